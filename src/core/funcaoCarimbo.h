@@ -1,0 +1,30 @@
+#pragma once
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// Every write of a row sets dataupdate (now, UTC) and sincronizado = 0, so the next cloud push
+// uploads it; a new row without an id gets a new one. These helpers are the only place that
+// stamps rows: callers pass the columns they change, never the stamp.
+
+// Stamps the column map (dataupdate, sincronizado) for the dialect of db.
+void carimbarLinha(QVariantMap& campos, const QSqlDatabase& db);
+
+// A date-time as the dialect stores it: a timestamp on Firebird, the SQL text on SQLite.
+QVariant valorDataHora(const QSqlDatabase& db, const QDateTime& quando);
+
+// True for a lower-case table or column name of letters, digits and '_'.
+bool identificadorValido(const QString& nome);
+
+// Inserts a stamped row; the id is campos["id"] or a new one. Answers the id, empty on error.
+QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro = nullptr);
+
+// Updates the given columns of the row with that id, stamped. False on error or when no row
+// has the id.
+bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos,
+                    QString* erro = nullptr);
+
+// Updates the row when it exists, else inserts it with that id.
+bool gravarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos,
+                 QString* erro = nullptr);

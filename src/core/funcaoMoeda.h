@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// Money and number texts, in the shop's regional format (localeBR()).
+//
+// Rounding everywhere works on the exact value of the double and takes a value exactly
+// halfway away from zero: 0.125 -> 0.13, while 2.675 (stored just below 2.675) -> 2.67.
+
+// The currency symbol ("R$"); empty when longer than 5 characters.
+QString simboloMoeda();
+// "R$ 1234,50": symbol, one blank, two decimals, no thousands separator. The value is first
+// cut to 15 significant digits, which drops floating-point noise (0.30000000000000004).
+QString floatParaMoeda(double valor);
+// Reads a money text or a number typed by a user: "R$ 12.50", "12,50", "r$12.5". Every "."
+// counts as the decimal comma, so a text with thousands separators ("1.234,56") is refused.
+// An empty text is 0. Throws ErroConversao for a text that is not a finite number.
+double moedaParaFloat(const QString& texto);
+// The number for SQL text: "." as decimal separator, up to 15 significant digits, no
+// trailing zeros (1234.5, 10, 0.125); scientific form below 0.00001 or from 1E15 on (1E-6).
+QString floatParaTextoSQL(double valor);
+// The value rounded to casas decimals (0 to 20; others are clamped).
+double floatLimitarCasas(int casas, double valor);
+// floatLimitarCasas written as floatParaTextoSQL.
+QString floatLimitarCasasTexto(int casas, double valor);
+// The project's rounding for stored and compared values: money to 2 places, quantities to 3.
+double arredondarDinheiro(double valor);
+double arredondarQuantidade(double valor);

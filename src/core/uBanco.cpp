@@ -1,0 +1,224 @@
+#include "core/uBanco.h"
+
+#include "core/funcaoConfigINI.h"
+#include "core/uCriptografia.h"
+#include "platform/pastaPrograma.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QSqlError>
+#include <QThread>
+#include <QThreadStorage>
+
+#include <ibase.h>
+
+struct TformBanco::PorThread
+{
+    QString nomeBanco;
+    quint64 geracao = 0;
+    QString nomeNF;
+    QString arquivoNFAberto;
+    QString erro;
+
+    static void remover(QString& nome)
+    {
+        if (nome.isEmpty()) return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            if (db.isValid()) db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        nome.clear();
+    }
+    ~PorThread()
+    {
+        remover(nomeBanco);
+        remover(nomeNF);
+    }
+};
+
+namespace {
+QMutex travaParametros;
+ParametrosBanco parametrosAtuais;
+QString arquivoNFDefinido;
+std::atomic<quint64> geracaoAtual{1};
+QThreadStorage<TformBanco::PorThread*>* armazenamento()
+{
+    static QThreadStorage<TformBanco::PorThread*> s;
+    return &s;
+}
+std::atomic<quint64> contadorNomes{0};
+
+QString nomeConexao(const char* prefixo)
+{
+    return QStringLiteral("%1_%2").arg(prefixo).arg(++contadorNomes);
+}
+}
+
+TformBanco& TformBanco::instancia()
+{
+    static TformBanco* b = new TformBanco; // lives until the process ends
+    return *b;
+}
+
+TformBanco& formBanco() { return TformBanco::instancia(); }
+
+bool ehFirebird(const QSqlDatabase& db) { return db.driverName() == QLatin1String(kDriverFirebird); }
+
+TformBanco::PorThread& TformBanco::local()
+{
+    auto* s = armazenamento();
+    if (!s->hasLocalData()) s->setLocalData(new PorThread);
+    return *s->localData();
+}
+
+void TformBanco::configurar(const ParametrosBanco& p)
+{
+    {
+        QMutexLocker l(&travaParametros);
+        parametrosAtuais = p;
+    }
+    ++geracaoAtual;
+}
+
+ParametrosBanco TformBanco::parametros() const
+{
+    QMutexLocker l(&travaParametros);
+    return parametrosAtuais;
+}
+
+bool TformBanco::configurado() const
+{
+    QMutexLocker l(&travaParametros);
+    return !parametrosAtuais.arquivo.isEmpty();
+}
+
+QSqlDatabase TformBanco::Banco()
+{
+    PorThread& t = local();
+    const quint64 g = geracaoAtual.load();
+    if (t.nomeBanco.isEmpty() || t.geracao != g) {
+        PorThread::remover(t.nomeBanco);
+        const ParametrosBanco p = parametros();
+        t.nomeBanco = nomeConexao("Banco");
+        t.geracao = g;
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, t.nomeBanco);
+        db.setHostName(p.host);
+        if (!p.host.isEmpty()) db.setPort(p.porta);
+        db.setDatabaseName(p.arquivo);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    }
+    QSqlDatabase db = QSqlDatabase::database(t.nomeBanco, false);
+    if (!db.isOpen() && !db.databaseName().isEmpty()) {
+        if (db.open())
+            t.erro.clear();
+        else
+            t.erro = db.lastError().text();
+    } else if (db.databaseName().isEmpty()) {
+        t.erro = QStringLiteral("Banco de dados não configurado.");
+    }
+    return db;
+}
+
+bool TformBanco::conectar(QString* erro)
+{
+    QSqlDatabase db = Banco();
+    if (!db.isOpen() && erro) *erro = local().erro;
+    return db.isOpen();
+}
+
+void TformBanco::desconectar()
+{
+    {
+        QMutexLocker l(&travaParametros);
+        parametrosAtuais.arquivo.clear();
+    }
+    ++geracaoAtual;
+    PorThread::remover(local().nomeBanco);
+}
+
+bool TformBanco::conectado()
+{
+    return configurado() && Banco().isOpen();
+}
+
+void TformBanco::definirArquivoNF(const QString& caminho)
+{
+    QMutexLocker l(&travaParametros);
+    arquivoNFDefinido = caminho;
+}
+
+QString TformBanco::arquivoNF() const
+{
+    QMutexLocker l(&travaParametros);
+    return arquivoNFDefinido.isEmpty() ? caminhoPrograma("nfdados.db") : arquivoNFDefinido;
+}
+
+QSqlDatabase TformBanco::ConexaNF()
+{
+    PorThread& t = local();
+    const QString arquivo = arquivoNF();
+    if (t.nomeNF.isEmpty() || t.arquivoNFAberto != arquivo) {
+        PorThread::remover(t.nomeNF);
+        t.nomeNF = nomeConexao("ConexaNF");
+        t.arquivoNFAberto = arquivo;
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverSQLite, t.nomeNF);
+        db.setDatabaseName(arquivo);
+    }
+    QSqlDatabase db = QSqlDatabase::database(t.nomeNF, false);
+    if (!db.isOpen() && !db.open()) t.erro = db.lastError().text();
+    return db;
+}
+
+QString TformBanco::ultimoErro() const
+{
+    return const_cast<TformBanco*>(this)->local().erro;
+}
+
+QSqlQuery TformBanco::query() { return QSqlQuery(Banco()); }
+QSqlQuery TformBanco::querynf() { return QSqlQuery(ConexaNF()); }
+
+bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro)
+{
+    QString alvo = p.arquivo;
+    if (!p.host.isEmpty()) alvo = QStringLiteral("%1/%2:%3").arg(p.host).arg(p.porta).arg(p.arquivo);
+    auto aspas = [](QString t) { return "'" + t.replace('\'', "''") + "'"; };
+    // DDL takes no parameters; the path is ours and every text is quoted as a literal.
+    const QByteArray sql = ("CREATE DATABASE " + aspas(alvo) + " USER " + aspas(p.usuario) + " PASSWORD "
+                            + aspas(p.senha) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+                               .toUtf8();
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
+    if (st[0] == 1 && st[1]) {
+        if (erro) {
+            QString texto;
+            char buf[512];
+            const ISC_STATUS* pv = st;
+            while (fb_interpret(buf, sizeof(buf), &pv)) {
+                if (!texto.isEmpty()) texto += ' ';
+                texto += QString::fromUtf8(buf);
+            }
+            *erro = texto;
+        }
+        return false;
+    }
+    isc_detach_database(st, &db);
+    return true;
+}
+
+QString senhaAdministradorBanco()
+{
+    const QString guardada = lerINIString("Banco_Dados", "SenhaSYSDBA", "config-local.ini", QString());
+    if (guardada.isEmpty()) return QString::fromLatin1(kSenhaAdministradorPadrao);
+    const QString s = descriptografar(guardada);
+    return s.isEmpty() ? QString::fromLatin1(kSenhaAdministradorPadrao) : s;
+}
+
+bool gravarSenhaAdministradorBanco(const QString& senha)
+{
+    return gravarINIString("Banco_Dados", "SenhaSYSDBA", criptografar(senha), "config-local.ini");
+}

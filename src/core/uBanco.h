@@ -1,0 +1,81 @@
+#pragma once
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <atomic>
+
+// Parameters of the main database connection. An empty host opens the file embedded
+// (no server), which the tests and the build's model database use.
+struct ParametrosBanco
+{
+    QString host;
+    int porta = 3053;
+    QString arquivo;
+    QString usuario = QStringLiteral("SYSDBA");
+    QString senha;
+};
+
+// The data module: the main Firebird connection Banco and the SQLite connection ConexaNF.
+//
+// A Qt SQL connection belongs to one thread, so every thread that asks for Banco() or
+// ConexaNF() gets a connection of its own with the same parameters; the GUI thread, the pool
+// tasks and the servers' worker threads never share one.
+class TformBanco : public QObject
+{
+    Q_OBJECT
+public:
+    static TformBanco& instancia();
+
+    // Sets the main connection's parameters. Every thread's connection is closed and reopens
+    // with the new parameters at its next use.
+    void configurar(const ParametrosBanco& p);
+    ParametrosBanco parametros() const;
+    bool configurado() const;
+
+    // This thread's main connection, opened when needed. Check isOpen() for the result;
+    // ultimoErro() tells why it failed.
+    QSqlDatabase Banco();
+    // Opens this thread's main connection now. False with the reason in erro.
+    bool conectar(QString* erro = nullptr);
+    // Closes every thread's main connection (they reopen on next use) and forgets the file.
+    void desconectar();
+    bool conectado();
+
+    // This thread's SQLite connection to the fiscal work file ("nfdados.db" beside the program).
+    QSqlDatabase ConexaNF();
+    void definirArquivoNF(const QString& caminho);
+    QString arquivoNF() const;
+
+    QString ultimoErro() const;
+
+    // A query on this thread's main connection (the shared scratch dataset "query").
+    QSqlQuery query();
+    // A query on this thread's SQLite connection ("querynf").
+    QSqlQuery querynf();
+
+    struct PorThread; // this thread's connections (internal)
+
+private:
+    TformBanco() = default;
+    PorThread& local();
+};
+
+// The process-wide data module.
+TformBanco& formBanco();
+
+// Driver names of the two dialects.
+inline const char* const kDriverFirebird = "QIBASE";
+inline const char* const kDriverSQLite = "QSQLITE";
+bool ehFirebird(const QSqlDatabase& db);
+
+// Creates an empty Firebird database (UTF-8, dialect 3) at host/porta:arquivo, or embedded
+// when host is empty. Fails when the file exists.
+bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro = nullptr);
+
+// The SYSDBA password of the installation: a setting kept encrypted in config-local.ini,
+// whose default is the built-in password.
+QString senhaAdministradorBanco();
+bool gravarSenhaAdministradorBanco(const QString& senha);
+inline constexpr const char* kSenhaAdministradorPadrao = "quillbark";
