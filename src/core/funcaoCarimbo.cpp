@@ -51,11 +51,9 @@ void carimbarLinha(QVariantMap& campos, const QSqlDatabase& db)
     campos.insert(QStringLiteral("sincronizado"), 0);
 }
 
-QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro)
+bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos, QString* erro)
 {
-    if (campos.value("id").toString().isEmpty()) campos.insert("id", novoId());
-    carimbarLinha(campos, db);
-    if (!nomesValidos(tabela, campos, erro)) return {};
+    if (!nomesValidos(tabela, campos, erro)) return false;
     QStringList colunas, marcas;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
         colunas << aspas(it.key());
@@ -66,9 +64,16 @@ QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap 
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
     if (!q.exec()) {
         definirErro(erro, q.lastError().text());
-        return {};
+        return false;
     }
-    return campos.value("id").toString();
+    return true;
+}
+
+QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro)
+{
+    if (campos.value("id").toString().isEmpty()) campos.insert("id", novoId());
+    carimbarLinha(campos, db);
+    return inserirLinhaSemCarimbo(db, tabela, campos, erro) ? campos.value("id").toString() : QString();
 }
 
 bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)

@@ -20,6 +20,11 @@ bool identificadorValido(const QString& nome);
 // Inserts a stamped row; the id is campos["id"] or a new one. Answers the id, empty on error.
 QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro = nullptr);
 
+// Inserts a row exactly as given, without the stamp: only for rows that must not count as
+// waiting for upload (a placeholder that the cloud's own copy replaces).
+bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos,
+                            QString* erro = nullptr);
+
 // Updates the given columns of the row with that id, stamped. False on error or when no row
 // has the id.
 bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos,

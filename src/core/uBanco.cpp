@@ -180,10 +180,49 @@ QString TformBanco::ultimoErro() const
 QSqlQuery TformBanco::query() { return QSqlQuery(Banco()); }
 QSqlQuery TformBanco::querynf() { return QSqlQuery(ConexaNF()); }
 
+namespace {
+QString alvoFirebird(const ParametrosBanco& p)
+{
+    if (p.host.isEmpty()) return p.arquivo;
+    return QStringLiteral("%1/%2:%3").arg(p.host).arg(p.porta).arg(p.arquivo);
+}
+
+QString textoStatus(const ISC_STATUS* st)
+{
+    QString texto;
+    char buf[512];
+    const ISC_STATUS* pv = st;
+    while (fb_interpret(buf, sizeof(buf), &pv)) {
+        if (!texto.isEmpty()) texto += ' ';
+        texto += QString::fromUtf8(buf);
+    }
+    return texto;
+}
+}
+
+bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro)
+{
+    const QByteArray alvo = alvoFirebird(p).toUtf8();
+    const QByteArray usuario = p.usuario.toUtf8(), senha = p.senha.toUtf8();
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(usuario.size())).append(usuario);
+    dpb.append(char(isc_dpb_password)).append(char(senha.size())).append(senha);
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(ligada ? 1 : 0));
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    isc_attach_database(st, 0, alvo.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    if (st[0] == 1 && st[1]) {
+        if (erro) *erro = textoStatus(st);
+        return false;
+    }
+    isc_detach_database(st, &db);
+    return true;
+}
+
 bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro)
 {
-    QString alvo = p.arquivo;
-    if (!p.host.isEmpty()) alvo = QStringLiteral("%1/%2:%3").arg(p.host).arg(p.porta).arg(p.arquivo);
+    const QString alvo = alvoFirebird(p);
     auto aspas = [](QString t) { return "'" + t.replace('\'', "''") + "'"; };
     // DDL takes no parameters; the path is ours and every text is quoted as a literal.
     const QByteArray sql = ("CREATE DATABASE " + aspas(alvo) + " USER " + aspas(p.usuario) + " PASSWORD "
@@ -194,16 +233,7 @@ bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro)
     isc_tr_handle tr = 0;
     isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
     if (st[0] == 1 && st[1]) {
-        if (erro) {
-            QString texto;
-            char buf[512];
-            const ISC_STATUS* pv = st;
-            while (fb_interpret(buf, sizeof(buf), &pv)) {
-                if (!texto.isEmpty()) texto += ' ';
-                texto += QString::fromUtf8(buf);
-            }
-            *erro = texto;
-        }
+        if (erro) *erro = textoStatus(st);
         return false;
     }
     isc_detach_database(st, &db);

@@ -74,6 +74,11 @@ bool ehFirebird(const QSqlDatabase& db);
 // when host is empty. Fails when the file exists.
 bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro = nullptr);
 
+// Switches the database's forced writes (every commit flushed to disk) on or off. Work
+// databases built in one go (the model, test databases) run without them and switch them on
+// when done.
+bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro = nullptr);
+
 // The SYSDBA password of the installation: a setting kept encrypted in config-local.ini,
 // whose default is the built-in password.
 QString senhaAdministradorBanco();

@@ -6,6 +6,9 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -60,4 +63,53 @@ bool hostEhLocal(const QString& host)
         return false;
     }
     return h.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
+}
+
+QString escolherIP(const QStringList& enderecos)
+{
+    for (const QString& e : enderecos)
+        if (e.startsWith("192.")) return e;
+    return enderecos.isEmpty() ? QStringLiteral("127.0.0.1") : enderecos.last();
+}
+
+QString retornarIP()
+{
+    QStringList enderecos;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) enderecos << a.toString();
+    return escolherIP(enderecos);
+}
+
+QString executarComando(const QString& programa, const QStringList& argumentos, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, argumentos);
+    if (!p.waitForStarted(3000)) return {};
+    p.waitForFinished(timeoutMs);
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+bool firewallAtivo()
+{
+    if (!QStandardPaths::findExecutable("ufw").isEmpty() && executarComando("ufw", {"status"}).contains("Status: active"))
+        return true;
+    if (!QStandardPaths::findExecutable("firewall-cmd").isEmpty()
+        && executarComando("firewall-cmd", {"--state"}).trimmed() == "running")
+        return true;
+    return false;
+}
+
+bool liberarPortaFirewall(quint16 porta, QString* detalhe)
+{
+    if (!firewallAtivo()) return true;
+    const QString p = QString::number(porta) + "/tcp";
+    QString saida;
+    if (!QStandardPaths::findExecutable("ufw").isEmpty())
+        saida = executarComando("ufw", {"allow", p});
+    else
+        saida = executarComando("firewall-cmd", {"--permanent", "--add-port=" + p}) + executarComando("firewall-cmd", {"--reload"});
+    if (detalhe) *detalhe = saida.trimmed();
+    return saida.contains("added", Qt::CaseInsensitive) || saida.contains("existing", Qt::CaseInsensitive)
+           || saida.contains("success", Qt::CaseInsensitive);
 }

@@ -17,3 +17,17 @@ bool portaResponde(const QString& host, quint16 porta, int timeoutMs = 500);
 // True when host names this computer: any loopback address, "localhost", the computer's
 // own name or one of its own network addresses.
 bool hostEhLocal(const QString& host);
+
+// This computer's address on the local network: the first address that begins with "192.",
+// else the last one found, else "127.0.0.1".
+QString retornarIP();
+// The rule on a given list (the part that does not depend on the machine).
+QString escolherIP(const QStringList& enderecos);
+
+// Runs a program and answers what it wrote (output and errors); empty when it could not run.
+QString executarComando(const QString& programa, const QStringList& argumentos, int timeoutMs = 15000);
+
+// The host's firewall (ufw or firewalld): whether it is active, and opening a TCP port for
+// the local network. Opening needs administrator rights; false when it was not done.
+bool firewallAtivo();
+bool liberarPortaFirewall(quint16 porta, QString* detalhe = nullptr);

@@ -5,6 +5,7 @@
 #include "platform/servidorFirebird.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 
 void PastaTesteFixture::SetUp()
@@ -38,12 +39,30 @@ void BancoEmbutidoFixture::SetUp()
     p.senha = kSenhaAdministradorPadrao;
     QString erro;
     ASSERT_TRUE(criarBancoFirebirdVazio(p, &erro)) << erro.toStdString();
+    // Test databases are thrown away: no flush to disk at every commit.
+    definirEscritaForcada(p, false);
     formBanco().configurar(p);
     formBanco().definirArquivoNF(caminho("nfdados.db"));
     ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
 }
 
 void BancoEmbutidoFixture::TearDown() { PastaTesteFixture::TearDown(); }
+
+void BancoModeloFixture::SetUp()
+{
+    PastaTesteFixture::SetUp();
+    arquivoBanco = caminho("modelo-teste.fdb");
+    ASSERT_TRUE(QFile::copy(caminhoBinario("modelo.fdb"), arquivoBanco)) << "modelo.fdb não foi gerado pela compilação";
+    QFile::setPermissions(arquivoBanco, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ParametrosBanco p;
+    p.arquivo = arquivoBanco;
+    p.senha = kSenhaAdministradorPadrao;
+    definirEscritaForcada(p, false);
+    formBanco().configurar(p);
+    formBanco().definirArquivoNF(caminho("nfdados.db"));
+    QString erro;
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+}
 
 QString caminhoBinario(const QString& nome) { return QStringLiteral(QV_PASTA_BINARIOS) + "/" + nome; }
 

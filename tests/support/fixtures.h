@@ -32,6 +32,16 @@ protected:
     QString arquivoBanco;
 };
 
+// Plus every table of the schema: a copy of the model database the build places beside the
+// programs (much faster than running the schema pass in every test).
+class BancoModeloFixture : public PastaTesteFixture
+{
+protected:
+    void SetUp() override;
+    QSqlDatabase banco() { return formBanco().Banco(); }
+    QString arquivoBanco;
+};
+
 // The Firebird server on the test port (3053 unless QV_TESTE_PORTA_FIREBIRD says otherwise);
 // started by the fixture when nobody answers. The database is a new file in the test folder.
 class BancoServidorFixture : public PastaTesteFixture
