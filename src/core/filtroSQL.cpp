@@ -1,0 +1,86 @@
+#include "core/filtroSQL.h"
+
+#include "core/funcaoCarimbo.h"
+
+namespace {
+// Longest search text passed to LIKE. The bound value is cast to a text of its own so a text
+// longer than the column compares (and finds nothing) instead of raising a truncation error.
+constexpr int kTamanhoBusca = 1000;
+}
+
+QString FiltroSQL::coluna(const QString& nome)
+{
+    const qsizetype ponto = nome.indexOf(u'.');
+    if (ponto < 0) return identificadorValido(nome) ? '"' + nome + '"' : QString();
+    const QString alias = nome.left(ponto);
+    const QString col = nome.mid(ponto + 1);
+    if (!identificadorValido(alias) || !identificadorValido(col)) return QString();
+    return alias + ".\"" + col + '"';
+}
+
+QString FiltroSQL::checar(const QString& nome)
+{
+    const QString c = coluna(nome);
+    if (c.isEmpty() && m_erro.isEmpty()) m_erro = "Nome de coluna inválido: " + nome;
+    return c;
+}
+
+FiltroSQL& FiltroSQL::comparar(const QString& nome, const char* operador, const QVariant& valor)
+{
+    const QString c = checar(nome);
+    if (c.isEmpty()) return *this;
+    m_condicoes << c + ' ' + QLatin1String(operador) + " ?";
+    m_valores << valor;
+    return *this;
+}
+
+FiltroSQL& FiltroSQL::igual(const QString& c, const QVariant& v) { return comparar(c, "=", v); }
+FiltroSQL& FiltroSQL::diferente(const QString& c, const QVariant& v) { return comparar(c, "<>", v); }
+FiltroSQL& FiltroSQL::maior(const QString& c, const QVariant& v) { return comparar(c, ">", v); }
+FiltroSQL& FiltroSQL::maiorOuIgual(const QString& c, const QVariant& v) { return comparar(c, ">=", v); }
+FiltroSQL& FiltroSQL::menor(const QString& c, const QVariant& v) { return comparar(c, "<", v); }
+FiltroSQL& FiltroSQL::menorOuIgual(const QString& c, const QVariant& v) { return comparar(c, "<=", v); }
+
+FiltroSQL& FiltroSQL::igualOuVazio(const QString& nome, const QVariant& valor)
+{
+    const QString c = checar(nome);
+    if (c.isEmpty()) return *this;
+    m_condicoes << "(" + c + " = ? OR " + c + " = '' OR " + c + " IS NULL)";
+    m_valores << valor;
+    return *this;
+}
+
+FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || colunas.isEmpty()) return *this;
+    QString padrao = t.left(kTamanhoBusca);
+    padrao.replace(u'\\', QLatin1String("\\\\"));
+    padrao.replace(u'%', QLatin1String("\\%"));
+    padrao.replace(u'_', QLatin1String("\\_"));
+    padrao = '%' + padrao + '%';
+    QStringList citadas;
+    for (const QString& nome : colunas) {
+        const QString c = checar(nome);
+        if (c.isEmpty()) return *this;
+        citadas << c;
+    }
+    QStringList partes;
+    for (const QString& c : citadas) {
+        partes << c + QStringLiteral(" LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(2 * kTamanhoBusca + 2);
+        m_valores << padrao;
+    }
+    m_condicoes << "(" + partes.join(QStringLiteral(" OR ")) + ")";
+    return *this;
+}
+
+QString FiltroSQL::clausula() const
+{
+    if (m_condicoes.isEmpty()) return QString();
+    return " WHERE " + m_condicoes.join(QStringLiteral(" AND "));
+}
+
+ConsultaSQL FiltroSQL::montar(const QString& select, const QString& resto) const
+{
+    return {select + clausula() + resto, m_valores};
+}

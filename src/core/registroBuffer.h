@@ -1,0 +1,67 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+// One row of a table edited by a record window: loaded by id, changed field by field and
+// posted in one write, stamped (dataupdate, sincronizado) by funcaoCarimbo. Nothing reaches
+// the database before gravar.
+class RegistroBuffer
+{
+public:
+    enum class Estado {
+        Fechado,   // no row
+        Navegando, // the row as stored
+        Editando,  // an existing row with pending changes
+        Inserindo, // a new row, not yet written
+    };
+
+    // tabela: a lower-case table name of the program's own code.
+    explicit RegistroBuffer(const QString& tabela);
+
+    const QString& tabela() const { return m_tabela; }
+    Estado estado() const { return m_estado; }
+    QString id() const { return m_id; }
+
+    // Reads the row with that id (Navegando). False when there is none (Fechado, erro empty)
+    // or on a database error (erro set). Either way the table's columns are known afterwards.
+    bool carregar(const QSqlDatabase& db, const QString& id, QString* erro = nullptr);
+    // What a record window does on show: edit the row when it exists, else start a new one
+    // with that id and the defaults. False only on a database error.
+    bool abrirParaEdicao(const QSqlDatabase& db, const QString& id, const QVariantMap& padroes,
+                         QString* erro = nullptr);
+    // Navegando -> Editando.
+    void editar();
+    // A new row with that id: every column NULL but the defaults. Needs the columns (carregar
+    // or abrirParaEdicao ran on this table); false otherwise or for an unknown default column.
+    bool inserir(const QString& id, const QVariantMap& padroes);
+
+    QStringList campos() const { return m_campos; }
+    bool temCampo(const QString& campo) const { return m_campos.contains(campo); }
+    QVariant valor(const QString& campo) const;
+    // Changes a column of a row in edit or insert (a row in Navegando goes to Editando). False
+    // for an unknown column, the id or the stamp columns, or without a row.
+    bool definir(const QString& campo, const QVariant& valor);
+    bool alterado() const;
+    QStringList camposAlterados() const;
+
+    // Posts: a new row is inserted with every column that has a value, an edited row is
+    // updated in the changed columns; both stamped. Afterwards the buffer is Navegando on the
+    // stored values. False with the reason in erro (the buffer keeps its state and values).
+    bool gravar(const QSqlDatabase& db, QString* erro = nullptr);
+    // Drops the pending changes: an edited row goes back to its stored values, a new row is
+    // forgotten.
+    void cancelar();
+
+private:
+    bool lerColunas(const QSqlDatabase& db, const QString& id, bool* achou, QString* erro);
+
+    QString m_tabela;
+    Estado m_estado = Estado::Fechado;
+    QString m_id;
+    QStringList m_campos;
+    QVariantMap m_gravados; // as read from the database
+    QVariantMap m_atuais;
+};

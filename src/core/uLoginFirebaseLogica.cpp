@@ -1,0 +1,295 @@
+#include "core/uLoginFirebaseLogica.h"
+
+#include "core/funcaoConfigINI.h"
+#include "core/funcaoLoginFirebase.h"
+#include "core/mensagens.h"
+#include "core/uCriptografia.h"
+#include "core/uVariaveisGlobais.h"
+
+#include <QJsonObject>
+
+namespace {
+std::function<void()>& conectarBanco()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<void()>& ocultarMenus()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kSecao = QStringLiteral("Quorvel");
+const QString kAvisoConexao =
+    QStringLiteral("Verifique a sua conexão com a Internet, para este procedimento é necessário está conectado!");
+
+QString site() { return lerSessao(&TSessaoGlobal::sistemaSite); }
+
+QString detalheErro(const std::exception& e)
+{
+    return QStringLiteral("Dados técnicos do erro: \r") + QString::fromStdString(e.what());
+}
+
+QString mensagemMuitasTentativas()
+{
+    return QStringLiteral("Houve várias tentativas de login inválido com este email.\r\rCaso tenha esquecido a sua "
+                          "senha, clique em \"Recuperar Senha\"!\r\rQualquer dúvida entre em contato com o "
+                          "Suporte!\r\r")
+        + site();
+}
+
+enum class Tipo { Aviso, Erro };
+struct Escolha
+{
+    QString texto;
+    Tipo tipo = Tipo::Aviso;
+    void mostrar() const
+    {
+        if (texto.isEmpty()) return;
+        if (tipo == Tipo::Erro) mensagens().erro(texto);
+        else mensagens().avisar(texto);
+    }
+};
+}
+
+void definirConectarBancoAposLogin(std::function<void()> conectar) { conectarBanco() = std::move(conectar); }
+void definirOcultarMenusAposLogin(std::function<void()> ocultar) { ocultarMenus() = std::move(ocultar); }
+
+LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailDigitado, const QString& senha)
+{
+    Resultado res;
+    res.email = emailDigitado.trimmed();
+    if (res.email.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o email..."));
+        res.foco = Campo::Email;
+        return res;
+    }
+    // The password is taken as typed: blanks may belong to it.
+    if (senha.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe a senha..."));
+        res.foco = Campo::Senha;
+        return res;
+    }
+
+    try {
+        const RespostaHttp r = enviarIdentidade(
+            QStringLiteral("v1/accounts:signInWithPassword"),
+            QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
+        const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
+        aplicarLoginNaSessao(d, true);
+
+        // The codes are looked for in the raw answer; a later match replaces an earlier one.
+        Escolha escolha;
+        if (r.corpo.contains("TOO_MANY_ATTEMPTS_TRY_LATER")) {
+            escolha = {mensagemMuitasTentativas()};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("EMAIL_NOT_FOUND")) {
+            escolha = {"O email " + res.email + " não está cadastrado ainda!\r\rSe você digitou o email errado, "
+                       "corrija o email e tente novamente...\r\rSe ainda não fez seu cadastro, clique \"Criar "
+                       "Conta\" que sua conta será criada agora!"};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("INVALID_PASSWORD")) {
+            escolha = {"O e-mail " + res.email + " está cadastrado, porém a senha digitada não está correta.\r\r"
+                       "Clique em \"Recuperar Senha\" que será enviado um link para você recuperar sua senha!"};
+            res.foco = Campo::Email;
+        }
+        if (!r.corpo.contains("idToken") && escolha.texto.isEmpty()) {
+            escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
+                                                        "à Internet. \r\rQualquer dúvida entre em contato com o "
+                                                        "Suporte!\r\r")
+                                             + site(),
+                                         QString::fromUtf8(r.corpo)),
+                       Tipo::Erro};
+        }
+
+        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(senha);
+        escolha.mostrar();
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico(
+            QStringLiteral("Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.\r\r") + kAvisoConexao,
+            detalheErro(e)));
+    }
+    if (ocultarMenus()) ocultarMenus()();
+    return res;
+}
+
+LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& emailDigitado, const QString& senha)
+{
+    Resultado res;
+    res.email = emailDigitado.trimmed();
+    if (res.email.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o e-mail que deseja usar na criação da conta..."));
+        res.foco = Campo::Email;
+        return res;
+    }
+    if (senha.size() < 6) {
+        mensagens().avisar(QStringLiteral("Informe uma senha com pelo menos 6 caracteres..."));
+        res.foco = Campo::Senha;
+        return res;
+    }
+
+    try {
+        const RespostaHttp r = enviarIdentidade(
+            QStringLiteral("v1/accounts:signUp"),
+            QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
+        const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
+        // No expiry: the first guarded cloud request refreshes the new token.
+        aplicarLoginNaSessao(d, false);
+
+        Escolha escolha;
+        if (r.corpo.contains("INVALID_EMAIL")) {
+            escolha = {QStringLiteral("O email digitado não é um e-mail válido!")};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("EMAIL_EXISTS")) {
+            escolha = {"Olha que bom! Verificamos que você já possui um cadastro com o e-mail \"" + res.email
+                       + "\".\r\rVocê só precisa Efetuar o Login, digitando sua senha.\r\rCaso tenha esquecido sua "
+                         "senha, clique em \"Recuperar Senha\".\r\rUm link para recuperação da senha será enviado "
+                         "para seu e-mail."};
+            res.foco = Campo::Senha;
+        }
+        if (!r.corpo.contains("idToken") && escolha.texto.isEmpty()) {
+            escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
+                                                        "à Internet. Qualquer dúvida entre em contato com o Suporte"),
+                                         QString::fromUtf8(r.corpo)),
+                       Tipo::Erro};
+        }
+
+        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(senha);
+        escolha.mostrar();
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Ocorreu um erro ao tentar criar sua conta.\r\r") + kAvisoConexao,
+                                           detalheErro(e))
+                         + QStringLiteral("\r\rQualquer dúvida entre em contato com nosso suporte\r\r") + site());
+    }
+    return res;
+}
+
+LoginFirebaseLogica::Resultado LoginFirebaseLogica::recuperarSenha(const QString& emailDigitado)
+{
+    Resultado res;
+    res.email = emailDigitado.trimmed();
+    if (res.email.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o e-mail que deseja recuperar a senha..."));
+        res.foco = Campo::Email;
+        return res;
+    }
+    try {
+        const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:sendOobCode"),
+                                                QJsonObject{{"requestType", "PASSWORD_RESET"}, {"email", res.email}});
+        if (!r.respondeu()) throw ErroHttp(r.erro);
+        // An e-mail without an account gets the same answer as one with it, so that the
+        // window does not tell who has an account. Any other refusal is not a mail sent.
+        const QString codigo = codigoErroNuvem(r);
+        if (!r.sucesso() && codigo != QLatin1String("EMAIL_NOT_FOUND"))
+            throw ErroHttp(codigo.isEmpty() ? QStringLiteral("Resposta HTTP %1 do serviço.").arg(r.status) : codigo);
+        mensagens().informar(
+            "Um email contendo um link para recuperação da senha foi enviado para o email \"" + res.email
+            + "\".\r\rVerifique agora seu email, lembre-se de verificar também a pasta de Spam ou Lixo Eletrônico, "
+              "pois se não tiver nosso contato salvo, a mensagem pode ir para estas pastas!\r\rQualquer dúvida, "
+              "entre em contato com o nosso suporte!\r\r"
+            + site());
+        res.desabilitarRecuperarSenha = true;
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico(
+            QStringLiteral("Ocorreu um erro ao tentar enviar o link de recuperação de senha.\r\r") + kAvisoConexao,
+            detalheErro(e)));
+    }
+    return res;
+}
+
+bool LoginFirebaseLogica::concluirComToken(const QString& senha)
+{
+    obterInformacoes();
+    if (lerSessao(&TSessaoGlobal::firebaseEmailVerificado) != QLatin1String("true")) {
+        enviarVerificacaoEmail();
+        return false;
+    }
+    return salvarLogin(senha);
+}
+
+void LoginFirebaseLogica::obterInformacoes()
+{
+    // accounts:update with the id token alone changes nothing and returns the account.
+    const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:update"),
+                                            QJsonObject{{"idToken", lerSessao(&TSessaoGlobal::firebaseIdToken)}});
+    const QJsonObject o = objetoResposta(r);
+    // A refusal gives no account data; taking its empty members would blank the session's e-mail.
+    if (!r.sucesso()) {
+        const QString codigo = codigoErroNuvem(r);
+        throw ErroHttp(codigo.isEmpty() ? QStringLiteral("Resposta HTTP %1 do serviço.").arg(r.status) : codigo);
+    }
+    const QJsonValue verificado = o.value("emailVerified");
+    const bool sim = verificado.isBool() ? verificado.toBool() : verificado.toString() == QLatin1String("true");
+    QMutexLocker l(&travaSessao());
+    SessaoGlobal.firebaseEmail = o.value("email").toString();
+    SessaoGlobal.firebaseEmailVerificado = sim ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void LoginFirebaseLogica::enviarVerificacaoEmail()
+{
+    const RespostaHttp r = enviarIdentidade(
+        QStringLiteral("v1/accounts:sendOobCode"),
+        QJsonObject{{"requestType", "VERIFY_EMAIL"}, {"idToken", lerSessao(&TSessaoGlobal::firebaseIdToken)}});
+    const QJsonObject o = objetoResposta(r);
+    if (o.contains("email")) {
+        mensagens().informar("Falta Pouco!\r\rUma mensagem foi enviada para o e-mail " + o.value("email").toString()
+                             + ".\r\rAbra seu e-mail e clique no link para verificação.\r\rEste procedimento é "
+                               "necessário para garantir que está informando um e-mail válido e também para "
+                               "recuperar sua senha, caso venha esquecê-la no futuro!");
+    } else if (r.corpo.contains("TOO_MANY_ATTEMPTS_TRY_LATER")) {
+        mensagens().avisar(mensagemMuitasTentativas());
+    } else {
+        mensagens().erro(QStringLiteral("Erro desconhecio ao enviar link de confirmação, confira sua Conexão!"));
+    }
+}
+
+bool LoginFirebaseLogica::salvarLogin(const QString& senha)
+{
+    QString localId, uid, email, verificado, refreshToken;
+    {
+        QMutexLocker l(&travaSessao());
+        localId = SessaoGlobal.firebaseLocalId;
+        uid = SessaoGlobal.firebaseLocalUID;
+        email = SessaoGlobal.firebaseEmail;
+        verificado = SessaoGlobal.firebaseEmailVerificado;
+        refreshToken = SessaoGlobal.firebaseRefreshToken;
+    }
+    const QString senhaCifrada = criptografar(senha);
+    const QString refreshCifrado = refreshToken.isEmpty() ? QString() : criptografar(refreshToken);
+    if (senhaCifrada.isEmpty() || (!refreshToken.isEmpty() && refreshCifrado.isEmpty())) {
+        mensagens().erro(QStringLiteral("Não foi possível proteger a senha da conta neste computador, por isso o "
+                                        "login não foi salvo.\r\rVerifique as permissões da pasta do programa."));
+        return false;
+    }
+
+    QList<QPair<QString, QString>> chaves = {
+        {QStringLiteral("FirebaseLocalId"), localId},
+        {QStringLiteral("Firebaseemail"), email},
+        {QStringLiteral("FirebaseEmailVerified"), verificado},
+        {QStringLiteral("SenhaAdministrador"), senhaCifrada},
+    };
+    if (!refreshCifrado.isEmpty()) chaves.append({QStringLiteral("FirebaseRefreshToken"), refreshCifrado});
+    // Last: the start-up takes an account as stored once its UID is there.
+    chaves.append({QStringLiteral("FirebaseLocalUID"), uid});
+    for (const auto& [chave, valor] : chaves) {
+        if (!gravarINIString(kSecao, chave, valor, kArquivo)) {
+            mensagens().erro(QStringLiteral("Não foi possível gravar o login neste computador (config-local.ini)."
+                                            "\r\rVerifique as permissões da pasta do programa."));
+            return false;
+        }
+    }
+
+    {
+        QMutexLocker l(&travaSessao());
+        SessaoGlobal.usuarioId = uid.left(32);
+        SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
+    }
+    if (conectarBanco()) conectarBanco()();
+    return true;
+}

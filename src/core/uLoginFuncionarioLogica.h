@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+
+// The employee login: who works at this computer. An employee is an active row of "pessoas"
+// found by the digits of its CPF/CNPJ or by its e-mail, with its access password (see
+// funcaoSenha.h); the administrator logs in with the account e-mail and the account password
+// that the cloud login stored (encrypted) on this computer, without touching the database.
+//
+// Settings in config-local.ini, section Quorvel: Firebaseemail, SenhaAdministrador
+// (encrypted), FirebaseLocalUID, and the remembered login checkLembrarLogin ("true"/"false"),
+// edLogin and edSenha (encrypted).
+
+inline constexpr const char* kArquivoConfigLocal = "config-local.ini";
+inline constexpr const char* kSecaoLoginFuncionario = "Quorvel";
+
+// The remembered login read when the login window opens. A remembered password that is not
+// stored encrypted is not used (and is erased).
+struct LoginLembrado
+{
+    bool lembrar = true;
+    QString login;
+    QString senha;
+};
+LoginLembrado lerLoginLembrado();
+
+enum class ResultadoLoginFuncionario {
+    LoginVazio,          // told "Informe o CPF ou E-mail..."; nothing changed
+    SenhaVazia,          // told "Informe a senha..."; nothing changed
+    Administrador,       // the administrator is logged in
+    Funcionario,         // the employee is logged in
+    SenhaIncorreta,      // a person was found, the password differs
+    SenhaContaIncorreta, // no person, the login is the account's e-mail
+    NaoCadastrado,       // no active person with that login
+    LoginNuvem,          // no person, the login is the stored account e-mail: the caller runs the
+                         // administrator's cloud login
+    ErroBanco,           // the lookup failed; told to the user; nothing changed
+};
+
+inline bool loginEfetuado(ResultadoLoginFuncionario r)
+{
+    return r == ResultadoLoginFuncionario::Administrador || r == ResultadoLoginFuncionario::Funcionario;
+}
+
+// One login attempt with the typed texts (login already trimmed or not). Messages go through
+// mensagens(). On success the session's user becomes the person (or "Administrador") and the
+// cash register and the property are cleared; a failed attempt leaves the user who was
+// working logged in. Except for the empty-field and database-error cases, the remembered login
+// is rewritten: kept (encrypted password) when lembrar is set and the attempt succeeded,
+// erased otherwise. A person whose password was still stored in an older form gets the hash.
+ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& login, const QString& senha, bool lembrar);

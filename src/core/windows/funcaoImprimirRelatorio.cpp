@@ -1,0 +1,125 @@
+#include "core/windows/funcaoImprimirRelatorio.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+// Space between the page header, the body and the page footer, in millimetres.
+constexpr double kEspacoMm = 2.0;
+
+QString html(const RelatorioPronto& r, const QString& parte)
+{
+    return "<html><head>" + r.estilo + "</head><body>" + parte + "</body></html>";
+}
+
+std::unique_ptr<QTextDocument> documento(const RelatorioPronto& r, const QString& parte, QPrinter* p, double largura)
+{
+    auto d = std::make_unique<QTextDocument>();
+    // Laid out for the printer: point sizes and pixel widths become the printer's pixels.
+    d->documentLayout()->setPaintDevice(p);
+    d->setDocumentMargin(0);
+    d->setHtml(html(r, parte));
+    d->setTextWidth(largura);
+    return d;
+}
+
+struct Paginacao
+{
+    QRectF pagina;
+    double espaco = 0;
+    double alturaCabecalho = 0;
+    double alturaRodape = 0;
+    std::unique_ptr<QTextDocument> corpo;
+};
+
+Paginacao paginar(const RelatorioPronto& r, QPrinter* p)
+{
+    Paginacao g;
+    g.pagina = p->pageLayout().paintRectPixels(p->resolution());
+    g.pagina.moveTo(0, 0);
+    g.espaco = kEspacoMm / 25.4 * p->resolution();
+    const double largura = g.pagina.width();
+    // Page numbers of two digits stand for the real ones while measuring.
+    if (!r.cabecalho.trimmed().isEmpty())
+        g.alturaCabecalho = documento(r, substituirPaginas(r.cabecalho, 88, 88), p, largura)->size().height() + g.espaco;
+    if (!r.rodape.trimmed().isEmpty())
+        g.alturaRodape = documento(r, substituirPaginas(r.rodape, 88, 88), p, largura)->size().height() + g.espaco;
+    const double alturaCorpo = std::max(g.pagina.height() / 4, g.pagina.height() - g.alturaCabecalho - g.alturaRodape);
+    g.corpo = documento(r, r.corpo, p, largura);
+    g.corpo->setPageSize(QSizeF(largura, alturaCorpo));
+    return g;
+}
+}
+
+void configurarPaginaRelatorio(const RelatorioPronto& r, QPrinter* p)
+{
+    QPageSize::PageSizeId id = QPageSize::A4;
+    if (r.tamanhoPagina == QLatin1String("A5")) id = QPageSize::A5;
+    if (r.tamanhoPagina == QLatin1String("Carta")) id = QPageSize::Letter;
+    const QPageLayout layout(QPageSize(id), r.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(r.margemMm, r.margemMm, r.margemMm, r.margemMm), QPageLayout::Millimeter);
+    p->setPageLayout(layout);
+}
+
+int contarPaginasRelatorio(const RelatorioPronto& r, QPrinter* p)
+{
+    return paginar(r, p).corpo->pageCount();
+}
+
+bool desenharRelatorio(const RelatorioPronto& r, QPrinter* p)
+{
+    Paginacao g = paginar(r, p);
+    const int paginas = g.corpo->pageCount();
+    const double alturaCorpo = g.corpo->pageSize().height();
+    QPainter pintor;
+    if (!pintor.begin(p)) return false;
+    for (int i = 0; i < paginas; ++i) {
+        if (i > 0 && !p->newPage()) break;
+        if (g.alturaCabecalho > 0) {
+            auto cab = documento(r, substituirPaginas(r.cabecalho, i + 1, paginas), p, g.pagina.width());
+            cab->drawContents(&pintor);
+        }
+        pintor.save();
+        pintor.translate(0, g.alturaCabecalho - i * alturaCorpo);
+        g.corpo->drawContents(&pintor, QRectF(0, i * alturaCorpo, g.pagina.width(), alturaCorpo));
+        pintor.restore();
+        if (g.alturaRodape > 0) {
+            auto rod = documento(r, substituirPaginas(r.rodape, i + 1, paginas), p, g.pagina.width());
+            pintor.save();
+            pintor.translate(0, g.pagina.height() - rod->size().height());
+            rod->drawContents(&pintor);
+            pintor.restore();
+        }
+    }
+    return pintor.end();
+}
+
+bool salvarRelatorioPDF(const RelatorioPronto& r, const QString& caminho, QString* erro)
+{
+    QPrinter p(QPrinter::HighResolution);
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(caminho);
+    configurarPaginaRelatorio(r, &p);
+    if (!desenharRelatorio(r, &p) || !QFileInfo(caminho).isFile() || QFileInfo(caminho).size() == 0) {
+        if (erro) *erro = "Não foi possível gravar o arquivo PDF " + caminho;
+        return false;
+    }
+    return true;
+}
+
+bool imprimirRelatorio(const RelatorioPronto& r, QWidget* pai)
+{
+    QPrinter p(QPrinter::HighResolution);
+    configurarPaginaRelatorio(r, &p);
+    QPrintDialog dialogo(&p, pai);
+    if (dialogo.exec() != QDialog::Accepted) return false;
+    return desenharRelatorio(r, &p);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "core/funcaoRelatorio.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+// Renders a report (funcaoRelatorio.h) with QTextDocument onto printer pages: the page header
+// on top and the page footer at the bottom of every page, the body paginated between them.
+
+// Page size, orientation and margins of the report on the printer.
+void configurarPaginaRelatorio(const RelatorioPronto& r, QPrinter* impressora);
+// Paints every page; false when the printer could not be opened.
+bool desenharRelatorio(const RelatorioPronto& r, QPrinter* impressora);
+// Number of pages the report takes on that printer.
+int contarPaginasRelatorio(const RelatorioPronto& r, QPrinter* impressora);
+
+// Saves the report as a PDF file. False with a message in Portuguese in erro.
+bool salvarRelatorioPDF(const RelatorioPronto& r, const QString& caminho, QString* erro = nullptr);
+// Asks for a printer (the print dialog) and prints. False when cancelled or failed.
+bool imprimirRelatorio(const RelatorioPronto& r, QWidget* pai);

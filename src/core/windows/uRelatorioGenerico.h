@@ -1,0 +1,70 @@
+#pragma once
+#include "core/funcaoRelatorio.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class ModeloConsulta;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+
+// Prints a search grid: lists the grid's columns so the user may rename, resize or drop them,
+// builds the report for exactly those columns from relatorios/modeloGenerico.html and shows
+// it in the preview, from which it is printed or saved as PDF.
+//
+// The caller creates the window, sets the fields and shows it modally.
+class TformRelatorioGenerico : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TformRelatorioGenerico(QWidget* pai = nullptr);
+
+    QString titulorelatorio;                // company name + " - " + report name
+    QTableView* dbgridRecebida = nullptr;   // its shown columns, in screen order
+    ModeloConsulta* queryRecebida = nullptr; // its rows are printed and copied
+    QString conteudorodape;                 // optional HTML after the rows
+    QString campototalmoeda;                // optional money field: "Total: R$ <sum>"
+
+    // The columns to print (title, field, width); width 0 leaves a column out.
+    const QList<ColunaRelatorio>& colunas() const { return m_colunas; }
+    void definirColunas(const QList<ColunaRelatorio>& colunas);
+    // Takes the columns from dbgridRecebida.
+    void carregarColunas();
+
+    // Builds the report of the current columns and rows (also writes modeloGenericoGerado.html
+    // in the program's folder). False with a message in Portuguese in erro.
+    bool prepararRelatorio(RelatorioPronto* relatorio, QString* erro);
+    // "Imprimir": prepares and shows the preview.
+    void imprimir();
+    // "Copiar Dados no Formato Tabular (Excel)...".
+    void copiarDadosTabular();
+
+    // The column editor (double click on a column).
+    void editarColuna(int indice);
+    void confirmarColuna();
+    void removerColuna();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void atualizarLista();
+    void aoMostrar();
+
+    QList<ColunaRelatorio> m_colunas;
+    int m_colunaEditada = -1;
+    bool m_mostrado = false;
+    QCheckBox* m_checkImprimirAutomatico;
+    QListWidget* m_listaTitulos;
+    QGroupBox* m_grupoEditar;
+    QLabel* m_rotuloTitulo;
+    QLineEdit* m_edTitulo;
+    QLineEdit* m_edLargura;
+    QPushButton* m_btnImprimir;
+};

@@ -1,0 +1,85 @@
+#include "core/windows/uVisualizarRelatorio.h"
+
+#include "core/mensagens.h"
+#include "core/windows/funcaoImprimirRelatorio.h"
+#include "platform/pastaPrograma.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
+    : QDialog(pai)
+    , m_relatorio(relatorio)
+    , m_impressora(new QPrinter(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("formVisualizarRelatorio"));
+    setWindowTitle(".:: " + (titulo.trimmed().isEmpty() ? QStringLiteral("Relatório") : titulo.trimmed()) + " ::.");
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1000, 700);
+    configurarPaginaRelatorio(m_relatorio, m_impressora);
+
+    auto* barra = new QToolBar(this);
+    m_visualizacao = new QPrintPreviewWidget(m_impressora, this);
+    connect(m_visualizacao, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* p) { desenharRelatorio(m_relatorio, p); });
+
+    barra->addAction(QStringLiteral("Imprimir..."), this, [this] { imprimir(); });
+    barra->addAction(QStringLiteral("Salvar PDF..."), this, [this] { salvarPDF(); });
+    barra->addSeparator();
+    barra->addAction(QStringLiteral("Zoom +"), m_visualizacao, [this] { m_visualizacao->zoomIn(); });
+    barra->addAction(QStringLiteral("Zoom -"), m_visualizacao, [this] { m_visualizacao->zoomOut(); });
+    barra->addAction(QStringLiteral("Largura da Página"), m_visualizacao, &QPrintPreviewWidget::fitToWidth);
+    barra->addAction(QStringLiteral("Página Inteira"), m_visualizacao, &QPrintPreviewWidget::fitInView);
+    barra->addSeparator();
+    barra->addAction(QStringLiteral("Fechar [ESC]"), this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(barra);
+    layout->addWidget(m_visualizacao, 1);
+}
+
+TformVisualizarRelatorio::~TformVisualizarRelatorio()
+{
+    delete m_visualizacao; // before the printer it draws on
+    m_visualizacao = nullptr;
+    delete m_impressora;
+}
+
+bool TformVisualizarRelatorio::imprimir()
+{
+    QPrintDialog dialogo(m_impressora, this);
+    if (dialogo.exec() != QDialog::Accepted) return false;
+    if (!desenharRelatorio(m_relatorio, m_impressora)) {
+        mensagens().erro(QStringLiteral("Não foi possível imprimir o relatório."));
+        return false;
+    }
+    return true;
+}
+
+bool TformVisualizarRelatorio::salvarPDF()
+{
+    const QString caminho = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar Relatório em PDF"),
+                                                         pastaPrograma() + QStringLiteral("relatorio.pdf"),
+                                                         QStringLiteral("Arquivos PDF (*.pdf)"));
+    if (caminho.isEmpty()) return false;
+    QString erro;
+    if (salvarPDF(caminho, &erro)) return true;
+    mensagens().erro(erro);
+    return false;
+}
+
+bool TformVisualizarRelatorio::salvarPDF(const QString& caminho, QString* erro)
+{
+    return salvarRelatorioPDF(m_relatorio, caminho, erro);
+}
+
+void visualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
+{
+    TformVisualizarRelatorio janela(relatorio, titulo, pai);
+    janela.exec();
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include "core/windows/uFormularioBase.h"
+
+#include <functional>
+
+class ModeloConsulta;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+
+// The record window of one category; for product categories and groups of complements also
+// the complement settings and the linked complements, for product categories the
+// half-and-half settings.
+class TformCategoriasFormulario : public TformFormularioBase
+{
+    Q_OBJECT
+public:
+    explicit TformCategoriasFormulario(QWidget* pai = nullptr);
+
+    QString tipodecategoria;
+    QString titulo;
+
+    // Neighbours provided by other registers; while unset, their commands are hidden or do
+    // nothing.
+    // The company picker in search-only mode: the picked company's id, empty when none.
+    static inline std::function<QString(QWidget* pai)> escolherEmpresa;
+    // The complement picker: the picked complement's price id, empty when none.
+    static inline std::function<QString(QWidget* pai)> escolherComplemento;
+    // The complement link window for the link id (new or existing) of this category; precoId
+    // is the picked price for a new link, empty when editing.
+    static inline std::function<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId,
+                                     const QString& precoId)>
+        abrirVinculoComplemento;
+
+    QTabWidget* abas;
+    QLineEdit* edNome;
+    QPlainTextEdit* edDescricao;
+    QButtonGroup* status;
+    QSpinBox* edOrdem;
+    QWidget* grupoOnline;
+    QButtonGroup* online;
+    QLineEdit* edEmpresa;
+    QLabel* lbTipo;
+    QLineEdit* edMinimo;
+    QLineEdit* edMaximo;
+    QCheckBox* ckDiversos;
+    QTableView* GridComplementos;
+    QPlainTextEdit* edObs;
+    QLineEdit* edMeioMinimo;
+    QLineEdit* edMeioMaximo;
+    QLineEdit* edMeioNome;
+    QLabel* lbId;
+
+    // The linked complements list.
+    ModeloConsulta* complementos() const { return m_complementos; }
+    void carregarComplementos(const QString& manterId = QString());
+    void incluirComplemento();
+    void editarComplemento();
+    void removerComplemento();
+
+protected:
+    QVariantMap valoresNovo() const override;
+    bool validar() override;
+    bool aoMostrar() override;
+    void aoCarregar() override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    void mostrarEmpresa();
+    void trocarEmpresaDoRegistro();
+
+    ModeloConsulta* m_complementos;
+    QPushButton* m_btnIncluir;
+    QPushButton* m_btnRemover;
+    QMenu* m_menuComplementos;
+    QAction* m_acEditar;
+    QAction* m_acIncluir;
+};

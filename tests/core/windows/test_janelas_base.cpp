@@ -1,0 +1,291 @@
+#include "core/funcaoConfigINI.h"
+#include "core/funcaoPosicoes.h"
+#include "core/modeloConsulta.h"
+#include "core/windows/funcaoCamposPadrao.h"
+#include "core/windows/funcaoPosicoesDBGrid.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/uPesquisaBase.h"
+#include "support/fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+void ativar(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QCoreApplication::processEvents();
+}
+
+void enter(QWidget* alvo)
+{
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(alvo, &p);
+    QKeyEvent r(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(alvo, &r);
+}
+
+// A search window over a small table, as concrete windows configure the base.
+class TformTestePesquisa : public TformPesquisaBase
+{
+public:
+    explicit TformTestePesquisa(const QString& nome = QStringLiteral("formTestePesquisa"))
+        : TformPesquisaBase(nome, nullptr)
+    {
+        modelo()->definirColunas({{"nome", "Nome", 150}, {"valor", "Valor", 90, FormatoCampo::MoedaRegional}, {"obs", "Obs", 70}});
+    }
+    int cadastros = 0;
+
+protected:
+    ConsultaSQL consulta() override { return FiltroSQL().montar("SELECT * FROM \"nomes\"", " ORDER BY \"nome\""); }
+    void cadastrar() override { ++cadastros; }
+};
+
+class JanelasBase : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(20), "
+                           "\"valor\" decimal(15,2), \"obs\" varchar(20))"));
+        for (const auto& [id, nome, valor] : {std::tuple{"1", "BETA", 2.5}, {"2", "ALFA", 10.0}, {"3", "GAMA", 1.0}}) {
+            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?, ?, 'x')");
+            q.addBindValue(id);
+            q.addBindValue(nome);
+            q.addBindValue(valor);
+            ASSERT_TRUE(q.exec());
+        }
+    }
+};
+}
+
+// Enter moves on as Tab would (a memo gets no line break); the focused control is light green
+// and turns light yellow again on exit; read-only edits keep their look, a disabled combo is
+// handled; a control whose entry the window handles itself keeps that and still moves on.
+TEST(CamposPadrao, EnterAvancaECoresDeEntradaESaida)
+{
+    QDialog w;
+    auto* e1 = new QLineEdit(&w);
+    auto* somenteLeitura = new QLineEdit(&w);
+    somenteLeitura->setReadOnly(true);
+    auto* memo = new QPlainTextEdit(&w);
+    auto* proprio = new QLineEdit(&w);
+    auto* combo = new QComboBox(&w);
+    combo->setEnabled(false);
+    auto* data = new QDateEdit(&w);
+    auto* botao = new QPushButton("OK", &w);
+    auto* l = new QVBoxLayout(&w);
+    for (QWidget* c : std::initializer_list<QWidget*>{e1, somenteLeitura, memo, proprio, combo, data, botao}) l->addWidget(c);
+    QWidget::setTabOrder(e1, memo);
+    QWidget::setTabOrder(memo, proprio);
+    QWidget::setTabOrder(proprio, data);
+    QWidget::setTabOrder(data, botao);
+    manterEventosProprios(proprio, EventoCampo::Entrada);
+    const QColor corOriginal = corCampo(somenteLeitura);
+    ativar(&w);
+    AplicarEventosPadrao(&w, true);
+    AplicarEventosPadrao(&w, true); // twice changes nothing
+
+    EXPECT_EQ(corCampo(memo), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(combo), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(data), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(somenteLeitura), corOriginal);
+
+    botao->setFocus();
+    EXPECT_EQ(corCampo(e1), kCorCampoRepouso);
+    e1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), e1);
+    EXPECT_EQ(corCampo(e1), kCorCampoFoco);
+
+    enter(e1);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(corCampo(e1), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(memo), kCorCampoFoco);
+
+    enter(memo);
+    EXPECT_EQ(memo->toPlainText(), "");
+    EXPECT_EQ(QApplication::focusWidget(), proprio);
+    EXPECT_EQ(corCampo(proprio), kCorCampoRepouso); // its entry is the window's business
+
+    enter(proprio);
+    EXPECT_EQ(QApplication::focusWidget(), data);
+    EXPECT_EQ(corCampo(data), kCorCampoFoco);
+}
+
+// Size and position survive reopening; a second instance shares them; a negative edge
+// comes back at 0; with the limit a small stored size keeps the design size.
+TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
+{
+    {
+        QDialog w;
+        w.setObjectName("formTeste_2");
+        ativar(&w);
+        w.resize(1000, 700);
+        w.move(-40, 30);
+        salvarPosicaoFormulario(&w);
+    }
+    EXPECT_EQ(lerINIString("formTeste", "Width", "configs/0config-forms.ini", ""), "1000");
+    QDialog w;
+    w.setObjectName("formTeste");
+    w.resize(500, 400);
+    carregarPosicaoFormulario(&w, true);
+    EXPECT_EQ(w.size(), QSize(1000, 700));
+    EXPECT_EQ(w.pos(), QPoint(0, 30));
+
+    gravarPosicao("formPequeno", 640, 480, 10, 10, "wsNormal");
+    QDialog p;
+    p.setObjectName("formPequeno");
+    p.resize(500, 400);
+    carregarPosicaoFormulario(&p, true);
+    EXPECT_EQ(p.size(), QSize(500, 400));
+    carregarPosicaoFormulario(&p, false);
+    EXPECT_EQ(p.size(), QSize(640, 480));
+}
+
+// Order, widths and hidden columns of a grid come back when the window opens again; a
+// corrupt layout file leaves the design layout. Title clicks sort up, then down, on the rows
+// in memory and go to the first row.
+TEST_F(JanelasBase, LayoutDaGradeSobreviveAoReabrir)
+{
+    {
+        TformTestePesquisa w;
+        ativar(&w);
+        ASSERT_EQ(w.modelo()->linhas(), 3);
+        QHeaderView* h = w.grade()->horizontalHeader();
+        h->moveSection(h->visualIndex(1), 0); // valor first
+        w.grade()->setColumnWidth(0, 222);
+        w.grade()->setColumnHidden(2, true);
+
+        emit h->sectionClicked(0);
+        EXPECT_EQ(w.valorSelecionado("nome").toString(), "ALFA");
+        EXPECT_EQ(w.linhaAtual(), 0);
+        emit h->sectionClicked(0);
+        EXPECT_EQ(w.valorSelecionado("nome").toString(), "GAMA");
+        w.reject();
+    }
+    {
+        TformTestePesquisa w;
+        ativar(&w);
+        const auto& c = w.modelo()->colunas();
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_EQ(c[0].campo, "valor");
+        EXPECT_EQ(c[1].campo, "nome");
+        EXPECT_EQ(w.grade()->columnWidth(1), 222);
+        EXPECT_TRUE(w.grade()->isColumnHidden(2));
+        EXPECT_EQ(w.grade()->horizontalHeader()->visualIndex(0), 0);
+        w.reject();
+    }
+    QFile f(caminho(arquivoLayoutColunas("formTestePesquisa", "ExibeDados")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x00\x01 not a layout");
+    f.close();
+    TformTestePesquisa w;
+    ativar(&w);
+    EXPECT_EQ(w.modelo()->colunas()[0].campo, "nome");
+    EXPECT_FALSE(w.grade()->isColumnHidden(2));
+}
+
+// A folder nobody can write (taken by a file) must not keep a window from closing.
+TEST_F(JanelasBase, JanelaFechaSemPoderGravarLayout)
+{
+    QFile bloqueio(caminho("configs"));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    TformTestePesquisa w;
+    ativar(&w);
+    ASSERT_TRUE(w.isVisible());
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+// Two grids of one window with their own title menus: a click in the first menu changes only
+// the first grid and its own section; required columns cannot be hidden whatever is stored.
+TEST_F(JanelasBase, MenuDeColunasPorGrade)
+{
+    QDialog w;
+    w.setObjectName("formDuasGrades");
+    auto* painel1 = new QWidget(&w);
+    painel1->setObjectName("Painel1");
+    auto* painel2 = new QWidget(&w);
+    painel2->setObjectName("Painel2");
+    ModeloConsulta m1, m2;
+    for (ModeloConsulta* m : {&m1, &m2}) {
+        m->definirColunas({{"nome", "Nome"}, {"valor", "Valor"}, {"valorquitado", "Quitado"}});
+        ASSERT_TRUE(m->abrir(banco(), {"SELECT \"nome\", \"valor\", \"valor\" AS \"valorquitado\" FROM \"nomes\"", {}}));
+    }
+    auto* g1 = new QTableView(painel1);
+    g1->setObjectName("Grade1");
+    g1->setModel(&m1);
+    auto* g2 = new QTableView(painel2);
+    g2->setObjectName("Grade2");
+    g2->setModel(&m2);
+    gravarINIString("Grade1", "coluna1", "0", "configs/0Painel1colunas.ini");
+    QMenu menu1, menu2;
+    montarMenuColunas(g1, &menu1, "valor, valorquitado");
+    montarMenuColunas(g2, &menu2, QString());
+
+    ASSERT_EQ(menu1.actions().size(), 3);
+    EXPECT_FALSE(g1->isColumnHidden(1));
+    EXPECT_FALSE(menu1.actions()[1]->isEnabled());
+    EXPECT_TRUE(menu1.actions()[1]->isChecked());
+    EXPECT_FALSE(menu1.actions()[2]->isEnabled());
+
+    menu1.actions()[0]->trigger();
+    EXPECT_TRUE(g1->isColumnHidden(0));
+    EXPECT_FALSE(menu1.actions()[0]->isChecked());
+    EXPECT_FALSE(g2->isColumnHidden(0));
+    EXPECT_EQ(lerINIString("Grade1", "coluna0", "configs/0Painel1colunas.ini", ""), "0");
+    EXPECT_EQ(lerINIString("Grade2", "coluna0", "configs/0Painel2colunas.ini", "ausente"), "ausente");
+
+    menu1.actions()[0]->trigger();
+    EXPECT_FALSE(g1->isColumnHidden(0));
+    EXPECT_EQ(lerINIString("Grade1", "coluna0", "configs/0Painel1colunas.ini", ""), "-1");
+}
+
+// The standard keys and the picker: F2 registers, F3 and double click pick the current row,
+// closing without a pick leaves itemSelecionado empty; Up and Down move the row from a box.
+TEST_F(JanelasBase, TeclasEModoPesquisa)
+{
+    auto teclaAtalho = [](QWidget* w, int tecla) {
+        for (QShortcut* s : w->findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(tecla)) emit s->activated();
+    };
+    TformTestePesquisa w;
+    w.modoPesquisa = 1;
+    ativar(&w);
+    EXPECT_TRUE(w.findChild<QPushButton*>("btnSelecionar")->isVisible());
+    EXPECT_FALSE(w.findChild<QPushButton*>("btnExcluir")->isVisible());
+    teclaAtalho(&w, Qt::Key_F2);
+    EXPECT_EQ(w.cadastros, 1);
+
+    QKeyEvent baixo(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &baixo);
+    EXPECT_EQ(w.linhaAtual(), 1);
+    teclaAtalho(&w, Qt::Key_F3);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.itemSelecionado, "1"); // BETA, second by name
+    EXPECT_EQ(w.valorSelecionado("nome").toString(), "BETA");
+
+    ativar(&w); // shown again: a new pick starts empty
+    EXPECT_TRUE(w.itemSelecionado.isEmpty());
+    w.reject();
+    EXPECT_TRUE(w.itemSelecionado.isEmpty());
+}
