@@ -1,0 +1,65 @@
+#include "core/funcaoCicloSincronizacao.h"
+
+#include "core/uBanco.h"
+#include "core/uVariaveisGlobais.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <exception>
+
+namespace {
+QMutex trava;
+QWaitCondition acordar;
+std::function<void()> passo;
+std::atomic<bool> ativo{false};
+bool parar = false;
+}
+
+void definirPassoSincronizacao(std::function<void()> p)
+{
+    QMutexLocker l(&trava);
+    passo = std::move(p);
+}
+
+bool cicloSincronizacaoAtivo() { return ativo.load(); }
+
+bool iniciarCicloSincronizacao(int intervaloMs)
+{
+    bool esperado = false;
+    if (!ativo.compare_exchange_strong(esperado, true)) return false;
+    {
+        QMutexLocker l(&trava);
+        parar = false;
+    }
+    QThreadPool::globalInstance()->start([intervaloMs]() {
+        for (;;) {
+            std::function<void()> p;
+            {
+                QMutexLocker l(&trava);
+                if (parar) break;
+                p = passo;
+            }
+            try {
+                // Support mode switches production off at run time: tested at every cycle.
+                if (p && SessaoGlobal.modoProducao == 1 && formBanco().conectado()) p();
+            } catch (const std::exception&) {
+            }
+            QMutexLocker l(&trava);
+            if (parar) break;
+            acordar.wait(&trava, intervaloMs);
+            if (parar) break;
+        }
+        ativo = false;
+    });
+    return true;
+}
+
+void pararCicloSincronizacao()
+{
+    QMutexLocker l(&trava);
+    parar = true;
+    acordar.wakeAll();
+}

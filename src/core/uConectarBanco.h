@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Opening the main database for the account stored on this installation.
+//
+// The windows the connection may need (cloud login, administrator login, host window) and the
+// main window's log and caption are reached through hooks that the desktop program installs at
+// start-up; without a hook the step is skipped, which is what the servers and the tests want.
+struct GanchosConexao
+{
+    std::function<void(const QString& linha)> log;
+    std::function<void(const QString& email)> mostrarLoginNuvem;
+    std::function<void()> loginAdministrador;
+    std::function<void()> mostrarConfigBanco;
+    std::function<void()> encerrarAplicacao;
+    // Ends every running copy of the program on this PC.
+    std::function<void()> encerrarCopias;
+    std::function<void(const QString& titulo)> definirTitulo;
+    std::function<void()> converterBancoLegado;
+};
+void definirGanchosConexao(const GanchosConexao& g);
+const GanchosConexao& ganchosConexao();
+
+// Reads the selection and account keys of config-local.ini into the session.
+void carregarVariaveisLocais();
+
+// The database host of config-local.ini ("127.0.0.1" when absent; "localhost" becomes
+// "127.0.0.1"; a present empty value stays empty).
+QString hostBancoConfigurado();
+// TCP port of the database server (3053 unless the installation says otherwise).
+int portaBancoConfigurada();
+// Path of the account's database file beside the program.
+QString arquivoBancoConta(const QString& uidConta);
+
+// Ensures the account's database file exists, copying the model beside the program when it is
+// missing. Reports a missing model or a failed copy and answers false then.
+bool criarBancoFirebird(const QString& uidConta);
+
+// Starts the program's own database server of this PC (port 3053) when it does not answer.
+bool iniciarServicoFirebird(QString* erro = nullptr);
+
+// The whole connection step. Answers true when Banco is connected at the end.
+bool ConectarBanco();
+
+// A log line as the main window's memo keeps it: local date and time, then the text.
+QString linhaLog(const QString& texto);

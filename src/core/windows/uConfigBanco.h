@@ -1,0 +1,50 @@
+#pragma once
+#include <QDialog>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// Whether this computer is the database server or a client, and which server a client uses.
+// It closes only with an open connection; "Cancelar [ESC]" without one ends the program.
+class TformConfigBanco : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TformConfigBanco(QWidget* parent = nullptr);
+
+    QRadioButton* servidor() const { return m_servidor; }
+    QRadioButton* cliente() const { return m_cliente; }
+    QLineEdit* ipservidor() const { return m_ip; }
+    QPushButton* btnSalvar() const { return m_salvar; }
+    QPushButton* btnCancelar() const { return m_cancelar; }
+    QLabel* ipEsteComputador() const { return m_ipEste; }
+
+    void btnSalvarClick();
+    void btnCancelarClick();
+
+    // What a successful save does at the end (restart of the program); tests replace it.
+    static void definirReinicio(std::function<void()> reiniciar);
+    // Asks the program to end (Cancel without a connection); tests replace it.
+    static void definirEncerramento(std::function<void()> encerrar);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void aplicarPapel();
+    QLabel* m_ipEste;
+    QLabel* m_host;
+    QRadioButton* m_servidor;
+    QRadioButton* m_cliente;
+    QLabel* m_lbIp;
+    QLineEdit* m_ip;
+    QPushButton* m_salvar;
+    QPushButton* m_cancelar;
+    bool m_primeiroShow = true;
+};

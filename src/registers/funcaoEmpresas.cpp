@@ -1,0 +1,101 @@
+#include "registers/funcaoEmpresas.h"
+
+#include "core/funcaoCarimbo.h"
+#include "core/funcaoConfigINI.h"
+#include "core/funcaoEmpresaImovel.h"
+#include "core/funcaoSoNumeros.h"
+#include "core/funcaoUUID.h"
+#include "core/uBanco.h"
+#include "core/uVariaveisGlobais.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+ConsultaSQL consultaEmpresas(const QString& texto, bool mostrarExcluidas)
+{
+    FiltroSQL f;
+    if (mostrarExcluidas)
+        f.maior("status", -2);
+    else
+        f.igual("status", 1);
+    f.contem({"descricao", "nome", "apelido", "docfin"}, texto);
+    return f.montar(QStringLiteral("SELECT \"id\", \"descricao\", \"nome\", \"apelido\", \"docfin\", \"docid\", \"fone1\", "
+                                   "\"email\", \"slogan\", \"status\" FROM \"empresas\""),
+                    QStringLiteral(" ORDER BY \"nome\""));
+}
+
+int contarEmpresasAtivas()
+{
+    QSqlQuery q(formBanco().Banco());
+    if (!q.exec("SELECT COUNT(*) FROM \"empresas\" WHERE \"status\" = 1") || !q.next()) return -1;
+    return q.value(0).toInt();
+}
+
+bool selecionarEmpresaDaPesquisa(const QString& id, const QString& nome, int status, bool modoTroca, QString* mensagem)
+{
+    if (status != 1) {
+        if (mensagem) *mensagem = QStringLiteral("Esta empresa não está \"Ativa\"");
+        return false;
+    }
+    if (modoTroca) selecionarEmpresa(id, nome);
+    return true;
+}
+
+int statusEmpresaAoSalvar(const QString& id, int statusGravado, bool ativaEscolhida, QString* mensagem)
+{
+    if (ativaEscolhida) return 1;
+    if (statusGravado == 1) {
+        QSqlQuery q(formBanco().Banco());
+        q.prepare("SELECT COUNT(*) FROM \"empresas\" WHERE \"status\" = 1 AND \"id\" <> ?");
+        q.addBindValue(id);
+        // When the count cannot be read, keep the company active rather than risk none.
+        if (!q.exec() || !q.next() || q.value(0).toInt() == 0) {
+            if (mensagem) *mensagem = QStringLiteral("Voce precisa manter pelo menos 1 empresa ativa!");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool carregarEnderecoEmpresa(const QString& empresaId, QVariantMap& endereco, bool* novo, QString* erro)
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT * FROM \"enderecos\" WHERE \"status\" = 1 AND \"origemid\" = ? AND \"origemtabela\" = 'empresas'");
+    q.addBindValue(empresaId);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    endereco.clear();
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) endereco.insert(r.fieldName(i).toLower(), q.value(i));
+        if (novo) *novo = false;
+        return true;
+    }
+    endereco = {{"id", novoId()}, {"origemid", empresaId}, {"origemtabela", "empresas"}, {"nome", "PRINCIPAL"},
+                {"status", 1},    {"pais", "BRASIL"}};
+    if (novo) *novo = true;
+    return true;
+}
+
+bool gravarEnderecoEmpresa(const QString& empresaId, QVariantMap endereco, bool novo, QString* erro)
+{
+    const QString id = endereco.value("id").toString();
+    endereco.remove("dataupdate");
+    endereco.remove("sincronizado");
+    endereco.insert("origemid", empresaId);
+    endereco.insert("origemtabela", "empresas");
+    endereco.insert("cep", soNumeros(endereco.value("cep").toString()));
+    QSqlDatabase db = formBanco().Banco();
+    if (novo) return !inserirLinha(db, "enderecos", endereco, erro).isEmpty();
+    return atualizarLinha(db, "enderecos", id, endereco, erro);
+}
+
+void atualizarNomeEmpresaSelecionada(const QString& id, const QString& nome)
+{
+    if (id.isEmpty() || id != lerSessao(&TSessaoGlobal::empresaId)) return;
+    gravarSessao(&TSessaoGlobal::empresaNome, nome);
+    gravarINIString("Quorvel", "empresaselecionadanome", nome, "config-local.ini");
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "core/filtroSQL.h"
+
+#include <QString>
+#include <QVariantMap>
+
+// The companies of the account (establishments, branches) and their main address.
+
+// The rows of the company search: active ones, or every one above -2 with mostrarExcluidas;
+// the text is matched in description, legal name, trade name and CNPJ; ordered by name.
+ConsultaSQL consultaEmpresas(const QString& texto, bool mostrarExcluidas);
+
+// Number of active companies (-1 when the table cannot be read).
+int contarEmpresasAtivas();
+
+// The search's pick: refused (with the message) for a company that is not active; in change
+// mode the company becomes the program's selection (session and config-local.ini).
+bool selecionarEmpresaDaPesquisa(const QString& id, const QString& nome, int status, bool modoTroca,
+                                 QString* mensagem = nullptr);
+
+// Status to save for the record window's choice: turning the only active company inactive is
+// refused (answers 1 and sets the message); otherwise 1 for active, 0 for inactive.
+int statusEmpresaAoSalvar(const QString& id, int statusGravado, bool ativaEscolhida, QString* mensagem = nullptr);
+
+// Values of the company's main address: the active "enderecos" row of the company, or a new
+// one ("PRINCIPAL", "BRASIL", active). False with the reason when it could not be read.
+bool carregarEnderecoEmpresa(const QString& empresaId, QVariantMap& endereco, bool* novo, QString* erro = nullptr);
+// Saves the address (CEP as digits only), stamped for upload.
+bool gravarEnderecoEmpresa(const QString& empresaId, QVariantMap endereco, bool novo, QString* erro = nullptr);
+
+// After the selected company is saved under a new name: session, config-local.ini.
+void atualizarNomeEmpresaSelecionada(const QString& id, const QString& nome);

@@ -1,0 +1,26 @@
+#pragma once
+#include "core/windows/uPesquisaBase.h"
+
+class QCheckBox;
+class QLineEdit;
+
+// The companies of the account: the register, the company picker of the whole program and
+// the switcher of the selected company (modoTroca = 1).
+class TformEmpresasPesquisa : public TformPesquisaBase
+{
+    Q_OBJECT
+public:
+    explicit TformEmpresasPesquisa(QWidget* pai = nullptr);
+
+    int somentePesquisa = 0; // 1: only pick, the selection stays
+
+    QLineEdit* edPesquisa;
+    QCheckBox* checkMostrarExcluidas;
+
+protected:
+    ConsultaSQL consulta() override;
+    bool aoMostrar() override;
+    bool aoSelecionar() override;
+    void cadastrar() override;
+    void editar() override;
+};
