@@ -8,10 +8,17 @@ ConsultaSQL consultaCategorias(const FiltroCategorias& f)
     if (!f.tipo.trimmed().isEmpty()) filtro.igual("c.tipo", f.tipo.trimmed());
     filtro.igual("c.status", f.status);
     filtro.contem({"c.nome", "c.descricao"}, f.texto);
-    return filtro.montar(QStringLiteral("SELECT CAST(CASE WHEN c.\"status\" = 1 THEN 'Ativo' WHEN c.\"status\" = 0 "
-                                        "THEN 'Inativo' ELSE ' ' END AS VARCHAR(10)) AS \"statusnome\", c.* "
+    // Each branch cast on its own: a CASE of plain literals is a CHAR of the longest one.
+    return filtro.montar(QStringLiteral("SELECT CASE WHEN c.\"status\" = 1 THEN CAST('Ativo' AS VARCHAR(10)) "
+                                        "WHEN c.\"status\" = 0 THEN CAST('Inativo' AS VARCHAR(10)) "
+                                        "ELSE CAST(' ' AS VARCHAR(10)) END AS \"statusnome\", c.* "
                                         "FROM \"categorias\" c"),
-                         QStringLiteral(" ORDER BY c.\"ordem\", c.\"nome\""));
+                         // With a text typed few rows match: sorting them beats walking the whole
+                         // table in the order of an index on ("ordem", "nome"), so "+ 0" keeps
+                         // the server from choosing that walk. Without a text the walk is what
+                         // shows the first rows at once.
+                         f.texto.trimmed().isEmpty() ? QStringLiteral(" ORDER BY c.\"ordem\", c.\"nome\"")
+                                                     : QStringLiteral(" ORDER BY c.\"ordem\" + 0, c.\"nome\""));
 }
 
 QVariantMap valoresNovaCategoria(const QString& tipo, const QString& empresaId)

@@ -1008,7 +1008,7 @@ const QList<IndiceSchema>& indicesSchema()
 {
     // The lists that the shop opens most: entries by person, state, settlement and dates,
     // prices by item, stock movements by price, property, kind and time, and the registers by
-    // status. Firebird 3 takes names of at most 31 characters, so the composite index over
+    // status, and the category lists in their order. Firebird 3 takes names of at most 31 characters, so the composite index over
     // person, status and operation carries a shortened name.
     static const QList<IndiceSchema> indices = {
         indiceSimples("lancamentos", "quitacaoid"),
@@ -1031,6 +1031,9 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("itens", "status"),
         indiceSimples("itens", "empresaid"),
         indiceSimples("categorias", "status"),
+        // The category lists are ordered by position, then name: without it a large register
+        // is sorted whole before its first row shows.
+        {"idx_categorias_ordem_nome", "categorias", {"ordem", "nome"}},
     };
     return indices;
 }

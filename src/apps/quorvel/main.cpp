@@ -79,20 +79,20 @@ void ligarJanelas(TformInicial& inicial)
 
 int main(int argc, char** argv)
 {
-    // A second launch restarts the program: every running copy ends and one fresh copy starts.
-    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"));
-    if (!trava.adquirir()) {
-        const QString exe = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
-        const QString script = escreverScriptReinicio(QFileInfo(exe).absolutePath(),
-                                                      {QStringLiteral("quorvel"), QFileInfo(exe).fileName()}, exe);
-        if (!script.isEmpty()) executarScriptDesanexado(script);
-    }
-
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
-    MensagensCaixa::instalar();
 
+    // A second launch restarts the program: every running copy ends and one fresh copy starts.
+    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"));
+    if (!trava.adquirir()) {
+        const QString exe = QCoreApplication::applicationFilePath();
+        const QString script =
+            escreverScriptReinicio(pastaPrograma(), {QStringLiteral("quorvel"), QFileInfo(exe).fileName()}, exe);
+        if (!script.isEmpty()) executarScriptDesanexado(script);
+    }
+
+    MensagensCaixa::instalar();
     TformInicial inicial;
     carregarChaveNuvemNaSessao();
     ligarJanelas(inicial);

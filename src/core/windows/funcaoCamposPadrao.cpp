@@ -104,9 +104,10 @@ void AplicarEventosPadrao(QWidget* janela, bool pintarAgora)
         const QList<QWidget*> controles = janela->findChildren<QWidget*>();
         for (QWidget* w : controles) {
             if (!campoElegivel(w)) continue;
-            if (pintarAgora && !w->hasFocus()) pintar(w, kCorCampoRepouso);
-            if (pintarAgora && w->hasFocus()) pintar(w, kCorCampoFoco);
             const EventosCampo proprios = EventosCampo::fromInt(w->property(kProprios).toInt());
+            // A control whose entry and exit colours are the window's keeps its own look.
+            const bool coresProprias = proprios.testFlag(EventoCampo::Entrada) && proprios.testFlag(EventoCampo::Saida);
+            if (pintarAgora && !coresProprias) pintar(w, w->hasFocus() ? kCorCampoFoco : kCorCampoRepouso);
             EventosCampo meus;
             if (!proprios.testFlag(EventoCampo::Entrada)) meus |= EventoCampo::Entrada;
             if (!proprios.testFlag(EventoCampo::Saida)) meus |= EventoCampo::Saida;

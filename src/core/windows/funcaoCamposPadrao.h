@@ -23,7 +23,8 @@ Q_DECLARE_FLAGS(EventosCampo, EventoCampo)
 Q_DECLARE_OPERATORS_FOR_FLAGS(EventosCampo)
 
 // A window that handles these events of a control itself says so before AplicarEventosPadrao
-// runs; the standard behaviour then leaves them to the window and still gives the others.
+// runs; the standard behaviour then leaves them to the window and still gives the others. A
+// control with both colour events of its own is not painted either.
 void manterEventosProprios(QWidget* controle, EventosCampo eventos);
 
 // Applies the standard behaviour to the window's eligible controls; with pintarAgora they are

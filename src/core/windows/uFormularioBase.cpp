@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,6 +82,17 @@ void TformFormularioBase::showEvent(QShowEvent* e)
     }
     exibirRegistro();
     aoCarregar();
+}
+
+void TformFormularioBase::keyPressEvent(QKeyEvent* e)
+{
+    // Enter acts on the focused control only (a focused button clicks itself); on a check box
+    // or a radio it must not fall back on the dialog's default button and save.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TformFormularioBase::done(int resultado)

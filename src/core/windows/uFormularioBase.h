@@ -78,6 +78,7 @@ protected:
     QWidget* barraBotoes() const { return m_barra; }
 
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 public:
     void done(int resultado) override;

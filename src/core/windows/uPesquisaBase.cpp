@@ -134,6 +134,12 @@ void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
         moverLinha(e->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
+    // Enter acts on the focused control only (a focused button clicks itself); it never falls
+    // back on a default button of the dialog.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 

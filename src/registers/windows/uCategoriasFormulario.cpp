@@ -13,6 +13,7 @@
 #include "core/windows/funcaoPosicoesDBGrid.h"
 #include "platform/areaTransferencia.h"
 #include "registers/funcaoCategorias.h"
+#include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -319,8 +320,10 @@ void TformCategoriasFormulario::removerComplemento()
 
 void TformCategoriasFormulario::trocarEmpresaDoRegistro()
 {
-    if (!escolherEmpresa) return;
-    const QString empresa = escolherEmpresa(this);
+    TformEmpresasPesquisa empresas(this);
+    empresas.somentePesquisa = 1;
+    empresas.exec();
+    const QString empresa = empresas.itemSelecionado;
     registro().definir("empresaid", empresa);
     if (empresa.isEmpty())
         edEmpresa->setText(QStringLiteral("* TODAS *"));

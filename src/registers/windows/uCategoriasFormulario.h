@@ -28,10 +28,8 @@ public:
     QString tipodecategoria;
     QString titulo;
 
-    // Neighbours provided by other registers; while unset, their commands are hidden or do
-    // nothing.
-    // The company picker in search-only mode: the picked company's id, empty when none.
-    static inline std::function<QString(QWidget* pai)> escolherEmpresa;
+    // Neighbours provided by the complement registers; while unset, including and editing links
+    // are hidden (removing a link needs neither).
     // The complement picker: the picked complement's price id, empty when none.
     static inline std::function<QString(QWidget* pai)> escolherComplemento;
     // The complement link window for the link id (new or existing) of this category; precoId

@@ -7,6 +7,7 @@
 #include "core/uVariaveisGlobais.h"
 #include "registers/funcaoCategorias.h"
 #include "registers/windows/uCategoriasFormulario.h"
+#include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -124,10 +125,11 @@ QString TformCategoriasPesquisa::tituloRelatorio() const
 bool TformCategoriasPesquisa::eventFilter(QObject* alvo, QEvent* e)
 {
     if (alvo == edEmpresa && e->type() == QEvent::MouseButtonDblClick) {
-        if (trocarEmpresa) {
-            trocarEmpresa(this);
-            filtrar();
-        }
+        // Picking a company here switches the selected company of the whole program.
+        TformEmpresasPesquisa empresas(this);
+        empresas.modoTroca = 1;
+        empresas.exec();
+        filtrar();
         return true;
     }
     return TformPesquisaBase::eventFilter(alvo, e);

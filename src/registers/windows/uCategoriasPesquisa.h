@@ -1,8 +1,6 @@
 #pragma once
 #include "core/windows/uPesquisaBase.h"
 
-#include <functional>
-
 class QLineEdit;
 class QRadioButton;
 class QGroupBox;
@@ -17,10 +15,6 @@ public:
 
     QString tipodecategoria; // kind listed and given to new rows ("produtos" ...)
     QString titulo;          // the kind's title: captions, rights, report title
-
-    // Switches the program's selected company (the company picker with modoTroca = 1).
-    // Set by the company register; while unset, a double click on the company does nothing.
-    static inline std::function<void(QWidget* pai)> trocarEmpresa;
 
     QLineEdit* edEmpresa;
     QLineEdit* edPesquisa;

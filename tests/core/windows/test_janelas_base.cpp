@@ -4,11 +4,13 @@
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/funcaoPosicoesDBGrid.h"
 #include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/uFormularioBase.h"
 #include "core/windows/uPesquisaBase.h"
 #include "support/fixtures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -56,6 +58,30 @@ protected:
     void cadastrar() override { ++cadastros; }
 };
 
+// A record window over the same table.
+class TformTesteFormulario : public TformFormularioBase
+{
+public:
+    TformTesteFormulario()
+        : TformFormularioBase(QStringLiteral("formTesteFormulario"), QStringLiteral("nomes"), nullptr)
+    {
+        edNome = new QLineEdit(this);
+        marcado = new QCheckBox(QStringLiteral("Marcado"), this);
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(edNome);
+        l->addWidget(marcado);
+        l->addWidget(barraBotoes());
+        vincular(edNome, "nome", FormatoEdicao::Maiusculas);
+        vincular(marcado, "valor");
+    }
+    QLineEdit* edNome;
+    QCheckBox* marcado;
+
+protected:
+    QVariantMap valoresNovo() const override { return {{"obs", "novo"}}; }
+    bool validar() override { return !edNome->text().trimmed().isEmpty(); }
+};
+
 class JanelasBase : public BancoEmbutidoFixture
 {
 protected:
@@ -64,9 +90,10 @@ protected:
         BancoEmbutidoFixture::SetUp();
         QSqlQuery q(banco());
         ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(20), "
-                           "\"valor\" decimal(15,2), \"obs\" varchar(20))"));
+                           "\"valor\" decimal(15,2), \"obs\" varchar(20), \"dataupdate\" timestamp, "
+                           "\"sincronizado\" integer)"));
         for (const auto& [id, nome, valor] : {std::tuple{"1", "BETA", 2.5}, {"2", "ALFA", 10.0}, {"3", "GAMA", 1.0}}) {
-            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?, ?, 'x')");
+            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?, ?, 'x', NULL, 1)");
             q.addBindValue(id);
             q.addBindValue(nome);
             q.addBindValue(valor);
@@ -288,4 +315,41 @@ TEST_F(JanelasBase, TeclasEModoPesquisa)
     EXPECT_TRUE(w.itemSelecionado.isEmpty());
     w.reject();
     EXPECT_TRUE(w.itemSelecionado.isEmpty());
+}
+
+// The record window: F4 posts the bound controls stamped (an uploaded row waits again); Enter
+// on a check box neither saves nor closes; Esc drops the changes.
+TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
+{
+    TformTesteFormulario f;
+    f.id = "1";
+    ativar(&f);
+    EXPECT_EQ(f.edNome->text(), "BETA");
+    f.marcado->setFocus();
+    f.marcado->setChecked(true);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(f.marcado, &enter);
+    EXPECT_TRUE(f.isVisible());
+    f.edNome->insert("X");
+    for (QShortcut* s : f.findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_F4)) emit s->activated();
+    EXPECT_FALSE(f.isVisible());
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"nome\", \"valor\", \"sincronizado\", \"dataupdate\" FROM \"nomes\" WHERE \"id\" = '1'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "BETAX");
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toInt(), 0);
+    EXPECT_FALSE(q.value(3).isNull());
+
+    TformTesteFormulario novo;
+    novo.id = "9";
+    ativar(&novo);
+    novo.edNome->insert("z");
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(novo.edNome, &esc);
+    EXPECT_FALSE(novo.isVisible());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"nomes\" WHERE \"id\" = '9'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
 }
