@@ -1,6 +1,7 @@
 #include "core/windows/uAssistenteInicial.h"
 
 #include "core/funcaoEmpresaImovel.h"
+#include "core/windows/funcaoCamposPadrao.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -121,6 +122,7 @@ void TformAssistenteInicial::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     setWindowTitle(".:: Bem vindo ao " + lerSessao(&TSessaoGlobal::sistemaNome)
                    + " :: Vamos começar com algumas configurações básicas ::.");
+    AplicarEventosPadrao(this, false);
     m_empresaValida = empresaValida(lerSessao(&TSessaoGlobal::empresaId));
     if (m_empresaValida) {
         m_nome->setReadOnly(true);

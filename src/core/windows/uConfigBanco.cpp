@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
+#include "core/windows/funcaoCamposPadrao.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sistema.h"
@@ -124,6 +125,7 @@ void TformConfigBanco::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_primeiroShow) return;
     m_primeiroShow = false;
+    AplicarEventosPadrao(this);
     m_ipEste->setText("IP desse Computador: " + retornarIP());
     m_host->setText(obterNomeHost());
     const QString host = formBanco().parametros().host;

@@ -1,5 +1,7 @@
 #include "core/windows/uInicial.h"
 
+#include "core/windows/funcaoPosicoesFormulario.h"
+
 #include "core/funcaoBackup.h"
 #include "core/funcaoCicloSincronizacao.h"
 #include "core/funcaoConfigINI.h"
@@ -34,6 +36,7 @@ namespace {
 TformInicial* g_instancia = nullptr;
 TformInicial::Ganchos g_ganchos;
 std::function<void()> g_acaoSaida = [] { backupAoSair(); };
+std::function<void(int)> g_encerrar = [](int codigo) { QCoreApplication::exit(codigo); };
 
 const int kTopos[4] = {8, 115, 222, 329};
 
@@ -46,6 +49,10 @@ struct InicioInterrompido
 void TformInicial::definirGanchos(const Ganchos& g) { g_ganchos = g; }
 TformInicial::Ganchos& TformInicial::ganchos() { return g_ganchos; }
 void TformInicial::definirAcaoSaida(std::function<void()> acao) { g_acaoSaida = std::move(acao); }
+void TformInicial::definirEncerramento(std::function<void(int)> encerrar)
+{
+    g_encerrar = encerrar ? std::move(encerrar) : [](int codigo) { QCoreApplication::exit(codigo); };
+}
 TformInicial* TformInicial::instancia() { return g_instancia; }
 
 TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
@@ -138,6 +145,10 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
 
     qApp->installEventFilter(this);
 
+    try {
+        carregarPosicaoFormulario(this, true);
+    } catch (...) {
+    }
     if (g_ganchos.ocultarMenus) g_ganchos.ocultarMenus();
 }
 
@@ -226,11 +237,11 @@ void TformInicial::TimerComecarTudoTimer()
     } catch (const std::exception& e) {
         mensagens().erro(comDetalheTecnico("Erro ao iniciar o sistema. O programa será fechado.", QString::fromUtf8(e.what())));
         m_saiu = true;
-        QCoreApplication::exit(1);
+        g_encerrar(1);
     } catch (...) {
         mensagens().erro("Erro ao iniciar o sistema. O programa será fechado.");
         m_saiu = true;
-        QCoreApplication::exit(1);
+        g_encerrar(1);
     }
 }
 
@@ -245,7 +256,7 @@ void TformInicial::inicio()
     auto interromperSeTerminando = [&]() {
         if (!terminar) return;
         m_saiu = true;
-        QCoreApplication::exit(0);
+        g_encerrar(0);
         throw InicioInterrompido{};
     };
 
@@ -349,6 +360,10 @@ void TformInicial::aoSair()
     if (m_saiu) return;
     m_saiu = true;
     try {
+        salvarPosicaoFormulario(this);
+    } catch (...) {
+    }
+    try {
         if (g_acaoSaida) g_acaoSaida();
     } catch (...) {
     }
@@ -365,7 +380,7 @@ void TformInicial::MenuSairClick()
 {
     hide();
     aoSair();
-    QCoreApplication::exit(0);
+    g_encerrar(0);
 }
 
 bool TformInicial::tratarTecla(QKeyEvent* k)

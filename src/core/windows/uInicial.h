@@ -72,6 +72,8 @@ public:
 
     // The exit hook (placement save and exit backup); tests replace the backup.
     static void definirAcaoSaida(std::function<void()> acao);
+    // How the start-up ends the program (the event loop's exit code); tests replace it.
+    static void definirEncerramento(std::function<void(int codigo)> encerrar);
 
 protected:
     void showEvent(QShowEvent* e) override;

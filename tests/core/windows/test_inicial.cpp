@@ -23,10 +23,12 @@ protected:
         PastaTesteFixture::SetUp();
         TformInicial::definirGanchos({});
         TformInicial::definirAcaoSaida([this] { ++saidas; });
+        TformInicial::definirEncerramento([this](int c) { encerramentos << c; });
     }
     void TearDown() override
     {
         TformInicial::definirAcaoSaida({});
+        TformInicial::definirEncerramento({});
         PastaTesteFixture::TearDown();
     }
     // A main window whose start-up timer does not run (the tests drive it).
@@ -37,6 +39,7 @@ protected:
         return j;
     }
     int saidas = 0;
+    QList<int> encerramentos;
 };
 }
 
@@ -121,6 +124,7 @@ TEST_F(JanelaInicial, InicioSemContaNaoLiberaAJanela)
     TformInicial::definirGanchos(g);
     j->TimerComecarTudoTimer();
     EXPECT_FALSE(loginChamado);
+    EXPECT_EQ(encerramentos, QList<int>{0});
     EXPECT_FALSE(j->inicioConcluido());
     EXPECT_FALSE(j->centralWidget()->isEnabled());
 }
