@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-namespace {
-bool ehNumero(const QVariant& v)
+bool valorNumerico(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -23,6 +22,7 @@ bool ehNumero(const QVariant& v)
     }
 }
 
+namespace {
 bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().isEmpty(); }
 
 const QLocale& localeSemGrupos()
@@ -71,7 +71,7 @@ QString textoCampoTempo(const QVariant& desde, const QDateTime& agora)
 QString textoCampoMoeda(const QVariant& v)
 {
     if (vazio(v)) return QString();
-    bool ok = ehNumero(v);
+    bool ok = valorNumerico(v);
     double d = ok ? v.toDouble() : localeBR().toDouble(v.toString(), &ok);
     if (!ok) d = v.toString().toDouble(&ok);
     if (!ok || !std::isfinite(d)) return v.toString();

@@ -12,6 +12,9 @@ enum class FormatoCampo {
     MoedaRegional, // currency display with grouping: "R$ 1.234,50"
 };
 
+// True for a value of a numeric type (integers of every width, floating point).
+bool valorNumerico(const QVariant& valor);
+
 // The regional text of a value: NULL empty, numbers with the decimal comma and no grouping,
 // date-times as dd/MM/yyyy hh:mm:ss, dates as dd/MM/yyyy. Used by grids, reports and the tab
 // export.

@@ -1,5 +1,7 @@
 #include "core/modeloConsulta.h"
 
+#include "core/funcaoExibicaoCampos.h"
+
 #include "core/formatoRegional.h"
 
 #include <QCollator>
@@ -15,22 +17,6 @@ constexpr int kPrimeiroLote = 256;  // what a grid shows at once, and some more
 constexpr int kLoteVisao = 256;     // asked by the view when it scrolls to the end
 constexpr int kLoteFundo = 1000;    // read per idle step: a few milliseconds
 
-bool ehNumerico(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 }
 
 ModeloConsulta::ModeloConsulta(QObject* pai)
@@ -209,7 +195,7 @@ void ModeloConsulta::ordenar(const QString& campo)
     bool texto = false;
     for (const auto& l : m_linhas)
         if (!l[f].isNull()) {
-            texto = !ehNumerico(l[f]) && l[f].typeId() != QMetaType::QDateTime && l[f].typeId() != QMetaType::QDate
+            texto = !valorNumerico(l[f]) && l[f].typeId() != QMetaType::QDateTime && l[f].typeId() != QMetaType::QDate
                     && l[f].typeId() != QMetaType::QTime;
             break;
         }

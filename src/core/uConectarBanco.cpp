@@ -38,6 +38,14 @@ QString linhaLog(const QString& texto)
     return localeBR().toString(agora.date(), QLocale::ShortFormat) + " " + localeBR().toString(agora.time(), QLocale::LongFormat) + texto;
 }
 
+QString mensagemFalhaConexaoRemota(const QString& host, const QString& erro)
+{
+    return "Não foi possível conectar ao IP: " + host + "\r" + "\rVerifique se este é realmente o IP atual do Computador Servidor."
+           + "\r\r" + "Verifique se os dois computadores estão conectados no mesmo roteador." + "\r\r"
+           + "Dica: Configure um IP Fixo no seu roteador, para que o servidor sempre matenha o mesmo número de IP." + "\r\r"
+           + "Dados Técnicos: " + erro;
+}
+
 void carregarVariaveisLocais()
 {
     ArquivoINI ini("config-local.ini");
@@ -159,10 +167,7 @@ bool ConectarBanco()
                 return false;
             }
         } else {
-            mensagens().erro("Não foi possível conectar ao IP: " + p.host + "\r" + "\rVerifique se este é realmente o IP atual do Computador Servidor."
-                             + "\r\r" + "Verifique se os dois computadores estão conectados no mesmo roteador." + "\r\r"
-                             + "Dica: Configure um IP Fixo no seu roteador, para que o servidor sempre matenha o mesmo número de IP."
-                             + "\r\r" + "Dados Técnicos: " + erro);
+            mensagens().erro(mensagemFalhaConexaoRemota(p.host, erro));
             if (!SessaoGlobal.usuarioEhAdministrador() && ganchos.loginAdministrador) ganchos.loginAdministrador();
             if (!SessaoGlobal.usuarioEhAdministrador()) {
                 mensagens().avisar("Essa configuração é exclusiva para o Administrador!");

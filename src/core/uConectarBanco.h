@@ -43,5 +43,8 @@ bool iniciarServicoFirebird(QString* erro = nullptr);
 // The whole connection step. Answers true when Banco is connected at the end.
 bool ConectarBanco();
 
+// The message for a database server that did not answer at a typed or stored address.
+QString mensagemFalhaConexaoRemota(const QString& host, const QString& erro);
+
 // A log line as the main window's memo keeps it: local date and time, then the text.
 QString linhaLog(const QString& texto);

@@ -90,7 +90,7 @@ TEST_F(ExcluirLinha, ConfirmadoMudaStatusECarimba)
     const Linha l = linha();
     EXPECT_EQ(l.status, 0);
     EXPECT_EQ(l.sincronizado, 0);
-    // The stored fields are UTC's, whatever spec the driver gives them back with.
+    // The stored fields are UTC's, whatever time zone the driver tags them with.
     const QDateTime gravado(l.dataupdate.date(), l.dataupdate.time(), Qt::UTC);
     EXPECT_LE(qAbs(gravado.secsTo(antes)), 60) << gravado.toString(Qt::ISODate).toStdString();
 }

@@ -159,10 +159,7 @@ void TformConfigBanco::btnSalvarClick()
             g_reiniciar();
             return;
         }
-        mensagens().erro("Não foi possível conectar ao IP: " + host + "\r" + "\rVerifique se este é realmente o IP atual do Computador Servidor."
-                         + "\r\r" + "Verifique se os dois computadores estão conectados no mesmo roteador." + "\r\r"
-                         + "Dica: Configure um IP Fixo no seu roteador, para que o servidor sempre matenha o mesmo número de IP."
-                         + "\r\r" + "Dados Técnicos: " + erro);
+        mensagens().erro(mensagemFalhaConexaoRemota(host, erro));
     } else {
         gravarINIString("Banco_Dados", "HostName", "127.0.0.1", "config-local.ini");
         mensagens().informar("Este computador agora é o computador principal para acesso ao Sistema");
