@@ -37,6 +37,16 @@ static QString nomeDoProcesso(const QString& pidDir)
     return {};
 }
 
+// A process that has ended but was not yet reaped by its parent runs nothing any more.
+static bool ehZumbi(const QString& pidDir)
+{
+    QFile stat(pidDir + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray t = stat.readAll();
+    const int fim = t.lastIndexOf(')');
+    return fim < 0 || fim + 2 >= t.size() || t.at(fim + 2) == 'Z' || t.at(fim + 2) == 'X';
+}
+
 QList<qint64> processosPorNome(const QString& nomeImagem)
 {
     QList<qint64> r;
@@ -45,7 +55,8 @@ QList<qint64> processosPorNome(const QString& nomeImagem)
         bool ok = false;
         const qint64 pid = d.toLongLong(&ok);
         if (!ok) continue;
-        if (nomeDoProcesso("/proc/" + d).compare(nomeImagem, Qt::CaseSensitive) == 0) r << pid;
+        const QString dir = "/proc/" + d;
+        if (nomeDoProcesso(dir).compare(nomeImagem, Qt::CaseSensitive) == 0 && !ehZumbi(dir)) r << pid;
     }
     return r;
 }
