@@ -200,6 +200,17 @@ void gravarINIValor(const QString& secao, const QString& chave, const QString& v
     gravar(secao, chave, valor, arquivo);
 }
 
+bool gravarINIValores(const QString& secao, const QList<QPair<QString, QString>>& valores, const QString& arquivo)
+{
+    const QByteArray s = secao.toUtf8();
+    return alterarArquivo(arquivo, [&](Ini& ini) {
+        for (const auto& [chave, valor] : valores) {
+            const QByteArray k = chave.toUtf8(), v = valor.toUtf8();
+            ini.SetValue(s.constData(), k.constData(), v.constData());
+        }
+    });
+}
+
 bool apagarINISecao(const QString& secao, const QString& arquivo)
 {
     const QByteArray s = secao.toUtf8();

@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 
@@ -18,6 +20,9 @@ bool gravarINIString(const QString& secao, const QString& chave, const QString& 
 bool gravarINIInteger(const QString& secao, const QString& chave, int valor, const QString& arquivo);
 bool gravarINIBoolean(const QString& secao, const QString& chave, bool valor, const QString& arquivo);
 void gravarINIValor(const QString& secao, const QString& chave, const QString& valor, const QString& arquivo);
+
+// Writes several keys of one section in one go (one lock, one file write). True when written.
+bool gravarINIValores(const QString& secao, const QList<QPair<QString, QString>>& valores, const QString& arquivo);
 
 // Removes a whole section (callers that rewrite a list of keys). True when written.
 bool apagarINISecao(const QString& secao, const QString& arquivo);

@@ -105,20 +105,15 @@ QStringList modulosOcultosAssistente(const RespostasAssistente& r)
 
 bool gravarBotoesEMenusAssistente(const RespostasAssistente& r, QString* erro)
 {
-    bool ok = true;
-    // Rewrite the whole section so stale keys of an earlier layout vanish, then pack the
-    // chosen buttons to the front.
-    const QStringList posicoes = slotsBotoesAssistente(r);
-    QStringList empacotados;
-    for (const QString& b : posicoes)
-        if (!b.isEmpty()) empacotados << b;
-    for (int i = 0; i < 20; ++i)
-        ok = gravarINIString("botoes", "b" + QString::number(i + 1), i < empacotados.size() ? empacotados[i] : QString(),
-                             "botoes.ini")
-             && ok;
+    // The chosen buttons are packed to the front; the remaining keys stay empty.
+    QList<QPair<QString, QString>> botoes;
+    for (const QString& b : slotsBotoesAssistente(r))
+        if (!b.isEmpty()) botoes.append({"b" + QString::number(botoes.size() + 1), b});
+    while (botoes.size() < 20) botoes.append({"b" + QString::number(botoes.size() + 1), QString()});
     const QStringList ocultos = modulosOcultosAssistente(r);
-    for (const QString& m : modulosMenu())
-        ok = gravarINIString("Menus", m, ocultos.contains(m) ? "false" : "true", "menus.ini") && ok;
+    QList<QPair<QString, QString>> menus;
+    for (const QString& m : modulosMenu()) menus.append({m, ocultos.contains(m) ? "false" : "true"});
+    const bool ok = gravarINIValores("botoes", botoes, "botoes.ini") && gravarINIValores("Menus", menus, "menus.ini");
     if (!ok && erro) *erro = QStringLiteral("Não foi possível gravar as configurações de botões e menus.");
     return ok;
 }

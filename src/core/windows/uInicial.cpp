@@ -69,9 +69,10 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     SessaoGlobal.modoProducao = 1;
     logAtivo = SessaoGlobal.modoProducao == 1 ? 0 : 1;
     {
+        const ArquivoINI ini("config-local.ini");
         QMutexLocker l(&travaSessao());
-        SessaoGlobal.siteURL = lerINIString("Nuvem", "SiteURL", "config-local.ini", "https://www.quorvel.com.br/");
-        SessaoGlobal.firebaseProjetoId = lerINIString("Nuvem", "ProjetoId", "config-local.ini", "quorvel");
+        SessaoGlobal.siteURL = ini.lerString("Nuvem", "SiteURL", "https://www.quorvel.com.br/");
+        SessaoGlobal.firebaseProjetoId = ini.lerString("Nuvem", "ProjetoId", "quorvel");
         if (SessaoGlobal.sistemaNome.isEmpty()) SessaoGlobal.sistemaNome = QStringLiteral("Quorvel");
         if (SessaoGlobal.sistemaTitulo.isEmpty()) SessaoGlobal.sistemaTitulo = QStringLiteral("Quorvel");
     }
