@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 
 // Values are UTF-8 bytes; names compare without regard to ASCII case.
@@ -11,11 +12,13 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,12 +39,109 @@ void configurar(Ini& ini)
 bool carregar(Ini& ini, const QString& caminho)
 {
     configurar(ini);
-    const QByteArray c = QFile::encodeName(caminho);
-    FILE* f = std::fopen(c.constData(), "rb");
-    if (!f) return false;
-    const SI_Error r = ini.LoadFile(f);
-    std::fclose(f);
-    return r >= 0;
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray dados = f.readAll();
+    if (f.error() != QFileDevice::NoError) return false;
+    // A NUL byte (a block a crash left zeroed) would end the parse there, and the next
+    // rewrite would drop every key after it; it is read as a line end instead.
+    dados.replace('\0', '\n');
+    return ini.LoadData(dados.constData(), size_t(dados.size())) >= 0;
+}
+
+bool temQuebraOuNulo(const QString& t)
+{
+    return t.contains(u'\r') || t.contains(u'\n') || t.contains(QChar(u'\0'));
+}
+
+// The reader trims blanks and tabs around names, so " a" would land on the key "a".
+bool brancoNasPontas(const QString& t)
+{
+    const auto branco = [](QChar c) { return c == u' ' || c == u'\t'; };
+    return branco(t.front()) || branco(t.back());
+}
+
+// Names and values a line of the file cannot hold as they are: written, they would read
+// back as other keys or sections ("x\n[Nuvem]\nUrl=..."). Such writes are refused whole and
+// leave the file as it was. Values are refused rather than escaped: any escape character
+// would change how values already stored read (backslashes of folders and printer shares,
+// percent signs), in our files and in the outside programs' files read through here.
+bool secaoGravavel(const QString& secao)
+{
+    return !secao.isEmpty() && !temQuebraOuNulo(secao) && !secao.contains(u']') && !brancoNasPontas(secao);
+}
+
+bool chaveGravavel(const QString& chave)
+{
+    if (chave.isEmpty() || temQuebraOuNulo(chave) || chave.contains(u'=') || brancoNasPontas(chave))
+        return false;
+    const QChar c = chave.front();
+    return c != u';' && c != u'#' && c != u'['; // a comment or a section line
+}
+
+bool valorGravavel(const QString& valor)
+{
+    return !temQuebraOuNulo(valor);
+}
+
+// The file a path names once symbolic links are followed: a rewrite replaces that file, so
+// a settings file that is a link stays one. The path itself when it is no link (or missing);
+// empty for a loop of links.
+QByteArray arquivoDestino(const QByteArray& caminho)
+{
+    QByteArray atual = caminho;
+    for (int i = 0; i < 40; ++i) {
+        struct stat st {};
+        if (::lstat(atual.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return atual;
+        QByteArray alvo(qsizetype(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+        const ssize_t n = ::readlink(atual.constData(), alvo.data(), size_t(alvo.size()));
+        if (n < 0 || n >= alvo.size()) return {};
+        alvo.truncate(n);
+        if (!alvo.startsWith('/')) alvo.prepend(atual.left(atual.lastIndexOf('/') + 1));
+        atual = alvo;
+    }
+    return {};
+}
+
+struct PastaENome
+{
+    QByteArray pasta; // with its trailing '/', or empty for the current folder
+    QByteArray nome;
+};
+
+PastaENome separar(const QByteArray& caminho)
+{
+    const qsizetype barra = caminho.lastIndexOf('/');
+    return {caminho.left(barra + 1), caminho.mid(barra + 1)};
+}
+
+// Temporary files of one settings file: ".<name>.tmp-<random>" beside it.
+QByteArray prefixoTemporario(const QByteArray& nome)
+{
+    return '.' + nome + ".tmp-";
+}
+
+// Every writer makes and renames its temporary file under the file's lock, so one found
+// while holding the lock was left by a crash. Also the form earlier versions used:
+// "<name>.tmp<pid>".
+void removerTemporariosAntigos(const PastaENome& alvo)
+{
+    DIR* dir = ::opendir(alvo.pasta.isEmpty() ? "." : alvo.pasta.constData());
+    if (!dir) return;
+    const QByteArray atual = prefixoTemporario(alvo.nome), antigo = alvo.nome + ".tmp";
+    // The suffix must be one of ours, so another file's name that merely begins the same
+    // way is not touched.
+    const auto sufixo = [](const QByteArray& n, const QByteArray& prefixo, bool soDigitos) {
+        if (n.size() <= prefixo.size() || !n.startsWith(prefixo)) return false;
+        return std::all_of(n.begin() + prefixo.size(), n.end(), [&](char c) {
+            return (c >= '0' && c <= '9') || (!soDigitos && c >= 'a' && c <= 'z');
+        });
+    };
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray n(e->d_name);
+        if (sufixo(n, atual, false) || sufixo(n, antigo, true)) ::unlink((alvo.pasta + n).constData());
+    }
+    ::closedir(dir);
 }
 
 // Cross-process write lock: a hidden lock file beside the INI file. The INI file itself
@@ -49,10 +149,9 @@ bool carregar(Ini& ini, const QString& caminho)
 class TravaArquivo
 {
 public:
-    explicit TravaArquivo(const QString& caminhoIni)
+    explicit TravaArquivo(const PastaENome& alvo)
     {
-        const QFileInfo fi(caminhoIni);
-        const QByteArray trava = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".lock");
+        const QByteArray trava = alvo.pasta + '.' + alvo.nome + ".lock";
         m_fd = ::open(trava.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -72,11 +171,22 @@ private:
     int m_fd = -1;
 };
 
-bool escreverAtomico(const QString& caminho, const std::string& conteudo)
+// Written aside, then renamed over the file, keeping the file's mode. Called under the lock.
+bool escreverAtomico(const QByteArray& destino, const std::string& conteudo)
 {
-    const QByteArray destino = QFile::encodeName(caminho);
-    const QByteArray temp = destino + ".tmp" + QByteArray::number(::getpid());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const PastaENome alvo = separar(destino);
+    removerTemporariosAntigos(alvo);
+    struct stat atual {};
+    const bool existia = ::stat(destino.constData(), &atual) == 0;
+
+    QByteArray temp;
+    int fd = -1;
+    for (int tentativa = 0; fd < 0 && tentativa < 16; ++tentativa) {
+        temp = alvo.pasta + prefixoTemporario(alvo.nome)
+               + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     const char* p = conteudo.data();
     size_t falta = conteudo.size();
@@ -91,6 +201,7 @@ bool escreverAtomico(const QString& caminho, const std::string& conteudo)
         p += n;
         falta -= static_cast<size_t>(n);
     }
+    if (ok && existia && ::fchmod(fd, atual.st_mode & 07777) != 0) ok = false;
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.constData(), destino.constData()) != 0) ok = false;
@@ -103,19 +214,23 @@ bool alterarArquivo(const QString& arquivo, Alterar alterar)
 {
     const QString caminho = caminhoArquivoINI(arquivo);
     if (caminho.isEmpty()) return false;
-    TravaArquivo trava(caminho);
+    const QByteArray destino = arquivoDestino(QFile::encodeName(caminho));
+    if (destino.isEmpty()) return false;
+    TravaArquivo trava(separar(destino));
     if (!trava.ok()) return false;
     Ini ini;
     // Read the current file under the lock, so another process's keys are kept.
-    if (!carregar(ini, caminho) && QFileInfo::exists(caminho)) return false;
+    const QString arquivoReal = QFile::decodeName(destino);
+    if (!carregar(ini, arquivoReal) && QFileInfo::exists(arquivoReal)) return false;
     alterar(ini);
     std::string conteudo;
     if (ini.Save(conteudo) < 0) return false;
-    return escreverAtomico(caminho, conteudo);
+    return escreverAtomico(destino, conteudo);
 }
 
 bool gravar(const QString& secao, const QString& chave, const QString& valor, const QString& arquivo)
 {
+    if (!secaoGravavel(secao) || !chaveGravavel(chave) || !valorGravavel(valor)) return false;
     const QByteArray s = secao.toUtf8(), k = chave.toUtf8(), v = valor.toUtf8();
     return alterarArquivo(arquivo, [&](Ini& ini) { ini.SetValue(s.constData(), k.constData(), v.constData()); });
 }
@@ -202,6 +317,9 @@ void gravarINIValor(const QString& secao, const QString& chave, const QString& v
 
 bool gravarINIValores(const QString& secao, const QList<QPair<QString, QString>>& valores, const QString& arquivo)
 {
+    if (!secaoGravavel(secao)) return false;
+    for (const auto& [chave, valor] : valores)
+        if (!chaveGravavel(chave) || !valorGravavel(valor)) return false;
     const QByteArray s = secao.toUtf8();
     return alterarArquivo(arquivo, [&](Ini& ini) {
         for (const auto& [chave, valor] : valores) {
@@ -213,6 +331,7 @@ bool gravarINIValores(const QString& secao, const QList<QPair<QString, QString>>
 
 bool apagarINISecao(const QString& secao, const QString& arquivo)
 {
+    if (!secaoGravavel(secao)) return false;
     const QByteArray s = secao.toUtf8();
     return alterarArquivo(arquivo, [&](Ini& ini) { ini.Delete(s.constData(), nullptr); });
 }

@@ -7,8 +7,14 @@
 // INI files beside the program, with the Windows profile semantics the system relies on:
 // case-insensitive sections and keys, a present key with an empty value reads as empty (not
 // the default), a missing file or key reads as the default, and every write goes through at
-// once. Writes are atomic (written aside, then renamed) and serialised between processes with
-// a lock file, since the three programs write the same files.
+// once. Writes are atomic (written aside, then renamed over the file; a file that is a
+// symbolic link is written through it, and the file's mode is kept) and serialised between
+// processes with a lock file, since the three programs write the same files.
+//
+// No write can change another key: a value holding a line break (CR or LF) or a NUL, an
+// empty section or key, a section with "]", a key with "=" or beginning with ";", "#" or
+// "[", and names with blanks at either end are refused (the routines answer false and the
+// file stays as it was). A NUL byte in a file reads as a line end.
 //
 // File names are relative to the program's folder; lerINIString also takes an absolute path.
 

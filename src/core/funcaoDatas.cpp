@@ -51,22 +51,15 @@ bool interpretar(const QString& s, QDate& data, QTime& hora)
             if (lerCaractere(s, p, u':')) {
                 if (!lerNumero(s, p, 2, seg)) return false;
                 if (lerCaractere(s, p, u'.')) {
-                    // A decimal fraction of the second, kept to the millisecond.
-                    int fracao = 0, lidos = 0;
-                    if (!lerNumero(s, p, 9, fracao, &lidos)) return false;
-                    while (lidos < 3) {
-                        fracao *= 10;
-                        ++lidos;
-                    }
-                    while (lidos > 3) {
-                        fracao /= 10;
-                        --lidos;
-                    }
-                    ms = fracao;
+                    // A decimal fraction of the second of any length, kept to the millisecond.
+                    int lidos = 0;
+                    if (!lerNumero(s, p, 3, ms, &lidos)) return false;
+                    for (; lidos < 3; ++lidos) ms *= 10;
+                    int resto = 0;
+                    while (lerNumero(s, p, 9, resto)) {}
                 }
             }
         }
-        // A cloud text without milliseconds keeps its "Z" after the cut to 23 characters.
         if (p < s.size() && (s[p] == u'Z' || s[p] == u'z')) ++p;
         if (p != s.size()) return false;
     }
@@ -95,13 +88,15 @@ QString dataParaTextoISO(const QDateTime& data)
 
 QDateTime textoSQLParaData(const QString& texto)
 {
-    QString s = texto.left(23);
+    // The whole text is read: anything after the date-time is an error, not ignored.
+    QString s = texto;
     s.replace(u'T', u' ').replace(u't', u' ');
     s = s.trimmed();
     if (s.isEmpty() || s == u"0000-00-00") return QDateTime();
     QDate data;
     QTime hora;
-    if (!interpretar(s, data, hora))
+    // A date before the zero day would be written back as an empty text, that is, lost.
+    if (!interpretar(s, data, hora) || data < diaZero)
         throw ErroConversao(QStringLiteral("'%1' is not a valid date and time").arg(texto));
     if (data == diaZero && hora == QTime(0, 0)) return QDateTime();
     return QDateTime(data, hora, Qt::UTC);

@@ -1,5 +1,6 @@
 #include "core/funcaoExibicaoCampos.h"
 
+#include "core/erros.h"
 #include "core/formatoRegional.h"
 #include "core/funcaoMoeda.h"
 
@@ -74,8 +75,12 @@ QString textoCampoMoeda(const QVariant& v)
     bool ok = valorNumerico(v);
     double d = ok ? v.toDouble() : localeBR().toDouble(v.toString(), &ok);
     if (!ok) d = v.toString().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return v.toString();
-    return floatParaMoeda(d);
+    if (!ok) return v.toString();
+    try {
+        return floatParaMoeda(d);
+    } catch (const ErroConversao&) {
+        return v.toString(); // no money text for it (not finite, too large)
+    }
 }
 
 QString numeroMoedaRegional(double valor)

@@ -3,11 +3,14 @@
 #include "core/erros.h"
 #include "core/formatoRegional.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 constexpr int maxCasas = 20;
@@ -77,7 +80,11 @@ double quinzeDigitos(double valor)
     if (!std::isfinite(valor)) return valor;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific, 14);
-    return lerC(std::string(buf, r.ptr));
+    double v = 0;
+    if (std::from_chars(buf, r.ptr, v).ec == std::errc::result_out_of_range)
+        // Just below the largest double the cut rounds past it; in the subnormals, to zero.
+        return std::copysign(std::fabs(valor) > 1 ? HUGE_VAL : 0.0, valor);
+    return v;
 }
 }
 
@@ -89,32 +96,53 @@ QString simboloMoeda()
 
 double moedaParaFloat(const QString& texto)
 {
+    const auto erro = [&] {
+        return ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    };
     QString s = texto.isEmpty() ? QStringLiteral("0") : texto;
     s.replace(u'.', u',');
-    s.remove(QChar(u'R'), Qt::CaseInsensitive);
-    s.remove(QChar(u'$'));
     const QString simbolo = simboloMoeda();
-    if (!simbolo.isEmpty()) s.remove(simbolo, Qt::CaseInsensitive);
-    s = s.trimmed();
+    if (!simbolo.isEmpty()) s.replace(simbolo, QStringLiteral("$"), Qt::CaseInsensitive);
+    // The currency marks may stand before or after the amount, never inside it: "12r50" is
+    // not 1250.
+    QString numero;
+    bool numeroComecou = false, marcaDepois = false;
+    for (const QChar c : std::as_const(s)) {
+        if (c == u'R' || c == u'r' || c == u'$') {
+            marcaDepois = numeroComecou;
+            continue;
+        }
+        const bool parteDoNumero = (c >= u'0' && c <= u'9') || c == u',';
+        if (parteDoNumero && marcaDepois) throw erro();
+        numeroComecou = numeroComecou || parteDoNumero;
+        numero += c;
+    }
+    numero = numero.trimmed();
+    // Digits with one decimal comma and an optional sign; the regional reader would also
+    // take an exponent ("1e5"), which nobody types as an amount.
+    static const QRegularExpression forma(QStringLiteral("^[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)$"));
     bool ok = false;
-    const double v = localeBR().toDouble(s, &ok);
+    const double v = forma.match(numero).hasMatch() ? localeBR().toDouble(numero, &ok) : 0;
     // NaN or infinity would pass into stored amounts and every sum after them.
-    if (!ok || !std::isfinite(v))
-        throw ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    if (!ok || !std::isfinite(v)) throw erro();
     return v;
 }
 
 QString floatParaMoeda(double valor)
 {
-    const QString prefixo = simboloMoeda() + u' ';
-    if (!std::isfinite(valor)) return prefixo + localeBR().toString(valor);
     const double v = quinzeDigitos(valor);
+    // Beyond the largest double once cut to 15 digits, or not finite: no money text reads
+    // back as the value.
+    if (!std::isfinite(v)) {
+        const QString geral = floatParaTextoSQL(valor).replace(u'.', localeBR().decimalPoint());
+        throw ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(geral));
+    }
     bool zero = false;
     std::string t = arredondarAbsoluto(v, 2, zero);
     if (std::signbit(v) && !zero) t.insert(t.begin(), '-');
     QString r = QString::fromLatin1(t.data(), qsizetype(t.size()));
     r.replace(u'.', localeBR().decimalPoint());
-    return prefixo + r;
+    return simboloMoeda() + u' ' + r;
 }
 
 QString floatParaTextoSQL(double valor)

@@ -10,10 +10,14 @@
 QString simboloMoeda();
 // "R$ 1234,50": symbol, one blank, two decimals, no thousands separator. The value is first
 // cut to 15 significant digits, which drops floating-point noise (0.30000000000000004).
+// Throws ErroConversao for a value with no money text: not finite, or past the largest
+// double once cut (the largest double itself).
 QString floatParaMoeda(double valor);
 // Reads a money text or a number typed by a user: "R$ 12.50", "12,50", "r$12.5". Every "."
 // counts as the decimal comma, so a text with thousands separators ("1.234,56") is refused.
-// An empty text is 0. Throws ErroConversao for a text that is not a finite number.
+// The symbol (or a lone "R" or "$") stands before or after the amount, a sign before it
+// ("-R$5"); digits and one comma only, no exponent. An empty text is 0. Throws
+// ErroConversao for any other text ("12r50", "1e5") and for one that is not a finite number.
 double moedaParaFloat(const QString& texto);
 // The number for SQL text: "." as decimal separator, up to 15 significant digits, no
 // trailing zeros (1234.5, 10, 0.125); scientific form below 0.00001 or from 1E15 on (1E-6).

@@ -60,6 +60,12 @@ TEST(MoedaParaFloat, LeDinheiroENumerosDigitados)
         {"R$ -5,00", -5},
         {"-0,125", -0.125},
         {"7", 7},
+        // the symbol after the amount, a sign before it, a bare mark, no integer digits
+        {"12,50 R$", 12.5},
+        {"-R$5,00", -5},
+        {"$12", 12},
+        {"+5", 5},
+        {",5", 0.5},
     };
     for (const Caso& c : casos)
         EXPECT_DOUBLE_EQ(moedaParaFloat(QString::fromUtf8(c.texto)), c.valor) << c.texto;
@@ -70,7 +76,11 @@ TEST(MoedaParaFloat, LeDinheiroENumerosDigitados)
 
 TEST(MoedaParaFloat, TextoQueNaoEhNumeroLevantaErro)
 {
-    for (const char* t : {"1.234,56", "abc", "R$", "12,5,0", "nan", "inf", "1e999", "12 50"}) {
+    for (const char* t : {"1.234,56", "abc", "R$", "12,5,0", "nan", "inf", "1e999", "12 50",
+                          // a mark inside the amount does not join its digits
+                          "12r50", "1R$2", "12R,5",
+                          // no exponent: "1e5" is not an amount anyone types
+                          "1e5", "1E5", "1,5e3", "2e-2"}) {
         try {
             const double v = moedaParaFloat(QString::fromLatin1(t));
             ADD_FAILURE() << "aceitou " << t << " como " << v;
@@ -78,6 +88,30 @@ TEST(MoedaParaFloat, TextoQueNaoEhNumeroLevantaErro)
             EXPECT_TRUE(e.mensagem().contains(QLatin1String(t))) << e.what();
         }
     }
+}
+
+TEST(FloatParaMoeda, ValorSemTextoDeDinheiroLevantaErro)
+{
+    constexpr double maior = std::numeric_limits<double>::max();
+    // The largest double rounds past itself when cut to 15 digits.
+    for (double v : {maior, -maior, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        try {
+            const QString t = floatParaMoeda(v);
+            ADD_FAILURE() << v << " escrito como " << t.toStdString();
+        } catch (const ErroConversao& e) {
+            EXPECT_TRUE(e.mensagem().endsWith(u"' is not a valid floating point value")) << e.what();
+        }
+    }
+    try {
+        floatParaMoeda(maior);
+    } catch (const ErroConversao& e) {
+        EXPECT_EQ(e.mensagem(), u"'1,79769313486232E308' is not a valid floating point value");
+    }
+    // The largest value whose cut still is a double prints, and reads back.
+    const QString t = floatParaMoeda(1.79769313486231e308);
+    EXPECT_TRUE(t.startsWith(u"R$ 17976931348623") && t.endsWith(u",00")) << t.toStdString();
+    EXPECT_EQ(moedaParaFloat(t), 1.79769313486231e308);
 }
 
 TEST(FloatParaTextoSQL, PontoDecimalQuinzeDigitosSemZerosNoFim)

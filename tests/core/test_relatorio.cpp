@@ -1,6 +1,8 @@
 #include "core/funcaoExibicaoCampos.h"
 #include "core/funcaoRelatorio.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +81,8 @@ TEST(TextoCampos, TempoEMoeda)
     EXPECT_EQ(textoCampoMoeda(1234.5), "R$ 1234,50");
     EXPECT_EQ(textoCampoMoeda(QVariant()), "");
     EXPECT_EQ(textoCampoMoeda("abc"), "abc");
+    // A value with no money text shows as it is.
+    EXPECT_EQ(textoCampoMoeda(std::numeric_limits<double>::max()), QVariant(std::numeric_limits<double>::max()).toString());
     EXPECT_EQ(textoMoedaRegional(1234.5), "R$ 1.234,50");
     EXPECT_EQ(textoPadraoCampo(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))), "02/01/2026 03:04:05");
     EXPECT_EQ(textoPadraoCampo(1234567.25), "1234567,25");

@@ -117,6 +117,11 @@ TEST(Datas, LeFormasSqlEIso)
         {"", QDateTime()},
         {"0000-00-00", QDateTime()},
         {"1899-12-30 00:00:00.000", QDateTime()},
+        {"1899-12-30 00:00:00.001", utc(1899, 12, 30, 0, 0, 0, 1)},
+        // the whole text counts: blanks around it, and fractions of any length
+        {"  2024-03-01 14:05:09.007  ", utc(2024, 3, 1, 14, 5, 9, 7)},
+        {"2024-03-01 14:05:09.1230", utc(2024, 3, 1, 14, 5, 9, 123)},
+        {"2024-03-01T14:05:09.123456789012Z", utc(2024, 3, 1, 14, 5, 9, 123)},
     };
     for (const Caso& c : casos) {
         const QDateTime lida = textoSQLParaData(QString::fromLatin1(c.texto));
@@ -133,7 +138,12 @@ TEST(Datas, TextoInvalidoLevantaErroDeConversao)
 {
     for (const char* t : {"01/03/2024", "2024-03-01 14:05:09x", "2024-13-01", "2024-02-30",
                           "2024-03-01 24:00", "2024-03-01 14:60", "abc", "0000-00-00 00:00:00",
-                          "2024-03-01 14:", "2024-03-01X14"}) {
+                          "2024-03-01 14:", "2024-03-01X14",
+                          // text after the date-time, also past the 23rd character
+                          "2024-03-01 14:05:09.007 lixo", "2024-03-01T14:05:09.007ZZ",
+                          "2024-03-01 14:05:09.007;1", "2024-03-01 14:05:09.0071x",
+                          // before the zero day: no SQL text would hold it
+                          "1899-12-29", "1899-12-29 23:59:59.999", "0001-01-01"}) {
         try {
             textoSQLParaData(QString::fromLatin1(t));
             ADD_FAILURE() << "aceitou " << t;
