@@ -1,6 +1,7 @@
 #include "core/uConectarBanco.h"
 
 #include "core/funcaoConfigINI.h"
+#include "core/funcaoServidorBanco.h"
 #include "core/formatoRegional.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
@@ -100,11 +101,7 @@ bool criarBancoFirebird(const QString& uidConta)
 
 bool iniciarServicoFirebird(QString* erro)
 {
-    ConfigServidorFirebird c;
-    c.pasta = lerINIString("Banco_Dados", "PastaServidor", "config-local.ini", caminhoPrograma("firebird30"));
-    c.porta = static_cast<quint16>(portaBancoConfigurada());
-    c.senhaSysdba = senhaAdministradorBanco();
-    return ServidorFirebird::garantir(c, erro);
+    return ServidorFirebird::garantir(configServidorLocal(), erro);
 }
 
 bool ConectarBanco()
