@@ -24,6 +24,12 @@
 #include <QLineEdit>
 
 namespace {
+// The program's file names: its usual one and the one it runs under, when it was renamed.
+QStringList nomesDoPrograma()
+{
+    return {QStringLiteral("quorvel"), QFileInfo(QCoreApplication::applicationFilePath()).fileName()};
+}
+
 void ligarJanelas(TformInicial& inicial)
 {
     GanchosConexao gc;
@@ -40,7 +46,7 @@ void ligarJanelas(TformInicial& inicial)
         TformConfigBanco config(&inicial);
         config.exec();
     };
-    gc.encerrarCopias = []() { encerrarProcessosPorNome(QStringLiteral("quorvel")); };
+    gc.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
     definirGanchosConexao(gc);
 
     TformInicial::Ganchos g;
@@ -83,12 +89,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
 
-    // A second launch restarts the program: every running copy ends and one fresh copy starts.
-    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"));
+    // A second launch restarts the program: the copies running from this folder end and one
+    // fresh copy starts. Installations in other folders are left alone.
+    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"), pastaExecutaveis());
     if (!trava.adquirir()) {
-        const QString exe = QCoreApplication::applicationFilePath();
         const QString script =
-            escreverScriptReinicio(pastaPrograma(), {QStringLiteral("quorvel"), QFileInfo(exe).fileName()}, exe);
+            escreverScriptReinicio(pastaPrograma(), nomesDoPrograma(), QCoreApplication::applicationFilePath());
         if (!script.isEmpty()) executarScriptDesanexado(script);
     }
 
