@@ -94,3 +94,39 @@ TEST_F(PastaTesteFixture, SegundaExecucaoReiniciaOPrograma)
     EXPECT_TRUE(QFile::exists(caminho("comando.sh")));
 }
 
+// A shutdown or kill ends the program as closing its window does: the close path runs (the
+// window's placement is saved) and the program ends normally with code 0. At this point the
+// start-up has the cloud login open above the window. The program runs from a folder of its
+// own, so the restart test's copies are another installation.
+TEST_F(PastaTesteFixture, SinalDeTerminoFechaComoAJanela)
+{
+    const QString programa = caminho("quorvel");
+    ASSERT_TRUE(QFile::copy(caminhoBinario("quorvel"), programa));
+    const QString posicoes = caminho("configs/0config-forms.ini");
+    for (const int sinal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sinal == SIGTERM ? "SIGTERM" : "SIGINT");
+        QFile::remove(posicoes);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QUORVEL_PASTA");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProgram(programa);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start();
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // The handlers are in place before the lock is taken.
+        ASSERT_TRUE(esperarTrava(pasta()));
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(p.processId()), sinal);
+        const bool terminou = p.waitForFinished(20000);
+        if (!terminou) p.kill();
+        ASSERT_TRUE(terminou) << "the program ignored the signal";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        QFile f(posicoes);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the close path did not run";
+        EXPECT_TRUE(f.readAll().contains("formInicial"));
+    }
+}

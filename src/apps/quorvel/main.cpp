@@ -15,6 +15,7 @@
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
+#include "platform/sinais.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
@@ -88,6 +89,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
+    // A shutdown or kill ends the program as closing its window does.
+    PedidoEncerramento sinais([](int) {
+        if (TformInicial* janela = TformInicial::instancia())
+            janela->encerrarAPedidoDoSistema();
+        else
+            QCoreApplication::exit(0);
+    });
 
     // A second launch restarts the program: the copies running from this folder end and one
     // fresh copy starts. Installations in other folders are left alone.
