@@ -84,3 +84,11 @@ bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro 
 QString senhaAdministradorBanco();
 bool gravarSenhaAdministradorBanco(const QString& senha);
 inline constexpr const char* kSenhaAdministradorPadrao = "quillbark";
+
+// What the server answers about the database file itself when asked to open it.
+enum class EstadoArquivoBanco {
+    Abre,       // it opens as a database
+    NaoEhBanco, // the server reads the file but it is no whole database: empty, cut short, or something else
+    OutraFalha  // anything that says nothing about the file: server down, password, rights, version
+};
+EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro = nullptr);

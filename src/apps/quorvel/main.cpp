@@ -15,6 +15,7 @@
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
+#include "platform/sinais.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
@@ -24,6 +25,12 @@
 #include <QLineEdit>
 
 namespace {
+// The program's file names: its usual one and the one it runs under, when it was renamed.
+QStringList nomesDoPrograma()
+{
+    return {QStringLiteral("quorvel"), QFileInfo(QCoreApplication::applicationFilePath()).fileName()};
+}
+
 void ligarJanelas(TformInicial& inicial)
 {
     GanchosConexao gc;
@@ -40,7 +47,7 @@ void ligarJanelas(TformInicial& inicial)
         TformConfigBanco config(&inicial);
         config.exec();
     };
-    gc.encerrarCopias = []() { encerrarProcessosPorNome(QStringLiteral("quorvel")); };
+    gc.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
     definirGanchosConexao(gc);
 
     TformInicial::Ganchos g;
@@ -82,13 +89,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
+    // A shutdown or kill ends the program as closing its window does.
+    PedidoEncerramento sinais([](int) {
+        if (TformInicial* janela = TformInicial::instancia())
+            janela->encerrarAPedidoDoSistema();
+        else
+            QCoreApplication::exit(0);
+    });
 
-    // A second launch restarts the program: every running copy ends and one fresh copy starts.
-    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"));
+    // A second launch restarts the program: the copies running from this folder end and one
+    // fresh copy starts. Installations in other folders are left alone.
+    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"), pastaExecutaveis());
     if (!trava.adquirir()) {
-        const QString exe = QCoreApplication::applicationFilePath();
         const QString script =
-            escreverScriptReinicio(pastaPrograma(), {QStringLiteral("quorvel"), QFileInfo(exe).fileName()}, exe);
+            escreverScriptReinicio(pastaPrograma(), nomesDoPrograma(), QCoreApplication::applicationFilePath());
         if (!script.isEmpty()) executarScriptDesanexado(script);
     }
 

@@ -384,6 +384,14 @@ void TformInicial::MenuSairClick()
     g_encerrar(0);
 }
 
+void TformInicial::encerrarAPedidoDoSistema()
+{
+    close();
+    aoSair();
+    // Ends the event loops of the dialogs above the window too; the start-up unwinds from there.
+    g_encerrar(0);
+}
+
 bool TformInicial::tratarTecla(QKeyEvent* k)
 {
     if (k->key() == Qt::Key_Escape) {

@@ -66,6 +66,9 @@ public:
     void MenuAlterarImagemFundoClick();
     void MenuAssistenteClick();
     void MenuSairClick();
+    // The system asks the program to end (a shutdown or kill): the window's close path runs,
+    // and the program ends with code 0 even when a dialog is open above the window.
+    void encerrarAPedidoDoSistema();
     void definirTituloLogado(bool comVersao);
     int pressionamentosF11() const { return m_f11; }
     bool inicioConcluido() const { return m_inicioConcluido; }
