@@ -17,7 +17,8 @@ TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relato
     , m_impressora(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("formVisualizarRelatorio"));
-    setWindowTitle(".:: " + (titulo.trimmed().isEmpty() ? QStringLiteral("Relatório") : titulo.trimmed()) + " ::.");
+    const QString t = tituloSemDecoracao(titulo);
+    setWindowTitle(".:: " + (t.isEmpty() ? QStringLiteral("Relatório") : t) + " ::.");
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1000, 700);
     configurarPaginaRelatorio(m_relatorio, m_impressora);
