@@ -2,6 +2,7 @@
 
 #include "core/funcaoEmpresaImovel.h"
 #include "core/windows/funcaoCamposPadrao.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -31,7 +33,11 @@ void TformAssistenteInicial::definirAbrirMigracao(std::function<void()> a) { g_a
 TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent)
 {
     setObjectName("formAssistenteInicial");
-    auto* l = new QVBoxLayout(this);
+    // The questions scroll on a short screen; the buttons below them stay in view.
+    auto* externo = new QVBoxLayout(this);
+    auto* conteudo = new QWidget;
+    auto* l = new QVBoxLayout(conteudo);
+    l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new QLabel("Nome da sua empresa ou negócio...", this));
     m_nome = new QLineEdit(this);
     m_nome->setObjectName("edNomeEmpresa");
@@ -111,7 +117,19 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent
     botoes->addWidget(m_migracao);
     botoes->addStretch();
     botoes->addWidget(m_salvar);
-    l->addLayout(botoes);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("rolagemPerguntas");
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem, 1);
+    externo->addLayout(botoes);
+
+    const QMargins m = externo->contentsMargins();
+    const QSize inteiro(conteudo->sizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width(),
+                        conteudo->sizeHint().height() + externo->spacing() + botoes->sizeHint().height());
+    limitarATela(this, inteiro + QSize(m.left() + m.right(), m.top() + m.bottom()));
 }
 
 QButtonGroup* TformAssistenteInicial::grupo(const QString& nome) const { return m_grupos.value(nome); }

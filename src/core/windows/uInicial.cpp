@@ -60,7 +60,7 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     g_instancia = this;
     setObjectName("formInicial");
     setWindowTitle(".:: Quorvel ::.");
-    resize(1074, 709);
+    resize(QSize(1074, 709).boundedTo(tamanhoMaximoJanela()));
     QFont f("Segoe UI");
     f.setPixelSize(16);
     setFont(f);

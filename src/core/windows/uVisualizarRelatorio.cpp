@@ -2,6 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
 #include "platform/pastaPrograma.h"
 
 #include <QFileDialog>
@@ -20,7 +21,7 @@ TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relato
     const QString t = tituloSemDecoracao(titulo);
     setWindowTitle(".:: " + (t.isEmpty() ? QStringLiteral("Relatório") : t) + " ::.");
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1000, 700);
+    resize(QSize(1000, 700).boundedTo(tamanhoMaximoJanela()));
     configurarPaginaRelatorio(m_relatorio, m_impressora);
 
     auto* barra = new QToolBar(this);
