@@ -2,6 +2,7 @@
 // window, and the wiring of the windows that live in the upper modules.
 #include "core/funcaoCicloSincronizacao.h"
 #include "core/funcaoLoginFirebase.h"
+#include "core/funcaoTraducaoQt.h"
 #include "core/uLoginFirebaseLogica.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
@@ -80,6 +81,7 @@ void ligarJanelas(TformInicial& inicial)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    instalarTraducaoQt();
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
 

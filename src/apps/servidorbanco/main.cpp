@@ -3,6 +3,7 @@
 // The SYSDBA password comes from the installation's setting, or from the environment
 // variable QUORVEL_SENHA_SYSDBA, never from the command line.
 #include "core/uBanco.h"
+#include "core/funcaoTraducaoQt.h"
 #include "platform/pastaPrograma.h"
 #include "platform/servidorFirebird.h"
 
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    instalarTraducaoQt();
     QCommandLineParser p;
     p.addPositionalArgument("acao", "iniciar, parar ou garantir");
     p.addOption({"pasta", "pasta do servidor", "pasta"});
