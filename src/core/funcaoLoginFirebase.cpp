@@ -21,6 +21,8 @@ const QString kSecaoConta = QStringLiteral("Quorvel");
 const QString kUrlIdentidadePadrao = QStringLiteral("https://identitytoolkit.googleapis.com/");
 const QString kUrlTokenPadrao = QStringLiteral("https://securetoken.googleapis.com/");
 constexpr int kTempoLimitePadraoMs = 30000;
+constexpr int kPrazoTotalPadraoMs = 60000;
+constexpr int kLimiteRespostaPadraoKB = 1024;
 // A token counts as due this long before the expiry the service gave.
 constexpr int kMargemSegundos = 300;
 
@@ -70,13 +72,27 @@ bool recusaDefinitiva(const RespostaHttp& r)
     return codigos.contains(codigoErroNuvem(r));
 }
 
+HttpCliente clienteNuvem(const ConfiguracaoNuvem& cfg)
+{
+    HttpCliente cliente;
+    cliente.definirTempoLimite(cfg.tempoLimiteMs, cfg.tempoLimiteMs);
+    cliente.definirPrazoTotal(cfg.prazoTotalMs);
+    cliente.definirLimiteResposta(cfg.limiteRespostaBytes);
+    return cliente;
+}
+
 void esquecerContaSalva()
 {
     const QString vazio;
-    for (const char* chave : {"FirebaseLocalId", "FirebaseLocalUID", "Firebaseemail", "SenhaAdministrador",
-                              "FirebaseRefreshToken"})
-        gravarINIString(kSecaoConta, QString::fromLatin1(chave), vazio, kArquivo);
-    gravarINIString(kSecaoConta, QStringLiteral("FirebaseEmailVerified"), QStringLiteral("false"), kArquivo);
+    // One write: another program reading the file never sees half an account.
+    gravarINIValores(kSecaoConta,
+                     {{QStringLiteral("FirebaseLocalId"), vazio},
+                      {QStringLiteral("FirebaseLocalUID"), vazio},
+                      {QStringLiteral("Firebaseemail"), vazio},
+                      {QStringLiteral("SenhaAdministrador"), vazio},
+                      {QStringLiteral("FirebaseRefreshToken"), vazio},
+                      {QStringLiteral("FirebaseEmailVerified"), QStringLiteral("false")}},
+                     kArquivo);
     gravarSessao(&TSessaoGlobal::firebaseRefreshToken, vazio);
 }
 }
@@ -92,6 +108,10 @@ ConfiguracaoNuvem lerConfiguracaoNuvem()
     c.urlToken = comBarraFinal(token.isEmpty() ? kUrlTokenPadrao : token);
     const int tempo = ini.lerInteger(kSecaoNuvem, QStringLiteral("TempoLimiteMs"), kTempoLimitePadraoMs);
     c.tempoLimiteMs = tempo > 0 ? tempo : kTempoLimitePadraoMs;
+    const int prazo = ini.lerInteger(kSecaoNuvem, QStringLiteral("PrazoTotalMs"), kPrazoTotalPadraoMs);
+    c.prazoTotalMs = prazo > 0 ? prazo : kPrazoTotalPadraoMs;
+    const int limiteKB = ini.lerInteger(kSecaoNuvem, QStringLiteral("LimiteRespostaKB"), kLimiteRespostaPadraoKB);
+    c.limiteRespostaBytes = qint64(limiteKB > 0 ? limiteKB : kLimiteRespostaPadraoKB) * 1024;
     return c;
 }
 
@@ -104,9 +124,7 @@ RespostaHttp enviarIdentidade(const QString& caminho, const QJsonObject& corpo)
 {
     const ConfiguracaoNuvem cfg = lerConfiguracaoNuvem();
     const QString chave = lerSessao(&TSessaoGlobal::firebaseApiKey);
-    HttpCliente cliente;
-    cliente.definirTempoLimite(cfg.tempoLimiteMs, cfg.tempoLimiteMs);
-    return cliente.post(cfg.urlIdentidade + caminho + "?key=" + QString::fromLatin1(QUrl::toPercentEncoding(chave)),
+    return clienteNuvem(cfg).post(cfg.urlIdentidade + caminho + "?key=" + QString::fromLatin1(QUrl::toPercentEncoding(chave)),
                         QJsonDocument(corpo).toJson(QJsonDocument::Compact), "application/json");
 }
 
@@ -208,9 +226,7 @@ bool renovarTokenFirebase()
     if (refreshToken.isEmpty() || chave.isEmpty()) return false;
 
     const ConfiguracaoNuvem cfg = lerConfiguracaoNuvem();
-    HttpCliente cliente;
-    cliente.definirTempoLimite(cfg.tempoLimiteMs, cfg.tempoLimiteMs);
-    const RespostaHttp r = cliente.post(
+    const RespostaHttp r = clienteNuvem(cfg).post(
         cfg.urlToken + "v1/token?key=" + QString::fromLatin1(QUrl::toPercentEncoding(chave)),
         "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(refreshToken),
         "application/x-www-form-urlencoded");
@@ -238,7 +254,7 @@ bool renovarTokenFirebase()
     const QString codigo = codigoErroNuvem(r);
     registrar(QStringLiteral("Erro ao renovar token: %1 %2")
                   .arg(r.status)
-                  .arg(codigo.isEmpty() ? QString::fromUtf8(r.corpo.left(500)) : codigo));
+                  .arg(codigo.isEmpty() ? trechoCorpoHttp(r.corpo) : codigo));
     return false;
 }
 
@@ -269,6 +285,21 @@ void loginFirebaseAutomatico()
             return;
         }
 
+        if (d.idToken.isEmpty()) {
+            // Refused for good: the tokens of these credentials are dropped, but the account id
+            // stays, since it names the open database and the administrator.
+            {
+                QMutexLocker l(&travaSessao());
+                SessaoGlobal.firebaseIdToken.clear();
+                SessaoGlobal.firebaseRefreshToken.clear();
+                SessaoGlobal.firebaseTokenValidade = QDateTime();
+            }
+            registrar(QStringLiteral("Login Inválido! Confira suas informações.\r\rSe ainda não possui uma Conta, "
+                                     "clique no botão \"Criar Conta\"."));
+            if (esquecerContaNuvemAoFalhar()) esquecerContaSalva();
+            return;
+        }
+
         aplicarLoginNaSessao(d, true);
         registrar("FirebaseLocalId: " + d.localId);
         registrar("FirebaseLocalUID: " + uidDaConta(d.localId));
@@ -276,11 +307,6 @@ void loginFirebaseAutomatico()
             const QString cifrado = criptografar(d.refreshToken);
             if (!cifrado.isEmpty())
                 gravarINIString(kSecaoConta, QStringLiteral("FirebaseRefreshToken"), cifrado, kArquivo);
-        }
-        if (d.idToken.isEmpty()) {
-            registrar(QStringLiteral("Login Inválido! Confira suas informações.\r\rSe ainda não possui uma Conta, "
-                                     "clique no botão \"Criar Conta\"."));
-            if (esquecerContaNuvemAoFalhar()) esquecerContaSalva();
         }
     } catch (const std::exception& e) {
         registrar(QStringLiteral("Houve um exceção, provavelmente offline... não fazemos nada.. deixa o cara!\r\r")

@@ -12,7 +12,9 @@
 //   ApiKey          web API key of the cloud project (installation data; no built-in value)
 //   UrlIdentidade   identity service base address, https://identitytoolkit.googleapis.com/
 //   UrlToken        secure-token service base address, https://securetoken.googleapis.com/
-//   TempoLimiteMs   time-out of each request to them, 30000
+//   TempoLimiteMs   time-out to connect and of each read or write of a request to them, 30000
+//   PrazoTotalMs    deadline of a whole request, however slowly the answer keeps coming, 60000
+//   LimiteRespostaKB  largest answer accepted from them, in KB, 1024 (theirs are a few KB)
 //
 // Token values and passwords are never logged or shown; the refresh token and the
 // password reach config-local.ini only through criptografar.
@@ -23,6 +25,8 @@ struct ConfiguracaoNuvem
     QString urlIdentidade; // ends with '/'
     QString urlToken;      // ends with '/'
     int tempoLimiteMs = 30000;
+    int prazoTotalMs = 60000;
+    qint64 limiteRespostaBytes = 1024 * 1024;
 };
 
 ConfiguracaoNuvem lerConfiguracaoNuvem();
@@ -46,7 +50,8 @@ DadosLoginNuvem lerDadosLogin(const QJsonObject& resposta);
 // an empty text would name a database and an administrator that do not exist).
 QString uidDaConta(const QString& localId);
 // Writes the answer's tokens and ids into the session (under the session lock); the expiry
-// becomes now + (expiresIn - 300) s, or none when definirValidade is false.
+// becomes now + (expiresIn - 300) s, or none when definirValidade is false. Only for an answer
+// that gave an id token: a refused log in never touches the session's account.
 void aplicarLoginNaSessao(const DadosLoginNuvem& dados, bool definirValidade);
 
 // The answer body as a JSON object; ErroHttp when no answer arrived or it is not an object.
@@ -66,7 +71,8 @@ bool renovarTokenFirebase();
 // Silent log in with the e-mail and password saved by the cloud login. The saved account is
 // forgotten only when the service rejects those credentials for good (wrong password,
 // unknown or disabled account) and this is the desktop program; a network failure, a
-// time-out or a temporary refusal (too many attempts, a service fault) changes nothing.
+// time-out or a temporary refusal (too many attempts, a service fault) changes nothing. A
+// refusal for good drops the session's tokens but never its account id and UID.
 void loginFirebaseAutomatico();
 
 // One renewal at a time: the guard, the refresh and the silent log in run under it (it may be

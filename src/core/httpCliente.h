@@ -9,6 +9,10 @@
 // One HTTP(S) exchange with an outside service (cloud identity and documents, payment
 // services, updates). A new connection per request, so any thread may use its own client.
 // Nothing here is logged: URLs carry keys in their query and bodies carry tokens.
+//
+// Every call is bounded: an answer larger than the size limit is dropped as soon as it passes
+// it, and the whole call (connecting, sending, headers and body) ends at its deadline however
+// slowly the other side keeps sending. Either ends the call as "no answer" with its reason.
 
 using CabecalhosHttp = QList<QPair<QByteArray, QByteArray>>;
 
@@ -40,6 +44,10 @@ struct RespostaHttp
     QByteArray cabecalho(const QByteArray& nome) const;
 };
 
+// A short, single-line excerpt of an answer body for a message or a log line: control
+// characters become blanks and a longer body is cut, saying how long it was.
+QString trechoCorpoHttp(const QByteArray& corpo, int maximoCaracteres = 300);
+
 // A request that got no usable answer, for callers that pass the failure on as an exception.
 class ErroHttp : public std::runtime_error
 {
@@ -54,8 +62,15 @@ public:
 class HttpCliente
 {
 public:
+    static constexpr qint64 kLimiteRespostaPadrao = 8 * 1024 * 1024;
+    static constexpr int kPrazoTotalPadraoMs = 120000;
+
     // Waits at most this long to connect and, separately, for each read or write.
     void definirTempoLimite(int conexaoMs, int leituraMs);
+    // Largest answer body accepted, in bytes (after any decompression).
+    void definirLimiteResposta(qint64 bytes);
+    // Deadline of the whole call, from its start to the last byte of the answer.
+    void definirPrazoTotal(int ms);
     // Trust the certificates of this PEM file instead of the system's (a service with a
     // certificate of its own). The server's certificate is always verified.
     void definirCertificadosCA(const QString& arquivoPem);
@@ -68,5 +83,7 @@ public:
 private:
     int m_conexaoMs = 10000;
     int m_leituraMs = 30000;
+    qint64 m_limiteResposta = kLimiteRespostaPadrao;
+    int m_prazoTotalMs = kPrazoTotalPadraoMs;
     QString m_certificadosCA;
 };

@@ -6,6 +6,7 @@
 #include "core/uCriptografia.h"
 #include "core/uVariaveisGlobais.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -31,6 +32,18 @@ QString site() { return lerSessao(&TSessaoGlobal::sistemaSite); }
 QString detalheErro(const std::exception& e)
 {
     return QStringLiteral("Dados técnicos do erro: \r") + QString::fromStdString(e.what());
+}
+
+// The answer as a short excerpt for a message, without the values of any token it carries.
+QString trechoResposta(const RespostaHttp& r)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
+    if (!doc.isObject()) return trechoCorpoHttp(r.corpo);
+    QJsonObject o = doc.object();
+    for (const char* token : {"idToken", "refreshToken", "id_token", "refresh_token", "access_token"})
+        if (!o.value(QLatin1String(token)).toString().isEmpty())
+            o.insert(QLatin1String(token), QStringLiteral("(omitido)"));
+    return trechoCorpoHttp(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 QString mensagemMuitasTentativas()
@@ -79,7 +92,9 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
             QStringLiteral("v1/accounts:signInWithPassword"),
             QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
         const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
-        aplicarLoginNaSessao(d, true);
+        // A refused log in leaves the session as it was: emptying the account would leave no
+        // administrator to compare with, and the program runs on with the account it has.
+        if (!d.idToken.isEmpty()) aplicarLoginNaSessao(d, true);
 
         // The codes are looked for in the raw answer; a later match replaces an earlier one.
         Escolha escolha;
@@ -98,12 +113,29 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
                        "Clique em \"Recuperar Senha\" que será enviado um link para você recuperar sua senha!"};
             res.foco = Campo::Email;
         }
-        if (!r.corpo.contains("idToken") && escolha.texto.isEmpty()) {
+        // A project that hides which e-mails have an account answers this one code for both
+        // an unknown e-mail and a wrong password.
+        if (r.corpo.contains("INVALID_LOGIN_CREDENTIALS")) {
+            escolha = {"O e-mail " + res.email + " não está cadastrado ou a senha digitada não está correta.\r\r"
+                       "Se você digitou o email errado, corrija o email e tente novamente...\r\r"
+                       "Caso tenha esquecido a sua senha, clique em \"Recuperar Senha\" que será enviado um link "
+                       "para você recuperar sua senha!\r\r"
+                       "Se ainda não fez seu cadastro, clique \"Criar Conta\" que sua conta será criada agora!"};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("USER_DISABLED")) {
+            escolha = {"A conta do e-mail " + res.email + " está desativada e não pode efetuar o login.\r\r"
+                       "Qualquer dúvida entre em contato com o Suporte!\r\r"
+                       + site()};
+            res.foco = Campo::Email;
+        }
+        // An answer without a token ("idToken": null included) and no known code.
+        if (d.idToken.isEmpty() && escolha.texto.isEmpty()) {
             escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
                                                         "à Internet. \r\rQualquer dúvida entre em contato com o "
                                                         "Suporte!\r\r")
                                              + site(),
-                                         QString::fromUtf8(r.corpo)),
+                                         trechoResposta(r)),
                        Tipo::Erro};
         }
 
@@ -138,8 +170,9 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& em
             QStringLiteral("v1/accounts:signUp"),
             QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
         const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
-        // No expiry: the first guarded cloud request refreshes the new token.
-        aplicarLoginNaSessao(d, false);
+        // No expiry: the first guarded cloud request refreshes the new token. A refusal leaves
+        // the session as it was.
+        if (!d.idToken.isEmpty()) aplicarLoginNaSessao(d, false);
 
         Escolha escolha;
         if (r.corpo.contains("INVALID_EMAIL")) {
@@ -153,10 +186,15 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& em
                          "para seu e-mail."};
             res.foco = Campo::Senha;
         }
-        if (!r.corpo.contains("idToken") && escolha.texto.isEmpty()) {
+        if (r.corpo.contains("WEAK_PASSWORD")) {
+            escolha = {QStringLiteral("A senha digitada é fraca demais para criar a conta.\r\rInforme uma senha mais "
+                                      "forte, com pelo menos 6 caracteres, e tente novamente...")};
+            res.foco = Campo::Senha;
+        }
+        if (d.idToken.isEmpty() && escolha.texto.isEmpty()) {
             escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
                                                         "à Internet. Qualquer dúvida entre em contato com o Suporte"),
-                                         QString::fromUtf8(r.corpo)),
+                                         trechoResposta(r)),
                        Tipo::Erro};
         }
 
@@ -270,19 +308,17 @@ bool LoginFirebaseLogica::salvarLogin(const QString& senha)
 
     QList<QPair<QString, QString>> chaves = {
         {QStringLiteral("FirebaseLocalId"), localId},
+        {QStringLiteral("FirebaseLocalUID"), uid},
         {QStringLiteral("Firebaseemail"), email},
         {QStringLiteral("FirebaseEmailVerified"), verificado},
         {QStringLiteral("SenhaAdministrador"), senhaCifrada},
     };
     if (!refreshCifrado.isEmpty()) chaves.append({QStringLiteral("FirebaseRefreshToken"), refreshCifrado});
-    // Last: the start-up takes an account as stored once its UID is there.
-    chaves.append({QStringLiteral("FirebaseLocalUID"), uid});
-    for (const auto& [chave, valor] : chaves) {
-        if (!gravarINIString(kSecao, chave, valor, kArquivo)) {
-            mensagens().erro(QStringLiteral("Não foi possível gravar o login neste computador (config-local.ini)."
-                                            "\r\rVerifique as permissões da pasta do programa."));
-            return false;
-        }
+    // One locked write: the other programs read the account whole or not at all.
+    if (!gravarINIValores(kSecao, chaves, kArquivo)) {
+        mensagens().erro(QStringLiteral("Não foi possível gravar o login neste computador (config-local.ini)."
+                                        "\r\rVerifique as permissões da pasta do programa."));
+        return false;
     }
 
     {

@@ -47,7 +47,7 @@ void TSessaoGlobal::limpar()
 bool TSessaoGlobal::usuarioEhAdministrador() const
 {
     QMutexLocker l(&travaSessao());
-    return usuarioId == firebaseLocalUID;
+    return !firebaseLocalUID.isEmpty() && usuarioId == firebaseLocalUID.left(32);
 }
 
 QString lerSessao(const QString TSessaoGlobal::*campo)

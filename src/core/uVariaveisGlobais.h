@@ -45,8 +45,8 @@ struct TSessaoGlobal
 
     // Back to the state of a fresh process (tests and account changes).
     void limpar();
-    // The administrator is the account owner: usuarioId equal to firebaseLocalUID
-    // (true when both are empty).
+    // The administrator is the account owner: usuarioId equal to firebaseLocalUID. Without an
+    // account there is no administrator, so an empty UID never matches (nor an empty user).
     bool usuarioEhAdministrador() const;
 };
 

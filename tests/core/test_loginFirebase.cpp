@@ -1,5 +1,6 @@
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoLoginFirebase.h"
+#include "core/uConectarBanco.h"
 #include "core/funcaoMD5.h"
 #include "core/uCriptografia.h"
 #include "core/uLoginFirebaseLogica.h"
@@ -135,13 +136,20 @@ TEST_F(LoginNuvem, CadaRecusaDoLoginTemSuaMensagemENadaESalvo)
          {{"rota", "signInWithPassword"}, {"erro", "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled."}},
          false, Tipo::Avisar, {"Houve várias tentativas de login inválido", "https://site.exemplo/"}, Campo::Email, true},
         {"código que a janela não conhece", "dono@loja.com", "errada1",
-         {{"rota", "signInWithPassword"}, {"erro", "INVALID_LOGIN_CREDENTIALS"}}, false, Tipo::Erro,
-         {"Ocorreu um erro desconhecido.", "INVALID_LOGIN_CREDENTIALS"}, Campo::Nenhum, true},
+         {{"rota", "signInWithPassword"}, {"erro", "OPERATION_NOT_ALLOWED : Password sign-in is disabled."}}, false,
+         Tipo::Erro, {"Ocorreu um erro desconhecido.", "OPERATION_NOT_ALLOWED"}, Campo::Nenhum, true},
         {"resposta que não é JSON", "dono@loja.com", "segredo1",
          {{"rota", "signInWithPassword"}, {"corpoBruto", "<html>502 Bad Gateway</html>"}}, false, Tipo::Erro,
          {"Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.", "Dados técnicos do erro:"}, Campo::Nenhum, true},
         {"sem rede", "dono@loja.com", "segredo1", {}, true, Tipo::Erro,
          {"Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.", "Não foi possível conectar"}, Campo::Nenhum, true},
+        // Bodies that would fill a message box: over the answer limit, and long but under it.
+        {"resposta acima do limite", "dono@loja.com", "segredo1",
+         {{"rota", "signInWithPassword"}, {"status", 500}, {"corpoBruto", QString(2 * 1024 * 1024, 'x')}}, false, Tipo::Erro,
+         {"Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.", "passou do limite de 1 MB"}, Campo::Nenhum, true},
+        {"erro longo sem código conhecido", "dono@loja.com", "segredo1",
+         {{"rota", "signInWithPassword"}, {"erro", "OPERATION_NOT_ALLOWED : " + QString(300 * 1024, 'y')}}, false,
+         Tipo::Erro, {"Ocorreu um erro desconhecido.", "OPERATION_NOT_ALLOWED", "… (resposta de"}, Campo::Nenhum, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -158,6 +166,7 @@ TEST_F(LoginNuvem, CadaRecusaDoLoginTemSuaMensagemENadaESalvo)
         ASSERT_FALSE(msgs->registros().isEmpty());
         for (const QString& t : c.trechos)
             EXPECT_TRUE(msgs->registros().last().texto.contains(t)) << t.toStdString();
+        EXPECT_LT(msgs->registros().last().texto.size(), 1000);
         EXPECT_EQ(r.foco, c.foco);
         EXPECT_FALSE(r.fechar);
         EXPECT_EQ(peer.contagem("signInWithPassword") - pedidos, c.pediu && !c.semRede ? 1 : 0);
@@ -249,4 +258,142 @@ TEST_F(LoginNuvem, RecuperarSenhaSoDizQueEnviouQuandoOServicoAceitou)
         EXPECT_EQ(r.desabilitarRecuperarSenha, c.desabilita);
     }
     EXPECT_EQ(peer.contagem("PASSWORD_RESET"), 1);
+}
+
+// Each answer of the service to a log in, a sign-up or a reset, from a project that tells which
+// e-mails have an account and from one that hides it.
+class LoginNuvemModos : public LoginNuvem, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) opcoesPeer = {"--protecao-enumeracao"};
+        LoginNuvem::SetUp();
+    }
+};
+
+TEST_P(LoginNuvemModos, CadaRespostaTemSuaMensagemEFocoENaoTocaASessao)
+{
+    const bool protegido = GetParam();
+    peer.criarConta("inativo@loja.com", "segredo1", true);
+    ASSERT_TRUE(peer.alterarConta({{"email", "inativo@loja.com"}, {"desabilitada", true}}));
+    const char* const credenciais = "não está cadastrado ou a senha digitada não está correta.";
+    enum class Acao { Entrar, Criar, Recuperar };
+    const struct Caso
+    {
+        const char* nome;
+        Acao acao;
+        const char* email;
+        const char* senha;
+        QJsonObject roteiro;
+        Tipo tipo;
+        QStringList trechos;
+        Campo foco;
+    } casos[] = {
+        {"e-mail sem conta", Acao::Entrar, "ninguem@loja.com", "segredo1", {}, Tipo::Avisar,
+         {protegido ? QString::fromUtf8(credenciais) : QStringLiteral("O email ninguem@loja.com não está cadastrado ainda!")},
+         Campo::Email},
+        {"senha errada", Acao::Entrar, "dono@loja.com", "errada1", {}, Tipo::Avisar,
+         {protegido ? QString::fromUtf8(credenciais) : QStringLiteral("porém a senha digitada não está correta.")},
+         Campo::Email},
+        {"conta desativada", Acao::Entrar, "inativo@loja.com", "segredo1", {}, Tipo::Avisar,
+         {"A conta do e-mail inativo@loja.com está desativada", "https://site.exemplo/"}, Campo::Email},
+        {"muitas tentativas", Acao::Entrar, "dono@loja.com", "errada1",
+         {{"rota", "signInWithPassword"}, {"erro", "TOO_MANY_ATTEMPTS_TRY_LATER : Try again later."}}, Tipo::Avisar,
+         {"Houve várias tentativas de login inválido"}, Campo::Email},
+        {"idToken nulo no login", Acao::Entrar, "dono@loja.com", "segredo1",
+         {{"rota", "signInWithPassword"}, {"status", 200},
+          {"corpoBruto", R"({"kind": "x", "localId": "abc", "idToken": null, "refreshToken": "R-SECRETO"})"}},
+         Tipo::Erro, {"Ocorreu um erro desconhecido.", "(omitido)"}, Campo::Nenhum},
+        {"senha fraca para o serviço", Acao::Criar, "nova@loja.com", "123456",
+         {{"rota", "signUp"}, {"erro", "WEAK_PASSWORD : Password should be at least 6 characters"}}, Tipo::Avisar,
+         {"A senha digitada é fraca demais"}, Campo::Senha},
+        {"idToken nulo na criação", Acao::Criar, "nova@loja.com", "segredo1",
+         {{"rota", "signUp"}, {"status", 200}, {"corpoBruto", R"({"idToken": null})"}}, Tipo::Erro,
+         {"Ocorreu um erro desconhecido."}, Campo::Nenhum},
+        {"recuperar sem conta", Acao::Recuperar, "ninguem@loja.com", "", {}, Tipo::Informar,
+         {"foi enviado para o email \"ninguem@loja.com\""}, Campo::Nenhum},
+    };
+    // What the program holds when the window is opened: this PC's account, nobody logged in.
+    const QString uidSalvo = gerarMD5(localIdDono, 1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            QMutexLocker l(&travaSessao());
+            SessaoGlobal.usuarioId.clear();
+            SessaoGlobal.firebaseLocalId = localIdDono;
+            SessaoGlobal.firebaseLocalUID = uidSalvo;
+            SessaoGlobal.firebaseIdToken = QStringLiteral("token-em-uso");
+        }
+        if (!c.roteiro.isEmpty()) ASSERT_TRUE(peer.roteiro(c.roteiro));
+        msgs->esperar(c.tipo, c.trechos.first());
+
+        LoginFirebaseLogica::Resultado r;
+        if (c.acao == Acao::Entrar) r = login.entrar(c.email, c.senha);
+        else if (c.acao == Acao::Criar) r = login.criarConta(c.email, c.senha);
+        else r = login.recuperarSenha(c.email);
+
+        msgs->verificarConsumidas();
+        ASSERT_FALSE(msgs->registros().isEmpty());
+        const QString texto = msgs->registros().last().texto;
+        for (const QString& t : c.trechos) EXPECT_TRUE(texto.contains(t)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("R-SECRETO"));
+        EXPECT_EQ(r.foco, c.foco);
+        EXPECT_FALSE(r.fechar);
+        EXPECT_EQ(conexoes, 0);
+        EXPECT_EQ(chaveConta("FirebaseLocalUID"), kAusente);
+        EXPECT_EQ(SessaoGlobal.firebaseLocalUID, uidSalvo);
+        EXPECT_EQ(SessaoGlobal.firebaseLocalId, localIdDono);
+        EXPECT_EQ(SessaoGlobal.firebaseIdToken, "token-em-uso");
+        EXPECT_FALSE(SessaoGlobal.usuarioEhAdministrador());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projetos, LoginNuvemModos, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "ProtecaoDeEmails" : "SemProtecao");
+                         });
+
+// A client PC that cannot reach its database server, nobody logged in: the host window is the
+// administrator's, and a wrong password in the administrator login must not open it.
+TEST_F(LoginNuvem, LoginRecusadoNaoAbreAConfiguracaoDoAdministrador)
+{
+    ASSERT_TRUE(QFile::copy(caminhoBinario("modelo.fdb"), caminho("modelo.fdb")));
+    gravarINIString("Quorvel", "FirebaseLocalId", localIdDono, "config-local.ini");
+    gravarINIString("Quorvel", "FirebaseLocalUID", gerarMD5(localIdDono, 1), "config-local.ini");
+    gravarINIString("Banco_Dados", "HostName", "servidor-que-nao-existe.invalid", "config-local.ini");
+    bool janela = false, encerrou = false;
+    GanchosConexao g;
+    g.loginAdministrador = [&] { login.entrar("dono@loja.com", "errada1"); };
+    g.mostrarConfigBanco = [&] { janela = true; };
+    g.encerrarAplicacao = [&] { encerrou = true; };
+    definirGanchosConexao(g);
+
+    msgs->esperar(Tipo::Erro, "Não foi possível conectar ao IP: servidor-que-nao-existe.invalid");
+    msgs->esperar(Tipo::Avisar, "porém a senha digitada não está correta.");
+    msgs->esperar(Tipo::Avisar, "Essa configuração é exclusiva para o Administrador!");
+    EXPECT_FALSE(ConectarBanco());
+    definirGanchosConexao({});
+    msgs->verificarConsumidas();
+    EXPECT_FALSE(janela);
+    EXPECT_TRUE(encerrou);
+    EXPECT_EQ(SessaoGlobal.firebaseLocalUID, gerarMD5(localIdDono, 1));
+    EXPECT_FALSE(SessaoGlobal.usuarioEhAdministrador());
+}
+
+TEST(SessaoGlobal, AdministradorSoComContaEUsuarioIguais)
+{
+    const QString uid = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const struct
+    {
+        QString usuario, conta;
+        bool administrador;
+    } casos[] = {{"", "", false}, {uid, "", false}, {"", uid, false}, {"funcionario", uid, false}, {uid, uid, true}};
+    for (const auto& c : casos) {
+        SessaoGlobal.usuarioId = c.usuario;
+        SessaoGlobal.firebaseLocalUID = c.conta;
+        EXPECT_EQ(SessaoGlobal.usuarioEhAdministrador(), c.administrador)
+            << c.usuario.toStdString() << " / " << c.conta.toStdString();
+    }
+    SessaoGlobal.limpar();
 }

@@ -231,12 +231,13 @@ TEST_F(TokenNuvem, LoginSilenciosoEsqueceAContaSoQuandoRecusadaDeVez)
             for (const QString& k : kChavesConta)
                 EXPECT_EQ(depois.value(k).toStdString(), antes.value(k).toStdString()) << k.toStdString();
         }
+        // The account id names the open database and the administrator: it stays either way.
+        EXPECT_EQ(SessaoGlobal.firebaseLocalUID.toStdString(), uid.toStdString());
         if (c.recusaDefinitiva) {
             EXPECT_TRUE(SessaoGlobal.firebaseIdToken.isEmpty());
-            EXPECT_TRUE(SessaoGlobal.firebaseLocalUID.isEmpty());
+            EXPECT_TRUE(SessaoGlobal.firebaseRefreshToken.isEmpty());
         } else {
             EXPECT_TRUE(SessaoGlobal.firebaseIdToken == id);
-            EXPECT_EQ(SessaoGlobal.firebaseLocalUID.toStdString(), uid.toStdString());
         }
     }
 }

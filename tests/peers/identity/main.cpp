@@ -22,7 +22,10 @@
 // --validade SECONDS (3600), --chave KEY, --projeto ID (quorvel), --max-tentativas N (5 wrong
 // passwords in a row lock the account for 60 s; 0 never), --verificar-automaticamente (the
 // verification mail counts as clicked at once: there is no mail on a demo machine),
-// --sair-com-stdin (ends when its standard input closes, as when the test that started it ends).
+// --protecao-enumeracao (answers as a project with e-mail enumeration protection on: a log in
+// with an unknown e-mail or a wrong password both get INVALID_LOGIN_CREDENTIALS, and a
+// password reset for an unknown e-mail is answered as sent), --sair-com-stdin (ends when its
+// standard input closes, as when the test that started it ends).
 // Prints "porta <n>" once it listens.
 
 #include <httplib.h>
@@ -63,6 +66,7 @@ struct Opcoes
     QString projeto = QStringLiteral("quorvel");
     int maxTentativas = 5;
     bool verificarAutomaticamente = false;
+    bool protecaoEnumeracao = false;
     bool sairComStdin = false;
 };
 
@@ -108,6 +112,7 @@ QString aleatorio(int n, const char* alfabeto)
 
 const char* const kAlfanumerico = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 const char* const kBase64Url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+const QString kCredenciaisInvalidas = QStringLiteral("INVALID_LOGIN_CREDENTIALS");
 
 QString hashHex(const QString& texto)
 {
@@ -358,7 +363,7 @@ private:
         if (email.isEmpty() || !emailValido(email)) return erroIdentidade(QStringLiteral("INVALID_EMAIL"));
         if (senha.isEmpty()) return erroIdentidade(QStringLiteral("MISSING_PASSWORD"));
         Conta* c = contaPorEmail(email);
-        if (!c) return erroIdentidade(QStringLiteral("EMAIL_NOT_FOUND"));
+        if (!c) return erroIdentidade(m_op.protecaoEnumeracao ? kCredenciaisInvalidas : QStringLiteral("EMAIL_NOT_FOUND"));
         if (c->desabilitada) return erroIdentidade(QStringLiteral("USER_DISABLED : The user account has been disabled by an administrator."));
         if (c->bloqueadaAte > agora())
             return erroIdentidade(QStringLiteral(
@@ -370,7 +375,7 @@ private:
                 c->falhas = 0;
                 c->bloqueadaAte = agora() + 60;
             }
-            return erroIdentidade(QStringLiteral("INVALID_PASSWORD"));
+            return erroIdentidade(m_op.protecaoEnumeracao ? kCredenciaisInvalidas : QStringLiteral("INVALID_PASSWORD"));
         }
         c->falhas = 0;
         const Resposta r = respostaLogin(QStringLiteral("identitytoolkit#VerifyPasswordResponse"), *c,
@@ -437,7 +442,10 @@ private:
             const QString email = corpo.value("email").toString().trimmed().toLower();
             if (email.isEmpty()) return erroIdentidade(QStringLiteral("MISSING_EMAIL"));
             if (!emailValido(email)) return erroIdentidade(QStringLiteral("INVALID_EMAIL"));
-            if (!contaPorEmail(email)) return erroIdentidade(QStringLiteral("EMAIL_NOT_FOUND"));
+            if (!contaPorEmail(email)) {
+                if (!m_op.protecaoEnumeracao) return erroIdentidade(QStringLiteral("EMAIL_NOT_FOUND"));
+                return {200, QJsonObject{{"kind", kind}, {"email", email}}};
+            }
             ++m_contagem["PASSWORD_RESET"];
             return {200, QJsonObject{{"kind", kind}, {"email", email}}};
         }
@@ -569,7 +577,8 @@ void uso()
     std::fprintf(stderr,
                  "uso: quorvel-peer-identidade [--porta N] [--host H] [--dados ARQUIVO] [--validade SEGUNDOS]\n"
                  "                             [--chave CHAVE] [--projeto ID] [--max-tentativas N]\n"
-                 "                             [--verificar-automaticamente] [--sair-com-stdin]\n");
+                 "                             [--verificar-automaticamente] [--protecao-enumeracao]\n"
+                 "                             [--sair-com-stdin]\n");
 }
 }
 
@@ -593,6 +602,7 @@ int main(int argc, char** argv)
         else if (a == "--projeto") op.projeto = valor();
         else if (a == "--max-tentativas") op.maxTentativas = valor().toInt();
         else if (a == "--verificar-automaticamente") op.verificarAutomaticamente = true;
+        else if (a == "--protecao-enumeracao") op.protecaoEnumeracao = true;
         else if (a == "--sair-com-stdin") op.sairComStdin = true;
         else {
             uso();
