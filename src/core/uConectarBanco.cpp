@@ -2,6 +2,7 @@
 
 #include "core/funcaoConfigINI.h"
 #include "core/formatoRegional.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -14,23 +15,20 @@
 #include <QFile>
 
 namespace {
-GanchosConexao ganchos;
+Ganchos::Conexao& conexao() { return ganchos().conexao; }
 
 void log(const QString& texto)
 {
-    if (ganchos.log) ganchos.log(linhaLog(texto));
+    if (conexao().log) conexao().log(linhaLog(texto));
 }
 
 void encerrar()
 {
-    if (ganchos.encerrarAplicacao) ganchos.encerrarAplicacao();
+    if (conexao().encerrarAplicacao) conexao().encerrarAplicacao();
 }
 
 const QString kMensagemConta = QStringLiteral("Para começar a utilizar o sistema é necessário criar uma conta simples, com e-mail e senha!");
 }
-
-void definirGanchosConexao(const GanchosConexao& g) { ganchos = g; }
-const GanchosConexao& ganchosConexao() { return ganchos; }
 
 QString linhaLog(const QString& texto)
 {
@@ -123,7 +121,7 @@ bool ConectarBanco()
     }
 
     if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
-        if (ganchos.mostrarLoginNuvem) ganchos.mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
+        if (conexao().mostrarLoginNuvem) conexao().mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
         if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
             mensagens().informar(kMensagemConta);
             encerrar();
@@ -168,22 +166,22 @@ bool ConectarBanco()
             }
         } else {
             mensagens().erro(mensagemFalhaConexaoRemota(p.host, erro));
-            if (!SessaoGlobal.usuarioEhAdministrador() && ganchos.loginAdministrador) ganchos.loginAdministrador();
+            if (!SessaoGlobal.usuarioEhAdministrador() && conexao().loginAdministrador) conexao().loginAdministrador();
             if (!SessaoGlobal.usuarioEhAdministrador()) {
                 mensagens().avisar("Essa configuração é exclusiva para o Administrador!");
-                if (ganchos.encerrarCopias) ganchos.encerrarCopias();
+                if (conexao().encerrarCopias) conexao().encerrarCopias();
                 encerrar();
                 return false;
             }
-            if (ganchos.mostrarConfigBanco) ganchos.mostrarConfigBanco();
+            if (conexao().mostrarConfigBanco) conexao().mostrarConfigBanco();
         }
         if (!banco.conectado()) return false;
     }
 
     log(" - ConectarBanco(): => CONECTADO COM SUCESSO!");
     log(" - ConectarBanco(): => Busca por Base SQLite!");
-    if (ganchos.converterBancoLegado) ganchos.converterBancoLegado();
-    if (ganchos.definirTitulo)
-        ganchos.definirTitulo(".:: " + lerSessao(&TSessaoGlobal::sistemaTitulo) + " :: " + lerSessao(&TSessaoGlobal::empresaNome) + " ::.");
+    if (conexao().converterBancoLegado) conexao().converterBancoLegado();
+    if (conexao().definirTitulo)
+        conexao().definirTitulo(".:: " + lerSessao(&TSessaoGlobal::sistemaTitulo) + " :: " + lerSessao(&TSessaoGlobal::empresaNome) + " ::.");
     return true;
 }

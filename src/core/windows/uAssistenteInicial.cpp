@@ -1,6 +1,7 @@
 #include "core/windows/uAssistenteInicial.h"
 
 #include "core/funcaoEmpresaImovel.h"
+#include "core/ganchos.h"
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
@@ -22,13 +23,6 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-namespace {
-std::function<void(const QString&)> g_abrirEmpresa;
-std::function<void()> g_abrirMigracao;
-}
-
-void TformAssistenteInicial::definirAbrirEmpresa(std::function<void(const QString&)> a) { g_abrirEmpresa = std::move(a); }
-void TformAssistenteInicial::definirAbrirMigracao(std::function<void()> a) { g_abrirMigracao = std::move(a); }
 
 TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent)
 {
@@ -108,7 +102,7 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent
     m_migracao->setObjectName("btnMigracao");
     m_migracao->setToolTip("Migrar dados dos programas anteriores");
     m_migracao->setText("Migrar dados...");
-    m_migracao->setVisible(static_cast<bool>(g_abrirMigracao));
+    m_migracao->setVisible(ganchos().assistente.abrirMigracao.definido());
     connect(m_migracao, &QPushButton::clicked, this, &TformAssistenteInicial::btnMigracaoClick);
     m_salvar = new QPushButton("Salvar Informações", this);
     m_salvar->setObjectName("btnSalvar");
@@ -197,13 +191,13 @@ void TformAssistenteInicial::edNomeEmpresaDblClick()
         mensagens().avisar("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR");
         return;
     }
-    if (g_abrirEmpresa) g_abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
+    ganchos().assistente.abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
     reject();
 }
 
 void TformAssistenteInicial::btnMigracaoClick()
 {
-    if (g_abrirMigracao) g_abrirMigracao();
+    ganchos().assistente.abrirMigracao();
     QSqlQuery q(formBanco().Banco());
     if (q.exec("SELECT \"id\" FROM \"empresas\" WHERE \"status\" = 1") && q.next()) reject();
 }

@@ -1,4 +1,5 @@
 #include "core/funcaoConfigINI.h"
+#include "core/ganchos.h"
 #include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/windows/uAssistenteInicial.h"
 #include "core/windows/uConfigBanco.h"
@@ -59,7 +60,7 @@ TEST_F(PosicoesFormulario, JanelasCabemNaTelaMenor)
     EXPECT_LE(tamanhoMaximoJanela().width() + 16, 1366);
     EXPECT_LE(tamanhoMaximoJanela().height() + 48 + 32, 768);
 
-    TformInicial::definirGanchos({});
+    limparGanchos();
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> janelas[] = {
         {"inicial",
          [] {
