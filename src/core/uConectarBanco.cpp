@@ -4,6 +4,7 @@
 #include "core/funcaoLog.h"
 #include "core/funcaoServidorBanco.h"
 #include "core/formatoRegional.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -18,16 +19,16 @@
 #include <QFileInfo>
 
 namespace {
-GanchosConexao ganchos;
+Ganchos::Conexao& conexao() { return ganchos().conexao; }
 
 void log(const QString& texto)
 {
-    if (ganchos.log) ganchos.log(linhaLog(texto));
+    if (conexao().log) conexao().log(linhaLog(texto));
 }
 
 void encerrar()
 {
-    if (ganchos.encerrarAplicacao) ganchos.encerrarAplicacao();
+    if (conexao().encerrarAplicacao) conexao().encerrarAplicacao();
 }
 
 enum class Refazer { NaoPrecisou, Refeito, Falhou };
@@ -65,9 +66,6 @@ Refazer refazerBancoDanificado(const ParametrosBanco& p, const QString& uid)
 
 const QString kMensagemConta = QStringLiteral("Para começar a utilizar o sistema é necessário criar uma conta simples, com e-mail e senha!");
 }
-
-void definirGanchosConexao(const GanchosConexao& g) { ganchos = g; }
-const GanchosConexao& ganchosConexao() { return ganchos; }
 
 QString linhaLog(const QString& texto)
 {
@@ -155,7 +153,7 @@ bool ConectarBanco()
     }
 
     if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
-        if (ganchos.mostrarLoginNuvem) ganchos.mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
+        if (conexao().mostrarLoginNuvem) conexao().mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
         if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
             mensagens().informar(kMensagemConta);
             encerrar();
@@ -213,22 +211,22 @@ bool ConectarBanco()
             }
         } else {
             mensagens().erro(mensagemFalhaConexaoRemota(p.host, erro));
-            if (!SessaoGlobal.usuarioEhAdministrador() && ganchos.loginAdministrador) ganchos.loginAdministrador();
+            if (!SessaoGlobal.usuarioEhAdministrador() && conexao().loginAdministrador) conexao().loginAdministrador();
             if (!SessaoGlobal.usuarioEhAdministrador()) {
                 mensagens().avisar("Essa configuração é exclusiva para o Administrador!");
-                if (ganchos.encerrarCopias) ganchos.encerrarCopias();
+                if (conexao().encerrarCopias) conexao().encerrarCopias();
                 encerrar();
                 return false;
             }
-            if (ganchos.mostrarConfigBanco) ganchos.mostrarConfigBanco();
+            if (conexao().mostrarConfigBanco) conexao().mostrarConfigBanco();
         }
         if (!banco.conectado()) return false;
     }
 
     log(" - ConectarBanco(): => CONECTADO COM SUCESSO!");
     log(" - ConectarBanco(): => Busca por Base SQLite!");
-    if (ganchos.converterBancoLegado) ganchos.converterBancoLegado();
-    if (ganchos.definirTitulo)
-        ganchos.definirTitulo(".:: " + lerSessao(&TSessaoGlobal::sistemaTitulo) + " :: " + lerSessao(&TSessaoGlobal::empresaNome) + " ::.");
+    if (conexao().converterBancoLegado) conexao().converterBancoLegado();
+    if (conexao().definirTitulo)
+        conexao().definirTitulo(".:: " + lerSessao(&TSessaoGlobal::sistemaTitulo) + " :: " + lerSessao(&TSessaoGlobal::empresaNome) + " ::.");
     return true;
 }

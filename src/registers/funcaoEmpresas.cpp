@@ -5,6 +5,7 @@
 #include "core/funcaoEmpresaImovel.h"
 #include "core/funcaoSoNumeros.h"
 #include "core/funcaoUUID.h"
+#include "core/notificacaoSessao.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
 
@@ -98,4 +99,5 @@ void atualizarNomeEmpresaSelecionada(const QString& id, const QString& nome)
     if (id.isEmpty() || id != lerSessao(&TSessaoGlobal::empresaId)) return;
     gravarSessao(&TSessaoGlobal::empresaNome, nome);
     gravarINIString("Quorvel", "empresaselecionadanome", nome, "config-local.ini");
+    notificacaoSessao().avisarEmpresaTrocada(id);
 }

@@ -28,5 +28,6 @@ bool carregarEnderecoEmpresa(const QString& empresaId, QVariantMap& endereco, bo
 // Saves the address (CEP as digits only), stamped for upload.
 bool gravarEnderecoEmpresa(const QString& empresaId, QVariantMap endereco, bool novo, QString* erro = nullptr);
 
-// After the selected company is saved under a new name: session, config-local.ini.
+// After the selected company is saved under a new name: session, config-local.ini, and the
+// windows are told (notificacaoSessao().empresaTrocada).
 void atualizarNomeEmpresaSelecionada(const QString& id, const QString& nome);

@@ -1,6 +1,7 @@
 #include "core/funcaoBackup.h"
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoEmpresaImovel.h"
+#include "core/ganchos.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -34,13 +35,13 @@ protected:
     void SetUp() override
     {
         PastaTesteFixture::SetUp();
-        definirGanchosConexao({});
+        limparGanchos();
         gravarINIString("Quorvel", "FirebaseLocalId", "conta-local", "config-local.ini");
         gravarINIString("Quorvel", "FirebaseLocalUID", kUid, "config-local.ini");
     }
     void TearDown() override
     {
-        definirGanchosConexao({});
+        limparGanchos();
         if (!m_servidor.pasta.isEmpty()) ServidorFirebird::parar(m_servidor);
         PastaTesteFixture::TearDown();
     }
@@ -64,9 +65,8 @@ TEST_F(Inicio, SemServidorLocalOServicoEIniciadoEConecta)
     copiarModelo();
     usarServidorProprioParado();
     QStringList linhas;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.log = [&](const QString& l) { linhas << l; };
-    definirGanchosConexao(g);
 
     msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Falha ao conectar ao Banco de Dados");
     ASSERT_TRUE(ConectarBanco());
@@ -109,7 +109,7 @@ TEST_F(Inicio, ClienteComHostErradoLevaAJanelaDeHost)
     gravarINIString("Banco_Dados", "HostName", "servidor-que-nao-existe.invalid", "config-local.ini");
 
     bool encerrou = false, janela = false;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.encerrarAplicacao = [&] { encerrou = true; };
     g.mostrarConfigBanco = [&] {
         janela = true;
@@ -118,7 +118,6 @@ TEST_F(Inicio, ClienteComHostErradoLevaAJanelaDeHost)
         formBanco().configurar(p);
         formBanco().conectar();
     };
-    definirGanchosConexao(g);
 
     SessaoGlobal.usuarioId = "funcionario";
     msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Não foi possível conectar ao IP: servidor-que-nao-existe.invalid");
@@ -142,10 +141,9 @@ TEST_F(Inicio, SemContaPedeLoginEEncerra)
     gravarINIString("Quorvel", "Firebaseemail", "dono@loja.com.br", "config-local.ini");
     QString emailNaJanela;
     int encerrar = 0;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.mostrarLoginNuvem = [&](const QString& e) { emailNaJanela = e; };
     g.encerrarAplicacao = [&] { ++encerrar; };
-    definirGanchosConexao(g);
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "criar uma conta simples");
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "necessário está conectado à Internet");
     EXPECT_FALSE(ConectarBanco());
@@ -156,9 +154,8 @@ TEST_F(Inicio, SemContaPedeLoginEEncerra)
 TEST_F(Inicio, ModeloCopiadoUmaVezENuncaPorCima)
 {
     bool encerrou = false;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.encerrarAplicacao = [&] { encerrou = true; };
-    definirGanchosConexao(g);
     msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Não foi encontrado o arquivo \"modelo.fdb\"");
     EXPECT_FALSE(criarBancoFirebird(kUid));
     EXPECT_TRUE(encerrou);

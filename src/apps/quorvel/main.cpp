@@ -2,6 +2,8 @@
 // window, and the wiring of the windows that live in the upper modules.
 #include "core/funcaoCicloSincronizacao.h"
 #include "core/funcaoLoginFirebase.h"
+#include "core/ganchos.h"
+#include "core/funcaoTraducaoQt.h"
 #include "core/uLoginFirebaseLogica.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
@@ -33,60 +35,58 @@ QStringList nomesDoPrograma()
 
 void ligarJanelas(TformInicial& inicial)
 {
-    GanchosConexao gc;
-    gc.mostrarLoginNuvem = [&inicial](const QString& email) {
+    Ganchos& g = ganchos();
+    g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
         login.exec();
     };
-    gc.loginAdministrador = [&inicial]() {
+    g.conexao.loginAdministrador = [&inicial]() {
         TformLoginFirebase login(&inicial);
         login.exec();
     };
-    gc.mostrarConfigBanco = [&inicial]() {
+    g.conexao.mostrarConfigBanco = [&inicial]() {
         TformConfigBanco config(&inicial);
         config.exec();
     };
-    gc.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
-    definirGanchosConexao(gc);
+    g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
 
-    TformInicial::Ganchos g;
-    g.passesSchema = []() {
+    g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
         return executarPassesSchema(formBanco().Banco(), [](const QString&) {});
     };
-    g.loginFuncionario = [&inicial]() {
+    g.inicial.loginFuncionario = [&inicial]() {
         TformLoginFuncionario login(&inicial);
         login.exec();
     };
-    g.exigirEmpresa = [&inicial]() {
+    g.inicial.exigirEmpresa = [&inicial]() {
         TformEmpresasPesquisa pesquisa(&inicial);
         pesquisa.modoTroca = 1;
         pesquisa.exec();
         return pesquisa.itemSelecionado;
     };
-    g.abrirAssistente = [&inicial]() {
+    g.inicial.abrirAssistente = [&inicial]() {
         TformAssistenteInicial assistente(&inicial);
         assistente.exec();
     };
-    TformInicial::definirGanchos(g);
     // The cloud login's save step opens the account's database itself.
-    definirConectarBancoAposLogin([]() { ConectarBanco(); });
-    TformLoginFuncionario::definirLoginAdministrador([&inicial]() {
+    g.loginNuvem.conectarBanco = []() { ConectarBanco(); };
+    g.loginFuncionario.loginAdministrador = [&inicial]() {
         TformLoginFirebase login(&inicial);
         login.exec();
-    });
-    TformAssistenteInicial::definirAbrirEmpresa([&inicial](const QString& id) {
+    };
+    g.assistente.abrirEmpresa = [&inicial](const QString& id) {
         TformEmpresasFormulario form(&inicial);
         form.id = id;
         form.exec();
-    });
+    };
 }
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    instalarTraducaoQt();
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
     // A shutdown or kill ends the program as closing its window does.

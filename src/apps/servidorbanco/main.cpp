@@ -4,6 +4,7 @@
 // unless given. The SYSDBA password comes from the installation's setting, or from the
 // environment variable QUORVEL_SENHA_SYSDBA, never from the command line.
 #include "core/funcaoServidorBanco.h"
+#include "core/funcaoTraducaoQt.h"
 #include "platform/servidorFirebird.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    instalarTraducaoQt();
     QCommandLineParser p;
     p.addPositionalArgument("acao", "iniciar, parar ou garantir");
     p.addOption({"pasta", "pasta do servidor", "pasta"});

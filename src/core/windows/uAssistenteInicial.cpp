@@ -1,7 +1,9 @@
 #include "core/windows/uAssistenteInicial.h"
 
 #include "core/funcaoEmpresaImovel.h"
+#include "core/ganchos.h"
 #include "core/windows/funcaoCamposPadrao.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -17,21 +19,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-namespace {
-std::function<void(const QString&)> g_abrirEmpresa;
-std::function<void()> g_abrirMigracao;
-}
-
-void TformAssistenteInicial::definirAbrirEmpresa(std::function<void(const QString&)> a) { g_abrirEmpresa = std::move(a); }
-void TformAssistenteInicial::definirAbrirMigracao(std::function<void()> a) { g_abrirMigracao = std::move(a); }
 
 TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent)
 {
     setObjectName("formAssistenteInicial");
-    auto* l = new QVBoxLayout(this);
+    // The questions scroll on a short screen; the buttons below them stay in view.
+    auto* externo = new QVBoxLayout(this);
+    auto* conteudo = new QWidget;
+    auto* l = new QVBoxLayout(conteudo);
+    l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new QLabel("Nome da sua empresa ou negócio...", this));
     m_nome = new QLineEdit(this);
     m_nome->setObjectName("edNomeEmpresa");
@@ -102,7 +102,7 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent
     m_migracao->setObjectName("btnMigracao");
     m_migracao->setToolTip("Migrar dados dos programas anteriores");
     m_migracao->setText("Migrar dados...");
-    m_migracao->setVisible(static_cast<bool>(g_abrirMigracao));
+    m_migracao->setVisible(ganchos().assistente.abrirMigracao.definido());
     connect(m_migracao, &QPushButton::clicked, this, &TformAssistenteInicial::btnMigracaoClick);
     m_salvar = new QPushButton("Salvar Informações", this);
     m_salvar->setObjectName("btnSalvar");
@@ -111,7 +111,19 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent
     botoes->addWidget(m_migracao);
     botoes->addStretch();
     botoes->addWidget(m_salvar);
-    l->addLayout(botoes);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("rolagemPerguntas");
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem, 1);
+    externo->addLayout(botoes);
+
+    const QMargins m = externo->contentsMargins();
+    const QSize inteiro(conteudo->sizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width(),
+                        conteudo->sizeHint().height() + externo->spacing() + botoes->sizeHint().height());
+    limitarATela(this, inteiro + QSize(m.left() + m.right(), m.top() + m.bottom()));
 }
 
 QButtonGroup* TformAssistenteInicial::grupo(const QString& nome) const { return m_grupos.value(nome); }
@@ -179,13 +191,13 @@ void TformAssistenteInicial::edNomeEmpresaDblClick()
         mensagens().avisar("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR");
         return;
     }
-    if (g_abrirEmpresa) g_abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
+    ganchos().assistente.abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
     reject();
 }
 
 void TformAssistenteInicial::btnMigracaoClick()
 {
-    if (g_abrirMigracao) g_abrirMigracao();
+    ganchos().assistente.abrirMigracao();
     QSqlQuery q(formBanco().Banco());
     if (q.exec("SELECT \"id\" FROM \"empresas\" WHERE \"status\" = 1") && q.next()) reject();
 }

@@ -19,9 +19,7 @@ public:
     explicit TformAssistenteInicial(QWidget* parent = nullptr);
 
     // The company record window (double-click on the name) and the migration window come from
-    // other modules; the program registers them.
-    static void definirAbrirEmpresa(std::function<void(const QString& id)> abrir);
-    static void definirAbrirMigracao(std::function<void()> abrir);
+    // other modules, through the hooks ganchos().assistente.
 
     QLineEdit* edNomeEmpresa() const { return m_nome; }
     QButtonGroup* grupo(const QString& nome) const; // VendeProdutos, VendeServicos, ...

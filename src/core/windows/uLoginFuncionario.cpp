@@ -2,6 +2,7 @@
 
 #include "core/formatoRegional.h"
 #include "core/funcaoVersaoExe.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/uLoginFuncionarioLogica.h"
 #include "core/uVariaveisGlobais.h"
@@ -21,34 +22,8 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<void()>& acaoOcultarMenus()
-{
-    static std::function<void()> a;
-    return a;
+void ocultarMenus() { ganchos().loginFuncionario.ocultarMenus(); }
 }
-std::function<void()>& acaoLoginAdministrador()
-{
-    static std::function<void()> a;
-    return a;
-}
-std::function<void()>& acaoEncerrarPrograma()
-{
-    static std::function<void()> a;
-    return a;
-}
-
-void ocultarMenus()
-{
-    if (acaoOcultarMenus()) acaoOcultarMenus()();
-}
-}
-
-void TformLoginFuncionario::definirOcultarMenus(std::function<void()> acao) { acaoOcultarMenus() = std::move(acao); }
-void TformLoginFuncionario::definirLoginAdministrador(std::function<void()> acao)
-{
-    acaoLoginAdministrador() = std::move(acao);
-}
-void TformLoginFuncionario::definirEncerrarPrograma(std::function<void()> acao) { acaoEncerrarPrograma() = std::move(acao); }
 
 TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -215,7 +190,7 @@ void TformLoginFuncionario::Image2Click()
 
 void TformLoginFuncionario::loginAdministrador()
 {
-    if (acaoLoginAdministrador()) acaoLoginAdministrador()();
+    ganchos().loginFuncionario.loginAdministrador();
 }
 
 void TformLoginFuncionario::fecharDepois()
@@ -263,8 +238,8 @@ void TformLoginFuncionario::done(int resultado)
     gravarSessao(&TSessaoGlobal::caixaId, QString());
     QDialog::done(ninguem ? QDialog::Rejected : resultado);
     if (!ninguem) return;
-    if (acaoEncerrarPrograma())
-        acaoEncerrarPrograma()();
+    if (ganchos().loginFuncionario.encerrarPrograma)
+        ganchos().loginFuncionario.encerrarPrograma();
     else
         QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
 }

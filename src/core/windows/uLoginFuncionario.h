@@ -20,11 +20,8 @@ class TformLoginFuncionario : public QDialog
 public:
     explicit TformLoginFuncionario(QWidget* parent = nullptr);
 
-    // Set by the main window at its creation: the menu hiding, the administrator's cloud
-    // login (modal), and how the program ends (default: quit once the event loop runs).
-    static void definirOcultarMenus(std::function<void()> acao);
-    static void definirLoginAdministrador(std::function<void()> acao);
-    static void definirEncerrarPrograma(std::function<void()> acao);
+    // The menu hiding, the administrator's cloud login (modal) and how the program ends
+    // (default: quit once the event loop runs) are the hooks ganchos().loginFuncionario.
 
 public slots:
     void bntEntrarClick();

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -55,6 +56,11 @@ TformRelatorioGenerico::TformRelatorioGenerico(QWidget* pai)
             [this, menu](const QPoint& p) { menu->popup(m_listaTitulos->viewport()->mapToGlobal(p)); });
     connect(m_listaTitulos, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { editarColuna(m_listaTitulos->row(item)); });
+    // The tick of a column decides whether it is printed.
+    connect(m_listaTitulos, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int i = m_listaTitulos->row(item);
+        if (i >= 0 && i < m_colunas.size()) m_colunas[i].imprimir = item->checkState() == Qt::Checked;
+    });
 
     m_grupoEditar = new QGroupBox(QStringLiteral("Editar Coluna"), this);
     m_rotuloTitulo = new QLabel(m_grupoEditar);
@@ -154,8 +160,13 @@ void TformRelatorioGenerico::definirColunas(const QList<ColunaRelatorio>& coluna
 
 void TformRelatorioGenerico::atualizarLista()
 {
+    const QSignalBlocker bloqueio(m_listaTitulos);
     m_listaTitulos->clear();
-    for (const ColunaRelatorio& c : m_colunas) m_listaTitulos->addItem(c.titulo);
+    for (const ColunaRelatorio& c : m_colunas) {
+        auto* item = new QListWidgetItem(c.titulo, m_listaTitulos);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(c.imprimir ? Qt::Checked : Qt::Unchecked);
+    }
     m_grupoEditar->hide();
     m_colunaEditada = -1;
 }

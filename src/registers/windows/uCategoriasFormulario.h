@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ganchos.h"
 #include "core/windows/uFormularioBase.h"
 
 #include <functional>
@@ -28,15 +29,13 @@ public:
     QString tipodecategoria;
     QString titulo;
 
-    // Neighbours provided by the complement registers; while unset, including and editing links
-    // are hidden (removing a link needs neither).
+    // Neighbours provided by the complement registers (the hooks ganchos().categorias); while
+    // unset, including and editing links are hidden (removing a link needs neither).
     // The complement picker: the picked complement's price id, empty when none.
-    static inline std::function<QString(QWidget* pai)> escolherComplemento;
+    static inline auto& escolherComplemento = ganchos().categorias.escolherComplemento;
     // The complement link window for the link id (new or existing) of this category; precoId
     // is the picked price for a new link, empty when editing.
-    static inline std::function<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId,
-                                     const QString& precoId)>
-        abrirVinculoComplemento;
+    static inline auto& abrirVinculoComplemento = ganchos().categorias.abrirVinculoComplemento;
 
     QTabWidget* abas;
     QLineEdit* edNome;

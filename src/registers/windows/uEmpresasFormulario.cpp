@@ -3,7 +3,6 @@
 #include "core/funcaoObterNomeID.h"
 #include "core/mensagens.h"
 #include "core/uVariaveisGlobais.h"
-#include "core/windows/uInicial.h"
 #include "registers/funcaoEmpresas.h"
 
 #include <QButtonGroup>
@@ -168,7 +167,5 @@ bool TformEmpresasFormulario::aposGravar()
     }
     m_enderecoNovo = false;
     atualizarNomeEmpresaSelecionada(id, registro().valor("nome").toString());
-    if (id == lerSessao(&TSessaoGlobal::empresaId) && TformInicial::instancia())
-        TformInicial::instancia()->definirTituloLogado(false);
     return true;
 }

@@ -4,7 +4,6 @@
 #include "core/modeloConsulta.h"
 #include "core/mensagens.h"
 #include "core/uVariaveisGlobais.h"
-#include "core/windows/uInicial.h"
 #include "registers/funcaoEmpresas.h"
 #include "registers/windows/uEmpresasFormulario.h"
 
@@ -71,7 +70,6 @@ bool TformEmpresasPesquisa::aoSelecionar()
         mensagens().avisar(mensagem);
         return false;
     }
-    if (modoTroca == 1 && TformInicial::instancia()) TformInicial::instancia()->definirTituloLogado(false);
     return true;
 }
 

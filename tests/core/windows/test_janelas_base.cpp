@@ -160,12 +160,14 @@ TEST(CamposPadrao, EnterAvancaECoresDeEntradaESaida)
 // comes back at 0; with the limit a small stored size keeps the design size.
 TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
 {
+    int topo = 0; // of the client area, below the frame's top at 30
     {
         QDialog w;
         w.setObjectName("formTeste_2");
         ativar(&w);
         w.resize(1000, 700);
         w.move(-40, 30);
+        topo = w.geometry().y();
         salvarPosicaoFormulario(&w);
     }
     EXPECT_EQ(lerINIString("formTeste", "Width", "configs/0config-forms.ini", ""), "1000");
@@ -174,7 +176,7 @@ TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
     w.resize(500, 400);
     carregarPosicaoFormulario(&w, true);
     EXPECT_EQ(w.size(), QSize(1000, 700));
-    EXPECT_EQ(w.pos(), QPoint(0, 30));
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(0, topo));
 
     gravarPosicao("formPequeno", 640, 480, 10, 10, "wsNormal");
     QDialog p;
