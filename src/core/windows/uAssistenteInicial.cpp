@@ -1,7 +1,6 @@
 #include "core/windows/uAssistenteInicial.h"
 
 #include "core/funcaoEmpresaImovel.h"
-#include "core/windows/funcaoCamposPadrao.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -28,9 +27,9 @@ std::function<void()> g_abrirMigracao;
 void TformAssistenteInicial::definirAbrirEmpresa(std::function<void(const QString&)> a) { g_abrirEmpresa = std::move(a); }
 void TformAssistenteInicial::definirAbrirMigracao(std::function<void()> a) { g_abrirMigracao = std::move(a); }
 
-TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent)
+TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
+    : TformDialogoBase("formAssistenteInicial", parent, Opcoes{.guardarPosicao = false, .pintarCampos = false})
 {
-    setObjectName("formAssistenteInicial");
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel("Nome da sua empresa ou negócio...", this));
     m_nome = new QLineEdit(this);
@@ -119,10 +118,9 @@ QCheckBox* TformAssistenteInicial::caixa(const QString& nome) const { return m_c
 
 void TformAssistenteInicial::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     setWindowTitle(".:: Bem vindo ao " + lerSessao(&TSessaoGlobal::sistemaNome)
                    + " :: Vamos começar com algumas configurações básicas ::.");
-    AplicarEventosPadrao(this, false);
     m_empresaValida = empresaValida(lerSessao(&TSessaoGlobal::empresaId));
     if (m_empresaValida) {
         m_nome->setReadOnly(true);
@@ -196,5 +194,5 @@ bool TformAssistenteInicial::eventFilter(QObject* o, QEvent* e)
         edNomeEmpresaDblClick();
         return true;
     }
-    return QDialog::eventFilter(o, e);
+    return TformDialogoBase::eventFilter(o, e);
 }

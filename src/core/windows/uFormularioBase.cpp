@@ -2,18 +2,14 @@
 
 #include "core/mensagens.h"
 #include "core/uBanco.h"
-#include "core/windows/funcaoCamposPadrao.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
@@ -33,10 +29,9 @@ public:
 }
 
 TformFormularioBase::TformFormularioBase(const QString& nome, const QString& tabela, QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(nome, pai)
     , m_registro(tabela)
 {
-    setObjectName(nome);
     resize(700, 500);
 
     m_barra = new QWidget(this);
@@ -58,20 +53,11 @@ TformFormularioBase::TformFormularioBase(const QString& nome, const QString& tab
     });
 }
 
-void TformFormularioBase::atalho(const QKeySequence& tecla, std::function<void()> acao)
-{
-    auto* s = new QShortcut(tecla, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, std::move(acao));
-}
-
 void TformFormularioBase::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (e->spontaneous() || m_preparado) return;
     m_preparado = true;
-    carregarPosicaoFormulario(this, true);
-    AplicarEventosPadrao(this, true);
     if (!aoMostrar()) return;
 
     QString erro;
@@ -84,23 +70,11 @@ void TformFormularioBase::showEvent(QShowEvent* e)
     aoCarregar();
 }
 
-void TformFormularioBase::keyPressEvent(QKeyEvent* e)
-{
-    // Enter acts on the focused control only (a focused button clicks itself); on a check box
-    // or a radio it must not fall back on the dialog's default button and save.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
 void TformFormularioBase::done(int resultado)
 {
     // Closing by any other way than "Salvar" drops what was not posted.
     if (resultado != QDialog::Accepted && m_registro.estado() != RegistroBuffer::Estado::Fechado) m_registro.cancelar();
-    salvarPosicaoFormulario(this);
-    QDialog::done(resultado);
+    TformDialogoBase::done(resultado);
 }
 
 void TformFormularioBase::definir(const QString& campo, const QVariant& valor)

@@ -1,8 +1,7 @@
 #pragma once
 #include "core/registroBuffer.h"
+#include "core/windows/uDialogoBase.h"
 
-#include <QDialog>
-#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -34,7 +33,7 @@ enum class FormatoEdicao {
 // A window overrides: valoresNovo(), validar() (tells the user itself), and optionally
 // aoMostrar() (permission; false leaves the window closing) and aoCarregar() (after the row is
 // shown: names of linked rows, tabs by kind).
-class TformFormularioBase : public QDialog
+class TformFormularioBase : public TformDialogoBase
 {
     Q_OBJECT
 public:
@@ -72,13 +71,10 @@ protected:
     // Each button's id in the group is the value it stores.
     void vincular(QButtonGroup* grupo, const QString& campo);
 
-    // A key of the whole window (seen before its controls).
-    void atalho(const QKeySequence& tecla, std::function<void()> acao);
     // The bottom bar with "Salvar [F4]" and "Cancelar [ESC]", for the window's layout.
     QWidget* barraBotoes() const { return m_barra; }
 
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 public:
     void done(int resultado) override;

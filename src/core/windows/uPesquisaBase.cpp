@@ -4,25 +4,21 @@
 #include "core/mensagens.h"
 #include "core/modeloConsulta.h"
 #include "core/uBanco.h"
-#include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/uGradeConsulta.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/windows/uRelatorioGenerico.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(nome, pai)
 {
-    setObjectName(nome);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 600);
 
@@ -74,24 +70,15 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     atalho(QKeySequence(Qt::Key_F3), [this] { abrirOuSelecionar(); });
 }
 
-void TformPesquisaBase::atalho(const QKeySequence& tecla, std::function<void()> acao)
-{
-    auto* s = new QShortcut(tecla, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, std::move(acao));
-}
-
 void TformPesquisaBase::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (e->spontaneous()) return;
     itemSelecionado.clear();
     if (!m_preparado) {
         m_preparado = true;
-        carregarPosicaoFormulario(this, true);
         m_grade->aplicarLarguras();
     }
-    AplicarEventosPadrao(this, true);
     aplicarModoPesquisa();
     if (!aoMostrar()) return;
     filtrar();
@@ -108,9 +95,8 @@ void TformPesquisaBase::aplicarModoPesquisa()
 
 void TformPesquisaBase::done(int resultado)
 {
-    salvarPosicaoFormulario(this);
     m_grade->salvarLayout();
-    QDialog::done(resultado);
+    TformDialogoBase::done(resultado);
 }
 
 void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
@@ -120,13 +106,7 @@ void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
         moverLinha(e->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
-    // Enter acts on the focused control only (a focused button clicks itself); it never falls
-    // back on a default button of the dialog.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformPesquisaBase::filtrar(const QString& manterId)

@@ -1,11 +1,8 @@
 #pragma once
 #include "core/filtroSQL.h"
+#include "core/windows/uDialogoBase.h"
 
-#include <QDialog>
-#include <QKeySequence>
 #include <QString>
-
-#include <functional>
 
 class ModeloConsulta;
 class QGroupBox;
@@ -28,7 +25,7 @@ class TGradeConsulta;
 // Keys: Esc closes, F2 "Cadastrar", F3 select or open, Up and Down move the current row also
 // while typing in a filter box. Placement and grid layout are restored on show and saved on
 // close; a title click sorts the rows.
-class TformPesquisaBase : public QDialog
+class TformPesquisaBase : public TformDialogoBase
 {
     Q_OBJECT
 public:
@@ -73,9 +70,6 @@ protected:
     // Soft delete of the current row through excluirLinha; refreshes the grid when it changed.
     bool excluirAtual(const QString& tabela, const QString& permissao, const QString& rotulo, int novoStatus,
                       const QString& verbo = QStringLiteral("excluir"), int confirmar = 1);
-    // A key of the whole window (seen before its controls).
-    void atalho(const QKeySequence& tecla, std::function<void()> acao);
-
     QGroupBox* painelFiltros() const { return m_painelFiltros; }
     QHBoxLayout* layoutFiltros() const { return m_layoutFiltros; }
     QPushButton* btnCadastrar;

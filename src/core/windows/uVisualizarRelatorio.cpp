@@ -12,11 +12,10 @@
 #include <QVBoxLayout>
 
 TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(QStringLiteral("formVisualizarRelatorio"), pai, Opcoes{.guardarPosicao = false})
     , m_relatorio(relatorio)
     , m_impressora(new QPrinter(QPrinter::HighResolution))
 {
-    setObjectName(QStringLiteral("formVisualizarRelatorio"));
     setWindowTitle(".:: " + (titulo.trimmed().isEmpty() ? QStringLiteral("Relatório") : titulo.trimmed()) + " ::.");
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1000, 700);

@@ -4,6 +4,7 @@
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/funcaoPosicoesDBGrid.h"
 #include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/uDialogoBase.h"
 #include "core/windows/uFormularioBase.h"
 #include "core/windows/uGradeConsulta.h"
 #include "core/windows/uPesquisaBase.h"
@@ -81,6 +82,31 @@ public:
 protected:
     QVariantMap valoresNovo() const override { return {{"obs", "novo"}}; }
     bool validar() override { return !edNome->text().trimmed().isEmpty(); }
+};
+
+// A plain dialog on the dialog base: an edit, a check box and a button that would be the
+// dialog's default.
+class TformTesteDialogo : public TformDialogoBase
+{
+public:
+    explicit TformTesteDialogo(bool guardarPosicao)
+        : TformDialogoBase(QStringLiteral("formTesteDialogo"), nullptr, Opcoes{.guardarPosicao = guardarPosicao})
+    {
+        edTexto = new QLineEdit(this);
+        marcado = new QCheckBox(QStringLiteral("Marcado"), this);
+        auto* botao = new QPushButton(QStringLiteral("OK"), this);
+        botao->setDefault(true);
+        connect(botao, &QPushButton::clicked, this, [this] { ++cliques; });
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(edTexto);
+        l->addWidget(marcado);
+        l->addWidget(botao);
+        atalho(QKeySequence(Qt::Key_F6), [this] { ++atalhos; });
+    }
+    QLineEdit* edTexto;
+    QCheckBox* marcado;
+    int cliques = 0;
+    int atalhos = 0;
 };
 
 class JanelasBase : public BancoEmbutidoFixture
@@ -185,6 +211,39 @@ TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
     EXPECT_EQ(p.size(), QSize(500, 400));
     carregarPosicaoFormulario(&p, false);
     EXPECT_EQ(p.size(), QSize(640, 480));
+}
+
+// The dialog base: placement kept under the window's name only when asked, fields coloured on
+// show, a window key, and Enter on a check box never clicking the default button.
+TEST_F(JanelasBase, DialogoBasePosicaoCamposTeclasEEnter)
+{
+    for (const bool guardar : {true, false}) {
+        SCOPED_TRACE(guardar);
+        QFile::remove(caminho("configs/0config-forms.ini"));
+        {
+            TformTesteDialogo d(guardar);
+            ativar(&d);
+            EXPECT_EQ(corCampo(d.edTexto), d.edTexto->hasFocus() ? kCorCampoFoco : kCorCampoRepouso);
+            d.resize(1010, 710);
+            d.move(15, 25);
+            d.reject();
+        }
+        EXPECT_EQ(lerINIString("formTesteDialogo", "Width", "configs/0config-forms.ini", ""), guardar ? "1010" : "");
+        TformTesteDialogo d(guardar);
+        d.resize(300, 200);
+        ativar(&d);
+        EXPECT_EQ(d.size(), guardar ? QSize(1010, 710) : QSize(300, 200));
+
+        for (QShortcut* s : d.findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(Qt::Key_F6)) emit s->activated();
+        EXPECT_EQ(d.atalhos, 1);
+        d.marcado->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(d.marcado, &enter);
+        EXPECT_EQ(d.cliques, 0);
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    }
 }
 
 // Order, widths and hidden columns of a grid come back when the window opens again; a
