@@ -72,6 +72,8 @@ public:
     // reading stops early.
     void abrirEmSegundoPlano(const ConsultaSQL& consulta);
     bool carregando() const { return m_pendente; }
+    // Drops a pending result; the rows stay as they are.
+    void cancelarSegundoPlano() { iniciarGeracao(); }
 
     int linhas() const { return static_cast<int>(m_linhas.size()); }
     QStringList campos() const { return m_campos; }

@@ -1,5 +1,6 @@
 #include "core/windows/uGradeConsulta.h"
 
+#include "core/modeloFiltroMemoria.h"
 #include "core/uBanco.h"
 #include "core/windows/funcaoPosicoesDBGrid.h"
 
@@ -24,6 +25,34 @@ TGradeConsulta::TGradeConsulta(const QString& nome, QWidget* pai)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) { ordenarDBGrid(this, coluna); });
+    connect(m_modelo, &ModeloConsulta::aberturaConcluida, this, [this](bool ok, const QString& erro) {
+        if (ok) manterLinha(m_chavePendente, m_linhaPendente, m_colunaPendente);
+        emit recarregada(ok, erro);
+    });
+}
+
+void TGradeConsulta::recarregarEmSegundoPlano(const ConsultaSQL& consulta)
+{
+    m_chavePendente = chaveAtual();
+    m_linhaPendente = currentIndex().isValid() ? currentIndex().row() : 0;
+    m_colunaPendente = std::max(0, currentIndex().column());
+    m_modelo->abrirEmSegundoPlano(consulta);
+}
+
+void TGradeConsulta::usarFiltroEmMemoria()
+{
+    if (m_filtro) return;
+    m_filtro = new ModeloFiltroMemoria(this);
+    m_filtro->definirFonte(m_modelo);
+    setModel(m_filtro);
+}
+
+void TGradeConsulta::filtrarEmMemoria(const QString& texto)
+{
+    usarFiltroEmMemoria();
+    const QString chave = chaveAtual();
+    m_filtro->filtrar(texto);
+    manterLinha(chave, 0, std::max(0, currentIndex().column()));
 }
 
 void TGradeConsulta::definirColunas(const QList<ColunaGrade>& colunas)

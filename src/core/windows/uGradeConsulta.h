@@ -4,6 +4,7 @@
 
 #include <QTableView>
 
+class ModeloFiltroMemoria;
 class QMenu;
 
 // The grid of query rows every search window and every sub-grid of a record window shows: a
@@ -43,6 +44,17 @@ public:
     // erro; the grid is then empty.
     bool recarregar(const ConsultaSQL& consulta, const QString& manterChave = QString(), QString* erro = nullptr);
 
+    // The same on a pool thread (ModeloConsulta::abrirEmSegundoPlano): the grid keeps its rows
+    // until the new ones arrive, then the row current at the call stays current; recarregada
+    // tells the end.
+    void recarregarEmSegundoPlano(const ConsultaSQL& consulta);
+
+    // Shows the rows through an in-memory filter (ModeloFiltroMemoria), before the layout is
+    // applied; filtrarEmMemoria narrows them to those containing the text.
+    void usarFiltroEmMemoria();
+    void filtrarEmMemoria(const QString& texto);
+    ModeloFiltroMemoria* filtroMemoria() const { return m_filtro; }
+
     // The saved layout of this grid in its window, on show; false when there was none usable.
     bool carregarLayout();
     // On close; false when it could not be written (nothing is shown).
@@ -51,10 +63,17 @@ public:
     // the fields that cannot be hidden ("emissao, valor").
     QMenu* oferecerMenuColunas(const QString& obrigatorios = QString());
 
+signals:
+    void recarregada(bool ok, const QString& erro);
+
 protected:
     // After the rows changed: the row to keep, by key or by number.
     void manterLinha(const QString& chave, int linhaAnterior, int colunaAnterior);
 
 private:
     ModeloConsulta* m_modelo;
+    ModeloFiltroMemoria* m_filtro = nullptr;
+    QString m_chavePendente;
+    int m_linhaPendente = 0;
+    int m_colunaPendente = 0;
 };

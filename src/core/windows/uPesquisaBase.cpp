@@ -1,15 +1,23 @@
 #include "core/windows/uPesquisaBase.h"
 
 #include "core/funcaoExcluirLinha.h"
+#include "core/funcaoPermissoes.h"
+#include "core/funcaoUUID.h"
 #include "core/mensagens.h"
+#include "core/statusRegistro.h"
+#include "core/uVariaveisGlobais.h"
 #include "core/modeloConsulta.h"
 #include "core/uBanco.h"
+#include "core/windows/uFormularioBase.h"
 #include "core/windows/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QButtonGroup>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -67,7 +75,117 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     layout->addLayout(botoes);
 
     atalho(QKeySequence(Qt::Key_F2), [this] { cadastrar(); });
-    atalho(QKeySequence(Qt::Key_F3), [this] { abrirOuSelecionar(); });
+    atalho(QKeySequence(Qt::Key_F3), [this] { teclaF3(); });
+
+    m_espera.setSingleShot(true);
+    connect(&m_espera, &QTimer::timeout, this, &TformPesquisaBase::filtrarEmSegundoPlano);
+    connect(m_grade, &TGradeConsulta::recarregada, this, [this](bool ok, const QString& erro) {
+        if (!ok && isVisible()) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
+    });
+}
+
+QLineEdit* TformPesquisaBase::criarFiltroTexto(const QString& dica, int esticar)
+{
+    edPesquisa = new QLineEdit(m_painelFiltros);
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    edPesquisa->setPlaceholderText(dica);
+    m_layoutFiltros->addWidget(edPesquisa, esticar);
+    connect(edPesquisa, &QLineEdit::textChanged, this, &TformPesquisaBase::textoDigitado);
+    return edPesquisa;
+}
+
+QGroupBox* TformPesquisaBase::criarFiltroStatus(bool comExcluidos)
+{
+    grupoStatus = new QGroupBox(QStringLiteral("Status"), m_painelFiltros);
+    grupoStatus->setObjectName(QStringLiteral("Status"));
+    auto* layout = new QHBoxLayout(grupoStatus);
+    auto* grupo = new QButtonGroup(this);
+    auto opcao = [&](const QString& texto, int status) {
+        auto* rb = new QRadioButton(texto, grupoStatus);
+        layout->addWidget(rb);
+        grupo->addButton(rb, status);
+        return rb;
+    };
+    rbAtivo = opcao(QStringLiteral("Ativo"), kStatusAtivo);
+    rbInativo = opcao(QStringLiteral("Inativo"), kStatusInativo);
+    if (comExcluidos) rbExcluido = opcao(QStringLiteral("Excluído"), kStatusExcluido);
+    rbAtivo->setChecked(true);
+    connect(grupo, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado && isVisible()) filtrar();
+    });
+    m_layoutFiltros->addWidget(grupoStatus);
+    return grupoStatus;
+}
+
+QString TformPesquisaBase::textoPesquisa() const { return edPesquisa ? edPesquisa->text().trimmed() : QString(); }
+
+int TformPesquisaBase::statusFiltrado() const
+{
+    if (rbExcluido && rbExcluido->isChecked()) return kStatusExcluido;
+    if (rbInativo && rbInativo->isChecked()) return kStatusInativo;
+    return kStatusAtivo;
+}
+
+void TformPesquisaBase::textoDigitado()
+{
+    if (!isVisible()) return;
+    if (modoFiltro == ModoFiltro::Memoria) {
+        m_grade->filtrarEmMemoria(edPesquisa->text());
+        return;
+    }
+    m_espera.start(esperaDigitacaoMs);
+}
+
+void TformPesquisaBase::filtrarEmSegundoPlano()
+{
+    m_espera.stop();
+    atualizarTitulo();
+    m_grade->recarregarEmSegundoPlano(consulta());
+}
+
+void TformPesquisaBase::atualizarTitulo()
+{
+    if (!tituloCadastro.isEmpty())
+        setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::empresaNome) + ": " + tituloCadastro + " - Pesquisa ::.");
+}
+
+QString TformPesquisaBase::tituloRelatorio() const
+{
+    if (tituloCadastro.isEmpty()) return windowTitle();
+    return (lerSessao(&TSessaoGlobal::empresaNome) + " - Relatório de " + tituloCadastro).toUpper();
+}
+
+bool TformPesquisaBase::podeCadastrar()
+{
+    if (!direitos.somenteAdministrador.isEmpty() && !SessaoGlobal.usuarioEhAdministrador()) {
+        mensagens().avisar(direitos.somenteAdministrador);
+        return false;
+    }
+    return direitos.cadastrar.isEmpty() || verificarPermissao(direitos.cadastrar, true);
+}
+
+void TformPesquisaBase::cadastrar() { abrirFormulario(true); }
+
+void TformPesquisaBase::editar()
+{
+    if (temLinhas()) abrirFormulario(false);
+}
+
+void TformPesquisaBase::abrirFormulario(bool novo)
+{
+    if (!podeCadastrar()) return;
+    std::unique_ptr<TformFormularioBase> f = criarFormulario(novo);
+    if (!f) return;
+    f->id = novo ? novoId() : idAtual();
+    f->exec();
+    filtrar(f->id);
+}
+
+void TformPesquisaBase::excluir()
+{
+    if (tabela.isEmpty()) return;
+    // A first removal deactivates; removing from the inactive list takes the row off every list.
+    excluirAtual(tabela, direitos.excluir, rotuloRegistro, statusFiltrado() == kStatusAtivo ? kStatusInativo : kStatusExcluido);
 }
 
 void TformPesquisaBase::showEvent(QShowEvent* e)
@@ -77,17 +195,26 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
     itemSelecionado.clear();
     if (!m_preparado) {
         m_preparado = true;
+        if (modoFiltro == ModoFiltro::Memoria) m_grade->usarFiltroEmMemoria();
         m_grade->aplicarLarguras();
     }
+    definirModo();
     aplicarModoPesquisa();
     if (!aoMostrar()) return;
+    if (!direitos.pesquisar.isEmpty() && !exigirPermissao(direitos.pesquisar, true, this)) return;
+    // A picker lists active rows only.
+    if (modoPesquisa == kModoPesquisaSelecao && grupoStatus) {
+        grupoStatus->hide();
+        rbAtivo->setChecked(true);
+    }
     filtrar();
+    if (modoFiltro == ModoFiltro::Memoria && edPesquisa) m_grade->filtrarEmMemoria(edPesquisa->text());
     m_grade->carregarLayout();
 }
 
 void TformPesquisaBase::aplicarModoPesquisa()
 {
-    const bool picker = modoPesquisa == 1;
+    const bool picker = modoPesquisa == kModoPesquisaSelecao;
     btnSelecionar->setVisible(picker);
     btnExcluir->setVisible(!picker);
     btnImprimir->setVisible(!picker);
@@ -95,6 +222,9 @@ void TformPesquisaBase::aplicarModoPesquisa()
 
 void TformPesquisaBase::done(int resultado)
 {
+    // A result still on its way would replace the rows the caller reads after a pick.
+    m_espera.stop();
+    m_modelo->cancelarSegundoPlano();
     m_grade->salvarLayout();
     TformDialogoBase::done(resultado);
 }
@@ -111,6 +241,8 @@ void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
 
 void TformPesquisaBase::filtrar(const QString& manterId)
 {
+    m_espera.stop();
+    atualizarTitulo();
     QString erro;
     if (!m_grade->recarregar(consulta(), manterId, &erro)) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
 }
@@ -135,7 +267,7 @@ void TformPesquisaBase::selecionar()
 
 void TformPesquisaBase::abrirOuSelecionar()
 {
-    if (modoPesquisa == 1)
+    if (modoPesquisa == kModoPesquisaSelecao)
         selecionar();
     else
         editar();
