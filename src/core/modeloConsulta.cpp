@@ -122,6 +122,8 @@ void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro
     m_campoOrdem.clear();
     m_ordem = Qt::AscendingOrder;
     m_campos = ok ? campos : QStringList();
+    // Freeing a long list takes tens of milliseconds: the pool does it, not the GUI thread.
+    QThreadPool::globalInstance()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
@@ -130,6 +132,7 @@ void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro
     endResetModel();
     if (ok) emit leituraConcluida();
     emit aberturaConcluida(ok, erro);
+
 }
 
 void ModeloConsulta::definirColunas(const QList<ColunaGrade>& colunas)
