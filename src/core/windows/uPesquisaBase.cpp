@@ -4,12 +4,11 @@
 #include "core/mensagens.h"
 #include "core/modeloConsulta.h"
 #include "core/uBanco.h"
-#include "core/windows/funcaoPosicoesDBGrid.h"
+#include "core/windows/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,21 +26,8 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     m_painelFiltros->setObjectName(QStringLiteral("PanelFiltros"));
     m_layoutFiltros = new QHBoxLayout(m_painelFiltros);
 
-    m_modelo = new ModeloConsulta(this);
-    m_grade = new QTableView(this);
-    m_grade->setObjectName(QStringLiteral("ExibeDados"));
-    m_grade->setModel(m_modelo);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setAlternatingRowColors(true);
-    m_grade->verticalHeader()->hide();
-    m_grade->verticalHeader()->setDefaultSectionSize(m_grade->fontMetrics().height() + 8);
-    m_grade->horizontalHeader()->setSectionsMovable(true);
-    m_grade->horizontalHeader()->setHighlightSections(false);
-    m_grade->horizontalHeader()->setStretchLastSection(false);
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { ordenarDBGrid(m_grade, coluna); });
+    m_grade = new TGradeConsulta(QStringLiteral("ExibeDados"), this);
+    m_modelo = m_grade->modelo();
     connect(m_grade, &QTableView::doubleClicked, this, [this] { abrirOuSelecionar(); });
 
     btnCadastrar = new QPushButton(QStringLiteral("Cadastrar"), this);
@@ -91,12 +77,12 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
     itemSelecionado.clear();
     if (!m_preparado) {
         m_preparado = true;
-        aplicarLarguras(m_grade);
+        m_grade->aplicarLarguras();
     }
     aplicarModoPesquisa();
     if (!aoMostrar()) return;
     filtrar();
-    carregarColunasDBGrid(m_grade, this);
+    m_grade->carregarLayout();
 }
 
 void TformPesquisaBase::aplicarModoPesquisa()
@@ -109,7 +95,7 @@ void TformPesquisaBase::aplicarModoPesquisa()
 
 void TformPesquisaBase::done(int resultado)
 {
-    salvarColunasDBGrid(m_grade, this);
+    m_grade->salvarLayout();
     TformDialogoBase::done(resultado);
 }
 
@@ -125,26 +111,11 @@ void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
 
 void TformPesquisaBase::filtrar(const QString& manterId)
 {
-    const int linhaAnterior = linhaAtual();
-    const int colunaAnterior = std::max(0, m_grade->currentIndex().column());
-    const ConsultaSQL c = consulta();
     QString erro;
-    if (!m_modelo->abrir(formBanco().Banco(), c, &erro)) {
-        mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
-        return;
-    }
-    if (m_modelo->linhas() == 0) return;
-    int linha = manterId.isEmpty() ? -1 : m_modelo->localizar(QStringLiteral("id"), manterId);
-    if (linha < 0) linha = std::clamp(linhaAnterior, 0, m_modelo->linhas() - 1);
-    m_grade->setCurrentIndex(m_modelo->index(linha, colunaAnterior));
-    m_grade->scrollTo(m_grade->currentIndex());
+    if (!m_grade->recarregar(consulta(), manterId, &erro)) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
 }
 
-int TformPesquisaBase::linhaAtual() const
-{
-    const QModelIndex i = m_grade->currentIndex();
-    return i.isValid() ? i.row() : (m_modelo->linhas() > 0 ? 0 : -1);
-}
+int TformPesquisaBase::linhaAtual() const { return m_grade->linhaAtual(); }
 
 bool TformPesquisaBase::temLinhas() const { return m_modelo->linhas() > 0; }
 
@@ -152,14 +123,7 @@ QVariant TformPesquisaBase::valorSelecionado(const QString& campo) const { retur
 
 QString TformPesquisaBase::idAtual() const { return valorSelecionado(QStringLiteral("id")).toString(); }
 
-void TformPesquisaBase::moverLinha(int passo)
-{
-    if (!temLinhas()) return;
-    int linha = linhaAtual() + passo;
-    if (linha >= m_modelo->linhas() && m_modelo->canFetchMore(QModelIndex())) m_modelo->fetchMore(QModelIndex());
-    linha = std::clamp(linha, 0, m_modelo->linhas() - 1);
-    m_grade->setCurrentIndex(m_modelo->index(linha, std::max(0, m_grade->currentIndex().column())));
-}
+void TformPesquisaBase::moverLinha(int passo) { m_grade->moverLinha(passo); }
 
 void TformPesquisaBase::selecionar()
 {

@@ -8,7 +8,7 @@ class ModeloConsulta;
 class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
-class QTableView;
+class TGradeConsulta;
 
 // The frame of every search window Tform<Name>Pesquisa: a filter panel the window fills, the
 // grid ExibeDados over the window's query, and the buttons "Cadastrar", "Editar", "Excluir",
@@ -34,7 +34,7 @@ public:
     QString itemSelecionado;
 
     ModeloConsulta* modelo() const { return m_modelo; }
-    QTableView* grade() const { return m_grade; }
+    TGradeConsulta* grade() const { return m_grade; }
     // The field of the current row (of the picked row after a pick).
     QVariant valorSelecionado(const QString& campo) const;
     QString idAtual() const;
@@ -89,7 +89,7 @@ private:
     void aplicarModoPesquisa();
 
     ModeloConsulta* m_modelo;
-    QTableView* m_grade;
+    TGradeConsulta* m_grade;
     QGroupBox* m_painelFiltros;
     QHBoxLayout* m_layoutFiltros;
     bool m_preparado = false;

@@ -6,6 +6,7 @@
 #include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/windows/uDialogoBase.h"
 #include "core/windows/uFormularioBase.h"
+#include "core/windows/uGradeConsulta.h"
 #include "core/windows/uPesquisaBase.h"
 #include "support/fixtures.h"
 
@@ -344,6 +345,33 @@ TEST_F(JanelasBase, MenuDeColunasPorGrade)
     menu1.actions()[0]->trigger();
     EXPECT_FALSE(g1->isColumnHidden(0));
     EXPECT_EQ(lerINIString("Grade1", "coluna0", "configs/0Painel1colunas.ini", ""), "-1");
+}
+
+// A sub-grid keeps the current row across a reload: by key when the row is still there
+// (wherever it moved), else by row number; a failed query empties it and says why.
+TEST_F(JanelasBase, GradeRecarregaMantendoALinha)
+{
+    QDialog w;
+    w.setObjectName("formComGrade");
+    auto* g = new TGradeConsulta("GradeNomes", &w);
+    g->definirColunas({{"nome", "Nome", 150}, {"valor", "Valor", 90}});
+    EXPECT_EQ(g->columnWidth(0), 150);
+    const ConsultaSQL c{"SELECT * FROM \"nomes\" ORDER BY \"nome\"", {}};
+    ASSERT_TRUE(g->recarregar(c));
+    g->definirLinhaAtual(2);
+    ASSERT_EQ(g->chaveAtual(), "3"); // GAMA
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"nomes\" VALUES ('4', 'AAA', 1, 'x', NULL, 1)"));
+    ASSERT_TRUE(g->recarregar(c, "3"));
+    EXPECT_EQ(g->linhaAtual(), 3);
+    EXPECT_EQ(g->valorAtual("nome").toString(), "GAMA");
+    ASSERT_TRUE(g->recarregar(c, "nenhum"));
+    EXPECT_EQ(g->linhaAtual(), 3);
+    QString erro;
+    EXPECT_FALSE(g->recarregar({"SELECT * FROM \"semtabela\"", {}}, QString(), &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(g->temLinhas());
+    EXPECT_EQ(g->linhaAtual(), -1);
 }
 
 // The standard keys and the picker: F2 registers, F3 and double click pick the current row,
