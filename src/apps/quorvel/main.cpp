@@ -18,6 +18,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
+#include "schema/tabelasSchema.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -42,6 +43,8 @@ void ligarJanelas(TformInicial& inicial)
     };
     gc.encerrarCopias = []() { encerrarProcessosPorNome(QStringLiteral("quorvel")); };
     definirGanchosConexao(gc);
+    // Record windows size their text fields from the schema's columns.
+    registrarTamanhoColunasSchema();
 
     TformInicial::Ganchos g;
     g.passesSchema = []() {

@@ -5,16 +5,20 @@
 #include "core/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
+#include "core/windows/uGradeConsulta.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QBoxLayout>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -125,6 +129,8 @@ void TformFormularioBase::showEvent(QShowEvent* e)
     carregarOpcoes();
     exibirRegistro();
     aoCarregar();
+    for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
+        if (g->modelo()->aberto()) g->carregarLayout();
 }
 
 void TformFormularioBase::done(int resultado)
@@ -135,6 +141,9 @@ void TformFormularioBase::done(int resultado)
         for (const Filho& f : std::as_const(m_filhos))
             if (f.filho->registro().estado() != RegistroBuffer::Estado::Fechado) f.filho->registro().cancelar();
     }
+    // Only a grid that was filled: a hidden one has nothing of the user's to keep.
+    for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
+        if (g->modelo()->aberto()) g->salvarLayout();
     TformDialogoBase::done(resultado);
 }
 
@@ -212,12 +221,42 @@ QWidget* TformFormularioBase::controle(const QString& coluna, const RegistroFilh
     return nullptr;
 }
 
+QButtonGroup* TformFormularioBase::grupo(const QString& coluna, const RegistroFilho* filho) const
+{
+    const RegistroBuffer* alvo = filho ? &filho->registro() : &m_registro;
+    for (const Campo& c : m_campos)
+        if (c.alvo == alvo && c.definicao.coluna == coluna) return c.grupo;
+    return nullptr;
+}
+
 QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d, RegistroFilho* filho)
 {
     RegistroBuffer* alvo = filho ? &filho->registro() : &m_registro;
     const int tamanho = tamanhoColuna(alvo->tabela(), d.coluna);
     QWidget* w = nullptr;
-    if (d.pesquisa.escolher) {
+    QButtonGroup* grupoRadios = nullptr;
+    if (d.tipo == TipoCampo::Radios) {
+        auto* caixa = new QGroupBox(d.rotulo, pai);
+        auto* l = new QHBoxLayout(caixa);
+        grupoRadios = new QButtonGroup(caixa);
+        for (const OpcaoCombo& o : d.opcoes) {
+            auto* b = new QRadioButton(o.texto, caixa);
+            grupoRadios->addButton(b, o.valor.toInt());
+            l->addWidget(b);
+        }
+        l->addStretch(1);
+        vincular(grupoRadios, d.coluna, alvo);
+        w = caixa;
+    } else if (d.tipo == TipoCampo::Marcar) {
+        auto* c = new QCheckBox(d.rotulo, pai);
+        vincular(c, d.coluna, alvo);
+        w = c;
+    } else if (d.tipo == TipoCampo::Contador) {
+        auto* c = new QSpinBox(pai);
+        c->setRange(-999999, 999999);
+        vincular(c, d.coluna, alvo);
+        w = c;
+    } else if (d.pesquisa.escolher) {
         auto* p = new CampoPesquisa(d.pesquisa, pai);
         vincular(p, d.coluna, alvo);
         w = p;
@@ -234,7 +273,7 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
                                                              : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         vincular(e, d.coluna, alvo);
         w = e;
-    } else if (d.memo) {
+    } else if (d.tipo == TipoCampo::Memo) {
         auto* m = new QPlainTextEdit(pai);
         m->setPlaceholderText(d.dica);
         vincular(m, d.coluna, alvo);
@@ -253,16 +292,21 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
     }
     w->setObjectName(d.nome);
     if (d.foraDaTabulacao) w->setFocusPolicy(Qt::ClickFocus);
-    m_campos << Campo{d, w, alvo};
+    m_campos << Campo{d, w, alvo, grupoRadios};
     return w;
 }
 
 QFormLayout* TformFormularioBase::montarCampos(QWidget* pagina, const QList<CampoFormulario>& campos, RegistroFilho* filho)
 {
-    auto* layout = new QFormLayout(pagina);
+    auto* layout = new QFormLayout;
+    if (auto* caixa = qobject_cast<QBoxLayout*>(pagina->layout()))
+        caixa->addLayout(layout);
+    else
+        pagina->setLayout(layout);
     for (const CampoFormulario& d : campos) {
         QWidget* w = criarCampo(pagina, d, filho);
-        if (d.rotulo.isEmpty())
+        // Boxes and check boxes carry their caption themselves.
+        if (d.rotulo.isEmpty() || d.tipo == TipoCampo::Radios || d.tipo == TipoCampo::Marcar)
             layout->addRow(w);
         else
             layout->addRow(d.rotulo, w);
