@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlError>
@@ -281,10 +282,9 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
     } else {
         auto* l = new QLineEdit(pai);
         l->setPlaceholderText(d.dica);
-        if (d.mascara != Mascara::Nenhuma)
-            l->setMaxLength(int(aplicarMascara(d.mascara, QString(digitosMascara(d.mascara), QLatin1Char('9'))).size()));
-        else if (tamanho > 0)
-            l->setMaxLength(tamanho);
+        // A masked field is held to its digits by the mask: a length limit would cut a pasted
+        // text with other characters ("12.345-678") before the mask sees its digits.
+        if (d.mascara == Mascara::Nenhuma && tamanho > 0) l->setMaxLength(tamanho);
         if (d.formato == FormatoEdicao::Moeda || d.formato == FormatoEdicao::Quantidade)
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         vincular(l, d.coluna, d.formato, d.mascara, alvo);
@@ -316,6 +316,8 @@ QFormLayout* TformFormularioBase::montarCampos(QWidget* pagina, const QList<Camp
 
 void TformFormularioBase::carregarOpcoes()
 {
+    // Filling a box moves its choice: that is no change of the row.
+    const QScopedValueRollback<bool> exibindo(m_exibindo, true);
     for (const Campo& c : std::as_const(m_campos)) {
         const ConsultaSQL& consulta = c.definicao.opcoesConsulta;
         auto* combo = qobject_cast<QComboBox*>(c.controle);
