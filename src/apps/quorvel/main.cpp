@@ -18,6 +18,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
+#include "sync/funcaoSQLiteToFirebird.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -41,6 +42,7 @@ void ligarJanelas(TformInicial& inicial)
         config.exec();
     };
     gc.encerrarCopias = []() { encerrarProcessosPorNome(QStringLiteral("quorvel")); };
+    gc.converterBancoLegado = []() { SQLiteToFirebird(); };
     definirGanchosConexao(gc);
 
     TformInicial::Ganchos g;
