@@ -173,15 +173,19 @@ bool gerarInsertTabela(const QSqlDatabase& db, const QString& tabela, QStringLis
     return true;
 }
 
+bool administradorNavegacao(QString* erro)
+{
+    if (SessaoGlobal.usuarioEhAdministrador()) return true;
+    definirErro(erro, QString::fromUtf8(kMensagemSomenteAdministrador));
+    return false;
+}
+
 bool executarSQLNavegacao(QSqlQuery& q, const QString& sql, bool retornaLinhas, int* afetadas, QString* erro)
 {
     // A statement that returns no rows runs the same when rows were asked for: it is never
     // reported as failed after it changed the database.
     if (afetadas) *afetadas = 0;
-    if (!SessaoGlobal.usuarioEhAdministrador()) {
-        definirErro(erro, QString::fromUtf8(kMensagemSomenteAdministrador));
-        return false;
-    }
+    if (!administradorNavegacao(erro)) return false;
     q.finish();
     q.setForwardOnly(!retornaLinhas);
     if (!q.exec(sql)) {

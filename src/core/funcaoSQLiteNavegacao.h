@@ -51,5 +51,6 @@ bool gerarInsertTabela(const QSqlDatabase& db, const QString& tabela, QStringLis
 
 // Typed SQL, only for the administrator; retornaLinhas keeps the rows for browsing back and
 // forth. False with the reason (the refusal included).
+bool administradorNavegacao(QString* erro);
 bool executarSQLNavegacao(QSqlQuery& q, const QString& sql, bool retornaLinhas, int* afetadas, QString* erro);
 inline const char* const kMensagemSomenteAdministrador = "Somente o administrador pode executar comandos SQL.";
