@@ -38,7 +38,7 @@ QString escreverScriptBackup(const QDate& dia, const QString& host, int porta, c
 
     QString s;
     s += "#!/bin/sh\n";
-    for (const QString& n : nomesImagem) s += "pkill -KILL -x " + aspasShell(n.left(15)) + " 2>/dev/null\n";
+    s += linhasEncerrarCopias(pastaExecutaveis(), nomesImagem);
     // User and password come from the environment (ISC_USER / ISC_PASSWORD); the file holds none.
     s += "if ! " + aspasShell(gbak) + " -b -v -t " + aspasShell(alvo) + " " + aspasShell(destino)
          + " >/dev/null 2>" + aspasShell(destino + ".erro") + "; then\n";

@@ -2,8 +2,8 @@
 #include <QDate>
 #include <QString>
 
-// Exit backup: a hidden script beside the program ends every running copy of the program,
-// then backs the account's database up with the Firebird backup tool into
+// Exit backup: a hidden script beside the program ends the copies of the program that run
+// from its folder, then backs the account's database up with the Firebird backup tool into
 // backups/<yyyy>/<yyyy-mm>/backup_<yyyy_mm_dd>_<account key>.qvfbak. The program does not
 // wait for it. Every error is swallowed: a failed backup never blocks leaving.
 void backupAoSair();

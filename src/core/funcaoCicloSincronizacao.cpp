@@ -1,5 +1,6 @@
 #include "core/funcaoCicloSincronizacao.h"
 
+#include "core/ganchos.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
 
@@ -13,15 +14,8 @@
 namespace {
 QMutex trava;
 QWaitCondition acordar;
-std::function<void()> passo;
 std::atomic<bool> ativo{false};
 bool parar = false;
-}
-
-void definirPassoSincronizacao(std::function<void()> p)
-{
-    QMutexLocker l(&trava);
-    passo = std::move(p);
 }
 
 bool cicloSincronizacaoAtivo() { return ativo.load(); }
@@ -36,12 +30,11 @@ bool iniciarCicloSincronizacao(int intervaloMs)
     }
     QThreadPool::globalInstance()->start([intervaloMs]() {
         for (;;) {
-            std::function<void()> p;
             {
                 QMutexLocker l(&trava);
                 if (parar) break;
-                p = passo;
             }
+            const std::function<void()> p = ganchos().sincronizacao.passo.funcao();
             try {
                 // Support mode switches production off at run time: tested at every cycle.
                 if (p && SessaoGlobal.modoProducao == 1 && formBanco().conectado()) p();

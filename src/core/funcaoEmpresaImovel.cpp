@@ -5,6 +5,8 @@
 #include "core/funcaoConfiguracoes.h"
 #include "core/funcaoLog.h"
 #include "core/formatoRegional.h"
+#include "core/ganchos.h"
+#include "core/notificacaoSessao.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -67,9 +69,9 @@ bool cadastrarAdministradorAgora()
                                    {"dataupdate", valorDataHora(db, marco)}, {"sincronizado", 1}});
 }
 
-void cadastrarAdministrador(std::function<void()> abrirMeusDados)
+void cadastrarAdministrador()
 {
-    QThreadPool::globalInstance()->start([abrirMeusDados]() {
+    QThreadPool::globalInstance()->start([abrirMeusDados = ganchos().inicial.abrirMeusDados.funcao()]() {
         try {
             cadastrarAdministradorAgora();
             if (!SessaoGlobal.usuarioEhAdministrador() || !abrirMeusDados) return;
@@ -105,4 +107,5 @@ void selecionarEmpresa(const QString& id, const QString& nome)
     }
     gravarINIString("Quorvel", "empresaselecionadaid", id, "config-local.ini");
     gravarINIString("Quorvel", "empresaselecionadanome", nome, "config-local.ini");
+    notificacaoSessao().avisarEmpresaTrocada(id);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <functional>
 
 // Checks of the start-up: a company that really exists and is active, a property that is still
 // active or none, and the account owner's own person row.
@@ -14,13 +13,15 @@ void validarImovelSelecionado();
 
 // Starts, in the background, the creation of the administrator's person row when it is
 // missing; afterwards, when the administrator is logged in, the account data were never
-// updated and no reseller branding is set, abrirMeusDados is queued to the GUI thread.
-void cadastrarAdministrador(std::function<void()> abrirMeusDados = {});
+// updated and no reseller branding is set, the hook ganchos().inicial.abrirMeusDados is
+// queued to the GUI thread.
+void cadastrarAdministrador();
 // The task body, run on the calling thread (tests).
 bool cadastrarAdministradorAgora();
 
 // The four company settings of the start-up into the session.
 void carregarConfiguracoesEmpresa();
 
-// Selects a company: session and config-local.ini.
+// Selects a company: session and config-local.ini; then tells the windows
+// (notificacaoSessao().empresaTrocada).
 void selecionarEmpresa(const QString& id, const QString& nome);

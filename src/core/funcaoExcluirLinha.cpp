@@ -40,8 +40,16 @@ int contarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id
 bool excluirLinha(const QString& tabela, const QString& id, const QString& permissao, const QString& rotulo,
                   int confirmar, int novoStatus, const QString& verbo)
 {
-    if (id.isEmpty()) return false;
-    const QString r = rotulo.isEmpty() ? QStringLiteral("Registro") : rotulo;
+    return excluirLinha(OpcoesExcluirLinha{tabela, id, permissao, rotulo, verbo, novoStatus, confirmar == 1});
+}
+
+bool excluirLinha(const OpcoesExcluirLinha& o)
+{
+    if (o.id.isEmpty()) return false;
+    const QString& tabela = o.tabela;
+    const QString& id = o.id;
+    const QString& verbo = o.verbo;
+    const QString r = o.rotulo.isEmpty() ? QStringLiteral("Registro") : o.rotulo;
     const QString naoLocalizado = "AVISO: O " + r + " não foi localizado no banco de dados.";
 
     QSqlDatabase db = formBanco().Banco();
@@ -51,15 +59,15 @@ bool excluirLinha(const QString& tabela, const QString& id, const QString& permi
         mostrarErro(verbo, r, erro);
         return false;
     }
-    if (!verificarPermissao(permissao, true)) return false;
-    if (confirmar == 1 && !mensagens().confirmar("Tem certeza que deseja " + verbo + " " + r + "?")) return false;
+    if (!verificarPermissao(o.permissao, true)) return false;
+    if (o.confirmar && !mensagens().confirmar("Tem certeza que deseja " + verbo + " " + r + "?")) return false;
     if (antes == 0) {
         mensagens().avisar(naoLocalizado);
         return false;
     }
 
     // One statement: status, dataupdate (UTC) and sincronizado = 0.
-    if (atualizarLinha(db, tabela, id, {{QStringLiteral("status"), novoStatus}}, &erro)) return true;
+    if (atualizarLinha(db, tabela, id, {{QStringLiteral("status"), o.novoStatus}}, &erro)) return true;
     // Removed by another PC while the question was open?
     QString erroContagem;
     if (contarLinha(db, tabela, id, &erroContagem) == 0)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/statusRegistro.h"
+
 #include <QString>
 
 // Rows of the main database are never deleted by the windows: removing, cancelling or
@@ -13,3 +15,18 @@
 // the user. True when the row was changed: the caller then refreshes its grid.
 bool excluirLinha(const QString& tabela, const QString& id, const QString& permissao, const QString& rotulo,
                   int confirmar, int novoStatus, const QString& verbo);
+
+// The same change with named options:
+//   excluirLinha({.tabela = "pessoas", .id = id, .permissao = "Excluir Pessoas", .rotulo = "Pessoa",
+//                 .novoStatus = kStatusInativo});
+struct OpcoesExcluirLinha
+{
+    QString tabela;
+    QString id;        // the current row's; empty does nothing
+    QString permissao; // the right checked for the logged user
+    QString rotulo;    // empty: "Registro"
+    QString verbo = QStringLiteral("excluir");
+    int novoStatus = kStatusInativo; // kStatusInativo, kStatusExcluido, or -1 where a register cancels
+    bool confirmar = true;
+};
+bool excluirLinha(const OpcoesExcluirLinha& opcoes);

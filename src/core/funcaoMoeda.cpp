@@ -200,3 +200,23 @@ double arredondarQuantidade(double valor)
 {
     return floatLimitarCasas(3, valor);
 }
+
+bool dinheiroIgual(double a, double b)
+{
+    return arredondarDinheiro(a) == arredondarDinheiro(b);
+}
+
+bool dinheiroZero(double valor)
+{
+    return arredondarDinheiro(valor) == 0;
+}
+
+bool quantidadeIgual(double a, double b)
+{
+    return arredondarQuantidade(a) == arredondarQuantidade(b);
+}
+
+bool quantidadeZero(double valor)
+{
+    return arredondarQuantidade(valor) == 0;
+}

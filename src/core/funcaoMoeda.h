@@ -27,5 +27,19 @@ double floatLimitarCasas(int casas, double valor);
 // floatLimitarCasas written as floatParaTextoSQL.
 QString floatLimitarCasasTexto(int casas, double valor);
 // The project's rounding for stored and compared values: money to 2 places, quantities to 3.
+//
+// Where rounding happens: each value that is stored (a price, a line total, a discount, a
+// quantity) is rounded once, with these helpers, when it is computed; a sum adds values that
+// were already rounded and is not rounded again to hide a difference; and two amounts are
+// compared only through the tests below, never with == on the raw doubles.
 double arredondarDinheiro(double valor);
 double arredondarQuantidade(double valor);
+
+// Equal to the cent: both amounts rounded to 2 places are the same (0.1 + 0.2 equals 0.30;
+// 0.124 does not equal 0.125, which rounds to 0.13). NaN equals nothing.
+bool dinheiroIgual(double a, double b);
+// Rounds to R$ 0,00 (-0.004 and 0.004 are zero, 0.005 is not).
+bool dinheiroZero(double valor);
+// The same two tests to the thousandth, for quantities.
+bool quantidadeIgual(double a, double b);
+bool quantidadeZero(double valor);

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString kPastaRelatorios = QStringLiteral("relatorios/");
 
@@ -29,7 +32,7 @@ const QRegularExpression& reMarca()
     return re;
 }
 
-// A piece of template text: literal, or a mark {{nome}} / {{funcao:argumento}}.
+// A stretch of template text: literal, or a mark {{nome}} / {{funcao:argumento}}.
 struct Trecho
 {
     QString literal;
@@ -131,6 +134,28 @@ QString meta(const QString& modelo, const QString& nome)
                                 QRegularExpression::CaseInsensitiveOption);
     return re.match(modelo).captured(1);
 }
+
+// Page size, orientation and margins of a template.
+void lerPagina(const QString& modelo, RelatorioPronto& r)
+{
+    const QString pagina = meta(modelo, QStringLiteral("qv-pagina")).toLower();
+    r.paisagem = pagina.contains(QLatin1String("paisagem"));
+    if (pagina.contains(QLatin1String("a5"))) r.tamanhoPagina = QStringLiteral("A5");
+    if (pagina.contains(QLatin1String("carta"))) r.tamanhoPagina = QStringLiteral("Carta");
+    bool ok = false;
+    const double margem = meta(modelo, QStringLiteral("qv-margens")).replace(u',', u'.').toDouble(&ok);
+    if (ok && margem >= 0 && margem < 100) r.margemMm = margem;
+}
+
+// The text size of the template's body rule, in points (10 when it states none).
+double tamanhoFonteModelo(const QString& modelo)
+{
+    static const QRegularExpression re(QStringLiteral("body\\s*\\{[^}]*font-size:\\s*([0-9]+(?:\\.[0-9]+)?)pt"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    bool ok = false;
+    const double t = re.match(modelo).captured(1).toDouble(&ok);
+    return ok && t > 0 ? t : 10.0;
+}
 }
 
 FonteModeloConsulta::FonteModeloConsulta(ModeloConsulta& modelo)
@@ -170,11 +195,19 @@ bool lerModeloRelatorio(const QString& nome, QString* texto, QString* erro)
     return true;
 }
 
+QString tituloSemDecoracao(const QString& titulo)
+{
+    QString t = titulo.trimmed();
+    if (t.startsWith(QLatin1String(".::"))) t.remove(0, 3);
+    if (t.endsWith(QLatin1String("::."))) t.chop(3);
+    return t.trimmed();
+}
+
 QMap<QString, QString> variaveisPadraoRelatorio(const QString& titulo)
 {
     const QDateTime agora = QDateTime::currentDateTime();
     return {
-        {QStringLiteral("titulorelatorio"), titulo.trimmed()},
+        {QStringLiteral("titulorelatorio"), tituloSemDecoracao(titulo)},
         {QStringLiteral("sistema_site"), lerSessao(&TSessaoGlobal::sistemaSite).trimmed()},
         {QStringLiteral("data"), agora.toString(QStringLiteral("dd/MM/yyyy"))},
         {QStringLiteral("hora"), agora.toString(QStringLiteral("hh:mm:ss"))},
@@ -185,13 +218,7 @@ RelatorioPronto expandirModeloRelatorio(const QString& modelo, const QMap<QStrin
                                         const FonteRelatorio* dados)
 {
     RelatorioPronto r;
-    const QString pagina = meta(modelo, QStringLiteral("qv-pagina")).toLower();
-    r.paisagem = pagina.contains(QLatin1String("paisagem"));
-    if (pagina.contains(QLatin1String("a5"))) r.tamanhoPagina = QStringLiteral("A5");
-    if (pagina.contains(QLatin1String("carta"))) r.tamanhoPagina = QStringLiteral("Carta");
-    bool ok = false;
-    const double margem = meta(modelo, QStringLiteral("qv-margens")).replace(u',', u'.').toDouble(&ok);
-    if (ok && margem >= 0 && margem < 100) r.margemMm = margem;
+    lerPagina(modelo, r);
 
     QString corpo = modelo;
     const QRegularExpression reHead(QStringLiteral("<head[^>]*>(.*)</head>"),
@@ -234,18 +261,45 @@ QString substituirPaginas(QString parte, int pagina, int paginas)
     return parte;
 }
 
+int larguraUtilModeloRelatorio(const QString& modelo)
+{
+    RelatorioPronto r;
+    lerPagina(modelo, r);
+    double mm = 210; // A4
+    if (r.tamanhoPagina == QLatin1String("A5")) mm = r.paisagem ? 210 : 148;
+    else if (r.tamanhoPagina == QLatin1String("Carta")) mm = r.paisagem ? 279.4 : 215.9;
+    else if (r.paisagem) mm = 297;
+    return int((mm - 2 * r.margemMm) / 25.4 * 96);
+}
+
 QString montarModeloGenerico(const QString& modelo, const QList<ColunaRelatorio>& colunas,
                              const QString& conteudoRodape, const QString& campoTotalMoeda)
 {
     static const QRegularExpression reCampo(QStringLiteral("^[A-Za-z0-9_]+$"));
-    QStringList titulos, dados;
+    QList<ColunaRelatorio> impressas;
+    int total = 0;
     for (const ColunaRelatorio& c : colunas) {
-        if (c.largura <= 0 || !reCampo.match(c.campo).hasMatch()) continue;
+        if (!c.imprimir || c.largura <= 0 || !reCampo.match(c.campo).hasMatch()) continue;
+        impressas << c;
+        total += c.largura;
+    }
+    // Too wide for the page: each column keeps its share of the width, and the text shrinks
+    // with the columns so that about as much of it fits on a line.
+    const int util = larguraUtilModeloRelatorio(modelo);
+    QString estiloCelula;
+    if (total > util) {
+        const double fator = double(util) / total;
+        for (ColunaRelatorio& c : impressas) c.largura = std::max(1, int(c.largura * fator));
+        const double pontos = std::max(6.0, std::floor(tamanhoFonteModelo(modelo) * fator * 2) / 2);
+        estiloCelula = QStringLiteral(" style=\"font-size: %1pt\"").arg(pontos);
+    }
+    QStringList titulos, dados;
+    for (const ColunaRelatorio& c : impressas) {
         QString titulo = c.titulo.toHtmlEscaped();
         titulo.replace(u'{', QLatin1String("&#123;"));
         titulo.replace(u'}', QLatin1String("&#125;"));
-        titulos << QStringLiteral("<th width=\"%1\">%2</th>").arg(c.largura).arg(titulo);
-        dados << QStringLiteral("<td width=\"%1\">{{%2}}</td>").arg(c.largura).arg(c.campo);
+        titulos << QStringLiteral("<th width=\"%1\"%2>%3</th>").arg(c.largura).arg(estiloCelula, titulo);
+        dados << QStringLiteral("<td width=\"%1\"%2>{{%3}}</td>").arg(c.largura).arg(estiloCelula, c.campo);
     }
     QString r = modelo;
     r.replace(QLatin1String(kModeloDadoColuna), dados.join(u'\n'), Qt::CaseInsensitive);

@@ -66,8 +66,11 @@ QString caminhoModeloRelatorio(const QString& nome);
 // Reads a template (UTF-8). False with a message in Portuguese in erro.
 bool lerModeloRelatorio(const QString& nome, QString* texto, QString* erro);
 
-// title, site of the branding, today's date and the time.
+// title (without a window title's ".:: ... ::." around it), site of the branding, today's
+// date and the time.
 QMap<QString, QString> variaveisPadraoRelatorio(const QString& titulo);
+// A window title as a printed title: ".:: Categorias - Pesquisa ::." -> "Categorias - Pesquisa".
+QString tituloSemDecoracao(const QString& titulo);
 
 RelatorioPronto expandirModeloRelatorio(const QString& modelo, const QMap<QString, QString>& variaveis,
                                         const FonteRelatorio* dados);
@@ -80,6 +83,7 @@ struct ColunaRelatorio
     QString campo;
     QString titulo;
     int largura = 0; // pixels at 96 dpi; 0 leaves the column out
+    bool imprimir = true; // unticked in the column chooser: left out
 };
 
 inline constexpr const char* kModeloGenerico = "modeloGenerico.html";
@@ -90,8 +94,14 @@ inline constexpr const char* kModeloTituloColuna = "<th width=\"110\">Nome</th>"
 inline constexpr const char* kModeloDadoColuna = "<td width=\"110\">{{nome}}</td>";
 inline constexpr const char* kModeloRodapeDados = "<!--totais-->";
 
+// The printable width of the template's page (its qv-pagina and qv-margens), in pixels at
+// 96 dpi, rounded down: 1046 for A4 landscape with 10 mm margins.
+int larguraUtilModeloRelatorio(const QString& modelo);
+
 // Patches the generic template for the columns: title and data cells side by side, each as
-// wide as its column. With campoTotalMoeda the totals place gets "Total: R$ <sum>" aligned
-// right; otherwise conteudoRodape (HTML of the caller's code), when given.
+// wide as its column. Columns wider together than the page are narrowed in proportion, and
+// their text made smaller in the same proportion (down to 6 pt), so that nothing is cut at the
+// page's edge. With campoTotalMoeda the totals place gets "Total: R$ <sum>" aligned right;
+// otherwise conteudoRodape (HTML of the caller's code), when given.
 QString montarModeloGenerico(const QString& modelo, const QList<ColunaRelatorio>& colunas,
                              const QString& conteudoRodape, const QString& campoTotalMoeda);

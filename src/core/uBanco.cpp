@@ -1,5 +1,7 @@
 #include "core/uBanco.h"
 
+#include "core/funcaoRemoverAcentos.h"
+
 #include "core/funcaoConfigINI.h"
 #include "core/uCriptografia.h"
 #include "platform/pastaPrograma.h"
@@ -187,6 +189,17 @@ QString alvoFirebird(const ParametrosBanco& p)
     return QStringLiteral("%1/%2:%3").arg(p.host).arg(p.porta).arg(p.arquivo);
 }
 
+// The attach parameters with the user and password.
+QByteArray dpbComUsuario(const ParametrosBanco& p)
+{
+    const QByteArray usuario = p.usuario.toUtf8(), senha = p.senha.toUtf8();
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(usuario.size())).append(usuario);
+    dpb.append(char(isc_dpb_password)).append(char(senha.size())).append(senha);
+    return dpb;
+}
+
 QString textoStatus(const ISC_STATUS* st)
 {
     QString texto;
@@ -203,11 +216,7 @@ QString textoStatus(const ISC_STATUS* st)
 bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro)
 {
     const QByteArray alvo = alvoFirebird(p).toUtf8();
-    const QByteArray usuario = p.usuario.toUtf8(), senha = p.senha.toUtf8();
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
-    dpb.append(char(isc_dpb_user_name)).append(char(usuario.size())).append(usuario);
-    dpb.append(char(isc_dpb_password)).append(char(senha.size())).append(senha);
+    QByteArray dpb = dpbComUsuario(p);
     dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(ligada ? 1 : 0));
     ISC_STATUS_ARRAY st{};
     isc_db_handle db = 0;
@@ -251,4 +260,57 @@ QString senhaAdministradorBanco()
 bool gravarSenhaAdministradorBanco(const QString& senha)
 {
     return gravarINIString("Banco_Dados", "SenhaSYSDBA", criptografar(senha), "config-local.ini");
+}
+
+EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro)
+{
+    const QByteArray alvo = alvoFirebird(p).toUtf8();
+    const QByteArray dpb = dpbComUsuario(p);
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    isc_attach_database(st, 0, alvo.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    if (!(st[0] == 1 && st[1])) {
+        isc_detach_database(st, &db);
+        return EstadoArquivoBanco::Abre;
+    }
+    if (erro) *erro = textoStatus(st);
+    if (st[1] == isc_bad_db_format) return EstadoArquivoBanco::NaoEhBanco;
+    // A failed read of the file with no error of the system behind it: the file ends before
+    // the database it begins with (an empty or cut copy). A disk error carries the system's
+    // error and is left alone, as is a file that cannot be opened at all.
+    if (st[1] != isc_io_error || st[2] != isc_arg_string || qstrcmp(reinterpret_cast<const char*>(st[3]), "read") != 0)
+        return EstadoArquivoBanco::OutraFalha;
+    for (const ISC_STATUS* s = st; *s != isc_arg_end; s += (*s == isc_arg_cstring ? 3 : 2))
+        if ((*s == isc_arg_gds && s[1] == isc_io_read_err) || *s == isc_arg_unix) return EstadoArquivoBanco::OutraFalha;
+    return EstadoArquivoBanco::NaoEhBanco;
+}
+
+CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto)
+{
+    const QString simples = removerAcentos(texto);
+    if (dialeto == DialetoSQL::Firebird) {
+        QString padrao = simples;
+        padrao.replace(u'\\', QLatin1String("\\\\"));
+        padrao.replace(u'%', QLatin1String("\\%"));
+        padrao.replace(u'_', QLatin1String("\\_"));
+        // The value cast to a text of its own: one longer than the column compares (and
+        // finds nothing) instead of raising a truncation error.
+        return {coluna + QStringLiteral(" COLLATE UNICODE_CI_AI LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(2002),
+                '%' + padrao + '%'};
+    }
+    static const QString acentuadas = QStringLiteral("áàâäãéèêëíìîïóòôöõúùûüñçÁÀÂÄÃÉÈÊËÍÌÎÏÓÒÔÖÕÚÙÛÜÑÇ");
+    const QString semAcento = removerAcentos(acentuadas);
+    QString padrao = QStringLiteral("*");
+    for (const QChar c : simples) {
+        if (!c.isLetter()) {
+            // Inside a class every character is plain, "*", "?" and "[" included.
+            padrao += c == u']' ? QString(c) : QStringLiteral("[%1]").arg(c);
+            continue;
+        }
+        QString formas = QString(c.toLower()) + c.toUpper();
+        for (int i = 0; i < acentuadas.size(); ++i)
+            if (semAcento[i].toLower() == c.toLower()) formas += acentuadas[i];
+        padrao += '[' + formas + ']';
+    }
+    return {coluna + QStringLiteral(" GLOB ?"), padrao + '*'};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/filtroSQL.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -70,6 +72,19 @@ inline const char* const kDriverFirebird = "QIBASE";
 inline const char* const kDriverSQLite = "QSQLITE";
 bool ehFirebird(const QSqlDatabase& db);
 
+// The condition "the column contains the typed text", case and accents ignored on both sides
+// ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to
+// bind. coluna is a checked, quoted reference; texto is at most a thousand characters.
+// Firebird compares under the column's accent- and case-insensitive collation with LIKE
+// (which cannot use an index either way, so the collation costs nothing on top); SQLite has
+// no such collation, so its GLOB pattern lists every form of each letter ("[aAãÃ...]").
+struct CondicaoTexto
+{
+    QString sql;
+    QVariant valor;
+};
+CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto);
+
 // Creates an empty Firebird database (UTF-8, dialect 3) at host/porta:arquivo, or embedded
 // when host is empty. Fails when the file exists.
 bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro = nullptr);
@@ -84,3 +99,11 @@ bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro 
 QString senhaAdministradorBanco();
 bool gravarSenhaAdministradorBanco(const QString& senha);
 inline constexpr const char* kSenhaAdministradorPadrao = "quillbark";
+
+// What the server answers about the database file itself when asked to open it.
+enum class EstadoArquivoBanco {
+    Abre,       // it opens as a database
+    NaoEhBanco, // the server reads the file but it is no whole database: empty, cut short, or something else
+    OutraFalha  // anything that says nothing about the file: server down, password, rights, version
+};
+EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro = nullptr);

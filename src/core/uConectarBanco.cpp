@@ -1,10 +1,14 @@
 #include "core/uConectarBanco.h"
 
 #include "core/funcaoConfigINI.h"
+#include "core/funcaoLog.h"
+#include "core/funcaoServidorBanco.h"
 #include "core/formatoRegional.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
+#include "platform/arquivos.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/servidorFirebird.h"
@@ -12,25 +16,56 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
-GanchosConexao ganchos;
+Ganchos::Conexao& conexao() { return ganchos().conexao; }
 
 void log(const QString& texto)
 {
-    if (ganchos.log) ganchos.log(linhaLog(texto));
+    if (conexao().log) conexao().log(linhaLog(texto));
 }
 
 void encerrar()
 {
-    if (ganchos.encerrarAplicacao) ganchos.encerrarAplicacao();
+    if (conexao().encerrarAplicacao) conexao().encerrarAplicacao();
+}
+
+enum class Refazer { NaoPrecisou, Refeito, Falhou };
+
+// A database file the server cannot open as a database (an empty or cut copy that a power
+// loss left, or something else under that name) would fail every start. It is moved aside
+// under a dated name, never deleted, and the model is copied afresh.
+Refazer refazerBancoDanificado(const ParametrosBanco& p, const QString& uid)
+{
+    // On a client PC the file lies on the server PC; only the PC that holds it may move it.
+    if (!hostEhLocal(p.host)) return Refazer::NaoPrecisou;
+    QString detalhe;
+    if (diagnosticarArquivoBanco(p, &detalhe) != EstadoArquivoBanco::NaoEhBanco) return Refazer::NaoPrecisou;
+
+    const QString arquivo = arquivoBancoConta(uid);
+    const QString base = caminhoPrograma(uid + "_danificado_" + QDateTime::currentDateTime().toString("yyyy-MM-dd_HH-mm-ss"));
+    QString aparte = base + ".fdb";
+    for (int n = 2; QFileInfo::exists(aparte); ++n) aparte = base + "_" + QString::number(n) + ".fdb";
+    QFile f(arquivo);
+    if (!f.rename(aparte)) {
+        mensagens().erro(comDetalheTecnico("O banco de dados desta conta está danificado e não pôde ser guardado à parte para "
+                                           "criar um novo. Verifique as permissões da pasta do programa ou entre em contato com o suporte.",
+                                           f.errorString()));
+        encerrar();
+        return Refazer::Falhou;
+    }
+    sincronizarPasta(pastaPrograma());
+    gravarLog("Banco de dados danificado guardado como " + aparte + "\r\nDados Técnicos: " + detalhe, "banco_danificado", "\\");
+    if (!criarBancoFirebird(uid)) return Refazer::Falhou;
+    mensagens().avisar("O banco de dados desta conta estava danificado e não pôde ser aberto.\r\r"
+                       "Ele foi guardado como \"" + QFileInfo(aparte).fileName() + "\" e um banco novo foi criado.\r\r"
+                       "Se havia informações nele, entre em contato com o suporte.");
+    return Refazer::Refeito;
 }
 
 const QString kMensagemConta = QStringLiteral("Para começar a utilizar o sistema é necessário criar uma conta simples, com e-mail e senha!");
 }
-
-void definirGanchosConexao(const GanchosConexao& g) { ganchos = g; }
-const GanchosConexao& ganchosConexao() { return ganchos; }
 
 QString linhaLog(const QString& texto)
 {
@@ -85,13 +120,12 @@ bool criarBancoFirebird(const QString& uidConta)
         encerrar();
         return false;
     }
-    // Copy aside and rename, so a half-written file never stands as the account's database.
-    const QString temporario = destino + ".copiando";
-    QFile::remove(temporario);
-    if (!QFile::copy(modelo, temporario) || !QFile::rename(temporario, destino)) {
-        QFile::remove(temporario);
-        mensagens().erro("Erro: Não foi possível criar o banco de dados da conta a partir do arquivo \"modelo.fdb\". "
-                         "Verifique o espaço em disco e as permissões da pasta do programa.");
+    // Flushed before it takes the account's name, so a power loss never leaves a half copy there.
+    QString erro;
+    if (!copiarArquivoDuravel(modelo, destino, &erro)) {
+        mensagens().erro(comDetalheTecnico("Erro: Não foi possível criar o banco de dados da conta a partir do arquivo \"modelo.fdb\". "
+                                           "Verifique o espaço em disco e as permissões da pasta do programa.",
+                                           erro));
         encerrar();
         return false;
     }
@@ -100,11 +134,7 @@ bool criarBancoFirebird(const QString& uidConta)
 
 bool iniciarServicoFirebird(QString* erro)
 {
-    ConfigServidorFirebird c;
-    c.pasta = lerINIString("Banco_Dados", "PastaServidor", "config-local.ini", caminhoPrograma("firebird30"));
-    c.porta = static_cast<quint16>(portaBancoConfigurada());
-    c.senhaSysdba = senhaAdministradorBanco();
-    return ServidorFirebird::garantir(c, erro);
+    return ServidorFirebird::garantir(configServidorLocal(), erro);
 }
 
 bool ConectarBanco()
@@ -123,7 +153,7 @@ bool ConectarBanco()
     }
 
     if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
-        if (ganchos.mostrarLoginNuvem) ganchos.mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
+        if (conexao().mostrarLoginNuvem) conexao().mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
         if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
             mensagens().informar(kMensagemConta);
             encerrar();
@@ -149,8 +179,20 @@ bool ConectarBanco()
     banco.configurar(p);
 
     log(" - ConectarBanco(): => .Connected:=true; ");
+    bool falhouRefazer = false;
+    auto conectar = [&](QString* erro) {
+        if (banco.conectar(erro)) return true;
+        switch (refazerBancoDanificado(p, uid)) {
+        case Refazer::NaoPrecisou: return false;
+        case Refazer::Falhou: falhouRefazer = true; return false;
+        case Refazer::Refeito: return banco.conectar(erro);
+        }
+        return false;
+    };
     QString erro;
-    if (!banco.conectar(&erro)) {
+    const bool conectou = conectar(&erro);
+    if (falhouRefazer) return false;
+    if (!conectou) {
         if (hostEhLocal(p.host)) {
             mensagens().avisar(
                 "Falha ao conectar ao Banco de Dados, vamos tentar instalar/iniciar automaticamente os Serviços necessários!\r\r"
@@ -160,7 +202,8 @@ bool ConectarBanco()
                 + erro);
             QString erroServico;
             // Our server starts in place; connecting again does what the restarted program would do.
-            if (!iniciarServicoFirebird(&erroServico) || !banco.conectar(&erro)) {
+            if (!iniciarServicoFirebird(&erroServico) || !conectar(&erro)) {
+                if (falhouRefazer) return false;
                 mensagens().erro(comDetalheTecnico("Não foi possível iniciar o servidor de Banco de Dados do Sistema.",
                                                    erroServico.isEmpty() ? erro : erroServico));
                 encerrar();
@@ -168,22 +211,22 @@ bool ConectarBanco()
             }
         } else {
             mensagens().erro(mensagemFalhaConexaoRemota(p.host, erro));
-            if (!SessaoGlobal.usuarioEhAdministrador() && ganchos.loginAdministrador) ganchos.loginAdministrador();
+            if (!SessaoGlobal.usuarioEhAdministrador() && conexao().loginAdministrador) conexao().loginAdministrador();
             if (!SessaoGlobal.usuarioEhAdministrador()) {
                 mensagens().avisar("Essa configuração é exclusiva para o Administrador!");
-                if (ganchos.encerrarCopias) ganchos.encerrarCopias();
+                if (conexao().encerrarCopias) conexao().encerrarCopias();
                 encerrar();
                 return false;
             }
-            if (ganchos.mostrarConfigBanco) ganchos.mostrarConfigBanco();
+            if (conexao().mostrarConfigBanco) conexao().mostrarConfigBanco();
         }
         if (!banco.conectado()) return false;
     }
 
     log(" - ConectarBanco(): => CONECTADO COM SUCESSO!");
     log(" - ConectarBanco(): => Busca por Base SQLite!");
-    if (ganchos.converterBancoLegado) ganchos.converterBancoLegado();
-    if (ganchos.definirTitulo)
-        ganchos.definirTitulo(".:: " + lerSessao(&TSessaoGlobal::sistemaTitulo) + " :: " + lerSessao(&TSessaoGlobal::empresaNome) + " ::.");
+    if (conexao().converterBancoLegado) conexao().converterBancoLegado();
+    if (conexao().definirTitulo)
+        conexao().definirTitulo(".:: " + lerSessao(&TSessaoGlobal::sistemaTitulo) + " :: " + lerSessao(&TSessaoGlobal::empresaNome) + " ::.");
     return true;
 }

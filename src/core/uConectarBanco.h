@@ -1,26 +1,12 @@
 #pragma once
 #include <QString>
-#include <functional>
 
 // Opening the main database for the account stored on this installation.
 //
 // The windows the connection may need (cloud login, administrator login, host window) and the
-// main window's log and caption are reached through hooks that the desktop program installs at
-// start-up; without a hook the step is skipped, which is what the servers and the tests want.
-struct GanchosConexao
-{
-    std::function<void(const QString& linha)> log;
-    std::function<void(const QString& email)> mostrarLoginNuvem;
-    std::function<void()> loginAdministrador;
-    std::function<void()> mostrarConfigBanco;
-    std::function<void()> encerrarAplicacao;
-    // Ends every running copy of the program on this PC.
-    std::function<void()> encerrarCopias;
-    std::function<void(const QString& titulo)> definirTitulo;
-    std::function<void()> converterBancoLegado;
-};
-void definirGanchosConexao(const GanchosConexao& g);
-const GanchosConexao& ganchosConexao();
+// main window's log and caption are reached through the hooks ganchos().conexao, which the
+// desktop program fills at start-up; without a hook the step is skipped, which is what the
+// servers and the tests want.
 
 // Reads the selection and account keys of config-local.ini into the session.
 void carregarVariaveisLocais();

@@ -2,6 +2,7 @@
 
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoLoginFirebase.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/uCriptografia.h"
 #include "core/uVariaveisGlobais.h"
@@ -10,18 +11,6 @@
 #include <QJsonObject>
 
 namespace {
-std::function<void()>& conectarBanco()
-{
-    static std::function<void()> f;
-    return f;
-}
-
-std::function<void()>& ocultarMenus()
-{
-    static std::function<void()> f;
-    return f;
-}
-
 const QString kArquivo = QStringLiteral("config-local.ini");
 const QString kSecao = QStringLiteral("Quorvel");
 const QString kAvisoConexao =
@@ -67,9 +56,6 @@ struct Escolha
     }
 };
 }
-
-void definirConectarBancoAposLogin(std::function<void()> conectar) { conectarBanco() = std::move(conectar); }
-void definirOcultarMenusAposLogin(std::function<void()> ocultar) { ocultarMenus() = std::move(ocultar); }
 
 LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailDigitado, const QString& senha)
 {
@@ -146,7 +132,7 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
             QStringLiteral("Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.\r\r") + kAvisoConexao,
             detalheErro(e)));
     }
-    if (ocultarMenus()) ocultarMenus()();
+    ganchos().loginNuvem.ocultarMenus();
     return res;
 }
 
@@ -326,6 +312,6 @@ bool LoginFirebaseLogica::salvarLogin(const QString& senha)
         SessaoGlobal.usuarioId = uid.left(32);
         SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
     }
-    if (conectarBanco()) conectarBanco()();
+    ganchos().loginNuvem.conectarBanco();
     return true;
 }

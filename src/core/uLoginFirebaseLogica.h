@@ -1,18 +1,12 @@
 #pragma once
 #include <QString>
 
-#include <functional>
-
 // What the cloud login window does with the owner's account, without widgets: log in,
 // create the account, the verification and password-reset mails, the account information
 // and saving the account on this computer. Messages go through mensagens(); the window
 // applies the returned focus, e-mail text and closing.
-
-// Set at start-up by the program: opens the account's database after the save
-// (ConectarBanco in the desktop program, its own connection in the servers).
-void definirConectarBancoAposLogin(std::function<void()> conectar);
-// Set at start-up by the desktop program: the menu hiding run after every log in attempt.
-void definirOcultarMenusAposLogin(std::function<void()> ocultar);
+// After the save it opens the account's database through ganchos().loginNuvem.conectarBanco,
+// and after every attempt it hides menus through ganchos().loginNuvem.ocultarMenus.
 
 class LoginFirebaseLogica
 {

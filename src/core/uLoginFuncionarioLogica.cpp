@@ -7,6 +7,7 @@
 #include "core/funcaoSenha.h"
 #include "core/funcaoSoNumeros.h"
 #include "core/mensagens.h"
+#include "core/notificacaoSessao.h"
 #include "core/uBanco.h"
 #include "core/uCriptografia.h"
 #include "core/uVariaveisGlobais.h"
@@ -48,14 +49,21 @@ void lembrarLogin(bool lembrar, const QString& login, const QString& senha)
 
 void entrar(const QString& id, const QString& nome)
 {
-    QMutexLocker l(&travaSessao());
-    SessaoGlobal.usuarioId = id;
-    SessaoGlobal.usuarioNome = nome;
-    // A login always starts without a working cash register or a selected property; the
-    // screens that need one ask for it again.
-    SessaoGlobal.caixaId.clear();
-    SessaoGlobal.imovelId.clear();
-    SessaoGlobal.imovelNome.clear();
+    bool tinhaImovel = false;
+    {
+        QMutexLocker l(&travaSessao());
+        SessaoGlobal.usuarioId = id;
+        SessaoGlobal.usuarioNome = nome;
+        // A login always starts without a working cash register or a selected property; the
+        // screens that need one ask for it again.
+        SessaoGlobal.caixaId.clear();
+        tinhaImovel = !SessaoGlobal.imovelId.isEmpty();
+        SessaoGlobal.imovelId.clear();
+        SessaoGlobal.imovelNome.clear();
+    }
+    // Told outside the session's lock: the windows read the session in their slots.
+    notificacaoSessao().avisarUsuarioTrocado(id);
+    if (tinhaImovel) notificacaoSessao().avisarImovelTrocado(QString());
 }
 
 struct Pessoa

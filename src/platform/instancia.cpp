@@ -1,7 +1,9 @@
 #include "platform/instancia.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -16,9 +18,22 @@ QString pastaTravas()
     QDir().mkpath(p);
     return p;
 }
+
+// The same folder reached through a link or written with a trailing '/' gives the same key.
+QString chavePasta(const QString& pasta)
+{
+    QString c = QFileInfo(pasta).canonicalFilePath();
+    if (c.isEmpty()) c = QDir::cleanPath(QDir(pasta).absolutePath());
+    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(c), QCryptographicHash::Sha256).toHex().left(32));
+}
 }
 
-TravaInstancia::TravaInstancia(const QString& nome) : m_caminho(pastaTravas() + "/" + nome + ".lock") {}
+// The lock lives in the runtime folder rather than in the program folder: that one may be
+// read-only or on a network share, where file locks are not dependable.
+TravaInstancia::TravaInstancia(const QString& nome, const QString& pastaPrograma)
+    : m_caminho(pastaTravas() + "/" + nome + "-" + chavePasta(pastaPrograma) + ".lock")
+{
+}
 
 TravaInstancia::~TravaInstancia() { liberar(); }
 

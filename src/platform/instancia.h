@@ -1,13 +1,14 @@
 #pragma once
 #include <QString>
 
-// Single-instance lock by name, system-wide for the user: the Linux form of a named mutex.
+// Single-instance lock of one program folder: the Linux form of a named mutex, kept to the
+// copies that run from that folder, so installations in other folders never see each other.
 // A kernel file lock: held until the object is destroyed or the process ends, whatever way it
 // ends (a killed process frees it at once, even before its parent reaps it).
 class TravaInstancia
 {
 public:
-    explicit TravaInstancia(const QString& nome);
+    TravaInstancia(const QString& nome, const QString& pastaPrograma);
     ~TravaInstancia();
     TravaInstancia(const TravaInstancia&) = delete;
     TravaInstancia& operator=(const TravaInstancia&) = delete;
@@ -15,6 +16,8 @@ public:
     bool adquirir();
     bool adquirida() const { return m_fd >= 0; }
     void liberar();
+    // The lock file: in the user's runtime folder, named after the lock and the folder.
+    QString caminho() const { return m_caminho; }
 
 private:
     QString m_caminho;

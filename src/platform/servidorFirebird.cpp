@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include <ibase.h>
+
 namespace {
 
 const char* const kInstalacoes[] = {
@@ -60,13 +62,29 @@ bool ligar(const QString& alvo, const QString& link)
     return QFile::link(alvo, link);
 }
 
+// Characters a value of the server's configuration cannot hold: a line break or NUL would
+// add keys of its own, ';' separates the folders of a list and '#' starts a comment.
+bool valorConfiguravel(const QString& v)
+{
+    for (QChar ch : v)
+        if (ch == '\r' || ch == '\n' || ch == QChar(0) || ch == ';' || ch == '#') return false;
+    return true;
+}
+
+// The configuration text; empty when a folder or address cannot be written into it.
 QString textoConfiguracao(const ConfigServidorFirebird& c)
 {
     const QString pasta = QDir(c.pasta).absolutePath();
+    QStringList bancos;
+    for (const QString& b : c.pastasBancos) bancos << QDir(b).absolutePath();
+    const QStringList valores = QStringList(bancos) << pasta << c.enderecoEscuta;
+    for (const QString& v : valores)
+        if (!valorConfiguravel(v)) return {};
     QString s;
     s += "# Generated: configuration of the program's own database server.\n";
     s += QString("RemoteServicePort = %1\n").arg(c.porta);
     s += "RemoteBindAddress = " + c.enderecoEscuta + "\n";
+    s += "DatabaseAccess = " + (bancos.isEmpty() ? QStringLiteral("None") : "Restrict " + bancos.join(';')) + "\n";
     s += "ServerMode = Super\n";
     s += "SecurityDatabase = " + pasta + "/security3.fdb\n";
     s += "AuthServer = Srp\n";
@@ -75,6 +93,56 @@ QString textoConfiguracao(const ConfigServidorFirebird& c)
     s += "GuardianOption = 0\n";
     s += "UdfAccess = None\n";
     return s;
+}
+
+QString textoStatus(const ISC_STATUS* st)
+{
+    QString texto;
+    char buf[512];
+    const ISC_STATUS* p = st;
+    while (fb_interpret(buf, sizeof buf, &p)) texto += (texto.isEmpty() ? "" : " ") + QString::fromLocal8Bit(buf);
+    return texto;
+}
+
+// A parameter with a one-byte length (attach) or a two-byte one (service requests).
+bool anexar(QByteArray& b, char tag, const QByteArray& valor, bool longo = false)
+{
+    if (valor.size() > (longo ? 65535 : 255)) return false;
+    b.append(tag);
+    if (longo) b.append(char(valor.size() & 0xff)).append(char(valor.size() >> 8));
+    else b.append(char(valor.size()));
+    b.append(valor);
+    return true;
+}
+
+// Attaches the server's service manager as SYSDBA. A listener that is not a Firebird server
+// would keep the client waiting for its answer: the connect timeout bounds that.
+bool anexarServicos(quint16 porta, const QString& host, const QString& senha, isc_svc_handle* h, QString* erro)
+{
+    QByteArray spb;
+    spb.append(char(isc_spb_version)).append(char(isc_spb_current_version));
+    anexar(spb, isc_spb_user_name, QByteArrayLiteral("SYSDBA"));
+    if (!anexar(spb, isc_spb_password, senha.toUtf8())) {
+        definirErro(erro, "A senha do administrador do banco de dados é longa demais.");
+        return false;
+    }
+    const qint32 espera = 3; // seconds
+    spb.append(char(isc_spb_connect_timeout)).append(char(4)).append(reinterpret_cast<const char*>(&espera), 4);
+    const QByteArray alvo = (host + "/" + QString::number(porta) + ":service_mgr").toUtf8();
+    ISC_STATUS_ARRAY st{};
+    isc_service_attach(st, 0, alvo.constData(), h, static_cast<unsigned short>(spb.size()), spb.constData());
+    if (!(st[0] == 1 && st[1])) return true;
+    const QString tecnico = textoStatus(st);
+    if (st[1] == isc_login)
+        definirErro(erro, QString("O servidor de banco de dados da porta %1 não aceitou a senha do administrador (SYSDBA) "
+                                  "desta instalação. (%2)").arg(porta).arg(tecnico));
+    else if (st[1] == isc_network_error)
+        definirErro(erro, QString("Nenhum servidor de banco de dados respondeu em %1, porta %2. (%3)").arg(host).arg(porta).arg(tecnico));
+    else
+        definirErro(erro, QString("A porta %1 está ocupada por um programa que não é o servidor de banco de dados do sistema. (%2)")
+                              .arg(porta)
+                              .arg(tecnico));
+    return false;
 }
 
 }
@@ -108,8 +176,14 @@ bool preparar(const ConfigServidorFirebird& c, QString* erro)
     for (const char* sub : {"plugins", "intl", "firebird.msg"})
         if (QFileInfo::exists(inst + "/" + sub)) ligar(inst + "/" + sub, pasta.absoluteFilePath(sub));
 
+    const QString configuracao = textoConfiguracao(c);
+    if (configuracao.isEmpty()) {
+        definirErro(erro, "A pasta do servidor de banco ou dos bancos de dados tem um caractere que a configuração do "
+                          "servidor não aceita (quebra de linha, \";\" ou \"#\"): " + c.pasta);
+        return false;
+    }
     QFile conf(pasta.absoluteFilePath("firebird.conf"));
-    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) || conf.write(textoConfiguracao(c).toUtf8()) < 0) {
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) || conf.write(configuracao.toUtf8()) < 0) {
         definirErro(erro, "Não foi possível gravar a configuração do servidor de banco.");
         return false;
     }
@@ -165,6 +239,11 @@ bool preparar(const ConfigServidorFirebird& c, QString* erro)
 
 bool iniciar(const ConfigServidorFirebird& c, QString* erro, int esperaMs)
 {
+    // Whatever answers now is not the server about to start, and would be taken for it.
+    if (respondendo(c.porta)) {
+        definirErro(erro, QString("A porta %1 já está em uso; o servidor de banco de dados não foi iniciado.").arg(c.porta));
+        return false;
+    }
     if (!preparar(c, erro)) return false;
     const QString inst = c.instalacao.isEmpty() ? localizarInstalacao() : c.instalacao;
     const QString exe = executavelServidor(inst);
@@ -199,9 +278,52 @@ bool iniciar(const ConfigServidorFirebird& c, QString* erro, int esperaMs)
     return false;
 }
 
+bool verificar(quint16 porta, const QString& senha, QString* erro, const QString& host)
+{
+    isc_svc_handle h = 0;
+    if (!anexarServicos(porta, host, senha, &h, erro)) return false;
+    ISC_STATUS_ARRAY st{};
+    isc_service_detach(st, &h);
+    return true;
+}
+
+bool alterarSenha(quint16 porta, const QString& senhaAtual, const QString& novaSenha, QString* erro, const QString& host)
+{
+    if (novaSenha.isEmpty()) {
+        definirErro(erro, "A nova senha não pode ficar vazia.");
+        return false;
+    }
+    QByteArray pedido;
+    pedido.append(char(isc_action_svc_modify_user));
+    anexar(pedido, isc_spb_sec_username, QByteArrayLiteral("SYSDBA"), true);
+    if (novaSenha.toUtf8().size() > 255 || !anexar(pedido, isc_spb_sec_password, novaSenha.toUtf8(), true)) {
+        definirErro(erro, "A nova senha é longa demais.");
+        return false;
+    }
+    isc_svc_handle h = 0;
+    if (!anexarServicos(porta, host, senhaAtual, &h, erro)) return false;
+    ISC_STATUS_ARRAY st{};
+    isc_service_start(st, &h, nullptr, static_cast<unsigned short>(pedido.size()), pedido.constData());
+    const bool falhou = st[0] == 1 && st[1];
+    const QString tecnico = falhou ? textoStatus(st) : QString();
+    ISC_STATUS_ARRAY stFim{};
+    isc_service_detach(stFim, &h);
+    if (falhou) {
+        definirErro(erro, "O servidor de banco de dados recusou a troca de senha. (" + tecnico + ")");
+        return false;
+    }
+    return verificar(porta, novaSenha, erro, host);
+}
+
 bool garantir(const ConfigServidorFirebird& c, QString* erro)
 {
-    if (respondendo(c.porta)) return true;
+    if (respondendo(c.porta)) return verificar(c.porta, c.senhaSysdba, erro);
+    return iniciar(c, erro);
+}
+
+bool reiniciar(const ConfigServidorFirebird& c, QString* erro)
+{
+    parar(c);
     return iniciar(c, erro);
 }
 

@@ -162,6 +162,7 @@ TEST_F(PastaTesteFixture, ServidorProprioIniciaComASenhaDaInstalacaoEPara)
     c.pasta = caminho("firebird30");
     c.porta = porta;
     c.senhaSysdba = "Outra'Senha";
+    c.pastasBancos = {pasta()};
     QString erro;
     ASSERT_TRUE(ServidorFirebird::iniciar(c, &erro)) << erro.toStdString();
 

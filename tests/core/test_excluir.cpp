@@ -127,6 +127,26 @@ TEST_F(ExcluirLinha, SemConfirmacaoAindaExigeODireito)
     EXPECT_EQ(linha().status, -2);
 }
 
+// The options form: its defaults ask before making the row inactive with the verb "excluir";
+// each option named changes only itself.
+TEST_F(ExcluirLinha, FormaDeOpcoes)
+{
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir Pessoa?", true);
+    ASSERT_TRUE(excluirLinha({.tabela = "pessoas", .id = id, .permissao = kDireito, .rotulo = "Pessoa"}));
+    EXPECT_EQ(linha().status, kStatusInativo);
+    EXPECT_EQ(linha().sincronizado, 0);
+
+    ASSERT_TRUE(excluirLinha({.tabela = "pessoas", .id = id, .permissao = kDireito, .novoStatus = kStatusExcluido,
+                              .confirmar = false}));
+    EXPECT_EQ(linha().status, kStatusExcluido);
+
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja remover Registro?", false);
+    EXPECT_FALSE(excluirLinha({.tabela = "pessoas", .id = id, .permissao = kDireito, .verbo = "remover",
+                               .novoStatus = kStatusAtivo}));
+    EXPECT_EQ(linha().status, kStatusExcluido);
+    EXPECT_FALSE(excluirLinha({.tabela = "pessoas", .permissao = kDireito}));
+}
+
 TEST_F(ExcluirLinha, ObterNomeID)
 {
     QSqlQuery q(banco());

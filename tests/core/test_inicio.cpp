@@ -1,6 +1,7 @@
 #include "core/funcaoBackup.h"
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoEmpresaImovel.h"
+#include "core/ganchos.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -9,6 +10,8 @@
 #include "support/fixtures.h"
 
 #include <QDate>
+#include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -32,17 +35,25 @@ protected:
     void SetUp() override
     {
         PastaTesteFixture::SetUp();
-        definirGanchosConexao({});
+        limparGanchos();
         gravarINIString("Quorvel", "FirebaseLocalId", "conta-local", "config-local.ini");
         gravarINIString("Quorvel", "FirebaseLocalUID", kUid, "config-local.ini");
     }
     void TearDown() override
     {
-        definirGanchosConexao({});
+        limparGanchos();
         if (!m_servidor.pasta.isEmpty()) ServidorFirebird::parar(m_servidor);
         PastaTesteFixture::TearDown();
     }
     void copiarModelo() { ASSERT_TRUE(QFile::copy(caminhoBinario("modelo.fdb"), caminho("modelo.fdb"))); }
+    // The program's own server of this test, on a free port, not running yet.
+    void usarServidorProprioParado()
+    {
+        m_servidor.pasta = caminho("firebird30");
+        m_servidor.porta = portaLivre();
+        gravarINIInteger("Banco_Dados", "Porta", m_servidor.porta, "config-local.ini");
+        gravarINIString("Banco_Dados", "PastaServidor", m_servidor.pasta, "config-local.ini");
+    }
     ConfigServidorFirebird m_servidor;
 };
 }
@@ -52,14 +63,10 @@ protected:
 TEST_F(Inicio, SemServidorLocalOServicoEIniciadoEConecta)
 {
     copiarModelo();
-    m_servidor.pasta = caminho("firebird30");
-    m_servidor.porta = portaLivre();
-    gravarINIInteger("Banco_Dados", "Porta", m_servidor.porta, "config-local.ini");
-    gravarINIString("Banco_Dados", "PastaServidor", m_servidor.pasta, "config-local.ini");
+    usarServidorProprioParado();
     QStringList linhas;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.log = [&](const QString& l) { linhas << l; };
-    definirGanchosConexao(g);
 
     msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Falha ao conectar ao Banco de Dados");
     ASSERT_TRUE(ConectarBanco());
@@ -69,6 +76,25 @@ TEST_F(Inicio, SemServidorLocalOServicoEIniciadoEConecta)
     EXPECT_TRUE(linhas.last().endsWith(" - ConectarBanco(): => Busca por Base SQLite!"));
     QSqlQuery q(formBanco().Banco());
     EXPECT_TRUE(q.exec("SELECT COUNT(*) FROM \"empresas\"")); // the model's schema came along
+    EXPECT_TRUE(QDir(pasta()).entryList({kUid + "_danificado_*"}).isEmpty()) << "a server that is down says nothing about the file";
+}
+
+// After a power loss the server is down and the account's file is empty: once the server runs,
+// the file is seen as damaged, moved aside and made again.
+TEST_F(Inicio, SemServidorEBancoVazioRefazODepoisDeIniciar)
+{
+    copiarModelo();
+    usarServidorProprioParado();
+    QFile vazio(caminho(kUid + ".fdb"));
+    ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
+    vazio.close();
+
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Falha ao conectar ao Banco de Dados");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "estava danificado");
+    ASSERT_TRUE(ConectarBanco());
+    msgs->verificarConsumidas();
+    EXPECT_EQ(QDir(pasta()).entryList({kUid + "_danificado_*.fdb"}).size(), 1);
+    EXPECT_EQ(QFileInfo(caminho(kUid + ".fdb")).size(), QFileInfo(caminho("modelo.fdb")).size());
 }
 
 // A client PC whose server address is wrong: the administrator gets the host window, where a
@@ -83,7 +109,7 @@ TEST_F(Inicio, ClienteComHostErradoLevaAJanelaDeHost)
     gravarINIString("Banco_Dados", "HostName", "servidor-que-nao-existe.invalid", "config-local.ini");
 
     bool encerrou = false, janela = false;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.encerrarAplicacao = [&] { encerrou = true; };
     g.mostrarConfigBanco = [&] {
         janela = true;
@@ -92,7 +118,6 @@ TEST_F(Inicio, ClienteComHostErradoLevaAJanelaDeHost)
         formBanco().configurar(p);
         formBanco().conectar();
     };
-    definirGanchosConexao(g);
 
     SessaoGlobal.usuarioId = "funcionario";
     msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Não foi possível conectar ao IP: servidor-que-nao-existe.invalid");
@@ -116,10 +141,9 @@ TEST_F(Inicio, SemContaPedeLoginEEncerra)
     gravarINIString("Quorvel", "Firebaseemail", "dono@loja.com.br", "config-local.ini");
     QString emailNaJanela;
     int encerrar = 0;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.mostrarLoginNuvem = [&](const QString& e) { emailNaJanela = e; };
     g.encerrarAplicacao = [&] { ++encerrar; };
-    definirGanchosConexao(g);
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "criar uma conta simples");
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "necessário está conectado à Internet");
     EXPECT_FALSE(ConectarBanco());
@@ -130,9 +154,8 @@ TEST_F(Inicio, SemContaPedeLoginEEncerra)
 TEST_F(Inicio, ModeloCopiadoUmaVezENuncaPorCima)
 {
     bool encerrou = false;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.encerrarAplicacao = [&] { encerrou = true; };
-    definirGanchosConexao(g);
     msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Não foi encontrado o arquivo \"modelo.fdb\"");
     EXPECT_FALSE(criarBancoFirebird(kUid));
     EXPECT_TRUE(encerrou);
@@ -141,6 +164,7 @@ TEST_F(Inicio, ModeloCopiadoUmaVezENuncaPorCima)
     ASSERT_TRUE(criarBancoFirebird(kUid));
     const QString banco = caminho(kUid + ".fdb");
     EXPECT_EQ(QFileInfo(banco).size(), QFileInfo(caminho("modelo.fdb")).size());
+    EXPECT_FALSE(QFile::exists(banco + ".copiando"));
     QFile f(banco);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
     f.write("x");
@@ -148,6 +172,63 @@ TEST_F(Inicio, ModeloCopiadoUmaVezENuncaPorCima)
     const qint64 tamanho = QFileInfo(banco).size();
     EXPECT_TRUE(criarBancoFirebird(kUid));
     EXPECT_EQ(QFileInfo(banco).size(), tamanho);
+}
+
+// A database file the server cannot open as a database (an empty or cut copy left by a power
+// loss, or a file of zeros) is moved aside under a dated name, never deleted, and the model is
+// copied afresh, with a message; a file that opens is left as it is.
+TEST_F(Inicio, BancoDanificadoGuardadoAParteERefeitoDoModelo)
+{
+    QString erro;
+    ASSERT_TRUE(garantirServidorTeste(&erro)) << erro.toStdString();
+    copiarModelo();
+    gravarINIInteger("Banco_Dados", "Porta", parametrosServidorTeste({}).porta, "config-local.ini");
+    QFile m(caminho("modelo.fdb"));
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    const QByteArray modelo = m.readAll();
+    const struct { const char* caso; QByteArray conteudo; } casos[] = {
+        {"vazio", {}},
+        {"cortado no cabeçalho", modelo.left(3000)},
+        {"cortado ao meio", modelo.left(modelo.size() / 2)},
+        {"só zeros", QByteArray(modelo.size(), '\0')},
+    };
+    const QString banco = caminho(kUid + ".fdb");
+    logAtivo = 1;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        formBanco().desconectar();
+        QFile::remove(banco);
+        for (const QString& velho : QDir(pasta()).entryList({kUid + "_danificado_*"})) QFile::remove(caminho(velho));
+        QFile f(banco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.conteudo);
+        f.close();
+
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "estava danificado");
+        ASSERT_TRUE(ConectarBanco());
+        msgs->verificarConsumidas();
+        const QStringList aparte = QDir(pasta()).entryList({kUid + "_danificado_*.fdb"});
+        ASSERT_EQ(aparte.size(), 1);
+        EXPECT_TRUE(QRegularExpression("^" + kUid + "_danificado_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.fdb$").match(aparte.first()).hasMatch())
+            << aparte.first().toStdString();
+        QFile guardado(caminho(aparte.first()));
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(guardado.readAll(), c.conteudo) << "the damaged file must be kept as it was";
+        EXPECT_TRUE(msgs->houve(aparte.first()));
+        const QStringList logs = QDir(caminho("logs")).entryList({"banco_danificado_idLog_*.txt"});
+        ASSERT_FALSE(logs.isEmpty());
+        QFile log(caminho("logs/" + logs.last()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(aparte.first().toUtf8()));
+        QDir(caminho("logs")).removeRecursively();
+        QSqlQuery q(formBanco().Banco());
+        EXPECT_TRUE(q.exec("SELECT COUNT(*) FROM \"empresas\"")); // the fresh copy of the model
+    }
+
+    // The fresh database opens: the next start keeps it and moves nothing.
+    formBanco().desconectar();
+    ASSERT_TRUE(ConectarBanco());
+    EXPECT_EQ(QDir(pasta()).entryList({kUid + "_danificado_*"}).size(), 1);
 }
 
 TEST_F(Inicio, HostConfigurado)

@@ -1,5 +1,6 @@
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoLoginFirebase.h"
+#include "core/ganchos.h"
 #include "core/uConectarBanco.h"
 #include "core/funcaoMD5.h"
 #include "core/uCriptografia.h"
@@ -33,16 +34,16 @@ protected:
     {
         PeerIdentidadeFixture::SetUp();
         if (HasFatalFailure()) return;
-        definirConectarBancoAposLogin([this] { ++conexoes; });
-        definirOcultarMenusAposLogin([this] { ++ocultacoes; });
+        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; };
+        ganchos().loginNuvem.ocultarMenus = [this] { ++ocultacoes; };
         SessaoGlobal.sistemaSite = QStringLiteral("https://site.exemplo/");
         localIdDono = peer.criarConta("dono@loja.com", "segredo1", true);
         ASSERT_FALSE(localIdDono.isEmpty());
     }
     void TearDown() override
     {
-        definirConectarBancoAposLogin({});
-        definirOcultarMenusAposLogin({});
+        ganchos().loginNuvem.conectarBanco.limpar();
+        ganchos().loginNuvem.ocultarMenus.limpar();
         PeerIdentidadeFixture::TearDown();
     }
 
@@ -363,17 +364,18 @@ TEST_F(LoginNuvem, LoginRecusadoNaoAbreAConfiguracaoDoAdministrador)
     gravarINIString("Quorvel", "FirebaseLocalUID", gerarMD5(localIdDono, 1), "config-local.ini");
     gravarINIString("Banco_Dados", "HostName", "servidor-que-nao-existe.invalid", "config-local.ini");
     bool janela = false, encerrou = false;
-    GanchosConexao g;
+    Ganchos::Conexao& g = ganchos().conexao;
     g.loginAdministrador = [&] { login.entrar("dono@loja.com", "errada1"); };
     g.mostrarConfigBanco = [&] { janela = true; };
     g.encerrarAplicacao = [&] { encerrou = true; };
-    definirGanchosConexao(g);
 
     msgs->esperar(Tipo::Erro, "Não foi possível conectar ao IP: servidor-que-nao-existe.invalid");
     msgs->esperar(Tipo::Avisar, "porém a senha digitada não está correta.");
     msgs->esperar(Tipo::Avisar, "Essa configuração é exclusiva para o Administrador!");
     EXPECT_FALSE(ConectarBanco());
-    definirGanchosConexao({});
+    g.loginAdministrador.limpar();
+    g.mostrarConfigBanco.limpar();
+    g.encerrarAplicacao.limpar();
     msgs->verificarConsumidas();
     EXPECT_FALSE(janela);
     EXPECT_TRUE(encerrou);

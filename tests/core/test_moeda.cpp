@@ -171,6 +171,55 @@ TEST(FloatLimitarCasas, ArredondaOValorExatoComMetadeParaLongeDoZero)
     EXPECT_EQ(arredondarDinheiro(0.1 + 0.2), moedaParaFloat(QStringLiteral("0,30")));
 }
 
+// Comparisons to the cent and to the thousandth go through the same rounding as storing.
+TEST(ComparacaoMoeda, IgualdadeEZeroAoCentavoEAoMilesimo)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Caso { double a, b; bool igual; };
+    const Caso dinheiro[] = {
+        {0.1 + 0.2, 0.3, true},
+        {0.125, 0.13, true},     // a true half goes up
+        {0.124, 0.125, false},
+        {2.675, 2.67, true},     // stored just below the half
+        {-0.125, -0.13, true},
+        {-0.125, 0.125, false},
+        {-0.004, 0, true},
+        {1e6 + 0.004, 1e6, true},
+        {1e6 + 0.006, 1e6, false},
+        {nan, nan, false},
+    };
+    for (const Caso& c : dinheiro) EXPECT_EQ(dinheiroIgual(c.a, c.b), c.igual) << c.a << " " << c.b;
+    const Caso quantidade[] = {
+        {0.1 * 3, 0.3, true},
+        {0.0005, 0.001, true},
+        {1.2344, 1.2346, false},
+        {2.0004, 2, true},
+        {-0.0004, 0, true},
+    };
+    for (const Caso& c : quantidade) EXPECT_EQ(quantidadeIgual(c.a, c.b), c.igual) << c.a << " " << c.b;
+
+    struct Zero { double valor; bool dinheiro, quantidade; };
+    const Zero zeros[] = {
+        {0, true, true}, {-0.0, true, true}, {0.004, true, false}, {-0.004, true, false},
+        {0.005, false, false}, {0.0004, true, true}, {0.0005, true, false}, {nan, false, false},
+    };
+    for (const Zero& z : zeros) {
+        EXPECT_EQ(dinheiroZero(z.valor), z.dinheiro) << z.valor;
+        EXPECT_EQ(quantidadeZero(z.valor), z.quantidade) << z.valor;
+    }
+
+    // Ten rounded dimes make one real, though their raw sum is not 1.0.
+    double soma = 0;
+    for (int i = 0; i < 10; ++i) soma += arredondarDinheiro(0.1);
+    EXPECT_NE(soma, 1.0);
+    EXPECT_TRUE(dinheiroIgual(soma, 1.0));
+    // Three rounded thirds of R$ 10,00 are R$ 9,99: a sum of rounded values is not forced
+    // to meet the unrounded total.
+    const double terco = arredondarDinheiro(10.0 / 3);
+    EXPECT_TRUE(dinheiroIgual(terco * 3, 9.99));
+    EXPECT_FALSE(dinheiroIgual(terco * 3, 10));
+}
+
 TEST(QuebrarLinha, CorteFixoPorModo)
 {
     struct Caso { int largura; const char* texto; int modo; const char* esperado; };

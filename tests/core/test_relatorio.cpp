@@ -1,6 +1,7 @@
 #include "core/funcaoExibicaoCampos.h"
 #include "core/funcaoRelatorio.h"
 
+#include <QRegularExpression>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,60 @@ TEST(ModeloGenerico, ColunasLarguraETitulos)
     EXPECT_TRUE(r.corpo.contains("Total: R$ 1.234,56</p>")) << r.corpo.toStdString();
     EXPECT_FALSE(r.corpo.contains("ignorado"));
     EXPECT_TRUE(montarModeloGenerico(modelo, colunas, "<p>rodapé</p>", QString()).endsWith("<p>rodapé</p>"));
+}
+
+// Columns wider together than the page keep their shares of it and get a smaller text; an
+// unticked column is left out; columns that fit stay as they are.
+TEST(ModeloGenerico, ColunasCabemNaPagina)
+{
+    const QString modelo = QString("<head><meta name=\"qv-pagina\" content=\"A4 paisagem\"><meta name=\"qv-margens\" "
+                                   "content=\"10\"><style>body { font-size: 10pt; }</style></head><table><tr>")
+                           + kModeloTituloColuna + "</tr><!--dados--><tr>" + kModeloDadoColuna + "</tr><!--/dados--></table>";
+    EXPECT_EQ(larguraUtilModeloRelatorio(modelo), 1046); // 277 mm at 96 dpi, rounded down
+    EXPECT_EQ(larguraUtilModeloRelatorio("<p></p>"), 718); // A4 portrait, 10 mm
+
+    QList<ColunaRelatorio> colunas;
+    for (int i = 0; i < 10; ++i) colunas << ColunaRelatorio{QString("c%1").arg(i), QString("C%1").arg(i), i == 0 ? 400 : 200};
+    colunas[3].imprimir = false;
+    const QString g = montarModeloGenerico(modelo, colunas, QString(), QString());
+    static const QRegularExpression reLargura("<td width=\"([0-9]+)\" style=\"font-size: ([0-9.]+)pt\">\\{\\{(c[0-9])\\}\\}");
+    int soma = 0;
+    QStringList campos;
+    for (auto it = reLargura.globalMatch(g); it.hasNext();) {
+        const auto m = it.next();
+        soma += m.captured(1).toInt();
+        campos << m.captured(3);
+        EXPECT_EQ(m.captured(2), "6"); // 10 pt * 1046/2000 is below the smallest size
+    }
+    EXPECT_EQ(campos, QStringList({"c0", "c1", "c2", "c4", "c5", "c6", "c7", "c8", "c9"})) << g.toStdString();
+    EXPECT_LE(soma, 1046);
+    EXPECT_GE(soma, 1040);
+    EXPECT_TRUE(g.contains("<th width=\"209\" style=\"font-size: 6pt\">C0</th>")) << g.toStdString(); // 400 of 2000
+    EXPECT_FALSE(g.contains("C3"));
+
+    // A little too wide: a little smaller, in half points (10 pt * 1046/1300 = 8.05).
+    const QString pouco = montarModeloGenerico(
+        modelo, {{"a", "A", 400}, {"b", "B", 400}, {"c", "C", 500}}, QString(), QString());
+    EXPECT_TRUE(pouco.contains("<td width=\"402\" style=\"font-size: 8pt\">{{c}}</td>")) << pouco.toStdString();
+    // Fitting columns keep their widths and the template's text size.
+    const QString estreito = montarModeloGenerico(modelo, colunas.mid(0, 3), QString(), QString());
+    EXPECT_TRUE(estreito.contains("<td width=\"400\">{{c0}}</td>")) << estreito.toStdString();
+}
+
+TEST(ModeloRelatorio, TituloSemDecoracaoDeJanela)
+{
+    struct Caso { const char* titulo; const char* impresso; };
+    const Caso casos[] = {
+        {".:: Categorias - Pesquisa ::.", "Categorias - Pesquisa"},
+        {"  .::LOJA - RELATÓRIO::.  ", "LOJA - RELATÓRIO"},
+        {"LOJA - RELATÓRIO DE CLIENTES", "LOJA - RELATÓRIO DE CLIENTES"},
+        {"A .:: B", "A .:: B"},
+        {".:: ::.", ""},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(tituloSemDecoracao(QString::fromUtf8(c.titulo)), QString::fromUtf8(c.impresso)) << c.titulo;
+        EXPECT_EQ(variaveisPadraoRelatorio(QString::fromUtf8(c.titulo)).value("titulorelatorio"), QString::fromUtf8(c.impresso));
+    }
 }
 
 TEST(TextoCampos, TempoEMoeda)

@@ -25,12 +25,34 @@ TEST(NomeHost, CortaNoPrimeiroCaractereInvalido)
 
 TEST(TravaInstancia, SegundaTravaDoMesmoNomeFalhaAteALiberacao)
 {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
     const QString nome = "qvteste-" + QString::number(QCoreApplication::applicationPid());
-    TravaInstancia a(nome), b(nome);
+    TravaInstancia a(nome, pasta.path()), b(nome, pasta.path());
     ASSERT_TRUE(a.adquirir());
     EXPECT_FALSE(b.adquirir());
     a.liberar();
     EXPECT_TRUE(b.adquirir());
+}
+
+// Installations in two folders each hold their own lock; the same folder reached through a
+// link or with a trailing '/' is still the same installation.
+TEST(TravaInstancia, UmaTravaPorPastaDoPrograma)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString pastaA = base.path() + "/loja A", pastaB = base.path() + "/loja B";
+    ASSERT_TRUE(QDir().mkpath(pastaA) && QDir().mkpath(pastaB));
+    ASSERT_TRUE(QFile::link(pastaA, base.path() + "/atalho"));
+    const QString nome = "qvteste-" + QString::number(QCoreApplication::applicationPid());
+
+    TravaInstancia a(nome, pastaA), b(nome, pastaB);
+    ASSERT_TRUE(a.adquirir());
+    EXPECT_TRUE(b.adquirir()) << "another folder's copy must not block this one";
+    for (const QString& mesma : {pastaA + "/", base.path() + "/atalho"}) {
+        TravaInstancia outra(nome, mesma);
+        EXPECT_FALSE(outra.adquirir()) << mesma.toStdString();
+    }
 }
 
 TEST(HostLocal, LoopbackEEnderecosPropriosSaoLocais)
@@ -45,24 +67,43 @@ TEST(AspasShell, TextoComAspasEEspacosViraUmaPalavra)
     EXPECT_EQ(aspasShell("it's"), "'it'\\''s'");
 }
 
-// The restart script ends the running copies by image name and starts the program again,
-// also when the program's folder has a blank and a quote in its path.
-TEST(ScriptReinicio, EncerraAsCopiasEIniciaDeNovo)
+namespace {
+// A copy of sleep named qvdummy in the folder, started; answers its id.
+qint64 iniciarCopia(const QString& pasta)
+{
+    const QString copia = pasta + "/qvdummy";
+    if (!QFile::exists(copia)) {
+        if (!QFile::copy("/bin/sleep", copia)) return 0;
+        QFile::setPermissions(copia, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    }
+    qint64 pid = 0;
+    if (!iniciarProcessoDesanexado(copia, {"300"}, {}, &pid)) return 0;
+    QElapsedTimer t;
+    t.start();
+    while (!processosDaPasta(pasta, {"qvdummy"}).contains(pid) && t.elapsed() < 5000) QThread::msleep(20);
+    return processosDaPasta(pasta, {"qvdummy"}).contains(pid) ? pid : 0;
+}
+}
+
+// The restart script ends the copies that run from the program's folder and starts the
+// program again, also when the folder has a blank and a quote in its path. A copy of the
+// same program in another folder keeps running.
+TEST(ScriptReinicio, EncerraAsCopiasDaPastaEIniciaDeNovo)
 {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     const QString pasta = base.path() + "/loja d'Ana";
-    ASSERT_TRUE(QDir().mkpath(pasta));
-    const QString copia = pasta + "/qvdummy";
-    ASSERT_TRUE(QFile::copy("/bin/sleep", copia));
-    QFile::setPermissions(copia, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
-
-    qint64 pid = 0;
-    ASSERT_TRUE(iniciarProcessoDesanexado(copia, {"300"}, {}, &pid));
-    QElapsedTimer t;
-    t.start();
-    while (processosPorNome("qvdummy").isEmpty() && t.elapsed() < 5000) QThread::msleep(20);
-    ASSERT_FALSE(processosPorNome("qvdummy").isEmpty());
+    const QString outra = base.path() + "/loja do Beto";
+    ASSERT_TRUE(QDir().mkpath(pasta) && QDir().mkpath(outra));
+    const qint64 daPasta = iniciarCopia(pasta), daOutra = iniciarCopia(outra);
+    ASSERT_GT(daPasta, 0);
+    ASSERT_GT(daOutra, 0);
+    // An update replaced the file under the running copy: it is still this folder's copy.
+    ASSERT_TRUE(QFile::remove(pasta + "/qvdummy") && QFile::copy("/bin/sleep", pasta + "/qvdummy"));
+    EXPECT_EQ(processosDaPasta(pasta, {"qvdummy"}), QList<qint64>{daPasta});
+    EXPECT_EQ(processosDaPasta(outra, {"qvdummy"}), QList<qint64>{daOutra});
+    EXPECT_EQ(processosDaPasta(pasta + "/", {"qvdummy", "qvdummy"}), QList<qint64>{daPasta});
+    EXPECT_TRUE(processosDaPasta(base.path(), {"qvdummy"}).isEmpty()) << "only the folder itself, not below it";
 
     const QString marca = pasta + "/iniciado";
     const QString programa = pasta + "/novo programa.sh";
@@ -75,9 +116,22 @@ TEST(ScriptReinicio, EncerraAsCopiasEIniciaDeNovo)
     const QString script = escreverScriptReinicio(pasta, {"qvdummy"}, programa);
     ASSERT_FALSE(script.isEmpty());
     ASSERT_TRUE(executarScriptDesanexado(script));
-    t.restart();
-    while ((!QFile::exists(marca) || !processosPorNome("qvdummy").isEmpty()) && t.elapsed() < 10000) QThread::msleep(50);
-    EXPECT_TRUE(processosPorNome("qvdummy").isEmpty());
+    QElapsedTimer t;
+    t.start();
+    while ((!QFile::exists(marca) || !processosDaPasta(pasta, {"qvdummy"}).isEmpty()) && t.elapsed() < 10000) QThread::msleep(50);
+    EXPECT_TRUE(processosDaPasta(pasta, {"qvdummy"}).isEmpty());
     EXPECT_TRUE(QFile::exists(marca));
-    for (qint64 r : processosPorNome("qvdummy")) ::kill(static_cast<pid_t>(r), SIGKILL);
+    EXPECT_EQ(processosDaPasta(outra, {"qvdummy"}), QList<qint64>{daOutra}) << "another folder's copy was ended";
+
+    // Ending the copies from the program works the same way.
+    const qint64 denovo = iniciarCopia(pasta);
+    ASSERT_GT(denovo, 0);
+    EXPECT_EQ(encerrarProcessosDaPasta(pasta, {"qvdummy"}), 1);
+    t.restart();
+    while (!processosDaPasta(pasta, {"qvdummy"}).isEmpty() && t.elapsed() < 5000) QThread::msleep(20);
+    EXPECT_TRUE(processosDaPasta(pasta, {"qvdummy"}).isEmpty());
+    EXPECT_EQ(processosDaPasta(outra, {"qvdummy"}), QList<qint64>{daOutra});
+
+    for (const QString& d : {pasta, outra})
+        for (qint64 r : processosDaPasta(d, {"qvdummy"})) ::kill(static_cast<pid_t>(r), SIGKILL);
 }

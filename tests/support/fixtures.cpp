@@ -87,6 +87,8 @@ bool garantirServidorTeste(QString* erro)
     c.senhaSysdba = p.senha;
     c.pasta = qEnvironmentVariable("QV_TESTE_PASTA_SERVIDOR",
                                    QStringLiteral(QV_PASTA_BINARIOS) + "/../servidor-firebird-testes");
+    // Every test's program folder lies in the temporary folder (scripts/test gives the same).
+    c.pastasBancos = {QDir::tempPath()};
     return ServidorFirebird::garantir(c, erro);
 }
 

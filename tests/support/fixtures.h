@@ -43,7 +43,8 @@ protected:
 };
 
 // The Firebird server on the test port (3053 unless QV_TESTE_PORTA_FIREBIRD says otherwise);
-// started by the fixture when nobody answers. The database is a new file in the test folder.
+// started by the fixture when nobody answers. It opens databases only in the temporary folder,
+// where every test's folder lies. The database is a new file in the test folder.
 class BancoServidorFixture : public PastaTesteFixture
 {
 protected:

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-// Scripted messages for tests: each expected message names its kind and a piece of its text
+// Scripted messages for tests: each expected message names its kind and a part of its text
 // and gives the answer; a message nobody expected fails the test.
 class MensagensRoteirizadas final : public Mensagens
 {

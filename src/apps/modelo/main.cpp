@@ -1,6 +1,7 @@
 // Builds the model database: an empty Firebird database completed by the schema passes,
 // copied for every new account. quorvel-modelo <destination.fdb>
 #include "core/uBanco.h"
+#include "core/funcaoTraducaoQt.h"
 #include "schema/passesSchema.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    instalarTraducaoQt();
     if (app.arguments().size() != 2) {
         std::fprintf(stderr, "uso: quorvel-modelo <destino.fdb>\n");
         return 2;

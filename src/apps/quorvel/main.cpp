@@ -2,6 +2,8 @@
 // window, and the wiring of the windows that live in the upper modules.
 #include "core/funcaoCicloSincronizacao.h"
 #include "core/funcaoLoginFirebase.h"
+#include "core/ganchos.h"
+#include "core/funcaoTraducaoQt.h"
 #include "core/uLoginFirebaseLogica.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
@@ -15,9 +17,11 @@
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
+#include "platform/sinais.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
+#include "schema/tabelasSchema.h"
 #include "sync/funcaoSQLiteToFirebird.h"
 
 #include <QApplication>
@@ -25,72 +29,85 @@
 #include <QLineEdit>
 
 namespace {
+// The program's file names: its usual one and the one it runs under, when it was renamed.
+QStringList nomesDoPrograma()
+{
+    return {QStringLiteral("quorvel"), QFileInfo(QCoreApplication::applicationFilePath()).fileName()};
+}
+
 void ligarJanelas(TformInicial& inicial)
 {
-    GanchosConexao gc;
-    gc.mostrarLoginNuvem = [&inicial](const QString& email) {
+    Ganchos& g = ganchos();
+    g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
         login.exec();
     };
-    gc.loginAdministrador = [&inicial]() {
+    g.conexao.loginAdministrador = [&inicial]() {
         TformLoginFirebase login(&inicial);
         login.exec();
     };
-    gc.mostrarConfigBanco = [&inicial]() {
+    g.conexao.mostrarConfigBanco = [&inicial]() {
         TformConfigBanco config(&inicial);
         config.exec();
     };
-    gc.encerrarCopias = []() { encerrarProcessosPorNome(QStringLiteral("quorvel")); };
-    gc.converterBancoLegado = []() { SQLiteToFirebird(); };
-    definirGanchosConexao(gc);
+    g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
+    // Record windows size their text fields from the schema's columns.
+    registrarTamanhoColunasSchema();
 
-    TformInicial::Ganchos g;
-    g.passesSchema = []() {
+    g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
         return executarPassesSchema(formBanco().Banco(), [](const QString&) {});
     };
-    g.loginFuncionario = [&inicial]() {
+    g.inicial.loginFuncionario = [&inicial]() {
         TformLoginFuncionario login(&inicial);
         login.exec();
     };
-    g.exigirEmpresa = [&inicial]() {
+    g.inicial.exigirEmpresa = [&inicial]() {
         TformEmpresasPesquisa pesquisa(&inicial);
         pesquisa.modoTroca = 1;
         pesquisa.exec();
         return pesquisa.itemSelecionado;
     };
-    g.abrirAssistente = [&inicial]() {
+    g.inicial.abrirAssistente = [&inicial]() {
         TformAssistenteInicial assistente(&inicial);
         assistente.exec();
     };
-    TformInicial::definirGanchos(g);
     // The cloud login's save step opens the account's database itself.
-    definirConectarBancoAposLogin([]() { ConectarBanco(); });
-    TformLoginFuncionario::definirLoginAdministrador([&inicial]() {
+    g.loginNuvem.conectarBanco = []() { ConectarBanco(); };
+    g.loginFuncionario.loginAdministrador = [&inicial]() {
         TformLoginFirebase login(&inicial);
         login.exec();
-    });
-    TformAssistenteInicial::definirAbrirEmpresa([&inicial](const QString& id) {
+    };
+    g.assistente.abrirEmpresa = [&inicial](const QString& id) {
         TformEmpresasFormulario form(&inicial);
         form.id = id;
         form.exec();
-    });
+    };
 }
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    instalarTraducaoQt();
     QApplication::setApplicationName("Quorvel");
     QApplication::setApplicationDisplayName("Quorvel");
+    // A shutdown or kill ends the program as closing its window does.
+    PedidoEncerramento sinais([](int) {
+        if (TformInicial* janela = TformInicial::instancia())
+            janela->encerrarAPedidoDoSistema();
+        else
+            QCoreApplication::exit(0);
+    });
 
-    // A second launch restarts the program: every running copy ends and one fresh copy starts.
-    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"));
+    // A second launch restarts the program: the copies running from this folder end and one
+    // fresh copy starts. Installations in other folders are left alone.
+    TravaInstancia trava(QStringLiteral("sgehsffffrqqwdepkperwsnsp"), pastaExecutaveis());
     if (!trava.adquirir()) {
-        const QString exe = QCoreApplication::applicationFilePath();
         const QString script =
-            escreverScriptReinicio(pastaPrograma(), {QStringLiteral("quorvel"), QFileInfo(exe).fileName()}, exe);
+            escreverScriptReinicio(pastaPrograma(), nomesDoPrograma(), QCoreApplication::applicationFilePath());
         if (!script.isEmpty()) executarScriptDesanexado(script);
     }
 

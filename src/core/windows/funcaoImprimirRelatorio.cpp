@@ -37,8 +37,16 @@ struct Paginacao
     double espaco = 0;
     double alturaCabecalho = 0;
     double alturaRodape = 0;
+    // Below 1 when the body is wider than the page even after wrapping: it is drawn that much
+    // smaller rather than cut at the edge.
+    double escala = 1;
     std::unique_ptr<QTextDocument> corpo;
 };
+
+double larguraOcupada(QTextDocument& d)
+{
+    return d.documentLayout()->documentSize().width();
+}
 
 Paginacao paginar(const RelatorioPronto& r, QPrinter* p)
 {
@@ -54,7 +62,9 @@ Paginacao paginar(const RelatorioPronto& r, QPrinter* p)
         g.alturaRodape = documento(r, substituirPaginas(r.rodape, 88, 88), p, largura)->size().height() + g.espaco;
     const double alturaCorpo = std::max(g.pagina.height() / 4, g.pagina.height() - g.alturaCabecalho - g.alturaRodape);
     g.corpo = documento(r, r.corpo, p, largura);
-    g.corpo->setPageSize(QSizeF(largura, alturaCorpo));
+    const double ocupada = larguraOcupada(*g.corpo);
+    if (ocupada > largura + 0.5) g.escala = largura / ocupada;
+    g.corpo->setPageSize(QSizeF(largura / g.escala, alturaCorpo / g.escala));
     return g;
 }
 }
@@ -74,11 +84,18 @@ int contarPaginasRelatorio(const RelatorioPronto& r, QPrinter* p)
     return paginar(r, p).corpo->pageCount();
 }
 
+double larguraCorpoRelatorio(const RelatorioPronto& r, QPrinter* p)
+{
+    QRectF pagina = p->pageLayout().paintRectPixels(p->resolution());
+    return larguraOcupada(*documento(r, r.corpo, p, pagina.width()));
+}
+
 bool desenharRelatorio(const RelatorioPronto& r, QPrinter* p)
 {
     Paginacao g = paginar(r, p);
     const int paginas = g.corpo->pageCount();
     const double alturaCorpo = g.corpo->pageSize().height();
+    const double larguraCorpo = g.corpo->pageSize().width();
     QPainter pintor;
     if (!pintor.begin(p)) return false;
     for (int i = 0; i < paginas; ++i) {
@@ -88,8 +105,10 @@ bool desenharRelatorio(const RelatorioPronto& r, QPrinter* p)
             cab->drawContents(&pintor);
         }
         pintor.save();
-        pintor.translate(0, g.alturaCabecalho - i * alturaCorpo);
-        g.corpo->drawContents(&pintor, QRectF(0, i * alturaCorpo, g.pagina.width(), alturaCorpo));
+        pintor.translate(0, g.alturaCabecalho);
+        pintor.scale(g.escala, g.escala);
+        pintor.translate(0, -i * alturaCorpo);
+        g.corpo->drawContents(&pintor, QRectF(0, i * alturaCorpo, larguraCorpo, alturaCorpo));
         pintor.restore();
         if (g.alturaRodape > 0) {
             auto rod = documento(r, substituirPaginas(r.rodape, i + 1, paginas), p, g.pagina.width());

@@ -15,6 +15,10 @@ void configurarPaginaRelatorio(const RelatorioPronto& r, QPrinter* impressora);
 bool desenharRelatorio(const RelatorioPronto& r, QPrinter* impressora);
 // Number of pages the report takes on that printer.
 int contarPaginasRelatorio(const RelatorioPronto& r, QPrinter* impressora);
+// The width the body takes laid out across that printer's page, in its pixels: more than the
+// page's printable width only when some text cannot wrap (a long word in a narrow column);
+// such a body is printed smaller, never cut at the edge.
+double larguraCorpoRelatorio(const RelatorioPronto& r, QPrinter* impressora);
 
 // Saves the report as a PDF file. False with a message in Portuguese in erro.
 bool salvarRelatorioPDF(const RelatorioPronto& r, const QString& caminho, QString* erro = nullptr);

@@ -2,14 +2,23 @@
 
 #include "core/funcaoPosicoes.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+namespace {
+constexpr QSize kTelaMenor{1366, 768};
+// Room for a taskbar or panel, and for a title bar with the window's borders.
+constexpr int kBarraTarefas = 48;
+constexpr int kBarraTitulo = 32;
+constexpr int kBorda = 8;
+}
 
 void salvarPosicaoFormulario(QWidget* janela)
 {
     if (!janela || janela->objectName().isEmpty()) return;
     QString estado;
     QRect r = janela->geometry();
-    QPoint pos = janela->pos();
     if (janela->isMinimized()) {
         r = janela->normalGeometry();
     } else if (janela->isMaximized()) {
@@ -18,20 +27,40 @@ void salvarPosicaoFormulario(QWidget* janela)
     } else {
         estado = QStringLiteral("wsNormal");
     }
-    if (janela->isMinimized() || janela->isMaximized()) pos = r.topLeft();
-    gravarPosicao(janela->objectName(), r.width(), r.height(), pos.x(), pos.y(), estado);
+    gravarPosicao(janela->objectName(), r.width(), r.height(), r.x(), r.y(), estado);
 }
 
 void carregarPosicaoFormulario(QWidget* janela, bool limite)
 {
     if (!janela || janela->objectName().isEmpty()) return;
     const PosicaoAplicavel a = posicaoAplicavel(lerPosicaoGravada(janela->objectName()), limite);
-    if (a.largura || a.altura) janela->resize(a.largura.value_or(janela->width()), a.altura.value_or(janela->height()));
-    if (a.esquerda || a.topo) janela->move(a.esquerda.value_or(janela->x()), a.topo.value_or(janela->y()));
+    const QRect atual = janela->geometry();
+    if (a.largura || a.altura || a.esquerda || a.topo)
+        janela->setGeometry(a.esquerda.value_or(atual.x()), a.topo.value_or(atual.y()),
+                            a.largura.value_or(atual.width()), a.altura.value_or(atual.height()));
     if (a.maximizada) {
         if (*a.maximizada)
             janela->setWindowState(janela->windowState() | Qt::WindowMaximized);
         else
             janela->setWindowState(janela->windowState() & ~Qt::WindowMaximized);
     }
+}
+
+QSize tamanhoMaximoJanela()
+{
+    return {kTelaMenor.width() - 2 * kBorda, kTelaMenor.height() - kBarraTarefas - kBarraTitulo - kBorda};
+}
+
+void limitarATela(QWidget* janela, QSize desejado)
+{
+    if (!janela) return;
+    QSize maximo = tamanhoMaximoJanela();
+    const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    if (tela) {
+        // The frame's real size is known only once the window is on screen.
+        const QSize frame = janela->isVisible() ? janela->frameGeometry().size() - janela->geometry().size()
+                                                : QSize(2 * kBorda, kBarraTitulo + kBorda);
+        maximo = maximo.boundedTo(tela->availableGeometry().size() - frame);
+    }
+    janela->resize(desejado.boundedTo(maximo));
 }

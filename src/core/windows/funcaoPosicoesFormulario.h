@@ -1,10 +1,15 @@
 #pragma once
+#include <QSize>
 
 class QWidget;
 
 // A window's size, position and state, kept per installation in configs/0config-forms.ini
 // under the window's name without digits and "_". Neither routine ever fails loudly: an
 // unreadable or unwritable file leaves the window as it is and never stops it from closing.
+//
+// Size and position are both those of the window's client area (QWidget::geometry), not of
+// its frame: a window manager adds the frame after the window is placed, so storing one kind
+// and restoring the other moved a window by its title bar each time it was opened again.
 
 // On close: size, position and normal/maximised state (a minimised window keeps the stored
 // state).
@@ -12,3 +17,10 @@ void salvarPosicaoFormulario(QWidget* janela);
 // On create: restores what was stored. With limite, only a stored width above 800 and height
 // above 600 are applied (smaller sizes keep the design size); a negative edge becomes 0.
 void carregarPosicaoFormulario(QWidget* janela, bool limite = true);
+
+// The largest client area a window is designed with: the smallest screen served (1366 x 768)
+// less a taskbar and a title bar. A form taller than this scrolls.
+QSize tamanhoMaximoJanela();
+// Resizes the window to desejado, made no larger than tamanhoMaximoJanela() nor than the
+// free area of its screen less the frame, so that its title bar and its buttons stay in view.
+void limitarATela(QWidget* janela, QSize desejado);

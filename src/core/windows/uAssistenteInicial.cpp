@@ -1,7 +1,8 @@
 #include "core/windows/uAssistenteInicial.h"
 
 #include "core/funcaoEmpresaImovel.h"
-#include "core/windows/funcaoCamposPadrao.h"
+#include "core/ganchos.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -17,21 +18,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-namespace {
-std::function<void(const QString&)> g_abrirEmpresa;
-std::function<void()> g_abrirMigracao;
-}
 
-void TformAssistenteInicial::definirAbrirEmpresa(std::function<void(const QString&)> a) { g_abrirEmpresa = std::move(a); }
-void TformAssistenteInicial::definirAbrirMigracao(std::function<void()> a) { g_abrirMigracao = std::move(a); }
-
-TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent)
+TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
+    : TformDialogoBase("formAssistenteInicial", parent, Opcoes{.guardarPosicao = false, .pintarCampos = false})
 {
-    setObjectName("formAssistenteInicial");
-    auto* l = new QVBoxLayout(this);
+    // The questions scroll on a short screen; the buttons below them stay in view.
+    auto* externo = new QVBoxLayout(this);
+    auto* conteudo = new QWidget;
+    auto* l = new QVBoxLayout(conteudo);
+    l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new QLabel("Nome da sua empresa ou negócio...", this));
     m_nome = new QLineEdit(this);
     m_nome->setObjectName("edNomeEmpresa");
@@ -102,7 +101,7 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent
     m_migracao->setObjectName("btnMigracao");
     m_migracao->setToolTip("Migrar dados dos programas anteriores");
     m_migracao->setText("Migrar dados...");
-    m_migracao->setVisible(static_cast<bool>(g_abrirMigracao));
+    m_migracao->setVisible(ganchos().assistente.abrirMigracao.definido());
     connect(m_migracao, &QPushButton::clicked, this, &TformAssistenteInicial::btnMigracaoClick);
     m_salvar = new QPushButton("Salvar Informações", this);
     m_salvar->setObjectName("btnSalvar");
@@ -111,7 +110,19 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent
     botoes->addWidget(m_migracao);
     botoes->addStretch();
     botoes->addWidget(m_salvar);
-    l->addLayout(botoes);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("rolagemPerguntas");
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem, 1);
+    externo->addLayout(botoes);
+
+    const QMargins m = externo->contentsMargins();
+    const QSize inteiro(conteudo->sizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width(),
+                        conteudo->sizeHint().height() + externo->spacing() + botoes->sizeHint().height());
+    limitarATela(this, inteiro + QSize(m.left() + m.right(), m.top() + m.bottom()));
 }
 
 QButtonGroup* TformAssistenteInicial::grupo(const QString& nome) const { return m_grupos.value(nome); }
@@ -119,10 +130,9 @@ QCheckBox* TformAssistenteInicial::caixa(const QString& nome) const { return m_c
 
 void TformAssistenteInicial::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     setWindowTitle(".:: Bem vindo ao " + lerSessao(&TSessaoGlobal::sistemaNome)
                    + " :: Vamos começar com algumas configurações básicas ::.");
-    AplicarEventosPadrao(this, false);
     m_empresaValida = empresaValida(lerSessao(&TSessaoGlobal::empresaId));
     if (m_empresaValida) {
         m_nome->setReadOnly(true);
@@ -179,13 +189,13 @@ void TformAssistenteInicial::edNomeEmpresaDblClick()
         mensagens().avisar("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR");
         return;
     }
-    if (g_abrirEmpresa) g_abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
+    ganchos().assistente.abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
     reject();
 }
 
 void TformAssistenteInicial::btnMigracaoClick()
 {
-    if (g_abrirMigracao) g_abrirMigracao();
+    ganchos().assistente.abrirMigracao();
     QSqlQuery q(formBanco().Banco());
     if (q.exec("SELECT \"id\" FROM \"empresas\" WHERE \"status\" = 1") && q.next()) reject();
 }
@@ -196,5 +206,5 @@ bool TformAssistenteInicial::eventFilter(QObject* o, QEvent* e)
         edNomeEmpresaDblClick();
         return true;
     }
-    return QDialog::eventFilter(o, e);
+    return TformDialogoBase::eventFilter(o, e);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/uAssistenteInicialLogica.h"
 
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 #include <functional>
 
 class QButtonGroup;
@@ -12,16 +12,14 @@ class QPushButton;
 // The setup wizard: a handful of questions about the business that choose the start-screen
 // buttons and the visible module menus and, on a fresh database, create the first company,
 // cash register and property.
-class TformAssistenteInicial : public QDialog
+class TformAssistenteInicial : public TformDialogoBase
 {
     Q_OBJECT
 public:
     explicit TformAssistenteInicial(QWidget* parent = nullptr);
 
     // The company record window (double-click on the name) and the migration window come from
-    // other modules; the program registers them.
-    static void definirAbrirEmpresa(std::function<void(const QString& id)> abrir);
-    static void definirAbrirMigracao(std::function<void()> abrir);
+    // other modules, through the hooks ganchos().assistente.
 
     QLineEdit* edNomeEmpresa() const { return m_nome; }
     QButtonGroup* grupo(const QString& nome) const; // VendeProdutos, VendeServicos, ...

@@ -1,10 +1,10 @@
 #include "core/windows/uConfigBanco.h"
 
 #include "core/funcaoConfigINI.h"
+#include "core/funcaoServidorBanco.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
-#include "core/windows/funcaoCamposPadrao.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sistema.h"
@@ -55,9 +55,9 @@ public:
 void TformConfigBanco::definirReinicio(std::function<void()> r) { g_reiniciar = std::move(r); }
 void TformConfigBanco::definirEncerramento(std::function<void()> e) { g_encerrar = std::move(e); }
 
-TformConfigBanco::TformConfigBanco(QWidget* parent) : QDialog(parent)
+TformConfigBanco::TformConfigBanco(QWidget* parent)
+    : TformDialogoBase("formConfigBanco", parent, Opcoes{.guardarPosicao = false})
 {
-    setObjectName("formConfigBanco");
     setWindowTitle(".:: Configurações de Conexão de Clientes em Rede Local ::.");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* l = new QVBoxLayout(this);
@@ -103,14 +103,19 @@ TformConfigBanco::TformConfigBanco(QWidget* parent) : QDialog(parent)
     m_salvar = new QPushButton("Conectar e Salvar [F4]", this);
     m_salvar->setObjectName("btnSalvar");
     m_salvar->setAutoDefault(false);
+    m_senhaBanco = new QPushButton("Senha do Banco de Dados", this);
+    m_senhaBanco->setObjectName("btnSenhaBanco");
+    m_senhaBanco->setAutoDefault(false);
     botoes->addWidget(m_cancelar);
     botoes->addStretch();
+    botoes->addWidget(m_senhaBanco);
     botoes->addWidget(m_salvar);
     l->addLayout(botoes);
 
     connect(m_servidor, &QRadioButton::toggled, this, [this] { aplicarPapel(); });
     connect(m_salvar, &QPushButton::clicked, this, &TformConfigBanco::btnSalvarClick);
     connect(m_cancelar, &QPushButton::clicked, this, &TformConfigBanco::btnCancelarClick);
+    connect(m_senhaBanco, &QPushButton::clicked, this, &TformConfigBanco::btnSenhaBancoClick);
 }
 
 void TformConfigBanco::aplicarPapel()
@@ -122,10 +127,9 @@ void TformConfigBanco::aplicarPapel()
 
 void TformConfigBanco::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (!m_primeiroShow) return;
     m_primeiroShow = false;
-    AplicarEventosPadrao(this);
     m_ipEste->setText("IP desse Computador: " + retornarIP());
     m_host->setText(obterNomeHost());
     const QString host = formBanco().parametros().host;
@@ -154,6 +158,8 @@ void TformConfigBanco::btnSalvarClick()
         QString erro;
         if (formBanco().conectar(&erro)) {
             gravarINIString("Banco_Dados", "HostName", host, "config-local.ini");
+            // This PC's own server no longer serves the network.
+            if (!hostEhLocal(host)) definirServidorDaRede(false);
             mensagens().informar("Conectado com sucesso!");
             m_salvar->setEnabled(true);
             g_reiniciar();
@@ -161,6 +167,14 @@ void TformConfigBanco::btnSalvarClick()
         }
         mensagens().erro(mensagemFalhaConexaoRemota(host, erro));
     } else {
+        // The server of other PCs listens on the network, not on loopback only.
+        QString erro;
+        if (!definirServidorDaRede(true, &erro)) {
+            mensagens().erro(comDetalheTecnico(
+                "Não foi possível preparar o servidor de banco de dados deste computador para a rede local.", erro));
+            m_salvar->setEnabled(true);
+            return;
+        }
         gravarINIString("Banco_Dados", "HostName", "127.0.0.1", "config-local.ini");
         mensagens().informar("Este computador agora é o computador principal para acesso ao Sistema");
         m_salvar->setEnabled(true);
@@ -168,6 +182,39 @@ void TformConfigBanco::btnSalvarClick()
         return;
     }
     m_salvar->setEnabled(true);
+}
+
+void TformConfigBanco::btnSenhaBancoClick()
+{
+    const QString titulo = QStringLiteral("Senha do Banco de Dados");
+    QString erro;
+    if (m_cliente->isChecked()) {
+        QString senha;
+        if (!mensagens().perguntarTexto(titulo, "Senha do administrador (SYSDBA) do banco de dados do computador servidor:",
+                                        senha, true))
+            return;
+        if (adotarSenhaServidorBanco(m_ip->text(), senha, &erro))
+            mensagens().informar("Senha conferida com o computador servidor e gravada neste computador.");
+        else
+            mensagens().erro(comDetalheTecnico("O computador servidor não aceitou esta senha. Nada foi alterado.", erro));
+        return;
+    }
+    QString nova, repetida;
+    if (!mensagens().perguntarTexto(titulo, "Nova senha do administrador (SYSDBA) do banco de dados:", nova, true)) return;
+    if (nova.isEmpty()) {
+        mensagens().avisar("Informe a nova senha. Nada foi alterado.");
+        return;
+    }
+    if (!mensagens().perguntarTexto(titulo, "Repita a nova senha:", repetida, true)) return;
+    if (repetida != nova) {
+        mensagens().avisar("As duas senhas digitadas não são iguais. Nada foi alterado.");
+        return;
+    }
+    if (alterarSenhaAdministradorBanco(nova, &erro))
+        mensagens().informar("Senha do banco de dados alterada.\r\rNos outros computadores da rede, informe a nova senha "
+                             "no botão \"Senha do Banco de Dados\" desta mesma tela.");
+    else
+        mensagens().erro(comDetalheTecnico("Não foi possível alterar a senha do banco de dados.", erro));
 }
 
 void TformConfigBanco::btnCancelarClick()
@@ -187,7 +234,7 @@ void TformConfigBanco::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Escape) return; // Esc does nothing here
-    QDialog::keyPressEvent(e);
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformConfigBanco::reject()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 
 class QButtonGroup;
 class QLabel;
@@ -9,7 +9,7 @@ class QRadioButton;
 
 // Whether this computer is the database server or a client, and which server a client uses.
 // It closes only with an open connection; "Cancelar [ESC]" without one ends the program.
-class TformConfigBanco : public QDialog
+class TformConfigBanco : public TformDialogoBase
 {
     Q_OBJECT
 public:
@@ -20,10 +20,14 @@ public:
     QLineEdit* ipservidor() const { return m_ip; }
     QPushButton* btnSalvar() const { return m_salvar; }
     QPushButton* btnCancelar() const { return m_cancelar; }
+    QPushButton* btnSenhaBanco() const { return m_senhaBanco; }
     QLabel* ipEsteComputador() const { return m_ipEste; }
 
     void btnSalvarClick();
     void btnCancelarClick();
+    // Server role: a new SYSDBA password for this PC's server and its setting, both or neither.
+    // Client role: the password the server at the typed address takes, stored once it is accepted.
+    void btnSenhaBancoClick();
 
     // What a successful save does at the end (restart of the program); tests replace it.
     static void definirReinicio(std::function<void()> reiniciar);
@@ -46,5 +50,6 @@ private:
     QLineEdit* m_ip;
     QPushButton* m_salvar;
     QPushButton* m_cancelar;
+    QPushButton* m_senhaBanco;
     bool m_primeiroShow = true;
 };

@@ -8,7 +8,9 @@
 #include "core/funcaoEmpresaImovel.h"
 #include "core/funcaoPermissoes.h"
 #include "core/funcaoVersaoExe.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/notificacaoSessao.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -34,7 +36,6 @@
 
 namespace {
 TformInicial* g_instancia = nullptr;
-TformInicial::Ganchos g_ganchos;
 std::function<void()> g_acaoSaida = [] { backupAoSair(); };
 std::function<void(int)> g_encerrar = [](int codigo) { QCoreApplication::exit(codigo); };
 
@@ -46,8 +47,6 @@ struct InicioInterrompido
 };
 }
 
-void TformInicial::definirGanchos(const Ganchos& g) { g_ganchos = g; }
-TformInicial::Ganchos& TformInicial::ganchos() { return g_ganchos; }
 void TformInicial::definirAcaoSaida(std::function<void()> acao) { g_acaoSaida = std::move(acao); }
 void TformInicial::definirEncerramento(std::function<void(int)> encerrar)
 {
@@ -60,7 +59,12 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     g_instancia = this;
     setObjectName("formInicial");
     setWindowTitle(".:: Quorvel ::.");
-    resize(1074, 709);
+    resize(QSize(1074, 709).boundedTo(tamanhoMaximoJanela()));
+    // Another company, or the selected one renamed, shows in the caption; during the start-up
+    // the sequence sets the caption itself.
+    connect(&notificacaoSessao(), &NotificacaoSessao::empresaTrocada, this, [this] {
+        if (m_inicioConcluido) definirTituloLogado(false);
+    });
     QFont f("Segoe UI");
     f.setPixelSize(16);
     setFont(f);
@@ -150,13 +154,16 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
         carregarPosicaoFormulario(this, true);
     } catch (...) {
     }
-    if (g_ganchos.ocultarMenus) g_ganchos.ocultarMenus();
+    if (ganchos().inicial.ocultarMenus) ganchos().inicial.ocultarMenus();
 }
 
 TformInicial::~TformInicial()
 {
     qApp->removeEventFilter(this);
     if (g_instancia == this) g_instancia = nullptr;
+    // The start-up bound the connection's log and caption to this window.
+    ganchos().conexao.log.limpar();
+    ganchos().conexao.definirTitulo.limpar();
 }
 
 QToolButton* TformInicial::botao(int n) const { return (n >= 1 && n <= 20) ? m_botoes[n - 1] : nullptr; }
@@ -186,8 +193,8 @@ void TformInicial::btnCarregarBotoesClick()
     ArquivoINI ini("botoes.ini");
     for (int i = 0; i < 20; ++i) {
         const QString valor = ini.lerString("botoes", QString("b%1").arg(i + 1), QString());
-        if (g_ganchos.carregarBotaoInicial)
-            g_ganchos.carregarBotaoInicial(m_botoes[i], valor);
+        if (ganchos().inicial.carregarBotaoInicial)
+            ganchos().inicial.carregarBotaoInicial(m_botoes[i], valor);
         else
             m_botoes[i]->hide();
     }
@@ -249,11 +256,15 @@ void TformInicial::TimerComecarTudoTimer()
 void TformInicial::inicio()
 {
     bool terminar = false;
-    GanchosConexao gc = ganchosConexao();
+    Ganchos::Conexao& gc = ganchos().conexao;
     gc.log = [this](const QString& l) { adicionarLog(l); };
     gc.definirTitulo = [this](const QString& t) { setWindowTitle(t); };
     gc.encerrarAplicacao = [&terminar]() { terminar = true; };
-    definirGanchosConexao(gc);
+    // The hook points at this call's local flag: it must not outlive the call.
+    struct SoltarEncerramento
+    {
+        ~SoltarEncerramento() { ganchos().conexao.encerrarAplicacao.limpar(); }
+    } soltar;
     auto interromperSeTerminando = [&]() {
         if (!terminar) return;
         m_saiu = true;
@@ -273,9 +284,9 @@ void TformInicial::inicio()
 
     adicionarLog(linhaLog(" - verificarTabelas()..."));
     adicionarLog(linhaLog(" - VerificarTodosCamposSQLite()..."));
-    if (g_ganchos.passesSchema) g_ganchos.passesSchema();
+    if (ganchos().inicial.passesSchema) ganchos().inicial.passesSchema();
 
-    if (g_ganchos.loginFuncionario) g_ganchos.loginFuncionario();
+    if (ganchos().inicial.loginFuncionario) ganchos().inicial.loginFuncionario();
     adicionarLog(linhaLog(" - Login Efetuado..."));
     definirTituloLogado(true);
     if (lerSessao(&TSessaoGlobal::usuarioId).isEmpty()) {
@@ -291,9 +302,9 @@ void TformInicial::inicio()
     if (hostEhLocal(formBanco().parametros().host)) iniciarCicloSincronizacao();
 
     if (!empresaValida(lerSessao(&TSessaoGlobal::empresaId))) {
-        if (g_ganchos.sincronizarEmpresas) {
+        if (ganchos().inicial.sincronizarEmpresas) {
             try {
-                g_ganchos.sincronizarEmpresas();
+                ganchos().inicial.sincronizarEmpresas();
             } catch (const std::exception&) {
             }
         }
@@ -304,20 +315,21 @@ void TformInicial::inicio()
         } else {
             MenuAssistenteClick();
             if (!empresaValida(lerSessao(&TSessaoGlobal::empresaId))) {
-                const QString escolhida = g_ganchos.exigirEmpresa ? g_ganchos.exigirEmpresa() : QString();
+                const QString escolhida = ganchos().inicial.exigirEmpresa();
                 if (escolhida.isEmpty()) {
                     mensagens().avisar("Para iniciar o sistema é necessário ter pelo menos 1 empresa selecionada.");
                     terminar = true;
                     interromperSeTerminando();
                 }
+                definirTituloLogado(false);
             }
         }
     }
     validarImovelSelecionado();
-    cadastrarAdministrador(g_ganchos.abrirMeusDados);
-    if (g_ganchos.verificarAtualizacoes) {
+    cadastrarAdministrador();
+    if (ganchos().inicial.verificarAtualizacoes) {
         try {
-            g_ganchos.verificarAtualizacoes();
+            ganchos().inicial.verificarAtualizacoes();
         } catch (...) {
         }
     }
@@ -328,9 +340,9 @@ void TformInicial::inicio()
 
 void TformInicial::MenuAssistenteClick()
 {
-    if (g_ganchos.abrirAssistente) g_ganchos.abrirAssistente();
+    if (ganchos().inicial.abrirAssistente) ganchos().inicial.abrirAssistente();
     btnCarregarBotoesClick();
-    if (g_ganchos.ocultarMenus) g_ganchos.ocultarMenus();
+    if (ganchos().inicial.ocultarMenus) ganchos().inicial.ocultarMenus();
 }
 
 void TformInicial::MenuAlterarImagemFundoClick()
@@ -381,6 +393,14 @@ void TformInicial::MenuSairClick()
 {
     hide();
     aoSair();
+    g_encerrar(0);
+}
+
+void TformInicial::encerrarAPedidoDoSistema()
+{
+    close();
+    aoSair();
+    // Ends the event loops of the dialogs above the window too; the start-up unwinds from there.
     g_encerrar(0);
 }
 

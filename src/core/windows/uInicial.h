@@ -14,35 +14,12 @@ class QToolButton;
 // start-up log, the timers, and the start-up sequence that runs from the first timer.
 //
 // What lies in the upper layers (schema passes, company picker, setup wizard, the menus of
-// the other modules, the background sync's work) is registered by the program at start-up.
+// the other modules, the background sync's work) is reached through ganchos().inicial, which
+// the program fills at start-up.
 class TformInicial : public QMainWindow
 {
     Q_OBJECT
 public:
-    struct Ganchos
-    {
-        // Tables, columns and indexes; false when the pass could not run.
-        std::function<bool()> passesSchema;
-        // The employee login window (modal); the session says who logged in.
-        std::function<void()> loginFuncionario;
-        // The company picker in change mode; answers the picked id (empty: none).
-        std::function<QString()> exigirEmpresa;
-        // The setup wizard (modal).
-        std::function<void()> abrirAssistente;
-        // Pull of the companies table from the cloud (errors are the hook's own business).
-        std::function<void()> sincronizarEmpresas;
-        // The account data window, offered to the owner once.
-        std::function<void()> abrirMeusDados;
-        // Dresses a shortcut button from its botoes.ini value; without it buttons stay hidden.
-        std::function<void(QToolButton* botao, const QString& valor)> carregarBotaoInicial;
-        // Hides the module menus that menus.ini switches off.
-        std::function<void()> ocultarMenus;
-        // The update check (starts its own task).
-        std::function<void()> verificarAtualizacoes;
-    };
-    static void definirGanchos(const Ganchos& g);
-    static Ganchos& ganchos();
-
     explicit TformInicial(QWidget* parent = nullptr);
     ~TformInicial() override;
 
@@ -66,6 +43,9 @@ public:
     void MenuAlterarImagemFundoClick();
     void MenuAssistenteClick();
     void MenuSairClick();
+    // The system asks the program to end (a shutdown or kill): the window's close path runs,
+    // and the program ends with code 0 even when a dialog is open above the window.
+    void encerrarAPedidoDoSistema();
     void definirTituloLogado(bool comVersao);
     int pressionamentosF11() const { return m_f11; }
     bool inicioConcluido() const { return m_inicioConcluido; }

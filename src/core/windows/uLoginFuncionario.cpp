@@ -2,6 +2,7 @@
 
 #include "core/formatoRegional.h"
 #include "core/funcaoVersaoExe.h"
+#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/uLoginFuncionarioLogica.h"
 #include "core/uVariaveisGlobais.h"
@@ -21,39 +22,13 @@
 #include <QVBoxLayout>
 
 namespace {
-std::function<void()>& acaoOcultarMenus()
-{
-    static std::function<void()> a;
-    return a;
+void ocultarMenus() { ganchos().loginFuncionario.ocultarMenus(); }
 }
-std::function<void()>& acaoLoginAdministrador()
-{
-    static std::function<void()> a;
-    return a;
-}
-std::function<void()>& acaoEncerrarPrograma()
-{
-    static std::function<void()> a;
-    return a;
-}
-
-void ocultarMenus()
-{
-    if (acaoOcultarMenus()) acaoOcultarMenus()();
-}
-}
-
-void TformLoginFuncionario::definirOcultarMenus(std::function<void()> acao) { acaoOcultarMenus() = std::move(acao); }
-void TformLoginFuncionario::definirLoginAdministrador(std::function<void()> acao)
-{
-    acaoLoginAdministrador() = std::move(acao);
-}
-void TformLoginFuncionario::definirEncerrarPrograma(std::function<void()> acao) { acaoEncerrarPrograma() = std::move(acao); }
 
 TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TformDialogoBase(QStringLiteral("formLoginFuncionario"), parent, Opcoes{.guardarPosicao = false},
+                       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("formLoginFuncionario"));
     setModal(true);
     setWindowTitle(".:: Efetuar Login - Funcionário - v" + obterVersaoExe() + " ::.");
 
@@ -130,16 +105,15 @@ TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
     corpo->addWidget(bntEntrar);
     corpo->addWidget(Button2);
     setMinimumWidth(360);
+    // Enter in the password field logs in (below); elsewhere it moves on as in every window.
+    manterEventosProprios(edSenha, EventoCampo::Enter);
 }
 
 void TformLoginFuncionario::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (m_mostrada) return;
     m_mostrada = true;
-    // Enter in the password field logs in (below); elsewhere it moves on as in every window.
-    manterEventosProprios(edSenha, EventoCampo::Enter);
-    AplicarEventosPadrao(this, true);
     Image1->setVisible(!Image1->pixmap().isNull());
     if (!lerSessao(&TSessaoGlobal::revendaUid).isEmpty()) {
         // A reseller's branding goes without the program's logo.
@@ -215,7 +189,7 @@ void TformLoginFuncionario::Image2Click()
 
 void TformLoginFuncionario::loginAdministrador()
 {
-    if (acaoLoginAdministrador()) acaoLoginAdministrador()();
+    ganchos().loginFuncionario.loginAdministrador();
 }
 
 void TformLoginFuncionario::fecharDepois()
@@ -236,7 +210,7 @@ bool TformLoginFuncionario::eventFilter(QObject* alvo, QEvent* e)
             return true; // Enter never reaches the edit or the dialog
         }
     }
-    return QDialog::eventFilter(alvo, e);
+    return TformDialogoBase::eventFilter(alvo, e);
 }
 
 void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)
@@ -248,12 +222,12 @@ void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)
         bntEntrarClick();
         return;
     }
-    // No Esc or Enter shortcut out of the window: it is left by logging in or closing it.
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // No Esc shortcut out of the window: it is left by logging in or closing it.
+    if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
     }
-    QDialog::keyPressEvent(e);
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformLoginFuncionario::done(int resultado)
@@ -261,10 +235,10 @@ void TformLoginFuncionario::done(int resultado)
     // Every way out passes here. Without a logged user there is nothing to work with.
     const bool ninguem = lerSessao(&TSessaoGlobal::usuarioId).isEmpty();
     gravarSessao(&TSessaoGlobal::caixaId, QString());
-    QDialog::done(ninguem ? QDialog::Rejected : resultado);
+    TformDialogoBase::done(ninguem ? QDialog::Rejected : resultado);
     if (!ninguem) return;
-    if (acaoEncerrarPrograma())
-        acaoEncerrarPrograma()();
+    if (ganchos().loginFuncionario.encerrarPrograma)
+        ganchos().loginFuncionario.encerrarPrograma();
     else
         QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
 }

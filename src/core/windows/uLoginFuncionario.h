@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 
 #include <functional>
 
@@ -14,17 +14,14 @@ class QToolButton;
 // The caller creates it, shows it modally, frees it and then reads SessaoGlobal.usuarioId.
 // Leaving it with nobody logged in ends the program; a failed attempt keeps the user who was
 // already working, so leaving it then just returns to the work.
-class TformLoginFuncionario : public QDialog
+class TformLoginFuncionario : public TformDialogoBase
 {
     Q_OBJECT
 public:
     explicit TformLoginFuncionario(QWidget* parent = nullptr);
 
-    // Set by the main window at its creation: the menu hiding, the administrator's cloud
-    // login (modal), and how the program ends (default: quit once the event loop runs).
-    static void definirOcultarMenus(std::function<void()> acao);
-    static void definirLoginAdministrador(std::function<void()> acao);
-    static void definirEncerrarPrograma(std::function<void()> acao);
+    // The menu hiding, the administrator's cloud login (modal) and how the program ends
+    // (default: quit once the event loop runs) are the hooks ganchos().loginFuncionario.
 
 public slots:
     void bntEntrarClick();

@@ -4,7 +4,6 @@
 #include "core/funcaoLog.h"
 #include "core/mensagens.h"
 #include "core/modeloConsulta.h"
-#include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "platform/areaTransferencia.h"
 #include "platform/pastaPrograma.h"
@@ -20,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -33,9 +33,8 @@ const QString kChave = QStringLiteral("checkImprimirAutomatico");
 }
 
 TformRelatorioGenerico::TformRelatorioGenerico(QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(QStringLiteral("formRelatorioGenerico"), pai, Opcoes{.guardarPosicao = false})
 {
-    setObjectName(QStringLiteral("formRelatorioGenerico"));
     setWindowTitle(QStringLiteral(".:: Configuração do Relatório ::."));
     resize(350, 480);
 
@@ -55,6 +54,11 @@ TformRelatorioGenerico::TformRelatorioGenerico(QWidget* pai)
             [this, menu](const QPoint& p) { menu->popup(m_listaTitulos->viewport()->mapToGlobal(p)); });
     connect(m_listaTitulos, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { editarColuna(m_listaTitulos->row(item)); });
+    // The tick of a column decides whether it is printed.
+    connect(m_listaTitulos, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int i = m_listaTitulos->row(item);
+        if (i >= 0 && i < m_colunas.size()) m_colunas[i].imprimir = item->checkState() == Qt::Checked;
+    });
 
     m_grupoEditar = new QGroupBox(QStringLiteral("Editar Coluna"), this);
     m_rotuloTitulo = new QLabel(m_grupoEditar);
@@ -112,10 +116,9 @@ TformRelatorioGenerico::TformRelatorioGenerico(QWidget* pai)
 
 void TformRelatorioGenerico::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (m_mostrado) return;
     m_mostrado = true;
-    AplicarEventosPadrao(this, true);
     m_checkImprimirAutomatico->setChecked(lerINIString(kSecao, kChave, kArquivoConfig, QStringLiteral("false"))
                                           == QLatin1String("true"));
     if (m_colunas.isEmpty()) carregarColunas();
@@ -154,8 +157,13 @@ void TformRelatorioGenerico::definirColunas(const QList<ColunaRelatorio>& coluna
 
 void TformRelatorioGenerico::atualizarLista()
 {
+    const QSignalBlocker bloqueio(m_listaTitulos);
     m_listaTitulos->clear();
-    for (const ColunaRelatorio& c : m_colunas) m_listaTitulos->addItem(c.titulo);
+    for (const ColunaRelatorio& c : m_colunas) {
+        auto* item = new QListWidgetItem(c.titulo, m_listaTitulos);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(c.imprimir ? Qt::Checked : Qt::Unchecked);
+    }
     m_grupoEditar->hide();
     m_colunaEditada = -1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/funcaoRelatorio.h"
 
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 #include <QList>
 #include <QString>
 
@@ -14,12 +14,12 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 
-// Prints a search grid: lists the grid's columns so the user may rename, resize or drop them,
+// Prints a search grid: lists the grid's columns so the user may tick, rename, resize or drop them,
 // builds the report for exactly those columns from relatorios/modeloGenerico.html and shows
 // it in the preview, from which it is printed or saved as PDF.
 //
 // The caller creates the window, sets the fields and shows it modally.
-class TformRelatorioGenerico : public QDialog
+class TformRelatorioGenerico : public TformDialogoBase
 {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
     QString conteudorodape;                 // optional HTML after the rows
     QString campototalmoeda;                // optional money field: "Total: R$ <sum>"
 
-    // The columns to print (title, field, width); width 0 leaves a column out.
+    // The columns to print (title, field, width, ticked); width 0 or no tick leaves a column out.
     const QList<ColunaRelatorio>& colunas() const { return m_colunas; }
     void definirColunas(const QList<ColunaRelatorio>& colunas);
     // Takes the columns from dbgridRecebida.

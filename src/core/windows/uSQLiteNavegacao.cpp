@@ -4,8 +4,6 @@
 #include "core/funcaoSQLiteNavegacao.h"
 #include "core/mensagens.h"
 #include "core/modeloConsulta.h"
-#include "core/windows/funcaoCamposPadrao.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/windows/funcaoPosicoesDBGrid.h"
 
 #include <QApplication>
@@ -66,13 +64,11 @@ private:
 }
 
 TformSQLiteNavegacao::TformSQLiteNavegacao(QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(QStringLiteral("formSQLiteNavegacao"), pai, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_conexao(QStringLiteral("navegacao_%1").arg(++contadorJanelas))
     , m_dados(new ModeloConsulta(this))
 {
-    setObjectName(QStringLiteral("formSQLiteNavegacao"));
     setWindowTitle(QStringLiteral(".:: Ferramenta de Navegação em Banco de Dados SQLite ::."));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
 
     auto* grupo = new QGroupBox(QStringLiteral("Escolha o arquivo de banco de dados SQLite"), this);
     grupo->setObjectName(QStringLiteral("GrupoFiltro"));
@@ -167,8 +163,6 @@ TformSQLiteNavegacao::TformSQLiteNavegacao(QWidget* pai)
         menu.addAction(QStringLiteral("Copiar em Formato Tabular (Excel)..."), this, &TformSQLiteNavegacao::copiarTabular);
         menu.exec(ExibeDados->viewport()->mapToGlobal(p));
     });
-
-    carregarPosicaoFormulario(this);
 }
 
 TformSQLiteNavegacao::~TformSQLiteNavegacao()
@@ -187,8 +181,7 @@ QString TformSQLiteNavegacao::tabelaSelecionada() const
 
 void TformSQLiteNavegacao::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    AplicarEventosPadrao(this);
+    TformDialogoBase::showEvent(e);
     QString erro;
     m_liberado = administradorNavegacao(&erro);
     if (!m_liberado) {
@@ -206,20 +199,13 @@ void TformSQLiteNavegacao::showEvent(QShowEvent* e)
 void TformSQLiteNavegacao::salvarCaminho()
 {
     if (m_liberado) gravarINIString(kSecao, QStringLiteral("Database"), edCaminhoDB->text(), kArquivoINI);
-    salvarPosicaoFormulario(this);
-}
-
-void TformSQLiteNavegacao::closeEvent(QCloseEvent* e)
-{
-    salvarCaminho();
-    QDialog::closeEvent(e);
 }
 
 void TformSQLiteNavegacao::done(int r)
 {
-    // Esc and reject end here without a close event.
+    // Every way of closing (Esc, the title bar, reject) ends here.
     if (isVisible()) salvarCaminho();
-    QDialog::done(r);
+    TformDialogoBase::done(r);
 }
 
 void TformSQLiteNavegacao::escolherArquivo()

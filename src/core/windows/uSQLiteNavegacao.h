@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
+
 #include <QString>
 
 class ModeloConsulta;
@@ -19,7 +20,7 @@ class QTableView;
 // generates statements, field lists and the insert block, and runs typed SQL. Dropping or
 // emptying a table asks first. The window is shown without blocking; the last path is kept
 // in config-local.ini [formSQLiteNavegacao] Database.
-class TformSQLiteNavegacao : public QDialog
+class TformSQLiteNavegacao : public TformDialogoBase
 {
     Q_OBJECT
 public:
@@ -60,7 +61,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
 #include "platform/pastaPrograma.h"
 
 #include <QFileDialog>
@@ -12,14 +13,15 @@
 #include <QVBoxLayout>
 
 TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(QStringLiteral("formVisualizarRelatorio"), pai, Opcoes{.guardarPosicao = false})
     , m_relatorio(relatorio)
     , m_impressora(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("formVisualizarRelatorio"));
-    setWindowTitle(".:: " + (titulo.trimmed().isEmpty() ? QStringLiteral("Relatório") : titulo.trimmed()) + " ::.");
+    const QString t = tituloSemDecoracao(titulo);
+    setWindowTitle(".:: " + (t.isEmpty() ? QStringLiteral("Relatório") : t) + " ::.");
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1000, 700);
+    resize(QSize(1000, 700).boundedTo(tamanhoMaximoJanela()));
     configurarPaginaRelatorio(m_relatorio, m_impressora);
 
     auto* barra = new QToolBar(this);

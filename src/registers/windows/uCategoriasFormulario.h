@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ganchos.h"
 #include "core/windows/uFormularioBase.h"
 
 #include <functional>
@@ -6,15 +7,11 @@
 class ModeloConsulta;
 class QAction;
 class QButtonGroup;
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
-class QTableView;
+class TGradeConsulta;
 
 // The record window of one category; for product categories and groups of complements also
 // the complement settings and the linked complements, for product categories the
@@ -28,37 +25,25 @@ public:
     QString tipodecategoria;
     QString titulo;
 
-    // Neighbours provided by the complement registers; while unset, including and editing links
-    // are hidden (removing a link needs neither).
+    // Neighbours provided by the complement registers (the hooks ganchos().categorias); while
+    // unset, including and editing links are hidden (removing a link needs neither).
     // The complement picker: the picked complement's price id, empty when none.
-    static inline std::function<QString(QWidget* pai)> escolherComplemento;
+    static inline auto& escolherComplemento = ganchos().categorias.escolherComplemento;
     // The complement link window for the link id (new or existing) of this category; precoId
     // is the picked price for a new link, empty when editing.
-    static inline std::function<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId,
-                                     const QString& precoId)>
-        abrirVinculoComplemento;
+    static inline auto& abrirVinculoComplemento = ganchos().categorias.abrirVinculoComplemento;
 
     QTabWidget* abas;
     QLineEdit* edNome;
     QPlainTextEdit* edDescricao;
     QButtonGroup* status;
-    QSpinBox* edOrdem;
-    QWidget* grupoOnline;
     QButtonGroup* online;
-    QLineEdit* edEmpresa;
-    QLabel* lbTipo;
-    QLineEdit* edMinimo;
-    QLineEdit* edMaximo;
-    QCheckBox* ckDiversos;
-    QTableView* GridComplementos;
-    QPlainTextEdit* edObs;
-    QLineEdit* edMeioMinimo;
-    QLineEdit* edMeioMaximo;
-    QLineEdit* edMeioNome;
-    QLabel* lbId;
+    QWidget* grupoOnline;
+    CampoPesquisa* edEmpresa;
+    TGradeConsulta* GridComplementos;
 
     // The linked complements list.
-    ModeloConsulta* complementos() const { return m_complementos; }
+    ModeloConsulta* complementos() const;
     void carregarComplementos(const QString& manterId = QString());
     void incluirComplemento();
     void editarComplemento();
@@ -66,22 +51,14 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    bool validar() override;
+    QString permissao() const override { return "Cadastrar " + titulo; }
     bool aoMostrar() override;
     void aoCarregar() override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
-
-public:
-    void done(int resultado) override;
 
 private:
-    void mostrarEmpresa();
-    void trocarEmpresaDoRegistro();
+    QString vinculoAtual() const;
 
-    ModeloConsulta* m_complementos;
     QPushButton* m_btnIncluir;
-    QPushButton* m_btnRemover;
-    QMenu* m_menuComplementos;
     QAction* m_acEditar;
     QAction* m_acIncluir;
 };

@@ -1,4 +1,5 @@
 #include "core/funcaoConfigINI.h"
+#include "core/ganchos.h"
 #include "core/uVariaveisGlobais.h"
 #include "core/windows/uAssistenteInicial.h"
 #include "core/windows/uInicial.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         PastaTesteFixture::SetUp();
-        TformInicial::definirGanchos({});
+        limparGanchos();
         TformInicial::definirAcaoSaida([this] { ++saidas; });
         TformInicial::definirEncerramento([this](int c) { encerramentos << c; });
     }
@@ -119,9 +120,8 @@ TEST_F(JanelaInicial, InicioSemContaNaoLiberaAJanela)
     j->show();
     msgs->tolerarTudo();
     bool loginChamado = false;
-    TformInicial::Ganchos g;
+    Ganchos::Inicial& g = ganchos().inicial;
     g.loginFuncionario = [&] { loginChamado = true; };
-    TformInicial::definirGanchos(g);
     j->TimerComecarTudoTimer();
     EXPECT_FALSE(loginChamado);
     EXPECT_EQ(encerramentos, QList<int>{0});

@@ -5,6 +5,7 @@
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoPermissoes.h"
 #include "core/funcaoSenha.h"
+#include "core/ganchos.h"
 #include "core/uCriptografia.h"
 #include "core/uVariaveisGlobais.h"
 #include "core/tabelasDeTeste.h"
@@ -47,15 +48,15 @@ protected:
                             {{"nome", "JOÃO"}, {"email", "joao@loja.com"}, {"senha", gerarHashSenha("abc123")}, {"status", 1}},
                             &erro);
         ASSERT_FALSE(joao.isEmpty()) << erro.toStdString();
-        TformLoginFuncionario::definirEncerrarPrograma([this] { ++encerrou; });
-        TformLoginFuncionario::definirOcultarMenus([this] { ++menus; });
-        TformLoginFuncionario::definirLoginAdministrador([this] { ++loginAdministrador; });
+        ganchos().loginFuncionario.encerrarPrograma = [this] { ++encerrou; };
+        ganchos().loginFuncionario.ocultarMenus = [this] { ++menus; };
+        ganchos().loginFuncionario.loginAdministrador = [this] { ++loginAdministrador; };
     }
     void TearDown() override
     {
-        TformLoginFuncionario::definirEncerrarPrograma({});
-        TformLoginFuncionario::definirOcultarMenus({});
-        TformLoginFuncionario::definirLoginAdministrador({});
+        ganchos().loginFuncionario.encerrarPrograma.limpar();
+        ganchos().loginFuncionario.ocultarMenus.limpar();
+        ganchos().loginFuncionario.loginAdministrador.limpar();
         usarCustoMinimoSenhaEmTestes(false);
         BancoEmbutidoFixture::TearDown();
     }

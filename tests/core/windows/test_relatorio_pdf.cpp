@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -110,6 +112,65 @@ TEST_F(RelatorioGenerico, ColunaRemovidaOuLarguraZero)
     const QString texto = textoPDF(caminho("r.pdf"));
     EXPECT_TRUE(texto.contains("R$ 0,50"));
     EXPECT_FALSE(texto.contains("CLIENTE"));
+}
+
+// A grid wider than the landscape page: its columns are narrowed and the text made smaller
+// until the body lies within the page, long words included; the column unticked in the
+// chooser is not printed; the window's title is printed without its decoration.
+TEST_F(RelatorioGenerico, GradeLargaCabeNaPaginaEColunaDesmarcadaNaoSai)
+{
+    QSqlQuery q(banco());
+    QString colunasSql;
+    QList<ColunaGrade> colunasGrade;
+    for (int c = 0; c < 10; ++c) {
+        colunasSql += QString(", \"c%1\" varchar(60)").arg(c);
+        colunasGrade << ColunaGrade{QString("c%1").arg(c), QString("Coluna %1").arg(c), 220};
+    }
+    ASSERT_TRUE(q.exec("CREATE TABLE \"larga\" (\"id\" varchar(32) NOT NULL PRIMARY KEY" + colunasSql + ")"));
+    for (int i = 0; i < 5; ++i) {
+        q.prepare("INSERT INTO \"larga\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        q.addBindValue(QString::number(i));
+        for (int c = 0; c < 10; ++c)
+            q.addBindValue(c == 4 ? QString("ESCONDIDA%1").arg(i)
+                                  : QString("L%1C%2-%3").arg(i).arg(c).arg(QString(24, QChar(u'X'))));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    ModeloConsulta larga;
+    larga.definirColunas(colunasGrade);
+    ASSERT_TRUE(larga.abrir(banco(), {"SELECT * FROM \"larga\" ORDER BY \"id\"", {}}));
+    QTableView gradeLarga;
+    gradeLarga.setModel(&larga);
+    aplicarLarguras(&gradeLarga);
+
+    TformRelatorioGenerico r;
+    r.titulorelatorio = ".:: Larga - Pesquisa ::.";
+    r.dbgridRecebida = &gradeLarga;
+    r.queryRecebida = &larga;
+    r.carregarColunas();
+    auto* lista = r.findChild<QListWidget*>("ListaTitulos");
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->count(), 10);
+    EXPECT_EQ(lista->item(4)->checkState(), Qt::Checked);
+    lista->item(4)->setCheckState(Qt::Unchecked); // the user's click on the box
+    EXPECT_FALSE(r.colunas()[4].imprimir);
+
+    RelatorioPronto pronto;
+    QString erro;
+    ASSERT_TRUE(r.prepararRelatorio(&pronto, &erro)) << erro.toStdString();
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    configurarPaginaRelatorio(pronto, &impressora);
+    const double pagina = impressora.pageLayout().paintRectPixels(impressora.resolution()).width();
+    EXPECT_LE(larguraCorpoRelatorio(pronto, &impressora), pagina);
+
+    ASSERT_TRUE(salvarRelatorioPDF(pronto, caminho("larga.pdf"), &erro)) << erro.toStdString();
+    const QString texto = textoPDF(caminho("larga.pdf"));
+    EXPECT_TRUE(texto.contains("Larga - Pesquisa")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(".::"));
+    EXPECT_FALSE(texto.contains("ESCONDIDA"));
+    // The last column, at the right edge, is printed: its title and its long values.
+    EXPECT_TRUE(texto.contains("Coluna 9")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("L4C9")) << texto.toStdString();
 }
 
 // With "Sempre Imprimir Automaticamente" stored, showing the window opens the preview at

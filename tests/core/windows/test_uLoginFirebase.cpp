@@ -1,6 +1,7 @@
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoMD5.h"
 #include "core/funcaoVersaoExe.h"
+#include "core/ganchos.h"
 #include "core/uVariaveisGlobais.h"
 #include "core/windows/uLoginFirebase.h"
 #include "support/peerIdentidade.h"
@@ -34,13 +35,13 @@ protected:
     {
         PeerIdentidadeFixture::SetUp();
         if (HasFatalFailure()) return;
-        definirConectarBancoAposLogin([this] { ++conexoes; });
+        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; };
         localId = peer.criarConta("dono@loja.com", "segredo1", true);
         ASSERT_FALSE(localId.isEmpty());
     }
     void TearDown() override
     {
-        definirConectarBancoAposLogin({});
+        ganchos().loginNuvem.conectarBanco.limpar();
         PeerIdentidadeFixture::TearDown();
     }
     QString localId;
