@@ -1,4 +1,5 @@
 #pragma once
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -141,6 +142,8 @@ struct Ganchos
         Gancho<void()> ocultarMenus{"inicial.ocultarMenus"};
         // The update check (starts its own task).
         Gancho<void()> verificarAtualizacoes{"inicial.verificarAtualizacoes"};
+        // The full-screen point-of-sale screen (modal), for "Modo PDV...".
+        Gancho<void()> abrirTelaPDV{"inicial.abrirTelaPDV"};
     } inicial;
 
     // The background cloud sync: one cycle's work (pull the companies, pull every table, push
@@ -159,6 +162,15 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId, const QString& precoId)>
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
+
+    // The permission editor's pickers, filled by the modules that own those windows.
+    struct Permissoes
+    {
+        // The person picker; answers the picked person's id and name (empty id: none).
+        Gancho<QPair<QString, QString>(QWidget* pai)> escolherPessoa{"permissoes.escolherPessoa"};
+        // The cash-register picker of the registers; answers the register's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherCaixa{"permissoes.escolherCaixa"};
+    } permissoes;
 };
 
 Ganchos& ganchos();

@@ -1,9 +1,12 @@
 // Quorvel, the desktop program: single instance (a second launch restarts it), the main
 // window, and the wiring of the windows that live in the upper modules.
+#include "core/funcaoAtualizacao.h"
 #include "core/funcaoCicloSincronizacao.h"
+#include "core/funcaoComandosMenu.h"
 #include "core/funcaoLoginFirebase.h"
 #include "core/ganchos.h"
 #include "core/funcaoTraducaoQt.h"
+#include "core/funcaoVersaoExe.h"
 #include "core/uLoginFirebaseLogica.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 // The program's file names: its usual one and the one it runs under, when it was renamed.
@@ -73,6 +77,14 @@ void ligarJanelas(TformInicial& inicial)
     g.inicial.abrirAssistente = [&inicial]() {
         TformAssistenteInicial assistente(&inicial);
         assistente.exec();
+    };
+    // The update check: on a pool task; its prompt back here; a blocked version ends the program.
+    g.inicial.verificarAtualizacoes = [&inicial]() {
+        verificarAtualizacoes(
+            [janela = QPointer<TformInicial>(&inicial)](const ResultadoAtualizacao& r) {
+                if (janela && avisoAtualizacao(r, VerificarAtualizacoesClick)) janela->encerrarAPedidoDoSistema();
+            },
+            obterVersaoExe());
     };
     // The cloud login's save step opens the account's database itself.
     g.loginNuvem.conectarBanco = []() { ConectarBanco(); };

@@ -347,7 +347,7 @@ void TformInicial::MenuAssistenteClick()
 
 void TformInicial::MenuAlterarImagemFundoClick()
 {
-    if (!verificarPermissao("Alterar Imagem de Fundo", true)) return;
+    if (!verificarPermissao(Permissao::AlterarImagemFundo, true)) return;
     const QString fundo = caminhoPrograma("fundo.jpg");
     const QString escolhido = QFileDialog::getOpenFileName(this, "Imagem de Fundo", QString(),
                                                            "Arquivo de Imagem JPEG (*.jpg *.jpeg)");

@@ -97,7 +97,7 @@ QVariantMap TformEstoquesFormulario::valoresNovo() const { return valoresNovoMov
 
 bool TformEstoquesFormulario::aoMostrar()
 {
-    if (!exigirPermissao(QStringLiteral("Alterar Estoque"), true, this)) return false;
+    if (!exigirPermissao(Permissao::AlterarEstoque, true, this)) return false;
     if (id.isEmpty()) mensagens().erro(QStringLiteral("Erro: ID NÃO INFORMADA"));
     // A scale that is not configured or does not answer leaves the quantity to be typed.
     m_balanca->ativar(lerConfiguracaoBalanca(QStringLiteral("PDVBalanca1")));

@@ -175,7 +175,7 @@ ConsultaSQL TformEstoquesPesquisa::consulta()
 
 bool TformEstoquesPesquisa::aoMostrar()
 {
-    if (!exigirPermissao(QStringLiteral("Consultar Estoque"), true, this)) return false;
+    if (!exigirPermissao(Permissao::ConsultarEstoque, true, this)) return false;
     estoqueCategoriaGeral();
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" @ ") +
                    lerSessao(&TSessaoGlobal::imovelNome) + QStringLiteral(": Controle de Estoque ::."));
@@ -185,7 +185,7 @@ bool TformEstoquesPesquisa::aoMostrar()
         return false;
     }
     if (!lerSessao(&TSessaoGlobal::imovelNome).isEmpty()) edImovel->setText(lerSessao(&TSessaoGlobal::imovelNome));
-    const bool verCompra = verificarPermissao(QStringLiteral("Editar Itens"), false);
+    const bool verCompra = verificarPermissao(Permissao::EditarItens, false);
     for (const char* campo : {"compra", "totalcompra"})
         grade()->setColumnHidden(modelo()->colunaDoCampo(campo), !verCompra);
     return true;
