@@ -21,6 +21,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
+#include "sync/funcaoSQLiteToFirebird.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,6 +51,7 @@ void ligarJanelas(TformInicial& inicial)
         config.exec();
     };
     g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
