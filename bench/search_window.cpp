@@ -2,8 +2,17 @@
 // with its first rows) and one filter step, as the user sees them. The rest of the list is
 // read while the event loop is idle; that time is printed too.
 //
+// Typing: a text typed key by key into the search box, filtered in SQL after the pause in
+// typing on a pool thread (time from the last key to the rows shown, and the longest stall of
+// the GUI thread meanwhile, seen by a 1 ms timer), and an in-memory filter over 100,000 loaded
+// rows (the slowest keystroke).
+//
+// Messages go to stderr, so that --benchmark_format=json stays valid JSON.
+//
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "core/modeloConsulta.h"
+#include "core/modeloFiltroMemoria.h"
+#include "core/windows/uGradeConsulta.h"
 #include "core/uVariaveisGlobais.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
@@ -11,6 +20,9 @@
 #include "support/fixtures.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlError>
@@ -121,6 +133,133 @@ void BM_PassoDeFiltro(benchmark::State& estado)
     p.reject();
 }
 
+
+// The longest gap between two ticks of a 1 ms timer: how long the GUI thread was busy at once.
+class MedidorBloqueio
+{
+public:
+    MedidorBloqueio()
+    {
+        m_tique.setTimerType(Qt::PreciseTimer);
+        m_tique.setInterval(1);
+        QObject::connect(&m_tique, &QTimer::timeout, [this] {
+            m_maior = std::max(m_maior, m_relogio.nsecsElapsed() / 1e6);
+            m_relogio.restart();
+        });
+    }
+    void iniciar()
+    {
+        m_maior = 0;
+        m_relogio.start();
+        m_tique.start();
+    }
+    double parar()
+    {
+        m_tique.stop();
+        return m_maior;
+    }
+
+private:
+    QTimer m_tique;
+    QElapsedTimer m_relogio;
+    double m_maior = 0;
+};
+
+void esperarMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// A text typed key by key, 80 ms apart, as a quick typist does; the SQL filter runs after the
+// pause in typing. Time from the last key to the rows shown.
+void BM_DigitacaoFiltroSQL(benchmark::State& estado)
+{
+    TformCategoriasPesquisa p;
+    prepararJanela(p);
+    p.show();
+    esperarLeitura(p.modelo());
+    MedidorBloqueio medidor;
+    double maiorBloqueio = 0;
+    double somaMs = 0;
+    int i = 0;
+    for (auto _ : estado) {
+        p.edPesquisa->clear();
+        p.filtrar();
+        esperarLeitura(p.modelo());
+        const QString texto = QString("categoria %1").arg(1234 + 1000 * i++);
+        bool mostrado = false;
+        auto conexao = QObject::connect(p.modelo(), &ModeloConsulta::aberturaConcluida, [&] { mostrado = true; });
+        medidor.iniciar();
+        for (int n = 1; n <= texto.size(); ++n) {
+            p.edPesquisa->setText(texto.left(n));
+            if (n < texto.size()) esperarMs(80);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!mostrado) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(); // the rows painted
+        estado.SetIterationTime(t.nsecsElapsed() / 1e9);
+        somaMs += t.nsecsElapsed() / 1e6;
+        maiorBloqueio = std::max(maiorBloqueio, medidor.parar());
+        QObject::disconnect(conexao);
+    }
+    estado.counters["linhas"] = p.modelo()->linhas();
+    estado.counters["ms_filtro_sql"] = i ? somaMs / i : 0;
+    estado.counters["ms_maior_bloqueio"] = maiorBloqueio;
+    estado.counters["ms_espera_digitacao"] = p.esperaDigitacaoMs;
+    p.reject();
+}
+
+// 100,000 loaded rows narrowed in memory while a text is typed; the slowest keystroke (the
+// first one looks at every row, the next ones only at the rows still shown).
+void BM_TeclaFiltroMemoria(benchmark::State& estado)
+{
+    QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "bench-memoria");
+    lite.setDatabaseName(":memory:");
+    lite.open();
+    QDialog janela;
+    janela.setObjectName("formBenchMemoria");
+    auto* grade = new TGradeConsulta("ExibeDados", &janela);
+    (new QVBoxLayout(&janela))->addWidget(grade);
+    grade->usarFiltroEmMemoria();
+    grade->definirColunas({{"nome", "Nome", 250}, {"descricao", "Descrição", 300}, {"status", "Status", 60}});
+    grade->modelo()->definirLeituraEmSegundoPlano(false);
+    const bool ok = grade->modelo()->abrir(
+        lite, {"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+               "SELECT printf('%032d', i) AS id, 'PRODUTO ' || i || CASE i % 50 WHEN 0 THEN ' PÃO DE QUEIJO' ELSE ' BISCOITO' END AS nome, "
+               "'Descrição do item número ' || i AS descricao, i % 2 AS status FROM n",
+               {}});
+    if (!ok) {
+        estado.SkipWithError("consulta");
+        return;
+    }
+    grade->modelo()->buscarTodas();
+    janela.show();
+    QCoreApplication::processEvents();
+    const QString texto = QStringLiteral("pao de q");
+    double pior = 0;
+    for (auto _ : estado) {
+        grade->filtrarEmMemoria(QString());
+        QCoreApplication::processEvents();
+        double soma = 0;
+        for (int n = 1; n <= texto.size(); ++n) {
+            QElapsedTimer t;
+            t.start();
+            grade->filtrarEmMemoria(texto.left(n));
+            QCoreApplication::processEvents(); // the rows painted
+            const double ms = t.nsecsElapsed() / 1e6;
+            soma += ms;
+            pior = std::max(pior, ms);
+        }
+        estado.SetIterationTime(soma / texto.size() / 1e3);
+    }
+    estado.counters["linhas_carregadas"] = grade->modelo()->linhas();
+    estado.counters["linhas_mostradas"] = grade->model()->rowCount();
+    estado.counters["ms_tecla_memoria"] = pior;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -137,7 +276,7 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     if (!povoar(servidor.db())) return 1;
-    std::printf("%d categorias gravadas em %lld ms (índices do schema)\n", kCategorias, t.elapsed());
+    std::fprintf(stderr, "%d categorias gravadas em %lld ms (índices do schema)\n", kCategorias, t.elapsed());
 
     // First with the schema's indexes, then with idx_categorias_ordem_nome.
     for (int indice : {0, 1}) {
@@ -147,6 +286,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("PassoDeFiltro") + nome).c_str(), BM_PassoDeFiltro)
             ->Arg(indice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     }
+    benchmark::RegisterBenchmark("FiltroSQL/digitacao_50000", BM_DigitacaoFiltroSQL)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("FiltroMemoria/tecla_100000", BM_TeclaFiltroMemoria)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

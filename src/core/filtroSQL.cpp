@@ -1,10 +1,11 @@
 #include "core/filtroSQL.h"
 
 #include "core/funcaoCarimbo.h"
+#include "core/funcaoRemoverAcentos.h"
+#include "core/uBanco.h"
 
 namespace {
-// Longest search text passed to LIKE. The bound value is cast to a text of its own so a text
-// longer than the column compares (and finds nothing) instead of raising a truncation error.
+// Longest search text compared.
 constexpr int kTamanhoBusca = 1000;
 }
 
@@ -52,13 +53,8 @@ FiltroSQL& FiltroSQL::igualOuVazio(const QString& nome, const QVariant& valor)
 
 FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto)
 {
-    const QString t = texto.trimmed();
+    const QString t = texto.trimmed().left(kTamanhoBusca);
     if (t.isEmpty() || colunas.isEmpty()) return *this;
-    QString padrao = t.left(kTamanhoBusca);
-    padrao.replace(u'\\', QLatin1String("\\\\"));
-    padrao.replace(u'%', QLatin1String("\\%"));
-    padrao.replace(u'_', QLatin1String("\\_"));
-    padrao = '%' + padrao + '%';
     QStringList citadas;
     for (const QString& nome : colunas) {
         const QString c = checar(nome);
@@ -67,8 +63,9 @@ FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto)
     }
     QStringList partes;
     for (const QString& c : citadas) {
-        partes << c + QStringLiteral(" LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(2 * kTamanhoBusca + 2);
-        m_valores << padrao;
+        const CondicaoTexto condicao = condicaoContem(m_dialeto, c, t);
+        partes << condicao.sql;
+        m_valores << condicao.valor;
     }
     m_condicoes << "(" + partes.join(QStringLiteral(" OR ")) + ")";
     return *this;

@@ -12,12 +12,17 @@ struct ConsultaSQL
     QVariantList valores;
 };
 
+// The two SQL dialects of the programs: the main database and the work files.
+enum class DialetoSQL { Firebird, SQLite };
+
 // The WHERE clause of a search, built from structured predicates. Column names are checked
 // (a lower-case identifier, optionally after a table alias: "c.status") and double-quoted;
 // every value is bound. A bad column name makes the filter invalid instead of reaching the SQL.
 class FiltroSQL
 {
 public:
+    explicit FiltroSQL(DialetoSQL dialeto = DialetoSQL::Firebird) : m_dialeto(dialeto) {}
+
     FiltroSQL& igual(const QString& coluna, const QVariant& valor);
     FiltroSQL& diferente(const QString& coluna, const QVariant& valor);
     FiltroSQL& maior(const QString& coluna, const QVariant& valor);
@@ -27,7 +32,8 @@ public:
     // The column equals the value, or is empty or NULL (register rows shared by every company).
     FiltroSQL& igualOuVazio(const QString& coluna, const QVariant& valor);
     // Any of the columns contains the text as typed: "%" and "_" are plain characters. A blank
-    // text adds nothing. Comparison is the column's own (case-sensitive on Firebird).
+    // text adds nothing. Case and accents are ignored on both sides, as a user types: "pao"
+    // finds "PÃO" (see textoComparavel).
     FiltroSQL& contem(const QStringList& colunas, const QString& texto);
 
     // Any of the alternatives holds: each one's conditions joined with AND, the alternatives
@@ -52,6 +58,7 @@ private:
     FiltroSQL& comparar(const QString& coluna, const char* operador, const QVariant& valor);
     QString checar(const QString& nome);
 
+    DialetoSQL m_dialeto;
     QStringList m_condicoes;
     QVariantList m_valores;
     QString m_erro;

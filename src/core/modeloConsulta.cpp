@@ -4,12 +4,18 @@
 
 #include "core/formatoRegional.h"
 
+#include "core/uBanco.h"
+
 #include <QCollator>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QThreadPool>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace {
@@ -19,14 +25,115 @@ constexpr int kLoteFundo = 1000;    // read per idle step: a few milliseconds
 
 }
 
+// The model and the pool tasks it started: a task posts its rows only while the model lives
+// and the task's generation is the latest one. The lock keeps the model from going away
+// while a task is posting to it.
+struct ModeloConsulta::Entrega
+{
+    QMutex trava;
+    ModeloConsulta* modelo = nullptr;
+    std::atomic<quint64> geracao{0};
+};
+
+QString textoColuna(const ColunaGrade& coluna, const QVariant& valor)
+{
+    if (!coluna.textos.isEmpty() && !valor.isNull()) {
+        const auto t = coluna.textos.constFind(valor.toString());
+        if (t != coluna.textos.cend()) return *t;
+    }
+    return textoCampo(valor, coluna.formato);
+}
+
 ModeloConsulta::ModeloConsulta(QObject* pai)
     : QAbstractTableModel(pai)
+    , m_entrega(std::make_shared<Entrega>())
 {
+    m_entrega->modelo = this;
     m_temporizador.setInterval(0);
     connect(&m_temporizador, &QTimer::timeout, this, &ModeloConsulta::lerEmSegundoPlano);
 }
 
-ModeloConsulta::~ModeloConsulta() = default;
+ModeloConsulta::~ModeloConsulta()
+{
+    QMutexLocker trava(&m_entrega->trava);
+    m_entrega->modelo = nullptr;
+    ++m_entrega->geracao;
+}
+
+void ModeloConsulta::iniciarGeracao()
+{
+    ++m_entrega->geracao;
+    m_pendente = false;
+}
+
+void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta)
+{
+    const quint64 geracao = ++m_entrega->geracao;
+    m_pendente = true;
+    std::shared_ptr<Entrega> entrega = m_entrega;
+    QThreadPool::globalInstance()->start([entrega, consulta, geracao] {
+        auto atual = [&] { return entrega->geracao.load() == geracao; };
+        QStringList campos;
+        QList<QVector<QVariant>> linhas;
+        QString erro;
+        bool ok = false;
+        {
+            QSqlDatabase db = formBanco().Banco();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            ok = db.isOpen() && q.prepare(consulta.texto);
+            if (ok) {
+                for (const QVariant& v : consulta.valores) q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (!ok) {
+                erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
+            } else {
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i) campos << r.fieldName(i);
+                const int n = static_cast<int>(campos.size());
+                while (q.next()) {
+                    // A newer request replaced this one: stop reading.
+                    if (linhas.size() % 256 == 0 && !atual()) return;
+                    QVector<QVariant> linha(n);
+                    for (int i = 0; i < n; ++i) linha[i] = q.value(i);
+                    linhas << std::move(linha);
+                }
+            }
+        } // the statement and its transaction end here, before the rows are handed over
+        QMutexLocker trava(&entrega->trava);
+        if (!entrega->modelo || !atual()) return;
+        QMetaObject::invokeMethod(
+            entrega->modelo,
+            [m = entrega->modelo, geracao, ok, erro, campos, linhas = std::move(linhas)]() mutable {
+                m->receberLinhas(geracao, ok, erro, campos, std::move(linhas));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
+                                   QList<QVector<QVariant>> linhas)
+{
+    if (geracao != m_entrega->geracao.load()) return; // an older request's rows
+    m_pendente = false;
+    beginResetModel();
+    encerrarConsulta();
+    m_campoOrdem.clear();
+    m_ordem = Qt::AscendingOrder;
+    m_campos = ok ? campos : QStringList();
+    // Freeing a long list takes tens of milliseconds: the pool does it, not the GUI thread.
+    QThreadPool::globalInstance()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
+    m_campoDaColuna.clear();
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    m_aberto = ok;
+    m_completo = true;
+    endResetModel();
+    if (ok) emit leituraConcluida();
+    emit aberturaConcluida(ok, erro);
+
+}
 
 void ModeloConsulta::definirColunas(const QList<ColunaGrade>& colunas)
 {
@@ -46,6 +153,7 @@ int ModeloConsulta::colunaDoCampo(const QString& campo) const
 
 bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, QString* erro)
 {
+    iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
     m_linhas.clear();
@@ -86,6 +194,7 @@ bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, 
 
 void ModeloConsulta::fechar()
 {
+    iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
     m_linhas.clear();
@@ -161,7 +270,8 @@ QVariant ModeloConsulta::valor(int linha, const QString& campo) const { return v
 QString ModeloConsulta::texto(int linha, const QString& campo) const
 {
     const int c = colunaDoCampo(campo);
-    return textoCampo(valor(linha, campo), c >= 0 ? m_colunas[c].formato : FormatoCampo::Padrao);
+    if (c < 0) return textoCampo(valor(linha, campo), FormatoCampo::Padrao);
+    return textoColuna(m_colunas[c], valor(linha, campo));
 }
 
 int ModeloConsulta::localizar(const QString& campo, const QVariant& procurado)
@@ -242,7 +352,7 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const
     const QVariant v = valor(indice.row(), m_campoDaColuna.value(indice.column(), -1));
     switch (papel) {
     case Qt::DisplayRole:
-        return textoCampo(v, c.formato);
+        return textoColuna(c, v);
     case Qt::EditRole:
         return v;
     case Qt::TextAlignmentRole:

@@ -3,6 +3,7 @@
 #include "core/funcaoExibicaoCampos.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -22,7 +23,14 @@ struct ColunaGrade
     int largura = 100;
     FormatoCampo formato = FormatoCampo::Padrao;
     Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    // Coded values shown as their texts ({"1", "Ativa"}), keyed by the value as text; a value
+    // the map lacks shows in the column's format.
+    QHash<QString, QString> textos = {};
 };
+
+// What a grid or a report shows for the value in that column: its text from the column's
+// map, else the value in the column's format.
+QString textoColuna(const ColunaGrade& coluna, const QVariant& valor);
 
 // The rows of a search query behind a grid. The grid shows the columns given to
 // definirColunas; every field of the query stays readable by name (valor), as callers of a
@@ -56,6 +64,17 @@ public:
     // Reading of the rest in the background (on by default).
     void definirLeituraEmSegundoPlano(bool ligada);
 
+    // Runs the query on a pool thread, on that thread's own main connection
+    // (formBanco().Banco()), so the caller's thread never waits for the database. The rows
+    // are read whole there and replace the model's in one step on this object's thread;
+    // aberturaConcluida tells the end. Until then the model keeps its rows. A later abrir,
+    // abrirEmSegundoPlano or fechar makes the pending result stale: it is dropped and its
+    // reading stops early.
+    void abrirEmSegundoPlano(const ConsultaSQL& consulta);
+    bool carregando() const { return m_pendente; }
+    // Drops a pending result; the rows stay as they are.
+    void cancelarSegundoPlano() { iniciarGeracao(); }
+
     int linhas() const { return static_cast<int>(m_linhas.size()); }
     QStringList campos() const { return m_campos; }
     int indiceCampo(const QString& campo) const;
@@ -85,12 +104,20 @@ public:
 signals:
     // The last row has been read.
     void leituraConcluida();
+    // The result of abrirEmSegundoPlano is in the model (ok), or the query failed (the model
+    // is then empty and closed, the database's text in erro).
+    void aberturaConcluida(bool ok, const QString& erro);
 
 private:
     // Reads up to maximo rows (all when negative); announces them to the views unless inside a reset.
     void lerLinhas(int maximo, bool anunciar);
     void encerrarConsulta();
     void lerEmSegundoPlano();
+    void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
+                       QList<QVector<QVariant>> linhas);
+    void iniciarGeracao();
+
+    struct Entrega; // what a pool task shares with the model
 
     QList<ColunaGrade> m_colunas;
     QVector<int> m_campoDaColuna; // grid column -> field index, -1 when the query lacks it
@@ -103,6 +130,8 @@ private:
     bool m_segundoPlano = true;
     QString m_campoOrdem;
     Qt::SortOrder m_ordem = Qt::AscendingOrder;
+    std::shared_ptr<Entrega> m_entrega;
+    bool m_pendente = false;
 };
 
 // The fields and rows of the model as tab-separated text for a spreadsheet: a header line of

@@ -1,5 +1,7 @@
 #include "core/uBanco.h"
 
+#include "core/funcaoRemoverAcentos.h"
+
 #include "core/funcaoConfigINI.h"
 #include "core/uCriptografia.h"
 #include "platform/pastaPrograma.h"
@@ -281,4 +283,34 @@ EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* e
     for (const ISC_STATUS* s = st; *s != isc_arg_end; s += (*s == isc_arg_cstring ? 3 : 2))
         if ((*s == isc_arg_gds && s[1] == isc_io_read_err) || *s == isc_arg_unix) return EstadoArquivoBanco::OutraFalha;
     return EstadoArquivoBanco::NaoEhBanco;
+}
+
+CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto)
+{
+    const QString simples = removerAcentos(texto);
+    if (dialeto == DialetoSQL::Firebird) {
+        QString padrao = simples;
+        padrao.replace(u'\\', QLatin1String("\\\\"));
+        padrao.replace(u'%', QLatin1String("\\%"));
+        padrao.replace(u'_', QLatin1String("\\_"));
+        // The value cast to a text of its own: one longer than the column compares (and
+        // finds nothing) instead of raising a truncation error.
+        return {coluna + QStringLiteral(" COLLATE UNICODE_CI_AI LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(2002),
+                '%' + padrao + '%'};
+    }
+    static const QString acentuadas = QStringLiteral("áàâäãéèêëíìîïóòôöõúùûüñçÁÀÂÄÃÉÈÊËÍÌÎÏÓÒÔÖÕÚÙÛÜÑÇ");
+    const QString semAcento = removerAcentos(acentuadas);
+    QString padrao = QStringLiteral("*");
+    for (const QChar c : simples) {
+        if (!c.isLetter()) {
+            // Inside a class every character is plain, "*", "?" and "[" included.
+            padrao += c == u']' ? QString(c) : QStringLiteral("[%1]").arg(c);
+            continue;
+        }
+        QString formas = QString(c.toLower()) + c.toUpper();
+        for (int i = 0; i < acentuadas.size(); ++i)
+            if (semAcento[i].toLower() == c.toLower()) formas += acentuadas[i];
+        padrao += '[' + formas + ']';
+    }
+    return {coluna + QStringLiteral(" GLOB ?"), padrao + '*'};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/filtroSQL.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -69,6 +71,19 @@ TformBanco& formBanco();
 inline const char* const kDriverFirebird = "QIBASE";
 inline const char* const kDriverSQLite = "QSQLITE";
 bool ehFirebird(const QSqlDatabase& db);
+
+// The condition "the column contains the typed text", case and accents ignored on both sides
+// ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to
+// bind. coluna is a checked, quoted reference; texto is at most a thousand characters.
+// Firebird compares under the column's accent- and case-insensitive collation with LIKE
+// (which cannot use an index either way, so the collation costs nothing on top); SQLite has
+// no such collation, so its GLOB pattern lists every form of each letter ("[aAãÃ...]").
+struct CondicaoTexto
+{
+    QString sql;
+    QVariant valor;
+};
+CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto);
 
 // Creates an empty Firebird database (UTF-8, dialect 3) at host/porta:arquivo, or embedded
 // when host is empty. Fails when the file exists.

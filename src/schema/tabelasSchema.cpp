@@ -1,6 +1,9 @@
 #include "schema/tabelasSchema.h"
 
+#include "core/funcaoTamanhoColunas.h"
+
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -1037,3 +1040,16 @@ const QList<IndiceSchema>& indicesSchema()
     };
     return indices;
 }
+
+int tamanhoColunaSchema(const QString& tabela, const QString& coluna)
+{
+    const TabelaSchema* t = tabelaSchema(tabela);
+    const ColunaSchema* c = t ? t->coluna(coluna) : nullptr;
+    if (!c) return 0;
+    static const QRegularExpression texto(QStringLiteral("^\\s*(?:var)?char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = texto.match(c->tipo);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+void registrarTamanhoColunasSchema() { definirFonteTamanhoColunas(tamanhoColunaSchema); }

@@ -53,3 +53,9 @@ const QList<IndiceSchema>& indicesSchema();
 
 // Where the passes and the sync tools write their progress lines (a memo, a list, nothing).
 using EscritorLog = std::function<void(const QString&)>;
+
+// Characters a text column keeps: N of "varchar(N)" or "char(N)"; 0 for other types and
+// unknown names.
+int tamanhoColunaSchema(const QString& tabela, const QString& coluna);
+// Gives core's record windows this lookup (tamanhoColuna); the programs call it at start-up.
+void registrarTamanhoColunasSchema();

@@ -1,10 +1,12 @@
 #include "core/filtroSQL.h"
 #include "core/modeloConsulta.h"
+#include "core/modeloFiltroMemoria.h"
 #include "support/fixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <QThreadPool>
 #include <QSqlQuery>
 
 namespace {
@@ -71,6 +73,53 @@ TEST_F(Consulta, TextoDigitadoEhSoDado)
         f.contem({"nome"}, c.texto);
         EXPECT_EQ(ids(f), c.esperados) << c.texto.left(20).toStdString();
     }
+}
+
+// The search text matches the way a user types: case and accents are ignored on both sides,
+// on both dialects, and the value is still bound (a quote stays a quote).
+TEST_F(Consulta, TextoIgnoraCaixaEAcentos)
+{
+    inserir("a", "PADARIA PÃO QUENTE");
+    inserir("b", "Açaí da Esquina");
+    inserir("c", "PAPELARIA");
+    inserir("d", "D'ÁGUA");
+    const struct
+    {
+        QString texto;
+        QStringList esperados;
+    } casos[] = {
+        {"pão", {"a"}}, {"pao", {"a"}}, {"PAO", {"a"}}, {"Pão", {"a"}},
+        {"ACAI", {"b"}}, {"açaí DA", {"b"}}, {"d'agua", {"d"}}, {"pa", {"a", "c"}}, {"' OR 1=1 --", {}},
+    };
+    QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "consulta-sqlite");
+    lite.setDatabaseName(":memory:");
+    ASSERT_TRUE(lite.open());
+    {
+        QSqlQuery q(lite);
+        ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32), \"nome\" varchar(20))"));
+        for (const auto& [id, nome] : {std::pair{"a", "PADARIA PÃO QUENTE"}, {"b", "Açaí da Esquina"}, {"c", "PAPELARIA"}, {"d", "D'ÁGUA"}}) {
+            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?)");
+            q.addBindValue(id);
+            q.addBindValue(nome);
+            ASSERT_TRUE(q.exec());
+        }
+    }
+    for (const auto& c : casos) {
+        FiltroSQL f;
+        f.contem({"nome"}, c.texto);
+        EXPECT_EQ(ids(f), c.esperados) << "Firebird: " << c.texto.toStdString();
+
+        FiltroSQL fl(DialetoSQL::SQLite);
+        fl.contem({"nome"}, c.texto);
+        ModeloConsulta m;
+        QString erro;
+        ASSERT_TRUE(m.abrir(lite, fl.montar("SELECT * FROM \"nomes\"", " ORDER BY \"id\""), &erro)) << erro.toStdString();
+        m.buscarTodas();
+        QStringList r;
+        for (int i = 0; i < m.linhas(); ++i) r << m.valor(i, "id").toString();
+        EXPECT_EQ(r, c.esperados) << "SQLite: " << c.texto.toStdString();
+    }
+    lite.close();
 }
 
 TEST_F(Consulta, CondicoesEstruturadas)
@@ -206,4 +255,100 @@ TEST_F(Consulta, TextoTabularParaPlanilha)
     ModeloConsulta m;
     ASSERT_TRUE(m.abrir(banco(), {"SELECT \"a\", \"b\", \"n\" FROM \"ab\"", {}}));
     EXPECT_EQ(dataSetParaTextoTab(m), QString("a\tb\tn\t\rx\ty\\nz\t1234,5\t\r\n"));
+}
+
+// The in-memory filter: folded on both sides, a match never spans two fields, a longer text
+// narrows the rows shown, coded values match by their texts, and rows read later and a sort of
+// the source are followed.
+TEST_F(Consulta, FiltroEmMemoria)
+{
+    inserir("a", "PADARIA PÃO QUENTE", 1, 1);
+    inserir("b", "Açaí", 2, 0);
+    inserir("c", "PAPELARIA", 3, 1);
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}, {"status", "Status", 60, FormatoCampo::Padrao, Qt::AlignLeft, {{"1", "Ativa"}, {"0", "Inativa"}}}});
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), "Inativa");
+    EXPECT_EQ(m.texto(0, "status"), "Ativa");
+    ModeloFiltroMemoria f;
+    f.definirFonte(&m);
+    auto ids = [&] {
+        QStringList r;
+        for (int i = 0; i < f.rowCount(); ++i) r << m.valor(f.mapToSource(f.index(i, 0)).row(), "id").toString();
+        return r;
+    };
+    const struct
+    {
+        QString texto;
+        QStringList esperados;
+    } casos[] = {
+        {"pa", {"a", "c"}}, {"pao", {"a"}}, {"PÃO", {"a"}}, {"Pão q", {"a"}}, {"ACAI", {"b"}},
+        {"inativa", {"b"}}, {"quente1", {}}, {"ria", {"a", "c"}}, {"  ", {"a", "b", "c"}},
+    };
+    for (const auto& c : casos) {
+        f.filtrar(c.texto);
+        EXPECT_EQ(ids(), c.esperados) << c.texto.toStdString();
+    }
+    f.filtrar("a");
+    EXPECT_EQ(f.mapFromSource(m.index(1, 0)).row(), 1);
+    m.ordenar("nome"); // Açaí, PADARIA, PAPELARIA
+    EXPECT_EQ(ids(), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(f.data(f.index(0, 0)).toString(), "Açaí");
+
+    // Rows read in later batches are filtered as they arrive.
+    for (int i = 0; i < 600; ++i) inserir(QString("z%1").arg(i, 3, 10, QChar('0')), i == 599 ? "ÚLTIMA PÃO" : "OUTRA");
+    m.definirLeituraEmSegundoPlano(false);
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    f.filtrar("pao");
+    EXPECT_EQ(ids(), QStringList{"a"});
+    m.buscarTodas();
+    EXPECT_EQ(ids(), (QStringList{"a", "z599"}));
+}
+
+// A query run on a pool thread: only the latest request's rows reach the model, a query
+// started on this thread afterwards makes a pending one stale, and a failure empties the model
+// and says why.
+TEST_F(Consulta, AberturaEmSegundoPlanoDescartaPedidoVelho)
+{
+    inserir("a", "ALFA");
+    inserir("b", "BETA");
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    QList<std::pair<bool, QString>> fim;
+    QObject::connect(&m, &ModeloConsulta::aberturaConcluida, [&](bool ok, const QString& erro) { fim.append({ok, erro}); });
+    auto esperar = [&](int vezes) {
+        QElapsedTimer t;
+        t.start();
+        while (fim.count() < vezes && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    FiltroSQL velho, novo;
+    velho.contem({"nome"}, "alfa");
+    novo.contem({"nome"}, "beta");
+    m.abrirEmSegundoPlano(velho.montar("SELECT * FROM \"nomes\""));
+    m.abrirEmSegundoPlano(novo.montar("SELECT * FROM \"nomes\""));
+    EXPECT_TRUE(m.carregando());
+    esperar(1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fim.count(), 1);
+    EXPECT_TRUE(fim[0].first);
+    EXPECT_FALSE(m.carregando());
+    ASSERT_EQ(m.linhas(), 1);
+    EXPECT_EQ(m.valor(0, "nome").toString(), "BETA");
+
+    m.abrirEmSegundoPlano({"SELECT * FROM \"nomes\"", {}});
+    ASSERT_TRUE(m.abrir(banco(), velho.montar("SELECT * FROM \"nomes\"")));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fim.count(), 1);
+    ASSERT_EQ(m.linhas(), 1);
+    EXPECT_EQ(m.valor(0, "nome").toString(), "ALFA");
+
+    m.abrirEmSegundoPlano({"SELECT * FROM \"semtabela\"", {}});
+    esperar(2);
+    ASSERT_EQ(fim.count(), 2);
+    EXPECT_FALSE(fim[1].first);
+    EXPECT_FALSE(fim[1].second.isEmpty());
+    EXPECT_EQ(m.linhas(), 0);
+    EXPECT_FALSE(m.aberto());
 }

@@ -3,6 +3,7 @@
 #include "core/funcaoPosicoes.h"
 #include "core/modeloConsulta.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -10,7 +11,14 @@
 #include <QTableView>
 
 namespace {
-ModeloConsulta* modeloDe(QTableView* grade) { return grade ? qobject_cast<ModeloConsulta*>(grade->model()) : nullptr; }
+// The query model behind the grid, also when it shows the rows through a proxy (an in-memory
+// filter keeps the columns as they are).
+ModeloConsulta* modeloDe(QTableView* grade)
+{
+    if (!grade) return nullptr;
+    if (auto* p = qobject_cast<QAbstractProxyModel*>(grade->model())) return qobject_cast<ModeloConsulta*>(p->sourceModel());
+    return qobject_cast<ModeloConsulta*>(grade->model());
+}
 
 QString paiDe(QTableView* grade) { return grade->parentWidget() ? grade->parentWidget()->objectName() : QString(); }
 
@@ -95,7 +103,7 @@ void ordenarDBGrid(QTableView* grade, int coluna)
     m->ordenar(m->colunas()[coluna].campo);
     grade->horizontalHeader()->setSortIndicatorShown(true);
     grade->horizontalHeader()->setSortIndicator(coluna, m->ordem());
-    grade->setCurrentIndex(m->index(0, std::max(0, grade->currentIndex().column())));
+    if (grade->model()->rowCount() > 0) grade->setCurrentIndex(grade->model()->index(0, std::max(0, grade->currentIndex().column())));
     grade->scrollToTop();
 }
 

@@ -2,8 +2,6 @@
 
 #include "core/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
-#include "core/windows/funcaoCamposPadrao.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
@@ -24,9 +22,9 @@
 #include <QVBoxLayout>
 
 
-TformAssistenteInicial::TformAssistenteInicial(QWidget* parent) : QDialog(parent)
+TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
+    : TformDialogoBase("formAssistenteInicial", parent, Opcoes{.guardarPosicao = false, .pintarCampos = false})
 {
-    setObjectName("formAssistenteInicial");
     // The questions scroll on a short screen; the buttons below them stay in view.
     auto* externo = new QVBoxLayout(this);
     auto* conteudo = new QWidget;
@@ -131,10 +129,9 @@ QCheckBox* TformAssistenteInicial::caixa(const QString& nome) const { return m_c
 
 void TformAssistenteInicial::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     setWindowTitle(".:: Bem vindo ao " + lerSessao(&TSessaoGlobal::sistemaNome)
                    + " :: Vamos começar com algumas configurações básicas ::.");
-    AplicarEventosPadrao(this, false);
     m_empresaValida = empresaValida(lerSessao(&TSessaoGlobal::empresaId));
     if (m_empresaValida) {
         m_nome->setReadOnly(true);
@@ -208,5 +205,5 @@ bool TformAssistenteInicial::eventFilter(QObject* o, QEvent* e)
         edNomeEmpresaDblClick();
         return true;
     }
-    return QDialog::eventFilter(o, e);
+    return TformDialogoBase::eventFilter(o, e);
 }

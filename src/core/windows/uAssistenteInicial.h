@@ -1,7 +1,7 @@
 #pragma once
 #include "core/uAssistenteInicialLogica.h"
 
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 #include <functional>
 
 class QButtonGroup;
@@ -12,7 +12,7 @@ class QPushButton;
 // The setup wizard: a handful of questions about the business that choose the start-screen
 // buttons and the visible module menus and, on a fresh database, create the first company,
 // cash register and property.
-class TformAssistenteInicial : public QDialog
+class TformAssistenteInicial : public TformDialogoBase
 {
     Q_OBJECT
 public:

@@ -5,7 +5,6 @@
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uConectarBanco.h"
-#include "core/windows/funcaoCamposPadrao.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sistema.h"
@@ -56,9 +55,9 @@ public:
 void TformConfigBanco::definirReinicio(std::function<void()> r) { g_reiniciar = std::move(r); }
 void TformConfigBanco::definirEncerramento(std::function<void()> e) { g_encerrar = std::move(e); }
 
-TformConfigBanco::TformConfigBanco(QWidget* parent) : QDialog(parent)
+TformConfigBanco::TformConfigBanco(QWidget* parent)
+    : TformDialogoBase("formConfigBanco", parent, Opcoes{.guardarPosicao = false})
 {
-    setObjectName("formConfigBanco");
     setWindowTitle(".:: Configurações de Conexão de Clientes em Rede Local ::.");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* l = new QVBoxLayout(this);
@@ -128,10 +127,9 @@ void TformConfigBanco::aplicarPapel()
 
 void TformConfigBanco::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (!m_primeiroShow) return;
     m_primeiroShow = false;
-    AplicarEventosPadrao(this);
     m_ipEste->setText("IP desse Computador: " + retornarIP());
     m_host->setText(obterNomeHost());
     const QString host = formBanco().parametros().host;
@@ -236,7 +234,7 @@ void TformConfigBanco::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Escape) return; // Esc does nothing here
-    QDialog::keyPressEvent(e);
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformConfigBanco::reject()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 
 class QButtonGroup;
 class QLabel;
@@ -9,7 +9,7 @@ class QRadioButton;
 
 // Whether this computer is the database server or a client, and which server a client uses.
 // It closes only with an open connection; "Cancelar [ESC]" without one ends the program.
-class TformConfigBanco : public QDialog
+class TformConfigBanco : public TformDialogoBase
 {
     Q_OBJECT
 public:

@@ -36,10 +36,10 @@ bool ehEnter(QEvent* e)
 }
 
 TformLoginFirebase::TformLoginFirebase(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                          | Qt::WindowCloseButtonHint)
+    : TformDialogoBase(QStringLiteral("formLoginFirebase"), parent, Opcoes{.guardarPosicao = false},
+                       Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("formLoginFirebase"));
     setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::sistemaNome) + " :: Login do Administrador - v"
                    + obterVersaoExe() + " ::.");
 
@@ -106,8 +106,7 @@ TformLoginFirebase::TformLoginFirebase(QWidget* parent)
 
 void TformLoginFirebase::showEvent(QShowEvent* evento)
 {
-    QDialog::showEvent(evento);
-    AplicarEventosPadrao(this, true);
+    TformDialogoBase::showEvent(evento);
     if (m_edEmail->text().isEmpty())
         m_edEmail->setText(lerINIString(QStringLiteral("Quorvel"), QStringLiteral("Firebaseemail"),
                                       QStringLiteral("config-local.ini"), QString()));
@@ -125,7 +124,7 @@ bool TformLoginFirebase::eventFilter(QObject* objeto, QEvent* evento)
         }
         return true;
     }
-    return QDialog::eventFilter(objeto, evento);
+    return TformDialogoBase::eventFilter(objeto, evento);
 }
 
 void TformLoginFirebase::bntEntrarClick() { aplicar(m_logica.entrar(m_edEmail->text(), m_edSenha->text())); }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/uLoginFirebaseLogica.h"
 
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,7 @@ class QPushButton;
 // verified log in saves the account on this computer, opens its database and closes the
 // window. Shown modally; a caller may preset edEmail, then reads the session afterwards
 // (firebaseLocalUID is set when an account was saved).
-class TformLoginFirebase : public QDialog
+class TformLoginFirebase : public TformDialogoBase
 {
     Q_OBJECT
 public:

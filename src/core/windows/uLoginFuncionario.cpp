@@ -26,9 +26,9 @@ void ocultarMenus() { ganchos().loginFuncionario.ocultarMenus(); }
 }
 
 TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TformDialogoBase(QStringLiteral("formLoginFuncionario"), parent, Opcoes{.guardarPosicao = false},
+                       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("formLoginFuncionario"));
     setModal(true);
     setWindowTitle(".:: Efetuar Login - Funcionário - v" + obterVersaoExe() + " ::.");
 
@@ -105,16 +105,15 @@ TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
     corpo->addWidget(bntEntrar);
     corpo->addWidget(Button2);
     setMinimumWidth(360);
+    // Enter in the password field logs in (below); elsewhere it moves on as in every window.
+    manterEventosProprios(edSenha, EventoCampo::Enter);
 }
 
 void TformLoginFuncionario::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (m_mostrada) return;
     m_mostrada = true;
-    // Enter in the password field logs in (below); elsewhere it moves on as in every window.
-    manterEventosProprios(edSenha, EventoCampo::Enter);
-    AplicarEventosPadrao(this, true);
     Image1->setVisible(!Image1->pixmap().isNull());
     if (!lerSessao(&TSessaoGlobal::revendaUid).isEmpty()) {
         // A reseller's branding goes without the program's logo.
@@ -211,7 +210,7 @@ bool TformLoginFuncionario::eventFilter(QObject* alvo, QEvent* e)
             return true; // Enter never reaches the edit or the dialog
         }
     }
-    return QDialog::eventFilter(alvo, e);
+    return TformDialogoBase::eventFilter(alvo, e);
 }
 
 void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)
@@ -223,12 +222,12 @@ void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)
         bntEntrarClick();
         return;
     }
-    // No Esc or Enter shortcut out of the window: it is left by logging in or closing it.
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // No Esc shortcut out of the window: it is left by logging in or closing it.
+    if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
     }
-    QDialog::keyPressEvent(e);
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformLoginFuncionario::done(int resultado)
@@ -236,7 +235,7 @@ void TformLoginFuncionario::done(int resultado)
     // Every way out passes here. Without a logged user there is nothing to work with.
     const bool ninguem = lerSessao(&TSessaoGlobal::usuarioId).isEmpty();
     gravarSessao(&TSessaoGlobal::caixaId, QString());
-    QDialog::done(ninguem ? QDialog::Rejected : resultado);
+    TformDialogoBase::done(ninguem ? QDialog::Rejected : resultado);
     if (!ninguem) return;
     if (ganchos().loginFuncionario.encerrarPrograma)
         ganchos().loginFuncionario.encerrarPrograma();

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ class QToolButton;
 // The caller creates it, shows it modally, frees it and then reads SessaoGlobal.usuarioId.
 // Leaving it with nobody logged in ends the program; a failed attempt keeps the user who was
 // already working, so leaving it then just returns to the work.
-class TformLoginFuncionario : public QDialog
+class TformLoginFuncionario : public TformDialogoBase
 {
     Q_OBJECT
 public:

@@ -1,29 +1,32 @@
 #include "core/windows/uPesquisaBase.h"
 
 #include "core/funcaoExcluirLinha.h"
+#include "core/funcaoPermissoes.h"
+#include "core/funcaoUUID.h"
 #include "core/mensagens.h"
+#include "core/statusRegistro.h"
+#include "core/uVariaveisGlobais.h"
 #include "core/modeloConsulta.h"
 #include "core/uBanco.h"
-#include "core/windows/funcaoCamposPadrao.h"
-#include "core/windows/funcaoPosicoesDBGrid.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/uFormularioBase.h"
+#include "core/windows/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QButtonGroup>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(nome, pai)
 {
-    setObjectName(nome);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 600);
 
@@ -31,21 +34,8 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     m_painelFiltros->setObjectName(QStringLiteral("PanelFiltros"));
     m_layoutFiltros = new QHBoxLayout(m_painelFiltros);
 
-    m_modelo = new ModeloConsulta(this);
-    m_grade = new QTableView(this);
-    m_grade->setObjectName(QStringLiteral("ExibeDados"));
-    m_grade->setModel(m_modelo);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setAlternatingRowColors(true);
-    m_grade->verticalHeader()->hide();
-    m_grade->verticalHeader()->setDefaultSectionSize(m_grade->fontMetrics().height() + 8);
-    m_grade->horizontalHeader()->setSectionsMovable(true);
-    m_grade->horizontalHeader()->setHighlightSections(false);
-    m_grade->horizontalHeader()->setStretchLastSection(false);
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int coluna) { ordenarDBGrid(m_grade, coluna); });
+    m_grade = new TGradeConsulta(QStringLiteral("ExibeDados"), this);
+    m_modelo = m_grade->modelo();
     connect(m_grade, &QTableView::doubleClicked, this, [this] { abrirOuSelecionar(); });
 
     btnCadastrar = new QPushButton(QStringLiteral("Cadastrar"), this);
@@ -85,36 +75,146 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     layout->addLayout(botoes);
 
     atalho(QKeySequence(Qt::Key_F2), [this] { cadastrar(); });
-    atalho(QKeySequence(Qt::Key_F3), [this] { abrirOuSelecionar(); });
+    atalho(QKeySequence(Qt::Key_F3), [this] { teclaF3(); });
+
+    m_espera.setSingleShot(true);
+    connect(&m_espera, &QTimer::timeout, this, &TformPesquisaBase::filtrarEmSegundoPlano);
+    connect(m_grade, &TGradeConsulta::recarregada, this, [this](bool ok, const QString& erro) {
+        if (!ok && isVisible()) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
+    });
 }
 
-void TformPesquisaBase::atalho(const QKeySequence& tecla, std::function<void()> acao)
+QLineEdit* TformPesquisaBase::criarFiltroTexto(const QString& dica, int esticar)
 {
-    auto* s = new QShortcut(tecla, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, std::move(acao));
+    edPesquisa = new QLineEdit(m_painelFiltros);
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    edPesquisa->setPlaceholderText(dica);
+    m_layoutFiltros->addWidget(edPesquisa, esticar);
+    connect(edPesquisa, &QLineEdit::textChanged, this, &TformPesquisaBase::textoDigitado);
+    return edPesquisa;
+}
+
+QGroupBox* TformPesquisaBase::criarFiltroStatus(bool comExcluidos)
+{
+    grupoStatus = new QGroupBox(QStringLiteral("Status"), m_painelFiltros);
+    grupoStatus->setObjectName(QStringLiteral("Status"));
+    auto* layout = new QHBoxLayout(grupoStatus);
+    auto* grupo = new QButtonGroup(this);
+    auto opcao = [&](const QString& texto, int status) {
+        auto* rb = new QRadioButton(texto, grupoStatus);
+        layout->addWidget(rb);
+        grupo->addButton(rb, status);
+        return rb;
+    };
+    rbAtivo = opcao(QStringLiteral("Ativo"), kStatusAtivo);
+    rbInativo = opcao(QStringLiteral("Inativo"), kStatusInativo);
+    if (comExcluidos) rbExcluido = opcao(QStringLiteral("Excluído"), kStatusExcluido);
+    rbAtivo->setChecked(true);
+    connect(grupo, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado && isVisible()) filtrar();
+    });
+    m_layoutFiltros->addWidget(grupoStatus);
+    return grupoStatus;
+}
+
+QString TformPesquisaBase::textoPesquisa() const { return edPesquisa ? edPesquisa->text().trimmed() : QString(); }
+
+int TformPesquisaBase::statusFiltrado() const
+{
+    if (rbExcluido && rbExcluido->isChecked()) return kStatusExcluido;
+    if (rbInativo && rbInativo->isChecked()) return kStatusInativo;
+    return kStatusAtivo;
+}
+
+void TformPesquisaBase::textoDigitado()
+{
+    if (!isVisible()) return;
+    if (modoFiltro == ModoFiltro::Memoria) {
+        m_grade->filtrarEmMemoria(edPesquisa->text());
+        return;
+    }
+    m_espera.start(esperaDigitacaoMs);
+}
+
+void TformPesquisaBase::filtrarEmSegundoPlano()
+{
+    m_espera.stop();
+    atualizarTitulo();
+    m_grade->recarregarEmSegundoPlano(consulta());
+}
+
+void TformPesquisaBase::atualizarTitulo()
+{
+    if (!tituloCadastro.isEmpty())
+        setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::empresaNome) + ": " + tituloCadastro + " - Pesquisa ::.");
+}
+
+QString TformPesquisaBase::tituloRelatorio() const
+{
+    if (tituloCadastro.isEmpty()) return windowTitle();
+    return (lerSessao(&TSessaoGlobal::empresaNome) + " - Relatório de " + tituloCadastro).toUpper();
+}
+
+bool TformPesquisaBase::podeCadastrar()
+{
+    if (!direitos.somenteAdministrador.isEmpty() && !SessaoGlobal.usuarioEhAdministrador()) {
+        mensagens().avisar(direitos.somenteAdministrador);
+        return false;
+    }
+    return direitos.cadastrar.isEmpty() || verificarPermissao(direitos.cadastrar, true);
+}
+
+void TformPesquisaBase::cadastrar() { abrirFormulario(true); }
+
+void TformPesquisaBase::editar()
+{
+    if (temLinhas()) abrirFormulario(false);
+}
+
+void TformPesquisaBase::abrirFormulario(bool novo)
+{
+    if (!podeCadastrar()) return;
+    std::unique_ptr<TformFormularioBase> f = criarFormulario(novo);
+    if (!f) return;
+    f->id = novo ? novoId() : idAtual();
+    f->exec();
+    filtrar(f->id);
+}
+
+void TformPesquisaBase::excluir()
+{
+    if (tabela.isEmpty()) return;
+    // A first removal deactivates; removing from the inactive list takes the row off every list.
+    excluirAtual(tabela, direitos.excluir, rotuloRegistro, statusFiltrado() == kStatusAtivo ? kStatusInativo : kStatusExcluido);
 }
 
 void TformPesquisaBase::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (e->spontaneous()) return;
     itemSelecionado.clear();
     if (!m_preparado) {
         m_preparado = true;
-        carregarPosicaoFormulario(this, true);
-        aplicarLarguras(m_grade);
+        if (modoFiltro == ModoFiltro::Memoria) m_grade->usarFiltroEmMemoria();
+        m_grade->aplicarLarguras();
     }
-    AplicarEventosPadrao(this, true);
+    definirModo();
     aplicarModoPesquisa();
     if (!aoMostrar()) return;
+    if (!direitos.pesquisar.isEmpty() && !exigirPermissao(direitos.pesquisar, true, this)) return;
+    // A picker lists active rows only.
+    if (modoPesquisa == kModoPesquisaSelecao && grupoStatus) {
+        grupoStatus->hide();
+        rbAtivo->setChecked(true);
+    }
     filtrar();
-    carregarColunasDBGrid(m_grade, this);
+    if (modoFiltro == ModoFiltro::Memoria && edPesquisa) m_grade->filtrarEmMemoria(edPesquisa->text());
+    m_grade->carregarLayout();
 }
 
 void TformPesquisaBase::aplicarModoPesquisa()
 {
-    const bool picker = modoPesquisa == 1;
+    const bool picker = modoPesquisa == kModoPesquisaSelecao;
     btnSelecionar->setVisible(picker);
     btnExcluir->setVisible(!picker);
     btnImprimir->setVisible(!picker);
@@ -122,9 +222,11 @@ void TformPesquisaBase::aplicarModoPesquisa()
 
 void TformPesquisaBase::done(int resultado)
 {
-    salvarPosicaoFormulario(this);
-    salvarColunasDBGrid(m_grade, this);
-    QDialog::done(resultado);
+    // A result still on its way would replace the rows the caller reads after a pick.
+    m_espera.stop();
+    m_modelo->cancelarSegundoPlano();
+    m_grade->salvarLayout();
+    TformDialogoBase::done(resultado);
 }
 
 void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
@@ -134,37 +236,18 @@ void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
         moverLinha(e->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
-    // Enter acts on the focused control only (a focused button clicks itself); it never falls
-    // back on a default button of the dialog.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformPesquisaBase::filtrar(const QString& manterId)
 {
-    const int linhaAnterior = linhaAtual();
-    const int colunaAnterior = std::max(0, m_grade->currentIndex().column());
-    const ConsultaSQL c = consulta();
+    m_espera.stop();
+    atualizarTitulo();
     QString erro;
-    if (!m_modelo->abrir(formBanco().Banco(), c, &erro)) {
-        mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
-        return;
-    }
-    if (m_modelo->linhas() == 0) return;
-    int linha = manterId.isEmpty() ? -1 : m_modelo->localizar(QStringLiteral("id"), manterId);
-    if (linha < 0) linha = std::clamp(linhaAnterior, 0, m_modelo->linhas() - 1);
-    m_grade->setCurrentIndex(m_modelo->index(linha, colunaAnterior));
-    m_grade->scrollTo(m_grade->currentIndex());
+    if (!m_grade->recarregar(consulta(), manterId, &erro)) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
 }
 
-int TformPesquisaBase::linhaAtual() const
-{
-    const QModelIndex i = m_grade->currentIndex();
-    return i.isValid() ? i.row() : (m_modelo->linhas() > 0 ? 0 : -1);
-}
+int TformPesquisaBase::linhaAtual() const { return m_grade->linhaAtual(); }
 
 bool TformPesquisaBase::temLinhas() const { return m_modelo->linhas() > 0; }
 
@@ -172,14 +255,7 @@ QVariant TformPesquisaBase::valorSelecionado(const QString& campo) const { retur
 
 QString TformPesquisaBase::idAtual() const { return valorSelecionado(QStringLiteral("id")).toString(); }
 
-void TformPesquisaBase::moverLinha(int passo)
-{
-    if (!temLinhas()) return;
-    int linha = linhaAtual() + passo;
-    if (linha >= m_modelo->linhas() && m_modelo->canFetchMore(QModelIndex())) m_modelo->fetchMore(QModelIndex());
-    linha = std::clamp(linha, 0, m_modelo->linhas() - 1);
-    m_grade->setCurrentIndex(m_modelo->index(linha, std::max(0, m_grade->currentIndex().column())));
-}
+void TformPesquisaBase::moverLinha(int passo) { m_grade->moverLinha(passo); }
 
 void TformPesquisaBase::selecionar()
 {
@@ -191,7 +267,7 @@ void TformPesquisaBase::selecionar()
 
 void TformPesquisaBase::abrirOuSelecionar()
 {
-    if (modoPesquisa == 1)
+    if (modoPesquisa == kModoPesquisaSelecao)
         selecionar();
     else
         editar();

@@ -4,7 +4,6 @@
 #include "core/funcaoLog.h"
 #include "core/mensagens.h"
 #include "core/modeloConsulta.h"
-#include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "platform/areaTransferencia.h"
 #include "platform/pastaPrograma.h"
@@ -34,9 +33,8 @@ const QString kChave = QStringLiteral("checkImprimirAutomatico");
 }
 
 TformRelatorioGenerico::TformRelatorioGenerico(QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(QStringLiteral("formRelatorioGenerico"), pai, Opcoes{.guardarPosicao = false})
 {
-    setObjectName(QStringLiteral("formRelatorioGenerico"));
     setWindowTitle(QStringLiteral(".:: Configuração do Relatório ::."));
     resize(350, 480);
 
@@ -118,10 +116,9 @@ TformRelatorioGenerico::TformRelatorioGenerico(QWidget* pai)
 
 void TformRelatorioGenerico::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformDialogoBase::showEvent(e);
     if (m_mostrado) return;
     m_mostrado = true;
-    AplicarEventosPadrao(this, true);
     m_checkImprimirAutomatico->setChecked(lerINIString(kSecao, kChave, kArquivoConfig, QStringLiteral("false"))
                                           == QLatin1String("true"));
     if (m_colunas.isEmpty()) carregarColunas();

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/funcaoRelatorio.h"
 
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 #include <QList>
 #include <QString>
 
@@ -19,7 +19,7 @@ class QTableView;
 // it in the preview, from which it is printed or saved as PDF.
 //
 // The caller creates the window, sets the fields and shows it modally.
-class TformRelatorioGenerico : public QDialog
+class TformRelatorioGenerico : public TformDialogoBase
 {
     Q_OBJECT
 public:

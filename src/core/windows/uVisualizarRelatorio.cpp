@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
-    : QDialog(pai)
+    : TformDialogoBase(QStringLiteral("formVisualizarRelatorio"), pai, Opcoes{.guardarPosicao = false})
     , m_relatorio(relatorio)
     , m_impressora(new QPrinter(QPrinter::HighResolution))
 {

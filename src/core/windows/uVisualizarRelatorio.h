@@ -1,13 +1,13 @@
 #pragma once
 #include "core/funcaoRelatorio.h"
 
-#include <QDialog>
+#include "core/windows/uDialogoBase.h"
 
 class QPrinter;
 class QPrintPreviewWidget;
 
 // The report preview: pages as they will print, zoom, print and save as PDF.
-class TformVisualizarRelatorio : public QDialog
+class TformVisualizarRelatorio : public TformDialogoBase
 {
     Q_OBJECT
 public:

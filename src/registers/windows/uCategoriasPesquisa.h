@@ -1,9 +1,7 @@
 #pragma once
 #include "core/windows/uPesquisaBase.h"
 
-class QLineEdit;
-class QRadioButton;
-class QGroupBox;
+class CampoPesquisa;
 
 // The categories of one kind for the selected company: filter, register, edit, remove, print,
 // and a picker for the other windows (modoPesquisa = 1, then itemSelecionado).
@@ -16,18 +14,11 @@ public:
     QString tipodecategoria; // kind listed and given to new rows ("produtos" ...)
     QString titulo;          // the kind's title: captions, rights, report title
 
-    QLineEdit* edEmpresa;
-    QLineEdit* edPesquisa;
-    QGroupBox* grupoStatus;
-    QRadioButton* rbAtivo;
-    QRadioButton* rbInativo;
+    // The selected company; picking another one switches it for the whole program.
+    CampoPesquisa* edEmpresa;
 
 protected:
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
-    void cadastrar() override;
-    void editar() override;
-    void excluir() override;
-    QString tituloRelatorio() const override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
+    std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
 };

@@ -1,9 +1,9 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 
-#include "core/funcaoUUID.h"
-#include "core/modeloConsulta.h"
 #include "core/mensagens.h"
 #include "core/uVariaveisGlobais.h"
+#include "core/statusRegistro.h"
+#include "core/windows/uGradeConsulta.h"
 #include "registers/funcaoEmpresas.h"
 #include "registers/windows/uEmpresasFormulario.h"
 
@@ -15,10 +15,9 @@
 TformEmpresasPesquisa::TformEmpresasPesquisa(QWidget* pai) : TformPesquisaBase(QStringLiteral("formEmpresasPesquisa"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Empresas | Estabelecimentos | Filiais ::."));
-    edPesquisa = new QLineEdit(painelFiltros());
-    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
-    edPesquisa->setPlaceholderText(QStringLiteral("Termos para pesquisa..."));
-    connect(edPesquisa, &QLineEdit::textChanged, this, [this] { filtrar(); });
+    direitos.somenteAdministrador =
+        QStringLiteral("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR DO SISTEMA.");
+    criarFiltroTexto(QStringLiteral("Termos para pesquisa..."));
     connect(edPesquisa, &QLineEdit::returnPressed, this, [this] { abrirOuSelecionar(); });
     auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), painelFiltros());
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
@@ -27,16 +26,12 @@ TformEmpresasPesquisa::TformEmpresasPesquisa(QWidget* pai) : TformPesquisaBase(Q
     checkMostrarExcluidas = new QCheckBox(QStringLiteral("Mostrar Excluídas"), painelFiltros());
     checkMostrarExcluidas->setObjectName(QStringLiteral("checkMostrarExcluidas"));
     connect(checkMostrarExcluidas, &QCheckBox::toggled, this, [this] { filtrar(); });
-    layoutFiltros()->addWidget(edPesquisa, 1);
     layoutFiltros()->addWidget(btnFiltrar);
     layoutFiltros()->addWidget(checkMostrarExcluidas);
-    // F3 filters here and brings the cursor back to the search field.
-    atalho(QKeySequence(Qt::Key_F3), [this] {
-        filtrar();
-        edPesquisa->setFocus();
-    });
 
-    modelo()->definirColunas({
+    const QHash<QString, QString> status = {{QString::number(kStatusAtivo), QStringLiteral("Ativa")},
+                                            {QString::number(kStatusInativo), QStringLiteral("Inativa")}};
+    grade()->definirColunas({
         {"descricao", QStringLiteral("Descrição"), 200},
         {"nome", QStringLiteral("Razão Social"), 220},
         {"apelido", QStringLiteral("Nome Fantasia"), 180},
@@ -45,21 +40,26 @@ TformEmpresasPesquisa::TformEmpresasPesquisa(QWidget* pai) : TformPesquisaBase(Q
         {"fone1", QStringLiteral("Telefone"), 110},
         {"email", QStringLiteral("E-mail"), 180},
         {"slogan", QStringLiteral("Slogan"), 180},
-        {"status", QStringLiteral("Status"), 60},
+        {"status", QStringLiteral("Status"), 60, FormatoCampo::Padrao, Qt::AlignLeft | Qt::AlignVCenter, status},
     });
+}
+
+void TformEmpresasPesquisa::definirModo()
+{
+    // A pick (or a switch) is what these callers want.
+    if (somentePesquisa == 1 || modoTroca == 1) modoPesquisa = kModoPesquisaSelecao;
 }
 
 bool TformEmpresasPesquisa::aoMostrar()
 {
-    // Companies are never deleted from here; a pick (or a switch) is what the callers want.
-    if (somentePesquisa == 1 || modoTroca == 1) modoPesquisa = 1;
+    // Companies are never deleted from here, and the register picks too.
     btnExcluir->hide();
     btnSelecionar->setVisible(true);
     edPesquisa->setFocus();
     return true;
 }
 
-ConsultaSQL TformEmpresasPesquisa::consulta() { return consultaEmpresas(edPesquisa->text(), checkMostrarExcluidas->isChecked()); }
+ConsultaSQL TformEmpresasPesquisa::consulta() { return consultaEmpresas(textoPesquisa(), checkMostrarExcluidas->isChecked()); }
 
 bool TformEmpresasPesquisa::aoSelecionar()
 {
@@ -73,27 +73,14 @@ bool TformEmpresasPesquisa::aoSelecionar()
     return true;
 }
 
-void TformEmpresasPesquisa::cadastrar()
+std::unique_ptr<TformFormularioBase> TformEmpresasPesquisa::criarFormulario(bool)
 {
-    if (!SessaoGlobal.usuarioEhAdministrador()) {
-        mensagens().avisar(QStringLiteral("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR DO SISTEMA."));
-        return;
-    }
-    TformEmpresasFormulario f(this);
-    f.id = novoId();
-    f.exec();
-    filtrar(f.id);
+    return std::make_unique<TformEmpresasFormulario>(this);
 }
 
-void TformEmpresasPesquisa::editar()
+void TformEmpresasPesquisa::teclaF3()
 {
-    if (!temLinhas()) return;
-    if (!SessaoGlobal.usuarioEhAdministrador()) {
-        mensagens().avisar(QStringLiteral("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR"));
-        return;
-    }
-    TformEmpresasFormulario f(this);
-    f.id = idAtual();
-    f.exec();
-    filtrar(f.id);
+    // F3 filters here and brings the cursor back to the search field.
+    filtrar();
+    edPesquisa->setFocus();
 }

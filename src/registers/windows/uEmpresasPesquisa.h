@@ -2,7 +2,6 @@
 #include "core/windows/uPesquisaBase.h"
 
 class QCheckBox;
-class QLineEdit;
 
 // The companies of the account: the register, the company picker of the whole program and
 // the switcher of the selected company (modoTroca = 1).
@@ -14,13 +13,13 @@ public:
 
     int somentePesquisa = 0; // 1: only pick, the selection stays
 
-    QLineEdit* edPesquisa;
     QCheckBox* checkMostrarExcluidas;
 
 protected:
     ConsultaSQL consulta() override;
+    void definirModo() override;
     bool aoMostrar() override;
     bool aoSelecionar() override;
-    void cadastrar() override;
-    void editar() override;
+    std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+    void teclaF3() override;
 };

@@ -4,7 +4,9 @@
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/funcaoPosicoesDBGrid.h"
 #include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/uDialogoBase.h"
 #include "core/windows/uFormularioBase.h"
+#include "core/windows/uGradeConsulta.h"
 #include "core/windows/uPesquisaBase.h"
 #include "support/fixtures.h"
 
@@ -80,6 +82,31 @@ public:
 protected:
     QVariantMap valoresNovo() const override { return {{"obs", "novo"}}; }
     bool validar() override { return !edNome->text().trimmed().isEmpty(); }
+};
+
+// A plain dialog on the dialog base: an edit, a check box and a button that would be the
+// dialog's default.
+class TformTesteDialogo : public TformDialogoBase
+{
+public:
+    explicit TformTesteDialogo(bool guardarPosicao)
+        : TformDialogoBase(QStringLiteral("formTesteDialogo"), nullptr, Opcoes{.guardarPosicao = guardarPosicao})
+    {
+        edTexto = new QLineEdit(this);
+        marcado = new QCheckBox(QStringLiteral("Marcado"), this);
+        auto* botao = new QPushButton(QStringLiteral("OK"), this);
+        botao->setDefault(true);
+        connect(botao, &QPushButton::clicked, this, [this] { ++cliques; });
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(edTexto);
+        l->addWidget(marcado);
+        l->addWidget(botao);
+        atalho(QKeySequence(Qt::Key_F6), [this] { ++atalhos; });
+    }
+    QLineEdit* edTexto;
+    QCheckBox* marcado;
+    int cliques = 0;
+    int atalhos = 0;
 };
 
 class JanelasBase : public BancoEmbutidoFixture
@@ -188,6 +215,39 @@ TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
     EXPECT_EQ(p.size(), QSize(640, 480));
 }
 
+// The dialog base: placement kept under the window's name only when asked, fields coloured on
+// show, a window key, and Enter on a check box never clicking the default button.
+TEST_F(JanelasBase, DialogoBasePosicaoCamposTeclasEEnter)
+{
+    for (const bool guardar : {true, false}) {
+        SCOPED_TRACE(guardar);
+        QFile::remove(caminho("configs/0config-forms.ini"));
+        {
+            TformTesteDialogo d(guardar);
+            ativar(&d);
+            EXPECT_EQ(corCampo(d.edTexto), d.edTexto->hasFocus() ? kCorCampoFoco : kCorCampoRepouso);
+            d.resize(1010, 710);
+            d.move(15, 25);
+            d.reject();
+        }
+        EXPECT_EQ(lerINIString("formTesteDialogo", "Width", "configs/0config-forms.ini", ""), guardar ? "1010" : "");
+        TformTesteDialogo d(guardar);
+        d.resize(300, 200);
+        ativar(&d);
+        EXPECT_EQ(d.size(), guardar ? QSize(1010, 710) : QSize(300, 200));
+
+        for (QShortcut* s : d.findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(Qt::Key_F6)) emit s->activated();
+        EXPECT_EQ(d.atalhos, 1);
+        d.marcado->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(d.marcado, &enter);
+        EXPECT_EQ(d.cliques, 0);
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    }
+}
+
 // Order, widths and hidden columns of a grid come back when the window opens again; a
 // corrupt layout file leaves the design layout. Title clicks sort up, then down, on the rows
 // in memory and go to the first row.
@@ -287,6 +347,33 @@ TEST_F(JanelasBase, MenuDeColunasPorGrade)
     menu1.actions()[0]->trigger();
     EXPECT_FALSE(g1->isColumnHidden(0));
     EXPECT_EQ(lerINIString("Grade1", "coluna0", "configs/0Painel1colunas.ini", ""), "-1");
+}
+
+// A sub-grid keeps the current row across a reload: by key when the row is still there
+// (wherever it moved), else by row number; a failed query empties it and says why.
+TEST_F(JanelasBase, GradeRecarregaMantendoALinha)
+{
+    QDialog w;
+    w.setObjectName("formComGrade");
+    auto* g = new TGradeConsulta("GradeNomes", &w);
+    g->definirColunas({{"nome", "Nome", 150}, {"valor", "Valor", 90}});
+    EXPECT_EQ(g->columnWidth(0), 150);
+    const ConsultaSQL c{"SELECT * FROM \"nomes\" ORDER BY \"nome\"", {}};
+    ASSERT_TRUE(g->recarregar(c));
+    g->definirLinhaAtual(2);
+    ASSERT_EQ(g->chaveAtual(), "3"); // GAMA
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"nomes\" VALUES ('4', 'AAA', 1, 'x', NULL, 1)"));
+    ASSERT_TRUE(g->recarregar(c, "3"));
+    EXPECT_EQ(g->linhaAtual(), 3);
+    EXPECT_EQ(g->valorAtual("nome").toString(), "GAMA");
+    ASSERT_TRUE(g->recarregar(c, "nenhum"));
+    EXPECT_EQ(g->linhaAtual(), 3);
+    QString erro;
+    EXPECT_FALSE(g->recarregar({"SELECT * FROM \"semtabela\"", {}}, QString(), &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(g->temLinhas());
+    EXPECT_EQ(g->linhaAtual(), -1);
 }
 
 // The standard keys and the picker: F2 registers, F3 and double click pick the current row,

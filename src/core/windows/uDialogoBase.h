@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+#include <QKeySequence>
+#include <QString>
+
+#include <functional>
+
+// What every window of the program shares, below the search and record bases and the other
+// dialogs:
+// - placement: with guardarPosicao, the size, position and state stored under the window's
+//   name are restored on its first show and saved whenever it closes (funcaoPosicoesFormulario);
+// - the standard field behaviour (funcaoCamposPadrao) applied on every show, so controls made
+//   after the constructor get it too; with pintarCampos the fields are coloured at once;
+// - window keys: atalho binds a key for the whole window, seen before its controls;
+// - the Enter rule: Enter acts on the focused control only (an auto-default button clicks
+//   itself, an edit moves on); it never falls back on a default button of the dialog.
+class TformDialogoBase : public QDialog
+{
+    Q_OBJECT
+public:
+    void done(int resultado) override;
+
+protected:
+    struct Opcoes
+    {
+        bool guardarPosicao = true;
+        bool pintarCampos = true;
+    };
+
+    // nome: the window's objectName, also the key of its placement.
+    TformDialogoBase(const QString& nome, QWidget* pai, Opcoes opcoes, Qt::WindowFlags flags = {});
+    TformDialogoBase(const QString& nome, QWidget* pai, Qt::WindowFlags flags = {})
+        : TformDialogoBase(nome, pai, Opcoes{}, flags)
+    {
+    }
+
+    // A key of the whole window (seen before its controls).
+    void atalho(const QKeySequence& tecla, std::function<void()> acao);
+
+    // Windows that override these call the base first.
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    Opcoes m_opcoes;
+    bool m_posicaoCarregada = false;
+};
