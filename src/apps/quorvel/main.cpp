@@ -22,6 +22,7 @@
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "sync/funcaoSQLiteToFirebird.h"
+#include "schema/tabelasSchema.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -52,6 +53,8 @@ void ligarJanelas(TformInicial& inicial)
     };
     g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
     g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
+    // Record windows size their text fields from the schema's columns.
+    registrarTamanhoColunasSchema();
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.

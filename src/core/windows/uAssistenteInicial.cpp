@@ -2,6 +2,7 @@
 
 #include "core/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
+#include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
