@@ -125,7 +125,7 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
     if (f.somenteFuncionarios) {
         c.texto += QStringLiteral(" AND EXISTS (SELECT 1 FROM \"permissoes\" pm WHERE pm.\"funcionarioid\" = p.\"id\" "
                                   "AND pm.\"permissao\" <> ?)");
-        c.valores << QString::fromLatin1(kPermissaoRevogada);
+        c.valores << kPermissaoRevogada;
     }
     c.texto += QStringLiteral(" ORDER BY p.\"nome\"");
     return c;

@@ -10,15 +10,15 @@
 // the cloud account, not to a company: nothing here writes or filters on their empresaid.
 // A person's main address is the first active "enderecos" row whose origemid is the person.
 
-inline constexpr const char* kPermissaoPesquisarPessoas = "Pesquisar Pessoas";
-inline constexpr const char* kPermissaoCadastrarPessoas = "Cadastrar Pessoas";
-inline constexpr const char* kPermissaoEditarPessoas = "Editar Pessoas";
-inline constexpr const char* kPermissaoExcluirPessoas = "Excluir Pessoas";
-inline constexpr const char* kPermissaoAlterarSenha = "Alterar Senha";
+inline const QString kPermissaoPesquisarPessoas = QStringLiteral("Pesquisar Pessoas");
+inline const QString kPermissaoCadastrarPessoas = QStringLiteral("Cadastrar Pessoas");
+inline const QString kPermissaoEditarPessoas = QStringLiteral("Editar Pessoas");
+inline const QString kPermissaoExcluirPessoas = QStringLiteral("Excluir Pessoas");
+inline const QString kPermissaoAlterarSenha = QStringLiteral("Alterar Senha");
 // Granting or revoking another person's rights.
-inline constexpr const char* kPermissaoAlterarPermissoes = "Alterar Permissões";
+inline const QString kPermissaoAlterarPermissoes = QStringLiteral("Alterar Permissões");
 
-inline constexpr const char* kTipoCategoriaPessoas = "pessoascategorias";
+inline const QString kTipoCategoriaPessoas = QStringLiteral("pessoascategorias");
 
 // Whether another active person (status 1, a different id) has the same name (trimmed), the
 // same document (its digits) or the same e-mail (as given). An empty value is never a

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/modeloConsulta.h"
 #include "core/uVariaveisGlobais.h"
+#include "core/windows/uGradeConsulta.h"
 #include "registers/funcaoEstoqueManutencao.h"
 #include "registers/funcaoEstoquePosicao.h"
 #include "registers/funcaoMovimentarEstoque.h"

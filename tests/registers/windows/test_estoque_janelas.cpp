@@ -1,6 +1,7 @@
 #include "core/modeloConsulta.h"
 #include "core/tabelasDeTeste.h"
 #include "core/uVariaveisGlobais.h"
+#include "core/windows/uGradeConsulta.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/leitorBalanca.h"
 #include "registers/windows/uEstoquesFormulario.h"
