@@ -127,6 +127,8 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
                                   "AND pm.\"permissao\" <> ?)");
         c.valores << kPermissaoRevogada;
     }
-    c.texto += QStringLiteral(" ORDER BY p.\"nome\"");
+    // Without a text the walk of the name index shows the first rows at once; with a text few
+    // rows match, and sorting them beats walking the whole index ("|| ''" keeps the server off it).
+    c.texto += texto.isEmpty() ? QStringLiteral(" ORDER BY p.\"nome\"") : QStringLiteral(" ORDER BY p.\"nome\" || ''");
     return c;
 }

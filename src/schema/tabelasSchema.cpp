@@ -1021,6 +1021,9 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("lancamentos", "status"),
         indiceSimples("lancamentos", "operacao"),
         indiceSimples("pessoas", "status"),
+        // The person list is ordered by name: without it 100,000 people are sorted whole before
+        // the first row shows.
+        indiceSimples("pessoas", "nome"),
         {"idx_lanc_pessoa_status_operacao", "lancamentos", {"pessoaid", "status", "operacao"}},
         {"idx_lancamentos_quitacao_status", "lancamentos", {"quitacaoid", "status"}},
         indiceSimples("itensprecos", "itemid"),
