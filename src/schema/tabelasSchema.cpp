@@ -1021,9 +1021,6 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("lancamentos", "status"),
         indiceSimples("lancamentos", "operacao"),
         indiceSimples("pessoas", "status"),
-        // The person list is ordered by name: without it 100,000 people are sorted whole before
-        // the first row shows.
-        indiceSimples("pessoas", "nome"),
         {"idx_lanc_pessoa_status_operacao", "lancamentos", {"pessoaid", "status", "operacao"}},
         {"idx_lancamentos_quitacao_status", "lancamentos", {"quitacaoid", "status"}},
         indiceSimples("itensprecos", "itemid"),
@@ -1043,6 +1040,9 @@ const QList<IndiceSchema>& indicesSchema()
         // A balance reads the last count of a price and the entries or exits since it: each one
         // range of this index, however long the price's history.
         {"idx_estoques_preco_oper_data", "estoques", {"precoid", "operacao", "datahora"}},
+        // The person list is ordered by name: without it 100,000 people are sorted whole before
+        // the first row shows.
+        indiceSimples("pessoas", "nome"),
     };
     return indices;
 }
