@@ -39,9 +39,3 @@ struct AbasCategoria
     bool online = false;
 };
 AbasCategoria abasCategoria(const QString& tipo);
-
-// Longest texts the table keeps.
-inline constexpr int kTamanhoNomeCategoria = 100;
-inline constexpr int kTamanhoDescricaoCategoria = 2500;
-inline constexpr int kTamanhoObsCategoria = 1500;
-inline constexpr int kTamanhoMeioNomeCategoria = 25;

@@ -1,17 +1,15 @@
 #include "registers/funcaoEmpresas.h"
 
-#include "core/funcaoCarimbo.h"
 #include "core/funcaoConfigINI.h"
 #include "core/funcaoEmpresaImovel.h"
 #include "core/funcaoSoNumeros.h"
 #include "core/funcaoUUID.h"
 #include "core/notificacaoSessao.h"
+#include "core/statusRegistro.h"
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 ConsultaSQL consultaEmpresas(const QString& texto, bool mostrarExcluidas)
 {
@@ -59,39 +57,10 @@ int statusEmpresaAoSalvar(const QString& id, int statusGravado, bool ativaEscolh
     return 0;
 }
 
-bool carregarEnderecoEmpresa(const QString& empresaId, QVariantMap& endereco, bool* novo, QString* erro)
+RegistroFilho enderecoEmpresa()
 {
-    QSqlQuery q(formBanco().Banco());
-    q.prepare("SELECT * FROM \"enderecos\" WHERE \"status\" = 1 AND \"origemid\" = ? AND \"origemtabela\" = 'empresas'");
-    q.addBindValue(empresaId);
-    if (!q.exec()) {
-        if (erro) *erro = q.lastError().text();
-        return false;
-    }
-    endereco.clear();
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i) endereco.insert(r.fieldName(i).toLower(), q.value(i));
-        if (novo) *novo = false;
-        return true;
-    }
-    endereco = {{"id", novoId()}, {"origemid", empresaId}, {"origemtabela", "empresas"}, {"nome", "PRINCIPAL"},
-                {"status", 1},    {"pais", "BRASIL"}};
-    if (novo) *novo = true;
-    return true;
-}
-
-bool gravarEnderecoEmpresa(const QString& empresaId, QVariantMap endereco, bool novo, QString* erro)
-{
-    const QString id = endereco.value("id").toString();
-    endereco.remove("dataupdate");
-    endereco.remove("sincronizado");
-    endereco.insert("origemid", empresaId);
-    endereco.insert("origemtabela", "empresas");
-    endereco.insert("cep", soNumeros(endereco.value("cep").toString()));
-    QSqlDatabase db = formBanco().Banco();
-    if (novo) return !inserirLinha(db, "enderecos", endereco, erro).isEmpty();
-    return atualizarLinha(db, "enderecos", id, endereco, erro);
+    return RegistroFilho(QStringLiteral("enderecos"), QStringLiteral("origemid"),
+                         {{"origemtabela", "empresas"}, {"status", kStatusAtivo}}, {{"nome", "PRINCIPAL"}, {"pais", "BRASIL"}});
 }
 
 void atualizarNomeEmpresaSelecionada(const QString& id, const QString& nome)

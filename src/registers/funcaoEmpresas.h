@@ -1,5 +1,6 @@
 #pragma once
 #include "core/filtroSQL.h"
+#include "core/registroDetalhe.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -22,11 +23,9 @@ bool selecionarEmpresaDaPesquisa(const QString& id, const QString& nome, int sta
 // refused (answers 1 and sets the message); otherwise 1 for active, 0 for inactive.
 int statusEmpresaAoSalvar(const QString& id, int statusGravado, bool ativaEscolhida, QString* mensagem = nullptr);
 
-// Values of the company's main address: the active "enderecos" row of the company, or a new
-// one ("PRINCIPAL", "BRASIL", active). False with the reason when it could not be read.
-bool carregarEnderecoEmpresa(const QString& empresaId, QVariantMap& endereco, bool* novo, QString* erro = nullptr);
-// Saves the address (CEP as digits only), stamped for upload.
-bool gravarEnderecoEmpresa(const QString& empresaId, QVariantMap endereco, bool novo, QString* erro = nullptr);
+// The company's main address as a child of its row: the active "enderecos" row whose origemid
+// is the company and origemtabela "empresas", or a new one ("PRINCIPAL", "BRASIL", active).
+RegistroFilho enderecoEmpresa();
 
 // After the selected company is saved under a new name: session, config-local.ini, and the
 // windows are told (notificacaoSessao().empresaTrocada).

@@ -1037,6 +1037,9 @@ const QList<IndiceSchema>& indicesSchema()
         // The category lists are ordered by position, then name: without it a large register
         // is sorted whole before its first row shows.
         {"idx_categorias_ordem_nome", "categorias", {"ordem", "nome"}},
+        // A balance reads the last count of a price and the entries or exits since it: each one
+        // range of this index, however long the price's history.
+        {"idx_estoques_preco_oper_data", "estoques", {"precoid", "operacao", "datahora"}},
     };
     return indices;
 }

@@ -83,24 +83,28 @@ TEST_F(Empresas, UltimaEmpresaAtivaNaoPodeSerDesativada)
     EXPECT_EQ(contarEmpresasAtivas(), 2);
 }
 
-TEST_F(Empresas, EnderecoPrincipalComCepSoDigitos)
+// The company's address is its active "enderecos" row: a new one gets the default label and
+// country; saved twice with the company it stays one row, stamped for upload.
+TEST_F(Empresas, EnderecoPrincipalUmaLinhaPorEmpresa)
 {
-    QVariantMap e;
-    bool novo = false;
-    ASSERT_TRUE(carregarEnderecoEmpresa("a", e, &novo));
-    EXPECT_TRUE(novo);
-    EXPECT_EQ(e.value("nome").toString(), "PRINCIPAL");
-    EXPECT_EQ(e.value("pais").toString(), "BRASIL");
-    e.insert("cep", "12.345-678");
-    e.insert("logradouro", "RUA DAS FLORES");
-    ASSERT_TRUE(gravarEnderecoEmpresa("a", e, novo));
+    RegistroBuffer empresa("empresas");
+    ASSERT_TRUE(empresa.abrirParaEdicao(banco(), "a", {}));
+    RegistroFilho e = enderecoEmpresa();
+    ASSERT_TRUE(e.abrir(banco(), "a"));
+    EXPECT_EQ(e.registro().estado(), RegistroBuffer::Estado::Inserindo);
+    EXPECT_EQ(e.registro().valor("nome").toString(), "PRINCIPAL");
+    EXPECT_EQ(e.registro().valor("pais").toString(), "BRASIL");
+    e.registro().definir("logradouro", "RUA DAS FLORES");
+    ASSERT_TRUE(gravarMestreDetalhe(banco(), empresa, {&e}));
 
-    ASSERT_TRUE(carregarEnderecoEmpresa("a", e, &novo));
-    EXPECT_FALSE(novo);
-    EXPECT_EQ(e.value("cep").toString(), "12345678");
-    EXPECT_EQ(e.value("sincronizado").toInt(), 0);
-    e.insert("numero", "10");
-    ASSERT_TRUE(gravarEnderecoEmpresa("a", e, novo));
+    RegistroFilho de_novo = enderecoEmpresa();
+    ASSERT_TRUE(de_novo.abrir(banco(), "a"));
+    EXPECT_EQ(de_novo.registro().id(), e.registro().id());
+    EXPECT_EQ(de_novo.registro().valor("logradouro").toString(), "RUA DAS FLORES");
+    EXPECT_EQ(de_novo.registro().valor("origemtabela").toString(), "empresas");
+    EXPECT_EQ(de_novo.registro().valor("sincronizado").toInt(), 0);
+    de_novo.registro().definir("numero", "10");
+    ASSERT_TRUE(gravarMestreDetalhe(banco(), empresa, {&de_novo}));
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"enderecos\" WHERE \"origemid\" = 'a'"));
     ASSERT_TRUE(q.next());

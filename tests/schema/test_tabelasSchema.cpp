@@ -1,4 +1,5 @@
 #include "core/funcaoCarimbo.h"
+#include "core/funcaoTamanhoColunas.h"
 #include "schema/dialetoSchema.h"
 #include "schema/tabelasSchema.h"
 
@@ -42,7 +43,7 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 21);
+    ASSERT_EQ(indicesSchema().size(), 22);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());
@@ -103,4 +104,20 @@ TEST(TabelasSchema, ComandoAdicionarColuna)
               "ALTER TABLE \"pessoas\" ADD \"id\" varchar(32)NOT NULL PRIMARY KEY");
     EXPECT_EQ(comandoCriarIndice(indicesSchema().at(7)),
               "CREATE INDEX idx_lanc_pessoa_status_operacao ON \"lancamentos\" (\"pessoaid\", \"status\", \"operacao\")");
+}
+
+// Text sizes come from the column types; other types and unknown names have none; once
+// registered, core's lookup answers the same.
+TEST(TabelasSchema, TamanhoDasColunasDeTexto)
+{
+    EXPECT_EQ(tamanhoColunaSchema("categorias", "nome"), 100);
+    EXPECT_EQ(tamanhoColunaSchema("categorias", "descricao"), 2500);
+    EXPECT_EQ(tamanhoColunaSchema("empresas", "docfin"), 19);
+    EXPECT_EQ(tamanhoColunaSchema("categorias", "id"), 32); // "varchar(32)NOT NULL PRIMARY KEY"
+    EXPECT_EQ(tamanhoColunaSchema("categorias", "status"), 0);
+    EXPECT_EQ(tamanhoColunaSchema("categorias", "semcoluna"), 0);
+    EXPECT_EQ(tamanhoColunaSchema("semtabela", "nome"), 0);
+    registrarTamanhoColunasSchema();
+    EXPECT_EQ(tamanhoColuna("enderecos", "cep"), 11);
+    definirFonteTamanhoColunas({});
 }

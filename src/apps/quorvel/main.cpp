@@ -22,7 +22,9 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
+#include "schema/tabelasSchema.h"
 #include "schema/windows/uVerificarCamposSQLite.h"
+#include "sync/funcaoSQLiteToFirebird.h"
 #include "core/mensagens.h"
 
 #include <QApplication>
@@ -53,6 +55,9 @@ void ligarJanelas(TformInicial& inicial)
         config.exec();
     };
     g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
+    // Record windows size their text fields from the schema's columns.
+    registrarTamanhoColunasSchema();
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.

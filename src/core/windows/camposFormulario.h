@@ -1,6 +1,7 @@
 #pragma once
 #include "core/filtroSQL.h"
 #include "core/formatoEdicao.h"
+#include "core/statusRegistro.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,16 @@ struct PesquisaCampo
     QString textoVazio;                      // shown while no row is stored
 };
 
+// The control of a field. Edicao is a line edit, or a combo box when the field has choices,
+// a date edit for the date formats, a lookup field when it has a picker.
+enum class TipoCampo {
+    Edicao,
+    Memo,     // several lines of text
+    Radios,   // one radio button per choice (integer values), in a box titled with the caption
+    Marcar,   // a check box titled with the caption: checked stores 1, unchecked 0
+    Contador, // a spin box of integers
+};
+
 struct CampoFormulario
 {
     QString rotulo;  // the caption of the row; empty: the control alone
@@ -43,7 +54,7 @@ struct CampoFormulario
     QString nome;     // the control's objectName ("edNome")
     QString mensagem; // told when a required field is empty
     QString dica;     // the hint shown in an empty edit
-    bool memo = false; // several lines (texts only)
+    TipoCampo tipo = TipoCampo::Edicao;
     QList<OpcaoCombo> opcoes;   // a combo box of these choices
     ConsultaSQL opcoesConsulta; // a combo box of these rows: value first, text second
     PesquisaCampo pesquisa;     // a lookup field (when escolher is set)
@@ -56,7 +67,7 @@ template <typename Pesquisa>
 QString escolherNaPesquisa(QWidget* pai, const std::function<void(Pesquisa&)>& preparar = {})
 {
     Pesquisa p(pai);
-    p.modoPesquisa = 1;
+    p.modoPesquisa = kModoPesquisaSelecao;
     if (preparar) preparar(p);
     p.exec();
     return p.itemSelecionado;

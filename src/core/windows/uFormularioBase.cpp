@@ -5,17 +5,22 @@
 #include "core/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/uBanco.h"
+#include "core/windows/uGradeConsulta.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QBoxLayout>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlError>
@@ -125,6 +130,8 @@ void TformFormularioBase::showEvent(QShowEvent* e)
     carregarOpcoes();
     exibirRegistro();
     aoCarregar();
+    for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
+        if (g->modelo()->aberto()) g->carregarLayout();
 }
 
 void TformFormularioBase::done(int resultado)
@@ -135,6 +142,9 @@ void TformFormularioBase::done(int resultado)
         for (const Filho& f : std::as_const(m_filhos))
             if (f.filho->registro().estado() != RegistroBuffer::Estado::Fechado) f.filho->registro().cancelar();
     }
+    // Only a grid that was filled: a hidden one has nothing of the user's to keep.
+    for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
+        if (g->modelo()->aberto()) g->salvarLayout();
     TformDialogoBase::done(resultado);
 }
 
@@ -212,12 +222,42 @@ QWidget* TformFormularioBase::controle(const QString& coluna, const RegistroFilh
     return nullptr;
 }
 
+QButtonGroup* TformFormularioBase::grupo(const QString& coluna, const RegistroFilho* filho) const
+{
+    const RegistroBuffer* alvo = filho ? &filho->registro() : &m_registro;
+    for (const Campo& c : m_campos)
+        if (c.alvo == alvo && c.definicao.coluna == coluna) return c.grupo;
+    return nullptr;
+}
+
 QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d, RegistroFilho* filho)
 {
     RegistroBuffer* alvo = filho ? &filho->registro() : &m_registro;
     const int tamanho = tamanhoColuna(alvo->tabela(), d.coluna);
     QWidget* w = nullptr;
-    if (d.pesquisa.escolher) {
+    QButtonGroup* grupoRadios = nullptr;
+    if (d.tipo == TipoCampo::Radios) {
+        auto* caixa = new QGroupBox(d.rotulo, pai);
+        auto* l = new QHBoxLayout(caixa);
+        grupoRadios = new QButtonGroup(caixa);
+        for (const OpcaoCombo& o : d.opcoes) {
+            auto* b = new QRadioButton(o.texto, caixa);
+            grupoRadios->addButton(b, o.valor.toInt());
+            l->addWidget(b);
+        }
+        l->addStretch(1);
+        vincular(grupoRadios, d.coluna, alvo);
+        w = caixa;
+    } else if (d.tipo == TipoCampo::Marcar) {
+        auto* c = new QCheckBox(d.rotulo, pai);
+        vincular(c, d.coluna, alvo);
+        w = c;
+    } else if (d.tipo == TipoCampo::Contador) {
+        auto* c = new QSpinBox(pai);
+        c->setRange(-999999, 999999);
+        vincular(c, d.coluna, alvo);
+        w = c;
+    } else if (d.pesquisa.escolher) {
         auto* p = new CampoPesquisa(d.pesquisa, pai);
         vincular(p, d.coluna, alvo);
         w = p;
@@ -234,7 +274,7 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
                                                              : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         vincular(e, d.coluna, alvo);
         w = e;
-    } else if (d.memo) {
+    } else if (d.tipo == TipoCampo::Memo) {
         auto* m = new QPlainTextEdit(pai);
         m->setPlaceholderText(d.dica);
         vincular(m, d.coluna, alvo);
@@ -242,10 +282,9 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
     } else {
         auto* l = new QLineEdit(pai);
         l->setPlaceholderText(d.dica);
-        if (d.mascara != Mascara::Nenhuma)
-            l->setMaxLength(int(aplicarMascara(d.mascara, QString(digitosMascara(d.mascara), QLatin1Char('9'))).size()));
-        else if (tamanho > 0)
-            l->setMaxLength(tamanho);
+        // A masked field is held to its digits by the mask: a length limit would cut a pasted
+        // text with other characters ("12.345-678") before the mask sees its digits.
+        if (d.mascara == Mascara::Nenhuma && tamanho > 0) l->setMaxLength(tamanho);
         if (d.formato == FormatoEdicao::Moeda || d.formato == FormatoEdicao::Quantidade)
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         vincular(l, d.coluna, d.formato, d.mascara, alvo);
@@ -253,16 +292,21 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
     }
     w->setObjectName(d.nome);
     if (d.foraDaTabulacao) w->setFocusPolicy(Qt::ClickFocus);
-    m_campos << Campo{d, w, alvo};
+    m_campos << Campo{d, w, alvo, grupoRadios};
     return w;
 }
 
 QFormLayout* TformFormularioBase::montarCampos(QWidget* pagina, const QList<CampoFormulario>& campos, RegistroFilho* filho)
 {
-    auto* layout = new QFormLayout(pagina);
+    auto* layout = new QFormLayout;
+    if (auto* caixa = qobject_cast<QBoxLayout*>(pagina->layout()))
+        caixa->addLayout(layout);
+    else
+        pagina->setLayout(layout);
     for (const CampoFormulario& d : campos) {
         QWidget* w = criarCampo(pagina, d, filho);
-        if (d.rotulo.isEmpty())
+        // Boxes and check boxes carry their caption themselves.
+        if (d.rotulo.isEmpty() || d.tipo == TipoCampo::Radios || d.tipo == TipoCampo::Marcar)
             layout->addRow(w);
         else
             layout->addRow(d.rotulo, w);
@@ -272,6 +316,8 @@ QFormLayout* TformFormularioBase::montarCampos(QWidget* pagina, const QList<Camp
 
 void TformFormularioBase::carregarOpcoes()
 {
+    // Filling a box moves its choice: that is no change of the row.
+    const QScopedValueRollback<bool> exibindo(m_exibindo, true);
     for (const Campo& c : std::as_const(m_campos)) {
         const ConsultaSQL& consulta = c.definicao.opcoesConsulta;
         auto* combo = qobject_cast<QComboBox*>(c.controle);

@@ -60,6 +60,9 @@ public:
         return qobject_cast<T*>(controle(coluna, filho));
     }
 
+    // The radio buttons montarCampos built for the column.
+    QButtonGroup* grupo(const QString& coluna, const RegistroFilho* filho = nullptr) const;
+
     QPushButton* btnSalvar;
     QPushButton* btnCancelar;
 
@@ -81,8 +84,10 @@ protected:
     // use of it (a member of the window).
     void incluirFilho(RegistroFilho* filho, const QString& mensagemErro);
 
-    // Builds the rows of the fields in a form layout on pagina and binds them to the main row,
-    // or to filho. Texts get the size their column keeps (tamanhoColuna).
+    // Builds the rows of the fields in a form layout on pagina (added to the page's box layout
+    // when it has one) and binds them to the main row, or to filho. Texts get the size their
+    // column keeps (tamanhoColuna). The window's sub-grids (TGradeConsulta) that hold rows on
+    // show get their saved layout, and keep it on close.
     QFormLayout* montarCampos(QWidget* pagina, const QList<CampoFormulario>& campos, RegistroFilho* filho = nullptr);
     // One field's control alone, bound, for a window that lays it out itself.
     QWidget* criarCampo(QWidget* pai, const CampoFormulario& campo, RegistroFilho* filho = nullptr);
@@ -123,6 +128,7 @@ private:
         CampoFormulario definicao;
         QWidget* controle;
         RegistroBuffer* alvo;
+        QButtonGroup* grupo = nullptr;
     };
     struct Filho
     {

@@ -4,6 +4,7 @@
 
 #include "core/windows/uBotoesInicial.h"
 #include "core/windows/uConfigBanco.h"
+#include "core/windows/uSQLiteNavegacao.h"
 #include "core/windows/uSobre.h"
 
 #include "core/comandosMenu.h"
@@ -167,6 +168,10 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     }
     ganchos().menu.registrarJanela("TformSobre", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformSobre(pai);
+    });
+    // The database browser lives on once opened (non-modal).
+    ganchos().menu.registrarJanela("TformSQLiteNavegacao", [](QWidget* pai, const QVariantMap&, QWidget* existente) -> QWidget* {
+        return existente ? existente : new TformSQLiteNavegacao(pai);
     });
     ganchos().menu.registrarJanela("TformConfigBanco", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformConfigBanco(pai);

@@ -7,15 +7,11 @@
 class ModeloConsulta;
 class QAction;
 class QButtonGroup;
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
-class QTableView;
+class TGradeConsulta;
 
 // The record window of one category; for product categories and groups of complements also
 // the complement settings and the linked complements, for product categories the
@@ -41,23 +37,13 @@ public:
     QLineEdit* edNome;
     QPlainTextEdit* edDescricao;
     QButtonGroup* status;
-    QSpinBox* edOrdem;
-    QWidget* grupoOnline;
     QButtonGroup* online;
-    QLineEdit* edEmpresa;
-    QLabel* lbTipo;
-    QLineEdit* edMinimo;
-    QLineEdit* edMaximo;
-    QCheckBox* ckDiversos;
-    QTableView* GridComplementos;
-    QPlainTextEdit* edObs;
-    QLineEdit* edMeioMinimo;
-    QLineEdit* edMeioMaximo;
-    QLineEdit* edMeioNome;
-    QLabel* lbId;
+    QWidget* grupoOnline;
+    CampoPesquisa* edEmpresa;
+    TGradeConsulta* GridComplementos;
 
     // The linked complements list.
-    ModeloConsulta* complementos() const { return m_complementos; }
+    ModeloConsulta* complementos() const;
     void carregarComplementos(const QString& manterId = QString());
     void incluirComplemento();
     void editarComplemento();
@@ -65,22 +51,14 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    bool validar() override;
+    QString permissao() const override { return "Cadastrar " + titulo; }
     bool aoMostrar() override;
     void aoCarregar() override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
-
-public:
-    void done(int resultado) override;
 
 private:
-    void mostrarEmpresa();
-    void trocarEmpresaDoRegistro();
+    QString vinculoAtual() const;
 
-    ModeloConsulta* m_complementos;
     QPushButton* m_btnIncluir;
-    QPushButton* m_btnRemover;
-    QMenu* m_menuComplementos;
     QAction* m_acEditar;
     QAction* m_acIncluir;
 };

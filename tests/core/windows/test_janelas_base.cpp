@@ -3,11 +3,13 @@
 #include "core/modeloConsulta.h"
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/funcaoPosicoesDBGrid.h"
+#include "core/funcaoTamanhoColunas.h"
 #include "core/windows/funcaoPosicoesFormulario.h"
 #include "core/windows/uDialogoBase.h"
 #include "core/windows/uFormularioBase.h"
 #include "core/windows/uGradeConsulta.h"
 #include "core/windows/uPesquisaBase.h"
+#include "platform/areaTransferencia.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -27,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtTest/QTest>
 
 namespace {
 void ativar(QWidget* w)
@@ -107,6 +110,33 @@ public:
     QCheckBox* marcado;
     int cliques = 0;
     int atalhos = 0;
+};
+
+// A record window made of the field kit alone.
+class TformTesteKit : public TformFormularioBase
+{
+public:
+    TformTesteKit()
+        : TformFormularioBase(QStringLiteral("formTesteKit"), QStringLiteral("fichas"), nullptr)
+    {
+        const PesquisaCampo dono{[this](QWidget*) { return escolhido; }, "fichas", "nome", "* NINGUÉM *"};
+        auto* l = new QVBoxLayout(this);
+        montarCampos(this, {
+            {.rotulo = "Nome", .coluna = "nome", .formato = FormatoEdicao::Maiusculas, .obrigatorio = true,
+             .nome = "edNome", .mensagem = "Informe o nome."},
+            {.rotulo = "CEP", .coluna = "cep", .mascara = Mascara::CEP, .nome = "edCep"},
+            {.rotulo = "Valor", .coluna = "valor", .formato = FormatoEdicao::Moeda, .nome = "edValor"},
+            {.rotulo = "Nascimento", .coluna = "nascimento", .formato = FormatoEdicao::Data, .nome = "edNascimento"},
+            {.rotulo = "UF", .coluna = "uf", .nome = "cbUf", .opcoes = opcoesDeTextos({"SP", "RJ"})},
+            {.rotulo = "Dono", .coluna = "donoid", .nome = "edDono", .pesquisa = dono},
+            {.rotulo = "Chefe", .coluna = "chefeid", .nome = "cbChefe",
+             .opcoesConsulta = {"SELECT \"id\", \"nome\" FROM \"fichas\" WHERE \"id\" <> ? ORDER BY \"nome\"", {"k1"}}},
+            {.rotulo = "Obs", .coluna = "obs", .nome = "edObs", .tipo = TipoCampo::Memo},
+        });
+        l->addWidget(rotuloCopiarId(this, "lbId"));
+        l->addWidget(barraBotoes());
+    }
+    QString escolhido;
 };
 
 class JanelasBase : public BancoEmbutidoFixture
@@ -246,6 +276,107 @@ TEST_F(JanelasBase, DialogoBasePosicaoCamposTeclasEEnter)
         EXPECT_TRUE(d.isVisible());
         d.reject();
     }
+}
+
+// The field kit: sizes from the column lookup, the required field told with the window's
+// message, a memo over its size refused, masks and money as typed, a date, a fixed combo and
+// a lookup field stored and shown again; a picker closed without a pick keeps the value,
+// Delete clears it; F5 saves; the id label copies the id.
+TEST_F(JanelasBase, KitDeCamposMontaVinculaEValida)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"fichas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(10), "
+                       "\"cep\" varchar(8), \"valor\" decimal(15,2), \"nascimento\" date, \"uf\" varchar(2), "
+                       "\"donoid\" varchar(32), \"chefeid\" varchar(32), \"obs\" varchar(30), \"dataupdate\" timestamp, \"sincronizado\" integer)"));
+    ASSERT_TRUE(q.exec("INSERT INTO \"fichas\" (\"id\", \"nome\") VALUES ('k0', 'ZÉ')"));
+    definirFonteTamanhoColunas([](const QString& t, const QString& c) {
+        return t == "fichas" ? QMap<QString, int>{{"nome", 10}, {"obs", 30}}.value(c) : 0;
+    });
+    auto tecla = [](QWidget* w, int t) {
+        for (QShortcut* s : w->findChildren<QShortcut*>())
+            if (s->key() == QKeySequence(t)) emit s->activated();
+    };
+    {
+        TformTesteKit f;
+        f.id = "k1";
+        ativar(&f);
+        auto* nome = f.controle<QLineEdit>("nome");
+        EXPECT_EQ(nome->maxLength(), 10);
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Informe o nome.");
+        f.controle("cep")->setFocus();
+        tecla(&f, Qt::Key_F4);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), nome);
+
+        QTest::keyClicks(nome, "ana");
+        QTest::keyClicks(f.controle("cep"), "12.345-678");
+        EXPECT_EQ(f.controle<QLineEdit>("cep")->text(), "12345-678");
+        QTest::keyClicks(f.controle("valor"), "12,345x");
+        EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,34"); // two places at most
+        f.controle<QDateEdit>("nascimento")->setDate(QDate(1990, 5, 17));
+        f.controle<QComboBox>("uf")->setCurrentIndex(1);
+        auto* chefe = f.controle<QComboBox>("chefeid");
+        ASSERT_EQ(chefe->count(), 1); // the rows of the table, the window's own row left out
+        EXPECT_EQ(chefe->currentIndex(), -1);
+        chefe->setCurrentIndex(0);
+        auto* dono = f.controle<CampoPesquisa>("donoid");
+        EXPECT_EQ(dono->text(), "* NINGUÉM *");
+        f.escolhido = "k0";
+        QTest::mouseDClick(dono, Qt::LeftButton);
+        EXPECT_EQ(dono->text(), "ZÉ");
+        f.escolhido.clear(); // the picker closed without a pick
+        dono->setFocus();
+        QTest::keyClick(dono, Qt::Key_F9);
+        EXPECT_EQ(dono->text(), "ZÉ");
+        f.controle<QPlainTextEdit>("obs")->setPlainText(QString(31, 'x'));
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O campo \"Obs\" pode ter no máximo 30 caracteres.");
+        tecla(&f, Qt::Key_F5);
+        EXPECT_TRUE(f.isVisible());
+        f.controle<QPlainTextEdit>("obs")->setPlainText("ok");
+
+        QTest::mouseClick(f.findChild<QLabel*>("lbId"), Qt::LeftButton);
+        EXPECT_EQ(lerTextoAreaTransferencia(), "k1");
+        tecla(&f, Qt::Key_F5);
+        EXPECT_FALSE(f.isVisible());
+    }
+    ASSERT_TRUE(q.exec("SELECT \"nome\", \"cep\", \"valor\", \"nascimento\", \"uf\", \"donoid\", \"chefeid\" FROM \"fichas\" "
+                       "WHERE \"id\" = 'k1'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "ANA");
+    EXPECT_EQ(q.value(1).toString(), "12345678");
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 12.34);
+    EXPECT_EQ(q.value(3).toDate(), QDate(1990, 5, 17));
+    EXPECT_EQ(q.value(4).toString(), "RJ");
+    EXPECT_EQ(q.value(5).toString(), "k0");
+    EXPECT_EQ(q.value(6).toString(), "k0");
+    q.finish();
+
+    TformTesteKit f;
+    f.id = "k1";
+    ativar(&f);
+    EXPECT_EQ(f.controle<QLineEdit>("cep")->text(), "12345-678");
+    EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,34");
+    EXPECT_EQ(f.controle<QDateEdit>("nascimento")->date(), QDate(1990, 5, 17));
+    EXPECT_EQ(f.controle<QComboBox>("uf")->currentText(), "RJ");
+    EXPECT_EQ(f.controle<QComboBox>("chefeid")->currentText(), "ZÉ");
+    EXPECT_EQ(f.findChild<QLabel*>("lbId")->text(), "k1");
+    auto* dono = f.controle<CampoPesquisa>("donoid");
+    EXPECT_EQ(dono->text(), "ZÉ");
+    dono->setFocus();
+    QTest::keyClick(dono, Qt::Key_Delete);
+    EXPECT_EQ(dono->text(), "* NINGUÉM *");
+    EXPECT_EQ(f.registro().valor("donoid").toString(), "");
+    f.controle<QDateEdit>("nascimento")->setDate(QDate(1900, 1, 1)); // the blank date
+    EXPECT_TRUE(f.registro().valor("nascimento").isNull());
+    f.reject();
+    definirFonteTamanhoColunas({});
+
+    // Without an id the window says so and closes.
+    TformTesteKit semId;
+    msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Erro: ID não informada");
+    ativar(&semId);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(semId.isVisible());
 }
 
 // Order, widths and hidden columns of a grid come back when the window opens again; a

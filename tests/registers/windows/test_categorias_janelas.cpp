@@ -2,9 +2,12 @@
 #include "core/modeloConsulta.h"
 #include "core/tabelasDeTeste.h"
 #include "core/uVariaveisGlobais.h"
+#include "core/windows/uGradeConsulta.h"
 #include "registers/windows/uCategoriasFormulario.h"
 #include "registers/windows/uCategoriasPesquisa.h"
+#include "registers/windows/uEmpresasPesquisa.h"
 #include "support/fixtures.h"
+#include "support/janelasTeste.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,36 +17,15 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 namespace {
-void ativar(QWidget* w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QCoreApplication::processEvents();
-}
-
-void tecla(QWidget* w, int t)
-{
-    for (QShortcut* s : w->findChildren<QShortcut*>())
-        if (s->key() == QKeySequence(t)) emit s->activated();
-}
-
-// Runs acao on the first modal window of type T that opens, then closes it.
+void ativar(QWidget* w) { ativarJanela(w); }
+void tecla(QWidget* w, int t) { teclaJanela(w, t); }
 template <typename T>
 void quandoAbrir(std::function<void(T*)> acao)
 {
-    auto* t = new QTimer;
-    t->setInterval(20);
-    QObject::connect(t, &QTimer::timeout, [t, acao] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            t->stop();
-            t->deleteLater();
-            acao(w);
-            if (w->isVisible()) w->reject();
-        }
-    });
-    t->start();
+    quandoAbrirModal<T>(std::move(acao));
 }
 
 class CategoriasJanelas : public BancoEmbutidoFixture
@@ -221,4 +203,43 @@ TEST_F(CategoriasJanelas, EditarUsaOTipoDaLinha)
     });
     tecla(&p, Qt::Key_F3);
     EXPECT_TRUE(visto);
+}
+
+// The company of a category is a lookup field: a double click opens the company picker and the
+// picked company is stored and named; a picker closed without a pick keeps it; Delete leaves the
+// category visible in every company.
+TEST_F(CategoriasJanelas, EmpresaPeloCampoDePesquisa)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"empresas\" (\"id\", \"nome\", \"status\") VALUES ('E2', 'FILIAL', 1)"));
+    ASSERT_TRUE(q.exec("UPDATE \"empresas\" SET \"status\" = 1"));
+    TformCategoriasFormulario f;
+    f.id = "a";
+    f.tipodecategoria = "produtos";
+    f.titulo = "Categorias de Produtos";
+    ativar(&f);
+    ASSERT_EQ(f.edEmpresa->text(), "LOJA");
+    quandoAbrirModal<TformEmpresasPesquisa>([](TformEmpresasPesquisa* p) {
+        p->grade()->definirLinhaAtual(p->modelo()->localizar("id", "E2"));
+        p->selecionar();
+    });
+    f.edEmpresa->escolher();
+    EXPECT_EQ(f.edEmpresa->text(), "FILIAL");
+    EXPECT_EQ(lerSessao(&TSessaoGlobal::empresaId), "E1"); // only a pick, no switch
+    quandoAbrirModal<TformEmpresasPesquisa>([](TformEmpresasPesquisa*) {});
+    QTest::mouseDClick(f.edEmpresa, Qt::LeftButton);
+    EXPECT_EQ(f.edEmpresa->text(), "FILIAL");
+    tecla(&f, Qt::Key_F4);
+    EXPECT_EQ(coluna("a", "empresaid").toString(), "E2");
+
+    TformCategoriasFormulario g;
+    g.id = "a";
+    g.tipodecategoria = "produtos";
+    g.titulo = "Categorias de Produtos";
+    ativar(&g);
+    g.edEmpresa->setFocus();
+    QTest::keyClick(g.edEmpresa, Qt::Key_Delete);
+    EXPECT_EQ(g.edEmpresa->text(), "* TODAS *");
+    tecla(&g, Qt::Key_F4);
+    EXPECT_EQ(coluna("a", "empresaid").toString(), "");
 }
