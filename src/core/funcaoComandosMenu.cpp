@@ -222,11 +222,11 @@ bool contaPermitidaModoPDV(const QString& email, const QString& lista)
     return false;
 }
 
-bool ModoPDVClick()
+bool ModoPDVClick(const std::function<void()>& abrirTela)
 {
     const QString lista = lerINIString("Quorvel", "contasModoPDV", "config-local.ini", QString());
     if (!contaPermitidaModoPDV(lerSessao(&TSessaoGlobal::firebaseEmail), lista)) return false;
-    ganchos().inicial.abrirTelaPDV();
+    if (abrirTela) abrirTela();
     return true;
 }
 

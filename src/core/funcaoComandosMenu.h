@@ -46,8 +46,8 @@ void LimparLancamentosFinanceirosNestaMaquinaClick();
 // "Modo PDV...": the accounts of config-local.ini [Quorvel] contasModoPDV (comma-separated
 // e-mail addresses; blanks around them and letter case do not matter; empty: nobody).
 bool contaPermitidaModoPDV(const QString& email, const QString& lista);
-// True when the logged account may use it; then the point-of-sale screen opens (its hook).
-bool ModoPDVClick();
+// True when the logged account may use it; then abrirTela shows the item and the screen.
+bool ModoPDVClick(const std::function<void()>& abrirTela);
 
 // "Vendas pelo Smartphone ou Tablet...": starts the order-tab server from the program's folder
 // (its own single-instance rule brings a running one forward), once a company is selected.

@@ -13,6 +13,7 @@
 #include "core/uVariaveisGlobais.h"
 #include "core/windows/mensagensCaixa.h"
 #include "core/windows/uAssistenteInicial.h"
+#include "core/windows/comandosProprios.h"
 #include "core/windows/uConfigBanco.h"
 #include "core/windows/uInicial.h"
 #include "core/windows/uLoginFirebase.h"
@@ -21,11 +22,15 @@
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sinais.h"
+#include "registers/windows/janelasCadastros.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
+#include "schema/windows/uVerificarCamposSQLite.h"
+#include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
+#include "core/mensagens.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -62,7 +67,10 @@ void ligarJanelas(TformInicial& inicial)
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
-        return executarPassesSchema(formBanco().Banco(), [](const QString&) {});
+        QString erro;
+        if (executarPassesSchema(formBanco().Banco(), [](const QString&) {}, &erro)) return true;
+        mensagens().erro("Erro ao verificar campos: " + erro);
+        return false;
     };
     g.inicial.loginFuncionario = [&inicial]() {
         TformLoginFuncionario login(&inicial);
@@ -87,16 +95,23 @@ void ligarJanelas(TformInicial& inicial)
             obterVersaoExe());
     };
     // The cloud login's save step opens the account's database itself.
-    g.loginNuvem.conectarBanco = []() { ConectarBanco(); };
-    g.loginFuncionario.loginAdministrador = [&inicial]() {
-        TformLoginFirebase login(&inicial);
-        login.exec();
-    };
+    g.loginNuvem.conectarBanco = []() { return ConectarBanco(); };
     g.assistente.abrirEmpresa = [&inicial](const QString& id) {
         TformEmpresasFormulario form(&inicial);
         form.id = id;
         form.exec();
     };
+
+    registrarJanelasCadastros();
+    registrarComandosProprios(&inicial);
+    g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
+        // Every local row goes up again, except the stock movements.
+        ReiniciarSync(formBanco().Banco(), [&inicial](const QString& linha) { inicial.adicionarLog(linha); }, 0);
+        mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
+    });
+    g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformVerificarCamposSQLite(pai);
+    });
 }
 }
 
@@ -104,8 +119,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     instalarTraducaoQt();
+    // No display name: the platform would append it to every window's caption, which already
+    // carries the system's name.
     QApplication::setApplicationName("Quorvel");
-    QApplication::setApplicationDisplayName("Quorvel");
     // A shutdown or kill ends the program as closing its window does.
     PedidoEncerramento sinais([](int) {
         if (TformInicial* janela = TformInicial::instancia())

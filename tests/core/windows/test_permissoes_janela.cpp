@@ -1,5 +1,7 @@
 #include "core/windows/uPermissoes.h"
 
+#include "core/windows/comandosProprios.h"
+
 #include "core/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/tabelasDeTeste.h"
@@ -188,4 +190,31 @@ TEST_F(JanelaPermissoes, SalvarPerfilDoDonoEFalha)
     w2.removerTodasClick();
     EXPECT_TRUE(w2.marcadas().isEmpty());
     EXPECT_TRUE(verificarPermissao(Permissao::IniciarVenda, false, kJoao));
+}
+
+// The menu's "Permissões..." creates the editor; the person record's "Incluir Permissão" opens
+// it with that person preset, so no picker is asked.
+TEST_F(JanelaPermissoes, PeloMenuEPeloCadastroDaPessoa)
+{
+    {
+        QWidget inicial;
+        registrarComandosProprios(&inicial);
+        const auto criar = ganchos().menu.janela("TformPermissoes");
+        ASSERT_TRUE(criar);
+        std::unique_ptr<QWidget> w(criar(&inicial, {}, nullptr));
+        EXPECT_TRUE(qobject_cast<TformPermissoes*>(w.get()));
+        w.reset();
+
+        bool aberta = false;
+        quandoAbrirModal<TformPermissoes>([&](TformPermissoes* e) {
+            aberta = true;
+            esperar();
+            EXPECT_EQ(e->funcionarioid, kJoao);
+            EXPECT_EQ(e->edFuncionario->text(), "JOÃO");
+        });
+        ASSERT_TRUE(ganchos().pessoas.abrirPermissoes);
+        ganchos().pessoas.abrirPermissoes(&inicial, kJoao, "JOÃO");
+        EXPECT_TRUE(aberta);
+        EXPECT_EQ(pessoasPedidas, 0);
+    }
 }

@@ -30,7 +30,7 @@ QStringList ids(const QSqlDatabase& db, const QString& tabela)
 }
 }
 
-TEST(ComandosMenu, BancoDestePCNomesEListaDoPDV)
+TEST(ComandosProprios, BancoDestePCNomesEListaDoPDV)
 {
     const struct { QString host; bool local; } hosts[] = {
         {"", true}, {"127.0.0.1", true}, {"localhost", true}, {"::1", true}, {obterNomeHost(), true},
@@ -54,7 +54,7 @@ TEST(ComandosMenu, BancoDestePCNomesEListaDoPDV)
     for (const auto& c : pdv) EXPECT_EQ(contaPermitidaModoPDV(c.email, c.lista), c.permitida) << c.email << " / " << c.lista;
 }
 
-class ComandosMenuPasta : public PastaTesteFixture
+class ComandosPropriosPasta : public PastaTesteFixture
 {
 protected:
     void TearDown() override
@@ -64,22 +64,22 @@ protected:
     }
 };
 
-TEST_F(ComandosMenuPasta, ModoPDVSoParaContasDaLista)
+TEST_F(ComandosPropriosPasta, ModoPDVSoParaContasDaLista)
 {
     int aberturas = 0;
-    ganchos().inicial.abrirTelaPDV = [&] { ++aberturas; };
+    auto abrir = [&] { ++aberturas; };
     SessaoGlobal.firebaseEmail = "caixa@loja.com";
-    EXPECT_FALSE(ModoPDVClick()); // no list: nobody
+    EXPECT_FALSE(ModoPDVClick(abrir)); // no list: nobody
     gravarINIString("Quorvel", "contasModoPDV", "gerente@loja.com, CAIXA@loja.com", "config-local.ini");
-    EXPECT_TRUE(ModoPDVClick());
+    EXPECT_TRUE(ModoPDVClick(abrir));
     SessaoGlobal.firebaseEmail = "outro@loja.com";
-    EXPECT_FALSE(ModoPDVClick());
+    EXPECT_FALSE(ModoPDVClick(abrir));
     EXPECT_EQ(aberturas, 1);
 }
 
 // The order-tab server is looked for beside the programs, not in whatever folder is current;
 // with no company selected the company picker comes first.
-TEST_F(ComandosMenuPasta, ServidorDeComandasNaPastaDoPrograma)
+TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
 {
     EXPECT_EQ(caminhoServidorComandas(), pastaExecutaveis() + "zambrel");
     ASSERT_FALSE(QFile::exists(caminhoServidorComandas()));
@@ -112,7 +112,7 @@ TEST_F(ComandosMenuPasta, ServidorDeComandasNaPastaDoPrograma)
     EXPECT_FALSE(QFile::exists(caminho("zambrel.rodou")));
 }
 
-TEST_F(ComandosMenuPasta, EnderecosDasPaginas)
+TEST_F(ComandosPropriosPasta, EnderecosDasPaginas)
 {
     SessaoGlobal.siteURL = "https://www.quorvel.com.br/";
     EXPECT_EQ(urlVerificarAtualizacoes("1.2.3.4"),
