@@ -159,6 +159,13 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId, const QString& precoId)>
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
+
+    // The registers' shared pickers, for windows built before the register they pick from.
+    struct Cadastros
+    {
+        // The person picker; answers the picked person's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherPessoa{"cadastros.escolherPessoa"};
+    } cadastros;
 };
 
 Ganchos& ganchos();
