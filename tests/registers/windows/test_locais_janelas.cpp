@@ -13,6 +13,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uGruposFormulario.h"
 #include "registers/windows/uGruposFuncao.h"
+#include "registers/windows/uGruposPesquisa.h"
 #include "registers/windows/uImoveisFormulario.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uOcupacoesTarifasFormulario.h"
@@ -389,4 +390,39 @@ TEST_F(LocaisJanelas, TarifaInativaContinuaNaLista)
     p.findChild<QPushButton*>("btnExcluir")->click();
     EXPECT_EQ(p.modelo()->linhas(), 0);
     EXPECT_EQ(valor("SELECT \"status\" FROM \"ocupacoestarifas\"").toInt(), -2);
+}
+
+// The group picker lists the selected company's groups of its kind and hands back the pick;
+// editing needs the right to edit access records besides the register's own.
+TEST_F(LocaisJanelas, PesquisaDeGrupos)
+{
+    executar({"INSERT INTO \"grupos\" (\"id\", \"empresaid\", \"nome\", \"status\", \"tipo\") VALUES ('g1', 'E1', 'EQUIPE', 1, 0)",
+              "INSERT INTO \"grupos\" (\"id\", \"empresaid\", \"nome\", \"status\", \"tipo\") VALUES ('g2', 'E1', 'RH', 1, 1)",
+              "INSERT INTO \"grupos\" (\"id\", \"empresaid\", \"nome\", \"status\", \"tipo\") VALUES ('g3', 'E2', 'ALHEIO', 1, 0)"});
+    {
+        TformGruposPesquisa p;
+        p.modoPesquisa = 1;
+        p.tipo = 1;
+        p.titulo = "Estrutura Administrativa";
+        ativarJanela(&p);
+        EXPECT_EQ(p.windowTitle(), ".:: LOJA: Estrutura Administrativa - Pesquisa ::.");
+        ASSERT_EQ(p.modelo()->linhas(), 1);
+        teclaJanela(&p, Qt::Key_F3);
+        EXPECT_EQ(p.itemSelecionado, "g2");
+    }
+    entrarComoFuncionario({"Pesquisar Grupos de Pessoas", "Cadastrar Grupos de Pessoas"});
+    TformGruposPesquisa p;
+    p.titulo = "Grupos de Pessoas";
+    ativarJanela(&p);
+    ASSERT_EQ(p.modelo()->linhas(), 1);
+    msgs->esperar(Tipo::Avisar, "Editar Registros de Acesso");
+    teclaJanela(&p, Qt::Key_F3);
+    ASSERT_TRUE(gravarPermissao("func", "Editar Registros de Acesso", true));
+    bool aberto = false;
+    quandoAbrirModal<TformGruposFormulario>([&](TformGruposFormulario* f) {
+        aberto = true;
+        EXPECT_EQ(f->id, "g1");
+    });
+    teclaJanela(&p, Qt::Key_F3);
+    EXPECT_TRUE(aberto);
 }
