@@ -203,6 +203,13 @@ struct Ganchos
         // thread and throws on a failure.
         Gancho<void()> atualizarDaNuvem{"pessoas.atualizarDaNuvem"};
     } pessoas;
+
+    // The registers' shared pickers, for windows built before the register they pick from.
+    struct Cadastros
+    {
+        // The person picker; answers the picked person's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherPessoa{"cadastros.escolherPessoa"};
+    } cadastros;
 };
 
 Ganchos& ganchos();
