@@ -159,6 +159,18 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId, const QString& precoId)>
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
+
+    // The item record window's finance tab: the finance windows for the item.
+    struct Itens
+    {
+        // The instalment generator for the item.
+        Gancho<void(QWidget* pai, const QString& itemId)> gerarLancamentos{"itens.gerarLancamentos"};
+        // The entry window for an entry (a new id for a new one) of the item.
+        Gancho<void(QWidget* pai, const QString& lancamentoId, const QString& itemId)> abrirLancamento{
+            "itens.abrirLancamento"};
+        // The entry search of the item's entries.
+        Gancho<void(QWidget* pai, const QString& itemId)> extratoLancamentos{"itens.extratoLancamentos"};
+    } itens;
 };
 
 Ganchos& ganchos();

@@ -19,6 +19,7 @@
 #include "platform/processos.h"
 #include "platform/sinais.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
@@ -37,6 +38,7 @@ QStringList nomesDoPrograma()
 void ligarJanelas(TformInicial& inicial)
 {
     Ganchos& g = ganchos();
+    registrarJanelasComplementos();
     g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
