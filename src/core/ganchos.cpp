@@ -30,4 +30,5 @@ void limparGanchos()
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
     limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos);
+    limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
 }
