@@ -24,6 +24,7 @@
 #include "platform/sinais.h"
 #include "registers/windows/janelasCadastros.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
@@ -47,6 +48,7 @@ QStringList nomesDoPrograma()
 void ligarJanelas(TformInicial& inicial)
 {
     Ganchos& g = ganchos();
+    registrarJanelasComplementos();
     g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);

@@ -1,5 +1,6 @@
 #include "core/windows/uPermissoes.h"
 
+#include "core/funcaoObterNomeID.h"
 #include "core/funcaoPermissoes.h"
 #include "core/funcaoVersaoExe.h"
 #include "core/ganchos.h"
@@ -214,10 +215,10 @@ void TformPermissoes::fecharDepois() { QMetaObject::invokeMethod(this, "reject",
 
 void TformPermissoes::escolherPessoa()
 {
-    const QPair<QString, QString> escolhida = ganchos().permissoes.escolherPessoa(this);
-    if (!escolhida.first.isEmpty()) {
-        edFuncionario->setText(escolhida.second);
-        funcionarioid = escolhida.first;
+    const QString escolhida = ganchos().cadastros.escolherPessoa(this);
+    if (!escolhida.isEmpty()) {
+        edFuncionario->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), escolhida, QString()));
+        funcionarioid = escolhida;
     }
     // A cancelled picker keeps the person loaded before; with nobody, the window closes.
     if (!funcionarioid.isEmpty())

@@ -1,6 +1,5 @@
 #include "registers/windows/janelasCadastros.h"
 
-#include "core/funcaoObterNomeID.h"
 #include "core/ganchos.h"
 #include "core/windows/camposFormulario.h"
 #include "registers/windows/uCategoriasPesquisa.h"
@@ -22,9 +21,6 @@ void registrarJanelasCadastros()
         janela->ocultarSelecionar = !p.value(QStringLiteral("btnSelecionar"), true).toBool();
         return janela;
     });
-    // The permission editor's person picker.
-    ganchos().permissoes.escolherPessoa = [](QWidget* pai) -> QPair<QString, QString> {
-        const QString id = escolherNaPesquisa<TformPessoasPesquisa>(pai);
-        return {id, obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), id, QString())};
-    };
+    // The person picker of the windows built before the person register.
+    ganchos().cadastros.escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
 }

@@ -1,4 +1,5 @@
 #include "registers/windows/uCategoriasFormulario.h"
+#include "core/tabelaPermissoes.h"
 
 #include "core/funcaoExcluirLinha.h"
 #include "core/funcaoLog.h"
@@ -8,7 +9,9 @@
 #include "core/uVariaveisGlobais.h"
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/uGradeConsulta.h"
+#include "core/uBanco.h"
 #include "registers/funcaoCategorias.h"
+#include "registers/funcaoComplementos.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QAction>
@@ -188,7 +191,18 @@ void TformCategoriasFormulario::editarComplemento()
 void TformCategoriasFormulario::removerComplemento()
 {
     if (!GridComplementos->temLinhas()) return;
-    if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), QStringLiteral("Cadastrar Categorias de Produtos"),
+    if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), textoPermissao(Permissao::CadastrarCategoriasProdutos),
                      QStringLiteral("Complemento"), 1, kStatusExcluido, QStringLiteral("excluir")))
         carregarComplementos();
+}
+
+void TformCategoriasFormulario::done(int resultado)
+{
+    // Links are written at once by their window; those of a category that is then never saved
+    // would belong to nothing.
+    const bool nuncaGravada = registro().estado() == RegistroBuffer::Estado::Inserindo;
+    TformFormularioBase::done(resultado);
+    QString erro;
+    if (resultado != QDialog::Accepted && nuncaGravada && !descartarVinculosSemCategoria(formBanco().Banco(), id, &erro))
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao descartar os complementos vinculados."), erro));
 }

@@ -37,13 +37,16 @@ protected:
     void SetUp() override
     {
         BancoEmbutidoFixture::SetUp();
-        criarTabelasTeste(banco(), {"permissoes", "pessoasvinculos", "caixas"});
+        criarTabelasTeste(banco(), {"permissoes", "pessoasvinculos", "caixas", "pessoas"});
         SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = kAdmin;
         SessaoGlobal.empresaId = "E1";
         SessaoGlobal.empresaNome = "PADARIA";
         QSqlQuery q(banco());
         ASSERT_TRUE(q.exec("INSERT INTO \"caixas\" (\"id\", \"nome\") VALUES ('c1', 'Caixa Balcão')"));
-        ganchos().permissoes.escolherPessoa = [this](QWidget*) {
+        q.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES (?, 'DONO')");
+        q.addBindValue(kAdmin);
+        ASSERT_TRUE(q.exec());
+        ganchos().cadastros.escolherPessoa = [this](QWidget*) {
             ++pessoasPedidas;
             return pessoa;
         };
@@ -57,7 +60,7 @@ protected:
         limparGanchos();
         BancoEmbutidoFixture::TearDown();
     }
-    QPair<QString, QString> pessoa;
+    QString pessoa;
     QString caixaEscolhido;
     int pessoasPedidas = 0;
     int caixasPedidos = 0;
@@ -104,7 +107,7 @@ TEST_F(JanelaPermissoes, PessoaPresetCarregaSemSeletor)
     EXPECT_EQ(w.caixa(Permissao::IniciarVenda)->focusPolicy(), Qt::ClickFocus);
     EXPECT_FALSE(w.caixa(Permissao::VerSaldoUltimoFechamento)->toolTip().isEmpty());
 
-    pessoa = {kAdmin, "DONO"};
+    pessoa = kAdmin;
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QCoreApplication::sendEvent(w.edFuncionario, &enter);
     EXPECT_EQ(pessoasPedidas, 0);
