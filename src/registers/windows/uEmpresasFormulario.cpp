@@ -1,9 +1,9 @@
 #include "registers/windows/uEmpresasFormulario.h"
 
-#include "core/funcaoObterNomeID.h"
+#include "core/records/funcaoObterNomeID.h"
 #include "core/mensagens.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoEmpresas.h"
 
 #include <QButtonGroup>

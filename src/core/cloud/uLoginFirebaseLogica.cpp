@@ -1,0 +1,317 @@
+#include "core/cloud/uLoginFirebaseLogica.h"
+
+#include "core/settings/funcaoConfigINI.h"
+#include "core/cloud/funcaoLoginFirebase.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/settings/uCriptografia.h"
+#include "core/session/uVariaveisGlobais.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kSecao = QStringLiteral("Quorvel");
+const QString kAvisoConexao =
+    QStringLiteral("Verifique a sua conexão com a Internet, para este procedimento é necessário está conectado!");
+
+QString site() { return lerSessao(&TSessaoGlobal::sistemaSite); }
+
+QString detalheErro(const std::exception& e)
+{
+    return QStringLiteral("Dados técnicos do erro: \r") + QString::fromStdString(e.what());
+}
+
+// The answer as a short excerpt for a message, without the values of any token it carries.
+QString trechoResposta(const RespostaHttp& r)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
+    if (!doc.isObject()) return trechoCorpoHttp(r.corpo);
+    QJsonObject o = doc.object();
+    for (const char* token : {"idToken", "refreshToken", "id_token", "refresh_token", "access_token"})
+        if (!o.value(QLatin1String(token)).toString().isEmpty())
+            o.insert(QLatin1String(token), QStringLiteral("(omitido)"));
+    return trechoCorpoHttp(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QString mensagemMuitasTentativas()
+{
+    return QStringLiteral("Houve várias tentativas de login inválido com este email.\r\rCaso tenha esquecido a sua "
+                          "senha, clique em \"Recuperar Senha\"!\r\rQualquer dúvida entre em contato com o "
+                          "Suporte!\r\r")
+        + site();
+}
+
+enum class Tipo { Aviso, Erro };
+struct Escolha
+{
+    QString texto;
+    Tipo tipo = Tipo::Aviso;
+    void mostrar() const
+    {
+        if (texto.isEmpty()) return;
+        if (tipo == Tipo::Erro) mensagens().erro(texto);
+        else mensagens().avisar(texto);
+    }
+};
+}
+
+LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailDigitado, const QString& senha)
+{
+    Resultado res;
+    res.email = emailDigitado.trimmed();
+    if (res.email.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o email..."));
+        res.foco = Campo::Email;
+        return res;
+    }
+    // The password is taken as typed: blanks may belong to it.
+    if (senha.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe a senha..."));
+        res.foco = Campo::Senha;
+        return res;
+    }
+
+    try {
+        const RespostaHttp r = enviarIdentidade(
+            QStringLiteral("v1/accounts:signInWithPassword"),
+            QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
+        const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
+        // A refused log in leaves the session as it was: emptying the account would leave no
+        // administrator to compare with, and the program runs on with the account it has.
+        if (!d.idToken.isEmpty()) aplicarLoginNaSessao(d, true);
+
+        // The codes are looked for in the raw answer; a later match replaces an earlier one.
+        Escolha escolha;
+        if (r.corpo.contains("TOO_MANY_ATTEMPTS_TRY_LATER")) {
+            escolha = {mensagemMuitasTentativas()};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("EMAIL_NOT_FOUND")) {
+            escolha = {"O email " + res.email + " não está cadastrado ainda!\r\rSe você digitou o email errado, "
+                       "corrija o email e tente novamente...\r\rSe ainda não fez seu cadastro, clique \"Criar "
+                       "Conta\" que sua conta será criada agora!"};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("INVALID_PASSWORD")) {
+            escolha = {"O e-mail " + res.email + " está cadastrado, porém a senha digitada não está correta.\r\r"
+                       "Clique em \"Recuperar Senha\" que será enviado um link para você recuperar sua senha!"};
+            res.foco = Campo::Email;
+        }
+        // A project that hides which e-mails have an account answers this one code for both
+        // an unknown e-mail and a wrong password.
+        if (r.corpo.contains("INVALID_LOGIN_CREDENTIALS")) {
+            escolha = {"O e-mail " + res.email + " não está cadastrado ou a senha digitada não está correta.\r\r"
+                       "Se você digitou o email errado, corrija o email e tente novamente...\r\r"
+                       "Caso tenha esquecido a sua senha, clique em \"Recuperar Senha\" que será enviado um link "
+                       "para você recuperar sua senha!\r\r"
+                       "Se ainda não fez seu cadastro, clique \"Criar Conta\" que sua conta será criada agora!"};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("USER_DISABLED")) {
+            escolha = {"A conta do e-mail " + res.email + " está desativada e não pode efetuar o login.\r\r"
+                       "Qualquer dúvida entre em contato com o Suporte!\r\r"
+                       + site()};
+            res.foco = Campo::Email;
+        }
+        // An answer without a token ("idToken": null included) and no known code.
+        if (d.idToken.isEmpty() && escolha.texto.isEmpty()) {
+            escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
+                                                        "à Internet. \r\rQualquer dúvida entre em contato com o "
+                                                        "Suporte!\r\r")
+                                             + site(),
+                                         trechoResposta(r)),
+                       Tipo::Erro};
+        }
+
+        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(senha);
+        escolha.mostrar();
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico(
+            QStringLiteral("Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.\r\r") + kAvisoConexao,
+            detalheErro(e)));
+    }
+    ganchos().loginNuvem.ocultarMenus();
+    return res;
+}
+
+LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& emailDigitado, const QString& senha)
+{
+    Resultado res;
+    res.email = emailDigitado.trimmed();
+    if (res.email.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o e-mail que deseja usar na criação da conta..."));
+        res.foco = Campo::Email;
+        return res;
+    }
+    if (senha.size() < 6) {
+        mensagens().avisar(QStringLiteral("Informe uma senha com pelo menos 6 caracteres..."));
+        res.foco = Campo::Senha;
+        return res;
+    }
+
+    try {
+        const RespostaHttp r = enviarIdentidade(
+            QStringLiteral("v1/accounts:signUp"),
+            QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
+        const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
+        // No expiry: the first guarded cloud request refreshes the new token. A refusal leaves
+        // the session as it was.
+        if (!d.idToken.isEmpty()) aplicarLoginNaSessao(d, false);
+
+        Escolha escolha;
+        if (r.corpo.contains("INVALID_EMAIL")) {
+            escolha = {QStringLiteral("O email digitado não é um e-mail válido!")};
+            res.foco = Campo::Email;
+        }
+        if (r.corpo.contains("EMAIL_EXISTS")) {
+            escolha = {"Olha que bom! Verificamos que você já possui um cadastro com o e-mail \"" + res.email
+                       + "\".\r\rVocê só precisa Efetuar o Login, digitando sua senha.\r\rCaso tenha esquecido sua "
+                         "senha, clique em \"Recuperar Senha\".\r\rUm link para recuperação da senha será enviado "
+                         "para seu e-mail."};
+            res.foco = Campo::Senha;
+        }
+        if (r.corpo.contains("WEAK_PASSWORD")) {
+            escolha = {QStringLiteral("A senha digitada é fraca demais para criar a conta.\r\rInforme uma senha mais "
+                                      "forte, com pelo menos 6 caracteres, e tente novamente...")};
+            res.foco = Campo::Senha;
+        }
+        if (d.idToken.isEmpty() && escolha.texto.isEmpty()) {
+            escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
+                                                        "à Internet. Qualquer dúvida entre em contato com o Suporte"),
+                                         trechoResposta(r)),
+                       Tipo::Erro};
+        }
+
+        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(senha);
+        escolha.mostrar();
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Ocorreu um erro ao tentar criar sua conta.\r\r") + kAvisoConexao,
+                                           detalheErro(e))
+                         + QStringLiteral("\r\rQualquer dúvida entre em contato com nosso suporte\r\r") + site());
+    }
+    return res;
+}
+
+LoginFirebaseLogica::Resultado LoginFirebaseLogica::recuperarSenha(const QString& emailDigitado)
+{
+    Resultado res;
+    res.email = emailDigitado.trimmed();
+    if (res.email.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o e-mail que deseja recuperar a senha..."));
+        res.foco = Campo::Email;
+        return res;
+    }
+    try {
+        const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:sendOobCode"),
+                                                QJsonObject{{"requestType", "PASSWORD_RESET"}, {"email", res.email}});
+        if (!r.respondeu()) throw ErroHttp(r.erro);
+        // An e-mail without an account gets the same answer as one with it, so that the
+        // window does not tell who has an account. Any other refusal is not a mail sent.
+        const QString codigo = codigoErroNuvem(r);
+        if (!r.sucesso() && codigo != QLatin1String("EMAIL_NOT_FOUND"))
+            throw ErroHttp(codigo.isEmpty() ? QStringLiteral("Resposta HTTP %1 do serviço.").arg(r.status) : codigo);
+        mensagens().informar(
+            "Um email contendo um link para recuperação da senha foi enviado para o email \"" + res.email
+            + "\".\r\rVerifique agora seu email, lembre-se de verificar também a pasta de Spam ou Lixo Eletrônico, "
+              "pois se não tiver nosso contato salvo, a mensagem pode ir para estas pastas!\r\rQualquer dúvida, "
+              "entre em contato com o nosso suporte!\r\r"
+            + site());
+        res.desabilitarRecuperarSenha = true;
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico(
+            QStringLiteral("Ocorreu um erro ao tentar enviar o link de recuperação de senha.\r\r") + kAvisoConexao,
+            detalheErro(e)));
+    }
+    return res;
+}
+
+bool LoginFirebaseLogica::concluirComToken(const QString& senha)
+{
+    obterInformacoes();
+    if (lerSessao(&TSessaoGlobal::firebaseEmailVerificado) != QLatin1String("true")) {
+        enviarVerificacaoEmail();
+        return false;
+    }
+    return salvarLogin(senha);
+}
+
+void LoginFirebaseLogica::obterInformacoes()
+{
+    // accounts:update with the id token alone changes nothing and returns the account.
+    const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:update"),
+                                            QJsonObject{{"idToken", lerSessao(&TSessaoGlobal::firebaseIdToken)}});
+    const QJsonObject o = objetoResposta(r);
+    // A refusal gives no account data; taking its empty members would blank the session's e-mail.
+    if (!r.sucesso()) {
+        const QString codigo = codigoErroNuvem(r);
+        throw ErroHttp(codigo.isEmpty() ? QStringLiteral("Resposta HTTP %1 do serviço.").arg(r.status) : codigo);
+    }
+    const QJsonValue verificado = o.value("emailVerified");
+    const bool sim = verificado.isBool() ? verificado.toBool() : verificado.toString() == QLatin1String("true");
+    QMutexLocker l(&travaSessao());
+    SessaoGlobal.firebaseEmail = o.value("email").toString();
+    SessaoGlobal.firebaseEmailVerificado = sim ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void LoginFirebaseLogica::enviarVerificacaoEmail()
+{
+    const RespostaHttp r = enviarIdentidade(
+        QStringLiteral("v1/accounts:sendOobCode"),
+        QJsonObject{{"requestType", "VERIFY_EMAIL"}, {"idToken", lerSessao(&TSessaoGlobal::firebaseIdToken)}});
+    const QJsonObject o = objetoResposta(r);
+    if (o.contains("email")) {
+        mensagens().informar("Falta Pouco!\r\rUma mensagem foi enviada para o e-mail " + o.value("email").toString()
+                             + ".\r\rAbra seu e-mail e clique no link para verificação.\r\rEste procedimento é "
+                               "necessário para garantir que está informando um e-mail válido e também para "
+                               "recuperar sua senha, caso venha esquecê-la no futuro!");
+    } else if (r.corpo.contains("TOO_MANY_ATTEMPTS_TRY_LATER")) {
+        mensagens().avisar(mensagemMuitasTentativas());
+    } else {
+        mensagens().erro(QStringLiteral("Erro desconhecio ao enviar link de confirmação, confira sua Conexão!"));
+    }
+}
+
+bool LoginFirebaseLogica::salvarLogin(const QString& senha)
+{
+    QString localId, uid, email, verificado, refreshToken;
+    {
+        QMutexLocker l(&travaSessao());
+        localId = SessaoGlobal.firebaseLocalId;
+        uid = SessaoGlobal.firebaseLocalUID;
+        email = SessaoGlobal.firebaseEmail;
+        verificado = SessaoGlobal.firebaseEmailVerificado;
+        refreshToken = SessaoGlobal.firebaseRefreshToken;
+    }
+    const QString senhaCifrada = criptografar(senha);
+    const QString refreshCifrado = refreshToken.isEmpty() ? QString() : criptografar(refreshToken);
+    if (senhaCifrada.isEmpty() || (!refreshToken.isEmpty() && refreshCifrado.isEmpty())) {
+        mensagens().erro(QStringLiteral("Não foi possível proteger a senha da conta neste computador, por isso o "
+                                        "login não foi salvo.\r\rVerifique as permissões da pasta do programa."));
+        return false;
+    }
+
+    QList<QPair<QString, QString>> chaves = {
+        {QStringLiteral("FirebaseLocalId"), localId},
+        {QStringLiteral("FirebaseLocalUID"), uid},
+        {QStringLiteral("Firebaseemail"), email},
+        {QStringLiteral("FirebaseEmailVerified"), verificado},
+        {QStringLiteral("SenhaAdministrador"), senhaCifrada},
+    };
+    if (!refreshCifrado.isEmpty()) chaves.append({QStringLiteral("FirebaseRefreshToken"), refreshCifrado});
+    // One locked write: the other programs read the account whole or not at all.
+    if (!gravarINIValores(kSecao, chaves, kArquivo)) {
+        mensagens().erro(QStringLiteral("Não foi possível gravar o login neste computador (config-local.ini)."
+                                        "\r\rVerifique as permissões da pasta do programa."));
+        return false;
+    }
+
+    {
+        QMutexLocker l(&travaSessao());
+        SessaoGlobal.usuarioId = uid.left(32);
+        SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
+    }
+    ganchos().loginNuvem.conectarBanco();
+    return true;
+}
