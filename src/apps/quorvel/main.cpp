@@ -22,6 +22,7 @@
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
+#include "sync/funcaoSQLiteToFirebird.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,6 +52,7 @@ void ligarJanelas(TformInicial& inicial)
         config.exec();
     };
     g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
     // Record windows size their text fields from the schema's columns.
     registrarTamanhoColunasSchema();
 
