@@ -1,6 +1,6 @@
-#include "core/funcaoBuscarCEP.h"
-#include "core/registroBuffer.h"
-#include "core/tabelasDeTeste.h"
+#include "core/cloud/funcaoBuscarCEP.h"
+#include "core/records/registroBuffer.h"
+#include "support/tabelasDeTeste.h"
 #include "support/fixtures.h"
 #include "support/peerCEP.h"
 

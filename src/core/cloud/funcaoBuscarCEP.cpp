@@ -1,9 +1,9 @@
-#include "core/funcaoBuscarCEP.h"
+#include "core/cloud/funcaoBuscarCEP.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoSoNumeros.h"
-#include "core/httpCliente.h"
-#include "core/registroBuffer.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "core/cloud/httpCliente.h"
+#include "core/records/registroBuffer.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

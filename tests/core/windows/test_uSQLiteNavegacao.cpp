@@ -1,6 +1,6 @@
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoSQLiteNavegacao.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/data/funcaoSQLiteNavegacao.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/windows/uSQLiteNavegacao.h"
 #include "support/fixtures.h"
 

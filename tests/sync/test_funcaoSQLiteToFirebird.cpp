@@ -1,8 +1,9 @@
-#include "core/funcaoSenha.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/access/funcaoSenha.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
 #include "sync/funcaoSQLiteToFirebird.h"
+#include "support/bancoTeste.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,14 +16,6 @@
 
 namespace {
 const QString kUid = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-void executar(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
 
 QVariant valor(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {})
 {
@@ -99,21 +92,21 @@ TEST_F(ConversaoLegadoTeste, CopiaTabelasGuardaLinhaRecusadaParaProximaExecucaoE
     SessaoGlobal.modoProducao = 0;
     logAtivo = 1;
     QSqlDatabase fb = banco();
-    executar(fb, "INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('p2', 'Nome no Firebird')");
+    executarSQL(fb, "INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('p2', 'Nome no Firebird')");
 
     QSqlDatabase sq = legado();
-    executar(sq, "CREATE TABLE \"empresas\" (\"id\" varchar(32), \"nome\" varchar(100), \"status\" integer, "
+    executarSQL(sq, "CREATE TABLE \"empresas\" (\"id\" varchar(32), \"nome\" varchar(100), \"status\" integer, "
                  "\"dataupdate\" timestamp, \"sincronizado\" integer)");
-    executar(sq, "INSERT INTO \"empresas\" VALUES ('e1', 'Loja Um', 1, '2021-03-04 05:06:07.000', 1)");
-    executar(sq, "INSERT INTO \"empresas\" VALUES ('e2', 'Sem marcador', 1, NULL, NULL)");
-    executar(sq, "INSERT INTO \"empresas\" VALUES ('e3', ?, 1, NULL, 0)", {QString(300, 'x')});
-    executar(sq, "INSERT INTO \"empresas\" VALUES ('e4', 'Já tratada', 1, NULL, 99)");
-    executar(sq, "CREATE TABLE \"pessoas\" (\"id\" varchar(32), \"NOME\" varchar(100), \"senha\" varchar(50), "
+    executarSQL(sq, "INSERT INTO \"empresas\" VALUES ('e1', 'Loja Um', 1, '2021-03-04 05:06:07.000', 1)");
+    executarSQL(sq, "INSERT INTO \"empresas\" VALUES ('e2', 'Sem marcador', 1, NULL, NULL)");
+    executarSQL(sq, "INSERT INTO \"empresas\" VALUES ('e3', ?, 1, NULL, 0)", {QString(300, 'x')});
+    executarSQL(sq, "INSERT INTO \"empresas\" VALUES ('e4', 'Já tratada', 1, NULL, 99)");
+    executarSQL(sq, "CREATE TABLE \"pessoas\" (\"id\" varchar(32), \"NOME\" varchar(100), \"senha\" varchar(50), "
                  "\"nascimento\" date, \"limite\" decimal(15,2), \"status\" integer, \"sincronizado\" integer)");
-    executar(sq, "INSERT INTO \"pessoas\" VALUES ('p1', 'Ana', 'Segredo1', '1990-05-17', '150.5', 1, 0)");
-    executar(sq, "INSERT INTO \"pessoas\" VALUES ('p2', 'Nome no SQLite', NULL, NULL, NULL, NULL, 0)");
-    executar(sq, "CREATE TABLE \"tabela_antiga\" (\"id\" varchar(32), \"sincronizado\" integer)");
-    executar(sq, "INSERT INTO \"tabela_antiga\" VALUES ('t1', 0)");
+    executarSQL(sq, "INSERT INTO \"pessoas\" VALUES ('p1', 'Ana', 'Segredo1', '1990-05-17', '150.5', 1, 0)");
+    executarSQL(sq, "INSERT INTO \"pessoas\" VALUES ('p2', 'Nome no SQLite', NULL, NULL, NULL, NULL, 0)");
+    executarSQL(sq, "CREATE TABLE \"tabela_antiga\" (\"id\" varchar(32), \"sincronizado\" integer)");
+    executarSQL(sq, "INSERT INTO \"tabela_antiga\" VALUES ('t1', 0)");
     fecharLegado();
 
     ResultadoConversaoLegado r = converter();
@@ -157,7 +150,7 @@ TEST_F(ConversaoLegadoTeste, CopiaTabelasGuardaLinhaRecusadaParaProximaExecucaoE
 
     // The refused row, mended in the legacy file, goes in on the next run; nothing handled is
     // copied again; then the file moves to backups.
-    executar(sq, "UPDATE \"empresas\" SET \"nome\" = 'Loja Três' WHERE \"id\" = 'e3'");
+    executarSQL(sq, "UPDATE \"empresas\" SET \"nome\" = 'Loja Três' WHERE \"id\" = 'e3'");
     fecharLegado();
     r = converter();
     EXPECT_EQ(r.inseridas, 1);
@@ -192,8 +185,8 @@ TEST_F(ConversaoLegadoTeste, ArquivoIlegivelNaoTravaAsProximasExecucoesNemESubst
 TEST_F(ConversaoLegadoTeste, TabelaSemMarcadorMantemOArquivo)
 {
     QSqlDatabase sq = legado();
-    executar(sq, "CREATE TABLE \"caixas\" (\"id\" varchar(32), \"nome\" varchar(100))");
-    executar(sq, "INSERT INTO \"caixas\" VALUES ('c1', 'Caixa')");
+    executarSQL(sq, "CREATE TABLE \"caixas\" (\"id\" varchar(32), \"nome\" varchar(100))");
+    executarSQL(sq, "INSERT INTO \"caixas\" VALUES ('c1', 'Caixa')");
     fecharLegado();
     const ResultadoConversaoLegado r = converter();
     EXPECT_TRUE(r.executou);

@@ -1,9 +1,9 @@
-#include "core/funcaoSQLiteNavegacao.h"
+#include "core/data/funcaoSQLiteNavegacao.h"
 
-#include "core/funcaoSyncConverteTipos.h"
-#include "core/funcaoVerificarCampoExisteSQLite.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/funcaoSyncConverteTipos.h"
+#include "core/data/funcaoVerificarCampoExisteSQLite.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QFile>
 #include <QFileInfo>

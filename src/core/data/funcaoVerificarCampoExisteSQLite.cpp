@@ -1,6 +1,6 @@
-#include "core/funcaoVerificarCampoExisteSQLite.h"
+#include "core/data/funcaoVerificarCampoExisteSQLite.h"
 
-#include "core/uBanco.h"
+#include "core/data/uBanco.h"
 
 #include <QSqlQuery>
 

@@ -1,4 +1,4 @@
-#include "core/funcaoSyncConverteTipos.h"
+#include "core/data/funcaoSyncConverteTipos.h"
 
 QString SyncConverteTipos(const QSqlField& campo)
 {

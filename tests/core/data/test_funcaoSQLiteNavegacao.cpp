@@ -1,6 +1,6 @@
-#include "core/funcaoSQLiteNavegacao.h"
-#include "core/funcaoVerificarCampoExisteSQLite.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/funcaoSQLiteNavegacao.h"
+#include "core/data/funcaoVerificarCampoExisteSQLite.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
 
 #include <QFile>
