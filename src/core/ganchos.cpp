@@ -29,4 +29,5 @@ void limparGanchos()
                 g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes);
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
+    limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
 }

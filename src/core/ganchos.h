@@ -159,6 +159,21 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId, const QString& precoId)>
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
+
+    // The person register's commands whose windows other modules build; each stays disabled
+    // while its hook is empty.
+    struct Pessoas
+    {
+        // The permission editor of one employee (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId, const QString& nome)> abrirPermissoes{"pessoas.abrirPermissoes"};
+        // The customer balance report of one person (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId)> consultarSaldo{"pessoas.consultarSaldo"};
+        // The credit-sale ledger of one person (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId)> verConta{"pessoas.verConta"};
+        // Upload of every pending row, then the pull of people and addresses; runs on a pool
+        // thread and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"pessoas.atualizarDaNuvem"};
+    } pessoas;
 };
 
 Ganchos& ganchos();

@@ -309,7 +309,7 @@ bool LoginFirebaseLogica::salvarLogin(const QString& senha)
 
     {
         QMutexLocker l(&travaSessao());
-        SessaoGlobal.usuarioId = uid.left(32);
+        SessaoGlobal.usuarioId = idAdministrador(uid);
         SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
     }
     ganchos().loginNuvem.conectarBanco();

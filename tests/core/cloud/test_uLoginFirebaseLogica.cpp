@@ -390,12 +390,15 @@ TEST(SessaoGlobal, AdministradorSoComContaEUsuarioIguais)
     {
         QString usuario, conta;
         bool administrador;
-    } casos[] = {{"", "", false}, {uid, "", false}, {"", uid, false}, {"funcionario", uid, false}, {uid, uid, true}};
+    } casos[] = {{"", "", false}, {uid, "", false}, {"", uid, false}, {"funcionario", uid, false}, {uid, uid, true},
+                 // A longer account UID: the administrator is its first 32 characters.
+                 {uid, uid + "XYZ", true}, {uid + "XYZ", uid + "XYZ", false}};
     for (const auto& c : casos) {
         SessaoGlobal.usuarioId = c.usuario;
         SessaoGlobal.firebaseLocalUID = c.conta;
         EXPECT_EQ(SessaoGlobal.usuarioEhAdministrador(), c.administrador)
             << c.usuario.toStdString() << " / " << c.conta.toStdString();
+        EXPECT_EQ(ehAdministrador(c.usuario), c.administrador) << c.usuario.toStdString();
     }
     SessaoGlobal.limpar();
 }
