@@ -189,6 +189,18 @@ struct Ganchos
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
 
+    // The item record window's finance tab: the finance windows for the item.
+    struct Itens
+    {
+        // The instalment generator for the item.
+        Gancho<void(QWidget* pai, const QString& itemId)> gerarLancamentos{"itens.gerarLancamentos"};
+        // The entry window for an entry (a new id for a new one) of the item.
+        Gancho<void(QWidget* pai, const QString& lancamentoId, const QString& itemId)> abrirLancamento{
+            "itens.abrirLancamento"};
+        // The entry search of the item's entries.
+        Gancho<void(QWidget* pai, const QString& itemId)> extratoLancamentos{"itens.extratoLancamentos"};
+    } itens;
+
     // The person register's commands whose windows other modules build; each stays disabled
     // while its hook is empty.
     struct Pessoas
@@ -203,6 +215,13 @@ struct Ganchos
         // thread and throws on a failure.
         Gancho<void()> atualizarDaNuvem{"pessoas.atualizarDaNuvem"};
     } pessoas;
+
+    // The registers' shared pickers, for windows built before the register they pick from.
+    struct Cadastros
+    {
+        // The person picker; answers the picked person's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherPessoa{"cadastros.escolherPessoa"};
+    } cadastros;
 };
 
 Ganchos& ganchos();

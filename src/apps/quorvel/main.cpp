@@ -20,6 +20,7 @@
 #include "platform/sinais.h"
 #include "registers/windows/janelasCadastros.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
@@ -41,6 +42,7 @@ QStringList nomesDoPrograma()
 void ligarJanelas(TformInicial& inicial)
 {
     Ganchos& g = ganchos();
+    registrarJanelasComplementos();
     g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
