@@ -4,8 +4,8 @@
 // it is measured with that count 1,000 and 10,000 movements before the end.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "core/modeloConsulta.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoEstoquePosicao.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "schema/funcaoCriarIndices.h"

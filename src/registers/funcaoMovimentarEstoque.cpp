@@ -1,13 +1,13 @@
 #include "registers/funcaoMovimentarEstoque.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoExibicaoCampos.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/funcaoLog.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoUUID.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

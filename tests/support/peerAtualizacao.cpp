@@ -1,6 +1,6 @@
 #include "support/peerAtualizacao.h"
 
-#include "core/httpCliente.h"
+#include "core/cloud/httpCliente.h"
 #include "support/peerLocal.h"
 
 #include <QJsonArray>

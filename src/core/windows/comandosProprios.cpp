@@ -1,7 +1,7 @@
 #include "core/windows/comandosProprios.h"
 
-#include "core/funcaoComandosMenu.h"
 #include "core/ganchos.h"
+#include "core/menu/funcaoComandosMenu.h"
 #include "core/windows/uPermissoes.h"
 
 #include <QFileDialog>

@@ -1,11 +1,11 @@
 #include "core/windows/uPermissoes.h"
 
-#include "core/funcaoObterNomeID.h"
-#include "core/funcaoPermissoes.h"
-#include "core/funcaoVersaoExe.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/startup/funcaoVersaoExe.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/funcaoEditorPermissoes.h"
-#include "core/windows/uDialogoBase.h"
+#include "core/access/funcaoEditorPermissoes.h"
+#include "core/windows/base/uDialogoBase.h"
 
 #include <QHash>
 #include <QList>

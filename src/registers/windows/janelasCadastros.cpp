@@ -1,7 +1,7 @@
 #include "registers/windows/janelasCadastros.h"
 
 #include "core/ganchos.h"
-#include "core/windows/camposFormulario.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/tabelaPermissoes.h"
-#include "core/windows/uFormularioBase.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // One area (a plot of land measured in hectares) of a property; opened from the property.
 class TformAreasFormulario : public TformFormularioBase

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/ganchos.h"
-#include "core/tabelaPermissoes.h"
-#include "core/windows/uFormularioBase.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/windows/base/uFormularioBase.h"
 #include "registers/funcaoItens.h"
 
 class QCheckBox;

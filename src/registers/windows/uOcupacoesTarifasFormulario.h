@@ -1,6 +1,6 @@
 #pragma once
-#include "core/tabelaPermissoes.h"
-#include "core/windows/uFormularioBase.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // The record of one lodging tariff.
 class TformOcupacoesTarifasFormulario : public TformFormularioBase
