@@ -71,6 +71,25 @@ FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto)
     return *this;
 }
 
+FiltroSQL& FiltroSQL::algum(const QList<FiltroSQL>& alternativas)
+{
+    QStringList partes;
+    QVariantList valores;
+    for (const FiltroSQL& a : alternativas) {
+        if (!a.valido()) {
+            if (m_erro.isEmpty()) m_erro = a.erro();
+            return *this;
+        }
+        if (a.vazio()) continue;
+        partes << "(" + a.m_condicoes.join(QStringLiteral(" AND ")) + ")";
+        valores << a.m_valores;
+    }
+    if (partes.isEmpty()) return *this;
+    m_condicoes << "(" + partes.join(QStringLiteral(" OR ")) + ")";
+    m_valores << valores;
+    return *this;
+}
+
 QString FiltroSQL::clausula() const
 {
     if (m_condicoes.isEmpty()) return QString();

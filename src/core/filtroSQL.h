@@ -36,6 +36,11 @@ public:
     // finds "PÃO" (see textoComparavel).
     FiltroSQL& contem(const QStringList& colunas, const QString& texto);
 
+    // Any of the alternatives holds: each one's conditions joined with AND, the alternatives
+    // with OR, their values bound in order. Alternatives without conditions are skipped (none
+    // left adds nothing); an invalid one makes this filter invalid.
+    FiltroSQL& algum(const QList<FiltroSQL>& alternativas);
+
     bool valido() const { return m_erro.isEmpty(); }
     QString erro() const { return m_erro; }
     bool vazio() const { return m_condicoes.isEmpty(); }

@@ -50,7 +50,7 @@ bool cadastrarAdministradorAgora()
 {
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) return false;
-    const QString uid = lerSessao(&TSessaoGlobal::firebaseLocalUID);
+    const QString uid = idAdministrador(lerSessao(&TSessaoGlobal::firebaseLocalUID));
     if (uid.isEmpty()) return false;
     auto existe = [&]() {
         QSqlQuery q(db);

@@ -90,10 +90,8 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
             registrarErroLeitura(erro);
             return false;
         }
-        // The administrator's id is the account key; with no account there is no
-        // administrator, and with nobody logged in there is nobody to grant anything to.
-        const QString administrador = lerSessao(&TSessaoGlobal::firebaseLocalUID).left(32);
-        if (!administrador.isEmpty() && pessoa == administrador) concedida = true;
+        // With nobody logged in there is nobody to grant anything to.
+        if (ehAdministrador(pessoa)) concedida = true;
         if (pessoa.isEmpty()) concedida = false;
 
         if (!concedida && mostrarMensagem)

@@ -66,8 +66,9 @@ bool gravarMestreDetalhe(const QSqlDatabase& db, RegistroBuffer& mestre, const Q
     for (RegistroFilho* f : filhos) {
         if (!ok) break;
         if (f->registro().estado() == RegistroBuffer::Estado::Fechado) continue;
-        // A child started before the main row had its final id follows it.
-        if (f->registro().valor(f->colunaChave()).toString() != mestre.id())
+        // A child started before the main row had its final id follows it; a child without a
+        // key column hangs on another child (an ingredient of a price) and keeps its own keys.
+        if (!f->colunaChave().isEmpty() && f->registro().valor(f->colunaChave()).toString() != mestre.id())
             f->registro().definir(f->colunaChave(), mestre.id());
         ok = f->registro().gravar(db, erro);
     }

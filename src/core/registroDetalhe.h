@@ -10,7 +10,9 @@
 // price, an instalment): the row whose colunaChave holds the main row's id and whose columns
 // equal the filtros ({"origemtabela": "empresas", "status": 1}). It is edited through its own
 // RegistroBuffer and posted with the main row by gravarMestreDetalhe, so only its changed
-// columns are written, as for the main row.
+// columns are written, as for the main row. A child built with an empty colunaChave belongs to
+// the main row through another child (an ingredient of one of an item's prices): it is opened
+// by its caller through registro() and posted with the others as it is.
 class RegistroFilho
 {
 public:

@@ -77,10 +77,9 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
         const RespostaHttp r = enviarIdentidade(
             QStringLiteral("v1/accounts:signInWithPassword"),
             QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
+        // The answer stays here until the account is saved: a refused or unverified log in
+        // leaves the running session with the account it has.
         const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
-        // A refused log in leaves the session as it was: emptying the account would leave no
-        // administrator to compare with, and the program runs on with the account it has.
-        if (!d.idToken.isEmpty()) aplicarLoginNaSessao(d, true);
 
         // The codes are looked for in the raw answer; a later match replaces an earlier one.
         Escolha escolha;
@@ -125,7 +124,7 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
                        Tipo::Erro};
         }
 
-        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(senha);
+        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(d, true, senha);
         escolha.mostrar();
     } catch (const std::exception& e) {
         mensagens().erro(comDetalheTecnico(
@@ -155,10 +154,8 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& em
         const RespostaHttp r = enviarIdentidade(
             QStringLiteral("v1/accounts:signUp"),
             QJsonObject{{"email", res.email}, {"password", senha}, {"returnSecureToken", true}});
+        // No expiry once saved: the first guarded cloud request refreshes the new token.
         const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
-        // No expiry: the first guarded cloud request refreshes the new token. A refusal leaves
-        // the session as it was.
-        if (!d.idToken.isEmpty()) aplicarLoginNaSessao(d, false);
 
         Escolha escolha;
         if (r.corpo.contains("INVALID_EMAIL")) {
@@ -184,7 +181,7 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& em
                        Tipo::Erro};
         }
 
-        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(senha);
+        if (!d.idToken.isEmpty()) res.fechar = concluirComToken(d, false, senha);
         escolha.mostrar();
     } catch (const std::exception& e) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Ocorreu um erro ao tentar criar sua conta.\r\r") + kAvisoConexao,
@@ -227,39 +224,35 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::recuperarSenha(const QString
     return res;
 }
 
-bool LoginFirebaseLogica::concluirComToken(const QString& senha)
+bool LoginFirebaseLogica::concluirComToken(const DadosLoginNuvem& dados, bool definirValidade, const QString& senha)
 {
-    obterInformacoes();
-    if (lerSessao(&TSessaoGlobal::firebaseEmailVerificado) != QLatin1String("true")) {
-        enviarVerificacaoEmail();
+    const InformacoesConta conta = obterInformacoes(dados.idToken);
+    if (conta.verificado != QLatin1String("true")) {
+        enviarVerificacaoEmail(dados.idToken);
         return false;
     }
-    return salvarLogin(senha);
+    return salvarLogin(dados, definirValidade, conta, senha);
 }
 
-void LoginFirebaseLogica::obterInformacoes()
+LoginFirebaseLogica::InformacoesConta LoginFirebaseLogica::obterInformacoes(const QString& idToken)
 {
     // accounts:update with the id token alone changes nothing and returns the account.
-    const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:update"),
-                                            QJsonObject{{"idToken", lerSessao(&TSessaoGlobal::firebaseIdToken)}});
+    const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:update"), QJsonObject{{"idToken", idToken}});
     const QJsonObject o = objetoResposta(r);
-    // A refusal gives no account data; taking its empty members would blank the session's e-mail.
+    // A refusal gives no account data.
     if (!r.sucesso()) {
         const QString codigo = codigoErroNuvem(r);
         throw ErroHttp(codigo.isEmpty() ? QStringLiteral("Resposta HTTP %1 do serviço.").arg(r.status) : codigo);
     }
     const QJsonValue verificado = o.value("emailVerified");
     const bool sim = verificado.isBool() ? verificado.toBool() : verificado.toString() == QLatin1String("true");
-    QMutexLocker l(&travaSessao());
-    SessaoGlobal.firebaseEmail = o.value("email").toString();
-    SessaoGlobal.firebaseEmailVerificado = sim ? QStringLiteral("true") : QStringLiteral("false");
+    return {o.value("email").toString(), sim ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
-void LoginFirebaseLogica::enviarVerificacaoEmail()
+void LoginFirebaseLogica::enviarVerificacaoEmail(const QString& idToken)
 {
-    const RespostaHttp r = enviarIdentidade(
-        QStringLiteral("v1/accounts:sendOobCode"),
-        QJsonObject{{"requestType", "VERIFY_EMAIL"}, {"idToken", lerSessao(&TSessaoGlobal::firebaseIdToken)}});
+    const RespostaHttp r = enviarIdentidade(QStringLiteral("v1/accounts:sendOobCode"),
+                                            QJsonObject{{"requestType", "VERIFY_EMAIL"}, {"idToken", idToken}});
     const QJsonObject o = objetoResposta(r);
     if (o.contains("email")) {
         mensagens().informar("Falta Pouco!\r\rUma mensagem foi enviada para o e-mail " + o.value("email").toString()
@@ -273,30 +266,68 @@ void LoginFirebaseLogica::enviarVerificacaoEmail()
     }
 }
 
-bool LoginFirebaseLogica::salvarLogin(const QString& senha)
+namespace {
+const QStringList kChavesConta = {QStringLiteral("FirebaseLocalId"), QStringLiteral("FirebaseLocalUID"),
+                                  QStringLiteral("Firebaseemail"), QStringLiteral("FirebaseEmailVerified"),
+                                  QStringLiteral("SenhaAdministrador"), QStringLiteral("FirebaseRefreshToken")};
+
+// The account part of the session, to put back when a new account cannot be opened.
+struct ContaSessao
 {
-    QString localId, uid, email, verificado, refreshToken;
+    QString idToken, refreshToken, localId, uid, email, verificado, usuarioId, usuarioNome;
+    QDateTime validade;
+
+    static ContaSessao ler()
     {
         QMutexLocker l(&travaSessao());
-        localId = SessaoGlobal.firebaseLocalId;
-        uid = SessaoGlobal.firebaseLocalUID;
-        email = SessaoGlobal.firebaseEmail;
-        verificado = SessaoGlobal.firebaseEmailVerificado;
-        refreshToken = SessaoGlobal.firebaseRefreshToken;
+        const TSessaoGlobal& s = SessaoGlobal;
+        return {s.firebaseIdToken, s.firebaseRefreshToken, s.firebaseLocalId, s.firebaseLocalUID, s.firebaseEmail,
+                s.firebaseEmailVerificado, s.usuarioId, s.usuarioNome, s.firebaseTokenValidade};
     }
+    void gravar() const
+    {
+        QMutexLocker renovacao(&travaRenovacaoToken());
+        QMutexLocker l(&travaSessao());
+        TSessaoGlobal& s = SessaoGlobal;
+        s.firebaseIdToken = idToken;
+        s.firebaseRefreshToken = refreshToken;
+        s.firebaseLocalId = localId;
+        s.firebaseLocalUID = uid;
+        s.firebaseEmail = email;
+        s.firebaseEmailVerificado = verificado;
+        s.usuarioId = usuarioId;
+        s.usuarioNome = usuarioNome;
+        s.firebaseTokenValidade = validade;
+    }
+};
+}
+
+bool LoginFirebaseLogica::salvarLogin(const DadosLoginNuvem& dados, bool definirValidade, const InformacoesConta& conta,
+                                      const QString& senha)
+{
+    const QString uid = uidDaConta(dados.localId);
     const QString senhaCifrada = criptografar(senha);
-    const QString refreshCifrado = refreshToken.isEmpty() ? QString() : criptografar(refreshToken);
-    if (senhaCifrada.isEmpty() || (!refreshToken.isEmpty() && refreshCifrado.isEmpty())) {
+    const QString refreshCifrado = dados.refreshToken.isEmpty() ? QString() : criptografar(dados.refreshToken);
+    if (senhaCifrada.isEmpty() || (!dados.refreshToken.isEmpty() && refreshCifrado.isEmpty())) {
         mensagens().erro(QStringLiteral("Não foi possível proteger a senha da conta neste computador, por isso o "
                                         "login não foi salvo.\r\rVerifique as permissões da pasta do programa."));
         return false;
     }
 
+    // What this computer held before, to put back when the new account cannot be opened.
+    QList<QPair<QString, QString>> anteriores;
+    {
+        const ArquivoINI ini(kArquivo);
+        for (const QString& chave : kChavesConta)
+            if (ini.existe(kSecao, chave)) anteriores.append({chave, ini.lerString(kSecao, chave, QString())});
+    }
+    const ContaSessao sessaoAnterior = ContaSessao::ler();
+
     QList<QPair<QString, QString>> chaves = {
-        {QStringLiteral("FirebaseLocalId"), localId},
+        {QStringLiteral("FirebaseLocalId"), dados.localId},
         {QStringLiteral("FirebaseLocalUID"), uid},
-        {QStringLiteral("Firebaseemail"), email},
-        {QStringLiteral("FirebaseEmailVerified"), verificado},
+        {QStringLiteral("Firebaseemail"), conta.email},
+        {QStringLiteral("FirebaseEmailVerified"), conta.verificado},
         {QStringLiteral("SenhaAdministrador"), senhaCifrada},
     };
     if (!refreshCifrado.isEmpty()) chaves.append({QStringLiteral("FirebaseRefreshToken"), refreshCifrado});
@@ -307,11 +338,29 @@ bool LoginFirebaseLogica::salvarLogin(const QString& senha)
         return false;
     }
 
+    aplicarLoginNaSessao(dados, definirValidade);
     {
         QMutexLocker l(&travaSessao());
-        SessaoGlobal.usuarioId = uid.left(32);
+        SessaoGlobal.firebaseEmail = conta.email;
+        SessaoGlobal.firebaseEmailVerificado = conta.verificado;
+        SessaoGlobal.usuarioId = idAdministrador(uid);
         SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
     }
-    ganchos().loginNuvem.conectarBanco();
-    return true;
+    // Without a database to open (the servers) the saved account is all there is.
+    const auto conectar = ganchos().loginNuvem.conectarBanco.funcao();
+    if (!conectar || conectar()) return true;
+
+    // The new account's database did not open (the connection told why): this computer goes
+    // on with the account it had, on its database.
+    QList<QPair<QString, QString>> restaurar;
+    for (const QString& chave : kChavesConta) {
+        QString valor;
+        for (const auto& [c, v] : anteriores)
+            if (c == chave) valor = v;
+        restaurar.append({chave, valor});
+    }
+    gravarINIValores(kSecao, restaurar, kArquivo);
+    sessaoAnterior.gravar();
+    if (!sessaoAnterior.uid.isEmpty()) conectar();
+    return false;
 }

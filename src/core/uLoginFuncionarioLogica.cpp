@@ -153,7 +153,7 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     {
         ArquivoINI ini(kArquivo);
         const QString emailConta = ini.lerString(kSecao, QStringLiteral("Firebaseemail"), QString());
-        const QString uid = ini.lerString(kSecao, QStringLiteral("FirebaseLocalUID"), QString()).left(32);
+        const QString uid = idAdministrador(ini.lerString(kSecao, QStringLiteral("FirebaseLocalUID"), QString()));
         const QString senhaConta = segredoCifrado(ini.lerString(kSecao, QStringLiteral("SenhaAdministrador"), QString()));
         if (!emailConta.isEmpty() && !uid.isEmpty() && login == emailConta && !senhaConta.isEmpty()
             && iguaisTempoConstante(senha, senhaConta)) {

@@ -46,8 +46,20 @@ void TSessaoGlobal::limpar()
 
 bool TSessaoGlobal::usuarioEhAdministrador() const
 {
-    QMutexLocker l(&travaSessao());
-    return !firebaseLocalUID.isEmpty() && usuarioId == firebaseLocalUID.left(32);
+    QString usuario;
+    {
+        QMutexLocker l(&travaSessao());
+        usuario = usuarioId;
+    }
+    return ehAdministrador(usuario);
+}
+
+QString idAdministrador(const QString& uidConta) { return uidConta.left(32); }
+
+bool ehAdministrador(const QString& pessoaId)
+{
+    const QString administrador = idAdministrador(lerSessao(&TSessaoGlobal::firebaseLocalUID));
+    return !administrador.isEmpty() && pessoaId == administrador;
 }
 
 QString lerSessao(const QString TSessaoGlobal::*campo)

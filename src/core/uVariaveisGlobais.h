@@ -45,8 +45,7 @@ struct TSessaoGlobal
 
     // Back to the state of a fresh process (tests and account changes).
     void limpar();
-    // The administrator is the account owner: usuarioId equal to firebaseLocalUID. Without an
-    // account there is no administrator, so an empty UID never matches (nor an empty user).
+    // Whether the logged user is the administrator (ehAdministrador).
     bool usuarioEhAdministrador() const;
 };
 
@@ -55,6 +54,13 @@ extern TSessaoGlobal SessaoGlobal;
 extern std::atomic<uint8_t> logAtivo;
 // Build date of the program, ISO form.
 extern const QString dataBuild;
+
+// The administrator is the account owner: the person whose id is the first 32 characters of
+// the account's UID. Every administrator test goes through these two. Without an account
+// there is no administrator, so an empty UID never matches, nor an empty person id.
+QString idAdministrador(const QString& uidConta);
+// Against the session's account (firebaseLocalUID).
+bool ehAdministrador(const QString& pessoaId);
 
 // Guards the text and date-time fields of SessaoGlobal that worker tasks read or rewrite.
 QMutex& travaSessao();

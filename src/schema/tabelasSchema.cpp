@@ -1040,6 +1040,9 @@ const QList<IndiceSchema>& indicesSchema()
         // A balance reads the last count of a price and the entries or exits since it: each one
         // range of this index, however long the price's history.
         {"idx_estoques_preco_oper_data", "estoques", {"precoid", "operacao", "datahora"}},
+        // The person list is ordered by name: without it 100,000 people are sorted whole before
+        // the first row shows.
+        indiceSimples("pessoas", "nome"),
     };
     return indices;
 }

@@ -140,6 +140,32 @@ TEST_F(Consulta, CondicoesEstruturadas)
     EXPECT_TRUE(FiltroSQL::coluna("C.Nome").isEmpty());
 }
 
+// Alternatives joined with OR keep their own values in order and stay inside the AND of the
+// rest; empty ones add nothing and a bad one invalidates the filter.
+TEST_F(Consulta, AlternativasComOu)
+{
+    inserir("a", "X", 1, 1);
+    inserir("b", "Y", 2, 1);
+    inserir("c", "Z", 2, 0);
+    inserir("d", "X", 3, 0);
+    FiltroSQL nomeX, valor2;
+    nomeX.igual("nome", "X");
+    valor2.igual("valor", 2);
+    FiltroSQL f;
+    f.igual("status", 1).algum({nomeX, valor2, FiltroSQL()});
+    EXPECT_EQ(ids(f), (QStringList{"a", "b"}));
+
+    FiltroSQL nada;
+    nada.igual("status", 0).algum({FiltroSQL(), FiltroSQL()});
+    EXPECT_EQ(ids(nada), (QStringList{"c", "d"}));
+
+    FiltroSQL ruim;
+    ruim.igual("x y", 1);
+    FiltroSQL g;
+    g.algum({nomeX, ruim});
+    EXPECT_FALSE(g.valido());
+}
+
 // A long list shows its first rows at once and the rest arrives while the event loop is idle;
 // the query is released once everything is read.
 TEST_F(Consulta, LinhasChegamEmLotes)

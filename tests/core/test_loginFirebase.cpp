@@ -34,7 +34,7 @@ protected:
     {
         PeerIdentidadeFixture::SetUp();
         if (HasFatalFailure()) return;
-        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; };
+        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; return true; };
         ganchos().loginNuvem.ocultarMenus = [this] { ++ocultacoes; };
         SessaoGlobal.sistemaSite = QStringLiteral("https://site.exemplo/");
         localIdDono = peer.criarConta("dono@loja.com", "segredo1", true);
@@ -100,9 +100,10 @@ TEST_F(LoginNuvem, ContaNaoVerificadaPedeVerificacaoESoSalvaDepoisDela)
     EXPECT_EQ(conexoes, 0);
     EXPECT_EQ(peer.contagem("VERIFY_EMAIL"), 1);
     EXPECT_EQ(chaveConta("FirebaseLocalUID"), kAusente);
-    // The answer is in the session even though nothing was saved.
-    EXPECT_EQ(SessaoGlobal.firebaseLocalUID, gerarMD5(localId, 1));
-    EXPECT_EQ(SessaoGlobal.firebaseEmailVerificado, "false");
+    // Nothing saved, nothing taken: the running session keeps the account it had.
+    EXPECT_TRUE(SessaoGlobal.firebaseLocalUID.isEmpty());
+    EXPECT_TRUE(SessaoGlobal.firebaseIdToken.isEmpty());
+    EXPECT_TRUE(SessaoGlobal.firebaseEmailVerificado.isEmpty());
 
     ASSERT_TRUE(peer.alterarConta({{"email", "novo@loja.com"}, {"verificado", true}}));
     r = login.entrar("novo@loja.com", "segredo1");
@@ -209,7 +210,7 @@ TEST_F(LoginNuvem, CriarContaRecusaAntesDePedirOuPelaRespostaDoServico)
     }
 }
 
-TEST_F(LoginNuvem, ContaNovaPedeVerificacaoERenovaONoPrimeiroPedidoGuardado)
+TEST_F(LoginNuvem, ContaNovaPedeVerificacaoSemTomarASessao)
 {
     msgs->esperar(Tipo::Informar, "Falta Pouco!\r\rUma mensagem foi enviada para o e-mail nova@loja.com.");
     const auto r = login.criarConta("nova@loja.com", "segredo1");
@@ -218,15 +219,38 @@ TEST_F(LoginNuvem, ContaNovaPedeVerificacaoERenovaONoPrimeiroPedidoGuardado)
     EXPECT_EQ(peer.contagem("VERIFY_EMAIL"), 1);
     EXPECT_EQ(conexoes, 0);
     EXPECT_EQ(chaveConta("FirebaseLocalUID"), kAusente);
-    ASSERT_FALSE(SessaoGlobal.firebaseIdToken.isEmpty());
-    EXPECT_EQ(SessaoGlobal.firebaseLocalUID, gerarMD5(SessaoGlobal.firebaseLocalId, 1));
-    // No expiry after a sign-up: the first guarded request refreshes the token.
-    EXPECT_FALSE(SessaoGlobal.firebaseTokenValidade.isValid());
-    const QString primeiro = SessaoGlobal.firebaseIdToken;
-    verificarTokenFirebase();
-    EXPECT_EQ(peer.contagem("token"), 1);
-    EXPECT_NE(SessaoGlobal.firebaseIdToken, primeiro);
-    EXPECT_TRUE(SessaoGlobal.firebaseTokenValidade.isValid());
+    EXPECT_TRUE(SessaoGlobal.firebaseIdToken.isEmpty());
+    EXPECT_TRUE(SessaoGlobal.firebaseLocalUID.isEmpty());
+}
+
+// The new account's database does not open: config-local.ini, the session and the database
+// of the account that was running come back.
+TEST_F(LoginNuvem, BancoDaNovaContaQueNaoAbreDevolveAContaAnterior)
+{
+    const QString localId = peer.criarConta("outra@loja.com", "segredo2", true);
+    gravarINIValores("Quorvel", {{"FirebaseLocalId", localIdDono}, {"FirebaseLocalUID", gerarMD5(localIdDono, 1)},
+                                 {"Firebaseemail", "dono@loja.com"}}, "config-local.ini");
+    SessaoGlobal.firebaseLocalId = localIdDono;
+    SessaoGlobal.firebaseLocalUID = gerarMD5(localIdDono, 1);
+    SessaoGlobal.firebaseEmail = "dono@loja.com";
+    SessaoGlobal.firebaseIdToken = "token-da-conta-em-uso";
+    SessaoGlobal.usuarioId = "funcionario-1";
+    QStringList abertos;
+    ganchos().loginNuvem.conectarBanco = [&] {
+        abertos << chaveConta("FirebaseLocalUID");
+        return abertos.size() > 1; // the new account's fails, the previous one opens again
+    };
+
+    const auto r = login.entrar("outra@loja.com", "segredo2");
+
+    EXPECT_FALSE(r.fechar);
+    EXPECT_EQ(abertos, QStringList({gerarMD5(localId, 1), gerarMD5(localIdDono, 1)}));
+    EXPECT_EQ(chaveConta("FirebaseLocalUID"), gerarMD5(localIdDono, 1));
+    EXPECT_EQ(chaveConta("Firebaseemail"), "dono@loja.com");
+    EXPECT_EQ(chaveConta("SenhaAdministrador"), "");
+    EXPECT_EQ(SessaoGlobal.firebaseLocalUID, gerarMD5(localIdDono, 1));
+    EXPECT_EQ(SessaoGlobal.firebaseIdToken, "token-da-conta-em-uso");
+    EXPECT_EQ(SessaoGlobal.usuarioId, "funcionario-1");
 }
 
 TEST_F(LoginNuvem, RecuperarSenhaSoDizQueEnviouQuandoOServicoAceitou)
@@ -390,12 +414,15 @@ TEST(SessaoGlobal, AdministradorSoComContaEUsuarioIguais)
     {
         QString usuario, conta;
         bool administrador;
-    } casos[] = {{"", "", false}, {uid, "", false}, {"", uid, false}, {"funcionario", uid, false}, {uid, uid, true}};
+    } casos[] = {{"", "", false}, {uid, "", false}, {"", uid, false}, {"funcionario", uid, false}, {uid, uid, true},
+                 // A longer account UID: the administrator is its first 32 characters.
+                 {uid, uid + "XYZ", true}, {uid + "XYZ", uid + "XYZ", false}};
     for (const auto& c : casos) {
         SessaoGlobal.usuarioId = c.usuario;
         SessaoGlobal.firebaseLocalUID = c.conta;
         EXPECT_EQ(SessaoGlobal.usuarioEhAdministrador(), c.administrador)
             << c.usuario.toStdString() << " / " << c.conta.toStdString();
+        EXPECT_EQ(ehAdministrador(c.usuario), c.administrador) << c.usuario.toStdString();
     }
     SessaoGlobal.limpar();
 }

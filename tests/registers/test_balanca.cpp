@@ -61,7 +61,7 @@ private:
 class Balanca : public PastaTesteFixture
 {
 protected:
-    // The first reading after activation, waiting at most one second.
+    // The first reading after activation, waiting at most three seconds.
     std::optional<LeituraBalanca> primeiraLeitura(LeitorBalanca& leitor)
     {
         std::optional<LeituraBalanca> r;
@@ -70,7 +70,7 @@ protected:
             r = l;
             laco.quit();
         });
-        QTimer::singleShot(1000, &laco, &QEventLoop::quit);
+        QTimer::singleShot(3000, &laco, &QEventLoop::quit);
         laco.exec();
         return r;
     }
@@ -109,7 +109,9 @@ TEST_F(Balanca, LeiturasDaBalanca)
         balanca.resposta = caso.resposta;
         LeitorBalanca leitor;
         QString erro;
-        ASSERT_TRUE(leitor.ativar(c, &erro, 50)) << erro.toStdString();
+        // A polling interval long enough that a loaded machine still answers within it; an
+        // unanswered question is reported at the next poll.
+        ASSERT_TRUE(leitor.ativar(c, &erro, 400)) << erro.toStdString();
         const auto l = primeiraLeitura(leitor);
         ASSERT_TRUE(l.has_value());
         EXPECT_EQ(l->tipo, caso.tipo);

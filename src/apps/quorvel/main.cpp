@@ -18,10 +18,15 @@
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sinais.h"
+#include "registers/windows/janelasCadastros.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
+#include "schema/windows/uVerificarCamposSQLite.h"
+#include "sync/funcaoSQLiteToFirebird.h"
+#include "core/mensagens.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -37,6 +42,7 @@ QStringList nomesDoPrograma()
 void ligarJanelas(TformInicial& inicial)
 {
     Ganchos& g = ganchos();
+    registrarJanelasComplementos();
     g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
@@ -51,12 +57,16 @@ void ligarJanelas(TformInicial& inicial)
         config.exec();
     };
     g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
     // Record windows size their text fields from the schema's columns.
     registrarTamanhoColunasSchema();
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
-        return executarPassesSchema(formBanco().Banco(), [](const QString&) {});
+        QString erro;
+        if (executarPassesSchema(formBanco().Banco(), [](const QString&) {}, &erro)) return true;
+        mensagens().erro("Erro ao verificar campos: " + erro);
+        return false;
     };
     g.inicial.loginFuncionario = [&inicial]() {
         TformLoginFuncionario login(&inicial);
@@ -73,16 +83,17 @@ void ligarJanelas(TformInicial& inicial)
         assistente.exec();
     };
     // The cloud login's save step opens the account's database itself.
-    g.loginNuvem.conectarBanco = []() { ConectarBanco(); };
-    g.loginFuncionario.loginAdministrador = [&inicial]() {
-        TformLoginFirebase login(&inicial);
-        login.exec();
-    };
+    g.loginNuvem.conectarBanco = []() { return ConectarBanco(); };
     g.assistente.abrirEmpresa = [&inicial](const QString& id) {
         TformEmpresasFormulario form(&inicial);
         form.id = id;
         form.exec();
     };
+
+    registrarJanelasCadastros();
+    g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformVerificarCamposSQLite(pai);
+    });
 }
 }
 
@@ -90,8 +101,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     instalarTraducaoQt();
+    // No display name: the platform would append it to every window's caption, which already
+    // carries the system's name.
     QApplication::setApplicationName("Quorvel");
-    QApplication::setApplicationDisplayName("Quorvel");
     // A shutdown or kill ends the program as closing its window does.
     PedidoEncerramento sinais([](int) {
         if (TformInicial* janela = TformInicial::instancia())

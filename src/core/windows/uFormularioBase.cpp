@@ -195,14 +195,19 @@ bool TformFormularioBase::gravar()
 {
     if (m_registro.estado() == RegistroBuffer::Estado::Fechado) return false;
     if (!validarCampos() || !validar()) return false;
-    QList<RegistroFilho*> filhos;
-    for (const Filho& f : std::as_const(m_filhos)) filhos << f.filho;
     QString erro;
-    if (!gravarMestreDetalhe(formBanco().Banco(), m_registro, filhos, &erro)) {
+    if (!gravarRegistro(&erro)) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao salvar o registro."), erro));
         return false;
     }
     return aposGravar();
+}
+
+bool TformFormularioBase::gravarRegistro(QString* erro)
+{
+    QList<RegistroFilho*> filhos;
+    for (const Filho& f : std::as_const(m_filhos)) filhos << f.filho;
+    return gravarMestreDetalhe(formBanco().Banco(), m_registro, filhos, erro);
 }
 
 bool TformFormularioBase::salvar()

@@ -44,8 +44,8 @@ public:
     RegistroBuffer& registro() { return m_registro; }
     // Validates and posts, staying open. False when refused or failed (the user was told).
     bool gravar();
-    // "Salvar [F4]": gravar, then close.
-    bool salvar();
+    // "Salvar [F4]": gravar, then close (a window that stays open after a save overrides it).
+    virtual bool salvar();
     // "Cancelar [ESC]": drops the changes and closes.
     void cancelar();
     // Shows the buffers' values in the bound controls again.
@@ -78,6 +78,9 @@ protected:
     // After the row and its children were posted. False keeps the window open (the window
     // told the user why).
     virtual bool aposGravar() { return true; }
+    // Posts the row and its children in one transaction; a window whose children vary while it
+    // is open posts them itself. False with the reason in erro, everything rolled back.
+    virtual bool gravarRegistro(QString* erro);
 
     // A row of another table edited with this one; mensagemErro is told (with the database's
     // text) when it cannot be read, and the window closes. The child must outlive the window's

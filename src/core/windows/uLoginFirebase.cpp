@@ -94,6 +94,11 @@ TformLoginFirebase::TformLoginFirebase(QWidget* parent)
     linha->addWidget(m_btnRecuperarSenha);
     layout->addLayout(linha);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The fixed size follows the contents: each edit is as wide as its whole placeholder.
+    for (QLineEdit* e : {m_edEmail, m_edSenha}) {
+        const QMargins m = e->textMargins();
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + m.left() + m.right() + 24);
+    }
     setMinimumWidth(380);
 
     // Enter in the password logs in; the standard behaviour gives the other keys and colours.

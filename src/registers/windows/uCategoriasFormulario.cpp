@@ -8,7 +8,9 @@
 #include "core/uVariaveisGlobais.h"
 #include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/uGradeConsulta.h"
+#include "core/uBanco.h"
 #include "registers/funcaoCategorias.h"
+#include "registers/funcaoComplementos.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QAction>
@@ -191,4 +193,15 @@ void TformCategoriasFormulario::removerComplemento()
     if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), QStringLiteral("Cadastrar Categorias de Produtos"),
                      QStringLiteral("Complemento"), 1, kStatusExcluido, QStringLiteral("excluir")))
         carregarComplementos();
+}
+
+void TformCategoriasFormulario::done(int resultado)
+{
+    // Links are written at once by their window; those of a category that is then never saved
+    // would belong to nothing.
+    const bool nuncaGravada = registro().estado() == RegistroBuffer::Estado::Inserindo;
+    TformFormularioBase::done(resultado);
+    QString erro;
+    if (resultado != QDialog::Accepted && nuncaGravada && !descartarVinculosSemCategoria(formBanco().Banco(), id, &erro))
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao descartar os complementos vinculados."), erro));
 }

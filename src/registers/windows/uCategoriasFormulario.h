@@ -49,6 +49,8 @@ public:
     void editarComplemento();
     void removerComplemento();
 
+    void done(int resultado) override;
+
 protected:
     QVariantMap valoresNovo() const override;
     QString permissao() const override { return "Cadastrar " + titulo; }

@@ -54,7 +54,7 @@ bool TformEmpresasPesquisa::aoMostrar()
 {
     // Companies are never deleted from here, and the register picks too.
     btnExcluir->hide();
-    btnSelecionar->setVisible(true);
+    btnSelecionar->setVisible(!ocultarSelecionar);
     edPesquisa->setFocus();
     return true;
 }

@@ -58,8 +58,11 @@ TEST_F(JanelaInicial, BotoesDistribuidosPelaLarguraDaJanela)
         EXPECT_EQ(j->botao(i)->width(), w - 12) << i;
     }
     EXPECT_EQ(j->botao(6)->y(), 115);
-    // No command is bound yet: the buttons stay hidden rather than offering nothing.
-    EXPECT_FALSE(j->botao(1)->isVisible());
+    // Without botoes.ini the default commands stand on the buttons; one whose window nobody
+    // registered is there but disabled, never a fake window.
+    EXPECT_TRUE(j->botao(1)->isVisible());
+    EXPECT_FALSE(j->botao(1)->isEnabledTo(j->centralWidget()));
+    EXPECT_TRUE(j->botao(20)->isEnabledTo(j->centralWidget()));
 }
 
 TEST_F(JanelaInicial, EscFechaPelaJanelaMasNaoDentroDeUmCampo)
@@ -74,9 +77,9 @@ TEST_F(JanelaInicial, EscFechaPelaJanelaMasNaoDentroDeUmCampo)
     EXPECT_TRUE(j->isVisible());
     EXPECT_EQ(saidas, 0);
 
-    j->botao(1)->show();
-    j->botao(1)->setFocus();
-    QTest::keyClick(j->botao(1), Qt::Key_Escape);
+    j->botao(20)->show();
+    j->botao(20)->setFocus();
+    QTest::keyClick(j->botao(20), Qt::Key_Escape);
     EXPECT_FALSE(j->isVisible());
     EXPECT_EQ(saidas, 1); // the exit backup ran once
 }

@@ -106,27 +106,64 @@ TEST_F(JanelaLoginFuncionario, TeclasEntramEFecham)
     EXPECT_GE(menus, 3);
 }
 
-TEST_F(JanelaLoginFuncionario, FecharSemNinguemEncerraOPrograma)
+// Leaving the window (Esc or closing it) without a logged user, or after a failed attempt that
+// leaves nobody vouched for, ends the program only when the user says so; otherwise the window
+// stays. Someone working who opened it from the menu and leaves at once just returns.
+TEST_F(JanelaLoginFuncionario, SairSemNinguemPerguntaAntesDeEncerrar)
 {
+    const QString pergunta = QStringLiteral("Nenhum funcionário está logado.\r\rDeseja fechar o programa?");
+    const struct Caso
     {
+        const char* nome;
+        bool alguemLogado;
+        bool tentativaErrada;
+        bool porEsc;
+        int pergunta; // -1 not asked, 0 "no", 1 "yes"
+        bool fecha;
+    } casos[] = {
+        {"ninguem, Esc, sim", false, false, true, 1, true},
+        {"ninguem, fechar, nao", false, false, false, 0, false},
+        {"alguem, Esc", true, false, true, -1, true},
+        {"alguem e senha errada, Esc, nao", true, true, true, 0, false},
+        {"alguem e senha errada, fechar, sim", true, true, false, 1, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SessaoGlobal.usuarioId = c.alguemLogado ? joao : QString();
+        SessaoGlobal.caixaId = "caixa1";
+        const int encerrouAntes = encerrou;
         TformLoginFuncionario f;
         f.show();
         processar();
-        tecla(f.findChild<QLineEdit*>("edLogin"), Qt::Key_Escape); // Esc does not leave
-        EXPECT_TRUE(f.isVisible());
-        f.close();
-        EXPECT_FALSE(f.isVisible());
-        EXPECT_EQ(encerrou, 1);
+        auto* login = f.findChild<QLineEdit*>("edLogin");
+        if (c.tentativaErrada) {
+            login->setText("joao@loja.com");
+            f.findChild<QLineEdit*>("edSenha")->setText("errada");
+            msgs->esperar(Tipo::Avisar, "Sua senha está incorreta!");
+            tecla(login, Qt::Key_F5);
+            processar();
+        }
+        if (c.pergunta >= 0) msgs->esperar(Tipo::Confirmar, pergunta, c.pergunta == 1);
+        if (c.porEsc)
+            tecla(login, Qt::Key_Escape);
+        else
+            f.close();
+        processar();
+        msgs->verificarConsumidas();
+        EXPECT_EQ(f.isVisible(), !c.fecha);
+        // Only a confirmed end ends the program.
+        EXPECT_EQ(encerrou - encerrouAntes, c.pergunta == 1 ? 1 : 0);
+        if (c.fecha) EXPECT_TRUE(SessaoGlobal.caixaId.isEmpty());
+        if (!c.fecha) {
+            // The window is still there for a right login, which closes it.
+            login->setText("joao@loja.com");
+            f.findChild<QLineEdit*>("edSenha")->setText("abc123");
+            tecla(login, Qt::Key_F5);
+            processar();
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(SessaoGlobal.usuarioId, joao);
+        }
     }
-    // Someone is working (the login came from the menu): leaving just returns.
-    SessaoGlobal.usuarioId = joao;
-    SessaoGlobal.caixaId = "caixa1";
-    TformLoginFuncionario f;
-    f.show();
-    processar();
-    f.close();
-    EXPECT_EQ(encerrou, 1);
-    EXPECT_TRUE(SessaoGlobal.caixaId.isEmpty());
 }
 
 TEST_F(JanelaLoginFuncionario, RecuperarSenhaLevaAoLoginDoAdministrador)

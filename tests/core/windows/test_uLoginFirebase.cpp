@@ -35,7 +35,7 @@ protected:
     {
         PeerIdentidadeFixture::SetUp();
         if (HasFatalFailure()) return;
-        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; };
+        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; return true; };
         localId = peer.criarConta("dono@loja.com", "segredo1", true);
         ASSERT_FALSE(localId.isEmpty());
     }

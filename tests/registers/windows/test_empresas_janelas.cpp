@@ -192,3 +192,21 @@ TEST_F(EmpresasJanelas, TrocaASelecao)
     EXPECT_EQ(lerINIString("Quorvel", "empresaselecionadaid", "config-local.ini", ""), "E2");
     EXPECT_EQ(lerINIString("Quorvel", "empresaselecionadanome", "config-local.ini", ""), "FILIAL");
 }
+
+// The company's CNPJ gets the same check as a person's document: "123" is refused and nothing
+// is stored; a right CNPJ typed with its mask is stored as its digits.
+TEST_F(EmpresasJanelas, CnpjConferido)
+{
+    TformEmpresasFormulario f;
+    f.id = "N2";
+    ativarJanela(&f);
+    digitar(f, "descricao", "Padaria");
+    digitar(f, "nome", "Padaria Ltda");
+    digitar(f, "docfin", "123");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "CNPJ ou CPF inválidos");
+    EXPECT_FALSE(f.salvar());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"empresas\" WHERE \"id\" = 'N2'").toInt(), 0);
+    digitar(f, "docfin", "11.222.333/0001-81");
+    EXPECT_TRUE(f.salvar());
+    EXPECT_EQ(valor("SELECT \"docfin\" FROM \"empresas\" WHERE \"id\" = 'N2'").toString(), "11222333000181");
+}

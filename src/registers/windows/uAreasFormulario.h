@@ -1,0 +1,18 @@
+#pragma once
+#include "core/windows/uFormularioBase.h"
+
+// One area (a plot of land measured in hectares) of a property; opened from the property.
+class TformAreasFormulario : public TformFormularioBase
+{
+    Q_OBJECT
+public:
+    explicit TformAreasFormulario(QWidget* pai = nullptr);
+
+    QString imovelid; // the property of a new area
+
+protected:
+    QVariantMap valoresNovo() const override;
+    QString permissao() const override { return QStringLiteral("Cadastrar Áreas dos Imóveis"); }
+    bool validar() override;
+    void aoCarregar() override;
+};

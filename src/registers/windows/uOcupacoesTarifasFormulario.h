@@ -1,0 +1,15 @@
+#pragma once
+#include "core/windows/uFormularioBase.h"
+
+// The record of one lodging tariff.
+class TformOcupacoesTarifasFormulario : public TformFormularioBase
+{
+    Q_OBJECT
+public:
+    explicit TformOcupacoesTarifasFormulario(QWidget* pai = nullptr);
+
+protected:
+    QVariantMap valoresNovo() const override;
+    QString permissao() const override { return QStringLiteral("Configurar Tarifas"); }
+    void aoCarregar() override;
+};
