@@ -6,6 +6,7 @@
 #include "registers/funcaoEstoqueMovimentoManual.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/leitorBalanca.h"
+#include "registers/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -43,9 +44,12 @@ TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
     }
     layout->addWidget(caixaOperacao);
 
-    // The property picker comes with the property register; until then the field shows the
-    // movement's property and Delete clears it.
-    const PesquisaCampo imovel{[](QWidget*) { return QString(); }, "imoveis", "nome", "* NÃO INFORMADO *"};
+    // The pick also becomes the program's selected property.
+    const PesquisaCampo imovel{[](QWidget* pai) {
+                                   return escolherNaPesquisa<TformImoveisPesquisa>(
+                                       pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+                               },
+                               "imoveis", "nome", "* NÃO INFORMADO *"};
     QFormLayout* campos = montarCampos(this, {
         {.rotulo = "Data e Hora", .coluna = "datahora", .formato = FormatoEdicao::DataHora, .nome = "edDataHora",
          .foraDaTabulacao = true},
@@ -115,8 +119,15 @@ bool TformEstoquesFormulario::validar()
 {
     const int operacao = grupoOperacao->checkedButton() ? kOperacaoDoBotao[grupoOperacao->checkedId()] : kSemOperacao;
     const double quantidade = registro().valor(QStringLiteral("quantidade")).toDouble();
-    const FalhaMovimentoManual falha =
-        validarMovimentoManual(operacao, quantidade, registro().valor(QStringLiteral("imovelid")).toString());
+    auto falhaAtual = [&] {
+        return validarMovimentoManual(operacao, quantidade, registro().valor(QStringLiteral("imovelid")).toString());
+    };
+    FalhaMovimentoManual falha = falhaAtual();
+    if (falha == FalhaMovimentoManual::SemImovel) {
+        mensagens().avisar(mensagemFalhaMovimentoManual(falha));
+        edImovel->escolher();
+        if ((falha = falhaAtual()) == FalhaMovimentoManual::SemImovel) return false;
+    }
     // Nothing typed is no quantity, not even a count of zero.
     if (falha == FalhaMovimentoManual::Nenhuma && edQuantidade->text().trimmed().isEmpty()) {
         mensagens().avisar(QStringLiteral("Informe a quantidade."));

@@ -12,6 +12,8 @@
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEstoquesFormulario.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uItensFormulario.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -135,9 +137,21 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     edNomePreco = caixaTexto(painel, "itensprecos", "nome", true);
     edBarras = caixaTexto(painel, "itens", "barras", false);
     edNomeItem = caixaTexto(painel, "itens", "nome", true);
-    // The property picker comes with the property register; until then the field shows the
-    // property the window lists.
-    edImovel = new CampoPesquisa({.tabela = QStringLiteral("imoveis"), .textoVazio = QStringLiteral("* TODOS *")}, painel);
+    // The property listed; a pick also becomes the program's selected property.
+    edImovel = new CampoPesquisa({[](QWidget* pai) {
+                                      return escolherNaPesquisa<TformImoveisPesquisa>(
+                                          pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+                                  },
+                                  "imoveis", "nome", "* TODOS *"},
+                                 painel);
+    connect(edImovel, &CampoPesquisa::idEscolhido, this, [this](const QString& id) {
+        if (id.isEmpty()) {
+            edImovel->definirId(imovelid); // the list always has a property
+            return;
+        }
+        imovelid = id;
+        if (aoMostrar()) carregar();
+    });
     for (QLineEdit* e : {edQtdMinima, edQtdMaxima, edCategoria, edNomePreco, edBarras, edNomeItem})
         connect(e, &QLineEdit::textChanged, this, [this] { aplicarFiltros(); });
 
@@ -166,9 +180,10 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     layout()->addWidget(lblTotal);
 
     btnCadastrar->setText(QStringLiteral("Alterar Estoque [F2]"));
-    // The item record window comes with the item register; until then there is nothing to open.
+    // A double click opens the movement; the button opens the row's item.
     btnEditar->setText(QStringLiteral("Editar Item"));
-    btnEditar->setEnabled(false);
+    disconnect(btnEditar, &QPushButton::clicked, this, nullptr);
+    connect(btnEditar, &QPushButton::clicked, this, &TformEstoquesPesquisa::editarItem);
     btnExcluir->hide();
 
     grade()->definirColunas(colunasPosicao(true));
@@ -241,6 +256,15 @@ std::unique_ptr<TformFormularioBase> TformEstoquesPesquisa::criarFormulario(bool
                       textoQuantidadeEstoque(valorSelecionado(QStringLiteral("totalestoque")).toDouble()) +
                       QStringLiteral(" ::."));
     return f;
+}
+
+void TformEstoquesPesquisa::editarItem()
+{
+    if (!temLinhas() || !verificarPermissao(QStringLiteral("Editar Itens"), true)) return;
+    TformItensFormulario item(this);
+    item.id = valorSelecionado(QStringLiteral("itemid")).toString();
+    item.exec();
+    filtrar();
 }
 
 void TformEstoquesPesquisa::otimizarEstoque()

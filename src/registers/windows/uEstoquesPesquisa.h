@@ -41,6 +41,8 @@ public:
     // Hides the rows the filters leave out; false (told to the user) for a number box that
     // does not hold a number.
     bool aplicarFiltros();
+    // "Editar Item": the item record window of the row's item.
+    void editarItem();
     // "Otimizar Estoque...".
     void otimizarEstoque();
 

@@ -177,7 +177,7 @@ TEST_F(EstoqueJanelas, AlterarEstoqueDaLinha)
 }
 
 // An employee who may not edit items gets no purchase values in the grid (nor in its printout),
-// also where a layout saved by the owner shows them.
+// also where a layout saved by the owner shows them, and cannot open the item.
 TEST_F(EstoqueJanelas, SemEditarItensNaoVeCompra)
 {
     {
@@ -197,5 +197,9 @@ TEST_F(EstoqueJanelas, SemEditarItensNaoVeCompra)
     EXPECT_EQ(p.modelo()->linhas(), 3);
     for (const char* campo : {"compra", "totalcompra"}) EXPECT_EQ(p.modelo()->colunaDoCampo(campo), -1) << campo;
     EXPECT_GE(p.modelo()->colunaDoCampo("venda"), 0);
+    // Nor can open the item.
+    msgs->esperar(Tipo::Avisar, "Editar Itens");
+    p.findChild<QPushButton*>("btnEditar")->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     p.reject();
 }
