@@ -167,6 +167,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "2 preços com %d movimentos e %d preços com 5 movimentos cada gravados em %lld ms\n",
                  kMovimentos, kPrecos, static_cast<long long>(t.elapsed()));
 
+    std::fprintf(stderr, "Plano do saldo: %s\n", qPrintable(planoSaldoEstoque().replace('\n', QStringLiteral(" | "))));
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/1000_desde_a_contagem", BM_SaldoDeUmPreco, "pcurta")
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/10000_desde_a_contagem", BM_SaldoDeUmPreco, "plonga")

@@ -242,3 +242,12 @@ TEST_F(Estoque, DocumentoInexistente)
     EXPECT_FALSE(processarEstoque("../naoexiste", 1));
     EXPECT_EQ(linhas(), 0);
 }
+
+// The balance at the counter walks the stock index, never the whole table.
+TEST_F(Estoque, SaldoUsaOIndice)
+{
+    QString erro;
+    const QString plano = planoSaldoEstoque(&erro);
+    EXPECT_TRUE(plano.contains("IDX_ESTOQUES_PRECO_OPER_DATA")) << plano.toStdString() << erro.toStdString();
+    EXPECT_FALSE(plano.contains("NATURAL")) << plano.toStdString();
+}

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 #include <atomic>
 
@@ -51,6 +52,18 @@ public:
     QString arquivoNF() const;
 
     QString ultimoErro() const;
+
+    // The one row of a query that runs very often (the balance at the counter), its statement
+    // kept prepared on this thread's main connection: prepared at the first call, dropped with
+    // the connection (closed, or reopened with other parameters). Each call runs in a read-only,
+    // read-committed transaction of its own, so it sees every committed change, and none
+    // pending in a transaction open on the connection. (A QSqlQuery kept prepared would go on
+    // reading the snapshot it was prepared in.) The values are bound in order: texts, numbers,
+    // dates and times, NULL. The query answers at most one row; *linha is empty without one.
+    // False with the reason in erro.
+    bool linhaPreparada(const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro = nullptr);
+    // The server's plan of that statement ("PLAN (E INDEX (...))"); empty with erro on failure.
+    QString planoPreparada(const QString& sql, QString* erro = nullptr);
 
     // A query on this thread's main connection (the shared scratch dataset "query").
     QSqlQuery query();

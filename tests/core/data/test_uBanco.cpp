@@ -178,3 +178,48 @@ TEST_F(PastaTesteFixture, ServidorProprioIniciaComASenhaDaInstalacaoEPara)
     EXPECT_TRUE(ServidorFirebird::parar(c));
     EXPECT_FALSE(ServidorFirebird::respondendo(porta));
 }
+
+// A statement kept prepared between calls: values of every kind go in and come back, a row
+// committed after the first call is seen by the next (a kept QSqlQuery would still read the
+// snapshot it was prepared in), and the statement survives the connection being closed and
+// opened again or configured anew.
+TEST_F(BancoServidor, LinhaPreparadaVeOQueFoiGravadoDepois)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"qtd\" decimal(15,3), "
+                       "\"quando\" timestamp, \"nome\" varchar(100))"));
+    const QString soma = "SELECT COUNT(*), SUM(\"qtd\"), MAX(\"quando\"), MAX(\"nome\") FROM \"movs\" "
+                         "WHERE \"id\" <> ? AND (\"quando\" >= ? OR \"quando\" IS NULL) AND \"qtd\" > ?";
+    const QVariantList valores{QStringLiteral("nenhum"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)), -1.5};
+    QVariantList linha;
+    QString erro;
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, valores, &linha, &erro)) << erro.toStdString();
+    ASSERT_EQ(linha.size(), 4);
+    EXPECT_EQ(linha[0].toLongLong(), 0);
+    EXPECT_TRUE(linha[1].isNull());
+
+    q.prepare("INSERT INTO \"movs\" VALUES (?, ?, ?, ?)");
+    for (const QVariant& v : {QVariant("a"), QVariant(2.125), QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250))),
+                              QVariant(kTextoAcentuado)})
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, valores, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha[0].toLongLong(), 1);
+    EXPECT_DOUBLE_EQ(linha[1].toDouble(), 2.125);
+    EXPECT_EQ(linha[2].toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250)));
+    EXPECT_EQ(linha[3].toString(), kTextoAcentuado);
+
+    // Closed and opened again behind the data module's back, then configured anew.
+    banco().close();
+    ASSERT_TRUE(banco().open());
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, valores, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha[0].toLongLong(), 1);
+    formBanco().configurar(formBanco().parametros());
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, {QStringLiteral("a"), QVariant(), 0}, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha[0].toLongLong(), 0);
+
+    EXPECT_FALSE(formBanco().linhaPreparada("SELECT \"nada\" FROM \"movs\"", {}, &linha, &erro));
+    EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
+    EXPECT_FALSE(formBanco().linhaPreparada(soma, {1}, &linha, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}

@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -7,7 +8,6 @@
 #include "registers/windows/uEstoquesFormulario.h"
 #include "registers/windows/uEstoquesPesquisa.h"
 #include "support/fixtures.h"
-#include "support/bancoTeste.h"
 #include "support/janelasTeste.h"
 
 #include <QApplication>
@@ -50,7 +50,11 @@ protected:
                              "TIMESTAMP '2024-01-01 00:00:00', %2, 1)").arg(x).arg(contagem));
         }
     }
-    void executar(const QString& sql) { executarSQL(banco(), sql); }
+    void executar(const QString& sql)
+    {
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
     int visiveis(TformEstoquesPesquisa& p)
     {
         int n = 0;
@@ -106,6 +110,12 @@ TEST_F(EstoqueJanelas, MovimentoManual)
     msgs->esperar(Tipo::Avisar, "maior que zero");
     EXPECT_FALSE(f.gravar());
 
+    // Nothing typed is no count of zero either.
+    teclaJanela(&f, Qt::Key_F3);
+    f.edQuantidade->clear();
+    msgs->esperar(Tipo::Avisar, "Informe a quantidade");
+    EXPECT_FALSE(f.gravar());
+
     teclaJanela(&f, Qt::Key_F1);
     f.edQuantidade->setText("2,5");
     ASSERT_TRUE(f.salvar());
@@ -136,4 +146,54 @@ TEST_F(EstoqueJanelas, PesoDaBalanca)
     f.receberLeitura({LeituraBalanca::Tipo::Peso, 0.5});
     EXPECT_EQ(f.edQuantidade->text(), "1");
     f.reject();
+}
+
+// F2 opens the movement of the current row's price with its balance in the title; the list
+// then shows the new balance on the same row.
+TEST_F(EstoqueJanelas, AlterarEstoqueDaLinha)
+{
+    TformEstoquesPesquisa p;
+    p.imovelid = "M1";
+    ativarJanela(&p);
+    p.grade()->definirLinhaAtual(p.modelo()->localizar("precoid", "pa"));
+    QString titulo;
+    quandoAbrirModal<TformEstoquesFormulario>([&](TformEstoquesFormulario* f) {
+        titulo = f->windowTitle();
+        teclaJanela(f, Qt::Key_F2);
+        f->edQuantidade->setText("4");
+        EXPECT_TRUE(f->salvar());
+    });
+    teclaJanela(&p, Qt::Key_F2);
+    EXPECT_EQ(titulo, ".:: Alteraração de Estoque - Qtd. Atual: 10 ::.");
+    EXPECT_EQ(p.valorSelecionado("precoid").toString(), "pa");
+    EXPECT_DOUBLE_EQ(p.valorSelecionado("totalestoque").toDouble(), 6);
+    p.reject();
+}
+
+// An employee who may not edit items gets no purchase values in the grid (nor in its printout),
+// also where a layout saved by the owner shows them, and cannot open the item.
+TEST_F(EstoqueJanelas, SemEditarItensNaoVeCompra)
+{
+    {
+        TformEstoquesPesquisa dono;
+        dono.imovelid = "M1";
+        dono.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(dono.modelo()->colunaDoCampo("compra"), 0);
+        dono.reject();
+    }
+    SessaoGlobal.usuarioId = "func";
+    ASSERT_TRUE(gravarPermissao("func", "Consultar Estoque", true));
+    TformEstoquesPesquisa p;
+    p.imovelid = "M1";
+    p.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.modelo()->linhas(), 3);
+    for (const char* campo : {"compra", "totalcompra"}) EXPECT_EQ(p.modelo()->colunaDoCampo(campo), -1) << campo;
+    EXPECT_GE(p.modelo()->colunaDoCampo("venda"), 0);
+    // Nor can open the item.
+    msgs->esperar(Tipo::Avisar, "Editar Itens");
+    p.findChild<QPushButton*>("btnEditar")->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    p.reject();
 }
