@@ -70,4 +70,5 @@ void limparGanchos()
     limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos);
     limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
     limparTodos(g.cadastros.escolherPessoa);
+    limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
 }

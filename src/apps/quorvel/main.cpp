@@ -22,6 +22,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
+#include "sales/windows/janelasVendas.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
 #include "schema/windows/uVerificarCamposSQLite.h"
@@ -91,6 +92,7 @@ void ligarJanelas(TformInicial& inicial)
     };
 
     registrarJanelasCadastros();
+    registrarJanelasVendas();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });
