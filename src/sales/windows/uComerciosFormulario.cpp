@@ -344,18 +344,26 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
         tipo = m_doc.valor("tipo").toInt();
     }
     m_titulo = tituloComercio(tipo);
-    const QString pessoa = m_doc.valor("pessoaid").toString();
-    edPessoa->setText(pessoa.isEmpty() ? QString() : obterNomeID("pessoas", "nome", pessoa, QString()));
-    edImovel->setText(obterNomeID("imoveis", "nome", m_doc.valor("imovelid").toString(), QString()));
+    // The three names in one read: each opening of the kept window costs as few trips as it can.
+    QSqlQuery nomes(db);
+    nomes.prepare(QStringLiteral(
+        "SELECT (SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\"), "
+        "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = c.\"imovelid\"), "
+        "(SELECT f.\"nome\" FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\") "
+        "FROM \"comercios\" c WHERE c.\"id\" = ?"));
+    nomes.addBindValue(id);
+    const bool comNomes = nomes.exec() && nomes.next();
+    edPessoa->setText(comNomes ? nomes.value(0).toString() : QString());
+    edImovel->setText(comNomes ? nomes.value(1).toString() : QString());
+    lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
     edIdentificacao->setText(m_doc.valor("identificacao").toString());
     edComanda->setText(m_doc.valor("comanda").toString());
     edContatos->setText(m_doc.valor("entregacontatos").toString());
     edPedidoCodigo->setText(id.left(5).toUpper());
-    lbvendedor->setText(obterNomeID("pessoas", "nome", m_doc.valor("funcionarioid").toString(), QString()));
     btnCarregarItensClick();
     btnCarregarFinanceiroClick();
     aplicarTipoEStatus();
-    btnCalcularTotaisClick();
+    calcularTotais(false);
     aplicarAvisoCredito();
     return true;
 }
@@ -432,7 +440,9 @@ void TformComerciosFormulario::btnCarregarFinanceiroClick()
          {id}});
 }
 
-void TformComerciosFormulario::btnCalcularTotaisClick()
+void TformComerciosFormulario::btnCalcularTotaisClick() { calcularTotais(true); }
+
+void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
 {
     const int tipoGravado = m_doc.valor("tipo").toInt();
     QList<LancamentoComercio> lancamentos;
@@ -443,6 +453,8 @@ void TformComerciosFormulario::btnCalcularTotaisClick()
     totallancado = comercioTotalLancado(tipoGravado, lancamentos);
     edTotalFinanceiro->setText(textoMoeda(totallancado));
     if (documentoAberto()) {
+        // The lines as stored now: another workstation or the order-tab server may have added some.
+        if (recarregarLinhas) btnCarregarItensClick();
         EntradaTotaisComercio e;
         e.tipo = tipoGravado;
         e.comanda = m_doc.valor("comanda").toInt();
@@ -451,8 +463,11 @@ void TformComerciosFormulario::btnCalcularTotaisClick()
         e.frete = m_doc.valor("frete").toDouble();
         e.servico = m_doc.valor("servico").toDouble();
         e.taxaAutomatica = edServico->isReadOnly();
-        bool ok = true;
-        e.linhas = lerLinhasTotaisComercio(formBanco().Banco(), id, &ok);
+        const bool ok = GridItens->modelo()->aberto();
+        ModeloConsulta* itens = GridItens->modelo();
+        itens->buscarTodas();
+        for (int i = 0; i < itens->linhas(); ++i)
+            e.linhas.append({itens->valor(i, "vendatotal").toDouble(), itens->valor(i, "compratotal").toDouble()});
         if (ok) {
             const TotaisComercio t = calcularTotaisComercio(e);
             subtotal = t.subtotal;

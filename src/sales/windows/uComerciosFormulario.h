@@ -106,6 +106,7 @@ private:
     void btnCarregarItensClick();
     void btnCarregarFinanceiroClick();
     void aplicarTipoEStatus();
+    void calcularTotais(bool recarregarLinhas);
     void exibirValores();
     void aplicarAvisoCredito();
     void lerValorDigitado(QLineEdit* caixa, const QString& coluna);
