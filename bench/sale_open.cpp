@@ -8,9 +8,9 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "medidorBloqueio.h"
 
-#include "core/modeloConsulta.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"

@@ -1,12 +1,12 @@
 #include "sales/funcaoComercioStatus.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoPermissoes.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/funcaoComercioTotais.h"
 

@@ -1,7 +1,7 @@
 #include "sales/funcaoDebitoPessoa.h"
 
-#include "core/funcaoMoeda.h"
-#include "core/uBanco.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/data/uBanco.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/funcaoComercioTotais.h"
 

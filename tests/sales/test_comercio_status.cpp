@@ -1,4 +1,4 @@
-#include "core/funcaoPermissoes.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/funcaoComercioStatus.h"

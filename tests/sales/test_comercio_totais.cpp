@@ -1,4 +1,4 @@
-#include "core/funcaoMoeda.h"
+#include "core/text/funcaoMoeda.h"
 #include "sales/comercioDeTeste.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sales/windows/janelasVendas.h"
 
-#include "core/funcaoUUID.h"
+#include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uComerciosFormulario.h"
