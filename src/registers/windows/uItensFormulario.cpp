@@ -786,7 +786,7 @@ void TformItensFormulario::aoSairNome()
 void TformItensFormulario::aoSairEntrega()
 {
     auto* local = controle<QComboBox>("localid");
-    if (grupo("controlarentrega")->checkedId() == 1) {
+    if (valorMarcado(grupo("controlarentrega")) == 1) {
         if (local->currentIndex() < 0 && local->count() > 0) local->setCurrentIndex(0);
     } else {
         local->setCurrentIndex(-1);
