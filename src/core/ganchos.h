@@ -216,12 +216,28 @@ struct Ganchos
         Gancho<void()> atualizarDaNuvem{"pessoas.atualizarDaNuvem"};
     } pessoas;
 
+    // The permission editor's cash-register picker, filled by the module that owns it.
+    struct Permissoes
+    {
+        // The cash-register picker of the registers; answers the register's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherCaixa{"permissoes.escolherCaixa"};
+    } permissoes;
     // The registers' shared pickers, for windows built before the register they pick from.
     struct Cadastros
     {
         // The person picker; answers the picked person's id (empty: none).
         Gancho<QString(QWidget* pai)> escolherPessoa{"cadastros.escolherPessoa"};
     } cadastros;
+
+    // The sale document's steps that finance and the fiscal documents build.
+    struct Vendas
+    {
+        // The cash-register chooser in change mode (withdrawal registers left out); answers
+        // the chosen register's id (empty: none).
+        Gancho<QString()> escolherCaixa{"vendas.escolherCaixa"};
+        // The invoice cancellation window of the document with that access key (modal).
+        Gancho<void(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+    } vendas;
 };
 
 Ganchos& ganchos();

@@ -167,7 +167,7 @@ bool TformPessoasFormulario::aoMostrar()
         QTimer::singleShot(0, this, &QDialog::reject);
         return false;
     }
-    const bool senha = verificarPermissao(kPermissaoAlterarSenha, false);
+    const bool senha = verificarPermissao(Permissao::AlterarSenha, false);
     lbSenha->setVisible(senha);
     edSenha->setVisible(senha);
     // Commands whose windows are not in the program stay disabled.
@@ -288,6 +288,6 @@ void TformPessoasFormulario::consultarSaldo()
 void TformPessoasFormulario::editarPermissoes()
 {
     if (!ganchos().pessoas.abrirPermissoes) return;
-    if (!verificarPermissao(kPermissaoAlterarPermissoes, true)) return;
+    if (!verificarPermissao(Permissao::AlterarPermissoes, true)) return;
     ganchos().pessoas.abrirPermissoes(this, id, registro().valor("nome").toString());
 }
