@@ -29,4 +29,7 @@ void limparGanchos()
                 g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes);
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
+    limparTodos(g.caixas.escolherCaixa);
+    limparTodos(g.financeiro.escolherPessoa, g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato,
+                g.financeiro.imprimirTexto);
 }

@@ -159,6 +159,28 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& vinculoId, const QString& categoriaId, const QString& precoId)>
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
+
+    // The cash registers.
+    struct Caixas
+    {
+        // The register chooser in lookup mode (the permission editor's "Vincular Caixa"); answers
+        // the picked register's id (empty: none). Never changes the session's working register.
+        Gancho<QString(QWidget* pai)> escolherCaixa{"caixas.escolherCaixa"};
+    } caixas;
+
+    // What the finance windows reach in windows of other modules; each command stays disabled
+    // (or its step is skipped) while its hook is empty.
+    struct Financeiro
+    {
+        // The people search as a picker (employees only with somenteFuncionarios); the picked id.
+        Gancho<QString(QWidget* pai, bool somenteFuncionarios)> escolherPessoa{"financeiro.escolherPessoa"};
+        // The order-tab service screen with the open sales (modal).
+        Gancho<void(QWidget* pai)> abrirVendasAbertas{"financeiro.abrirVendasAbertas"};
+        // The financial entries search on one register, today's entries (modal).
+        Gancho<void(QWidget* pai, const QString& caixaId, const QString& caixaNome)> abrirExtrato{"financeiro.abrirExtrato"};
+        // The plain-text print window with a ready text and the printer settings of origem (modal).
+        Gancho<void(QWidget* pai, const QString& texto, const QString& origem)> imprimirTexto{"financeiro.imprimirTexto"};
+    } financeiro;
 };
 
 Ganchos& ganchos();

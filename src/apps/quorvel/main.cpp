@@ -14,6 +14,7 @@
 #include "core/windows/uInicial.h"
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
+#include "finance/windows/ganchosFinanceiro.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -55,6 +56,7 @@ void ligarJanelas(TformInicial& inicial)
     g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
     // Record windows size their text fields from the schema's columns.
     registrarTamanhoColunasSchema();
+    registrarJanelasFinanceiro();
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
