@@ -3,7 +3,7 @@
 // balance of one register since its latest opening, as the closing window reads it on show.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "core/uVariaveisGlobais.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "finance/funcaoCaixasFechamento.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"

@@ -10,10 +10,12 @@
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "core/modeloConsulta.h"
-#include "core/modeloFiltroMemoria.h"
-#include "core/windows/uGradeConsulta.h"
-#include "core/uVariaveisGlobais.h"
+#include "medidorBloqueio.h"
+
+#include "core/records/modeloConsulta.h"
+#include "core/records/modeloFiltroMemoria.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
@@ -133,44 +135,6 @@ void BM_PassoDeFiltro(benchmark::State& estado)
     p.reject();
 }
 
-
-// The longest gap between two ticks of a 1 ms timer: how long the GUI thread was busy at once.
-class MedidorBloqueio
-{
-public:
-    MedidorBloqueio()
-    {
-        m_tique.setTimerType(Qt::PreciseTimer);
-        m_tique.setInterval(1);
-        QObject::connect(&m_tique, &QTimer::timeout, [this] {
-            m_maior = std::max(m_maior, m_relogio.nsecsElapsed() / 1e6);
-            m_relogio.restart();
-        });
-    }
-    void iniciar()
-    {
-        m_maior = 0;
-        m_relogio.start();
-        m_tique.start();
-    }
-    double parar()
-    {
-        m_tique.stop();
-        return m_maior;
-    }
-
-private:
-    QTimer m_tique;
-    QElapsedTimer m_relogio;
-    double m_maior = 0;
-};
-
-void esperarMs(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
 
 // A text typed key by key, 80 ms apart, as a quick typist does; the SQL filter runs after the
 // pause in typing. Time from the last key to the rows shown.

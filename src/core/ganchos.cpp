@@ -8,6 +8,43 @@ void limparTodos(G&... ganchos)
 }
 }
 
+void GanchosMenu::registrarJanela(const QString& nome, CriarJanela criar)
+{
+    std::lock_guard l(m_trava);
+    if (criar)
+        m_janelas.insert(nome, std::move(criar));
+    else
+        m_janelas.remove(nome);
+}
+
+void GanchosMenu::registrarAcao(const QString& nome, Acao acao)
+{
+    std::lock_guard l(m_trava);
+    if (acao)
+        m_acoes.insert(nome, std::move(acao));
+    else
+        m_acoes.remove(nome);
+}
+
+GanchosMenu::CriarJanela GanchosMenu::janela(const QString& nome) const
+{
+    std::lock_guard l(m_trava);
+    return m_janelas.value(nome);
+}
+
+GanchosMenu::Acao GanchosMenu::acao(const QString& nome) const
+{
+    std::lock_guard l(m_trava);
+    return m_acoes.value(nome);
+}
+
+void GanchosMenu::limpar()
+{
+    std::lock_guard l(m_trava);
+    m_janelas.clear();
+    m_acoes.clear();
+}
+
 Ganchos& ganchos()
 {
     static Ganchos g;
@@ -17,6 +54,7 @@ Ganchos& ganchos()
 void limparGanchos()
 {
     Ganchos& g = ganchos();
+    g.menu.limpar();
     limparTodos(g.conexao.log, g.conexao.mostrarLoginNuvem, g.conexao.loginAdministrador, g.conexao.mostrarConfigBanco,
                 g.conexao.encerrarAplicacao, g.conexao.encerrarCopias, g.conexao.definirTitulo,
                 g.conexao.converterBancoLegado);
@@ -29,7 +67,9 @@ void limparGanchos()
                 g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes);
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
-    limparTodos(g.caixas.escolherCaixa);
-    limparTodos(g.financeiro.escolherPessoa, g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato,
-                g.financeiro.imprimirTexto);
+    limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos);
+    limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
+    limparTodos(g.permissoes.escolherCaixa);
+    limparTodos(g.cadastros.escolherPessoa);
+    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto);
 }

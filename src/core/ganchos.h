@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <mutex>
@@ -74,9 +76,35 @@ private:
     Funcao m_funcao;
 };
 
+// The windows and actions the main menu's commands run, by name ("TformCategoriasPesquisa",
+// "MenuSairClick"). The module that builds a window registers its factory at start-up; a
+// command whose name nobody registered is shown disabled.
+class GanchosMenu
+{
+public:
+    // Creates the window with the command's presets applied, parented to pai and not shown yet.
+    // For a window kept between uses, existente is the one made before: the factory presets it
+    // again and answers it.
+    using CriarJanela = std::function<QWidget*(QWidget* pai, const QVariantMap& predefinicoes, QWidget* existente)>;
+    using Acao = std::function<void()>;
+
+    void registrarJanela(const QString& nome, CriarJanela criar);
+    void registrarAcao(const QString& nome, Acao acao);
+    CriarJanela janela(const QString& nome) const;
+    Acao acao(const QString& nome) const;
+    void limpar();
+
+private:
+    mutable std::mutex m_trava;
+    QHash<QString, CriarJanela> m_janelas;
+    QHash<QString, Acao> m_acoes;
+};
+
 // Every hook of the programs, by the part of the system that calls it.
 struct Ganchos
 {
+    GanchosMenu menu;
+
     // Opening the main database (ConectarBanco): the windows it may need and the main
     // window's log and caption. The servers and the tests leave them empty.
     struct Conexao
@@ -95,8 +123,9 @@ struct Ganchos
     // The cloud login's save step.
     struct LoginNuvem
     {
-        // Opens the account's database after the save (ConectarBanco in the desktop program).
-        Gancho<void()> conectarBanco{"loginNuvem.conectarBanco"};
+        // Opens the account's database after the save (ConectarBanco in the desktop program);
+        // false when it could not be opened.
+        Gancho<bool()> conectarBanco{"loginNuvem.conectarBanco"};
         // The menu hiding run after every log in attempt.
         Gancho<void()> ocultarMenus{"loginNuvem.ocultarMenus"};
     } loginNuvem;
@@ -116,7 +145,7 @@ struct Ganchos
     {
         // The company's record window for that id.
         Gancho<void(const QString& id)> abrirEmpresa{"assistente.abrirEmpresa"};
-        // The import from the earlier programs; without it its button is hidden.
+        // The import from the earlier programs; without it its button is disabled.
         Gancho<void()> abrirMigracao{"assistente.abrirMigracao"};
     } assistente;
 
@@ -160,20 +189,50 @@ struct Ganchos
             abrirVinculoComplemento{"categorias.abrirVinculoComplemento"};
     } categorias;
 
-    // The cash registers.
-    struct Caixas
+    // The item record window's finance tab: the finance windows for the item.
+    struct Itens
     {
-        // The register chooser in lookup mode (the permission editor's "Vincular Caixa"); answers
-        // the picked register's id (empty: none). Never changes the session's working register.
-        Gancho<QString(QWidget* pai)> escolherCaixa{"caixas.escolherCaixa"};
-    } caixas;
+        // The instalment generator for the item.
+        Gancho<void(QWidget* pai, const QString& itemId)> gerarLancamentos{"itens.gerarLancamentos"};
+        // The entry window for an entry (a new id for a new one) of the item.
+        Gancho<void(QWidget* pai, const QString& lancamentoId, const QString& itemId)> abrirLancamento{
+            "itens.abrirLancamento"};
+        // The entry search of the item's entries.
+        Gancho<void(QWidget* pai, const QString& itemId)> extratoLancamentos{"itens.extratoLancamentos"};
+    } itens;
+
+    // The person register's commands whose windows other modules build; each stays disabled
+    // while its hook is empty.
+    struct Pessoas
+    {
+        // The permission editor of one employee (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId, const QString& nome)> abrirPermissoes{"pessoas.abrirPermissoes"};
+        // The customer balance report of one person (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId)> consultarSaldo{"pessoas.consultarSaldo"};
+        // The credit-sale ledger of one person (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId)> verConta{"pessoas.verConta"};
+        // Upload of every pending row, then the pull of people and addresses; runs on a pool
+        // thread and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"pessoas.atualizarDaNuvem"};
+    } pessoas;
+
+    // The permission editor's cash-register picker, filled by the module that owns it.
+    struct Permissoes
+    {
+        // The cash-register picker of the registers; answers the register's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherCaixa{"permissoes.escolherCaixa"};
+    } permissoes;
+    // The registers' shared pickers, for windows built before the register they pick from.
+    struct Cadastros
+    {
+        // The person picker; answers the picked person's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherPessoa{"cadastros.escolherPessoa"};
+    } cadastros;
 
     // What the finance windows reach in windows of other modules; each command stays disabled
     // (or its step is skipped) while its hook is empty.
     struct Financeiro
     {
-        // The people search as a picker (employees only with somenteFuncionarios); the picked id.
-        Gancho<QString(QWidget* pai, bool somenteFuncionarios)> escolherPessoa{"financeiro.escolherPessoa"};
         // The order-tab service screen with the open sales (modal).
         Gancho<void(QWidget* pai)> abrirVendasAbertas{"financeiro.abrirVendasAbertas"};
         // The financial entries search on one register, today's entries (modal).

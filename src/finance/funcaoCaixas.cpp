@@ -1,9 +1,9 @@
 #include "finance/funcaoCaixas.h"
 
-#include "core/funcaoCarimbo.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "finance/funcaoLancamentos.h"
 
 #include <QSqlError>

@@ -1,9 +1,9 @@
 #include "finance/funcaoCaixasFechamentoConsulta.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoPermissoes.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/funcaoCaixasFechamento.h"
 

@@ -1,9 +1,9 @@
 #include "finance/funcaoLancamentos.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoPermissoes.h"
-#include "core/uBanco.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
 #include "finance/funcaoCaixas.h"
 
 #include <QSqlError>

@@ -7,7 +7,8 @@
 bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro)
 {
     verificarTabelas(db);
-    if (!VerificarTodosCamposSQLite(db, log, erro)) return false;
+    // Indexes stand on their own: a column pass that stopped early does not keep them away.
+    const bool colunas = VerificarTodosCamposSQLite(db, log, erro);
     verificarIndices(db);
-    return true;
+    return colunas;
 }

@@ -1,6 +1,6 @@
 #include "schema/tabelasSchema.h"
 
-#include "core/funcaoTamanhoColunas.h"
+#include "core/data/funcaoTamanhoColunas.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -1045,6 +1045,9 @@ const QList<IndiceSchema>& indicesSchema()
         // A balance reads the last count of a price and the entries or exits since it: each one
         // range of this index, however long the price's history.
         {"idx_estoques_preco_oper_data", "estoques", {"precoid", "operacao", "datahora"}},
+        // The person list is ordered by name: without it 100,000 people are sorted whole before
+        // the first row shows.
+        indiceSimples("pessoas", "nome"),
     };
     return indices;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A shop's finance tables on an embedded Firebird database: a logged employee (U1, "ANA") in
 // company E1, helpers that write registers, links, rights and entries as given.
-#include "core/funcaoPermissoes.h"
-#include "core/tabelasDeTeste.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/access/funcaoPermissoes.h"
+#include "support/tabelasDeTeste.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "schema/dialetoSchema.h"
 #include "support/fixtures.h"
 

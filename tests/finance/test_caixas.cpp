@@ -1,4 +1,4 @@
-#include "core/funcaoConfigINI.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "finance/caixasDeTeste.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/funcaoCaixasFechamento.h"

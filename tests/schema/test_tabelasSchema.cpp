@@ -1,5 +1,5 @@
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoTamanhoColunas.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "schema/dialetoSchema.h"
 #include "schema/tabelasSchema.h"
 
@@ -43,7 +43,7 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 25);
+    ASSERT_EQ(indicesSchema().size(), 26);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

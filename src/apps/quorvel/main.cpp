@@ -1,14 +1,18 @@
 // Quorvel, the desktop program: single instance (a second launch restarts it), the main
 // window, and the wiring of the windows that live in the upper modules.
-#include "core/funcaoCicloSincronizacao.h"
-#include "core/funcaoLoginFirebase.h"
+#include "core/cloud/funcaoCicloSincronizacao.h"
+#include "core/cloud/funcaoLoginFirebase.h"
+#include "core/menu/funcaoComandosMenu.h"
+#include "core/startup/funcaoAtualizacao.h"
+#include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
-#include "core/funcaoTraducaoQt.h"
-#include "core/uLoginFirebaseLogica.h"
-#include "core/uBanco.h"
-#include "core/uConectarBanco.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/mensagensCaixa.h"
+#include "core/startup/funcaoTraducaoQt.h"
+#include "core/cloud/uLoginFirebaseLogica.h"
+#include "core/data/uBanco.h"
+#include "core/startup/uConectarBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/mensagensCaixa.h"
+#include "core/windows/comandosProprios.h"
 #include "core/windows/uAssistenteInicial.h"
 #include "core/windows/uConfigBanco.h"
 #include "core/windows/uInicial.h"
@@ -19,15 +23,21 @@
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sinais.h"
+#include "registers/windows/janelasCadastros.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
+#include "schema/windows/uVerificarCamposSQLite.h"
+#include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
+#include "core/mensagens.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 // The program's file names: its usual one and the one it runs under, when it was renamed.
@@ -39,6 +49,7 @@ QStringList nomesDoPrograma()
 void ligarJanelas(TformInicial& inicial)
 {
     Ganchos& g = ganchos();
+    registrarJanelasComplementos();
     g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
@@ -56,11 +67,13 @@ void ligarJanelas(TformInicial& inicial)
     g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
     // Record windows size their text fields from the schema's columns.
     registrarTamanhoColunasSchema();
-    registrarJanelasFinanceiro();
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
-        return executarPassesSchema(formBanco().Banco(), [](const QString&) {});
+        QString erro;
+        if (executarPassesSchema(formBanco().Banco(), [](const QString&) {}, &erro)) return true;
+        mensagens().erro("Erro ao verificar campos: " + erro);
+        return false;
     };
     g.inicial.loginFuncionario = [&inicial]() {
         TformLoginFuncionario login(&inicial);
@@ -76,17 +89,33 @@ void ligarJanelas(TformInicial& inicial)
         TformAssistenteInicial assistente(&inicial);
         assistente.exec();
     };
-    // The cloud login's save step opens the account's database itself.
-    g.loginNuvem.conectarBanco = []() { ConectarBanco(); };
-    g.loginFuncionario.loginAdministrador = [&inicial]() {
-        TformLoginFirebase login(&inicial);
-        login.exec();
+    // The update check: on a pool task; its prompt back here; a blocked version ends the program.
+    g.inicial.verificarAtualizacoes = [&inicial]() {
+        verificarAtualizacoes(
+            [janela = QPointer<TformInicial>(&inicial)](const ResultadoAtualizacao& r) {
+                if (janela && avisoAtualizacao(r, VerificarAtualizacoesClick)) janela->encerrarAPedidoDoSistema();
+            },
+            obterVersaoExe());
     };
+    // The cloud login's save step opens the account's database itself.
+    g.loginNuvem.conectarBanco = []() { return ConectarBanco(); };
     g.assistente.abrirEmpresa = [&inicial](const QString& id) {
         TformEmpresasFormulario form(&inicial);
         form.id = id;
         form.exec();
     };
+
+    registrarJanelasCadastros();
+    registrarJanelasFinanceiro();
+    registrarComandosProprios(&inicial);
+    g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
+        // Every local row goes up again, except the stock movements.
+        ReiniciarSync(formBanco().Banco(), [&inicial](const QString& linha) { inicial.adicionarLog(linha); }, 0);
+        mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
+    });
+    g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformVerificarCamposSQLite(pai);
+    });
 }
 }
 
@@ -94,8 +123,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     instalarTraducaoQt();
+    // No display name: the platform would append it to every window's caption, which already
+    // carries the system's name.
     QApplication::setApplicationName("Quorvel");
-    QApplication::setApplicationDisplayName("Quorvel");
     // A shutdown or kill ends the program as closing its window does.
     PedidoEncerramento sinais([](int) {
         if (TformInicial* janela = TformInicial::instancia())

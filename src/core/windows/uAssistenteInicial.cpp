@@ -1,11 +1,11 @@
 #include "core/windows/uAssistenteInicial.h"
 
-#include "core/funcaoEmpresaImovel.h"
+#include "core/startup/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -101,7 +101,7 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
     m_migracao->setObjectName("btnMigracao");
     m_migracao->setToolTip("Migrar dados dos programas anteriores");
     m_migracao->setText("Migrar dados...");
-    m_migracao->setVisible(ganchos().assistente.abrirMigracao.definido());
+    m_migracao->setEnabled(ganchos().assistente.abrirMigracao.definido());
     connect(m_migracao, &QPushButton::clicked, this, &TformAssistenteInicial::btnMigracaoClick);
     m_salvar = new QPushButton("Salvar Informações", this);
     m_salvar->setObjectName("btnSalvar");

@@ -1,19 +1,27 @@
 #include "core/windows/uInicial.h"
 
-#include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 
-#include "core/funcaoBackup.h"
-#include "core/funcaoCicloSincronizacao.h"
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoEmpresaImovel.h"
-#include "core/funcaoPermissoes.h"
-#include "core/funcaoVersaoExe.h"
+#include "core/windows/uBotoesInicial.h"
+#include "core/windows/uConfigBanco.h"
+#include "core/windows/uSQLiteNavegacao.h"
+#include "core/windows/uSobre.h"
+
+#include "core/menu/comandosMenu.h"
+#include "core/data/funcaoBackup.h"
+#include "core/menu/funcaoOcultarMenus.h"
+#include "core/settings/funcaoRevenda.h"
+#include "core/cloud/funcaoCicloSincronizacao.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoEmpresaImovel.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/notificacaoSessao.h"
-#include "core/uBanco.h"
-#include "core/uConectarBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/session/notificacaoSessao.h"
+#include "core/data/uBanco.h"
+#include "core/startup/uConectarBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sistema.h"
 
@@ -21,6 +29,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QIcon>
+#include <QStyle>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -45,6 +56,35 @@ const int kTopos[4] = {8, 115, 222, 329};
 struct InicioInterrompido
 {
 };
+
+// The own commands of the main window, by the action names of the command table.
+struct AcaoPropria
+{
+    const char* nome;
+    void (TformInicial::*metodo)();
+};
+const AcaoPropria kAcoesProprias[] = {
+    {"MenuSairClick", &TformInicial::MenuSairClick},
+    {"MenuAlterarImagemFundoClick", &TformInicial::MenuAlterarImagemFundoClick},
+    {"MenuAssistenteClick", &TformInicial::MenuAssistenteClick},
+    {"MenuLoginAdministradorClick", &TformInicial::MenuLoginAdministradorClick},
+    {"MenuLoginFuncionarioClick", &TformInicial::MenuLoginFuncionarioClick},
+    {"MenuPersonalizarBotoesClick", &TformInicial::MenuPersonalizarBotoesClick},
+};
+
+// The picture of a shortcut button: the command's picture number picks one of the style's
+// standard icons, so commands that share a number share a picture.
+QIcon iconeBotao(const QStyle* estilo, int figura)
+{
+    static const QStyle::StandardPixmap figuras[] = {
+        QStyle::SP_DirIcon,           QStyle::SP_FileDialogDetailedView, QStyle::SP_DriveHDIcon,
+        QStyle::SP_ComputerIcon,      QStyle::SP_FileDialogContentsView, QStyle::SP_DialogSaveButton,
+        QStyle::SP_FileIcon,          QStyle::SP_DesktopIcon,            QStyle::SP_DriveNetIcon,
+        QStyle::SP_FileDialogInfoView, QStyle::SP_DialogApplyButton,     QStyle::SP_TrashIcon,
+    };
+    if (figura == 61) return estilo->standardIcon(QStyle::SP_DialogCloseButton);
+    return estilo->standardIcon(figuras[figura % int(std::size(figuras))]);
+}
 }
 
 void TformInicial::definirAcaoSaida(std::function<void()> acao) { g_acaoSaida = std::move(acao); }
@@ -77,8 +117,6 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
         QMutexLocker l(&travaSessao());
         SessaoGlobal.siteURL = ini.lerString("Nuvem", "SiteURL", "https://www.quorvel.com.br/");
         SessaoGlobal.firebaseProjetoId = ini.lerString("Nuvem", "ProjetoId", "quorvel");
-        if (SessaoGlobal.sistemaNome.isEmpty()) SessaoGlobal.sistemaNome = QStringLiteral("Quorvel");
-        if (SessaoGlobal.sistemaTitulo.isEmpty()) SessaoGlobal.sistemaTitulo = QStringLiteral("Quorvel");
     }
     if (!SessaoGlobal.sistemaNome.isEmpty()) setWindowTitle(".:: " + SessaoGlobal.sistemaNome + " ::.");
 
@@ -115,20 +153,33 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     statusBar()->addWidget(m_status[0]);
     statusBar()->addPermanentWidget(m_status[1]);
 
-    m_menuLocais = menuBar()->addMenu("Locais");
-    m_menuLocais->setObjectName("MenuLocais");
-    auto* sair = m_menuLocais->addAction("Sair...", this, &TformInicial::MenuSairClick);
-    sair->setObjectName("MenuSair");
-    m_menuFerramentas = menuBar()->addMenu("Ferramentas");
-    m_menuFerramentas->setObjectName("MenuFerramentas");
-    m_menuFerramentas->addAction("Alterar Imagem de Fundo...", this, &TformInicial::MenuAlterarImagemFundoClick)
-        ->setObjectName("MenuAlterarImagemFundo");
-    m_acaoAssistente = m_menuFerramentas->addAction("Assistente Configuração...", this, &TformInicial::MenuAssistenteClick);
-    m_acaoAssistente->setObjectName("MenuAssistente");
-    m_acaoAssistente->setVisible(false);
-    m_menuDev = new QMenu("* Dev Tools *", this);
-    m_menuDev->setObjectName("MenuDev");
-    menuBar()->addMenu(m_menuDev)->setVisible(false);
+    carregarDadosRevenda();
+    const QString icone = arquivoIconePersonalizado();
+    if (!icone.isEmpty()) {
+        // A file that is not an icon leaves the program's own.
+        const QIcon i(icone);
+        if (!i.availableSizes().isEmpty()) QApplication::setWindowIcon(i);
+    }
+    if (!SessaoGlobal.sistemaNome.isEmpty()) setWindowTitle(".:: " + SessaoGlobal.sistemaNome + " ::.");
+
+    for (const AcaoPropria& a : kAcoesProprias) {
+        auto metodo = a.metodo;
+        ganchos().menu.registrarAcao(a.nome, [this, metodo] { (this->*metodo)(); });
+    }
+    ganchos().menu.registrarJanela("TformSobre", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformSobre(pai);
+    });
+    // The database browser lives on once opened (non-modal).
+    ganchos().menu.registrarJanela("TformSQLiteNavegacao", [](QWidget* pai, const QVariantMap&, QWidget* existente) -> QWidget* {
+        return existente ? existente : new TformSQLiteNavegacao(pai);
+    });
+    ganchos().menu.registrarJanela("TformConfigBanco", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformConfigBanco(pai);
+    });
+    ganchos().loginNuvem.ocultarMenus = [this] { ocultarMenus(); };
+    ganchos().loginFuncionario.ocultarMenus = [this] { ocultarMenus(); };
+    ganchos().loginFuncionario.loginAdministrador = [this] { MenuLoginAdministradorClick(); };
+    montarMenu();
 
     // Nothing can be used until the start-up has logged somebody in.
     centralWidget()->setEnabled(false);
@@ -154,16 +205,164 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
         carregarPosicaoFormulario(this, true);
     } catch (...) {
     }
-    if (ganchos().inicial.ocultarMenus) ganchos().inicial.ocultarMenus();
+    ocultarMenus();
 }
 
 TformInicial::~TformInicial()
 {
     qApp->removeEventFilter(this);
     if (g_instancia == this) g_instancia = nullptr;
-    // The start-up bound the connection's log and caption to this window.
+    // The start-up bound the connection's log and caption to this window, and the window its
+    // own commands and routines.
     ganchos().conexao.log.limpar();
     ganchos().conexao.definirTitulo.limpar();
+    for (const AcaoPropria& a : kAcoesProprias) ganchos().menu.registrarAcao(a.nome, {});
+    ganchos().loginNuvem.ocultarMenus.limpar();
+    ganchos().loginFuncionario.ocultarMenus.limpar();
+    ganchos().loginFuncionario.loginAdministrador.limpar();
+}
+
+void TformInicial::montarMenu()
+{
+    for (const ModuloMenu& m : modulosMenuPrincipal()) {
+        auto* menu = new QMenu(m.legenda, this);
+        menu->setObjectName(m.item);
+        menuBar()->addMenu(menu);
+        m_menus.insert(m.item, menu);
+    }
+    for (const ComandoMenu& c : comandosMenu()) {
+        QMenu* pai = m_menus.value(c.menu);
+        QString caminho = c.menu;
+        for (const QString& sub : c.submenus) {
+            caminho += '>' + sub;
+            QMenu* filho = m_menus.value(caminho);
+            if (!filho) {
+                filho = pai->addMenu(sub);
+                m_menus.insert(caminho, filho);
+            }
+            pai = filho;
+        }
+        QAction* a = pai->addAction(c.legenda);
+        a->setObjectName(c.item);
+        if (!c.dica.isEmpty()) a->setToolTip(c.dica);
+        if (!c.tecla.isEmpty()) {
+            a->setShortcut(QKeySequence::fromString(c.tecla, QKeySequence::PortableText));
+            // The key works from the whole window, also while its menu is closed.
+            addAction(a);
+        }
+        a->setVisible(!c.oculto);
+        const QString item = c.item;
+        connect(a, &QAction::triggered, this, [this, item] { executarComando(item); });
+        m_acoes.insert(c.item, a);
+    }
+    m_acoes.value("MenuAcessarSite")->setText(SessaoGlobal.sistemaSite);
+    m_acoes.value("MenuAssistente")->setVisible(false);
+
+    // "Ocultar Módulos": one toggle per module, for the administrator only.
+    QMenu* ferramentas = m_menus.value("MenuFerramentas");
+    auto* ocultar = ferramentas->addMenu("Ocultar Módulos");
+    ocultar->setObjectName("MenuOcularModulos");
+    m_menus.insert("MenuOcularModulos", ocultar);
+    for (const ModuloMenu& m : modulosMenuPrincipal()) {
+        if (m.itemAlternar.isEmpty()) continue;
+        QAction* t = ocultar->addAction(m.legendaAlternar);
+        t->setObjectName(m.itemAlternar);
+        t->setCheckable(true);
+        // Ferramentas holds this very submenu: it is never offered.
+        t->setVisible(m.item != "MenuFerramentas");
+        const QString nome = m.itemAlternar;
+        connect(t, &QAction::triggered, this, [this, nome, t](bool marcadoAgora) {
+            // The click has flipped the tick already: the file follows the new state.
+            if (!alternarOcultarMenu(nome, !marcadoAgora))
+                mensagens().erro("Não foi possível gravar o arquivo menus.ini.\r\rVerifique as permissões da pasta do programa.");
+            ocultarMenus();
+            Q_UNUSED(t);
+        });
+        m_alternar.insert(m.itemAlternar, t);
+    }
+    ocultar->menuAction()->setVisible(false);
+    m_menus.value("MenuDev")->menuAction()->setVisible(false);
+}
+
+void TformInicial::ocultarMenus()
+{
+    const OcultacaoMenus o = calcularOcultacaoMenus();
+    m_ocultos = o.ocultos;
+    for (const ModuloMenu& m : modulosMenuPrincipal()) {
+        if (m.item == "MenuDev") continue;
+        m_menus.value(m.item)->menuAction()->setVisible(!m_ocultos.contains(m.item));
+    }
+    for (auto it = m_alternar.cbegin(); it != m_alternar.cend(); ++it) it.value()->setChecked(o.marcados.contains(it.key()));
+    atualizarComandos();
+    if (m_mostrado) btnCarregarBotoesClick();
+}
+
+void TformInicial::atualizarComandos()
+{
+    for (const ComandoMenu& c : comandosMenu()) {
+        const bool registrado = c.janela.isEmpty() ? static_cast<bool>(ganchos().menu.acao(c.acao))
+                                                   : static_cast<bool>(ganchos().menu.janela(c.janela));
+        // A hidden module's keys go with it; a command nobody built yet stays disabled.
+        m_acoes.value(c.item)->setEnabled(registrado && !m_ocultos.contains(c.menu));
+    }
+}
+
+void TformInicial::mostrarMenusAdministrador()
+{
+    const bool administrador = SessaoGlobal.usuarioEhAdministrador();
+    m_acoes.value("MenuAssistente")->setVisible(administrador);
+    m_menus.value("MenuOcularModulos")->menuAction()->setVisible(administrador);
+}
+
+bool TformInicial::executarComando(const QString& item)
+{
+    const ComandoMenu* c = comandoMenu(item);
+    if (!c || m_ocultos.contains(c->menu)) return false;
+    const auto criar = c->janela.isEmpty() ? GanchosMenu::CriarJanela() : ganchos().menu.janela(c->janela);
+    const auto acao = c->acao.isEmpty() ? GanchosMenu::Acao() : ganchos().menu.acao(c->acao);
+    if (!criar && !acao) return false;
+    if (c->somenteAdministrador && !SessaoGlobal.usuarioEhAdministrador()) {
+        // Re-pointing the database is the owner's: an employee is asked for the account first.
+        MenuLoginAdministradorClick();
+        if (!SessaoGlobal.usuarioEhAdministrador()) {
+            mensagens().avisar("Essa configuração é exclusiva para o Administrador!");
+            return false;
+        }
+    }
+    if (!c->permissao.isEmpty() && !verificarPermissao(c->permissao, true)) return false;
+    const QString aviso = c->predefinicoes.value("avisoAntes").toString();
+    if (!aviso.isEmpty()) mensagens().informar(aviso);
+    if (acao) {
+        acao();
+        return true;
+    }
+
+    const bool mantida = c->vida == VidaJanela::Mantida || c->vida == VidaJanela::NaoModal;
+    QWidget* existente = mantida ? m_mantidas.value(c->janela).data() : nullptr;
+    QPointer<QWidget> janela;
+    try {
+        janela = criar(this, c->predefinicoes, existente);
+    } catch (const std::exception& e) {
+        mensagens().erro(comDetalheTecnico("Não foi possível abrir a janela.", QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (!janela) return false;
+    if (mantida) m_mantidas.insert(c->janela, janela);
+    if (c->vida == VidaJanela::NaoModal) {
+        janela->show();
+        janela->raise();
+        janela->activateWindow();
+        return true;
+    }
+    if (auto* dialogo = qobject_cast<QDialog*>(janela.data()))
+        dialogo->exec();
+    else {
+        janela->setWindowModality(Qt::ApplicationModal);
+        janela->show();
+    }
+    // Windows of one use (and the "new" ones) are freed when they close.
+    if (!mantida && janela && qobject_cast<QDialog*>(janela.data())) delete janela.data();
+    return true;
 }
 
 QToolButton* TformInicial::botao(int n) const { return (n >= 1 && n <= 20) ? m_botoes[n - 1] : nullptr; }
@@ -178,7 +377,8 @@ void TformInicial::showEvent(QShowEvent* e)
     m_mostrado = true;
     SessaoGlobal.usuarioNome = "ADMINISTRADOR";
     m_status[0]->setText(SessaoGlobal.sistemaNome + " v" + obterVersaoExe());
-    btnCarregarBotoesClick();
+    // The program registers the other modules' windows after making this one.
+    ocultarMenus();
 }
 
 void TformInicial::resizeEvent(QResizeEvent* e)
@@ -190,13 +390,25 @@ void TformInicial::resizeEvent(QResizeEvent* e)
 
 void TformInicial::btnCarregarBotoesClick()
 {
-    ArquivoINI ini("botoes.ini");
+    const QStringList chaves = botoesConfigurados();
     for (int i = 0; i < 20; ++i) {
-        const QString valor = ini.lerString("botoes", QString("b%1").arg(i + 1), QString());
-        if (ganchos().inicial.carregarBotaoInicial)
-            ganchos().inicial.carregarBotaoInicial(m_botoes[i], valor);
-        else
-            m_botoes[i]->hide();
+        QToolButton* b = m_botoes[i];
+        b->disconnect(this);
+        const ComandoMenu* c = comandoMenu(chaves.at(i));
+        // A key that names no command, or a command of a hidden module, leaves no button.
+        if (!c || m_ocultos.contains(c->menu)) {
+            b->hide();
+            b->setProperty("comando", QString());
+            continue;
+        }
+        b->setText(legendaBotao(*c));
+        b->setIcon(iconeBotao(style(), c->figura));
+        b->setToolTip(c->item);
+        b->setProperty("comando", c->item);
+        b->setEnabled(m_acoes.value(c->item)->isEnabled());
+        const QString item = c->item;
+        connect(b, &QToolButton::clicked, this, [this, item] { executarComando(item); });
+        b->show();
     }
 }
 
@@ -234,11 +446,24 @@ void TformInicial::definirTituloLogado(bool comVersao)
 
 void TformInicial::TimerComecarTudoTimer()
 {
+    // An account change from a window of the running start-up restarts it once it unwinds.
+    if (m_inicioRodando) return;
     adicionarLog(linhaLog(" - Começando..."));
     m_timerComecarTudo->stop();
     m_inicioConcluido = false;
+    m_contaTrocada = false;
     centralWidget()->setEnabled(false);
     menuBar()->setEnabled(false);
+    struct Rodando
+    {
+        TformInicial* j;
+        ~Rodando()
+        {
+            j->m_inicioRodando = false;
+            if (j->m_contaTrocada && !j->m_saiu) j->m_timerComecarTudo->start();
+        }
+    } rodando{this};
+    m_inicioRodando = true;
     try {
         inicio();
     } catch (const InicioInterrompido&) {
@@ -286,7 +511,9 @@ void TformInicial::inicio()
     adicionarLog(linhaLog(" - VerificarTodosCamposSQLite()..."));
     if (ganchos().inicial.passesSchema) ganchos().inicial.passesSchema();
 
-    if (ganchos().inicial.loginFuncionario) ganchos().inicial.loginFuncionario();
+    MenuLoginFuncionarioClick();
+    // Another account logged in from the login window: the start-up runs again for it.
+    if (m_contaTrocada) throw InicioInterrompido{};
     adicionarLog(linhaLog(" - Login Efetuado..."));
     definirTituloLogado(true);
     if (lerSessao(&TSessaoGlobal::usuarioId).isEmpty()) {
@@ -294,7 +521,7 @@ void TformInicial::inicio()
         terminar = true;
         interromperSeTerminando();
     }
-    m_acaoAssistente->setVisible(SessaoGlobal.usuarioEhAdministrador());
+    mostrarMenusAdministrador();
 
     carregarConfiguracoesEmpresa();
 
@@ -342,12 +569,52 @@ void TformInicial::MenuAssistenteClick()
 {
     if (ganchos().inicial.abrirAssistente) ganchos().inicial.abrirAssistente();
     btnCarregarBotoesClick();
-    if (ganchos().inicial.ocultarMenus) ganchos().inicial.ocultarMenus();
+    ocultarMenus();
+    // The wizard may have made the first company: the caption shows it at once.
+    if (!lerSessao(&TSessaoGlobal::empresaId).isEmpty()) definirTituloLogado(false);
+}
+
+void TformInicial::MenuLoginAdministradorClick()
+{
+    const QString contaAntes = lerSessao(&TSessaoGlobal::firebaseLocalUID);
+    ganchos().conexao.mostrarLoginNuvem(QString());
+    if (lerSessao(&TSessaoGlobal::firebaseLocalUID) != contaAntes) {
+        // Another account: what the start-up loaded belongs to the previous one. The database
+        // closes and the whole start-up runs again for the new account.
+        pararCicloSincronizacao();
+        formBanco().desconectar();
+        formBanco().configurar(ParametrosBanco{});
+        m_contaTrocada = true;
+        m_inicioConcluido = false;
+        centralWidget()->setEnabled(false);
+        menuBar()->setEnabled(false);
+        if (!m_inicioRodando) m_timerComecarTudo->start();
+    }
+    if (SessaoGlobal.usuarioEhAdministrador()) m_menus.value("MenuOcularModulos")->menuAction()->setVisible(true);
+    ocultarMenus();
+}
+
+void TformInicial::MenuLoginFuncionarioClick()
+{
+    if (ganchos().inicial.loginFuncionario) ganchos().inicial.loginFuncionario();
+    if (m_contaTrocada) return;
+    definirTituloLogado(false);
+    mostrarMenusAdministrador();
+    ocultarMenus();
+}
+
+void TformInicial::MenuPersonalizarBotoesClick()
+{
+    {
+        TformBotoesInicial editor(this);
+        editor.exec();
+    }
+    btnCarregarBotoesClick();
 }
 
 void TformInicial::MenuAlterarImagemFundoClick()
 {
-    if (!verificarPermissao("Alterar Imagem de Fundo", true)) return;
+    if (!verificarPermissao(Permissao::AlterarImagemFundo, true)) return;
     const QString fundo = caminhoPrograma("fundo.jpg");
     const QString escolhido = QFileDialog::getOpenFileName(this, "Imagem de Fundo", QString(),
                                                            "Arquivo de Imagem JPEG (*.jpg *.jpeg)");
@@ -421,7 +688,7 @@ bool TformInicial::tratarTecla(QKeyEvent* k)
         ++m_f11;
         if (m_f11 >= 6 && SessaoGlobal.usuarioEhAdministrador()) {
             setWindowTitle("Modo Suporte Ativado");
-            m_menuDev->menuAction()->setVisible(true);
+            MenuDev()->menuAction()->setVisible(true);
             logAtivo = 1;
             SessaoGlobal.modoProducao = 0;
         }

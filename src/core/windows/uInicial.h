@@ -1,5 +1,8 @@
 #pragma once
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -13,9 +16,11 @@ class QToolButton;
 // The main window: shortcut buttons over a background picture, the status bar, the hidden
 // start-up log, the timers, and the start-up sequence that runs from the first timer.
 //
-// What lies in the upper layers (schema passes, company picker, setup wizard, the menus of
-// the other modules, the background sync's work) is reached through ganchos().inicial, which
-// the program fills at start-up.
+// What lies in the upper layers (schema passes, company picker, setup wizard, the background
+// sync's work) is reached through ganchos().inicial, which the program fills at start-up. The
+// menu bar, the shortcut buttons and their keys come from the one command table
+// (comandosMenu.h); each command runs the window or action registered under its name in
+// ganchos().menu, and is disabled while nothing is registered there.
 class TformInicial : public QMainWindow
 {
     Q_OBJECT
@@ -29,9 +34,12 @@ public:
     void adicionarLog(const QString& linha);
     QTimer* TimerComecarTudo() const { return m_timerComecarTudo; }
     QToolButton* botao(int n) const; // 1..20
-    QMenu* menuFerramentas() const { return m_menuFerramentas; }
-    QMenu* menuLocais() const { return m_menuLocais; }
-    QMenu* MenuDev() const { return m_menuDev; }
+    QMenu* menuFerramentas() const { return menu("MenuFerramentas"); }
+    QMenu* menuLocais() const { return menu("MenuLocais"); }
+    QMenu* MenuDev() const { return menu("MenuDev"); }
+    // A top menu or submenu by item name; a command's action by item name.
+    QMenu* menu(const QString& item) const { return m_menus.value(item); }
+    QAction* acaoMenu(const QString& item) const { return m_acoes.value(item); }
     QLabel* painelStatus(int n) const; // 0 first, 1 last
 
     // Handlers, public for the menus and the tests.
@@ -43,6 +51,15 @@ public:
     void MenuAlterarImagemFundoClick();
     void MenuAssistenteClick();
     void MenuSairClick();
+    void MenuLoginAdministradorClick();
+    void MenuLoginFuncionarioClick();
+    void MenuPersonalizarBotoesClick();
+    // Runs a command of the menu table (its button and key come here too). False when it is
+    // out of use: no such command, its module hidden, nothing registered for it, or refused.
+    bool executarComando(const QString& item);
+    // Applies the menu hiding of the logged user and menus.ini, with the buttons and keys.
+    void ocultarMenus();
+    bool moduloOculto(const QString& modulo) const { return m_ocultos.contains(modulo); }
     // The system asks the program to end (a shutdown or kill): the window's close path runs,
     // and the program ends with code 0 even when a dialog is open above the window.
     void encerrarAPedidoDoSistema();
@@ -62,6 +79,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void montarMenu();
+    void atualizarComandos();
+    void mostrarMenusAdministrador();
     void inicio();
     void aoSair();
     bool tratarTecla(QKeyEvent* k);
@@ -73,10 +93,13 @@ private:
     QTimer* m_timerComecarTudo = nullptr;
     QTimer* m_timerFundo = nullptr;
     QTimer* m_timerStatusBar = nullptr;
-    QMenu* m_menuLocais = nullptr;
-    QMenu* m_menuFerramentas = nullptr;
-    QMenu* m_menuDev = nullptr;
-    QAction* m_acaoAssistente = nullptr;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QAction*> m_acoes;
+    QHash<QString, QAction*> m_alternar; // toggles of "Ocultar Módulos"
+    QHash<QString, QPointer<QWidget>> m_mantidas; // kept windows by window name
+    QSet<QString> m_ocultos;
+    bool m_inicioRodando = false;
+    bool m_contaTrocada = false;
     int m_f11 = 0;
     bool m_inicioConcluido = false;
     bool m_saiu = false;

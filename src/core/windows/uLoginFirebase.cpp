@@ -1,9 +1,9 @@
 #include "core/windows/uLoginFirebase.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoVersaoExe.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/funcaoCamposPadrao.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoVersaoExe.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -94,6 +94,11 @@ TformLoginFirebase::TformLoginFirebase(QWidget* parent)
     linha->addWidget(m_btnRecuperarSenha);
     layout->addLayout(linha);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The fixed size follows the contents: each edit is as wide as its whole placeholder.
+    for (QLineEdit* e : {m_edEmail, m_edSenha}) {
+        const QMargins m = e->textMargins();
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + m.left() + m.right() + 24);
+    }
     setMinimumWidth(380);
 
     // Enter in the password logs in; the standard behaviour gives the other keys and colours.

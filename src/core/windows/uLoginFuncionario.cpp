@@ -1,12 +1,12 @@
 #include "core/windows/uLoginFuncionario.h"
 
-#include "core/formatoRegional.h"
-#include "core/funcaoVersaoExe.h"
+#include "core/text/formatoRegional.h"
+#include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/uLoginFuncionarioLogica.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/funcaoCamposPadrao.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,11 +147,13 @@ void TformLoginFuncionario::bntEntrarClick()
     case R::SenhaVazia: edSenha->setFocus(); return;
     case R::ErroBanco: return;
     case R::SenhaIncorreta:
+        m_tentativaFalhou = true;
         edSenha->setFocus();
         edSenha->selectAll();
         break;
     case R::SenhaContaIncorreta:
     case R::NaoCadastrado:
+        m_tentativaFalhou = true;
         edLogin->setFocus();
         edLogin->selectAll();
         break;
@@ -167,7 +169,7 @@ void TformLoginFuncionario::bntEntrarClick()
         fecharDepois();
         return;
     case R::Administrador:
-    case R::Funcionario: break;
+    case R::Funcionario: m_tentativaFalhou = false; break;
     }
     ocultarMenus();
     if (loginEfetuado(r)) fecharDepois();
@@ -222,9 +224,10 @@ void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)
         bntEntrarClick();
         return;
     }
-    // No Esc shortcut out of the window: it is left by logging in or closing it.
+    // Esc leaves the window as closing it does (asking first when nobody is logged in).
     if (e->key() == Qt::Key_Escape) {
         e->accept();
+        close();
         return;
     }
     TformDialogoBase::keyPressEvent(e);
@@ -232,8 +235,14 @@ void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)
 
 void TformLoginFuncionario::done(int resultado)
 {
-    // Every way out passes here. Without a logged user there is nothing to work with.
-    const bool ninguem = lerSessao(&TSessaoGlobal::usuarioId).isEmpty();
+    // Every way out passes here. Without a logged user (or after a failed attempt, which
+    // leaves nobody vouched for) there is nothing to work with: the program ends, but only
+    // when the user says so; otherwise the window stays for another attempt.
+    const bool ninguem = lerSessao(&TSessaoGlobal::usuarioId).isEmpty() || m_tentativaFalhou;
+    if (ninguem && !mensagens().confirmar(QStringLiteral("Nenhum funcionário está logado.\r\rDeseja fechar o programa?"))) {
+        m_fechando = false;
+        return;
+    }
     gravarSessao(&TSessaoGlobal::caixaId, QString());
     TformDialogoBase::done(ninguem ? QDialog::Rejected : resultado);
     if (!ninguem) return;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uDialogoBase.h"
+#include "core/windows/base/uDialogoBase.h"
 
 #include <functional>
 
@@ -49,4 +49,7 @@ private:
     QCommandLinkButton* Button2 = nullptr;
     bool m_mostrada = false;
     bool m_fechando = false;
+    // An attempt in this window failed and none succeeded since: whoever worked before is
+    // no longer vouched for, so leaving asks whether to end the program.
+    bool m_tentativaFalhou = false;
 };

@@ -1,8 +1,8 @@
 #include "finance/windows/uCaixasEscolha.h"
 
-#include "core/funcaoPermissoes.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/windows/uCaixasPesquisa.h"
 

@@ -1,10 +1,10 @@
 #include "finance/windows/uCaixasFechamentoConsulta.h"
 
-#include "core/formatoRegional.h"
-#include "core/funcaoMoeda.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "finance/funcaoCaixasFechamento.h"
 
 #include <QFormLayout>

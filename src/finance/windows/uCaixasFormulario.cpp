@@ -1,7 +1,7 @@
 #include "finance/windows/uCaixasFormulario.h"
 
 #include "core/mensagens.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/windows/uCaixasEscolha.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // One cash register. A new register starts closed, under the id its opener gave, and must be
 // opened before it can be the working register.

@@ -1,9 +1,9 @@
 #include "finance/windows/uCaixasPesquisa.h"
 
-#include "core/funcaoPermissoes.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
-#include "core/statusRegistro.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/statusRegistro.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/windows/uCaixasFechamento.h"
 #include "finance/windows/uCaixasFormulario.h"

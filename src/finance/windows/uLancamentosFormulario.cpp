@@ -1,15 +1,16 @@
 #include "finance/windows/uLancamentosFormulario.h"
 
-#include "core/funcaoConfiguracoes.h"
-#include "core/funcaoExcluirLinha.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoPermissoes.h"
+#include "core/data/funcaoConfiguracoes.h"
+#include "core/records/funcaoExcluirLinha.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/windows/uCaixasEscolha.h"
+#include "registers/windows/uPessoasPesquisa.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -22,7 +23,12 @@
 #include <QVBoxLayout>
 
 namespace {
-QString escolherPessoa(QWidget* pai, bool funcionarios) { return ganchos().financeiro.escolherPessoa(pai, funcionarios); }
+QString escolherPessoa(QWidget* pai, bool funcionarios)
+{
+    return escolherNaPesquisa<TformPessoasPesquisa>(pai, [funcionarios](TformPessoasPesquisa& p) {
+        if (funcionarios) p.filtroPermissao = QStringLiteral("*");
+    });
+}
 }
 
 TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)

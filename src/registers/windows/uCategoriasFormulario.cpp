@@ -1,14 +1,17 @@
 #include "registers/windows/uCategoriasFormulario.h"
+#include "core/access/tabelaPermissoes.h"
 
-#include "core/funcaoExcluirLinha.h"
+#include "core/data/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/funcaoUUID.h"
 #include "core/mensagens.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/funcaoCamposPadrao.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/funcaoExcluirLinha.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoUUID.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoCategorias.h"
+#include "registers/funcaoComplementos.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QAction>
@@ -188,7 +191,18 @@ void TformCategoriasFormulario::editarComplemento()
 void TformCategoriasFormulario::removerComplemento()
 {
     if (!GridComplementos->temLinhas()) return;
-    if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), QStringLiteral("Cadastrar Categorias de Produtos"),
+    if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), textoPermissao(Permissao::CadastrarCategoriasProdutos),
                      QStringLiteral("Complemento"), 1, kStatusExcluido, QStringLiteral("excluir")))
         carregarComplementos();
+}
+
+void TformCategoriasFormulario::done(int resultado)
+{
+    // Links are written at once by their window; those of a category that is then never saved
+    // would belong to nothing.
+    const bool nuncaGravada = registro().estado() == RegistroBuffer::Estado::Inserindo;
+    TformFormularioBase::done(resultado);
+    QString erro;
+    if (resultado != QDialog::Accepted && nuncaGravada && !descartarVinculosSemCategoria(formBanco().Banco(), id, &erro))
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao descartar os complementos vinculados."), erro));
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ganchos.h"
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 #include <functional>
 
@@ -48,6 +48,8 @@ public:
     void incluirComplemento();
     void editarComplemento();
     void removerComplemento();
+
+    void done(int resultado) override;
 
 protected:
     QVariantMap valoresNovo() const override;

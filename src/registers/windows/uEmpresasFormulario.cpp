@@ -1,9 +1,10 @@
 #include "registers/windows/uEmpresasFormulario.h"
 
-#include "core/funcaoObterNomeID.h"
+#include "core/text/funcaoCNPJCPF.h"
+#include "core/records/funcaoObterNomeID.h"
 #include "core/mensagens.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoEmpresas.h"
 
 #include <QButtonGroup>
@@ -24,7 +25,7 @@ TformEmpresasFormulario::TformEmpresasFormulario(QWidget* pai)
         {.rotulo = "Razão Social", .coluna = "nome", .formato = M, .obrigatorio = true, .nome = "edNome",
          .mensagem = "Informe o Nome da Empresa ou Negócio."},
         {.rotulo = "Nome Fantasia", .coluna = "apelido", .formato = M, .nome = "edApelido"},
-        {.rotulo = "CNPJ", .coluna = "docfin", .formato = M, .nome = "edDocfin"},
+        {.rotulo = "CNPJ", .coluna = "docfin", .mascara = Mascara::CPFouCNPJ, .nome = "edDocfin"},
         {.rotulo = "Inscrição Estadual", .coluna = "docid", .formato = M, .nome = "edDocid"},
         {.rotulo = "Telefone", .coluna = "fone1", .formato = M, .nome = "edFone1"},
         {.rotulo = "E-mail", .coluna = "email", .formato = FormatoEdicao::Minusculas, .nome = "edEmail"},
@@ -59,6 +60,12 @@ QVariantMap TformEmpresasFormulario::valoresNovo() const { return {{"status", kS
 
 bool TformEmpresasFormulario::validar()
 {
+    // The same check as every other record with a CPF or CNPJ.
+    if (tipoDocumento(registro().valor("docfin").toString()) == TipoDocumento::Invalido) {
+        mensagens().avisar(QStringLiteral("CNPJ ou CPF inválidos"));
+        controle("docfin")->setFocus();
+        return false;
+    }
     QString mensagem;
     const int gravado = registro().estado() == RegistroBuffer::Estado::Inserindo
                             ? kStatusInativo

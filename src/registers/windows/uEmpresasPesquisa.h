@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uPesquisaBase.h"
+#include "core/windows/base/uPesquisaBase.h"
 
 class QCheckBox;
 
@@ -12,6 +12,7 @@ public:
     explicit TformEmpresasPesquisa(QWidget* pai = nullptr);
 
     int somentePesquisa = 0; // 1: only pick, the selection stays
+    bool ocultarSelecionar = false; // the register of the main menu offers no "Selecionar"
 
     QCheckBox* checkMostrarExcluidas;
 

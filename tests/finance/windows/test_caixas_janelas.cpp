@@ -1,5 +1,5 @@
-#include "core/funcaoTamanhoColunas.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/data/funcaoTamanhoColunas.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixasDeTeste.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/windows/uCaixasEscolha.h"

@@ -1,0 +1,46 @@
+#pragma once
+// Measuring helpers of the window benchmarks.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+// The longest gap between two ticks of a 1 ms timer: how long the GUI thread was busy at once.
+class MedidorBloqueio
+{
+public:
+    MedidorBloqueio()
+    {
+        m_tique.setTimerType(Qt::PreciseTimer);
+        m_tique.setInterval(1);
+        QObject::connect(&m_tique, &QTimer::timeout, [this] {
+            m_maior = std::max(m_maior, m_relogio.nsecsElapsed() / 1e6);
+            m_relogio.restart();
+        });
+    }
+    void iniciar()
+    {
+        m_maior = 0;
+        m_relogio.start();
+        m_tique.start();
+    }
+    double parar()
+    {
+        m_tique.stop();
+        return m_maior;
+    }
+
+private:
+    QTimer m_tique;
+    QElapsedTimer m_relogio;
+    double m_maior = 0;
+};
+
+// Lets the event loop run for ms milliseconds.
+inline void esperarMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}

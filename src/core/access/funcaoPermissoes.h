@@ -1,0 +1,46 @@
+#pragma once
+#include "core/access/tabelaPermissoes.h"
+
+#include <QString>
+
+class QObject;
+
+// Named rights of the people who work with the programs. A right is a text (the caption of
+// the permission editor's box, or a text composed the same way); it is held per person and per
+// company as a row of "permissoes" whose id is derived from the person, the right's key and
+// the company, and whose "permissao" holds a marker derived from that id and the person.
+// Revoking keeps the row with kPermissaoRevogada, so the change travels like any other.
+// The administrator (the account owner) holds every right without rows.
+//
+// Every check is one read by primary key; nothing is cached. Any thread may call these with
+// its own connection (formBanco().Banco() is per thread).
+
+inline constexpr const char* kPermissaoRevogada = "nao-permitido-ok";
+
+// The right's key: accents removed, A-Z lower-cased, every blank removed.
+QString chavePermissao(const QString& permissao);
+// Row id for a person, a right and a company (empty company: none selected).
+QString idLinhaPermissao(const QString& pessoaId, const QString& permissao, const QString& empresaId);
+// The value that marks the row as granted.
+QString marcadorPermissao(const QString& idLinha, const QString& pessoaId);
+
+// Whether the person (empty: the logged user) holds the right in the selected company. With
+// mostrarMensagem a "no" is also told to the user. Any failure answers "no": an unreadable
+// database denies everybody, the administrator included, and a check without a person (nobody
+// logged in) is denied.
+bool verificarPermissao(const QString& permissao, bool mostrarMensagem = true, const QString& pessoaId = QString());
+
+// For show handlers of work windows: checks the logged user and, on "no", asks the window to
+// close once the handler has returned (a queued close). Never throws. Answers the check so
+// the handler can skip loading what the user may not see.
+bool exigirPermissao(const QString& permissao, bool mostrarMensagem, QObject* janela);
+
+// Grants or revokes the right for the person in the selected company. A right never granted
+// is not written when revoked. False, without a message, when the write failed (the reason
+// in erro).
+bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool conceder, QString* erro = nullptr);
+
+// The same, for a right of the table (the way code names a right).
+bool verificarPermissao(Permissao permissao, bool mostrarMensagem = true, const QString& pessoaId = QString());
+bool exigirPermissao(Permissao permissao, bool mostrarMensagem, QObject* janela);
+bool gravarPermissao(const QString& pessoaId, Permissao permissao, bool conceder, QString* erro = nullptr);

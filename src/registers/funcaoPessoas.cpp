@@ -1,0 +1,134 @@
+#include "registers/funcaoPessoas.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/funcaoSenha.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "core/mensagens.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+
+#include <QSqlQuery>
+
+namespace {
+bool outraPessoaAtivaCom(const char* coluna, const QString& pessoaId, const QString& valor)
+{
+    if (valor.isEmpty()) return false;
+    QSqlQuery q(formBanco().Banco());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT \"id\" FROM \"pessoas\" WHERE \"status\" = 1 AND \"id\" <> ? AND \"%1\" = ?")
+                       .arg(QLatin1String(coluna))))
+        return false;
+    q.addBindValue(pessoaId);
+    q.addBindValue(valor);
+    return q.exec() && q.next();
+}
+
+void guardarDigitos(RegistroBuffer& r, const QString& campo)
+{
+    if (!r.temCampo(campo)) return;
+    const QVariant v = r.valor(campo);
+    if (v.isNull()) return;
+    const QString d = soNumeros(v.toString());
+    if (d != v.toString()) r.definir(campo, d);
+}
+}
+
+bool pessoaNomeDuplicado(const QString& pessoaId, const QString& nome)
+{
+    return outraPessoaAtivaCom("nome", pessoaId, nome.trimmed());
+}
+
+bool pessoaDocumentoDuplicado(const QString& pessoaId, const QString& documento)
+{
+    return outraPessoaAtivaCom("docfin", pessoaId, soNumeros(documento));
+}
+
+bool pessoaEmailDuplicado(const QString& pessoaId, const QString& email)
+{
+    return outraPessoaAtivaCom("email", pessoaId, email);
+}
+
+QVariantMap valoresNovaPessoa() { return {{"status", 1}}; }
+
+QVariantMap valoresNovoEnderecoPessoa()
+{
+    return {{"nome", "PRINCIPAL"}, {"origemtabela", "pessoas"}, {"status", 1}, {"pais", "BRASIL"}};
+}
+
+QString rotuloDocumento(TipoDocumento tipo)
+{
+    switch (tipo) {
+    case TipoDocumento::CPF: return QStringLiteral("CPF");
+    case TipoDocumento::CNPJ: return QStringLiteral("CNPJ");
+    default: return QStringLiteral("CPF / CNPJ");
+    }
+}
+
+bool emailDaConta(const QString& email)
+{
+    const QString conta = lerSessao(&TSessaoGlobal::firebaseEmail).trimmed();
+    return !conta.isEmpty() && email.trimmed().compare(conta, Qt::CaseInsensitive) == 0;
+}
+
+ResultadoSenha definirSenhaPessoa(RegistroBuffer& pessoa, const QString& digitada)
+{
+    if (normalizarSenha(digitada).isEmpty()) return ResultadoSenha::Mantida;
+    const QString hash = gerarHashSenha(digitada);
+    if (hash.isEmpty() || !pessoa.definir(QStringLiteral("senha"), hash)) return ResultadoSenha::Falhou;
+    return ResultadoSenha::Trocada;
+}
+
+ValidacaoPessoa validarGravacaoPessoa(RegistroBuffer& pessoa, RegistroBuffer* endereco)
+{
+    if (pessoa.valor("nome").toString().trimmed().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Para cadastrar uma pessoa é necessário informar o nome"));
+        return ValidacaoPessoa::NomeVazio;
+    }
+    // Checked again here, not only when the field is left: whoever holds the account's e-mail
+    // could log in as an employee with the administrator's login.
+    if (!ehAdministrador(pessoa.id()) && emailDaConta(pessoa.valor("email").toString())) {
+        mensagens().avisar(QStringLiteral("Você não pode usar o e-mail do Administrador no cadastro de outras pessoas."));
+        pessoa.definir("email", QString());
+        return ValidacaoPessoa::EmailDaConta;
+    }
+    const QString documento = soNumeros(pessoa.valor("docfin").toString());
+    if (!documento.isEmpty() && pessoaDocumentoDuplicado(pessoa.id(), documento)
+        && !mensagens().confirmar(QStringLiteral("AVISO: Já existe um outro cadastro com o mesmo CPF/CNPJ.\r\r"
+                                                 "Você deseja duplicar este cadastro?")))
+        return ValidacaoPessoa::DocumentoDuplicado;
+
+    for (const char* campo : {"docfin", "fone1", "fone2", "fone3"}) guardarDigitos(pessoa, campo);
+    const QVariant email = pessoa.valor("email");
+    if (!email.isNull() && email.toString() != email.toString().trimmed()) pessoa.definir("email", email.toString().trimmed());
+    if (endereco) guardarDigitos(*endereco, QStringLiteral("cep"));
+    return ValidacaoPessoa::Ok;
+}
+
+ConsultaSQL consultaPessoas(const FiltroPessoas& f)
+{
+    FiltroSQL filtro;
+    filtro.diferente("p.status", -2).igual("p.status", f.status);
+    if (!f.categoriaId.isEmpty()) filtro.igual("p.categoriaid", f.categoriaId);
+    const QString texto = f.texto.trimmed();
+    if (!texto.isEmpty()) {
+        FiltroSQL nosTextos, nosNumeros;
+        nosTextos.contem({"p.nome", "p.id", "p.apelido", "p.docid", "p.email"}, texto);
+        // Documents and phones are stored as digits: "(11) 9999-0000" finds "1199990000".
+        nosNumeros.contem({"p.docfin", "p.fone1", "p.fone2", "p.fone3"}, soNumeros(texto));
+        filtro.algum({nosTextos, nosNumeros});
+    }
+    ConsultaSQL c = filtro.montar(QStringLiteral("SELECT p.* FROM \"pessoas\" p"));
+    if (f.mesAniversario >= 1 && f.mesAniversario <= 12) {
+        c.texto += QStringLiteral(" AND EXTRACT(MONTH FROM p.\"nascimento\") = ?");
+        c.valores << f.mesAniversario;
+    }
+    if (f.somenteFuncionarios) {
+        c.texto += QStringLiteral(" AND EXISTS (SELECT 1 FROM \"permissoes\" pm WHERE pm.\"funcionarioid\" = p.\"id\" "
+                                  "AND pm.\"permissao\" <> ?)");
+        c.valores << kPermissaoRevogada;
+    }
+    // Without a text the walk of the name index shows the first rows at once; with a text few
+    // rows match, and sorting them beats walking the whole index ("|| ''" keeps the server off it).
+    c.texto += texto.isEmpty() ? QStringLiteral(" ORDER BY p.\"nome\"") : QStringLiteral(" ORDER BY p.\"nome\" || ''");
+    return c;
+}

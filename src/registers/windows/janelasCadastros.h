@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the windows of the registers in ganchos().menu under their names, with the presets
+// the menu's commands give them. Called once by the program at start-up.
+void registrarJanelasCadastros();

@@ -1,0 +1,109 @@
+#pragma once
+#include "core/ganchos.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/windows/base/uFormularioBase.h"
+#include "registers/funcaoItens.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableWidget;
+class TGradeConsulta;
+
+// The record window of one item with its priced variants and what hangs on them: ingredients,
+// complement groups, tax codes, stock and, for assets, finance. The caller sets id (an
+// existing item or a new id) and, for a new item, tipo and categoriaid. Everything edited here
+// is kept in the window until a save ("Salvar [F4]", F4, F5), which stores the item with its
+// prices, ingredients and group links in one transaction and keeps the window open; F2 saves
+// and starts a new item of the same kind and category; Esc closes without saving.
+class TformItensFormulario : public TformFormularioBase
+{
+    Q_OBJECT
+public:
+    explicit TformItensFormulario(QWidget* pai = nullptr);
+
+    int tipo = kTipoItemProduto;
+    QString categoriaid;
+
+    CadastroItem& cadastro() { return m_cadastro; }
+    // The variant the tabs work on; empty without one.
+    QString precoAtual() const;
+    void moverPreco(int passo);
+
+    QTabWidget* abas;
+    QWidget *TabDados, *TabPrecos, *TabComplementos, *TabInsumos, *TabEstoque, *TabFinanceiro, *TabFiscal;
+    QLineEdit* edNome;
+    QComboBox* cbCategoria;
+    QGroupBox* grupoPrecos;
+    QLineEdit* edPrecoCusto;
+    QLineEdit* edPrecoVenda;
+    QLineEdit* edQuantidadeInicial;
+    QCheckBox* checkTiraAcentos;
+    QLabel* lbVariacao;
+    QCheckBox* checkInativos;
+    QTableWidget* gridPrecos;
+    QTableWidget* gridInsumos;
+    QLabel* lbCustoInsumos;
+    QTableWidget* gridGrupos;
+    TGradeConsulta* gridComplementosGrupo;
+    TGradeConsulta* gridEstoque;
+    QLineEdit* edSaldo;
+    TGradeConsulta* gridFinanceiro;
+    QComboBox* cbSituacao;
+    QCheckBox* checkGerarST;
+    QComboBox* cbCredito;
+    QLineEdit* edDescricaoCSOSN;
+
+    // Actions of the tabs.
+    void novoPreco();
+    void editarPreco();
+    void novoInsumo();
+    void removerInsumo();
+    void vincularGrupo();
+    void desvincularGrupo();
+    void removerMovimento();
+    void abrirCatalogo();
+    // F2.
+    void salvarENovo();
+
+    bool salvar() override;
+
+    // The finance windows, filled by the finance module; while empty their buttons are off.
+    static inline auto& gerarLancamentos = ganchos().itens.gerarLancamentos;
+    static inline auto& abrirLancamento = ganchos().itens.abrirLancamento;
+    static inline auto& extratoLancamentos = ganchos().itens.extratoLancamentos;
+
+protected:
+    QVariantMap valoresNovo() const override;
+    QString permissao() const override { return textoPermissao(Permissao::CadastrarItens); }
+    bool aoMostrar() override;
+    void aoCarregar() override;
+    bool validar() override;
+    bool gravarRegistro(QString* erro) override;
+
+private:
+    void aplicarAbas();
+    void carregarCategorias();
+    void carregarPrecos();
+    void carregarInsumos();
+    void carregarGrupos();
+    void carregarComplementosGrupo();
+    void carregarEstoque();
+    void carregarFinanceiro();
+    void carregarVariacao();
+    void guardarPrecoAtual();
+    void aoMudarCSOSN();
+    void aoSairNome();
+    void aoSairQuantidade();
+    void aoSairEntrega();
+    void abrirPrecoDialogo(const QString& precoId);
+
+    CadastroItem m_cadastro;
+    RegistroFilho m_precoAtual; // the current variant as the fiscal tab edits it
+    int m_indicePreco = 0;
+    QString m_saldoMostrado;
+    bool m_mostrandoCSOSN = false;
+};
