@@ -35,6 +35,7 @@ public:
 protected:
     QVariantMap valoresNovo() const override;
     QString permissao() const override { return QStringLiteral("Alterar Estoque"); }
+    bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;
 
