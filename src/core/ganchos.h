@@ -216,6 +216,12 @@ struct Ganchos
         Gancho<void()> atualizarDaNuvem{"pessoas.atualizarDaNuvem"};
     } pessoas;
 
+    // The permission editor's cash-register picker, filled by the module that owns it.
+    struct Permissoes
+    {
+        // The cash-register picker of the registers; answers the register's id (empty: none).
+        Gancho<QString(QWidget* pai)> escolherCaixa{"permissoes.escolherCaixa"};
+    } permissoes;
     // The registers' shared pickers, for windows built before the register they pick from.
     struct Cadastros
     {

@@ -10,14 +10,6 @@
 // the cloud account, not to a company: nothing here writes or filters on their empresaid.
 // A person's main address is the first active "enderecos" row whose origemid is the person.
 
-inline const QString kPermissaoPesquisarPessoas = QStringLiteral("Pesquisar Pessoas");
-inline const QString kPermissaoCadastrarPessoas = QStringLiteral("Cadastrar Pessoas");
-inline const QString kPermissaoEditarPessoas = QStringLiteral("Editar Pessoas");
-inline const QString kPermissaoExcluirPessoas = QStringLiteral("Excluir Pessoas");
-inline const QString kPermissaoAlterarSenha = QStringLiteral("Alterar Senha");
-// Granting or revoking another person's rights.
-inline const QString kPermissaoAlterarPermissoes = QStringLiteral("Alterar Permissões");
-
 inline const QString kTipoCategoriaPessoas = QStringLiteral("pessoascategorias");
 
 // Whether another active person (status 1, a different id) has the same name (trimmed), the

@@ -3,10 +3,9 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/cloud/httpCliente.h"
 #include "support/fixtures.h"
+#include "support/peerLocal.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 PeerCEP::PeerCEP() = default;
 PeerCEP::~PeerCEP() { parar(); }
@@ -15,37 +14,13 @@ bool PeerCEP::iniciar(QString* erro)
 {
     parar();
     m_processo = std::make_unique<QProcess>();
-    m_processo->start(caminhoBinario("quorvel-peer-cep"), {"--porta", "0", "--sair-com-stdin"});
-    QString motivo;
-    if (!m_processo->waitForStarted(5000)) {
-        motivo = m_processo->errorString();
-    } else {
-        static const QRegularExpression re(QStringLiteral("porta (\\d+)"));
-        QElapsedTimer relogio;
-        relogio.start();
-        QByteArray saida;
-        while (relogio.elapsed() < 5000 && m_porta == 0) {
-            if (!m_processo->waitForReadyRead(200) && m_processo->state() != QProcess::Running) break;
-            saida += m_processo->readAllStandardOutput();
-            const auto m = re.match(QString::fromUtf8(saida));
-            if (m.hasMatch()) m_porta = quint16(m.captured(1).toUInt());
-        }
-        if (m_porta == 0) motivo = "sem porta: " + QString::fromUtf8(m_processo->readAllStandardError());
-    }
-    if (erro) *erro = motivo;
-    return m_porta != 0;
+    return iniciarPeerLocal(*m_processo, QStringLiteral("quorvel-peer-cep"), &m_porta, erro);
 }
 
 void PeerCEP::parar()
 {
     if (!m_processo) return;
-    if (m_processo->state() != QProcess::NotRunning) {
-        m_processo->terminate();
-        if (!m_processo->waitForFinished(2000)) {
-            m_processo->kill();
-            m_processo->waitForFinished(2000);
-        }
-    }
+    pararPeerLocal(*m_processo);
     m_processo.reset();
     m_porta = 0;
 }

@@ -2,6 +2,9 @@
 // window, and the wiring of the windows that live in the upper modules.
 #include "core/cloud/funcaoCicloSincronizacao.h"
 #include "core/cloud/funcaoLoginFirebase.h"
+#include "core/menu/funcaoComandosMenu.h"
+#include "core/startup/funcaoAtualizacao.h"
+#include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
 #include "core/startup/funcaoTraducaoQt.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
@@ -9,6 +12,7 @@
 #include "core/startup/uConectarBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/mensagensCaixa.h"
+#include "core/windows/comandosProprios.h"
 #include "core/windows/uAssistenteInicial.h"
 #include "core/windows/uConfigBanco.h"
 #include "core/windows/uInicial.h"
@@ -25,12 +29,14 @@
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
 #include "schema/windows/uVerificarCamposSQLite.h"
+#include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
 #include "core/mensagens.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 // The program's file names: its usual one and the one it runs under, when it was renamed.
@@ -82,6 +88,14 @@ void ligarJanelas(TformInicial& inicial)
         TformAssistenteInicial assistente(&inicial);
         assistente.exec();
     };
+    // The update check: on a pool task; its prompt back here; a blocked version ends the program.
+    g.inicial.verificarAtualizacoes = [&inicial]() {
+        verificarAtualizacoes(
+            [janela = QPointer<TformInicial>(&inicial)](const ResultadoAtualizacao& r) {
+                if (janela && avisoAtualizacao(r, VerificarAtualizacoesClick)) janela->encerrarAPedidoDoSistema();
+            },
+            obterVersaoExe());
+    };
     // The cloud login's save step opens the account's database itself.
     g.loginNuvem.conectarBanco = []() { return ConectarBanco(); };
     g.assistente.abrirEmpresa = [&inicial](const QString& id) {
@@ -91,6 +105,12 @@ void ligarJanelas(TformInicial& inicial)
     };
 
     registrarJanelasCadastros();
+    registrarComandosProprios(&inicial);
+    g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
+        // Every local row goes up again, except the stock movements.
+        ReiniciarSync(formBanco().Banco(), [&inicial](const QString& linha) { inicial.adicionarLog(linha); }, 0);
+        mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
+    });
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });

@@ -119,8 +119,12 @@ bool exigirPermissao(const QString& permissao, bool mostrarMensagem, QObject* ja
     return concedida;
 }
 
-bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool conceder)
+bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool conceder, QString* erro)
 {
+    auto falha = [erro](const QString& motivo) {
+        if (erro) *erro = motivo.trimmed().isEmpty() ? QStringLiteral("banco de dados não conectado") : motivo;
+        return false;
+    };
     try {
         QSqlDatabase db = conexao(permissao);
         const QString idLinha = idLinhaPermissao(pessoaId, permissao, lerSessao(&TSessaoGlobal::empresaId));
@@ -128,19 +132,38 @@ bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool con
 
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"permissoes\" WHERE \"id\" = ?"))) return false;
+        if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"permissoes\" WHERE \"id\" = ?")))
+            return falha(q.lastError().text());
         q.addBindValue(idLinha);
-        if (!q.exec() || !q.next()) return false;
+        if (!q.exec() || !q.next()) return falha(q.lastError().text());
         const bool existe = q.value(0).toInt() > 0;
         q.finish();
 
+        QString motivo;
         const QVariantMap campos{{QStringLiteral("funcionarioid"), pessoaId}, {QStringLiteral("permissao"), valor}};
-        if (existe) return atualizarLinha(db, QStringLiteral("permissoes"), idLinha, campos);
+        if (existe) return atualizarLinha(db, QStringLiteral("permissoes"), idLinha, campos, &motivo) || falha(motivo);
         if (!conceder) return true; // a right never granted stays without a row
         QVariantMap novo = campos;
         novo.insert(QStringLiteral("id"), idLinha);
-        return !inserirLinha(db, QStringLiteral("permissoes"), novo).isEmpty();
+        return !inserirLinha(db, QStringLiteral("permissoes"), novo, &motivo).isEmpty() || falha(motivo);
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()));
     } catch (...) {
-        return false;
+        return falha(QStringLiteral("erro desconhecido"));
     }
+}
+
+bool verificarPermissao(Permissao permissao, bool mostrarMensagem, const QString& pessoaId)
+{
+    return verificarPermissao(textoPermissao(permissao), mostrarMensagem, pessoaId);
+}
+
+bool exigirPermissao(Permissao permissao, bool mostrarMensagem, QObject* janela)
+{
+    return exigirPermissao(textoPermissao(permissao), mostrarMensagem, janela);
+}
+
+bool gravarPermissao(const QString& pessoaId, Permissao permissao, bool conceder, QString* erro)
+{
+    return gravarPermissao(pessoaId, textoPermissao(permissao), conceder, erro);
 }

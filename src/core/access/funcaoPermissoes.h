@@ -1,4 +1,6 @@
 #pragma once
+#include "core/access/tabelaPermissoes.h"
+
 #include <QString>
 
 class QObject;
@@ -34,5 +36,11 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem = true, c
 bool exigirPermissao(const QString& permissao, bool mostrarMensagem, QObject* janela);
 
 // Grants or revokes the right for the person in the selected company. A right never granted
-// is not written when revoked. False, without a message, when the write failed.
-bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool conceder);
+// is not written when revoked. False, without a message, when the write failed (the reason
+// in erro).
+bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool conceder, QString* erro = nullptr);
+
+// The same, for a right of the table (the way code names a right).
+bool verificarPermissao(Permissao permissao, bool mostrarMensagem = true, const QString& pessoaId = QString());
+bool exigirPermissao(Permissao permissao, bool mostrarMensagem, QObject* janela);
+bool gravarPermissao(const QString& pessoaId, Permissao permissao, bool conceder, QString* erro = nullptr);

@@ -1,5 +1,6 @@
 #include "core/menu/comandosMenu.h"
 
+#include "core/access/tabelaPermissoes.h"
 #include "core/settings/funcaoConfigINI.h"
 
 namespace {
@@ -71,7 +72,7 @@ QList<ComandoMenu> montarComandos()
         {.item = QStringLiteral("MenuFormasPagamentos"), .legenda = QStringLiteral("Formas de Pagamentos..."), .menu = QStringLiteral("MenuFinanceiro"), .janela = QStringLiteral("TformCategoriasPesquisa"), .predefinicoes = QVariantMap{{QStringLiteral("tipodecategoria"), QStringLiteral("formasdepagamentos")}, {QStringLiteral("titulo"), QStringLiteral("Formas de Pagamentos")}}, .figura = 46, .grupo = 6},
         {.item = QStringLiteral("MenuCategoriasLancamentos"), .legenda = QStringLiteral("Categorias de Lancamentos..."), .menu = QStringLiteral("MenuFinanceiro"), .janela = QStringLiteral("TformCategoriasPesquisa"), .predefinicoes = QVariantMap{{QStringLiteral("tipodecategoria"), QStringLiteral("categoriasdelancamentos")}, {QStringLiteral("titulo"), QStringLiteral("Categorias de Lançamentos")}}, .figura = 46, .grupo = 6},
         {.item = QStringLiteral("MenuControleEstoques"), .legenda = QStringLiteral("Controle de Estoques..."), .menu = QStringLiteral("MenuEstoques"), .tecla = QStringLiteral("Ctrl+E"), .janela = QStringLiteral("TformEstoquesPesquisa"), .predefinicoes = QVariantMap{{QStringLiteral("imovelDaSessao"), true}}, .figura = 67, .grupo = 7},
-        {.item = QStringLiteral("MenuRegistrarSaidaItens"), .legenda = QStringLiteral("Registrar Saída de Itens..."), .menu = QStringLiteral("MenuEstoques"), .janela = QStringLiteral("TformComerciosFormulario"), .predefinicoes = QVariantMap{{QStringLiteral("novoId"), true}, {QStringLiteral("tipo"), 4}}, .vida = VidaJanela::Mantida, .permissao = QStringLiteral("Iniciar Saída de Itens"), .figura = 45, .grupo = 7},
+        {.item = QStringLiteral("MenuRegistrarSaidaItens"), .legenda = QStringLiteral("Registrar Saída de Itens..."), .menu = QStringLiteral("MenuEstoques"), .janela = QStringLiteral("TformComerciosFormulario"), .predefinicoes = QVariantMap{{QStringLiteral("novoId"), true}, {QStringLiteral("tipo"), 4}}, .vida = VidaJanela::Mantida, .permissao = textoPermissao(Permissao::IniciarSaidaItens), .figura = 45, .grupo = 7},
         {.item = QStringLiteral("MenuPesquisarSaidaItens"), .legenda = QStringLiteral("Pesquisar Saídas de Itens..."), .menu = QStringLiteral("MenuEstoques"), .janela = QStringLiteral("TformComerciosPesquisa"), .predefinicoes = QVariantMap{{QStringLiteral("titulo"), QStringLiteral("Saídas de Itens")}, {QStringLiteral("tipo"), 4}}, .vida = VidaJanela::Mantida, .figura = 71, .grupo = 7},
         {.item = QStringLiteral("MenuHistoricoSaidasRegistradas"), .legenda = QStringLiteral("Histórico de Saídas Registradas..."), .menu = QStringLiteral("MenuEstoques"), .janela = QStringLiteral("TformItensNegociados"), .predefinicoes = QVariantMap{{QStringLiteral("tipo"), QStringLiteral("4")}}, .figura = 24, .grupo = 7},
         {.item = QStringLiteral("RelatriosdeEstoques1"), .legenda = QStringLiteral("Relatórios de Saídas Estoques Registradas..."), .menu = QStringLiteral("MenuEstoques"), .janela = QStringLiteral("TformComerciosRelatorios"), .predefinicoes = QVariantMap{{QStringLiteral("tipo"), QStringLiteral("4")}, {QStringLiteral("avisoAntes"), QStringLiteral("AVISO: Este relatório não irá conter as saídas manuais ou saídas por vendas, apenas as saídas registradas")}}},
@@ -126,12 +127,12 @@ QList<ComandoMenu> montarComandos()
         {.item = QStringLiteral("MenuImportarListaItens"), .legenda = QStringLiteral("Lista de Itens..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Importar Dados")}, .janela = QStringLiteral("TformImportarItens")},
         {.item = QStringLiteral("MenuImportarItensCompleto"), .legenda = QStringLiteral("Lista em Colunas: Categorias e Itens..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Importar Dados")}, .janela = QStringLiteral("TformImportarItensCompleto")},
         {.item = QStringLiteral("MenuExportarMaisInformacoes"), .legenda = QStringLiteral("Mais Informações..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Exportar Dados")}, .acao = QStringLiteral("MenuExportarMaisInformacoesClick")},
-        {.item = QStringLiteral("MenuExportarCopiaOffline"), .legenda = QStringLiteral("Realizar Copia Offline dos Seus Dados..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Exportar Dados")}, .acao = QStringLiteral("MenuExportarCopiaOfflineClick"), .permissao = QStringLiteral("Exportar Dados")},
-        {.item = QStringLiteral("MenuLimparHistoricoNegociacoes"), .legenda = QStringLiteral("Limpar Histórico de Negociações Nesta Máquina..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .acao = QStringLiteral("MenuLimparHistoricoNegociacoesClick"), .permissao = QStringLiteral("Otimização")},
-        {.item = QStringLiteral("LimparHistricodeEstoquesNestaMquina1"), .legenda = QStringLiteral("Limpar Histórico de Estoques Nesta Máquina..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .acao = QStringLiteral("LimparHistricodeEstoquesNestaMquina1Click"), .permissao = QStringLiteral("Otimização")},
-        {.item = QStringLiteral("LimparLanamentosFinanceirosNestaMquina1"), .legenda = QStringLiteral("Limpar Lançamentos Financeiros Nesta Máquina..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .acao = QStringLiteral("LimparLanamentosFinanceirosNestaMquina1Click"), .permissao = QStringLiteral("Otimização")},
+        {.item = QStringLiteral("MenuExportarCopiaOffline"), .legenda = QStringLiteral("Realizar Copia Offline dos Seus Dados..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Exportar Dados")}, .acao = QStringLiteral("MenuExportarCopiaOfflineClick"), .permissao = textoPermissao(Permissao::ExportarDados)},
+        {.item = QStringLiteral("MenuLimparHistoricoNegociacoes"), .legenda = QStringLiteral("Limpar Histórico de Negociações Nesta Máquina..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .acao = QStringLiteral("MenuLimparHistoricoNegociacoesClick"), .permissao = textoPermissao(Permissao::Otimizacao)},
+        {.item = QStringLiteral("LimparHistricodeEstoquesNestaMquina1"), .legenda = QStringLiteral("Limpar Histórico de Estoques Nesta Máquina..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .acao = QStringLiteral("LimparHistricodeEstoquesNestaMquina1Click"), .permissao = textoPermissao(Permissao::Otimizacao)},
+        {.item = QStringLiteral("LimparLanamentosFinanceirosNestaMquina1"), .legenda = QStringLiteral("Limpar Lançamentos Financeiros Nesta Máquina..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .acao = QStringLiteral("LimparLanamentosFinanceirosNestaMquina1Click"), .permissao = textoPermissao(Permissao::Otimizacao)},
         {.item = QStringLiteral("MenuLimparTodosCadastros"), .legenda = QStringLiteral("Limpar Todos os Cadastros Feitos Permanentemente..."), .menu = QStringLiteral("MenuFerramentas"), .submenus = {QStringLiteral("Otimização")}, .janela = QStringLiteral("TformLimparDados"), .permissao = QStringLiteral("Somente o Administrador Pode Limpar Dados")},
-        {.item = QStringLiteral("MenuPersonalizarBotoes"), .legenda = QStringLiteral("Personalizar Botões..."), .dica = QStringLiteral("Você pode escolher quais os botões que irá usar mais..."), .menu = QStringLiteral("MenuFerramentas"), .acao = QStringLiteral("MenuPersonalizarBotoesClick"), .permissao = QStringLiteral("Personalizar Botões")},
+        {.item = QStringLiteral("MenuPersonalizarBotoes"), .legenda = QStringLiteral("Personalizar Botões..."), .dica = QStringLiteral("Você pode escolher quais os botões que irá usar mais..."), .menu = QStringLiteral("MenuFerramentas"), .acao = QStringLiteral("MenuPersonalizarBotoesClick"), .permissao = textoPermissao(Permissao::PersonalizarBotoes)},
         {.item = QStringLiteral("MenuAlterarImagemFundo"), .legenda = QStringLiteral("Alterar Imagem de Fundo..."), .menu = QStringLiteral("MenuFerramentas"), .acao = QStringLiteral("MenuAlterarImagemFundoClick")},
         {.item = QStringLiteral("MenuAssistente"), .legenda = QStringLiteral("Assistente Configuração..."), .menu = QStringLiteral("MenuFerramentas"), .acao = QStringLiteral("MenuAssistenteClick")},
         {.item = QStringLiteral("VerificarAtualizaes1"), .legenda = QStringLiteral("Verificar Atualizações..."), .menu = QStringLiteral("MenuAjuda"), .acao = QStringLiteral("VerificarAtualizaes1Click")},
@@ -150,22 +151,22 @@ QList<ComandoMenu> montarComandos()
 const QList<ModuloMenu>& modulosMenuPrincipal()
 {
     static const QList<ModuloMenu> modulos = {
-        {"MenuLocais", "Locais", "Ocultar Menu Locais", "MenuLocais", "OcultarMenuLocais", "Locais"},
-        {"MenuPessoas", "Pessoas", "Ocultar Menu Pessoas", "MenuPessoas", "OcultarMenuPessoas", "Pessoas"},
-        {"MenuItens", "Itens", "Ocultar Menu Itens", "MenuItens", "OcultarMenuItens", "Itens"},
-        {"MenuVendas", "Vendas", "Ocultar Menu Vendas", "MenuVendas", "OcultarMenuVendas", "Vendas"},
-        {"MenuCompras", "Compras", "Ocultar Menu Compras", "MenuCompras", "OcultarMenuCompras", "Compras"},
-        {"MenuFinanceiro", "Financeiro", "Ocultar Menu Financeiro", "MenuFinanceiro", "OcultarMenuFinanceiro", "Financeiro"},
-        {"MenuEstoques", "Estoques", "Ocultar Menu Estoques", "MenuEstoques", "OcultarMenuEstoques", "Estoques"},
-        {"MenuProducao", "Produção", "Ocultar Menu Produção", "MenuProducao", "OcultarMenuProducao", "Produção"},
+        {"MenuLocais", "Locais", textoPermissao(Permissao::OcultarMenuLocais), "MenuLocais", "OcultarMenuLocais", "Locais"},
+        {"MenuPessoas", "Pessoas", textoPermissao(Permissao::OcultarMenuPessoas), "MenuPessoas", "OcultarMenuPessoas", "Pessoas"},
+        {"MenuItens", "Itens", textoPermissao(Permissao::OcultarMenuItens), "MenuItens", "OcultarMenuItens", "Itens"},
+        {"MenuVendas", "Vendas", textoPermissao(Permissao::OcultarMenuVendas), "MenuVendas", "OcultarMenuVendas", "Vendas"},
+        {"MenuCompras", "Compras", textoPermissao(Permissao::OcultarMenuCompras), "MenuCompras", "OcultarMenuCompras", "Compras"},
+        {"MenuFinanceiro", "Financeiro", textoPermissao(Permissao::OcultarMenuFinanceiro), "MenuFinanceiro", "OcultarMenuFinanceiro", "Financeiro"},
+        {"MenuEstoques", "Estoques", textoPermissao(Permissao::OcultarMenuEstoques), "MenuEstoques", "OcultarMenuEstoques", "Estoques"},
+        {"MenuProducao", "Produção", textoPermissao(Permissao::OcultarMenuProducao), "MenuProducao", "OcultarMenuProducao", "Produção"},
         // The Aluguéis right is stored without its accent.
-        {"MenuAlugueis", "Aluguéis", "Ocultar Menu Alugueis", "MenuAlugueis", "OcultarMenuAlugueis", "Aluguéis"},
-        {"MenuOperacional", "Operacional", "Ocultar Menu Operacional", "MenuOperacional", "OcultarMenuOperacional", "Operacional"},
-        {"MenuHospedagem", "Hospedagem", "Ocultar Menu Hospedagem", "MenuHospedagem", "OcultarMenuHospedagem", "Hospedagem"},
-        {"MenuAgro", "Agro", "Ocultar Menu Agro", "MenuAgro", "OcultarMenuAgro", "Agro"},
+        {"MenuAlugueis", "Aluguéis", textoPermissao(Permissao::OcultarMenuAlugueis), "MenuAlugueis", "OcultarMenuAlugueis", "Aluguéis"},
+        {"MenuOperacional", "Operacional", textoPermissao(Permissao::OcultarMenuOperacional), "MenuOperacional", "OcultarMenuOperacional", "Operacional"},
+        {"MenuHospedagem", "Hospedagem", textoPermissao(Permissao::OcultarMenuHospedagem), "MenuHospedagem", "OcultarMenuHospedagem", "Hospedagem"},
+        {"MenuAgro", "Agro", textoPermissao(Permissao::OcultarMenuAgro), "MenuAgro", "OcultarMenuAgro", "Agro"},
         // Ferramentas holds the logins, the connection and the hiding itself: never hidden.
         {"MenuFerramentas", "Ferramentas", "", "", "OcultarMenuFerramentas", "Ferramentas"},
-        {"MenuAjuda", "Ajuda?", "Ocultar Menu Ajuda", "MenuAjuda", "OcultarMenuAjuda", "Ajuda", true},
+        {"MenuAjuda", "Ajuda?", textoPermissao(Permissao::OcultarMenuAjuda), "MenuAjuda", "OcultarMenuAjuda", "Ajuda", true},
         {"MenuDev", "* Dev Tools *", "", "", "", ""},
     };
     return modulos;

@@ -614,7 +614,7 @@ void TformInicial::MenuPersonalizarBotoesClick()
 
 void TformInicial::MenuAlterarImagemFundoClick()
 {
-    if (!verificarPermissao("Alterar Imagem de Fundo", true)) return;
+    if (!verificarPermissao(Permissao::AlterarImagemFundo, true)) return;
     const QString fundo = caminhoPrograma("fundo.jpg");
     const QString escolhido = QFileDialog::getOpenFileName(this, "Imagem de Fundo", QString(),
                                                            "Arquivo de Imagem JPEG (*.jpg *.jpeg)");

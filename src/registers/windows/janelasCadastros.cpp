@@ -1,8 +1,10 @@
 #include "registers/windows/janelasCadastros.h"
 
 #include "core/ganchos.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uPessoasPesquisa.h"
 
 
 void registrarJanelasCadastros()
@@ -19,4 +21,6 @@ void registrarJanelasCadastros()
         janela->ocultarSelecionar = !p.value(QStringLiteral("btnSelecionar"), true).toBool();
         return janela;
     });
+    // The person picker of the windows built before the person register.
+    ganchos().cadastros.escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 
 // One area (a plot of land measured in hectares) of a property; opened from the property.
@@ -12,7 +13,7 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return QStringLiteral("Cadastrar Áreas dos Imóveis"); }
+    QString permissao() const override { return textoPermissao(Permissao::CadastrarAreasImoveis); }
     bool validar() override;
     void aoCarregar() override;
 };

@@ -1,14 +1,15 @@
 #include "registers/windows/uCategoriasFormulario.h"
+#include "core/access/tabelaPermissoes.h"
 
-#include "core/records/funcaoExcluirLinha.h"
+#include "core/data/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
+#include "core/records/funcaoExcluirLinha.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoUUID.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/data/uBanco.h"
 #include "registers/funcaoCategorias.h"
 #include "registers/funcaoComplementos.h"
 #include "registers/windows/uEmpresasPesquisa.h"
@@ -190,7 +191,7 @@ void TformCategoriasFormulario::editarComplemento()
 void TformCategoriasFormulario::removerComplemento()
 {
     if (!GridComplementos->temLinhas()) return;
-    if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), QStringLiteral("Cadastrar Categorias de Produtos"),
+    if (excluirLinha(QStringLiteral("complementos"), vinculoAtual(), textoPermissao(Permissao::CadastrarCategoriasProdutos),
                      QStringLiteral("Complemento"), 1, kStatusExcluido, QStringLiteral("excluir")))
         carregarComplementos();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 
 class QLabel;
@@ -36,7 +37,7 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return QStringLiteral("Cadastrar Cômodos"); }
+    QString permissao() const override { return textoPermissao(Permissao::CadastrarComodos); }
     bool validar() override;
     void aoCarregar() override;
     bool aposGravar() override;

@@ -118,7 +118,7 @@ void TformComodosGerar::showEvent(QShowEvent* e)
     TformDialogoBase::showEvent(e);
     if (e->spontaneous() || m_preparado) return;
     m_preparado = true;
-    if (!exigirPermissao(QStringLiteral("Cadastrar Cômodos"), true, this)) return;
+    if (!exigirPermissao(Permissao::CadastrarComodos, true, this)) return;
     edEmpresa->definirId(lerSessao(&TSessaoGlobal::empresaId));
     edImovel->definirId(imovelid);
     edTarifa->definirId(tarifaid);

@@ -28,9 +28,9 @@ TformComodosPesquisa::TformComodosPesquisa(QWidget* pai) : TformPesquisaBase(QSt
     tituloCadastro = QStringLiteral("Cômodos");
     tabela = QStringLiteral("locais");
     rotuloRegistro = QStringLiteral("Cômodo");
-    direitos.pesquisar = QStringLiteral("Pesquisar Cômodos");
-    direitos.cadastrar = QStringLiteral("Cadastrar Cômodos");
-    direitos.excluir = QStringLiteral("Excluir Cômodos");
+    direitos.pesquisar = textoPermissao(Permissao::PesquisarComodos);
+    direitos.cadastrar = textoPermissao(Permissao::CadastrarComodos);
+    direitos.excluir = textoPermissao(Permissao::ExcluirComodos);
 
     PesquisaCampo empresa;
     empresa.tabela = QStringLiteral("empresas");

@@ -1,7 +1,8 @@
 #include "registers/windows/uComplementosPesquisa.h"
+#include "core/access/tabelaPermissoes.h"
 
-#include "core/records/funcaoExcluirLinha.h"
 #include "core/ganchos.h"
+#include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -22,7 +23,7 @@ TformComplementosPesquisa::TformComplementosPesquisa(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Itens - Pesquisa ::."));
     tabela = QStringLiteral("itens");
     tituloCadastro = QStringLiteral("Itens");
-    direitos.pesquisar = QStringLiteral("Pesquisar Itens");
+    direitos.pesquisar = textoPermissao(Permissao::PesquisarItens);
     criarFiltroTexto(QStringLiteral("Digite termos da sua busca..."), 2)->setToolTip(QStringLiteral("Pesquisa por Nome ou Código"));
     const auto caixa = [this](const char* nome, const char* texto) {
         auto* c = new QCheckBox(QString::fromUtf8(texto), painelFiltros());
@@ -105,7 +106,7 @@ std::unique_ptr<TformFormularioBase> TformComplementosPesquisa::criarFormulario(
 void TformComplementosPesquisa::excluir()
 {
     // The item and all its prices leave the list.
-    excluirAtual(QStringLiteral("itens"), QStringLiteral("Excluir Itens"), QStringLiteral("Item"), -1,
+    excluirAtual(QStringLiteral("itens"), textoPermissao(Permissao::ExcluirItens), QStringLiteral("Item"), -1,
                  QStringLiteral("excluir"), 1);
 }
 

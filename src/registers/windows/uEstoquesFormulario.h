@@ -1,4 +1,5 @@
 #pragma once
+#include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 
 class LeitorBalanca;
@@ -34,7 +35,7 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return QStringLiteral("Alterar Estoque"); }
+    QString permissao() const override { return textoPermissao(Permissao::AlterarEstoque); }
     bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;

@@ -97,7 +97,7 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     : TformPesquisaBase(QStringLiteral("TformEstoquesPesquisa"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Controle de Estoque ::."));
-    direitos.pesquisar = QStringLiteral("Consultar Estoque");
+    direitos.pesquisar = textoPermissao(Permissao::ConsultarEstoque);
     grade()->campoChave = QStringLiteral("precoid");
     QWidget* painel = painelFiltros();
 
@@ -218,7 +218,7 @@ bool TformEstoquesPesquisa::aoMostrar()
         return false;
     }
     edImovel->definirId(imovelid);
-    grade()->definirColunas(colunasPosicao(verificarPermissao(QStringLiteral("Editar Itens"), false)));
+    grade()->definirColunas(colunasPosicao(verificarPermissao(Permissao::EditarItens, false)));
     return true;
 }
 
@@ -264,7 +264,7 @@ std::unique_ptr<TformFormularioBase> TformEstoquesPesquisa::criarFormulario(bool
 
 void TformEstoquesPesquisa::editarItem()
 {
-    if (!temLinhas() || !verificarPermissao(QStringLiteral("Editar Itens"), true)) return;
+    if (!temLinhas() || !verificarPermissao(Permissao::EditarItens, true)) return;
     TformItensFormulario item(this);
     item.id = valorSelecionado(QStringLiteral("itemid")).toString();
     item.exec();

@@ -67,7 +67,7 @@ ConsultaSQL TformGruposPesquisa::consulta()
 void TformGruposPesquisa::editar()
 {
     if (!temLinhas()) return;
-    if (!verificarPermissao(QStringLiteral("Editar Registros de Acesso"), true)) return;
+    if (!verificarPermissao(Permissao::EditarRegistrosAcesso, true)) return;
     TformPesquisaBase::editar();
 }
 

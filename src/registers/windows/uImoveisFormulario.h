@@ -1,4 +1,5 @@
 #pragma once
+#include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 
 class QTabWidget;
@@ -27,7 +28,7 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return QStringLiteral("Cadastrar Imóveis"); }
+    QString permissao() const override { return textoPermissao(Permissao::CadastrarImoveis); }
     bool validar() override;
     void aoCarregar() override;
     bool aposGravar() override;

@@ -22,9 +22,9 @@ TformImoveisPesquisa::TformImoveisPesquisa(QWidget* pai) : TformPesquisaBase(QSt
     tituloCadastro = QStringLiteral("Imóveis");
     tabela = QStringLiteral("imoveis");
     rotuloRegistro = QStringLiteral("Imóvel");
-    direitos.pesquisar = QStringLiteral("Pesquisar Imóveis");
-    direitos.cadastrar = QStringLiteral("Cadastrar Imóveis");
-    direitos.excluir = QStringLiteral("Excluir Imóveis");
+    direitos.pesquisar = textoPermissao(Permissao::PesquisarImoveis);
+    direitos.cadastrar = textoPermissao(Permissao::CadastrarImoveis);
+    direitos.excluir = textoPermissao(Permissao::ExcluirImoveis);
 
     PesquisaCampo empresa;
     empresa.tabela = QStringLiteral("empresas");

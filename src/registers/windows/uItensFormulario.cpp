@@ -723,7 +723,7 @@ void TformItensFormulario::novoInsumo()
 void TformItensFormulario::removerInsumo()
 {
     const QString i = chaveAtual(gridInsumos);
-    if (i.isEmpty() || !verificarPermissao(QStringLiteral("Excluir Itens"), true)) return;
+    if (i.isEmpty() || !verificarPermissao(Permissao::ExcluirItens, true)) return;
     if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja remover Insumo?"))) return;
     m_cadastro.removerInsumo(i);
     guardarPrecoAtual();
@@ -762,7 +762,7 @@ void TformItensFormulario::desvincularGrupo()
 
 void TformItensFormulario::removerMovimento()
 {
-    if (!gridEstoque->temLinhas() || !verificarPermissao(QStringLiteral("Alterar Estoque"), true)) return;
+    if (!gridEstoque->temLinhas() || !verificarPermissao(Permissao::AlterarEstoque, true)) return;
     QString erro;
     switch (removerMovimentoEstoque(formBanco().Banco(), gridEstoque->chaveAtual(), &erro)) {
     case RemocaoMovimento::Contagem:

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ganchos.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "registers/funcaoItens.h"
 
@@ -77,7 +78,7 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return QStringLiteral("Cadastrar Itens"); }
+    QString permissao() const override { return textoPermissao(Permissao::CadastrarItens); }
     bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 
 // The record of one lodging tariff.
@@ -10,6 +11,6 @@ public:
 
 protected:
     QVariantMap valoresNovo() const override;
-    QString permissao() const override { return QStringLiteral("Configurar Tarifas"); }
+    QString permissao() const override { return textoPermissao(Permissao::ConfigurarTarifas); }
     void aoCarregar() override;
 };

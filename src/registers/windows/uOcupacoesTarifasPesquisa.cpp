@@ -1,4 +1,5 @@
 #include "registers/windows/uOcupacoesTarifasPesquisa.h"
+#include "core/access/tabelaPermissoes.h"
 
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -20,8 +21,8 @@ TformOcupacoesTarifasPesquisa::TformOcupacoesTarifasPesquisa(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Ocupações - Pesquisa de Tarifas ::."));
     tabela = QStringLiteral("ocupacoestarifas");
     rotuloRegistro = QStringLiteral("Tarifa");
-    direitos.cadastrar = QStringLiteral("Configurar Tarifas");
-    direitos.excluir = QStringLiteral("Excluir Tarifas");
+    direitos.cadastrar = textoPermissao(Permissao::ConfigurarTarifas);
+    direitos.excluir = textoPermissao(Permissao::ExcluirTarifas);
 
     layoutFiltros()->addWidget(new QLabel(QStringLiteral("Nome ou Valor"), painelFiltros()));
     criarFiltroTexto(QStringLiteral("Busca por..."));

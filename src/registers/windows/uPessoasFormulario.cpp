@@ -205,7 +205,7 @@ bool TformPessoasFormulario::aoMostrar()
         QTimer::singleShot(0, this, &QDialog::reject);
         return false;
     }
-    const bool senha = verificarPermissao(kPermissaoAlterarSenha, false);
+    const bool senha = verificarPermissao(Permissao::AlterarSenha, false);
     lbSenha->setVisible(senha);
     edSenha->setVisible(senha);
     // Commands whose windows are not in the program stay disabled.
@@ -327,7 +327,7 @@ void TformPessoasFormulario::consultarSaldo()
 void TformPessoasFormulario::editarPermissoes()
 {
     if (!ganchos().pessoas.abrirPermissoes) return;
-    if (!verificarPermissao(kPermissaoAlterarPermissoes, true)) return;
+    if (!verificarPermissao(Permissao::AlterarPermissoes, true)) return;
     ganchos().pessoas.abrirPermissoes(this, id, registro().valor("nome").toString());
 }
 
@@ -393,7 +393,7 @@ void TformPessoasFormulario::adicionarAssociacao()
 void TformPessoasFormulario::removerAssociacao()
 {
     if (!GridGrupos->temLinhas()) return;
-    if (excluirLinha({.tabela = "pessoasgrupos", .id = GridGrupos->chaveAtual(), .permissao = "Excluir Grupos de Pessoas",
+    if (excluirLinha({.tabela = "pessoasgrupos", .id = GridGrupos->chaveAtual(), .permissao = textoPermissao(Permissao::ExcluirGruposPessoas),
                       .rotulo = "Registro de Associação ao Grupo", .novoStatus = kAssociacaoRemovida}))
         carregarGrupos();
 }

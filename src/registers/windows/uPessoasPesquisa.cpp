@@ -37,9 +37,9 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
     tabela = QStringLiteral("pessoas");
     tituloCadastro = QStringLiteral("Pessoas");
     rotuloRegistro = QStringLiteral("Pessoa");
-    direitos.pesquisar = kPermissaoPesquisarPessoas;
-    direitos.cadastrar = kPermissaoCadastrarPessoas;
-    direitos.excluir = kPermissaoExcluirPessoas;
+    direitos.pesquisar = textoPermissao(Permissao::PesquisarPessoas);
+    direitos.cadastrar = textoPermissao(Permissao::CadastrarPessoas);
+    direitos.excluir = textoPermissao(Permissao::ExcluirPessoas);
 
     criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2);
     PesquisaCampo categoria;
@@ -120,10 +120,10 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
 
 bool TformPessoasPesquisa::aoMostrar()
 {
-    btnCadastrar->setVisible(verificarPermissao(kPermissaoCadastrarPessoas, false));
-    btnEditar->setVisible(verificarPermissao(kPermissaoEditarPessoas, false));
+    btnCadastrar->setVisible(verificarPermissao(Permissao::CadastrarPessoas, false));
+    btnEditar->setVisible(verificarPermissao(Permissao::EditarPessoas, false));
     btnExcluir->setVisible(modoPesquisa != kModoPesquisaSelecao
-                           && verificarPermissao(kPermissaoExcluirPessoas, false));
+                           && verificarPermissao(Permissao::ExcluirPessoas, false));
     btnVerConta->setVisible(modoFiados == 1);
     btnVerConta->setEnabled(ganchos().pessoas.verConta.definido());
     // Without the sync module there is nothing to refresh from.
@@ -149,7 +149,7 @@ std::unique_ptr<TformFormularioBase> TformPessoasPesquisa::criarFormulario(bool)
 
 void TformPessoasPesquisa::cadastrar()
 {
-    if (!verificarPermissao(kPermissaoCadastrarPessoas, true)) return;
+    if (!verificarPermissao(Permissao::CadastrarPessoas, true)) return;
     TformPessoasFormulario f(this);
     f.id = novoId();
     f.exec();
@@ -160,7 +160,7 @@ void TformPessoasPesquisa::cadastrar()
 
 void TformPessoasPesquisa::editar()
 {
-    if (!temLinhas() || !verificarPermissao(kPermissaoEditarPessoas, true)) return;
+    if (!temLinhas() || !verificarPermissao(Permissao::EditarPessoas, true)) return;
     TformPessoasFormulario f(this);
     f.id = idAtual();
     f.exec();

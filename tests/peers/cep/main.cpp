@@ -16,7 +16,7 @@
 // --sair-com-stdin (ends when its standard input closes, as when the test that started it ends).
 // Prints "porta <n>" once it listens.
 
-#include <httplib.h>
+#include "../servidorPeer.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -26,10 +26,8 @@
 #include <QString>
 
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -137,51 +135,11 @@ private:
     int m_consultas = 0;
 };
 
-void uso() { std::fprintf(stderr, "uso: quorvel-peer-cep [--porta N] [--host H] [--sair-com-stdin]\n"); }
 }
 
 int main(int argc, char** argv)
 {
-    std::string host = "127.0.0.1";
-    int portaPedida = 0;
-    bool sairComStdin = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if ((a == "--porta" || a == "--host") && i + 1 < argc) {
-            if (a == "--porta") portaPedida = std::atoi(argv[++i]);
-            else host = argv[++i];
-        } else if (a == "--sair-com-stdin") {
-            sairComStdin = true;
-        } else {
-            uso();
-            return 2;
-        }
-    }
-
     Servico servico;
-    httplib::Server servidor;
-    auto atender = [&](const httplib::Request& req, httplib::Response& res) { servico.atender(req, res); };
-    servidor.Get(".*", atender);
-    servidor.Post(".*", atender);
-
-    const int porta = portaPedida > 0 ? (servidor.bind_to_port(host, portaPedida) ? portaPedida : -1)
-                                      : servidor.bind_to_any_port(host);
-    if (porta <= 0) {
-        std::fprintf(stderr, "quorvel-peer-cep: não foi possível escutar em %s:%d\n", host.c_str(), portaPedida);
-        return 1;
-    }
-    std::printf("porta %d\n", porta);
-    std::fflush(stdout);
-
-    if (sairComStdin) {
-        std::thread([&servidor] {
-            char b[256];
-            while (true) {
-                const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
-                if (n == 0 || (n < 0 && errno != EINTR)) break;
-            }
-            servidor.stop();
-        }).detach();
-    }
-    return servidor.listen_after_bind() ? 0 : 1;
+    return executarPeer(argc, argv, "quorvel-peer-cep",
+                        [&](const httplib::Request& req, httplib::Response& res) { servico.atender(req, res); });
 }
