@@ -393,7 +393,10 @@ void TformPessoasFormulario::adicionarAssociacao()
 void TformPessoasFormulario::removerAssociacao()
 {
     if (!GridGrupos->temLinhas()) return;
-    if (excluirLinha({.tabela = "pessoasgrupos", .id = GridGrupos->chaveAtual(), .permissao = textoPermissao(Permissao::ExcluirGruposPessoas),
-                      .rotulo = "Registro de Associação ao Grupo", .novoStatus = kAssociacaoRemovida}))
+    if (excluirLinha({.tabela = "pessoasgrupos",
+                      .id = GridGrupos->chaveAtual(),
+                      .permissao = textoPermissao(Permissao::ExcluirGruposPessoas),
+                      .rotulo = "Registro de Associação ao Grupo",
+                      .novoStatus = kAssociacaoRemovida}))
         carregarGrupos();
 }
