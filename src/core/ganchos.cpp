@@ -71,4 +71,5 @@ void limparGanchos()
     limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
     limparTodos(g.permissoes.escolherCaixa);
     limparTodos(g.cadastros.escolherPessoa);
+    limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
 }

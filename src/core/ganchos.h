@@ -228,6 +228,16 @@ struct Ganchos
         // The person picker; answers the picked person's id (empty: none).
         Gancho<QString(QWidget* pai)> escolherPessoa{"cadastros.escolherPessoa"};
     } cadastros;
+
+    // The sale document's steps that finance and the fiscal documents build.
+    struct Vendas
+    {
+        // The cash-register chooser in change mode (withdrawal registers left out); answers
+        // the chosen register's id (empty: none).
+        Gancho<QString()> escolherCaixa{"vendas.escolherCaixa"};
+        // The invoice cancellation window of the document with that access key (modal).
+        Gancho<void(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+    } vendas;
 };
 
 Ganchos& ganchos();

@@ -222,6 +222,12 @@ bool movimentarDocumento(QSqlDatabase& db, const QString& comercioid, int status
 }
 }
 
+bool processarEstoqueNaTransacao(QSqlDatabase& db, const QString& comercioid, int status, QString* erro)
+{
+    bool localizado = true;
+    return movimentarDocumento(db, comercioid, status, &localizado, erro);
+}
+
 bool processarEstoque(const QString& comercioid, int status, QString* erro)
 {
     QSqlDatabase db = formBanco().Banco();

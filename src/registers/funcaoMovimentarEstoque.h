@@ -67,6 +67,10 @@ bool movimentarEstoque(const QString& id, const QString& precoid, int operacao, 
 // written in one transaction: on any failure nothing of it is written, the user is told and
 // the answer is false (erro holds the reason). A document that does not exist is told too.
 bool processarEstoque(const QString& comercioid, int status, QString* erro = nullptr);
+// The same writes inside the caller's open transaction on db, for a status change that must be
+// stored together with its stock pass. Tells the user nothing: on false (erro holds the
+// reason) the caller rolls the whole transaction back.
+bool processarEstoqueNaTransacao(QSqlDatabase& db, const QString& comercioid, int status, QString* erro = nullptr);
 
 // The current balance of the price in the selected company (its rows and those without a
 // company), over every property; 0 when the price's item is inactive, of another company or

@@ -26,6 +26,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
+#include "sales/windows/janelasVendas.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelasSchema.h"
 #include "schema/windows/uVerificarCamposSQLite.h"
@@ -111,6 +112,7 @@ void ligarJanelas(TformInicial& inicial)
         ReiniciarSync(formBanco().Banco(), [&inicial](const QString& linha) { inicial.adicionarLog(linha); }, 0);
         mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
     });
+    registrarJanelasVendas();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });

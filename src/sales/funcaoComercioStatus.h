@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+// The status and type changes of a sale document: finalising, cancelling, reopening and
+// turning a quote or purchase request into a sale or purchase. Each change and the stock pass
+// it drives are written in one transaction, after every check passed: a refused or failed
+// change leaves the document and its stock movements as they were. The user is asked and told
+// through mensagens(); the caller (the sale window, the point-of-sale screen, the servers)
+// reloads the document afterwards.
+
+enum class ResultadoComercio {
+    Concluido,
+    Ignorado,          // nothing to do for this document (wrong type or status)
+    Recusado,          // no right, or the user answered "no"
+    PagamentoPendente, // a sale or purchase with more than the tolerance still unpaid
+    SemItens,          // neither lines nor entries
+    SemImovel,         // no property, and none was picked
+    Falhou,            // not found or a database error (the user was told)
+};
+
+struct OpcoesFinalizar
+{
+    // The property switcher, for a document without a property: answers the picked id
+    // (empty: none picked). Without it a document without property is refused.
+    std::function<QString()> escolherImovel;
+};
+
+// Finalises an open document: stores its totals, then checks the payment (sales and
+// purchases: total at most kToleranciaFinalizar above the settled amount), that it has lines
+// or entries, and its property; then sets status 1 and fechamento and makes the stock
+// movements of its lines active, together.
+ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes = {});
+
+// Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
+// cancelled, in one transaction. Only then is a sale with an issued invoice offered the invoice
+// cancellation (ganchos().vendas.cancelarNotaFiscal). Runs again on a cancelled document.
+ResultadoComercio cancelarComercio(const QString& id);
+
+// Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
+// movements active again, together.
+ResultadoComercio reabrirComercio(const QString& id);
+
+// Asks, then turns a quote into a sale or a purchase request into a purchase; lines, entries
+// and amounts stay. A closed document gets the stock pass of its new type with its status, so
+// a finalised sale never lacks its movements. Answers the new type, or -1 when nothing changed.
+int converterComercio(const QString& id);
+
+// Stamps the document (dataupdate, sincronizado = 0) so what happened to it in a window goes
+// to the cloud with the next upload. Errors are swallowed.
+void marcarComercioParaEnvio(const QString& id);
+
+// Whether financial entries may be written: the administrator and a session with a working
+// cash register pass; otherwise the register chooser (ganchos().vendas.escolherCaixa) is
+// shown, and a chosen register becomes the session's. None chosen: the user is told, false.
+bool verificarCaixaSelecionado();

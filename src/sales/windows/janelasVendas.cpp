@@ -1,0 +1,53 @@
+#include "sales/windows/janelasVendas.h"
+
+#include "core/text/funcaoUUID.h"
+#include "core/ganchos.h"
+#include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uComerciosFormulario.h"
+
+#include <QPointer>
+#include <QSqlQuery>
+#include <QVariantMap>
+
+namespace {
+QPointer<TformComerciosFormulario>& instancia()
+{
+    static QPointer<TformComerciosFormulario> janela;
+    return janela;
+}
+}
+
+TformComerciosFormulario* janelaComercios(QWidget* pai)
+{
+    QPointer<TformComerciosFormulario>& j = instancia();
+    if (!j) j = new TformComerciosFormulario(pai);
+    return j;
+}
+
+void comercioAbrir(const QString& id)
+{
+    TformComerciosFormulario* j = janelaComercios();
+    j->id = id;
+    // The stored type and subtype replace these for an existing document.
+    j->tipo = 0;
+    j->subtipo = 0;
+    j->comanda.clear();
+    j->identificacao.clear();
+    j->exec();
+    marcarComercioParaEnvio(id);
+}
+
+void registrarJanelasVendas()
+{
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosFormulario"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       TformComerciosFormulario* j = janelaComercios(pai);
+                                       j->id = p.value(QStringLiteral("novoId")).toBool() ? novoId()
+                                                                                          : p.value(QStringLiteral("id")).toString();
+                                       j->tipo = p.value(QStringLiteral("tipo")).toInt();
+                                       j->subtipo = p.value(QStringLiteral("subtipo")).toInt();
+                                       j->comanda = p.value(QStringLiteral("comanda")).toString();
+                                       j->identificacao = p.value(QStringLiteral("identificacao")).toString();
+                                       return j;
+                                   });
+}

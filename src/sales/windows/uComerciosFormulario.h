@@ -1,0 +1,120 @@
+#pragma once
+#include "core/records/registroBuffer.h"
+#include "core/windows/base/uDialogoBase.h"
+#include "sales/funcaoComercioTotais.h"
+
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TGradeConsulta;
+
+// The sale document window, for sales, purchases, quotes, purchase requests, stock issues and
+// productions. One instance is made on first use and kept: before each modal opening the
+// opener sets id (a new id from novoId for a new document), tipo, subtipo, comanda,
+// identificacao and, where it has them, pessoaid, contratoid and projetoid.
+//
+// A document that does not exist is started in memory with those values and stored by the
+// first action that needs it (choosing the customer, finalising) or when the window closes;
+// closing a new document without customer, lines or entries stores nothing. Finalising,
+// cancelling, reopening and converting go through the sale logic (funcaoComercioStatus) and
+// reload the document.
+class TformComerciosFormulario : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformComerciosFormulario(QWidget* pai = nullptr);
+
+    QString id;
+    int tipo = 0;
+    int subtipo = 0;
+    QString comanda;
+    QString identificacao;
+    QString pessoaid;
+    QString contratoid;
+    QString projetoid;
+    double subtotal = 0;
+    double total = 0;
+    double totallancado = 0;
+    QString formadepagamentoselecionada;
+
+    RegistroBuffer& documento() { return m_doc; }
+    int statusDocumento() const;
+
+    // The window recalculation: the settled amount always, the amounts of an open document
+    // into the pending row (stored by the next touch).
+    void btnCalcularTotaisClick();
+    // Stores the pending row (dataupdate, sincronizado = 0). False when it failed (told).
+    bool tocarDocumento();
+
+    void btnBuscarPessoaClick();
+    void edImovelDblClick();
+    void btnFinalizarClick();
+    void CancelarPedido1Click();
+    void MenuReabrirClick();
+    void TransformarEmNegociacaoClick();
+
+    QGroupBox* GrupoInfo;
+    QGroupBox* GrupoEdicao;
+    QGroupBox* GrupoStatus;
+    QPushButton* btnBuscarPessoa;
+    QLineEdit* edPessoa;
+    QLineEdit* edContatos;
+    QLineEdit* edImovel;
+    QLineEdit* edIdentificacao;
+    QLineEdit* edComanda;
+    QLineEdit* edPedidoCodigo;
+    QLineEdit* edDesconto;
+    QLineEdit* edAcrescimos;
+    QLineEdit* edServico;
+    QLineEdit* edFrete;
+    QLabel* edSubtotal;
+    QLabel* edTotal;
+    QLabel* edTotalFinanceiro;
+    QLabel* edTotalRestante;
+    QLabel* lbvendedor;
+    QLineEdit* edBarras;
+    QWidget* PanelAdicionar;
+    QTabWidget* abas;
+    QWidget* TabItens;
+    QWidget* TabLancamentos;
+    TGradeConsulta* GridItens;
+    TGradeConsulta* ExibeFinanceiro;
+    QPushButton* btnFinalizar;
+    QPushButton* btnMenu;
+    QPushButton* btnFecharJanela;
+    QMenu* menuAcoes;
+    QAction* MenuReabrir;
+    QAction* CancelarPedido1;
+    QAction* TransformarEmNegociacao;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    // Finds or creates the document and shows it; false when the window must close.
+    bool btnCarregarComercioClick();
+    void btnCarregarItensClick();
+    void btnCarregarFinanceiroClick();
+    void aplicarTipoEStatus();
+    void calcularTotais(bool recarregarLinhas);
+    void exibirValores();
+    void aplicarAvisoCredito();
+    void lerValorDigitado(QLineEdit* caixa, const QString& coluna);
+    bool documentoAberto() const { return statusDocumento() == kStatusComercioAberto; }
+    void fecharDepois();
+
+    RegistroBuffer m_doc;
+    QString m_titulo;
+    bool m_servicoManual = false;
+    bool m_fechando = false;
+};

@@ -1,0 +1,155 @@
+#include "core/text/funcaoMoeda.h"
+#include "sales/comercioDeTeste.h"
+
+namespace {
+class Totais : public ComercioFixture
+{
+};
+}
+
+// The fee base takes the cover off unless the cover is larger than the subtotal; the order-tab
+// kinds only count on a tab; any other kind is no fee.
+TEST_F(Totais, TaxaDeServico)
+{
+    const struct Caso
+    {
+        const char* tipo;
+        int comanda;
+        double valor, subtotal, couvert, taxa;
+    } casos[] = {
+        {"porcentagem", 0, 10, 100, 0, 10},
+        {"porcentagem", 0, 10, 100, 15, 8.5},
+        {"porcentagem", 0, 10, 100, 120, 10},
+        {"porcentagem", 0, 10, 15, 15, 0},
+        {"fixo", 0, 5, 15, 15, 5},
+        {"fixocomandas", 0, 5, 100, 0, 0},
+        {"fixocomandas", 12, 5, 100, 0, 5},
+        {"porcentagemcomandas", 0, 10, 100, 0, 0},
+        {"porcentagemcomandas", 3, 10, 100, 20, 8},
+        {"porcentagem", 3, 10, 50, 0, 5},
+        {"outra", 3, 10, 100, 0, 0},
+        {"", 0, 10, 100, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SessaoGlobal.taxaServicoCouvert = c.couvert;
+        EXPECT_DOUBLE_EQ(calcularTaxaServico(c.tipo, c.comanda, c.valor, c.subtotal), c.taxa)
+            << c.tipo << " comanda " << c.comanda << " subtotal " << c.subtotal << " couvert " << c.couvert;
+    }
+}
+
+// Only confirmed entries that settle nothing else count; the sign follows the document kind.
+TEST_F(Totais, TotalLancado)
+{
+    const QList<LancamentoComercio> venda = {
+        {kOperacaoContasReceber, 1, {}, 40}, // confirmed receivable counts as paid
+        {kOperacaoCredito, 1, {}, 25},
+        {kOperacaoCredito, 0, {}, 100},  // pending
+        {kOperacaoCredito, -1, {}, 100}, // cancelled
+        {kOperacaoCredito, 1, "Q1", 100}, // settles another entry
+        {kOperacaoDebito, 1, {}, 5},      // change given back
+        {0, 1, {}, 100},                  // transfer
+        {3, 1, {}, 100},                  // register closing
+        {6, 1, {}, 100},                  // balance credit
+    };
+    EXPECT_DOUBLE_EQ(comercioTotalLancado(kTipoComercioVenda, venda), 60);
+    EXPECT_DOUBLE_EQ(comercioTotalLancado(kTipoComercioOrcamento, venda), 60);
+    const QList<LancamentoComercio> compra = {{kOperacaoDebito, 1, {}, 30}, {kOperacaoCredito, 1, {}, 10}};
+    EXPECT_DOUBLE_EQ(comercioTotalLancado(kTipoComercioCompra, compra), 20);
+    EXPECT_DOUBLE_EQ(comercioTotalLancado(kTipoComercioPedidoCompra, compra), 20);
+    EXPECT_DOUBLE_EQ(comercioTotalLancado(kTipoComercioConsumo, compra), 0);
+    EXPECT_DOUBLE_EQ(comercioTotalLancado(kTipoComercioVenda, {}), 0);
+}
+
+// The document's totals by kind, with the amounts on top and the automatic fee on or off.
+TEST_F(Totais, TotaisDoDocumento)
+{
+    SessaoGlobal.taxaServicoTipo = "porcentagem";
+    SessaoGlobal.taxaServicoValor = 10;
+    SessaoGlobal.taxaServicoCouvert = 0;
+    const QList<LinhaTotalComercio> linhas = {{60, 20}, {40, 10}};
+    const struct Caso
+    {
+        const char* nome;
+        int tipo;
+        bool automatica;
+        QList<LinhaTotalComercio> linhas;
+        double desconto, acrescimo, frete, servico;
+        double subtotal, servicoFinal, total;
+    } casos[] = {
+        {"venda com taxa automática", kTipoComercioVenda, true, linhas, 5, 2, 3, 99, 100, 10, 110},
+        {"venda com taxa digitada", kTipoComercioVenda, false, linhas, 5, 2, 3, 7, 100, 7, 107},
+        {"orçamento sem taxa automática, a preço de venda", kTipoComercioOrcamento, true, linhas, 0, 0, 0, 0, 100, 0, 100},
+        {"compra a preço de compra", kTipoComercioCompra, true, linhas, 1, 0, 0, 0, 30, 0, 29},
+        {"saída de itens a preço de compra", kTipoComercioConsumo, false, linhas, 0, 0, 0, 0, 30, 0, 30},
+        {"produção a preço de compra", kTipoComercioProducao, false, linhas, 0, 0, 0, 0, 30, 0, 30},
+        {"sem linhas", kTipoComercioVenda, false, {}, 4, 1, 2, 3, 0, 3, 2},
+        {"taxa de 10% sobre 33,33 arredondada ao gravar", kTipoComercioVenda, true, {{33.33, 0}}, 0, 0, 0, 0, 33.33,
+         3.33, 36.66},
+    };
+    for (const Caso& c : casos) {
+        EntradaTotaisComercio e;
+        e.tipo = c.tipo;
+        e.taxaAutomatica = c.automatica;
+        e.linhas = c.linhas;
+        e.desconto = c.desconto;
+        e.acrescimo = c.acrescimo;
+        e.frete = c.frete;
+        e.servico = c.servico;
+        const TotaisComercio t = calcularTotaisComercio(e);
+        EXPECT_TRUE(dinheiroIgual(t.subtotal, c.subtotal)) << c.nome << " subtotal " << t.subtotal;
+        EXPECT_TRUE(dinheiroIgual(t.servico, c.servicoFinal)) << c.nome << " serviço " << t.servico;
+        EXPECT_TRUE(dinheiroIgual(t.total, c.total)) << c.nome << " total " << t.total;
+    }
+    // Switched off by a fee value of 0: the typed fee stays.
+    SessaoGlobal.taxaServicoValor = 0;
+    EntradaTotaisComercio e;
+    e.taxaAutomatica = true;
+    e.servico = 4;
+    e.linhas = linhas;
+    EXPECT_DOUBLE_EQ(calcularTotaisComercio(e).servico, 4);
+}
+
+// The stored recalculation reads only the open document's active lines (no ingredient use),
+// keeps the stored fee, stores rounded amounts stamped, and leaves closed documents alone.
+TEST_F(Totais, RecalculoGravado)
+{
+    documento("c1", kTipoComercioVenda);
+    executar("UPDATE \"comercios\" SET \"desconto\" = 2.5, \"servico\" = 1, \"frete\" = 4 WHERE \"id\" = 'c1'");
+    linhaDoc("l1", "c1", "p1", 1, 60.004);
+    linhaDoc("l2", "c1", "p1", 1, 40);
+    linhaDoc("l3", "c1", "p1", 1, 500, 0, -1);                 // removed line
+    linhaDoc("l4", "c1", "p1", 1, 500, 0, 1, kTipoLinhaInsumo); // ingredient consumption
+    SessaoGlobal.taxaServicoTipo = "porcentagem";
+    SessaoGlobal.taxaServicoValor = 10;
+
+    const double total = comercioCalcularTotais("c1");
+    EXPECT_TRUE(dinheiroIgual(total, 102.5));
+    const QVariantMap d = doc("c1");
+    EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(d["servico"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(d["total"].toDouble(), 102.5);
+    EXPECT_EQ(d["sincronizado"].toInt(), 0);
+    EXPECT_FALSE(d["dataupdate"].isNull());
+
+    documento("c2", kTipoComercioVenda, kStatusComercioFinalizado);
+    executar("UPDATE \"comercios\" SET \"total\" = 7 WHERE \"id\" = 'c2'");
+    linhaDoc("l5", "c2", "p1", 1, 60);
+    EXPECT_DOUBLE_EQ(comercioCalcularTotais("c2"), 0);
+    EXPECT_DOUBLE_EQ(doc("c2")["total"].toDouble(), 7);
+    EXPECT_EQ(doc("c2")["sincronizado"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(comercioCalcularTotais("nenhum"), 0);
+}
+
+// The unrounded total works on; the stored one is rounded once, from the unrounded sum.
+TEST_F(Totais, ArredondamentoAoGravar)
+{
+    documento("c1", kTipoComercioVenda);
+    EntradaTotaisComercio e;
+    e.linhas = {{100.005, 0}};
+    bool ok = false;
+    const double total = comercioGravarTotais(banco(), "c1", e, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(total, 100.005);
+    EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), arredondarDinheiro(100.005));
+    EXPECT_DOUBLE_EQ(doc("c1")["total"].toDouble(), arredondarDinheiro(100.005));
+}
