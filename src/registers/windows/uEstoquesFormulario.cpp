@@ -1,6 +1,8 @@
 #include "registers/windows/uEstoquesFormulario.h"
 
+#include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/data/uBanco.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "registers/funcaoEstoqueMovimentoManual.h"
@@ -33,11 +35,7 @@ TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
     rbContagem = qobject_cast<QRadioButton*>(botaoDoValor(grupoOperacao, kOperacaoContagem));
 
     // The pick also becomes the program's selected property.
-    const PesquisaCampo imovel{[](QWidget* pai) {
-                                   return escolherNaPesquisa<TformImoveisPesquisa>(
-                                       pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
-                               },
-                               "imoveis", "nome", "* NÃO INFORMADO *"};
+    const PesquisaCampo imovel{trocarImovel, "imoveis", "nome", "* NÃO INFORMADO *"};
     QFormLayout* campos = montarCampos(this, {
         {.rotulo = "Data e Hora", .coluna = "datahora", .formato = FormatoEdicao::DataHora, .nome = "edDataHora",
          .foraDaTabulacao = true},
@@ -76,6 +74,17 @@ TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
 TformEstoquesFormulario::~TformEstoquesFormulario() = default;
 
 QVariantMap TformEstoquesFormulario::valoresNovo() const { return valoresNovoMovimentoManual(precoid); }
+
+bool TformEstoquesFormulario::aoMostrar()
+{
+    // Without a selected property the user picks one first (after the right, so a denied
+    // employee is not asked); picking none leaves the field empty, and saving asks again.
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+        if (!exigirPermissao(permissao(), true, this)) return false;
+        trocarImovel(this);
+    }
+    return true;
+}
 
 void TformEstoquesFormulario::aoCarregar()
 {
