@@ -111,11 +111,12 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
     if (!f.categoriaId.isEmpty()) filtro.igual("p.categoriaid", f.categoriaId);
     const QString texto = f.texto.trimmed();
     if (!texto.isEmpty()) {
-        FiltroSQL nosTextos, nosNumeros;
-        nosTextos.contem({"p.nome", "p.id", "p.apelido", "p.docid", "p.email"}, texto);
+        FiltroSQL noId, nosTextos, nosNumeros;
+        noId.contemExato({"p.id"}, texto);
+        nosTextos.contem({"p.nome", "p.apelido", "p.docid", "p.email"}, texto);
         // Documents and phones are stored as digits: "(11) 9999-0000" finds "1199990000".
-        nosNumeros.contem({"p.docfin", "p.fone1", "p.fone2", "p.fone3"}, soNumeros(texto));
-        filtro.algum({nosTextos, nosNumeros});
+        nosNumeros.contemExato({"p.docfin", "p.fone1", "p.fone2", "p.fone3"}, soNumeros(texto));
+        filtro.algum({noId, nosTextos, nosNumeros});
     }
     ConsultaSQL c = filtro.montar(QStringLiteral("SELECT p.* FROM \"pessoas\" p"));
     if (f.mesAniversario >= 1 && f.mesAniversario <= 12) {

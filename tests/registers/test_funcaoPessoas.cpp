@@ -115,6 +115,9 @@ TEST_F(Pessoas, FiltrosDaPesquisa)
         {{1, "MG"}, {"pc"}},
         {{1, "MG1"}, {"pa", "pb", "pc"}}, // its digit "1" is in the others' phones
         {{1, "pc"}, {"pc"}}, // the id
+        // Case and accents are ignored in the texts, the identity number and e-mail included.
+        {{1, "mg123"}, {"pc"}},
+        {{1, "ÂNA@LOJA"}, {"pa"}},
         // Digits however they are punctuated match documents and phones, and texts as typed.
         {{1, "529.982"}, {"pa"}},
         {{1, "(11) 98765-4321"}, {"pa"}},

@@ -51,7 +51,11 @@ FiltroSQL& FiltroSQL::igualOuVazio(const QString& nome, const QVariant& valor)
     return *this;
 }
 
-FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto)
+FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto) { return conter(colunas, texto, false); }
+
+FiltroSQL& FiltroSQL::contemExato(const QStringList& colunas, const QString& texto) { return conter(colunas, texto, true); }
+
+FiltroSQL& FiltroSQL::conter(const QStringList& colunas, const QString& texto, bool exato)
 {
     const QString t = texto.trimmed().left(kTamanhoBusca);
     if (t.isEmpty() || colunas.isEmpty()) return *this;
@@ -63,7 +67,7 @@ FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto)
     }
     QStringList partes;
     for (const QString& c : citadas) {
-        const CondicaoTexto condicao = condicaoContem(m_dialeto, c, t);
+        const CondicaoTexto condicao = exato ? condicaoContemExato(m_dialeto, c, t) : condicaoContem(m_dialeto, c, t);
         partes << condicao.sql;
         m_valores << condicao.valor;
     }

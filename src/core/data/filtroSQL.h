@@ -35,6 +35,9 @@ public:
     // text adds nothing. Case and accents are ignored on both sides, as a user types: "pao"
     // finds "PÃO" (see textoComparavel).
     FiltroSQL& contem(const QStringList& colunas, const QString& texto);
+    // The same for columns that hold only digits or codes (documents, phones, ids): the text
+    // is compared exactly as given, which spares the folding of every row's value.
+    FiltroSQL& contemExato(const QStringList& colunas, const QString& texto);
 
     // Any of the alternatives holds: each one's conditions joined with AND, the alternatives
     // with OR, their values bound in order. Alternatives without conditions are skipped (none
@@ -56,6 +59,7 @@ public:
 
 private:
     FiltroSQL& comparar(const QString& coluna, const char* operador, const QVariant& valor);
+    FiltroSQL& conter(const QStringList& colunas, const QString& texto, bool exato);
     QString checar(const QString& nome);
 
     DialetoSQL m_dialeto;

@@ -88,15 +88,17 @@ bool ehFirebird(const QSqlDatabase& db);
 // The condition "the column contains the typed text", case and accents ignored on both sides
 // ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to
 // bind. coluna is a checked, quoted reference; texto is at most a thousand characters.
-// Firebird compares under the column's accent- and case-insensitive collation with LIKE
-// (which cannot use an index either way, so the collation costs nothing on top); SQLite has
-// no such collation, so its GLOB pattern lists every form of each letter ("[aAãÃ...]").
+// Neither dialect can use an index for it, so its cost is one comparison per row: each letter
+// becomes the class of its forms ("[aAãÃ...]"), with SIMILAR TO on Firebird and GLOB on SQLite;
+// a text without letters is compared as it is.
 struct CondicaoTexto
 {
     QString sql;
     QVariant valor;
 };
 CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto);
+// The same with nothing ignored: the column contains the text exactly as given.
+CondicaoTexto condicaoContemExato(DialetoSQL dialeto, const QString& coluna, const QString& texto);
 
 // Creates an empty Firebird database (UTF-8, dialect 3) at host/porta:arquivo, or embedded
 // when host is empty. Fails when the file exists.

@@ -7,6 +7,7 @@
 #include "core/data/uBanco.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QThreadPool>
@@ -21,7 +22,10 @@
 namespace {
 constexpr int kPrimeiroLote = 256;  // what a grid shows at once, and some more
 constexpr int kLoteVisao = 256;     // asked by the view when it scrolls to the end
-constexpr int kLoteFundo = 1000;    // read per idle step: a few milliseconds
+constexpr int kLoteFundo = 1000;    // read per idle step at most
+// An idle step also stops after this long: rows of many columns from a busy server can take
+// tens of milliseconds per thousand, and the GUI thread must not stall that long.
+constexpr qint64 kPassoFundoNs = 8'000'000;
 
 }
 
@@ -209,13 +213,15 @@ void ModeloConsulta::encerrarConsulta()
     m_consulta.reset(); // ends the statement and its transaction
 }
 
-void ModeloConsulta::lerLinhas(int maximo, bool anunciar)
+void ModeloConsulta::lerLinhas(int maximo, bool anunciar, qint64 limiteNs)
 {
     if (m_completo || !m_consulta) return;
     const int n = static_cast<int>(m_campos.size());
     QList<QVector<QVariant>> novas;
     bool fim = false;
-    while (maximo < 0 || novas.size() < maximo) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while ((maximo < 0 || novas.size() < maximo) && (limiteNs < 0 || relogio.nsecsElapsed() < limiteNs)) {
         if (!m_consulta->next()) {
             fim = true;
             break;
@@ -243,7 +249,7 @@ void ModeloConsulta::lerEmSegundoPlano()
         m_temporizador.stop();
         return;
     }
-    lerLinhas(kLoteFundo, true);
+    lerLinhas(kLoteFundo, true, kPassoFundoNs);
 }
 
 void ModeloConsulta::buscarTodas() { lerLinhas(-1, true); }

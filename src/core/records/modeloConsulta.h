@@ -109,8 +109,9 @@ signals:
     void aberturaConcluida(bool ok, const QString& erro);
 
 private:
-    // Reads up to maximo rows (all when negative); announces them to the views unless inside a reset.
-    void lerLinhas(int maximo, bool anunciar);
+    // Reads up to maximo rows (all when negative), stopping once limiteNs have passed (never
+    // when negative); announces them to the views unless inside a reset.
+    void lerLinhas(int maximo, bool anunciar, qint64 limiteNs = -1);
     void encerrarConsulta();
     void lerEmSegundoPlano();
     void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,

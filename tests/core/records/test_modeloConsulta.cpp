@@ -55,6 +55,7 @@ TEST_F(Consulta, TextoDigitadoEhSoDado)
     inserir("d", "A_B");
     inserir("e", "AXB");
     inserir("f", "C\\D");
+    inserir("g", "A(1)[2]{3}|B^*+?-");
     const struct
     {
         QString texto;
@@ -64,9 +65,12 @@ TEST_F(Consulta, TextoDigitadoEhSoDado)
         {"0%", {"b"}},
         {"A_B", {"d"}},
         {"C\\D", {"f"}},
+        {"a(1)[2]{3}|b^*+?-", {"g"}},
+        {"(1)[", {"g"}},
+        {"A.B", {}},
         {"' OR 1=1 --", {}},
         {QString(300, u'X'), {}},
-        {"   ", {"a", "b", "c", "d", "e", "f"}},
+        {"   ", {"a", "b", "c", "d", "e", "f", "g"}},
     };
     for (const auto& c : casos) {
         FiltroSQL f;
@@ -111,6 +115,51 @@ TEST_F(Consulta, TextoIgnoraCaixaEAcentos)
 
         FiltroSQL fl(DialetoSQL::SQLite);
         fl.contem({"nome"}, c.texto);
+        ModeloConsulta m;
+        QString erro;
+        ASSERT_TRUE(m.abrir(lite, fl.montar("SELECT * FROM \"nomes\"", " ORDER BY \"id\""), &erro)) << erro.toStdString();
+        m.buscarTodas();
+        QStringList r;
+        for (int i = 0; i < m.linhas(); ++i) r << m.valor(i, "id").toString();
+        EXPECT_EQ(r, c.esperados) << "SQLite: " << c.texto.toStdString();
+    }
+    lite.close();
+}
+
+// Columns of digits and codes are compared exactly as given, on both dialects: nothing folded,
+// and wildcards still plain characters.
+TEST_F(Consulta, TextoExatoSemDobrar)
+{
+    const std::pair<const char*, const char*> linhas[] = {{"a", "PÃO 50%"}, {"b", "pão 500"}, {"c", "A_B"}, {"d", "AXB"}};
+    for (const auto& [id, nome] : linhas) inserir(id, QString::fromUtf8(nome));
+    QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "exato-sqlite");
+    lite.setDatabaseName(":memory:");
+    ASSERT_TRUE(lite.open());
+    {
+        QSqlQuery q(lite);
+        ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32), \"nome\" varchar(20))"));
+        for (const auto& [id, nome] : linhas) {
+            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?)");
+            q.addBindValue(id);
+            q.addBindValue(QString::fromUtf8(nome));
+            ASSERT_TRUE(q.exec());
+        }
+    }
+    const struct
+    {
+        QString texto;
+        QStringList esperados;
+    } casos[] = {
+        {"50%", {"a"}}, {"0", {"a", "b"}}, {"PÃO", {"a"}}, {"pao", {}}, {"PAO", {}},
+        {"A_B", {"c"}}, {"_", {"c"}}, {"' OR 1=1 --", {}},
+    };
+    for (const auto& c : casos) {
+        FiltroSQL f;
+        f.contemExato({"nome"}, c.texto);
+        EXPECT_EQ(ids(f), c.esperados) << "Firebird: " << c.texto.toStdString();
+
+        FiltroSQL fl(DialetoSQL::SQLite);
+        fl.contemExato({"nome"}, c.texto);
         ModeloConsulta m;
         QString erro;
         ASSERT_TRUE(m.abrir(lite, fl.montar("SELECT * FROM \"nomes\"", " ORDER BY \"id\""), &erro)) << erro.toStdString();

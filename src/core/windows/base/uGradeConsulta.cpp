@@ -20,6 +20,8 @@ TGradeConsulta::TGradeConsulta(const QString& nome, QWidget* pai)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     verticalHeader()->hide();
+    // Every row one fixed height: a list of many thousand rows costs the view nothing per row.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
