@@ -16,6 +16,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 void definirErro(QString* erro, const QString& t)
 {
@@ -35,8 +37,10 @@ const char* const kSqlInicio =
     "SELECT MAX(u.\"emissao\") FROM \"lancamentos\" u"
     " WHERE u.\"caixaid\" = ? AND u.\"operacao\" = 3 AND u.\"status\" + 0 = 1 AND u.\"emissao\" <= ?"
     " PLAN (U INDEX (IDX_LANC_CAIXA_OPER_EMISSAO))";
-const char* const kSqlBalanco =
-    "SELECT grupo, SUM(credito), SUM(debito), SUM(receber), SUM(pagar), SUM(transferencia) FROM ("
+const char* const kSqlGrupos =
+    "SELECT grupo, COALESCE(SUM(credito), 0) AS credito, COALESCE(SUM(debito), 0) AS debito,"
+    " COALESCE(SUM(receber), 0) AS receber, COALESCE(SUM(pagar), 0) AS pagar,"
+    " COALESCE(SUM(transferencia), 0) AS transferencia FROM ("
     " SELECT l.%1 AS grupo,"
     "  IIF(l.\"operacao\" = 1, l.\"valor\", 0) AS credito, IIF(l.\"operacao\" = -1, l.\"valor\", 0) AS debito,"
     "  IIF(l.\"operacao\" = 2, l.\"valor\", 0) AS receber, IIF(l.\"operacao\" = -2, l.\"valor\", 0) AS pagar,"
@@ -50,7 +54,70 @@ const char* const kSqlBalanco =
     " AND l.\"operacao\" + 0 = 0 AND l.\"status\" + 0 = 1"
     " PLAN (L INDEX (IDX_LANC_CAIXAORIGEM_EMISSAO))"
     ") "
-    "GROUP BY grupo ORDER BY grupo";
+    "GROUP BY grupo";
+
+// The same groups as one row, for the statement kept prepared: the number of groups and the
+// groups as text, one record per group (its place in the order of the group names, the five
+// sums, the name) split by ASCII 30, fields by ASCII 31. A text over 8,000 characters comes
+// back NULL and the groups are read as rows instead.
+const char* const kSqlGruposNumaLinha =
+    "SELECT COUNT(*), IIF(SUM(CHAR_LENGTH(r.registro)) + COUNT(*) <= 8000,"
+    " CAST(LIST(r.registro, ASCII_CHAR(30)) AS VARCHAR(8000)), NULL) FROM ("
+    " SELECT ROW_NUMBER() OVER (ORDER BY g.grupo) || ASCII_CHAR(31) || g.credito || ASCII_CHAR(31) || g.debito"
+    " || ASCII_CHAR(31) || g.receber || ASCII_CHAR(31) || g.pagar || ASCII_CHAR(31) || g.transferencia"
+    " || ASCII_CHAR(31) || COALESCE(g.grupo, '') AS registro"
+    " FROM (%2) g) r";
+
+QString colunaDoGrupo(AgrupamentoBalanco agrupamento)
+{
+    return agrupamento == AgrupamentoBalanco::Categoria ? QStringLiteral("\"categoria\"")
+                                                        : QStringLiteral("\"formadepagamento\"");
+}
+
+QString sqlGrupos(AgrupamentoBalanco agrupamento) { return QString::fromLatin1(kSqlGrupos).arg(colunaDoGrupo(agrupamento)); }
+
+QString sqlGruposNumaLinha(AgrupamentoBalanco agrupamento)
+{
+    return QString::fromLatin1(kSqlGruposNumaLinha).replace(QLatin1String("%2"), sqlGrupos(agrupamento));
+}
+
+LinhaBalancoCaixa linhaDosValores(const QString& grupo, const QList<double>& v)
+{
+    LinhaBalancoCaixa l;
+    l.grupo = grupo;
+    l.credito = arredondarDinheiro(v[0]);
+    l.debito = arredondarDinheiro(v[1]);
+    l.receber = arredondarDinheiro(v[2]);
+    l.pagar = arredondarDinheiro(v[3]);
+    l.transferencia = arredondarDinheiro(v[4]);
+    return l;
+}
+
+// The groups from the one-row text, in the order of their names; nothing when the text does
+// not hold exactly `grupos` well-formed records.
+std::optional<QList<LinhaBalancoCaixa>> gruposDoTexto(const QString& texto, qlonglong grupos)
+{
+    if (grupos == 0) return QList<LinhaBalancoCaixa>();
+    const QStringList registros = texto.split(QChar(30));
+    if (registros.size() != grupos) return std::nullopt;
+    QList<LinhaBalancoCaixa> linhas(registros.size());
+    QList<bool> visto(registros.size(), false);
+    for (const QString& registro : registros) {
+        const QStringList campos = registro.split(QChar(31));
+        if (campos.size() != 7) return std::nullopt;
+        bool ok = false;
+        const qlonglong lugar = campos[0].toLongLong(&ok) - 1;
+        if (!ok || lugar < 0 || lugar >= linhas.size() || visto[lugar]) return std::nullopt;
+        QList<double> valores;
+        for (int i = 1; i <= 5; ++i) {
+            valores << campos[i].toDouble(&ok);
+            if (!ok) return std::nullopt;
+        }
+        linhas[lugar] = linhaDosValores(campos[6], valores);
+        visto[lugar] = true;
+    }
+    return linhas;
+}
 
 QDateTime inicioDosTempos() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
 
@@ -64,30 +131,14 @@ QDateTime segundoInteiro(const QDateTime& t)
 
 double LinhaBalancoCaixa::liquido() const { return arredondarDinheiro(credito - debito + transferencia); }
 
-bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
-                          const QDateTime& agora, BalancoCaixa* balanco, QString* erro)
+namespace {
+// The groups as rows on a connection of its own (any other than this thread's main one), or
+// when the one-row text would be too long.
+bool gruposEmLinhas(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
+                    const QVariant& t0, const QVariant& fim, QList<LinhaBalancoCaixa>* linhas, QString* erro)
 {
-    const QString coluna = agrupamento == AgrupamentoBalanco::Categoria ? QStringLiteral("\"categoria\"")
-                                                                         : QStringLiteral("\"formadepagamento\"");
-    const QVariant fim = valorDataHora(db, agora);
-    QDateTime inicio;
-    {
-        QSqlQuery u(db);
-        if (!u.prepare(kSqlInicio)) {
-            definirErro(erro, u.lastError().text());
-            return false;
-        }
-        u.addBindValue(caixaId);
-        u.addBindValue(fim);
-        if (!u.exec()) {
-            definirErro(erro, u.lastError().text());
-            return false;
-        }
-        if (u.next()) inicio = u.value(0).toDateTime();
-    }
-    const QVariant t0 = valorDataHora(db, inicio.isValid() ? inicio : inicioDosTempos());
     QSqlQuery q(db);
-    if (!q.prepare(QString::fromLatin1(kSqlBalanco).arg(coluna))) {
+    if (!q.prepare(sqlGrupos(agrupamento) + QStringLiteral(" ORDER BY grupo"))) {
         definirErro(erro, q.lastError().text());
         return false;
     }
@@ -96,19 +147,81 @@ bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, Agrupa
         definirErro(erro, q.lastError().text());
         return false;
     }
-    balanco->linhas.clear();
-    while (q.next()) {
-        LinhaBalancoCaixa l;
-        l.grupo = q.value(0).toString();
-        l.credito = arredondarDinheiro(q.value(1).toDouble());
-        l.debito = arredondarDinheiro(q.value(2).toDouble());
-        l.receber = arredondarDinheiro(q.value(3).toDouble());
-        l.pagar = arredondarDinheiro(q.value(4).toDouble());
-        l.transferencia = arredondarDinheiro(q.value(5).toDouble());
-        balanco->linhas << l;
+    linhas->clear();
+    while (q.next())
+        *linhas << linhaDosValores(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(),
+                                                           q.value(3).toDouble(), q.value(4).toDouble(),
+                                                           q.value(5).toDouble()});
+    return true;
+}
+
+bool inicioEmLinha(const QSqlDatabase& db, const QString& caixaId, const QVariant& fim, QDateTime* inicio,
+                   QString* erro)
+{
+    QSqlQuery u(db);
+    if (!u.prepare(kSqlInicio)) {
+        definirErro(erro, u.lastError().text());
+        return false;
     }
+    u.addBindValue(caixaId);
+    u.addBindValue(fim);
+    if (!u.exec()) {
+        definirErro(erro, u.lastError().text());
+        return false;
+    }
+    if (u.next()) *inicio = u.value(0).toDateTime();
+    return true;
+}
+
+// This thread's main connection on the server keeps both statements prepared.
+bool conexaoPreparada(const QSqlDatabase& db)
+{
+    return ehFirebird(db) && db.connectionName() == formBanco().Banco().connectionName();
+}
+}
+
+bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
+                          const QDateTime& agora, BalancoCaixa* balanco, QString* erro)
+{
+    const QVariant fim = valorDataHora(db, agora);
+    const bool preparada = conexaoPreparada(db);
+    QDateTime inicio;
+    if (preparada) {
+        QVariantList linha;
+        if (!formBanco().linhaPreparada(QString::fromLatin1(kSqlInicio), {caixaId, fim}, &linha, erro)) return false;
+        if (!linha.isEmpty()) inicio = linha[0].toDateTime();
+    } else if (!inicioEmLinha(db, caixaId, fim, &inicio, erro)) {
+        return false;
+    }
+    const QVariant t0 = valorDataHora(db, inicio.isValid() ? inicio : inicioDosTempos());
+    std::optional<QList<LinhaBalancoCaixa>> linhas;
+    if (preparada) {
+        QVariantList linha;
+        if (!formBanco().linhaPreparada(sqlGruposNumaLinha(agrupamento), {caixaId, t0, fim, caixaId, t0, fim}, &linha,
+                                        erro))
+            return false;
+        if (linha.size() == 2 && linha[0].toLongLong() == 0)
+            linhas.emplace();
+        else if (linha.size() == 2 && !linha[1].isNull())
+            linhas = gruposDoTexto(linha[1].toString(), linha[0].toLongLong());
+    }
+    if (!linhas) {
+        linhas.emplace();
+        if (!gruposEmLinhas(db, caixaId, agrupamento, t0, fim, &*linhas, erro)) return false;
+    }
+    balanco->linhas = *linhas;
     balanco->inicio = inicio;
     return true;
+}
+
+// The plans of the two statements kept prepared, one per line.
+QString planoBalancoCaixa(AgrupamentoBalanco agrupamento, QString* erro)
+{
+    const QString inicio = formBanco().planoPreparada(QString::fromLatin1(kSqlInicio), erro);
+    if (inicio.isEmpty()) return {};
+    const QString grupos = formBanco().planoPreparada(sqlGruposNumaLinha(agrupamento), erro);
+    if (grupos.isEmpty()) return {};
+    return inicio + '\n' + grupos;
 }
 
 ValoresEsperados calcularValoresEsperados(double saldoInicial, const QList<LinhaBalancoCaixa>& linhasPorPagamento)

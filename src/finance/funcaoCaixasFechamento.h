@@ -38,11 +38,16 @@ struct BalancoCaixa
 };
 
 // The register's balance since its latest opening or closing up to agora: the start read
-// through the index, then one query over the register's own ranges of the indexes. A group is
-// a payment form (or category) of the register's own entries and transfers of the period.
-// False with the database's text in erro.
+// through the index, then one query over the register's own ranges of the indexes, summed by
+// group on the server. A group is a payment form (or category) of the register's own entries
+// and transfers of the period, in the order of their names. On this thread's main connection
+// both statements stay prepared and each runs in a read-only transaction of its own: it reads
+// what is committed, not what a transaction open on the connection has pending. False with
+// the database's text in erro.
 bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
                           const QDateTime& agora, BalancoCaixa* balanco, QString* erro = nullptr);
+// The server's plans of those two statements, one a line; empty with erro on failure.
+QString planoBalancoCaixa(AgrupamentoBalanco agrupamento, QString* erro = nullptr);
 
 // Expected values over balance rows grouped by payment form: the total is the opening balance
 // plus every net; the cash is the opening balance plus the net of "DINHEIRO".

@@ -137,6 +137,80 @@ TEST_F(Caixas, EfeitoDeCadaOperacaoNoSaldo)
     EXPECT_DOUBLE_EQ(e.dinheiro, 100);
 }
 
+// The balance on this thread's connection (statements kept prepared, groups sent back as one
+// row) and on a second connection (groups read as rows) agree, in order, for ordinary groups
+// and for so many long ones that the one-row text would not fit; the plans use the indexes.
+TEST_F(Caixas, SaldoPreparadoIgualAoLidoEmLinhasEPlanoPorIndice)
+{
+    caixa("C1", kStatusCaixaAberto);
+    caixa("OUTRO", kStatusCaixaAberto);
+    const QDateTime abertura = QDateTime::currentDateTime().addSecs(-7200);
+    lancamento("AB", "C1", kOperacaoFechamento, 100, "DINHEIRO", abertura, 1, QVariant(), kCategoriaAberturaCaixa);
+    int n = 0;
+    const auto junto = [&](int operacao, double v, const QVariant& forma, const QString& categoria,
+                           const QString& caixaId = "C1", const QVariant& origem = QVariant()) {
+        ++n;
+        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", "
+                 "\"vencimento\", \"valor\", \"formadepagamento\", \"caixaid\", \"caixaorigemid\", \"status\") "
+                 "VALUES (?, 'E1', ?, ?, ?, ?, ?, ?, ?, ?, 1)",
+                 {QStringLiteral("J%1").arg(n), operacao, categoria, abertura.addSecs(n), abertura.date(), v, forma,
+                  caixaId, origem});
+    };
+    junto(kOperacaoCredito, 10.25, "DINHEIRO", "VENDAS");
+    junto(kOperacaoDebito, 3.1, "DINHEIRO", "DESPESAS");
+    junto(kOperacaoCredito, 7, "ÁGUA", "VENDAS");
+    junto(kOperacaoCredito, 8, "AGUA", "VENDAS");
+    junto(kOperacaoReceber, 5, "", "A RECEBER");
+    junto(kOperacaoPagar, 2.5, QVariant(QMetaType(QMetaType::QString)), "A PAGAR");
+    junto(kOperacaoTransferencia, 4, "PIX", "TRANSFERÊNCIA PIX", "OUTRO", "C1");
+    junto(kOperacaoTransferencia, 1.5, "PIX", "TRANSFERÊNCIA PIX", "C1", "OUTRO");
+    junto(kOperacaoCredito, -0.01, "PIX", "AJUSTE");
+
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "balanco-em-linhas");
+    ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+    const auto comparar = [&](AgrupamentoBalanco a) {
+        const QDateTime agora = QDateTime::currentDateTime();
+        BalancoCaixa preparado, emLinhas;
+        QString erro;
+        ASSERT_TRUE(carregarBalancoCaixa(banco(), "C1", a, agora, &preparado, &erro)) << erro.toStdString();
+        ASSERT_TRUE(carregarBalancoCaixa(outra, "C1", a, agora, &emLinhas, &erro)) << erro.toStdString();
+        EXPECT_EQ(preparado.inicio, emLinhas.inicio);
+        ASSERT_EQ(preparado.linhas.size(), emLinhas.linhas.size());
+        for (qsizetype i = 0; i < preparado.linhas.size(); ++i) {
+            const LinhaBalancoCaixa &p = preparado.linhas[i], &l = emLinhas.linhas[i];
+            SCOPED_TRACE(l.grupo.toStdString());
+            EXPECT_EQ(p.grupo, l.grupo);
+            EXPECT_DOUBLE_EQ(p.credito, l.credito);
+            EXPECT_DOUBLE_EQ(p.debito, l.debito);
+            EXPECT_DOUBLE_EQ(p.receber, l.receber);
+            EXPECT_DOUBLE_EQ(p.pagar, l.pagar);
+            EXPECT_DOUBLE_EQ(p.transferencia, l.transferencia);
+        }
+    };
+    comparar(AgrupamentoBalanco::FormaPagamento);
+    comparar(AgrupamentoBalanco::Categoria);
+    const BalancoCaixa b = balanco("C1");
+    ASSERT_NE(grupo(b, "DINHEIRO"), nullptr);
+    EXPECT_DOUBLE_EQ(grupo(b, "DINHEIRO")->liquido(), 7.15);
+    ASSERT_NE(grupo(b, "PIX"), nullptr);
+    EXPECT_DOUBLE_EQ(grupo(b, "PIX")->liquido(), -0.01 + 1.5 - 4);
+    // 150 categories of 90 characters: the groups no longer fit one row of text.
+    for (int i = 0; i < 150; ++i)
+        junto(kOperacaoCredito, i + 0.5, "CARTÃO", QStringLiteral("CATEGORIA %1 ").arg(i, 3, 10, QChar('0')).leftJustified(90, 'X'));
+    comparar(AgrupamentoBalanco::Categoria);
+    EXPECT_GT(balanco("C1", AgrupamentoBalanco::Categoria).linhas.size(), 150);
+
+    QString erro;
+    for (AgrupamentoBalanco a : {AgrupamentoBalanco::FormaPagamento, AgrupamentoBalanco::Categoria}) {
+        const QString plano = planoBalancoCaixa(a, &erro);
+        EXPECT_TRUE(plano.contains("IDX_LANC_CAIXA_OPER_EMISSAO")) << plano.toStdString() << erro.toStdString();
+        EXPECT_TRUE(plano.contains("IDX_LANCAMENTOS_CAIXAID_EMISSAO")) << plano.toStdString();
+        EXPECT_TRUE(plano.contains("IDX_LANC_CAIXAORIGEM_EMISSAO")) << plano.toStdString();
+        EXPECT_FALSE(plano.contains("NATURAL")) << plano.toStdString();
+    }
+    outra.close();
+}
+
 TEST_F(Caixas, AbrirVenderRetirarFecharEReabrir)
 {
     administrador();
