@@ -72,4 +72,5 @@ void limparGanchos()
     limparTodos(g.permissoes.escolherCaixa);
     limparTodos(g.cadastros.escolherPessoa);
     limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
+    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto);
 }

@@ -238,6 +238,18 @@ struct Ganchos
         // The invoice cancellation window of the document with that access key (modal).
         Gancho<void(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
     } vendas;
+
+    // What the finance windows reach in windows of other modules; each command stays disabled
+    // (or its step is skipped) while its hook is empty.
+    struct Financeiro
+    {
+        // The order-tab service screen with the open sales (modal).
+        Gancho<void(QWidget* pai)> abrirVendasAbertas{"financeiro.abrirVendasAbertas"};
+        // The financial entries search on one register, today's entries (modal).
+        Gancho<void(QWidget* pai, const QString& caixaId, const QString& caixaNome)> abrirExtrato{"financeiro.abrirExtrato"};
+        // The plain-text print window with a ready text and the printer settings of origem (modal).
+        Gancho<void(QWidget* pai, const QString& texto, const QString& origem)> imprimirTexto{"financeiro.imprimirTexto"};
+    } financeiro;
 };
 
 Ganchos& ganchos();

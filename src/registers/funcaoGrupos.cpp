@@ -46,6 +46,22 @@ ConsultaSQL consultaMembros(const QString& grupoId, const QString& empresaId)
         QStringLiteral(" ORDER BY p.\"nome\""));
 }
 
+ConsultaSQL consultaGruposDaPessoa(const QString& pessoaId)
+{
+    FiltroSQL filtro;
+    filtro.igual("m.pessoaid", pessoaId).igual("m.status", kStatusAtivo);
+    return filtro.montar(
+        QStringLiteral("SELECT m.*, "
+                       "(SELECT e.\"nome\" FROM \"empresas\" e WHERE e.\"id\" = m.\"empresaid\") AS \"empresanome\", "
+                       "(SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = m.\"pessoaid\") AS \"pessoanome\", "
+                       "g.\"nome\" AS \"gruponome\", "
+                       "(SELECT c.\"nome\" FROM \"categorias\" c WHERE c.\"id\" = m.\"funcaoid\") AS \"funcaonome\", "
+                       "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = m.\"imovelid\") AS \"imovelnome\", "
+                       "(SELECT l.\"nome\" FROM \"locais\" l WHERE l.\"id\" = m.\"localid\") AS \"comodonome\" "
+                       "FROM \"pessoasgrupos\" m LEFT JOIN \"grupos\" g ON g.\"id\" = m.\"grupoid\""),
+        QStringLiteral(" ORDER BY g.\"nome\""));
+}
+
 bool membroAtivo(const QSqlDatabase& db, const QString& pessoaId, const QString& grupoId, const QString& empresaId,
                  QString* erro)
 {

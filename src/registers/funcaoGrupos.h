@@ -37,6 +37,10 @@ struct Membro
 // company, and the list shows the same company, so a member just added is always listed.
 ConsultaSQL consultaMembros(const QString& grupoId, const QString& empresaId);
 
+// The person's active memberships in every company, with "empresanome", "pessoanome",
+// "gruponome", "funcaonome", "imovelnome" and "comodonome", by group name.
+ConsultaSQL consultaGruposDaPessoa(const QString& pessoaId);
+
 // Whether the person already has an active membership of the group in the company. False
 // with erro set when the database could not be read.
 bool membroAtivo(const QSqlDatabase& db, const QString& pessoaId, const QString& grupoId, const QString& empresaId,

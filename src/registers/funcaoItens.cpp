@@ -149,6 +149,25 @@ ConsultaSQL consultaComplementosDoGrupo(const QString& grupoId)
                     QStringLiteral(" ORDER BY i.\"nome\""));
 }
 
+ConsultaSQL consultaVariacoesDoItem(const QString& itemId)
+{
+    FiltroSQL f;
+    f.igual("itemid", itemId).igual("status", kStatusAtivo);
+    return f.montar(QStringLiteral("SELECT \"id\", \"nome\" FROM \"itensprecos\""), QStringLiteral(" ORDER BY \"nome\""));
+}
+
+std::optional<ItemDoPreco> itemDoPreco(const QSqlDatabase& db, const QString& precoId, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!consultar(q,
+                   QStringLiteral("SELECT p.\"itemid\", it.\"nome\" FROM \"itensprecos\" p "
+                                  "LEFT JOIN \"itens\" it ON it.\"id\" = p.\"itemid\" WHERE p.\"id\" = ?"),
+                   {precoId}, erro) ||
+        !q.next())
+        return std::nullopt;
+    return ItemDoPreco{q.value(0).toString(), q.value(1).toString()};
+}
+
 RemocaoMovimento removerMovimentoEstoque(const QSqlDatabase& db, const QString& movimentoId, QString* erro)
 {
     QSqlQuery q(db);
@@ -382,8 +401,7 @@ double CadastroItem::aplicarCustoInsumos(const QString& precoId)
 QString CadastroItem::guardarInsumo(const QSqlDatabase& db, const QString& insumoId, const QString& precoId,
                                     const QString& insumoPrecoId, double quantidade)
 {
-    if (insumoPrecoId.isEmpty()) return QStringLiteral("Você deve escolher 1 preço/variação.");
-    if (!(quantidade > 0) || quantidadeZero(quantidade)) return QStringLiteral("Informe um valor maior que zero.");
+    if (const QString falha = validarInsumo(insumoPrecoId, quantidade); !falha.isEmpty()) return falha;
     Insumo* alvo = nullptr;
     for (Insumo& i : m_insumos)
         if (i.linha->registro().id() == insumoId) alvo = &i;
@@ -404,6 +422,13 @@ QString CadastroItem::guardarInsumo(const QSqlDatabase& db, const QString& insum
     b.definir("status", kStatusAtivo);
     QString erro;
     if (!detalhesInsumo(db, *alvo, &erro)) return "Erro ao ler o preço do insumo: " + erro;
+    return {};
+}
+
+QString CadastroItem::validarInsumo(const QString& insumoPrecoId, double quantidade)
+{
+    if (insumoPrecoId.isEmpty()) return QStringLiteral("Você deve escolher 1 preço/variação.");
+    if (!(quantidade > 0) || quantidadeZero(quantidade)) return QStringLiteral("Informe um valor maior que zero.");
     return {};
 }
 
@@ -468,6 +493,27 @@ void CadastroItem::desvincularGrupo(const QString& vinculoId)
 {
     for (Grupo& g : m_grupos)
         if (g.linha->registro().id() == vinculoId) g.linha->registro().definir("status", kStatusVinculoRemovido);
+}
+
+bool CadastroItem::atualizarGrupo(const QSqlDatabase& db, const QString& grupoId, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!consultar(q, QStringLiteral("SELECT \"nome\", \"descricao\", \"ordem\", \"status\" FROM \"categorias\" WHERE \"id\" = ?"),
+                   {grupoId}, erro))
+        return false;
+    const bool achou = q.next();
+    for (Grupo& g : m_grupos) {
+        if (texto(g.linha->registro().valor("categoriaid")) != grupoId) continue;
+        if (!achou) {
+            g.statusGrupo = kStatusInativo;
+            continue;
+        }
+        g.nome = q.value(0).toString();
+        g.descricao = q.value(1).toString();
+        g.ordem = q.value(2).toInt();
+        g.statusGrupo = q.value(3).isNull() ? kStatusInativo : q.value(3).toInt();
+    }
+    return true;
 }
 
 QString CadastroItem::textoQuantidade(bool inativos) const

@@ -66,6 +66,17 @@ ConsultaSQL consultaLancamentosDoItem(const QString& itemId);
 // item's name as "itemnome" and the price's sale price as "venda", by item name.
 ConsultaSQL consultaComplementosDoGrupo(const QString& grupoId);
 
+// The active variants of the item (value id, text nome), by name.
+ConsultaSQL consultaVariacoesDoItem(const QString& itemId);
+// The item a price belongs to, with its name; nullopt when the price does not exist (erro
+// says so when the read failed).
+struct ItemDoPreco
+{
+    QString id;
+    QString nome;
+};
+std::optional<ItemDoPreco> itemDoPreco(const QSqlDatabase& db, const QString& precoId, QString* erro = nullptr);
+
 // A movement removed from the stock tab: a count cannot be (a new count corrects it).
 enum class RemocaoMovimento { Removido, Contagem, NaoEncontrado, Falhou };
 RemocaoMovimento removerMovimentoEstoque(const QSqlDatabase& db, const QString& movimentoId, QString* erro = nullptr);
@@ -140,6 +151,8 @@ public:
     QString guardarInsumo(const QSqlDatabase& db, const QString& insumoId, const QString& precoId,
                           const QString& insumoPrecoId, double quantidade);
     void removerInsumo(const QString& insumoId);
+    // The rule of an ingredient: empty when it may be kept, else the message.
+    static QString validarInsumo(const QString& insumoPrecoId, double quantidade);
 
     // Groups of complements offered to the price (active links of active groups), by the
     // group's order and name.
@@ -148,6 +161,8 @@ public:
     VinculoGrupo vincularGrupo(const QSqlDatabase& db, const QString& precoId, const QString& grupoId,
                                QString* erro = nullptr);
     void desvincularGrupo(const QString& vinculoId);
+    // The group's name, text, order and status read again (after its record was edited).
+    bool atualizarGrupo(const QSqlDatabase& db, const QString& grupoId, QString* erro = nullptr);
 
     // "Qtd. Atual": the balance of the only listed price (0 for one not stored yet),
     // "VARIADOS" with several, "0" with none.

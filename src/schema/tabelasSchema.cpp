@@ -1023,6 +1023,11 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("pessoas", "status"),
         {"idx_lanc_pessoa_status_operacao", "lancamentos", {"pessoaid", "status", "operacao"}},
         {"idx_lancamentos_quitacao_status", "lancamentos", {"quitacaoid", "status"}},
+        // A register's balance reads its last opening or closing and the entries since it,
+        // received or sent: each one range, however long the register's history.
+        {"idx_lanc_caixa_oper_emissao", "lancamentos", {"caixaid", "operacao", "emissao"}},
+        {"idx_lancamentos_caixaid_emissao", "lancamentos", {"caixaid", "emissao"}},
+        {"idx_lanc_caixaorigem_emissao", "lancamentos", {"caixaorigemid", "emissao"}},
         indiceSimples("itensprecos", "itemid"),
         indiceSimples("itensprecos", "status"),
         indiceSimples("comercios", "status"),

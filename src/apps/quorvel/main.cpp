@@ -18,6 +18,7 @@
 #include "core/windows/uInicial.h"
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
+#include "finance/windows/ganchosFinanceiro.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -106,6 +107,7 @@ void ligarJanelas(TformInicial& inicial)
     };
 
     registrarJanelasCadastros();
+    registrarJanelasFinanceiro();
     registrarComandosProprios(&inicial);
     g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
         // Every local row goes up again, except the stock movements.

@@ -91,6 +91,10 @@ public:
                 r += t.literal; // the renderer fills them per page
                 continue;
             }
+            if (t.nome == QLatin1String("linhas") && !(linha >= 0 && m_dados && m_dados->temCampo(t.nome))) {
+                r += QString::number(m_dados ? m_dados->linhas() : 0);
+                continue;
+            }
             if (linha >= 0 && m_dados && m_dados->temCampo(t.nome)) {
                 r += escapar(m_dados->texto(linha, t.nome));
                 continue;
@@ -158,16 +162,23 @@ double tamanhoFonteModelo(const QString& modelo)
 }
 }
 
-FonteModeloConsulta::FonteModeloConsulta(ModeloConsulta& modelo)
+FonteModeloConsulta::FonteModeloConsulta(ModeloConsulta& modelo, std::optional<QList<int>> linhasMostradas)
     : m_modelo(modelo)
+    , m_mostradas(std::move(linhasMostradas))
 {
     m_modelo.buscarTodas();
 }
 
-int FonteModeloConsulta::linhas() const { return m_modelo.linhas(); }
+int FonteModeloConsulta::linhas() const { return m_mostradas ? int(m_mostradas->size()) : m_modelo.linhas(); }
 bool FonteModeloConsulta::temCampo(const QString& campo) const { return m_modelo.indiceCampo(campo) >= 0; }
-QString FonteModeloConsulta::texto(int linha, const QString& campo) const { return m_modelo.texto(linha, campo); }
-QVariant FonteModeloConsulta::valor(int linha, const QString& campo) const { return m_modelo.valor(linha, campo); }
+QString FonteModeloConsulta::texto(int linha, const QString& campo) const
+{
+    return m_modelo.texto(linhaDoModelo(linha), campo);
+}
+QVariant FonteModeloConsulta::valor(int linha, const QString& campo) const
+{
+    return m_modelo.valor(linhaDoModelo(linha), campo);
+}
 
 QString caminhoModeloRelatorio(const QString& nome)
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class ModeloConsulta;
 
 // Report templates: HTML files in the folder "relatorios" (beside the programs; a file of the
@@ -14,6 +16,7 @@ class ModeloConsulta;
 //   {{nome}}            a variable (titulorelatorio, sistema_site, data, hora, or the
 //                       caller's); inside a data band, a field of the current row
 //   {{soma:campo}}      the sum of a field over all rows, as money with grouping (1.234,56)
+//   {{linhas}}          the number of rows
 //   <!--dados--> ... <!--/dados-->          data band: repeated once per row
 //   <!--cabecalho--> ... <!--/cabecalho-->  page header, printed on every page
 //   <!--rodape--> ... <!--/rodape-->        page footer, printed on every page
@@ -35,17 +38,21 @@ public:
 };
 
 // The rows of a search grid's model (every row is read first), shown as the grid shows them.
+// With linhasMostradas, only those rows of the model, in that order.
 class FonteModeloConsulta final : public FonteRelatorio
 {
 public:
-    explicit FonteModeloConsulta(ModeloConsulta& modelo);
+    explicit FonteModeloConsulta(ModeloConsulta& modelo, std::optional<QList<int>> linhasMostradas = std::nullopt);
     int linhas() const override;
     bool temCampo(const QString& campo) const override;
     QString texto(int linha, const QString& campo) const override;
     QVariant valor(int linha, const QString& campo) const override;
 
 private:
+    int linhaDoModelo(int linha) const { return m_mostradas ? m_mostradas->value(linha, -1) : linha; }
+
     ModeloConsulta& m_modelo;
+    std::optional<QList<int>> m_mostradas;
 };
 
 // A report ready to render: the template's style, the three parts with their values, and the

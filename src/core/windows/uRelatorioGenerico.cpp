@@ -8,6 +8,7 @@
 #include "platform/areaTransferencia.h"
 #include "platform/pastaPrograma.h"
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -213,8 +214,22 @@ bool TformRelatorioGenerico::prepararRelatorio(RelatorioPronto* relatorio, QStri
         if (!f.commit()) gravarLog("Não foi possível gravar " + f.fileName(), "log-relatorio-generico", "\\");
     }
 
+    // The rows the grid shows, in its order: a row a filter in memory leaves out is not printed
+    // nor counted in the totals.
     std::unique_ptr<FonteModeloConsulta> fonte;
-    if (queryRecebida) fonte = std::make_unique<FonteModeloConsulta>(*queryRecebida);
+    if (queryRecebida) {
+        queryRecebida->buscarTodas();
+        std::optional<QList<int>> mostradas;
+        const QAbstractItemModel* visao = dbgridRecebida ? dbgridRecebida->model() : nullptr;
+        const auto* filtro = qobject_cast<const QAbstractProxyModel*>(visao);
+        if (visao && (visao == queryRecebida || (filtro && filtro->sourceModel() == queryRecebida))) {
+            QList<int> linhas;
+            for (int r = 0; r < visao->rowCount(); ++r)
+                if (!dbgridRecebida->isRowHidden(r)) linhas << (filtro ? filtro->mapToSource(filtro->index(r, 0)).row() : r);
+            if (filtro || linhas.size() < queryRecebida->linhas()) mostradas = linhas;
+        }
+        fonte = std::make_unique<FonteModeloConsulta>(*queryRecebida, mostradas);
+    }
     *relatorio = expandirModeloRelatorio(gerado, variaveisPadraoRelatorio(titulorelatorio), fonte.get());
     return true;
 }

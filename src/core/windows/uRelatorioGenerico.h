@@ -27,8 +27,8 @@ public:
 
     QString titulorelatorio;                // company name + " - " + report name
     QTableView* dbgridRecebida = nullptr;   // its shown columns, in screen order
-    ModeloConsulta* queryRecebida = nullptr; // its rows are printed and copied
-    QString conteudorodape;                 // optional HTML after the rows
+    ModeloConsulta* queryRecebida = nullptr; // its rows are printed (those the grid shows) and copied
+    QString conteudorodape;                 // optional HTML after the rows ({{soma:campo}}, {{linhas}})
     QString campototalmoeda;                // optional money field: "Total: R$ <sum>"
 
     // The columns to print (title, field, width, ticked); width 0 or no tick leaves a column out.

@@ -1,11 +1,29 @@
 #include "registers/windows/janelasCadastros.h"
 
 #include "core/ganchos.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/camposFormulario.h"
 #include "registers/windows/uCategoriasPesquisa.h"
+#include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uEstoquesPesquisa.h"
+#include "registers/windows/uGruposPesquisa.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uOcupacoesTarifasPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+// A window the menu opens without presets.
+template <typename Janela>
+GanchosMenu::CriarJanela semPredefinicoes()
+{
+    return [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new Janela(pai); };
+}
+}
 
 void registrarJanelasCadastros()
 {
@@ -21,6 +39,34 @@ void registrarJanelasCadastros()
         janela->ocultarSelecionar = !p.value(QStringLiteral("btnSelecionar"), true).toBool();
         return janela;
     });
-    // The person picker of the windows built before the person register.
+    menu.registrarJanela(QStringLiteral("TformImoveisPesquisa"), semPredefinicoes<TformImoveisPesquisa>());
+    menu.registrarJanela(QStringLiteral("TformOcupacoesTarifasPesquisa"), semPredefinicoes<TformOcupacoesTarifasPesquisa>());
+    // "Tipo" is the place of the use box: Todos, Entrega, Locação.
+    menu.registrarJanela(QStringLiteral("TformComodosPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* janela = new TformComodosPesquisa(pai);
+        if (p.contains(QStringLiteral("Tipo")))
+            janela->definirUso(static_cast<UsoComodo>(std::clamp(p.value(QStringLiteral("Tipo")).toInt(), 0, 2)));
+        janela->btnGerarVarios->setVisible(p.value(QStringLiteral("btnGerar"), true).toBool());
+        return janela;
+    });
+    menu.registrarJanela(QStringLiteral("TformPessoasPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* janela = new TformPessoasPesquisa(pai);
+        janela->modoFiados = p.value(QStringLiteral("modoFiados"), 0).toInt();
+        return janela;
+    });
+    menu.registrarJanela(QStringLiteral("TformGruposPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* janela = new TformGruposPesquisa(pai);
+        janela->tipo = p.value(QStringLiteral("tipo"), 0).toInt();
+        janela->titulo = p.value(QStringLiteral("titulo")).toString();
+        return janela;
+    });
+    // The stock of the program's selected property; the window shows its name on show.
+    menu.registrarJanela(QStringLiteral("TformEstoquesPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* janela = new TformEstoquesPesquisa(pai);
+        if (p.value(QStringLiteral("imovelDaSessao")).toBool()) janela->imovelid = lerSessao(&TSessaoGlobal::imovelId);
+        return janela;
+    });
+
+    // The person fields of the groups, properties and functions pick in the person register.
     ganchos().cadastros.escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
 }

@@ -5,6 +5,7 @@
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoComplementos.h"
 #include "registers/funcaoItens.h"
@@ -96,11 +97,26 @@ void TformComplementosPesquisa::done(int resultado)
     TformPesquisaBase::done(resultado);
 }
 
-std::unique_ptr<TformFormularioBase> TformComplementosPesquisa::criarFormulario(bool novo)
+void TformComplementosPesquisa::cadastrar() { abrirComplemento(true); }
+
+void TformComplementosPesquisa::editar()
 {
-    auto f = std::make_unique<TformComplementosFormulario>(this);
-    if (!novo) f->precoid = valorSelecionado(QStringLiteral("precoid")).toString();
-    return f;
+    if (temLinhas()) abrirComplemento(false);
+}
+
+void TformComplementosPesquisa::abrirComplemento(bool novo)
+{
+    if (!podeCadastrar()) return;
+    TformComplementosFormulario f(this);
+    f.id = novo ? novoId() : valorSelecionado(QStringLiteral("itemid")).toString();
+    if (!novo) f.precoid = valorSelecionado(QStringLiteral("precoid")).toString();
+    const bool salvo = f.exec() == QDialog::Accepted;
+    // The rows are keyed by price: the list lands on the complement's.
+    filtrar(f.precoid);
+    // A complement just created is the picker's answer when the filters list it.
+    if (novo && salvo && modoPesquisa == kModoPesquisaSelecao && temLinhas() && !f.precoid.isEmpty() &&
+        valorSelecionado(QStringLiteral("precoid")).toString() == f.precoid)
+        selecionar();
 }
 
 void TformComplementosPesquisa::excluir()

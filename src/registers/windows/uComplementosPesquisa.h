@@ -28,11 +28,14 @@ public:
 protected:
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
-    std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+    // New and edit open the complement record on its price.
+    void cadastrar() override;
+    void editar() override;
     void excluir() override;
 
 private:
     void aoEnter();
+    void abrirComplemento(bool novo);
 };
 
 // The hooks of the category window filled with the complement picker and the link window.

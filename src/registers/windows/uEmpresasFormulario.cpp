@@ -71,10 +71,10 @@ bool TformEmpresasFormulario::validar()
                             ? kStatusInativo
                             : obterNomeID(QStringLiteral("empresas"), QStringLiteral("status"), id, QStringLiteral("0")).toInt();
     QButtonGroup* status = grupo("status");
-    const int novo = statusEmpresaAoSalvar(id, gravado, status->checkedId() == kStatusAtivo, &mensagem);
+    const int novo = statusEmpresaAoSalvar(id, gravado, valorMarcado(status) == kStatusAtivo, &mensagem);
     if (!mensagem.isEmpty()) {
         mensagens().avisar(mensagem);
-        status->button(kStatusAtivo)->setChecked(true);
+        botaoDoValor(status, kStatusAtivo)->setChecked(true);
     }
     registro().definir("status", novo);
     return true;

@@ -1,6 +1,8 @@
 #include "registers/windows/uEstoquesFormulario.h"
 
+#include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/data/uBanco.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "registers/funcaoEstoqueMovimentoManual.h"
@@ -8,20 +10,13 @@
 #include "registers/leitorBalanca.h"
 #include "registers/windows/uImoveisPesquisa.h"
 
-#include <QButtonGroup>
 #include <QDateTimeEdit>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kOperacaoDoBotao[] = {kOperacaoEntrada, kOperacaoSaida, kOperacaoContagem};
-}
 
 TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("TformEstoquesFormulario"), QStringLiteral("estoques"), pai)
@@ -29,27 +24,18 @@ TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Alteração de Estoque ::."));
     auto* layout = new QVBoxLayout(this);
-    // A button group cannot hold the id -1 of an exit (it means "assign one"), so the operation
-    // is not a bound field: the buttons carry their positions and validar stores the operation.
-    auto* caixaOperacao = new QGroupBox(QStringLiteral("Operação"), this);
-    auto* linhaOperacao = new QHBoxLayout(caixaOperacao);
-    grupoOperacao = new QButtonGroup(this);
-    rbEntrada = new QRadioButton(QStringLiteral("ENTRADA [F1]"), caixaOperacao);
-    rbSaida = new QRadioButton(QStringLiteral("SAÍDA [F2]"), caixaOperacao);
-    rbContagem = new QRadioButton(QStringLiteral("CONTAGEM [F3]"), caixaOperacao);
-    int n = 0;
-    for (QRadioButton* b : {rbEntrada, rbSaida, rbContagem}) {
-        grupoOperacao->addButton(b, n++);
-        linhaOperacao->addWidget(b);
-    }
-    layout->addWidget(caixaOperacao);
+    layout->addWidget(criarCampo(this, {.rotulo = "Operação", .coluna = "operacao", .nome = "grupoOperacao",
+                                        .tipo = TipoCampo::Radios,
+                                        .opcoes = {{"ENTRADA [F1]", kOperacaoEntrada},
+                                                   {"SAÍDA [F2]", kOperacaoSaida},
+                                                   {"CONTAGEM [F3]", kOperacaoContagem}}}));
+    grupoOperacao = grupo("operacao");
+    rbEntrada = qobject_cast<QRadioButton*>(botaoDoValor(grupoOperacao, kOperacaoEntrada));
+    rbSaida = qobject_cast<QRadioButton*>(botaoDoValor(grupoOperacao, kOperacaoSaida));
+    rbContagem = qobject_cast<QRadioButton*>(botaoDoValor(grupoOperacao, kOperacaoContagem));
 
     // The pick also becomes the program's selected property.
-    const PesquisaCampo imovel{[](QWidget* pai) {
-                                   return escolherNaPesquisa<TformImoveisPesquisa>(
-                                       pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
-                               },
-                               "imoveis", "nome", "* NÃO INFORMADO *"};
+    const PesquisaCampo imovel{trocarImovel, "imoveis", "nome", "* NÃO INFORMADO *"};
     QFormLayout* campos = montarCampos(this, {
         {.rotulo = "Data e Hora", .coluna = "datahora", .formato = FormatoEdicao::DataHora, .nome = "edDataHora",
          .foraDaTabulacao = true},
@@ -89,11 +75,19 @@ TformEstoquesFormulario::~TformEstoquesFormulario() = default;
 
 QVariantMap TformEstoquesFormulario::valoresNovo() const { return valoresNovoMovimentoManual(precoid); }
 
+bool TformEstoquesFormulario::aoMostrar()
+{
+    // Without a selected property the user picks one first (after the right, so a denied
+    // employee is not asked); picking none leaves the field empty, and saving asks again.
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+        if (!exigirPermissao(permissao(), true, this)) return false;
+        trocarImovel(this);
+    }
+    return true;
+}
+
 void TformEstoquesFormulario::aoCarregar()
 {
-    const QVariant op = registro().valor(QStringLiteral("operacao"));
-    for (int i = 0; i < 3; ++i)
-        if (!op.isNull() && op.toInt() == kOperacaoDoBotao[i]) grupoOperacao->button(i)->setChecked(true);
     QSqlQuery u(formBanco().Banco());
     u.prepare(QStringLiteral("SELECT i.\"unidade\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                              "WHERE p.\"id\" = ?"));
@@ -117,7 +111,8 @@ void TformEstoquesFormulario::receberLeitura(const LeituraBalanca& l)
 
 bool TformEstoquesFormulario::validar()
 {
-    const int operacao = grupoOperacao->checkedButton() ? kOperacaoDoBotao[grupoOperacao->checkedId()] : kSemOperacao;
+    const QVariant marcada = registro().valor(QStringLiteral("operacao"));
+    const int operacao = marcada.isNull() ? kSemOperacao : marcada.toInt();
     const double quantidade = registro().valor(QStringLiteral("quantidade")).toDouble();
     auto falhaAtual = [&] {
         return validarMovimentoManual(operacao, quantidade, registro().valor(QStringLiteral("imovelid")).toString());
@@ -139,7 +134,6 @@ bool TformEstoquesFormulario::validar()
         if (falha == FalhaMovimentoManual::QuantidadeInvalida) edQuantidade->setFocus();
         return false;
     }
-    registro().definir(QStringLiteral("operacao"), operacao);
     if (edDescricao->text().trimmed().isEmpty())
         edDescricao->setText(descricaoMovimentoManual(operacao, quantidade, m_unidade,
                                                       registro().valor(QStringLiteral("valor")).toDouble()));

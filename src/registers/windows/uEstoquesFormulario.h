@@ -36,6 +36,7 @@ public:
 protected:
     QVariantMap valoresNovo() const override;
     QString permissao() const override { return textoPermissao(Permissao::AlterarEstoque); }
+    bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;
 

@@ -5,6 +5,8 @@
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/uRelatorioGenerico.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoEstoqueManutencao.h"
@@ -138,12 +140,7 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     edBarras = caixaTexto(painel, "itens", "barras", false);
     edNomeItem = caixaTexto(painel, "itens", "nome", true);
     // The property listed; a pick also becomes the program's selected property.
-    edImovel = new CampoPesquisa({[](QWidget* pai) {
-                                      return escolherNaPesquisa<TformImoveisPesquisa>(
-                                          pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
-                                  },
-                                  "imoveis", "nome", "* TODOS *"},
-                                 painel);
+    edImovel = new CampoPesquisa({trocarImovel, "imoveis", "nome", "* TODOS *"}, painel);
     connect(edImovel, &CampoPesquisa::idEscolhido, this, [this](const QString& id) {
         if (id.isEmpty()) {
             edImovel->definirId(imovelid); // the list always has a property
@@ -185,6 +182,8 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     disconnect(btnEditar, &QPushButton::clicked, this, nullptr);
     connect(btnEditar, &QPushButton::clicked, this, &TformEstoquesPesquisa::editarItem);
     btnExcluir->hide();
+    disconnect(btnImprimir, &QPushButton::clicked, this, nullptr);
+    connect(btnImprimir, &QPushButton::clicked, this, &TformEstoquesPesquisa::imprimirPosicao);
 
     grade()->definirColunas(colunasPosicao(true));
     grade()->setItemDelegate(new DelegadoSituacao(modelo(), this));
@@ -206,9 +205,14 @@ ConsultaSQL TformEstoquesPesquisa::consulta()
 
 bool TformEstoquesPesquisa::aoMostrar()
 {
+    // Without a property the user picks one (after the right, so a denied employee is not
+    // asked); picking none closes the window, as there is nothing to list.
+    if (imovelid.isEmpty()) {
+        if (!direitos.pesquisar.isEmpty() && !exigirPermissao(direitos.pesquisar, true, this)) return false;
+        imovelid = trocarImovel(this);
+    }
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" @ ") +
                    lerSessao(&TSessaoGlobal::imovelNome) + QStringLiteral(": Controle de Estoque ::."));
-    // The property picker comes with the property register; without a property there is nothing to list.
     if (imovelid.isEmpty()) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return false;
@@ -281,6 +285,29 @@ void TformEstoquesPesquisa::otimizarEstoque()
     }
     carregar();
     mensagens().informar(QStringLiteral("Otimização de Estoque realizada com sucesso!"));
+}
+
+void TformEstoquesPesquisa::prepararImpressao(TformRelatorioGenerico& relatorio)
+{
+    relatorio.titulorelatorio = tituloRelatorio();
+    relatorio.dbgridRecebida = grade();
+    relatorio.queryRecebida = modelo();
+    const QString moeda = simboloMoeda().toHtmlEscaped();
+    QStringList linhas{QStringLiteral("Qtd.: {{linhas}}")};
+    // Whoever does not see the purchase values in the grid does not get their total either.
+    if (modelo()->colunaDoCampo(QStringLiteral("totalcompra")) >= 0)
+        linhas << QStringLiteral("Total Compra: ") + moeda + QStringLiteral("{{soma:totalcompra}}");
+    linhas << QStringLiteral("Total Venda: ") + moeda + QStringLiteral("{{soma:totalvenda}}");
+    relatorio.conteudorodape = QStringLiteral("<p class=\"total\" align=\"right\" style=\"font-family: Arial; "
+                                              "font-weight: bold;\">")
+                               + linhas.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+void TformEstoquesPesquisa::imprimirPosicao()
+{
+    TformRelatorioGenerico relatorio(this);
+    prepararImpressao(relatorio);
+    relatorio.exec();
 }
 
 void TformEstoquesPesquisa::trocarEmpresa()

@@ -5,6 +5,7 @@ class CampoPesquisa;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class TformRelatorioGenerico;
 
 // ".:: Controle de Estoque ::.": every listed price of one property with its balance, values
 // and situation, filtered in memory; opens the manual movement of a price and optimises the
@@ -45,6 +46,9 @@ public:
     void editarItem();
     // "Otimizar Estoque...".
     void otimizarEstoque();
+    // "Imprimir": the rows the filters keep, with their count and totals under them.
+    void imprimirPosicao();
+    void prepararImpressao(TformRelatorioGenerico& relatorio);
 
 protected:
     ConsultaSQL consulta() override;

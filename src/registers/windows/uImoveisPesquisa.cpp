@@ -123,3 +123,8 @@ std::unique_ptr<TformFormularioBase> TformImoveisPesquisa::criarFormulario(bool)
 {
     return std::make_unique<TformImoveisFormulario>(this);
 }
+
+QString trocarImovel(QWidget* pai)
+{
+    return escolherNaPesquisa<TformImoveisPesquisa>(pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+}

@@ -30,3 +30,7 @@ private:
     // In the switcher, a list of one row picks it.
     void filtrarETrocar();
 };
+
+// The switcher as a picker: the picked property becomes the program's selected one. Its id,
+// empty when nothing was picked.
+QString trocarImovel(QWidget* pai);

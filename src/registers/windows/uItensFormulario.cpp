@@ -14,13 +14,18 @@
 #include "registers/funcaoCSOSN.h"
 #include "registers/funcaoEstoqueManutencao.h"
 #include "registers/funcaoMovimentarEstoque.h"
+#include "core/windows/uRelatorioGenerico.h"
+#include "registers/windows/uCategoriasFormulario.h"
 #include "registers/windows/uCategoriasPesquisa.h"
+#include "registers/windows/uComplementosVinculo.h"
 #include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEstoquesFormulario.h"
+#include "registers/windows/uItensFormularioInsumo.h"
 #include "registers/windows/uItensFormularioPreco.h"
 #include "registers/windows/uItensOnline.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,6 +200,7 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
 
     // "Preços"
     TabPrecos = new QWidget(abas);
+    TabPrecos->setObjectName(QStringLiteral("TabPrecos"));
     auto* lpr = new QVBoxLayout(TabPrecos);
     checkInativos = new QCheckBox(QStringLiteral("Exibir Preços Desativados?"), TabPrecos);
     checkInativos->setObjectName(QStringLiteral("checkInativos"));
@@ -217,10 +223,12 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     bp->addWidget(checkInativos);
     lpr->addLayout(bp);
     lpr->addWidget(gridPrecos, 1);
+    lpr->addLayout(barraFechar(TabPrecos));
     abas->addTab(TabPrecos, QStringLiteral("Preços"));
 
     // "Complementos"
     TabComplementos = new QWidget(abas);
+    TabComplementos->setObjectName(QStringLiteral("TabComplementos"));
     auto* lco = new QVBoxLayout(TabComplementos);
     auto* bg = new QHBoxLayout;
     auto* vincular = botao(TabComplementos, "btnVincularGrupo", QStringLiteral("Novo Grupo..."));
@@ -234,6 +242,20 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     lco->addLayout(bg);
     gridGrupos = tabela(TabComplementos, "gridGrupos", {"#", "Grupo de Complemento", "Descrição Visível"});
     connect(gridGrupos, &QTableWidget::currentCellChanged, this, &TformItensFormulario::carregarComplementosGrupo);
+    connect(gridGrupos, &QTableWidget::cellDoubleClicked, this, &TformItensFormulario::editarGrupo);
+    auto* editarG = botao(TabComplementos, "btnEditarGrupo", QStringLiteral("Editar Grupo"));
+    connect(editarG, &QPushButton::clicked, this, &TformItensFormulario::editarGrupo);
+    bg->insertWidget(bg->count() - 1, editarG);
+    const auto acao = [this](QWidget* alvo, const QString& texto, auto slot) {
+        auto* a = new QAction(texto, alvo);
+        connect(a, &QAction::triggered, this, slot);
+        alvo->addAction(a);
+        return a;
+    };
+    gridGrupos->setContextMenuPolicy(Qt::ActionsContextMenu);
+    acao(gridGrupos, QStringLiteral("Novo Grupo..."), &TformItensFormulario::vincularGrupo);
+    acao(gridGrupos, QStringLiteral("Editar Grupo..."), &TformItensFormulario::editarGrupo);
+    acao(gridGrupos, QStringLiteral("Desvincular Grupo..."), &TformItensFormulario::desvincularGrupo);
     lco->addWidget(gridGrupos, 1);
     lco->addWidget(new QLabel(QStringLiteral("Complementos do Grupo"), TabComplementos));
     gridComplementosGrupo = new TGradeConsulta(QStringLiteral("gridComplementosGrupo"), TabComplementos);
@@ -244,10 +266,17 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         {"preconovo", QStringLiteral("Novo Preço"), 100, FormatoCampo::MoedaRegional, Qt::AlignCenter},
     });
     lco->addWidget(gridComplementosGrupo, 1);
+    gridComplementosGrupo->setContextMenuPolicy(Qt::ActionsContextMenu);
+    acao(gridComplementosGrupo, QStringLiteral("Editar"), &TformItensFormulario::editarComplementoGrupo);
+    acao(gridComplementosGrupo, QStringLiteral("Remover"), &TformItensFormulario::removerComplementoGrupo);
+    acao(gridComplementosGrupo, QStringLiteral("Incluir Novo"), &TformItensFormulario::vincularGrupo);
+    connect(gridComplementosGrupo, &QAbstractItemView::doubleClicked, this, &TformItensFormulario::editarComplementoGrupo);
+    lco->addLayout(barraFechar(TabComplementos));
     abas->addTab(TabComplementos, QStringLiteral("Complementos"));
 
     // "Insumos"
     TabInsumos = new QWidget(abas);
+    TabInsumos->setObjectName(QStringLiteral("TabInsumos"));
     auto* li = new QVBoxLayout(TabInsumos);
     montarCampos(TabInsumos, {{.rotulo = "Tipo de Baixa:", .coluna = "insumobaixa", .tipo = TipoCampo::Radios,
                                .opcoes = {{"Venda", 0}, {"Produção", 1}}}});
@@ -260,10 +289,15 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     auto* novoIns = botao(TabInsumos, "btnNovoInsumo", QStringLiteral("Novo Insumo"));
     auto* removerIns = botao(TabInsumos, "btnRemoverInsumo", QStringLiteral("Remover Insumo"));
     connect(novoIns, &QPushButton::clicked, this, &TformItensFormulario::novoInsumo);
+    auto* editarIns = botao(TabInsumos, "btnEditarInsumo", QStringLiteral("Editar Insumo"));
     connect(removerIns, &QPushButton::clicked, this, &TformItensFormulario::removerInsumo);
+    connect(editarIns, &QPushButton::clicked, this, &TformItensFormulario::editarInsumo);
+    connect(gridInsumos, &QTableWidget::cellDoubleClicked, this, &TformItensFormulario::editarInsumo);
     bi->addWidget(novoIns);
+    bi->addWidget(editarIns);
     bi->addWidget(removerIns);
     bi->addStretch(1);
+    bi->addWidget(botaoFechar(TabInsumos));
     li->addLayout(bi);
     auto* ajuda = new QLabel(QStringLiteral(
         "Caso este item seja produzido, você pode colocar uma estimativa média dos itens gastos na produção do mesmo. "
@@ -274,6 +308,7 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
 
     // "Estoque"
     TabEstoque = new QWidget(abas);
+    TabEstoque->setObjectName(QStringLiteral("TabEstoque"));
     auto* le = new QVBoxLayout(TabEstoque);
     le->addWidget(new QLabel(QStringLiteral("Últimas Movimentações de Estoque deste Item"), TabEstoque));
     gridEstoque = new TGradeConsulta(QStringLiteral("gridEstoque"), TabEstoque);
@@ -308,11 +343,17 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     be->addWidget(alterar);
     be->addWidget(remover);
     be->addStretch(1);
+    auto* imprimirEstoque = botao(TabEstoque, "btnImprimirEstoque", QStringLiteral("Imprimir"));
+    connect(imprimirEstoque, &QPushButton::clicked, this,
+            [this] { imprimirGrade(gridEstoque, QStringLiteral(" - Relatório de Movimentação de Estoque do Item ")); });
+    be->addWidget(imprimirEstoque);
+    be->addWidget(botaoFechar(TabEstoque));
     le->addLayout(be);
     abas->addTab(TabEstoque, QStringLiteral("Estoque"));
 
     // "Financeiro"
     TabFinanceiro = new QWidget(abas);
+    TabFinanceiro->setObjectName(QStringLiteral("TabFinanceiro"));
     auto* lf = new QVBoxLayout(TabFinanceiro);
     lf->addWidget(new QLabel(QStringLiteral("Últimas Movimentações Financeiras Relacionadas ao Item"), TabFinanceiro));
     gridFinanceiro = new TGradeConsulta(QStringLiteral("gridFinanceiro"), TabFinanceiro);
@@ -355,6 +396,12 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     });
     bf->addWidget(excluir);
     bf->addStretch(1);
+    btnImprimirFinanceiro = botao(TabFinanceiro, "btnImprimirFinanceiro", QStringLiteral("Imprimir"));
+    connect(btnImprimirFinanceiro, &QPushButton::clicked, this,
+            [this] { imprimirGrade(gridFinanceiro, QStringLiteral(" - Relatório Financeiro do Item ")); });
+    bf->addWidget(btnImprimirFinanceiro);
+    btnFecharFinanceiro = botaoFechar(TabFinanceiro);
+    bf->addWidget(btnFecharFinanceiro);
     lf->addLayout(bf);
     abas->addTab(TabFinanceiro, QStringLiteral("Financeiro"));
 
@@ -403,7 +450,11 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         {.rotulo = "ICMS Interno (%)", .coluna = "icmsinterno", .formato = FormatoEdicao::Quantidade, .nome = "edIcmsInterno"},
         {.rotulo = "ICMS Externo (%)", .coluna = "icmsexterno", .formato = FormatoEdicao::Quantidade, .nome = "edIcmsExterno"},
         {.rotulo = "Redução de ICMS (%)", .coluna = "icmsreducao", .formato = FormatoEdicao::Quantidade, .nome = "edIcmsReducao"},
+        {.rotulo = "cBenef (se aplicável)", .coluna = "cbenef", .nome = "edCBenef"},
+        {.rotulo = "pMVAST (%) (se aplicável)", .coluna = "icmspmvast", .formato = FormatoEdicao::Quantidade,
+         .nome = "edPMVAST", .dica = "Percentual da Margem de Valor Adicionado do ICMS ST"},
     }, &m_precoAtual);
+    controle("icmspmvast", &m_precoAtual)->setToolTip(QStringLiteral("Percentual da Margem de Valor Adicionado do ICMS ST"));
     cbSituacao = new QComboBox(icms);
     cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
     cbSituacao->addItem(QString());
@@ -421,11 +472,82 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     fi->addRow(checkGerarST);
     fi->addRow(QStringLiteral("Permissão de Crédito"), cbCredito);
     fi->addRow(edDescricaoCSOSN);
+    btnSalvarCSOSN = botao(icms, "btnSalvarCSOSN", QStringLiteral("Salvo..."));
+    btnSalvarCSOSN->setEnabled(false);
+    // The variant is stored with the item, as every save of this window does.
+    connect(btnSalvarCSOSN, &QPushButton::clicked, this, [this] {
+        if (!gravar()) return;
+        abas->setCurrentWidget(TabFiscal);
+        btnSalvarCSOSN->setEnabled(false);
+        btnSalvarCSOSN->setText(QStringLiteral("Salvo..."));
+    });
+    fi->addRow(btnSalvarCSOSN);
     connect(cbSituacao, &QComboBox::activated, this, &TformItensFormulario::aoMudarCSOSN);
     connect(checkGerarST, &QCheckBox::clicked, this, &TformItensFormulario::aoMudarCSOSN);
     connect(cbCredito, &QComboBox::activated, this, &TformItensFormulario::aoMudarCSOSN);
     paginas->addTab(icms, QStringLiteral("ICMS"));
+    const auto Q = FormatoEdicao::Quantidade;
+    auto* tributos = new QWidget(paginas);
+    montarCampos(tributos, {
+        {.rotulo = "Cofins (%)", .coluna = "cofinsp", .formato = Q, .nome = "edCofins"},
+        {.rotulo = "Cofins CST", .coluna = "cofinscst", .nome = "edCofinsCST"},
+        {.rotulo = "PIS (%)", .coluna = "pisp", .formato = Q, .nome = "edPIS"},
+        {.rotulo = "PIS CST", .coluna = "piscst", .nome = "edPISCST"},
+        {.rotulo = "IPI (%)", .coluna = "ipip", .formato = Q, .nome = "edIPI"},
+        {.rotulo = "IPI CST", .coluna = "ipicst", .nome = "edIPICST"},
+    }, &m_precoAtual);
+    paginas->addTab(tributos, QStringLiteral("PIS / COFINS / IPI"));
+    paginaIBSCBS = new QWidget(paginas);
+    QFormLayout* fibs = montarCampos(paginaIBSCBS, {
+        {.rotulo = "CST IBS/CBS", .coluna = "ibscbscst", .nome = "edIBSCBSCST"},
+        {.rotulo = "cClassTrib", .coluna = "cclasstrib", .nome = "edCClassTrib"},
+        {.rotulo = "IBS (%)", .coluna = "ibsp", .formato = Q, .nome = "edIBS"},
+        {.rotulo = "Red. Base IBS (%)", .coluna = "ibsreducao", .formato = Q, .nome = "edIBSReducao"},
+        {.rotulo = "CBS (%)", .coluna = "cbsp", .formato = Q, .nome = "edCBS"},
+        {.rotulo = "Red. Base CBS (%)", .coluna = "cbsreducao", .formato = Q, .nome = "edCBSReducao"},
+    }, &m_precoAtual);
+    lbDescricaoIBSCBS = new QLabel(paginaIBSCBS);
+    lbDescricaoIBSCBS->setObjectName(QStringLiteral("lbDescricaoIBSCBS"));
+    fibs->insertRow(1, QString(), lbDescricaoIBSCBS);
+    edCSTIBSCBS = controle<QLineEdit>("ibscbscst", &m_precoAtual);
+    edCClassTrib = controle<QLineEdit>("cclasstrib", &m_precoAtual);
+    edCSTIBSCBS->setMaxLength(3);
+    edCClassTrib->setMaxLength(6);
+    connect(edCSTIBSCBS, &QLineEdit::editingFinished, this, &TformItensFormulario::aoSairCSTIBSCBS);
+    connect(edCClassTrib, &QLineEdit::editingFinished, this, &TformItensFormulario::aoSairCClassTrib);
+    paginas->addTab(paginaIBSCBS, QStringLiteral("IBS/CBS"));
+    auto* imposto = new QWidget(paginas);
+    montarCampos(imposto, {
+        {.rotulo = "IS CST", .coluna = "iscst", .nome = "edISCST"},
+        {.rotulo = "IS (%)", .coluna = "isp", .formato = Q, .nome = "edIS"},
+    }, &m_precoAtual);
+    paginas->addTab(imposto, QStringLiteral("IS"));
+    auto* informacoes = new QWidget(paginas);
+    new QVBoxLayout(informacoes);
+    montarCampos(informacoes, {
+        {.rotulo = "infAdFisco - Informações Adicionais de Interesse do Fisco da NF-e", .coluna = "infadfisco",
+         .nome = "memoInfAdFisco", .tipo = TipoCampo::Memo,
+         .mensagemTamanho = "As informações de interesse do fisco cabem em até %1 caracteres."},
+        {.rotulo = "infCpl - Informações Complementares de interesse do Contribuinte", .coluna = "infcpl",
+         .nome = "memoInfCpl", .tipo = TipoCampo::Memo,
+         .mensagemTamanho = "As informações complementares cabem em até %1 caracteres."},
+    }, &m_precoAtual);
+    paginas->addTab(informacoes, QStringLiteral("Informações"));
+    connect(paginas, &QTabWidget::currentChanged, this, [this, paginas] {
+        if (paginas->currentWidget() == paginaIBSCBS) lbDescricaoIBSCBS->setText(descricaoCSTIBSCBS(edCSTIBSCBS->text()));
+    });
     lfi->addWidget(paginas, 1);
+    auto* bfi = new QHBoxLayout;
+    bfi->addWidget(new QLabel(QStringLiteral("Tecla [F2] salva o cadastro atual e inicia um novo cadastro sem sair da tela!"),
+                              TabFiscal));
+    bfi->addStretch(1);
+    auto* salvarFiscal = botao(TabFiscal, "btnSalvarFiscal", QStringLiteral("Salvar [F4]"));
+    auto* cancelarFiscal = botao(TabFiscal, "btnCancelarFiscal", QStringLiteral("Cancelar [ESC]"));
+    connect(salvarFiscal, &QPushButton::clicked, this, [this] { salvar(); });
+    connect(cancelarFiscal, &QPushButton::clicked, this, &TformItensFormulario::cancelar);
+    bfi->addWidget(salvarFiscal);
+    bfi->addWidget(cancelarFiscal);
+    lfi->addLayout(bfi);
     const auto avisoCodigo = [](QLineEdit* e, auto aviso, TformItensFormulario* janela) {
         connect(e, &QLineEdit::editingFinished, janela, [e, aviso, janela] {
             const QString digitos = soNumeros(e->text());
@@ -462,6 +584,36 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     });
 }
 
+QPushButton* TformItensFormulario::botaoFechar(QWidget* aba)
+{
+    auto* b = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), aba);
+    b->setObjectName("btnFechar" + aba->objectName());
+    connect(b, &QPushButton::clicked, this, &TformItensFormulario::fecharSalvando);
+    return b;
+}
+
+QHBoxLayout* TformItensFormulario::barraFechar(QWidget* aba)
+{
+    auto* l = new QHBoxLayout;
+    l->addStretch(1);
+    l->addWidget(botaoFechar(aba));
+    return l;
+}
+
+void TformItensFormulario::fecharSalvando()
+{
+    if (gravar()) accept();
+}
+
+void TformItensFormulario::imprimirGrade(TGradeConsulta* grade, const QString& relatorio)
+{
+    TformRelatorioGenerico r(this);
+    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + relatorio + registro().valor("nome").toString()).toUpper();
+    r.dbgridRecebida = grade;
+    r.queryRecebida = grade->modelo();
+    r.exec();
+}
+
 QVariantMap TformItensFormulario::valoresNovo() const
 {
     return valoresNovoItem(tipo, categoriaid, lerSessao(&TSessaoGlobal::empresaId));
@@ -486,6 +638,8 @@ void TformItensFormulario::aoCarregar()
         return;
     }
     m_indicePreco = 0;
+    btnImprimirFinanceiro->setVisible(m_cadastro.gravado());
+    btnFecharFinanceiro->setVisible(m_cadastro.gravado());
     if (!m_cadastro.gravado()) {
         edPrecoCusto->setText(QStringLiteral("0"));
         edPrecoVenda->setText(QStringLiteral("0"));
@@ -603,6 +757,11 @@ void TformItensFormulario::carregarVariacao()
     cbCredito->setVisible(v.credito);
     edDescricaoCSOSN->setText(numero ? descricaoCSOSN(codigo) : QString());
     m_mostrandoCSOSN = false;
+    if (preco) {
+        btnSalvarCSOSN->setEnabled(true);
+        btnSalvarCSOSN->setText(QStringLiteral("Salvar"));
+    }
+    lbDescricaoIBSCBS->setText(descricaoCSTIBSCBS(edCSTIBSCBS->text()));
     carregarInsumos();
     carregarGrupos();
     carregarEstoque();
@@ -619,6 +778,34 @@ void TformItensFormulario::aoMudarCSOSN()
     const int codigo = calcularCSOSN(situacao, checkGerarST->isChecked(), cbCredito->currentIndex());
     m_precoAtual.registro().definir("icmscsosn", QString::number(codigo));
     edDescricaoCSOSN->setText(descricaoCSOSN(codigo));
+    btnSalvarCSOSN->setEnabled(true);
+    btnSalvarCSOSN->setText(QStringLiteral("Salvar"));
+}
+
+void TformItensFormulario::aoSairCSTIBSCBS()
+{
+    // Only a box the user could leave: not while the window or its page is closing.
+    if (!edCSTIBSCBS->isVisible()) return;
+    const QString cst = edCSTIBSCBS->text().trimmed();
+    lbDescricaoIBSCBS->setText(descricaoCSTIBSCBS(cst));
+    if (cst.isEmpty() || cstIBSCBSValido(cst)) return;
+    mensagens().avisar("O CST \"" + cst + "\" não é válido para a Reforma Tributária (IBS/CBS).");
+    if (edCSTIBSCBS->isVisible() && edCSTIBSCBS->isEnabled()) edCSTIBSCBS->setFocus();
+}
+
+void TformItensFormulario::aoSairCClassTrib()
+{
+    if (!edCClassTrib->isVisible()) return;
+    const QString cst = edCSTIBSCBS->text();
+    const FalhaClassTrib falha = validarCClassTrib(cst, edCClassTrib->text());
+    if (falha == FalhaClassTrib::Nenhuma) return;
+    mensagens().avisar(mensagemCClassTrib(falha, cst));
+    if (falha == FalhaClassTrib::SemCST) {
+        edCClassTrib->clear();
+        edCSTIBSCBS->setFocus();
+    } else {
+        edCClassTrib->setFocus();
+    }
 }
 
 void TformItensFormulario::carregarInsumos()
@@ -704,18 +891,29 @@ void TformItensFormulario::novoInsumo()
         mensagens().avisar(QStringLiteral("Antes de incluir insumos é necessário ter pelo menos 1 preço cadastrado."));
         return;
     }
-    TformComplementosPesquisa picker(this);
-    picker.modoPesquisa = kModoPesquisaSelecao;
-    picker.CheckComplementos->setChecked(false);
-    picker.CheckInsumos->setChecked(true);
-    picker.exec();
-    if (picker.itemSelecionado.isEmpty()) return;
-    QString quantidade = QStringLiteral("1");
-    if (!mensagens().perguntarTexto(QStringLiteral(".:: Adicionar Insumo ::."), QStringLiteral("Quantidade"), quantidade))
-        return;
-    const std::optional<double> q = lerValorCaixa(quantidade);
-    const QString falha = m_cadastro.guardarInsumo(formBanco().Banco(), QString(), p, picker.itemSelecionado, q.value_or(0));
-    if (!falha.isEmpty()) mensagens().avisar(falha);
+    abrirInsumoDialogo(QString());
+}
+
+void TformItensFormulario::editarInsumo()
+{
+    const QString i = chaveAtual(gridInsumos);
+    if (!i.isEmpty()) abrirInsumoDialogo(i);
+}
+
+void TformItensFormulario::abrirInsumoDialogo(const QString& insumoId)
+{
+    const QString p = precoAtual();
+    TformItensFormularioInsumo d(this);
+    d.id = insumoId.isEmpty() ? novoId() : insumoId;
+    d.precoid = p;
+    for (const LinhaInsumo& i : m_cadastro.insumos(p))
+        if (i.id == insumoId) {
+            d.insumoid = i.insumoId;
+            d.quantidade = i.quantidade;
+        }
+    if (d.exec() != QDialog::Accepted) return;
+    const QString falha = m_cadastro.guardarInsumo(formBanco().Banco(), d.id, p, d.insumoid, d.quantidade);
+    if (!falha.isEmpty()) mensagens().erro(falha);
     guardarPrecoAtual();
     carregarVariacao();
 }
@@ -752,6 +950,49 @@ void TformItensFormulario::vincularGrupo()
     carregarGrupos();
 }
 
+QString TformItensFormulario::grupoAtual() const
+{
+    const QString vinculo = chaveAtual(gridGrupos);
+    for (const LinhaGrupo& g : m_cadastro.grupos(precoAtual()))
+        if (g.vinculoId == vinculo) return g.grupoId;
+    return {};
+}
+
+void TformItensFormulario::editarGrupo()
+{
+    const QString g = grupoAtual();
+    if (g.isEmpty()) return;
+    TformCategoriasFormulario c(this);
+    c.id = g;
+    c.tipodecategoria = QStringLiteral("gruposdecomplementos");
+    c.titulo = QStringLiteral("Grupo de Complementos");
+    c.exec();
+    QString erro;
+    if (!m_cadastro.atualizarGrupo(formBanco().Banco(), g, &erro))
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar os grupos de complementos."), erro));
+    carregarGrupos();
+}
+
+void TformItensFormulario::editarComplementoGrupo()
+{
+    const QString g = grupoAtual();
+    if (g.isEmpty() || !gridComplementosGrupo->temLinhas()) return;
+    TformComplementosVinculo v(this);
+    v.id = gridComplementosGrupo->chaveAtual();
+    v.categoriaid = g;
+    v.exec();
+    carregarComplementosGrupo();
+}
+
+void TformItensFormulario::removerComplementoGrupo()
+{
+    if (!gridComplementosGrupo->temLinhas()) return;
+    if (excluirLinha(QStringLiteral("complementos"), gridComplementosGrupo->chaveAtual(),
+                     QStringLiteral("Cadastrar Categorias de Produtos"), QStringLiteral("Complemento"), 1, -2,
+                     QStringLiteral("excluir")))
+        carregarComplementosGrupo();
+}
+
 void TformItensFormulario::desvincularGrupo()
 {
     const QString v = chaveAtual(gridGrupos);
@@ -786,7 +1027,7 @@ void TformItensFormulario::aoSairNome()
 void TformItensFormulario::aoSairEntrega()
 {
     auto* local = controle<QComboBox>("localid");
-    if (grupo("controlarentrega")->checkedId() == 1) {
+    if (valorMarcado(grupo("controlarentrega")) == 1) {
         if (local->currentIndex() < 0 && local->count() > 0) local->setCurrentIndex(0);
     } else {
         local->setCurrentIndex(-1);

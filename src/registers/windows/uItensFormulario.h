@@ -7,8 +7,10 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class TGradeConsulta;
@@ -56,14 +58,27 @@ public:
     QCheckBox* checkGerarST;
     QComboBox* cbCredito;
     QLineEdit* edDescricaoCSOSN;
+    QPushButton* btnSalvarCSOSN;
+    QWidget* paginaIBSCBS;
+    QLineEdit* edCSTIBSCBS;
+    QLineEdit* edCClassTrib;
+    QLabel* lbDescricaoIBSCBS;
+    QPushButton* btnImprimirFinanceiro;
+    QPushButton* btnFecharFinanceiro;
 
     // Actions of the tabs.
     void novoPreco();
     void editarPreco();
     void novoInsumo();
+    void editarInsumo();
     void removerInsumo();
     void vincularGrupo();
     void desvincularGrupo();
+    void editarGrupo();
+    void editarComplementoGrupo();
+    void removerComplementoGrupo();
+    // "Fechar Janela [ESC]" of the tabs: save, then close.
+    void fecharSalvando();
     void removerMovimento();
     void abrirCatalogo();
     // F2.
@@ -96,10 +111,17 @@ private:
     void carregarVariacao();
     void guardarPrecoAtual();
     void aoMudarCSOSN();
+    void aoSairCSTIBSCBS();
+    void aoSairCClassTrib();
     void aoSairNome();
     void aoSairQuantidade();
     void aoSairEntrega();
     void abrirPrecoDialogo(const QString& precoId);
+    void abrirInsumoDialogo(const QString& insumoId);
+    QString grupoAtual() const;
+    QPushButton* botaoFechar(QWidget* aba);
+    QHBoxLayout* barraFechar(QWidget* aba);
+    void imprimirGrade(TGradeConsulta* grade, const QString& relatorio);
 
     CadastroItem m_cadastro;
     RegistroFilho m_precoAtual; // the current variant as the fiscal tab edits it

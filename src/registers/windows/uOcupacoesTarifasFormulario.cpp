@@ -48,6 +48,6 @@ QVariantMap TformOcupacoesTarifasFormulario::valoresNovo() const
 void TformOcupacoesTarifasFormulario::aoCarregar()
 {
     // A tariff removed from the active list is inactive here too.
-    if (registro().valor("status").toInt() == kTarifaDesativada) grupo("status")->button(kStatusInativo)->setChecked(true);
+    if (registro().valor("status").toInt() == kTarifaDesativada) botaoDoValor(grupo("status"), kStatusInativo)->setChecked(true);
     controle("nome")->setFocus();
 }

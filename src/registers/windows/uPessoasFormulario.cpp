@@ -4,10 +4,16 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/data/uBanco.h"
+#include "core/records/funcaoExcluirLinha.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/funcaoAbrirLink.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "registers/funcaoGrupos.h"
 #include "registers/funcaoPessoas.h"
+#include "registers/windows/uGruposFuncao.h"
+#include "registers/windows/uGruposPesquisa.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,6 +26,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// A membership removed from the person's record (the group's window marks its own removals 0).
+constexpr int kAssociacaoRemovida = -1;
+
 const QStringList kUFs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
 
@@ -116,6 +125,35 @@ TformPessoasFormulario::TformPessoasFormulario(QWidget* pai)
                                 .mensagemTamanho = "As observações aceitam no máximo %1 caracteres."}});
     abas->addTab(observacoes, QStringLiteral("Observações"));
 
+    auto* grupos = new QWidget(abas);
+    auto* lg = new QVBoxLayout(grupos);
+    auto* botoesGrupos = new QHBoxLayout;
+    btnIncluirGrupo = new QPushButton(QStringLiteral("Incluir Grupo"), grupos);
+    btnIncluirGrupo->setObjectName(QStringLiteral("btnIncluirGrupo"));
+    btnIncluirFuncao = new QPushButton(QStringLiteral("Incluir Função"), grupos);
+    btnIncluirFuncao->setObjectName(QStringLiteral("btnIncluirFuncao"));
+    btnRemoverAssociacao = new QPushButton(QStringLiteral("Remover Associação"), grupos);
+    btnRemoverAssociacao->setObjectName(QStringLiteral("btnRemoverAssociacao"));
+    for (QPushButton* b : {btnIncluirGrupo, btnIncluirFuncao, btnRemoverAssociacao}) {
+        b->setAutoDefault(false);
+        botoesGrupos->addWidget(b);
+    }
+    botoesGrupos->addStretch();
+    lg->addLayout(botoesGrupos);
+    GridGrupos = new TGradeConsulta(QStringLiteral("GridGrupos"), grupos);
+    GridGrupos->definirColunas({
+        {"empresanome", QStringLiteral("Empresa"), 160},
+        {"gruponome", QStringLiteral("Grupo"), 200},
+        {"funcaonome", QStringLiteral("Função"), 160},
+        {"imovelnome", QStringLiteral("Imóvel"), 160},
+        {"comodonome", QStringLiteral("Cômodo"), 140},
+    });
+    lg->addWidget(GridGrupos, 1);
+    abas->addTab(grupos, QStringLiteral("Grupos"));
+    connect(btnIncluirGrupo, &QPushButton::clicked, this, [this] { incluirGrupo(); });
+    connect(btnIncluirFuncao, &QPushButton::clicked, this, [this] { incluirFuncao(); });
+    connect(btnRemoverAssociacao, &QPushButton::clicked, this, [this] { removerAssociacao(); });
+
     auto* permissoes = new QWidget(abas);
     auto* lp = new QHBoxLayout(permissoes);
     btnIncluirPermissao = new QPushButton(QStringLiteral("Incluir Permissão"), permissoes);
@@ -179,6 +217,7 @@ bool TformPessoasFormulario::aoMostrar()
 
 void TformPessoasFormulario::aoCarregar()
 {
+    carregarGrupos();
     if (!ehAdministrador(id)) return;
     // The owner's login is the account's e-mail; the password is the account's too.
     registro().definir("email", lerSessao(&TSessaoGlobal::firebaseEmail));
@@ -290,4 +329,74 @@ void TformPessoasFormulario::editarPermissoes()
     if (!ganchos().pessoas.abrirPermissoes) return;
     if (!verificarPermissao(Permissao::AlterarPermissoes, true)) return;
     ganchos().pessoas.abrirPermissoes(this, id, registro().valor("nome").toString());
+}
+
+void TformPessoasFormulario::carregarGrupos(const QString& manterId)
+{
+    QString erro;
+    if (!GridGrupos->recarregar(consultaGruposDaPessoa(id), manterId, &erro))
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar membros:"), erro));
+}
+
+void TformPessoasFormulario::incluirGrupo()
+{
+    // A membership points at a stored person.
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo) {
+        salvar();
+        return;
+    }
+    tipo = kGrupoComum;
+    adicionarAssociacao();
+}
+
+void TformPessoasFormulario::incluirFuncao()
+{
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo) return;
+    tipo = kGrupoAdministrativo;
+    adicionarAssociacao();
+}
+
+void TformPessoasFormulario::adicionarAssociacao()
+{
+    const int tipoGrupo = tipo;
+    const QString grupo = escolherNaPesquisa<TformGruposPesquisa>(this, [tipoGrupo](TformGruposPesquisa& p) {
+        p.titulo = QStringLiteral("Grupos de Pessoas");
+        p.tipo = tipoGrupo;
+    });
+    if (grupo.isEmpty()) {
+        carregarGrupos();
+        return;
+    }
+    const QSqlDatabase db = formBanco().Banco();
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    QString erro;
+    if (membroAtivo(db, id, grupo, empresa, &erro)) {
+        mensagens().avisar(QStringLiteral("Esta pessoa já está adicionada na lista"));
+        carregarGrupos();
+        return;
+    }
+    if (!erro.isEmpty()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao verificar os grupos da pessoa."), erro));
+        return;
+    }
+    // As in the group's own window, a cancelled dialog adds nothing.
+    TformGruposFuncao dialogo(this);
+    dialogo.pessoaid = id;
+    dialogo.tipo = tipoGrupo;
+    if (dialogo.exec() != QDialog::Accepted || dialogo.pessoaid.isEmpty()) return;
+    const QString membro = incluirMembro(db, grupo, empresa,
+                                         {dialogo.pessoaid, dialogo.funcaoid, dialogo.imovelid, dialogo.localid}, &erro);
+    if (membro.isEmpty()) mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao incluir o grupo."), erro));
+    carregarGrupos(membro);
+}
+
+void TformPessoasFormulario::removerAssociacao()
+{
+    if (!GridGrupos->temLinhas()) return;
+    if (excluirLinha({.tabela = "pessoasgrupos",
+                      .id = GridGrupos->chaveAtual(),
+                      .permissao = textoPermissao(Permissao::ExcluirGruposPessoas),
+                      .rotulo = "Registro de Associação ao Grupo",
+                      .novoStatus = kAssociacaoRemovida}))
+        carregarGrupos();
 }

@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TGradeConsulta;
 
 // One person with the main address. Opening writes nothing: the row and the address are
 // written together by "Salvar [F4]", the password only as its hash.
@@ -25,6 +26,20 @@ public:
     QPushButton* btnIncluirPermissao;
     QPushButton* btnRemoverPermissao;
     QPushButton* btnConsultarSaldo;
+    QPushButton* btnIncluirGrupo;
+    QPushButton* btnIncluirFuncao;
+    QPushButton* btnRemoverAssociacao;
+    TGradeConsulta* GridGrupos; // the person's memberships
+
+    int tipo = 0; // the kind of group being added: set by "Incluir Grupo" (0) and "Incluir Função" (1)
+
+    // "Incluir Grupo": a person never saved is saved (and the window closes) instead.
+    void incluirGrupo();
+    // "Incluir Função": only for a saved person.
+    void incluirFuncao();
+    // "Remover Associação".
+    void removerAssociacao();
+    void carregarGrupos(const QString& manterId = QString());
 
     // "Consultar Saldo": saves (staying open) and then shows the balance.
     void consultarSaldo();
@@ -43,6 +58,7 @@ private:
     void nomeDeixado();
     void emailDeixado();
     void cepDeixado();
+    void adicionarAssociacao();
 
     bool m_avisando = false; // a message box steals the focus: no second check meanwhile
 };

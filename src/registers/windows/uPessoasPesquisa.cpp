@@ -16,10 +16,12 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -96,6 +98,9 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
     btnVerConta->hide();
     layoutFiltros()->addWidget(btnVerConta);
     connect(btnVerConta, &QPushButton::clicked, this, [this] { verConta(); });
+    // A double click does what F3 does: in the credit-sales list it shows the account.
+    disconnect(grade(), &QTableView::doubleClicked, this, nullptr);
+    connect(grade(), &QTableView::doubleClicked, this, [this] { teclaF3(); });
 
     grade()->definirColunas({
         {"nome", QStringLiteral("Nome / Razão Social"), 250},
@@ -178,6 +183,43 @@ void TformPessoasPesquisa::teclaF3()
         verConta();
     else
         abrirOuSelecionar();
+}
+
+void TformPessoasPesquisa::showEvent(QShowEvent* e)
+{
+    TformPesquisaBase::showEvent(e);
+    // Ahead of the standard field handling, which turns Enter into Tab.
+    if (edPesquisa) edPesquisa->installEventFilter(this);
+}
+
+bool TformPessoasPesquisa::enterNaLinhaUnica()
+{
+    // The rows the grid shows (a filter in memory may show fewer than were read).
+    if (grade()->model()->rowCount() != 1 || modelo()->canFetchMore(QModelIndex()) || modelo()->carregando())
+        return false;
+    teclaF3();
+    return true;
+}
+
+bool TformPessoasPesquisa::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (alvo == edPesquisa && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            // The list of the text as typed, not of a filter still waiting for a pause.
+            if (modoFiltro == ModoFiltro::SQL) filtrar();
+            if (enterNaLinhaUnica()) return true;
+        }
+    }
+    return TformPesquisaBase::eventFilter(alvo, e);
+}
+
+void TformPessoasPesquisa::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
+        && enterNaLinhaUnica())
+        return;
+    TformPesquisaBase::keyPressEvent(e);
 }
 
 void TformPessoasPesquisa::verConta()

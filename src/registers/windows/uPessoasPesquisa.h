@@ -38,4 +38,11 @@ protected:
     void excluir() override;
     void teclaF3() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    // Enter on a list of exactly one row acts as a double click; false: it did nothing.
+    bool enterNaLinhaUnica();
 };

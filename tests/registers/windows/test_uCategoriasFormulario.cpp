@@ -96,8 +96,8 @@ TEST_F(CategoriasJanelas, RegistroSalvoEEncontradoDeNovo)
     QString id;
     quandoAbrirModal<TformCategoriasFormulario>([&](TformCategoriasFormulario* f) {
         id = f->id;
-        EXPECT_EQ(f->status->checkedId(), 1);
-        EXPECT_EQ(f->online->checkedId(), 1);
+        EXPECT_EQ(valorMarcado(f->status).toInt(), 1);
+        EXPECT_EQ(valorMarcado(f->online).toInt(), 1);
         EXPECT_TRUE(f->abas->isTabVisible(1));
         EXPECT_TRUE(f->abas->isTabVisible(2));
         f->edNome->insert("   ");

@@ -71,7 +71,7 @@ TEST_F(EmpresasJanelas, RegistroComEnderecoSalvoEReaberto)
         TformEmpresasFormulario f;
         f.id = "N1";
         ativarJanela(&f);
-        EXPECT_EQ(f.grupo("status")->checkedId(), 1);
+        EXPECT_EQ(valorMarcado(f.grupo("status")).toInt(), 1);
         EXPECT_EQ(f.controle<QLineEdit>("nome")->maxLength(), 100); // from the schema
         msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Informe a descrição da Empresa ou Negócio.");
         teclaJanela(&f, Qt::Key_F4);
@@ -136,7 +136,7 @@ TEST_F(EmpresasJanelas, UnicaAtivaERenomearSelecionada)
     TformEmpresasFormulario f;
     f.id = "E1";
     ativarJanela(&f);
-    f.grupo("status")->button(0)->setChecked(true);
+    botaoDoValor(f.grupo("status"), 0)->setChecked(true);
     digitar(f, "nome", "loja nova");
     msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Voce precisa manter pelo menos 1 empresa ativa!");
     teclaJanela(&f, Qt::Key_F4);

@@ -7,12 +7,17 @@
 #include "registers/leitorBalanca.h"
 #include "registers/windows/uEstoquesFormulario.h"
 #include "registers/windows/uEstoquesPesquisa.h"
+#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "core/windows/uRelatorioGenerico.h"
+#include "core/text/funcaoMoeda.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -29,7 +34,8 @@ protected:
     void SetUp() override
     {
         BancoEmbutidoFixture::SetUp();
-        criarTabelasTeste(banco(), {"estoques", "itens", "itensprecos", "categorias", "imoveis", "permissoes"});
+        criarTabelasTeste(banco(), {"estoques", "itens", "itensprecos", "categorias", "imoveis", "permissoes", "empresas",
+                                    "pessoas"});
         for (const IndiceSchema& i : indicesSchema())
             if (i.tabela == QLatin1String("estoques")) executar(comandoCriarIndice(i));
         SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
@@ -60,6 +66,25 @@ protected:
         int n = 0;
         for (int i = 0; i < p.modelo()->linhas(); ++i) n += p.grade()->isRowHidden(i) ? 0 : 1;
         return n;
+    }
+    // The totals printed under the rows of the position's report.
+    static QString corpoImpresso(TformEstoquesPesquisa& p)
+    {
+        TformRelatorioGenerico r;
+        p.prepararImpressao(r);
+        r.carregarColunas();
+        RelatorioPronto pronto;
+        QString erro;
+        EXPECT_TRUE(r.prepararRelatorio(&pronto, &erro)) << erro.toStdString();
+        return pronto.corpo;
+    }
+    // Picks the property with that id in the property switcher that opens next.
+    static void escolherImovel(const QString& id)
+    {
+        quandoAbrirModal<TformImoveisPesquisa>([id](TformImoveisPesquisa* s) {
+            s->grade()->definirLinhaAtual(s->modelo()->localizar("id", id));
+            s->selecionar();
+        });
     }
 };
 }
@@ -191,9 +216,86 @@ TEST_F(EstoqueJanelas, SemEditarItensNaoVeCompra)
     EXPECT_EQ(p.modelo()->linhas(), 3);
     for (const char* campo : {"compra", "totalcompra"}) EXPECT_EQ(p.modelo()->colunaDoCampo(campo), -1) << campo;
     EXPECT_GE(p.modelo()->colunaDoCampo("venda"), 0);
+    const QString corpo = corpoImpresso(p);
+    EXPECT_FALSE(corpo.contains("Total Compra"));
+    EXPECT_TRUE(corpo.contains("Total Venda"));
     // Nor can open the item.
     msgs->esperar(Tipo::Avisar, "Editar Itens");
     p.findChild<QPushButton*>("btnEditar")->click();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     p.reject();
+}
+
+// "Imprimir" prints the rows the filters keep, with their count and the purchase and sale
+// totals under them.
+TEST_F(EstoqueJanelas, ImprimirComTotaisDasLinhasFiltradas)
+{
+    TformEstoquesPesquisa p;
+    p.imovelid = "M1";
+    p.show();
+    QCoreApplication::processEvents();
+    const QString moeda = simboloMoeda().toHtmlEscaped();
+    QString corpo = corpoImpresso(p);
+    EXPECT_TRUE(corpo.contains("Qtd.: 3")) << corpo.toStdString();
+    // Balances 10, 0 and 3 at a purchase price of 1 and a sale price of 2.
+    EXPECT_TRUE(corpo.contains("Total Compra: " + moeda + "13,00"));
+    EXPECT_TRUE(corpo.contains("Total Venda: " + moeda + "26,00"));
+
+    p.edNomeItem->setText("ITEM A");
+    ASSERT_EQ(p.lblTotal->text(), "Total Filtrado: 1");
+    corpo = corpoImpresso(p);
+    EXPECT_TRUE(corpo.contains("Qtd.: 1"));
+    EXPECT_TRUE(corpo.contains("Total Compra: " + moeda + "10,00"));
+    EXPECT_TRUE(corpo.contains("Total Venda: " + moeda + "20,00"));
+    EXPECT_FALSE(corpo.contains("ITEM C"));
+    p.reject();
+}
+
+// Opened without a property, the position asks for one in the switcher, which also becomes
+// the program's property; "Trocar Empresa..." asks again, and choosing none closes the window.
+TEST_F(EstoqueJanelas, PosicaoSemImovelPedeOImovel)
+{
+    executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M2', 'E1', 'FILIAL', 1)");
+    executar("UPDATE \"imoveis\" SET \"status\" = 1");
+    executar("INSERT INTO \"empresas\" (\"id\", \"nome\", \"status\") VALUES ('E1', 'LOJA', 1)");
+    SessaoGlobal.imovelId.clear();
+    SessaoGlobal.imovelNome.clear();
+    TformEstoquesPesquisa p;
+    escolherImovel("M1");
+    p.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.isVisible());
+    EXPECT_EQ(p.imovelid, "M1");
+    EXPECT_EQ(SessaoGlobal.imovelId, "M1");
+    EXPECT_EQ(p.windowTitle(), ".:: LOJA @ MATRIZ: Controle de Estoque ::.");
+    EXPECT_EQ(p.modelo()->linhas(), 3);
+
+    // The company switcher closed without a pick; the property switcher too.
+    quandoAbrirModal<TformEmpresasPesquisa>([](TformEmpresasPesquisa* e) {
+        quandoAbrirModal<TformImoveisPesquisa>([](TformImoveisPesquisa* s) { s->reject(); });
+        e->reject();
+    });
+    p.btnConfiguracoes->menu()->actions().at(0)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(SessaoGlobal.imovelId.isEmpty());
+}
+
+// The manual movement opened with no selected property asks for one first.
+TEST_F(EstoqueJanelas, MovimentoSemImovelPedeOImovel)
+{
+    executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M2', 'E1', 'FILIAL', 1)");
+    executar("UPDATE \"imoveis\" SET \"status\" = 1");
+    SessaoGlobal.imovelId.clear();
+    SessaoGlobal.imovelNome.clear();
+    TformEstoquesFormulario f;
+    f.id = "mov3";
+    f.precoid = "pa";
+    escolherImovel("M2");
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SessaoGlobal.imovelId, "M2");
+    EXPECT_EQ(f.edImovel->text(), "FILIAL");
+    EXPECT_EQ(f.registro().valor("imovelid").toString(), "M2");
+    f.reject();
 }

@@ -368,8 +368,8 @@ TEST_F(LocaisJanelas, TarifaInativaContinuaNaLista)
     msgs->esperar(Tipo::Avisar, "Informe o Tipo de Cobrança (por pessoa ou por cômodo).");
     teclaJanela(&f, Qt::Key_F4);
     EXPECT_TRUE(f.isVisible());
-    f.grupo("porpessoa")->button(0)->click();
-    f.grupo("status")->button(0)->click();
+    botaoDoValor(f.grupo("porpessoa"), 0)->click();
+    botaoDoValor(f.grupo("status"), 0)->click();
     teclaJanela(&f, Qt::Key_F4);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(valor("SELECT \"tempo\" || '/' || \"valor\" || '/' || \"status\" || '/' || \"empresaid\" FROM \"ocupacoestarifas\"")

@@ -4,7 +4,12 @@
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uCategoriasFormulario.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "registers/windows/uComplementosFormulario.h"
+#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uComplementosVinculo.h"
+#include "registers/windows/uItensFormularioInsumo.h"
+#include "registers/windows/uPrecosEscolha.h"
 #include "registers/windows/uItensFormulario.h"
 #include "registers/windows/uItensFormularioPreco.h"
 #include "support/fixtures.h"
@@ -12,6 +17,9 @@
 #include "support/mensagensRoteirizadas.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +44,16 @@ protected:
     {
         limparGanchos();
         BancoEmbutidoFixture::TearDown();
+    }
+    // A product I1 with one price P1, and an ingredient I2 sold by the kilo (Q1) and the gram (Q2).
+    void itensComInsumo()
+    {
+        const QSqlDatabase db = formBanco().Banco();
+        inserirLinha(db, "itens", {{"id", "I1"}, {"nome", "PIZZA"}, {"tipo", 0}, {"status", 1}, {"empresaid", "E1"}});
+        inserirLinha(db, "itensprecos", {{"id", "P1"}, {"itemid", "I1"}, {"nome", " "}, {"status", 1}, {"compra", 1}});
+        inserirLinha(db, "itens", {{"id", "I2"}, {"nome", "QUEIJO"}, {"tipo", 3}, {"status", 1}, {"empresaid", "E1"}});
+        inserirLinha(db, "itensprecos", {{"id", "Q1"}, {"itemid", "I2"}, {"nome", "KG"}, {"status", 1}, {"compra", 40}});
+        inserirLinha(db, "itensprecos", {{"id", "Q2"}, {"itemid", "I2"}, {"nome", "G"}, {"status", 1}, {"compra", 0.04}});
     }
     int contar(const QString& sql)
     {
@@ -133,4 +151,240 @@ TEST_F(ItensJanelas, VinculoGratuito)
     EXPECT_EQ(q.value(0).toDouble(), -1);
     EXPECT_EQ(q.value(1).toDouble(), 1);
     EXPECT_EQ(q.value(2).toInt(), 1);
+}
+
+// A new ingredient starts with the price picker; the dialog refuses no price and a quantity
+// of 0, keeps three places, and the row waits for the item's save. Editing it changes the
+// variant and the quantity of the same row; cancelling the picker adds nothing.
+TEST_F(ItensJanelas, InsumoNovoEEditado)
+{
+    itensComInsumo();
+    TformItensFormulario f;
+    f.id = "I1";
+    ativarJanela(&f);
+
+    quandoAbrirModal<TformComplementosPesquisa>([](TformComplementosPesquisa* p) { p->reject(); });
+    f.novoInsumo();
+    EXPECT_EQ(f.gridInsumos->rowCount(), 0);
+
+    quandoAbrirModal<TformComplementosPesquisa>([this](TformComplementosPesquisa* p) {
+        EXPECT_FALSE(p->CheckComplementos->isChecked());
+        EXPECT_TRUE(p->CheckInsumos->isChecked());
+        p->grade()->definirLinhaAtual(p->modelo()->localizar("precoid", "Q1"));
+        quandoAbrirModal<TformItensFormularioInsumo>([this](TformItensFormularioInsumo* d) {
+            EXPECT_EQ(d->edDescricao->text(), "QUEIJO");
+            EXPECT_EQ(d->cbPrecos->count(), 2);
+            EXPECT_EQ(d->cbPrecos->currentData().toString(), "Q1");
+            msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Informe um valor maior que zero.");
+            d->edQuantidade->setText("0");
+            teclaJanela(d, Qt::Key_F4);
+            EXPECT_TRUE(d->isVisible());
+            d->edQuantidade->setText("0,125");
+            teclaEnter(d->edQuantidade);
+            EXPECT_FALSE(d->isVisible());
+        });
+        p->selecionar();
+    });
+    f.novoInsumo();
+    ASSERT_EQ(f.gridInsumos->rowCount(), 1);
+    EXPECT_EQ(f.gridInsumos->item(0, 0)->text(), "0,125");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\""), 0);
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\" WHERE \"insumoid\" = 'Q1' AND \"quantidade\" = 0.125 "
+                     "AND \"precoid\" = 'P1' AND \"sincronizado\" = 0"), 1);
+
+    quandoAbrirModal<TformItensFormularioInsumo>([this](TformItensFormularioInsumo* d) {
+        EXPECT_EQ(d->edQuantidade->text(), "0,125");
+        EXPECT_EQ(d->cbPrecos->currentData().toString(), "Q1");
+        d->cbPrecos->setCurrentIndex(d->cbPrecos->findData("Q2"));
+        d->edQuantidade->setText("250");
+        teclaJanela(d, Qt::Key_F4);
+    });
+    f.gridInsumos->setCurrentCell(0, 0);
+    f.editarInsumo();
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\""), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\" WHERE \"insumoid\" = 'Q2' AND \"quantidade\" = 250"), 1);
+    // 250 g at 0,04 is the variant's purchase price.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = 'P1' AND \"compra\" = 10"), 1);
+}
+
+// The chooser answers the only variant without asking, tells an item without one, and lets
+// the user pick among several (inactive ones are not offered).
+TEST_F(ItensJanelas, EscolhaDePreco)
+{
+    itensComInsumo();
+    inserirLinha(formBanco().Banco(), "itensprecos", {{"id", "Q3"}, {"itemid", "I2"}, {"nome", "OFF"}, {"status", 0}});
+    struct Caso
+    {
+        QString item;
+        QString aviso;
+        QString escolhido;
+    } casos[] = {
+        {"I1", {}, "P1"},
+        {"SEM", "O item escolhido ainda não tem preço cadastrado.", {}},
+        {{}, "AVISO: Item ID não informado...", {}},
+    };
+    for (const Caso& c : casos) {
+        TformPrecosEscolha e;
+        e.itemid = c.item;
+        if (!c.aviso.isEmpty()) msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, c.aviso);
+        e.exec();
+        EXPECT_EQ(e.itemSelecionado, c.escolhido) << c.item.toStdString();
+    }
+    TformPrecosEscolha e;
+    e.itemid = "I2";
+    e.lbitem->setText("QUEIJO");
+    quandoAbrirModal<TformPrecosEscolha>([](TformPrecosEscolha* w) {
+        EXPECT_EQ(w->grade->modelo()->linhas(), 2);
+        w->grade->definirLinhaAtual(w->grade->modelo()->localizar("id", "Q1"));
+        teclaJanela(w, Qt::Key_F3);
+    });
+    e.exec();
+    EXPECT_EQ(e.itemSelecionado, "Q1");
+}
+
+// The fiscal pages edit the current variant; the item's save stores and stamps them, and the
+// window shows them again when the item is reopened.
+TEST_F(ItensJanelas, DadosFiscaisGravadosERelidos)
+{
+    itensComInsumo();
+    QSqlQuery u(banco());
+    ASSERT_TRUE(u.exec("UPDATE \"itensprecos\" SET \"sincronizado\" = 1 WHERE \"id\" = 'P1'"));
+    struct Campo
+    {
+        const char* controle;
+        const char* coluna;
+        QString texto;
+        QVariant gravado;
+    };
+    const Campo campos[] = {
+        {"edCBenef", "cbenef", "SP123", "SP123"},       {"edPMVAST", "icmspmvast", "35,5", 35.5},
+        {"edCofins", "cofinsp", "7,6", 7.6},            {"edCofinsCST", "cofinscst", "01", "01"},
+        {"edPIS", "pisp", "1,65", 1.65},                {"edPISCST", "piscst", "01", "01"},
+        {"edIPI", "ipip", "5", 5.0},                    {"edIPICST", "ipicst", "50", "50"},
+        {"edIBSCBSCST", "ibscbscst", "000", "000"},     {"edCClassTrib", "cclasstrib", "000001", "000001"},
+        {"edIBS", "ibsp", "0,1", 0.1},                  {"edIBSReducao", "ibsreducao", "10", 10.0},
+        {"edCBS", "cbsp", "0,9", 0.9},                  {"edCBSReducao", "cbsreducao", "20", 20.0},
+        {"edISCST", "iscst", "000", "000"},             {"edIS", "isp", "2", 2.0},
+    };
+    {
+        TformItensFormulario f;
+        f.id = "I1";
+        ativarJanela(&f);
+        for (const Campo& c : campos) {
+            auto* e = f.TabFiscal->findChild<QLineEdit*>(c.controle);
+            ASSERT_TRUE(e) << c.controle;
+            e->setText(c.texto);
+        }
+        f.TabFiscal->findChild<QPlainTextEdit*>("memoInfAdFisco")->setPlainText("FISCO");
+        f.TabFiscal->findChild<QPlainTextEdit*>("memoInfCpl")->setPlainText("CONTRIBUINTE");
+        teclaJanela(&f, Qt::Key_F4);
+    }
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT * FROM \"itensprecos\" WHERE \"id\" = 'P1'") && q.next());
+    for (const Campo& c : campos) {
+        const QVariant v = q.value(c.coluna);
+        if (c.gravado.typeId() == QMetaType::Double)
+            EXPECT_NEAR(v.toDouble(), c.gravado.toDouble(), 1e-9) << c.coluna;
+        else
+            EXPECT_EQ(v.toString(), c.gravado.toString()) << c.coluna;
+    }
+    EXPECT_EQ(q.value("infadfisco").toString(), "FISCO");
+    EXPECT_EQ(q.value("infcpl").toString(), "CONTRIBUINTE");
+    EXPECT_EQ(q.value("sincronizado").toInt(), 0);
+    EXPECT_FALSE(q.value("dataupdate").isNull());
+
+    TformItensFormulario f;
+    f.id = "I1";
+    ativarJanela(&f);
+    for (const Campo& c : campos) {
+        const QString t = f.TabFiscal->findChild<QLineEdit*>(c.controle)->text();
+        if (c.gravado.typeId() == QMetaType::Double)
+            EXPECT_NEAR(QString(t).replace(',', '.').toDouble(), c.gravado.toDouble(), 1e-9) << c.controle;
+        else
+            EXPECT_EQ(t, c.texto) << c.controle;
+    }
+    EXPECT_EQ(f.TabFiscal->findChild<QPlainTextEdit*>("memoInfCpl")->toPlainText(), "CONTRIBUINTE");
+    EXPECT_EQ(f.lbDescricaoIBSCBS->text(), "Tributação integral");
+}
+
+// The reform codes are checked when their boxes are left; a classification without a CST is
+// cleared.
+TEST_F(ItensJanelas, ConferenciaIBSCBS)
+{
+    itensComInsumo();
+    TformItensFormulario f;
+    f.id = "I1";
+    ativarJanela(&f);
+    f.abas->setCurrentWidget(f.TabFiscal);
+    qobject_cast<QTabWidget*>(f.paginaIBSCBS->parentWidget()->parentWidget())->setCurrentWidget(f.paginaIBSCBS);
+    struct Caso
+    {
+        QString cst, classe, aviso, classeDepois;
+    } casos[] = {
+        {"000", "000001", {}, "000001"},
+        {"000", "010001", "deve começar com *000* por ter classificado como: \"Tributação integral\"", "010001"},
+        {"000", "00001", "É necesário ter 6 dígitos.", "00001"},
+        {"", "000001", "Preencha o CST do IBS/CBS", ""},
+    };
+    for (const Caso& c : casos) {
+        f.edCSTIBSCBS->setText(c.cst);
+        f.edCClassTrib->setText(c.classe);
+        if (!c.aviso.isEmpty()) msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, c.aviso);
+        emit f.edCClassTrib->editingFinished();
+        EXPECT_EQ(f.edCClassTrib->text(), c.classeDepois) << c.classe.toStdString();
+        msgs->verificarConsumidas();
+    }
+    f.edCSTIBSCBS->setText("999");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O CST \"999\" não é válido para a Reforma Tributária (IBS/CBS).");
+    emit f.edCSTIBSCBS->editingFinished();
+    EXPECT_EQ(f.lbDescricaoIBSCBS->text(), "* CST IBS/CBS Não Definido *");
+    EXPECT_TRUE(f.edCSTIBSCBS->hasFocus());
+    // Corrected, the box is left without a message.
+    f.edCSTIBSCBS->setText("410");
+    emit f.edCSTIBSCBS->editingFinished();
+    EXPECT_EQ(f.lbDescricaoIBSCBS->text(), "Imunidade e não incidência");
+    msgs->verificarConsumidas();
+}
+
+// A complement created from the picker is its answer.
+TEST_F(ItensJanelas, ComplementoCriadoNoSeletorEhEscolhido)
+{
+    TformComplementosPesquisa p;
+    p.modoPesquisa = kModoPesquisaSelecao;
+    quandoAbrirModal<TformComplementosPesquisa>([](TformComplementosPesquisa* w) {
+        quandoAbrirModal<TformComplementosFormulario>([](TformComplementosFormulario* c) {
+            c->controle<QLineEdit>("nome")->setText("BACON");
+            teclaJanela(c, Qt::Key_F4);
+        });
+        w->findChild<QPushButton*>("btnCadastrar")->click();
+    });
+    p.exec();
+    ASSERT_FALSE(p.itemSelecionado.isEmpty());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                     "WHERE i.\"nome\" = 'BACON' AND p.\"id\" = '" + p.itemSelecionado + "' AND i.\"id\" = '" +
+                     p.itemItemID + "'"),
+              1);
+}
+
+// "Salvar" of the CSOSN page stores the code with the item and then reads "Salvo...";
+// "Fechar Janela [ESC]" of a tab saves and closes.
+TEST_F(ItensJanelas, SalvarCSOSNEFecharJanela)
+{
+    itensComInsumo();
+    TformItensFormulario f;
+    f.id = "I1";
+    ativarJanela(&f);
+    f.cbSituacao->setCurrentIndex(f.cbSituacao->findText("IMUNE"));
+    emit f.cbSituacao->activated(f.cbSituacao->currentIndex());
+    EXPECT_TRUE(f.btnSalvarCSOSN->isEnabled());
+    f.btnSalvarCSOSN->click();
+    EXPECT_FALSE(f.btnSalvarCSOSN->isEnabled());
+    EXPECT_EQ(f.btnSalvarCSOSN->text(), "Salvo...");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = 'P1' AND \"icmscsosn\" = '300'"), 1);
+    f.edNome->setText("PIZZA GRANDE");
+    f.findChild<QPushButton*>("btnFecharTabEstoque")->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\" WHERE \"nome\" = 'PIZZA GRANDE'"), 1);
 }

@@ -8,11 +8,14 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/windows/uPessoasFormulario.h"
 #include "registers/windows/uPessoasPesquisa.h"
+#include "registers/windows/uGruposFuncao.h"
+#include "registers/windows/uGruposPesquisa.h"
 #include "schema/tabelasSchema.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/bancoTeste.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +32,8 @@ protected:
     {
         BancoEmbutidoFixture::SetUp();
         usarCustoMinimoSenhaEmTestes(true);
-        criarTabelasTeste(banco(), {"pessoas", "enderecos", "permissoes", "categorias"});
+        criarTabelasTeste(banco(), {"pessoas", "enderecos", "permissoes", "categorias", "pessoasgrupos", "grupos",
+                                    "empresas", "imoveis", "locais"});
         registrarTamanhoColunasSchema();
         SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = kDono;
         SessaoGlobal.firebaseEmail = "dono@loja.com";
@@ -192,4 +196,108 @@ TEST_F(PessoasJanelas, PesquisaSelecionaNovoENaoExcluiAdministrador)
     teclaJanela(&p, Qt::Key_F2);
     EXPECT_FALSE(p.itemSelecionado.isEmpty());
     EXPECT_EQ(p.valorSelecionado("nome").toString(), "BELTRANO");
+}
+
+// Enter on a list of one row acts as a double click in each mode (with two rows it picks
+// nothing); in the credit-sales list a double click shows the account instead of the record.
+TEST_F(PessoasJanelas, EnterNaLinhaUnicaEDuploCliqueNosFiados)
+{
+    for (const auto& [id, nome] : {std::pair{"ana", "ANA"}, {"bruno", "BRUNO"}})
+        ASSERT_FALSE(inserirLinha(banco(), "pessoas", {{"id", id}, {"nome", nome}, {"status", 1}}).isEmpty());
+    {
+        TformPessoasPesquisa p;
+        p.modoPesquisa = 1;
+        ativarJanela(&p);
+        teclaEnter(p.grade());
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_TRUE(p.itemSelecionado.isEmpty());
+        // Enter right after typing: the list of the typed text, not the one before the pause.
+        p.edPesquisa->setText("BRU");
+        teclaEnter(p.edPesquisa);
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(p.itemSelecionado, "bruno");
+    }
+    {
+        TformPessoasPesquisa p;
+        ativarJanela(&p);
+        p.edPesquisa->setText("ANA");
+        QString aberta;
+        quandoAbrirModal<TformPessoasFormulario>([&](TformPessoasFormulario* f) { aberta = f->id; });
+        teclaEnter(p.edPesquisa);
+        EXPECT_EQ(aberta, "ana");
+        p.reject();
+    }
+    TformPessoasPesquisa p;
+    p.modoFiados = 1;
+    ativarJanela(&p);
+    // Without the ledger the button is disabled and a double click opens nothing.
+    EXPECT_FALSE(p.btnVerConta->isEnabled());
+    emit p.grade()->doubleClicked(p.grade()->model()->index(0, 0));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QString conta;
+    ganchos().pessoas.verConta.definir([&](QWidget*, const QString& pessoa) { conta = pessoa; });
+    p.grade()->definirLinhaAtual(p.modelo()->localizar("id", "bruno"));
+    emit p.grade()->doubleClicked(p.grade()->currentIndex());
+    EXPECT_EQ(conta, "bruno");
+    p.edPesquisa->setText("ANA");
+    teclaEnter(p.edPesquisa);
+    EXPECT_EQ(conta, "ana");
+    p.reject();
+}
+
+// The groups tab: "Incluir Grupo" adds a stamped membership in the selected company, the same
+// group twice is refused, "Remover Associação" takes it out; a person never saved is saved
+// (and the window closes) instead of opening the groups.
+TEST_F(PessoasJanelas, GruposDaPessoa)
+{
+    ASSERT_FALSE(inserirLinha(banco(), "pessoas", {{"id", "p1"}, {"nome", "ANA"}, {"status", 1}}).isEmpty());
+    ASSERT_FALSE(inserirLinha(banco(), "empresas", {{"id", "E1"}, {"nome", "LOJA"}, {"status", 1}}).isEmpty());
+    ASSERT_FALSE(
+        inserirLinha(banco(), "grupos", {{"id", "g1"}, {"empresaid", "E1"}, {"nome", "VIP"}, {"tipo", 0}, {"status", 1}})
+            .isEmpty());
+    auto escolherGrupo = [] {
+        quandoAbrirModal<TformGruposPesquisa>([](TformGruposPesquisa* g) {
+            EXPECT_EQ(g->tipo, 0);
+            g->grade()->definirLinhaAtual(g->modelo()->localizar("id", "g1"));
+            g->selecionar();
+        });
+    };
+    TformPessoasFormulario f;
+    f.id = "p1";
+    ativarJanela(&f);
+    EXPECT_FALSE(f.GridGrupos->temLinhas());
+    escolherGrupo();
+    quandoAbrirModal<TformGruposFuncao>([](TformGruposFuncao* d) {
+        EXPECT_EQ(d->pessoaid, "p1");
+        d->confirmar();
+    });
+    f.btnIncluirGrupo->click();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"pessoasgrupos\" WHERE \"pessoaid\" = 'p1' AND \"grupoid\" = 'g1' AND "
+                    "\"empresaid\" = 'E1' AND \"status\" = 1 AND \"sincronizado\" = 0 AND \"dataupdate\" IS NOT NULL")
+                  .toInt(),
+              1);
+    ASSERT_EQ(f.GridGrupos->modelo()->linhas(), 1);
+    EXPECT_EQ(f.GridGrupos->valorAtual("gruponome").toString(), "VIP");
+    EXPECT_EQ(f.GridGrupos->valorAtual("empresanome").toString(), "LOJA");
+
+    escolherGrupo();
+    msgs->esperar(Tipo::Avisar, "Esta pessoa já está adicionada na lista");
+    f.btnIncluirGrupo->click();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"pessoasgrupos\"").toInt(), 1);
+
+    msgs->esperar(Tipo::Confirmar, "Registro de Associação ao Grupo");
+    f.btnRemoverAssociacao->click();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"pessoasgrupos\"").toInt(), -1);
+    EXPECT_FALSE(f.GridGrupos->temLinhas());
+    f.reject();
+
+    TformPessoasFormulario nova;
+    nova.id = "nova";
+    ativarJanela(&nova);
+    digitar(nova, "nome", "carla");
+    nova.btnIncluirFuncao->click(); // nothing for a person never saved
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"pessoas\" WHERE \"id\" = 'nova'").toInt(), 0);
+    nova.btnIncluirGrupo->click();
+    EXPECT_FALSE(nova.isVisible());
+    EXPECT_EQ(valor("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = 'nova'").toString(), "CARLA");
 }

@@ -3,6 +3,8 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "platform/areaTransferencia.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -12,6 +14,28 @@ QList<OpcaoCombo> opcoesDeTextos(const QStringList& textos)
     for (const QString& t : textos) r << OpcaoCombo{t, t};
     return r;
 }
+
+namespace {
+const char* const kValorDoBotao = "valorCampo";
+}
+
+void definirValorDoBotao(QAbstractButton* botao, const QVariant& valor) { botao->setProperty(kValorDoBotao, valor); }
+
+QVariant valorDoBotao(const QAbstractButton* botao) { return botao ? botao->property(kValorDoBotao) : QVariant(); }
+
+QAbstractButton* botaoDoValor(const QButtonGroup* grupo, const QVariant& valor)
+{
+    bool ok = false;
+    const int procurado = valor.toInt(&ok);
+    if (!grupo || valor.isNull() || !ok) return nullptr;
+    for (QAbstractButton* b : grupo->buttons()) {
+        const QVariant v = valorDoBotao(b);
+        if (v.isValid() && v.toInt() == procurado) return b;
+    }
+    return nullptr;
+}
+
+QVariant valorMarcado(const QButtonGroup* grupo) { return grupo ? valorDoBotao(grupo->checkedButton()) : QVariant(); }
 
 CampoPesquisa::CampoPesquisa(const PesquisaCampo& pesquisa, QWidget* pai)
     : QLineEdit(pai)

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class QAbstractButton;
+class QButtonGroup;
+
 // The field kit of the record windows: a window lists its fields (CampoFormulario) and
 // TformFormularioBase::montarCampos builds the rows, binds them to the row and checks them.
 
@@ -22,6 +25,15 @@ struct OpcaoCombo
 };
 // Choices whose stored value is their text ("SP").
 QList<OpcaoCombo> opcoesDeTextos(const QStringList& textos);
+
+// The radios of a choice field carry the value they store apart from their id in the group:
+// Qt takes the id -1 as "assign one for me", and a choice may well be -1 (an exit of stock).
+void definirValorDoBotao(QAbstractButton* botao, const QVariant& valor);
+QVariant valorDoBotao(const QAbstractButton* botao);
+// The group's button that stores valor (an integer); nullptr when none does.
+QAbstractButton* botaoDoValor(const QButtonGroup* grupo, const QVariant& valor);
+// The ticked button's value; NULL when none is ticked.
+QVariant valorMarcado(const QButtonGroup* grupo);
 
 // A field that stores the id of a row picked in a search window and shows that row's name.
 struct PesquisaCampo

@@ -173,6 +173,14 @@ bool TformFormularioBase::validarCampos()
 {
     for (const Campo& c : std::as_const(m_campos)) {
         const CampoFormulario& d = c.definicao;
+        if (auto* edicao = qobject_cast<QLineEdit*>(c.controle);
+            edicao && !qobject_cast<CampoPesquisa*>(edicao) && !valorDoTexto(d.formato, d.mascara, edicao->text())) {
+            mensagens().avisar(d.rotulo.isEmpty()
+                                   ? QStringLiteral("O valor digitado não é um número válido.")
+                                   : QStringLiteral("O valor de \"%1\" não é um número válido.").arg(d.rotulo));
+            mostrarCampo(c.controle);
+            return false;
+        }
         if (d.obrigatorio && vazio(c.alvo->valor(d.coluna))) {
             mensagens().avisar(d.mensagem.isEmpty() ? "Informe " + d.rotulo + "." : d.mensagem);
             mostrarCampo(c.controle);
@@ -245,9 +253,11 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
         auto* caixa = new QGroupBox(d.rotulo, pai);
         auto* l = new QHBoxLayout(caixa);
         grupoRadios = new QButtonGroup(caixa);
+        int posicao = 0;
         for (const OpcaoCombo& o : d.opcoes) {
             auto* b = new QRadioButton(o.texto, caixa);
-            grupoRadios->addButton(b, o.valor.toInt());
+            definirValorDoBotao(b, o.valor.toInt());
+            grupoRadios->addButton(b, posicao++);
             l->addWidget(b);
         }
         l->addStretch(1);
@@ -362,8 +372,10 @@ void TformFormularioBase::vincular(QLineEdit* c, const QString& campo, FormatoEd
             const QString m = aplicarMascara(mascara, t);
             if (m != t) c->setText(m);
         });
+    // An unfinished number ("-", ",") stores NULL, never the value typed before it; the save
+    // refuses it (validarCampos).
     connect(c, &QLineEdit::textChanged, this, [this, b, campo, formato, mascara](const QString& t) {
-        if (const std::optional<QVariant> v = valorDoTexto(formato, mascara, t)) definir(b, campo, *v);
+        definir(b, campo, valorDoTexto(formato, mascara, t).value_or(QVariant()));
     });
 }
 
@@ -392,7 +404,7 @@ void TformFormularioBase::vincular(QButtonGroup* g, const QString& campo, Regist
 {
     RegistroBuffer* b = alvo ? alvo : &m_registro;
     m_vinculos << Vinculo{b, campo, [g](const QVariant& v) {
-                              QAbstractButton* botao = v.isNull() ? nullptr : g->button(v.toInt());
+                              QAbstractButton* botao = botaoDoValor(g, v);
                               if (botao) {
                                   botao->setChecked(true);
                               } else if (QAbstractButton* marcado = g->checkedButton()) {
@@ -403,8 +415,8 @@ void TformFormularioBase::vincular(QButtonGroup* g, const QString& campo, Regist
                                   g->setExclusive(exclusivo);
                               }
                           }};
-    connect(g, &QButtonGroup::idToggled, this, [this, b, campo](int valor, bool marcado) {
-        if (marcado) definir(b, campo, valor);
+    connect(g, &QButtonGroup::buttonToggled, this, [this, b, campo](QAbstractButton* botao, bool marcado) {
+        if (marcado) definir(b, campo, valorDoBotao(botao));
     });
 }
 

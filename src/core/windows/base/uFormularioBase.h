@@ -60,7 +60,8 @@ public:
         return qobject_cast<T*>(controle(coluna, filho));
     }
 
-    // The radio buttons montarCampos built for the column.
+    // The radio buttons montarCampos built for the column; their ids are their places, their
+    // values are read with valorMarcado and found with botaoDoValor.
     QButtonGroup* grupo(const QString& coluna, const RegistroFilho* filho = nullptr) const;
 
     QPushButton* btnSalvar;
@@ -103,7 +104,8 @@ protected:
     void vincular(QSpinBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
     // Checked stores 1, unchecked 0.
     void vincular(QCheckBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
-    // Each button's id in the group is the value it stores.
+    // Each button stores the value given to it with definirValorDoBotao (its id in the group
+    // is only its place).
     void vincular(QButtonGroup* grupo, const QString& campo, RegistroBuffer* alvo = nullptr);
     // The current choice's value (see OpcaoCombo); no choice stores NULL.
     void vincular(QComboBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);

@@ -14,7 +14,9 @@
 #include "support/janelasTeste.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -123,6 +125,23 @@ public:
         l->addWidget(barraBotoes());
     }
     QString escolhido;
+};
+
+// A record window with a choice whose value is -1 and a quantity.
+class TformTesteEscolhas : public TformFormularioBase
+{
+public:
+    TformTesteEscolhas()
+        : TformFormularioBase(QStringLiteral("formTesteEscolhas"), QStringLiteral("movs"), nullptr)
+    {
+        auto* l = new QVBoxLayout(this);
+        montarCampos(this, {
+            {.rotulo = "Operação", .coluna = "operacao", .tipo = TipoCampo::Radios,
+             .opcoes = {{"Entrada", 1}, {"Saída", -1}, {"Contagem", 0}}},
+            {.rotulo = "Quantidade", .coluna = "quantidade", .formato = FormatoEdicao::Quantidade},
+        });
+        l->addWidget(barraBotoes());
+    }
 };
 
 class JanelasBase : public BancoEmbutidoFixture
@@ -358,6 +377,56 @@ TEST_F(JanelasBase, KitDeCamposMontaVinculaEValida)
     ativarJanela(&semId);
     QCoreApplication::processEvents();
     EXPECT_FALSE(semId.isVisible());
+}
+
+// A choice of -1 is stored as -1 (Qt would take that id for "assign one") and ticked again on
+// reopening; an unfinished number keeps no earlier value and is refused at the save.
+TEST_F(JanelasBase, KitGuardaEscolhaMenosUmERecusaNumeroIncompleto)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"operacao\" integer, "
+                       "\"quantidade\" decimal(15,3), \"dataupdate\" timestamp, \"sincronizado\" integer)"));
+    {
+        TformTesteEscolhas f;
+        f.id = "m1";
+        ativarJanela(&f);
+        QButtonGroup* operacao = f.grupo("operacao");
+        ASSERT_NE(botaoDoValor(operacao, -1), nullptr);
+        botaoDoValor(operacao, -1)->click();
+        EXPECT_EQ(f.registro().valor("operacao").toInt(), -1);
+        EXPECT_EQ(valorMarcado(operacao).toInt(), -1);
+        botaoDoValor(operacao, 0)->click();
+        EXPECT_EQ(f.registro().valor("operacao").toInt(), 0);
+        botaoDoValor(operacao, -1)->click();
+
+        auto* quantidade = f.controle<QLineEdit>("quantidade");
+        for (const char* incompleto : {"-", ",", "-,", "."}) {
+            SCOPED_TRACE(incompleto);
+            quantidade->setText("5");
+            quantidade->setText(QString::fromLatin1(incompleto));
+            EXPECT_TRUE(f.registro().valor("quantidade").isNull());
+            msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
+            teclaJanela(&f, Qt::Key_F4);
+            msgs->verificarConsumidas();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), quantidade);
+        }
+        quantidade->setText("-2,5");
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_FALSE(f.isVisible());
+    }
+    ASSERT_TRUE(q.exec("SELECT \"operacao\", \"quantidade\" FROM \"movs\" WHERE \"id\" = 'm1'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), -1);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), -2.5);
+    q.finish();
+
+    TformTesteEscolhas f;
+    f.id = "m1";
+    ativarJanela(&f);
+    EXPECT_TRUE(botaoDoValor(f.grupo("operacao"), -1)->isChecked());
+    EXPECT_EQ(valorMarcado(f.grupo("operacao")).toInt(), -1);
+    f.reject();
 }
 
 // Order, widths and hidden columns of a grid come back when the window opens again; a

@@ -1,0 +1,225 @@
+#include "finance/funcaoCaixas.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/mensagens.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "finance/funcaoLancamentos.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+
+const char* const kSelectCaixas =
+    "SELECT CASE WHEN c.\"status\" = 1 THEN 'Fechado' WHEN c.\"status\" = 0 THEN 'Aberto' END AS statustexto, "
+    "c.\"id\", c.\"empresaid\", c.\"tipo\", c.\"nome\", c.\"descricao\", c.\"caixageralid\", c.\"status\", "
+    "CASE c.\"tipo\" WHEN '1' THEN 'Gaveta (Dinheiro)' WHEN '2' THEN 'Cartão' WHEN '3' THEN 'Conta Bancária' "
+    "WHEN '4' THEN 'Retirada / Saída' ELSE 'Carteira' END AS tiponome FROM \"caixas\" c";
+
+// The company and link conditions shared by the list and the chooser.
+void condicoesComuns(QString& where, QVariantList& valores, bool exigirVinculo)
+{
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    if (!empresa.isEmpty()) {
+        where += " AND (c.\"empresaid\" = ? OR c.\"empresaid\" = '' OR c.\"empresaid\" IS NULL)";
+        valores << empresa;
+    }
+    if (exigirVinculo) {
+        where += " AND EXISTS (SELECT 1 FROM \"pessoasvinculos\" v WHERE v.\"tabela\" = ? AND v.\"status\" = 1 "
+                 "AND v.\"pessoaid\" = ? AND v.\"tabelaid\" = c.\"id\")";
+        valores << QString::fromLatin1(kTabelaVinculoCaixas) << lerSessao(&TSessaoGlobal::usuarioId);
+    }
+}
+
+bool administrador() { return SessaoGlobal.usuarioEhAdministrador(); }
+
+// Latest active opening or closing of the register up to the given moment.
+const char* const kSqlUltimaOperacao =
+    "SELECT FIRST 1 \"id\", \"categoria\", \"valor\", \"emissao\" FROM \"lancamentos\" "
+    "WHERE \"caixaid\" = ? AND \"operacao\" = 3 AND \"status\" + 0 = 1 AND \"emissao\" <= ? "
+    "ORDER BY \"emissao\" DESC";
+}
+
+bool OperacaoCaixa::abertura() const { return categoria == QLatin1String(kCategoriaAberturaCaixa); }
+
+QString nomeTipoCaixa(const QString& tipo)
+{
+    if (tipo == QLatin1String(kTipoCaixaGaveta)) return QStringLiteral("Gaveta (Dinheiro)");
+    if (tipo == QLatin1String(kTipoCaixaCartao)) return QStringLiteral("Cartão");
+    if (tipo == QLatin1String(kTipoCaixaContaBancaria)) return QStringLiteral("Conta Bancária");
+    if (tipo == QLatin1String(kTipoCaixaRetirada)) return QStringLiteral("Retirada / Saída");
+    return QStringLiteral("Carteira");
+}
+
+QString nomeStatusCaixa(int status)
+{
+    if (status == kStatusCaixaAberto) return QStringLiteral("Aberto");
+    if (status == kStatusCaixaFechado) return QStringLiteral("Fechado");
+    return {};
+}
+
+ConsultaSQL consultaCaixas(bool todosProfissionais)
+{
+    QString where = " WHERE c.\"status\" <> -1";
+    QVariantList valores;
+    condicoesComuns(where, valores, !administrador() && !todosProfissionais);
+    return {QString::fromLatin1(kSelectCaixas) + where + " ORDER BY c.\"nome\"", valores};
+}
+
+ConsultaSQL consultaCaixasEscolha(bool incluirRetirada)
+{
+    QString where = " WHERE c.\"status\" > -1";
+    QVariantList valores;
+    if (!incluirRetirada) {
+        where += " AND (c.\"tipo\" <> ? OR c.\"tipo\" IS NULL)";
+        valores << QString::fromLatin1(kTipoCaixaRetirada);
+    }
+    condicoesComuns(where, valores, !administrador());
+    return {QString::fromLatin1(kSelectCaixas) + where + " ORDER BY c.\"nome\"", valores};
+}
+
+void repararTiposCaixas()
+{
+    QSqlQuery q(formBanco().Banco());
+    q.exec("UPDATE \"caixas\" SET \"tipo\" = '0', \"sincronizado\" = 0 WHERE \"tipo\" = ''");
+}
+
+bool caixaVerificarPermissao(const QString& caixaId, const QString& pessoaId)
+{
+    if (administrador()) return true;
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT 1 FROM \"pessoasvinculos\" WHERE \"tabela\" = ? AND \"status\" = 1 AND \"pessoaid\" = ? "
+              "AND \"tabelaid\" = ?");
+    q.addBindValue(QString::fromLatin1(kTabelaVinculoCaixas));
+    q.addBindValue(pessoaId);
+    q.addBindValue(caixaId);
+    if (!q.exec()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro #57 Permissão de Caixa: #\n") + caixaId,
+                                           q.lastError().text()));
+        return false;
+    }
+    return q.next();
+}
+
+std::optional<OperacaoCaixa> caixaUltimaOperacaoLancamento(const QString& caixaId, QString* erro)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    QSqlQuery q(db);
+    q.prepare(kSqlUltimaOperacao);
+    q.addBindValue(caixaId);
+    q.addBindValue(valorDataHora(db, QDateTime::currentDateTime()));
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    if (!q.next()) return std::nullopt;
+    return OperacaoCaixa{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDateTime()};
+}
+
+bool caixaUltimaOperacao(const QString& caixaId, int statusCaixa)
+{
+    QString erro;
+    const auto ultima = caixaUltimaOperacaoLancamento(caixaId, &erro);
+    if (!erro.isEmpty()) return false;
+    if (statusCaixa == kStatusCaixaAberto) return ultima && ultima->abertura();
+    return !ultima || !ultima->abertura();
+}
+
+bool caixaAlterarStatus(const QString& caixaId, int novoStatus)
+{
+    return atualizarLinha(formBanco().Banco(), "caixas", caixaId, {{"status", novoStatus}});
+}
+
+void validarStatusCaixas()
+{
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    const QSqlDatabase db = formBanco().Banco();
+    QSqlQuery q(db);
+    q.prepare("SELECT c.\"id\", c.\"status\", (SELECT FIRST 1 l.\"categoria\" FROM \"lancamentos\" l "
+              "WHERE l.\"caixaid\" = c.\"id\" AND l.\"operacao\" = 3 AND l.\"status\" + 0 = 1 AND l.\"emissao\" <= ? "
+              "ORDER BY l.\"emissao\" DESC) "
+              "FROM \"caixas\" c WHERE c.\"status\" > -1 AND c.\"empresaid\" = ?");
+    q.addBindValue(valorDataHora(db, QDateTime::currentDateTime()));
+    q.addBindValue(empresa);
+    if (!q.exec()) return;
+    while (q.next()) {
+        const int status = q.value(1).toInt();
+        const bool ultimaAbertura = q.value(2).toString() == QLatin1String(kCategoriaAberturaCaixa);
+        if (status == kStatusCaixaAberto && !ultimaAbertura)
+            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaFechado);
+        else if (status == kStatusCaixaFechado && ultimaAbertura)
+            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaAberto);
+    }
+}
+
+bool validarCaixaFechamento(const QString& caixaId, int statusCaixa)
+{
+    const auto ultima = caixaUltimaOperacaoLancamento(caixaId);
+    if (!ultima || !ultima->abertura() || statusCaixa != kStatusCaixaFechado) return true;
+    if (!mensagens().confirmar(QStringLiteral("Atenção! Não foi encontrado o lançamento de fechamento deste Caixa.\n\n"
+                                              "Deseja mantê-lo aberto?")))
+        return true;
+    caixaAlterarStatus(caixaId, kStatusCaixaAberto);
+    return false;
+}
+
+std::optional<DadosCaixa> carregarCaixa(const QString& caixaId, QString* erro)
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT \"id\", \"empresaid\", \"tipo\", \"nome\", \"descricao\", \"caixageralid\", \"status\" "
+              "FROM \"caixas\" WHERE \"id\" = ?");
+    q.addBindValue(caixaId);
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    if (!q.next()) return std::nullopt;
+    return DadosCaixa{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4).toString(), q.value(5).toString(),
+                      q.value(6).isNull() ? kStatusCaixaAberto : q.value(6).toInt()};
+}
+
+bool caixaPodeReceberLancamentos(const QString& caixaId, QString* motivo)
+{
+    QString erro;
+    const auto caixa = carregarCaixa(caixaId, &erro);
+    if (!caixa || caixa->status == kStatusCaixaRemovido) {
+        definirErro(motivo, erro.isEmpty() ? QStringLiteral("O caixa informado não existe mais.")
+                                           : comDetalheTecnico(QStringLiteral("Não foi possível ler o caixa."), erro));
+        return false;
+    }
+    if (caixa->status != kStatusCaixaAberto) {
+        definirErro(motivo, QStringLiteral("O caixa ") + caixa->nome +
+                                QStringLiteral(" está fechado: ele deve ser aberto antes de receber lançamentos."));
+        return false;
+    }
+    return true;
+}
+
+EscolhaCaixa confirmarEscolhaCaixa(const QString& caixaId, int statusCaixa, bool somentePesquisa)
+{
+    if (somentePesquisa) return EscolhaCaixa::Escolhido;
+    if (statusCaixa != kStatusCaixaAberto) return EscolhaCaixa::PrecisaAbrir;
+    gravarSessao(&TSessaoGlobal::caixaId, caixaId);
+    return EscolhaCaixa::Escolhido;
+}
+
+QString escolherCaixaAposAbertura(const QString& caixaId)
+{
+    const auto caixa = carregarCaixa(caixaId);
+    if (!caixa || caixa->status != kStatusCaixaAberto) return {};
+    gravarSessao(&TSessaoGlobal::caixaId, caixaId);
+    return caixaId;
+}
+
+QString mensagemCaixaNaoEscolhido()
+{
+    return QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\n"
+                          "Se você for o administrador principal, cadastre pelo menos um caixa, ou fale com o "
+                          "administrador do sistema.");
+}

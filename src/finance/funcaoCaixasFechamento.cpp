@@ -1,0 +1,321 @@
+#include "finance/funcaoCaixasFechamento.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/text/funcaoUUID.h"
+#include "core/text/formatoRegional.h"
+#include "core/mensagens.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "finance/funcaoCaixas.h"
+#include "finance/funcaoLancamentos.h"
+#include "platform/sistema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+
+const char* const kDinheiro = "DINHEIRO";
+
+// The register's period starts after its latest active opening or closing (or at the start of
+// time), read first through (caixaid, operacao, emissao). Then one query: the register's own
+// rows are one range of (caixaid, emissao) and the transfers it sent one range of
+// (caixaorigemid, emissao). The plans are fixed: with the
+// statistics of indexes created on an empty table the server would rather walk the index on
+// status, which covers nearly the whole table. Every part is UNION ALL: equal rows are
+// different entries.
+const char* const kSqlInicio =
+    "SELECT MAX(u.\"emissao\") FROM \"lancamentos\" u"
+    " WHERE u.\"caixaid\" = ? AND u.\"operacao\" = 3 AND u.\"status\" + 0 = 1 AND u.\"emissao\" <= ?"
+    " PLAN (U INDEX (IDX_LANC_CAIXA_OPER_EMISSAO))";
+const char* const kSqlBalanco =
+    "SELECT grupo, SUM(credito), SUM(debito), SUM(receber), SUM(pagar), SUM(transferencia) FROM ("
+    " SELECT l.%1 AS grupo,"
+    "  IIF(l.\"operacao\" = 1, l.\"valor\", 0) AS credito, IIF(l.\"operacao\" = -1, l.\"valor\", 0) AS debito,"
+    "  IIF(l.\"operacao\" = 2, l.\"valor\", 0) AS receber, IIF(l.\"operacao\" = -2, l.\"valor\", 0) AS pagar,"
+    "  IIF(l.\"operacao\" = 0 AND l.\"status\" = 1, l.\"valor\", 0) AS transferencia"
+    " FROM \"lancamentos\" l"
+    " WHERE l.\"caixaid\" = ? AND l.\"emissao\" > ? AND l.\"emissao\" <= ? AND l.\"status\" + 0 >= 0"
+    " PLAN (L INDEX (IDX_LANCAMENTOS_CAIXAID_EMISSAO))"
+    " UNION ALL"
+    " SELECT l.%1, 0, 0, 0, 0, -l.\"valor\" FROM \"lancamentos\" l"
+    " WHERE l.\"caixaorigemid\" = ? AND l.\"emissao\" > ? AND l.\"emissao\" <= ?"
+    " AND l.\"operacao\" + 0 = 0 AND l.\"status\" + 0 = 1"
+    " PLAN (L INDEX (IDX_LANC_CAIXAORIGEM_EMISSAO))"
+    ") "
+    "GROUP BY grupo ORDER BY grupo";
+
+QDateTime inicioDosTempos() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
+
+QString moeda(double v) { return floatParaMoeda(arredondarDinheiro(v)); }
+
+QDateTime segundoInteiro(const QDateTime& t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+}
+
+double LinhaBalancoCaixa::liquido() const { return arredondarDinheiro(credito - debito + transferencia); }
+
+bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
+                          const QDateTime& agora, BalancoCaixa* balanco, QString* erro)
+{
+    const QString coluna = agrupamento == AgrupamentoBalanco::Categoria ? QStringLiteral("\"categoria\"")
+                                                                         : QStringLiteral("\"formadepagamento\"");
+    const QVariant fim = valorDataHora(db, agora);
+    QDateTime inicio;
+    {
+        QSqlQuery u(db);
+        if (!u.prepare(kSqlInicio)) {
+            definirErro(erro, u.lastError().text());
+            return false;
+        }
+        u.addBindValue(caixaId);
+        u.addBindValue(fim);
+        if (!u.exec()) {
+            definirErro(erro, u.lastError().text());
+            return false;
+        }
+        if (u.next()) inicio = u.value(0).toDateTime();
+    }
+    const QVariant t0 = valorDataHora(db, inicio.isValid() ? inicio : inicioDosTempos());
+    QSqlQuery q(db);
+    if (!q.prepare(QString::fromLatin1(kSqlBalanco).arg(coluna))) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    for (const QVariant& v : QVariantList{caixaId, t0, fim, caixaId, t0, fim}) q.addBindValue(v);
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    balanco->linhas.clear();
+    while (q.next()) {
+        LinhaBalancoCaixa l;
+        l.grupo = q.value(0).toString();
+        l.credito = arredondarDinheiro(q.value(1).toDouble());
+        l.debito = arredondarDinheiro(q.value(2).toDouble());
+        l.receber = arredondarDinheiro(q.value(3).toDouble());
+        l.pagar = arredondarDinheiro(q.value(4).toDouble());
+        l.transferencia = arredondarDinheiro(q.value(5).toDouble());
+        balanco->linhas << l;
+    }
+    balanco->inicio = inicio;
+    return true;
+}
+
+ValoresEsperados calcularValoresEsperados(double saldoInicial, const QList<LinhaBalancoCaixa>& linhasPorPagamento)
+{
+    ValoresEsperados v;
+    double liquidos = 0, dinheiro = 0;
+    for (const LinhaBalancoCaixa& l : linhasPorPagamento) {
+        liquidos += l.liquido();
+        if (l.grupo == QLatin1String(kDinheiro)) dinheiro += l.liquido();
+    }
+    v.total = arredondarDinheiro(saldoInicial + liquidos);
+    v.dinheiro = arredondarDinheiro(saldoInicial + dinheiro);
+    return v;
+}
+
+QStringList linhasRelatorioFechamento(const DadosRelatorioFechamento& d)
+{
+    const QString quebra = QStringLiteral("\r");
+    QStringList r;
+    if (d.abertura) {
+        r << QStringLiteral("*** ABERTURA DE CAIXA ***") << QStringLiteral(" SALDO INICIAL: ") + moeda(d.valorInformado);
+    } else {
+        r << QStringLiteral("*** FECHAMENTO DE CAIXA ***");
+    }
+    if (!d.linhas.isEmpty()) {
+        r << QString();
+        if (d.verValores)
+            for (const LinhaBalancoCaixa& l : d.linhas)
+                if (!dinheiroZero(l.liquido())) r << l.grupo << quebra << moeda(l.liquido());
+        if (!d.abertura) {
+            double receber = 0, pagar = 0;
+            for (const LinhaBalancoCaixa& l : d.linhas) {
+                receber += l.receber;
+                pagar += l.pagar;
+            }
+            r << QStringLiteral("----------------");
+            if (d.verValores)
+                r << QStringLiteral("SALDO ESPERADO DINHEIRO: ") << quebra << " * " + moeda(d.esperados.dinheiro)
+                  << QStringLiteral("SALDO TOTAL: ") << quebra << " * " + moeda(d.esperados.total);
+            r << QStringLiteral("SALDO CONFERIDO DINHEIRO: ") << quebra << " * " + moeda(d.valorInformado);
+            if (d.verValores && receber > 0 && !dinheiroZero(receber))
+                r << QStringLiteral("TOTAL A RECEBER: ") << quebra << " * " + moeda(receber);
+            if (d.verValores && pagar > 0 && !dinheiroZero(pagar))
+                r << QStringLiteral("TOTAL A PAGAR: ") << quebra << " * " + moeda(pagar);
+            r << QString();
+        }
+    }
+    r << QStringLiteral("Responsável:") << d.responsavel << QStringLiteral("PC: ") + d.computador + '.'
+      << localeBR().toString(d.quando, QStringLiteral("dd/MM/yyyy HH:mm:ss")) << d.site;
+    return r;
+}
+
+QString textoRelatorioFechamento(const DadosRelatorioFechamento& d)
+{
+    return linhasRelatorioFechamento(d).join(QStringLiteral("\r\n"));
+}
+
+QList<TransferenciaAutomatica> calcularTransferenciasAutomaticas(bool abertura,
+                                                                 const QList<LinhaBalancoCaixa>& linhasPorPagamento,
+                                                                 double valorInformado, double saldoInicial,
+                                                                 bool saldoConferido)
+{
+    QList<TransferenciaAutomatica> r;
+    for (const LinhaBalancoCaixa& l : linhasPorPagamento) {
+        double valor = l.liquido();
+        if (!abertura && l.grupo == QLatin1String(kDinheiro))
+            valor = saldoConferido ? arredondarDinheiro(valorInformado) : arredondarDinheiro(valor + saldoInicial);
+        if (valor > 0 && !dinheiroZero(valor)) r << TransferenciaAutomatica{l.grupo, valor};
+    }
+    return r;
+}
+
+bool saldoConferidoAtivo()
+{
+    return lerINIString("caixageral", "saldoconferido", "config-local.ini", QString()) == QLatin1String("true");
+}
+
+bool gravarSaldoConferido(bool conferido)
+{
+    return gravarINIString("caixageral", "saldoconferido", conferido ? "true" : "false", "config-local.ini");
+}
+
+VendasPendentes verificarVendasAbertasCaixa()
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = 0 AND \"tipo\" = 0 AND \"empresaid\" = ?");
+    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    if (!q.exec()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível verificar as vendas em aberto."),
+                                           q.lastError().text()));
+        return VendasPendentes::Abortar;
+    }
+    if (!q.next()) return VendasPendentes::Seguir;
+    if (mensagens().confirmar(QStringLiteral(
+            "Existem vendas pendentes, ou seja, que ainda não foram finalizadas.\n\n"
+            "Para garantir uma maior concistência das informações do extrato financeiro, é recomendado que todas as "
+            "compras e vendas sejam finalizadas antes do fechamento do caixa!\n\n"
+            "Deseja verificar as vendas pendentes agora?")))
+        return VendasPendentes::VerVendas;
+    return verificarPermissao(kPermissaoFecharComVendasPendentes, false) ? VendasPendentes::Seguir
+                                                                          : VendasPendentes::Abortar;
+}
+
+FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, ResultadoOperacaoCaixa* resultado,
+                                    QString* erro)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    QString erroLeitura;
+    const auto caixa = carregarCaixa(pedido.caixaId, &erroLeitura);
+    if (!caixa) {
+        definirErro(erro, erroLeitura.isEmpty() ? QStringLiteral("Erro: ID do Caixa não encontrado mais nos dados")
+                                                : erroLeitura);
+        return FalhaOperacaoCaixa::Banco;
+    }
+    const bool abertura = caixa->status == kStatusCaixaFechado;
+    if (!caixaUltimaOperacao(caixa->id, caixa->status)) {
+        definirErro(erro, QStringLiteral("Houve um problema ao realizar essa operação, tente novamente..."));
+        return FalhaOperacaoCaixa::Inconsistente;
+    }
+    const QDateTime agora = QDateTime::currentDateTime();
+    BalancoCaixa porPagamento, doRelatorio;
+    if (!carregarBalancoCaixa(db, caixa->id, AgrupamentoBalanco::FormaPagamento, agora, &porPagamento, erro))
+        return FalhaOperacaoCaixa::Banco;
+    if (pedido.agrupamentoRelatorio == AgrupamentoBalanco::Categoria) {
+        if (!carregarBalancoCaixa(db, caixa->id, AgrupamentoBalanco::Categoria, agora, &doRelatorio, erro))
+            return FalhaOperacaoCaixa::Banco;
+    } else {
+        doRelatorio = porPagamento;
+    }
+
+    DadosRelatorioFechamento dados;
+    dados.abertura = abertura;
+    dados.valorInformado = arredondarDinheiro(pedido.valorInformado);
+    dados.linhas = doRelatorio.linhas;
+    dados.esperados = calcularValoresEsperados(pedido.saldoInicial, porPagamento.linhas);
+    dados.verValores = pedido.verValores;
+    dados.responsavel = lerSessao(&TSessaoGlobal::usuarioNome);
+    dados.computador = obterNomeHost();
+    dados.quando = agora;
+    dados.site = lerSessao(&TSessaoGlobal::sistemaSite);
+    const QString relatorio = textoRelatorioFechamento(dados);
+
+    const QString usuario = lerSessao(&TSessaoGlobal::usuarioId);
+    const QString lancamentoId = pedido.lancamentoId.isEmpty() ? novoId() : pedido.lancamentoId;
+    QVariantMap entrada{
+        {"id", lancamentoId},
+        {"empresaid", caixa->empresaId},
+        {"operacao", kOperacaoFechamento},
+        {"categoria", QString::fromLatin1(abertura ? kCategoriaAberturaCaixa : kCategoriaFechamentoCaixa)},
+        {"parcela", "1"},
+        {"documento", "*"},
+        {"emissao", valorDataHora(db, agora)},
+        {"vencimento", agora.date()},
+        {"valor", dados.valorInformado},
+        {"comissao", 0},
+        {"descricao", relatorio},
+        {"formadepagamento", QString::fromLatin1(kDinheiro)},
+        {"caixaid", caixa->id},
+        {"funcionarioid", usuario},
+        {"status", kStatusLancamentoAtivo},
+    };
+    QList<TransferenciaAutomatica> transferencias;
+    if (!caixa->caixaGeralId.isEmpty())
+        transferencias = calcularTransferenciasAutomaticas(abertura, porPagamento.linhas, dados.valorInformado,
+                                                           pedido.saldoInicial, saldoConferidoAtivo());
+
+    QSqlDatabase banco = db;
+    if (!banco.transaction()) {
+        definirErro(erro, banco.lastError().text());
+        return FalhaOperacaoCaixa::Banco;
+    }
+    bool ok = !inserirLinha(banco, "lancamentos", entrada, erro).isEmpty();
+    const QDateTime quandoTransferencia = segundoInteiro(agora);
+    for (const TransferenciaAutomatica& t : transferencias) {
+        if (!ok) break;
+        QVariantMap linha{
+            {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+            {"operacao", kOperacaoTransferencia},
+            {"categoria", QStringLiteral("TRANSFERÊNCIA ") + t.formaPagamento},
+            {"emissao", valorDataHora(banco, quandoTransferencia)},
+            {"vencimento", agora.date()},
+            {"valor", t.valor},
+            {"comissao", 0},
+            {"descricao", QStringLiteral("Transferência automática de valores entre caixas.")},
+            {"formadepagamento", t.formaPagamento},
+            {"caixaid", caixa->caixaGeralId},
+            {"caixaorigemid", caixa->id},
+            {"origemid", caixa->id},
+            {"funcionarioid", usuario},
+            {"status", kStatusLancamentoPendente},
+        };
+        ok = !inserirLinha(banco, "lancamentos", linha, erro).isEmpty();
+    }
+    ok = ok && atualizarLinha(banco, "caixas", caixa->id,
+                              {{"status", abertura ? kStatusCaixaAberto : kStatusCaixaFechado}}, erro);
+    if (ok && banco.commit()) {
+        if (resultado) *resultado = {abertura, lancamentoId, relatorio, static_cast<int>(transferencias.size())};
+        return FalhaOperacaoCaixa::Nenhuma;
+    }
+    if (ok) definirErro(erro, banco.lastError().text());
+    banco.rollback();
+    return FalhaOperacaoCaixa::Banco;
+}
+
+QString validarDestinoRetirada(const QString& caixaOrigemId, const QString& caixaDestinoId)
+{
+    if (caixaDestinoId == caixaOrigemId)
+        return QStringLiteral("Você só pode fazer retiradas para outro Caixa, não para o mesmo caixa!");
+    return {};
+}

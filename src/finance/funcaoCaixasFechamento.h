@@ -1,0 +1,122 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Opening and closing a register. Each confirmation writes, in one transaction, the register's
+// opening or closing entry (operacao 3, valor = the cash counted, descricao = the closing
+// report), the automatic transfers of its positive balances to its general register (status 0
+// until confirmed in the closings review) and the register's new status. A failure of any of
+// them writes nothing.
+//
+// The balance of a register covers its entries after its latest active opening or closing, up
+// to now, grouped by payment form (or category): credits, debits, receivables and payables not
+// removed, and confirmed transfers in minus confirmed transfers out. The net of a group is
+// credits - debits + transfers; receivables and payables are shown but move no money.
+// Automatic transfers are written at the whole second of their operation, never after it, so
+// they belong to the period they empty and not to the next one.
+
+enum class AgrupamentoBalanco { FormaPagamento, Categoria };
+
+struct LinhaBalancoCaixa
+{
+    QString grupo;
+    double credito = 0;
+    double debito = 0;
+    double receber = 0;
+    double pagar = 0;
+    double transferencia = 0;
+    double liquido() const;
+};
+
+struct BalancoCaixa
+{
+    QDateTime inicio; // the latest opening or closing; invalid when the register has none
+    QList<LinhaBalancoCaixa> linhas;
+};
+
+// The register's balance since its latest opening or closing up to agora: the start read
+// through the index, then one query over the register's own ranges of the indexes. A group is
+// a payment form (or category) of the register's own entries and transfers of the period.
+// False with the database's text in erro.
+bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
+                          const QDateTime& agora, BalancoCaixa* balanco, QString* erro = nullptr);
+
+// Expected values over balance rows grouped by payment form: the total is the opening balance
+// plus every net; the cash is the opening balance plus the net of "DINHEIRO".
+struct ValoresEsperados
+{
+    double total = 0;
+    double dinheiro = 0;
+};
+ValoresEsperados calcularValoresEsperados(double saldoInicial, const QList<LinhaBalancoCaixa>& linhasPorPagamento);
+
+// The closing report: a list of lines joined with CR LF; a line that stands for a line break
+// holds a lone CR, as the plain-text print window expects.
+struct DadosRelatorioFechamento
+{
+    bool abertura = false;
+    double valorInformado = 0;
+    QList<LinhaBalancoCaixa> linhas; // in the window's grouping
+    ValoresEsperados esperados;
+    // Without "Ver Valores no Fechamento do Caixa" the report keeps the counted cash only.
+    bool verValores = true;
+    QString responsavel;
+    QString computador;
+    QDateTime quando;
+    QString site;
+};
+QStringList linhasRelatorioFechamento(const DadosRelatorioFechamento& d);
+QString textoRelatorioFechamento(const DadosRelatorioFechamento& d);
+
+// The amount of each automatic transfer, by payment form; only positive amounts. Closing: the
+// net of each form, and for "DINHEIRO" the counted cash when saldoConferido is set, else the
+// expected cash. Opening: the net of each form that came in since the closing (the cash left at
+// the closing went to the general register then, so it is not moved again).
+struct TransferenciaAutomatica
+{
+    QString formaPagamento;
+    double valor = 0;
+};
+QList<TransferenciaAutomatica> calcularTransferenciasAutomaticas(bool abertura,
+                                                                 const QList<LinhaBalancoCaixa>& linhasPorPagamento,
+                                                                 double valorInformado, double saldoInicial,
+                                                                 bool saldoConferido);
+
+// config-local.ini [caixageral] saldoconferido: "true" = closings move the counted cash.
+bool saldoConferidoAtivo();
+bool gravarSaldoConferido(bool conferido);
+
+// Before a closing: open sales of the selected company. Asks whether to look at them: Yes ->
+// VerVendas (the caller shows them and closes), No -> Seguir with the right "Fechar Caixas com
+// Vendas Pendentes", else Abortar. A database error aborts after telling the user.
+enum class VendasPendentes { Seguir, VerVendas, Abortar };
+VendasPendentes verificarVendasAbertasCaixa();
+
+// One opening or closing, as the window confirms it.
+struct PedidoOperacaoCaixa
+{
+    QString caixaId;
+    double valorInformado = 0;
+    double saldoInicial = 0;
+    AgrupamentoBalanco agrupamentoRelatorio = AgrupamentoBalanco::FormaPagamento;
+    bool verValores = true;
+    QString lancamentoId; // empty: a new id
+};
+struct ResultadoOperacaoCaixa
+{
+    bool abertura = false;
+    QString lancamentoId;
+    QString relatorio;
+    int transferencias = 0;
+};
+enum class FalhaOperacaoCaixa { Nenhuma, Inconsistente, Banco };
+// Opening when the register is closed (status 1), closing otherwise. Inconsistente: the latest
+// entry does not allow the change ("Houve um problema ...", nothing written).
+FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, ResultadoOperacaoCaixa* resultado,
+                                    QString* erro = nullptr);
+
+// A withdrawal goes to another register: the message when the destination is the same one.
+QString validarDestinoRetirada(const QString& caixaOrigemId, const QString& caixaDestinoId);

@@ -1,0 +1,243 @@
+#include "finance/funcaoLancamentos.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "finance/funcaoCaixas.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+
+bool vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
+
+bool iguaisCampo(const QString& campo, const QVariant& a, const QVariant& b)
+{
+    if (campo == QLatin1String("valor") || campo == QLatin1String("comissao"))
+        return dinheiroIgual(a.toDouble(), b.toDouble());
+    if (campo == QLatin1String("operacao")) return a.toInt() == b.toInt() && a.isNull() == b.isNull();
+    if (campo == QLatin1String("emissao")) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        if (!x.isValid() || !y.isValid()) return x.isValid() == y.isValid();
+        return x.toSecsSinceEpoch() == y.toSecsSinceEpoch();
+    }
+    return a.toString().trimmed().toUpper() == b.toString().trimmed().toUpper();
+}
+}
+
+QList<int> operacoesDoFormulario()
+{
+    return {kOperacaoCredito, kOperacaoDebito, kOperacaoTransferencia, kOperacaoReceber, kOperacaoPagar};
+}
+
+QString rotuloOperacaoFormulario(int operacao)
+{
+    switch (operacao) {
+    case kOperacaoCredito: return QStringLiteral("Crédito");
+    case kOperacaoDebito: return QStringLiteral("Débito");
+    case kOperacaoTransferencia: return QStringLiteral("Transferência");
+    case kOperacaoReceber: return QStringLiteral("Conta a Receber");
+    case kOperacaoPagar: return QStringLiteral("Conta a Pagar");
+    default: return {};
+    }
+}
+
+QString rotuloOperacaoLista(int operacao)
+{
+    switch (operacao) {
+    case kOperacaoCredito: return QStringLiteral("Crédito");
+    case kOperacaoDebito: return QStringLiteral("Débito");
+    case kOperacaoTransferencia: return QStringLiteral("Transferência");
+    case kOperacaoReceber: return QStringLiteral("Contas a Receber");
+    case kOperacaoPagar: return QStringLiteral("Contas a Pagar");
+    case kOperacaoFechamento: return QStringLiteral("Fechamento");
+    default: return QStringLiteral("Desconhecido");
+    }
+}
+
+bool operacaoAPrazo(int operacao) { return operacao == kOperacaoReceber || operacao == kOperacaoPagar; }
+
+bool ehModeloLancamento(int operacao)
+{
+    return operacao >= kOperacaoPagar + kDeslocamentoModelo && operacao <= kOperacaoReceber + kDeslocamentoModelo;
+}
+
+QStringList formasPagamentoPadrao()
+{
+    return {"DINHEIRO", "CARTÃO DE CRÉDITO", "CARTÃO DE DÉBITO", "PIX", "TRANSFERÊNCIA BANCÁRIA",
+            "CARNÊ", "BOLETO", "CHEQUE", "VALE"};
+}
+
+QStringList camposProtegidosLancamento()
+{
+    return {"operacao", "valor", "categoria", "caixaid", "caixaorigemid", "formadepagamento", "emissao", "comissao",
+            "funcionarioid"};
+}
+
+QStringList camposProtegidosAlterados(const QVariantMap& gravado, const QVariantMap& editado)
+{
+    QStringList r;
+    for (const QString& c : camposProtegidosLancamento())
+        if (editado.contains(c) && !iguaisCampo(c, gravado.value(c), editado.value(c))) r << c;
+    return r;
+}
+
+FalhaLancamento validarLancamento(const QVariantMap& campos)
+{
+    const QVariant op = campos.value("operacao");
+    if (vazio(op) || op.toInt() == kOperacaoNenhuma)
+        return {CampoLancamento::Operacao, QStringLiteral("Você deve informar o tipo Operação!")};
+    if (vazio(campos.value("caixaid")))
+        return {CampoLancamento::Caixa, QStringLiteral("Você deve informar um caixa destino.")};
+    if (!campos.value("emissao").toDateTime().isValid())
+        return {CampoLancamento::Emissao, QStringLiteral("Você deve informar a data de emissão.")};
+    if (operacaoAPrazo(op.toInt()) && !campos.value("vencimento").toDate().isValid())
+        return {CampoLancamento::Vencimento, QStringLiteral("Você deve informar a data de vencimento.")};
+    if (vazio(campos.value("funcionarioid")))
+        return {CampoLancamento::Funcionario, QStringLiteral("O campo funcionário não pode ficar em branco!")};
+    if (vazio(campos.value("categoria")))
+        return {CampoLancamento::Categoria, QStringLiteral("Você deve informar a Categoria!")};
+    const double valor = campos.value("valor").toDouble();
+    if (dinheiroZero(valor)) return {CampoLancamento::Valor, QStringLiteral("Você deve informar o valor")};
+    // The direction comes from the operation: a negative amount would turn a credit into a
+    // hidden debit that every total reads the wrong way.
+    if (valor < 0)
+        return {CampoLancamento::Valor,
+                QStringLiteral("O valor não pode ser negativo: a direção do dinheiro é dada pela Operação.")};
+    if (vazio(campos.value("formadepagamento")))
+        return {CampoLancamento::FormaPagamento, QStringLiteral("Você deve informar a Forma de Pagamento!")};
+    if (vazio(campos.value("descricao")))
+        return {CampoLancamento::Descricao, QStringLiteral("Você deve informar a descrição!")};
+    return {};
+}
+
+QVariantMap normalizarLancamento(QVariantMap campos)
+{
+    for (const char* c : {"categoria", "formadepagamento"})
+        if (campos.contains(c)) campos.insert(c, campos.value(c).toString().trimmed().toUpper());
+    if (campos.contains("valor")) campos.insert("valor", arredondarDinheiro(campos.value("valor").toDouble()));
+    if (campos.contains("comissao")) campos.insert("comissao", arredondarDinheiro(campos.value("comissao").toDouble()));
+    if (!operacaoAPrazo(campos.value("operacao").toInt()) && campos.contains("emissao"))
+        campos.insert("vencimento", campos.value("emissao").toDateTime().date());
+    return campos;
+}
+
+std::optional<QVariantMap> carregarLancamento(const QString& id, QString* erro)
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT * FROM \"lancamentos\" WHERE \"id\" = ?");
+    q.addBindValue(id);
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    if (!q.next()) return std::nullopt;
+    QVariantMap r;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toLower(), q.value(i));
+    return r;
+}
+
+bool podeGravarLancamento(const QVariantMap& entrada, QString* erro)
+{
+    if (const FalhaLancamento f = validarLancamento(entrada)) {
+        definirErro(erro, f.mensagem);
+        return false;
+    }
+    const QVariantMap campos = normalizarLancamento(entrada);
+    const QString id = campos.value("id").toString();
+    if (id.isEmpty()) {
+        definirErro(erro, QStringLiteral("Lançamento sem identificação."));
+        return false;
+    }
+    QString erroLeitura;
+    const std::optional<QVariantMap> gravado = carregarLancamento(id, &erroLeitura);
+    if (!gravado && !erroLeitura.isEmpty()) {
+        definirErro(erro, erroLeitura);
+        return false;
+    }
+    const int operacao = campos.value("operacao").toInt();
+    if (gravado) {
+        if (gravado->value("operacao").toInt() == kOperacaoFechamento ||
+            gravado->value("status").toInt() == kStatusLancamentoRemovido) {
+            definirErro(erro, QStringLiteral("Este lançamento não pode ser alterado."));
+            return false;
+        }
+        if (!camposProtegidosAlterados(*gravado, campos).isEmpty() &&
+            !verificarPermissao(kPermissaoEditarLancamentos, false)) {
+            definirErro(erro, QStringLiteral("Você não tem permissão para \"") +
+                                  QString::fromUtf8(kPermissaoEditarLancamentos) +
+                                  QStringLiteral("\": valor, categoria, caixa, operação, forma de pagamento, "
+                                                 "emissão, comissão e funcionário não podem ser alterados."));
+            return false;
+        }
+    }
+    if (operacao == kOperacaoFechamento) {
+        definirErro(erro, QStringLiteral("Aberturas e fechamentos são gravados pelo caixa."));
+        return false;
+    }
+    const bool caixaMudou = !gravado || !iguaisCampo("caixaid", gravado->value("caixaid"), campos.value("caixaid")) ||
+                            !iguaisCampo("caixaorigemid", gravado->value("caixaorigemid"), campos.value("caixaorigemid")) ||
+                            !iguaisCampo("operacao", gravado->value("operacao"), campos.value("operacao"));
+    if (caixaMudou) {
+        const QString caixa = operacao == kOperacaoTransferencia ? campos.value("caixaorigemid").toString()
+                                                                  : campos.value("caixaid").toString();
+        if (operacao == kOperacaoTransferencia && caixa.isEmpty()) {
+            definirErro(erro, QStringLiteral("Você deve informar o caixa de origem da transferência."));
+            return false;
+        }
+        QString motivo;
+        if (!caixaPodeReceberLancamentos(caixa, &motivo)) {
+            definirErro(erro, motivo);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool gravarLancamento(const QVariantMap& entrada, QString* erro)
+{
+    if (!podeGravarLancamento(entrada, erro)) return false;
+    QVariantMap campos = normalizarLancamento(entrada);
+    const QString id = campos.value("id").toString();
+    const QSqlDatabase db = formBanco().Banco();
+    campos.insert("emissao", valorDataHora(db, campos.value("emissao").toDateTime()));
+    if (!carregarLancamento(id)) {
+        if (!campos.contains("status")) campos.insert("status", kStatusLancamentoAtivo);
+        return !inserirLinha(db, "lancamentos", campos, erro).isEmpty();
+    }
+    campos.remove("id");
+    return atualizarLinha(db, "lancamentos", id, campos, erro);
+}
+
+ConsultaSQL consultaQuitacoes(const QString& lancamentoId)
+{
+    return {QStringLiteral("SELECT l.*, p.\"nome\" AS funcionarionome FROM \"lancamentos\" l "
+                           "LEFT JOIN \"pessoas\" p ON p.\"id\" = l.\"funcionarioid\" "
+                           "WHERE l.\"quitacaoid\" = ? AND l.\"status\" = 1 ORDER BY l.\"emissao\" DESC"),
+            {lancamentoId}};
+}
+
+std::optional<double> valorQuitado(const QString& lancamentoId, QString* erro)
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT COALESCE(SUM(\"valor\"), 0) FROM \"lancamentos\" WHERE \"quitacaoid\" = ? AND \"status\" = 1");
+    q.addBindValue(lancamentoId);
+    if (!q.exec() || !q.next()) {
+        definirErro(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    return arredondarDinheiro(q.value(0).toDouble());
+}
+
+bool lancamentoQuitado(double valor, double quitado)
+{
+    return dinheiroIgual(quitado, valor) || quitado > valor;
+}
