@@ -10,14 +10,23 @@
 #include "core/records/modeloConsulta.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/funcaoAbrirLink.h"
+#include "core/cloud/funcaoBuscarCEP.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/funcaoDebitoPessoa.h"
+#include "sales/funcaoEntregaComercio.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
+#include <QRadioButton>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,8 +42,21 @@
 
 namespace {
 const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
+const QString kNenhum = QStringLiteral("* Nenhum *");
 
-enum Aba { AbaItens = 0, AbaFinanceiro = 1 };
+enum Aba { AbaItens = 0, AbaFinanceiro = 1, AbaEntrega = 2 };
+
+// The address boxes of the delivery tab and their columns.
+struct CaixaEndereco
+{
+    QLineEdit* TformComerciosFormulario::*caixa;
+    const char* coluna;
+};
+const CaixaEndereco kCaixasEndereco[] = {
+    {&TformComerciosFormulario::edlogradouro, "logradouro"}, {&TformComerciosFormulario::ednumero, "numero"},
+    {&TformComerciosFormulario::edcomplemento, "complemento"}, {&TformComerciosFormulario::edcep, "cep"},
+    {&TformComerciosFormulario::edmunicipio, "municipio"},     {&TformComerciosFormulario::edbairro, "bairro"},
+    {&TformComerciosFormulario::edLink, "link"}};
 
 QString legendaPessoa(int tipo)
 {
@@ -56,6 +78,18 @@ QLabel* rotuloValor(QWidget* pai)
     return l;
 }
 
+// The person picker titled for the drivers (the register's own title would replace it).
+class PesquisaEntregadores : public TformPessoasPesquisa
+{
+public:
+    explicit PesquisaEntregadores(QWidget* pai)
+        : TformPessoasPesquisa(pai)
+    {
+        tituloCadastro.clear();
+        setWindowTitle(QStringLiteral(".:: Entregadores - Pesquisa ::."));
+    }
+};
+
 QString textoMoeda(double v)
 {
     try {
@@ -69,6 +103,7 @@ QString textoMoeda(double v)
 TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComerciosFormulario"), pai)
     , m_doc(QStringLiteral("comercios"))
+    , m_endereco(QStringLiteral("enderecos"))
 {
     setWindowTitle(QStringLiteral(".:: Vendas, Oçamentos, Compras, Solicitações, Produções e Saídas de Itens ::."));
     resize(1000, 650);
@@ -87,9 +122,6 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     linhaPessoa->addWidget(btnBuscarPessoa);
     linhaPessoa->addWidget(edPessoa, 1);
     info->addRow(linhaPessoa);
-    edContatos = new QLineEdit(GrupoInfo);
-    edContatos->setObjectName(QStringLiteral("edContatos"));
-    info->addRow(QStringLiteral("Contato do Recebedor"), edContatos);
     edImovel = new QLineEdit(GrupoInfo);
     edImovel->setObjectName(QStringLiteral("edImovel"));
     edImovel->setReadOnly(true);
@@ -139,6 +171,69 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
                                      {"statusnome", QStringLiteral("Status"), 90}});
     fin->addWidget(ExibeFinanceiro, 1);
     abas->addTab(TabLancamentos, QStringLiteral("Financeiro [F4]"));
+
+    TabEntrega = new QWidget(abas);
+    auto* entrega = new QGridLayout(TabEntrega);
+    const auto radios = [](QGroupBox* grupo, QButtonGroup* opcoes, const QStringList& textos) {
+        auto* l = new QVBoxLayout(grupo);
+        for (int i = 0; i < textos.size(); ++i) {
+            auto* r = new QRadioButton(textos[i], grupo);
+            opcoes->addButton(r, i);
+            l->addWidget(r);
+        }
+    };
+    StatusEntrega = new QGroupBox(QStringLiteral("Status da Entrega"), TabEntrega);
+    StatusEntregaOpcoes = new QButtonGroup(StatusEntrega);
+    radios(StatusEntrega, StatusEntregaOpcoes,
+           {QStringLiteral("- Sem Entrega"), QStringLiteral("Iniciada"), QStringLiteral("Em trânsito"),
+            QStringLiteral("Concluída")});
+    GrupoTipo = new QGroupBox(QStringLiteral("Tipo da Entrega"), TabEntrega);
+    GrupoTipoOpcoes = new QButtonGroup(GrupoTipo);
+    radios(GrupoTipo, GrupoTipoOpcoes, {QStringLiteral("Endereço"), QStringLiteral("Retirada"), QStringLiteral("Consumo")});
+    grupoEndereco = new QGroupBox(QStringLiteral("Endereço para Entrega:"), TabEntrega);
+    auto* endereco = new QFormLayout(grupoEndereco);
+    const auto caixaEndereco = [&](const QString& nome, const QString& rotulo) {
+        auto* e = new QLineEdit(grupoEndereco);
+        e->setObjectName(nome);
+        endereco->addRow(rotulo, e);
+        return e;
+    };
+    edlogradouro = caixaEndereco(QStringLiteral("edlogradouro"), QStringLiteral("Logradouro"));
+    ednumero = caixaEndereco(QStringLiteral("ednumero"), QStringLiteral("Número"));
+    edcomplemento = caixaEndereco(QStringLiteral("edcomplemento"), QStringLiteral("Complemento"));
+    edcep = caixaEndereco(QStringLiteral("edcep"), QStringLiteral("CEP"));
+    edmunicipio = caixaEndereco(QStringLiteral("edmunicipio"), QStringLiteral("Município"));
+    edbairro = caixaEndereco(QStringLiteral("edbairro"), QStringLiteral("Bairro"));
+    Destinatario_UF = new QComboBox(grupoEndereco);
+    Destinatario_UF->setObjectName(QStringLiteral("Destinatario_UF"));
+    Destinatario_UF->addItems({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                               "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"});
+    Destinatario_UF->setCurrentIndex(-1);
+    endereco->addRow(QStringLiteral("UF"), Destinatario_UF);
+    GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
+    edEntregador = new QLineEdit(GrupoEntregador);
+    edEntregador->setObjectName(QStringLiteral("edEntregador"));
+    edEntregador->setReadOnly(true);
+    (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
+    GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
+    edContatos = new QLineEdit(GrupoContatos);
+    edContatos->setObjectName(QStringLiteral("edContatos"));
+    (new QVBoxLayout(GrupoContatos))->addWidget(edContatos);
+    GrupoEnderecoLink = new QGroupBox(QStringLiteral("Link Google Maps"), TabEntrega);
+    auto* link = new QHBoxLayout(GrupoEnderecoLink);
+    edLink = new QLineEdit(GrupoEnderecoLink);
+    edLink->setObjectName(QStringLiteral("edLink"));
+    btnEnderecoLink = new QPushButton(QStringLiteral("Abrir"), GrupoEnderecoLink);
+    link->addWidget(edLink, 1);
+    link->addWidget(btnEnderecoLink);
+    entrega->addWidget(StatusEntrega, 0, 0);
+    entrega->addWidget(GrupoTipo, 1, 0);
+    entrega->addWidget(GrupoContatos, 0, 1);
+    entrega->addWidget(GrupoEntregador, 1, 1);
+    entrega->addWidget(grupoEndereco, 2, 0, 1, 2);
+    entrega->addWidget(GrupoEnderecoLink, 3, 0, 1, 2);
+    entrega->setRowStretch(4, 1);
+    abas->addTab(TabEntrega, QStringLiteral("Entrega [F12]"));
     raiz->addWidget(abas, 1);
 
     GrupoEdicao = new QGroupBox(this);
@@ -197,8 +292,40 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     connect(MenuReabrir, &QAction::triggered, this, &TformComerciosFormulario::MenuReabrirClick);
     connect(TransformarEmNegociacao, &QAction::triggered, this, &TformComerciosFormulario::TransformarEmNegociacaoClick);
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
-    edImovel->installEventFilter(this);
-    edServico->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(edImovel), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edContatos),
+                       static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edLink), static_cast<QWidget*>(edDesconto),
+                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete)})
+        w->installEventFilter(this);
+    manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
+    connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
+    connect(GrupoTipoOpcoes, &QButtonGroup::idClicked, this, [this](int tipoEntrega) {
+        if (m_doc.valor("entregatipo").isNull() || m_doc.valor("entregatipo").toInt() != tipoEntrega)
+            m_doc.definir("entregatipo", tipoEntrega);
+    });
+    connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
+        if (aba == AbaEntrega && m_doc.estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
+    });
+    for (const CaixaEndereco& c : kCaixasEndereco) {
+        QLineEdit* caixa = this->*c.caixa;
+        const QString coluna = QString::fromLatin1(c.coluna);
+        connect(caixa, &QLineEdit::editingFinished, this, [this, caixa, coluna] {
+            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+            if (m_endereco.valor(coluna).toString() != caixa->text()) m_endereco.definir(coluna, caixa->text());
+        });
+    }
+    connect(Destinatario_UF, &QComboBox::textActivated, this, [this](const QString& uf) {
+        if (m_endereco.estado() != RegistroBuffer::Estado::Fechado) m_endereco.definir("uf", uf);
+    });
+    connect(edcep, &QLineEdit::editingFinished, this, [this] {
+        if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+        // The lookup answers later; the boxes show what it filled.
+        buscarCEPEmSegundoPlano(this, edcep->text(), [this](const TDadosEndereco& d) {
+            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+            preencherEnderecoDataSet(d, m_endereco);
+            exibirEndereco();
+        });
+    });
+    connect(btnEnderecoLink, &QPushButton::clicked, this, &TformComerciosFormulario::btnEnderecoLinkClick);
     connect(edIdentificacao, &QLineEdit::editingFinished, this, [this] {
         if (!documentoAberto() || m_doc.valor("identificacao").toString() == edIdentificacao->text()) return;
         m_doc.definir("identificacao", edIdentificacao->text());
@@ -228,6 +355,13 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     atalho(Qt::Key_F9, [this] { btnBuscarPessoaClick(); });
     atalho(Qt::Key_F10, [this] { edIdentificacao->setFocus(); });
     atalho(Qt::Key_Home, [this] { abas->setCurrentIndex(AbaItens); });
+    atalho(Qt::Key_F12, [this] {
+        if (abas->currentIndex() == AbaEntrega && StatusEntregaOpcoes->checkedId() <= kEntregaSemEntrega) {
+            StatusEntregaOpcoes->button(kEntregaIniciada)->setChecked(true);
+            StatusEntregaClick();
+        }
+        abas->setCurrentIndex(AbaEntrega);
+    });
     atalho(Qt::Key_F3, [this] {
         if (abas->currentIndex() == AbaItens && PanelAdicionar->isVisible()) edBarras->setFocus();
     });
@@ -271,6 +405,43 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
 
 bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (alvo == edContatos && enter) {
+            edContatosEnter();
+            return true;
+        }
+        if (alvo == edEntregador) {
+            if (enter) {
+                edLink->setFocus();
+                return true;
+            }
+            if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+                edEntregadorPesquisa(); // the key itself only opens the picker
+                return true;
+            }
+        }
+        if (k->text() == QLatin1String("%")) {
+            for (auto [caixa, coluna] : {std::pair{edDesconto, "desconto"}, std::pair{edAcrescimos, "acrescimo"},
+                                         std::pair{edServico, "servico"}, std::pair{edFrete, "frete"}}) {
+                if (alvo != caixa) continue;
+                if (!caixa->isReadOnly() && !caixa->text().trimmed().isEmpty())
+                    aplicarPorcentagem(caixa, QString::fromLatin1(coluna), caixa->text());
+                return true;
+            }
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (alvo == edEntregador) {
+            edEntregadorPesquisa();
+            return true;
+        }
+        if (alvo == edLink) {
+            btnEnderecoLinkClick();
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick && documentoAberto()) {
         if (alvo == edImovel) {
             edImovelDblClick();
@@ -344,12 +515,13 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
         tipo = m_doc.valor("tipo").toInt();
     }
     m_titulo = tituloComercio(tipo);
-    // The three names in one read: each opening of the kept window costs as few trips as it can.
+    // The names in one read: each opening of the kept window costs as few trips as it can.
     QSqlQuery nomes(db);
     nomes.prepare(QStringLiteral(
         "SELECT (SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\"), "
         "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = c.\"imovelid\"), "
-        "(SELECT f.\"nome\" FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\") "
+        "(SELECT f.\"nome\" FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\"), "
+        "(SELECT e.\"nome\" FROM \"pessoas\" e WHERE e.\"id\" = c.\"entregadorid\") "
         "FROM \"comercios\" c WHERE c.\"id\" = ?"));
     nomes.addBindValue(id);
     const bool comNomes = nomes.exec() && nomes.next();
@@ -358,8 +530,9 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
     lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
     edIdentificacao->setText(m_doc.valor("identificacao").toString());
     edComanda->setText(m_doc.valor("comanda").toString());
-    edContatos->setText(m_doc.valor("entregacontatos").toString());
+    edEntregador->setText(comNomes ? nomes.value(3).toString() : QString());
     edPedidoCodigo->setText(id.left(5).toUpper());
+    btnCarregarEnderecoClick();
     btnCarregarItensClick();
     btnCarregarFinanceiroClick();
     aplicarTipoEStatus();
@@ -506,14 +679,131 @@ void TformComerciosFormulario::lerValorDigitado(QLineEdit* caixa, const QString&
     try {
         if (texto.endsWith('%')) {
             texto.chop(1);
-            if (texto.trimmed().isEmpty()) return;
-            m_doc.definir(coluna, arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * moedaParaFloat(texto)));
+            if (!texto.trimmed().isEmpty()) aplicarPorcentagem(caixa, coluna, texto);
+            return;
         } else {
             m_doc.definir(coluna, arredondarDinheiro(moedaParaFloat(texto)));
         }
     } catch (const ErroConversao&) {
         mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
     }
+}
+
+void TformComerciosFormulario::aplicarPorcentagem(QLineEdit* caixa, const QString& coluna, const QString& numero)
+{
+    try {
+        const double v = arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * moedaParaFloat(numero));
+        m_doc.definir(coluna, v);
+        caixa->setText(textoMoeda(v));
+        caixa->selectAll();
+    } catch (const ErroConversao&) {
+        mensagens().avisar(QStringLiteral("Valor inválido: ") + numero);
+    }
+}
+
+void TformComerciosFormulario::btnCarregarEnderecoClick()
+{
+    m_endereco = RegistroBuffer(QStringLiteral("enderecos"));
+    exibirEndereco();
+    edContatos->setText(m_doc.valor("entregacontatos").toString());
+    GrupoContatos->setTitle(QStringLiteral("Contato do Recebedor"));
+    const int status = m_doc.valor("entregastatus").toInt();
+    if (status >= kEntregaSemEntrega && status <= kEntregaConcluida) StatusEntregaOpcoes->button(status)->setChecked(true);
+    const int tipoEntrega = m_doc.valor("entregatipo").toInt();
+    if (QAbstractButton* b = GrupoTipoOpcoes->button(tipoEntrega)) b->setChecked(true);
+    const bool comEntrega = StatusEntregaOpcoes->checkedId() > kEntregaSemEntrega;
+    for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
+                       static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
+                       static_cast<QWidget*>(GrupoContatos)})
+        g->setVisible(comEntrega);
+}
+
+void TformComerciosFormulario::StatusEntregaClick()
+{
+    const int status = qMax(kEntregaSemEntrega, StatusEntregaOpcoes->checkedId());
+    if (m_doc.valor("entregastatus").isNull() || m_doc.valor("entregastatus").toInt() != status)
+        m_doc.definir("entregastatus", status);
+    const bool comEntrega = status != kEntregaSemEntrega;
+    for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
+                       static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
+                       static_cast<QWidget*>(GrupoContatos)})
+        g->setVisible(comEntrega);
+    if (comEntrega && m_endereco.estado() == RegistroBuffer::Estado::Fechado) {
+        QString erro;
+        if (!abrirEnderecoEntrega(m_endereco, id, m_doc.valor("pessoaid").toString(), &erro))
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir o endereço de entrega."), erro));
+        exibirEndereco();
+    }
+    if (abas->currentIndex() == AbaEntrega && edContatos->isVisible()) edContatos->setFocus();
+}
+
+void TformComerciosFormulario::exibirEndereco()
+{
+    for (const CaixaEndereco& c : kCaixasEndereco)
+        (this->*c.caixa)->setText(m_endereco.valor(QString::fromLatin1(c.coluna)).toString());
+    Destinatario_UF->setCurrentIndex(Destinatario_UF->findText(m_endereco.valor("uf").toString()));
+}
+
+bool TformComerciosFormulario::gravarEndereco()
+{
+    if (!enderecoEntregaGravavel(m_endereco)) return true; // a blank address is never stored
+    if (m_endereco.estado() != RegistroBuffer::Estado::Inserindo && !m_endereco.alterado()) return true;
+    QString erro;
+    if (!m_endereco.gravar(formBanco().Banco(), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o endereço de entrega."), erro));
+        return false;
+    }
+    m_endereco.editar();
+    return true;
+}
+
+void TformComerciosFormulario::copiarEnderecoDoCliente(const QString& pessoaId, bool comLink)
+{
+    if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+    if (copiarEnderecoPessoa(m_endereco, pessoaId, true, comLink)) gravarEndereco();
+    exibirEndereco();
+}
+
+void TformComerciosFormulario::edContatosEnter()
+{
+    if (!m_doc.valor("pessoaid").toString().isEmpty()) return; // a customer chosen: Enter does nothing
+    if (documentoAberto()) {
+        const PessoaEncontrada p = pessoaPorTelefone(edContatos->text().trimmed());
+        if (!p.encontrada()) {
+            GrupoContatos->setTitle(QStringLiteral("Contato Não Cadastrado"));
+        } else {
+            GrupoContatos->setTitle(QStringLiteral("Contato Localizado"));
+            m_doc.definir("pessoaid", p.id);
+            m_doc.definir("entregacontatos", edContatos->text());
+            edPessoa->setText(p.nome);
+            tocarDocumento();
+            aplicarAvisoCredito();
+            copiarEnderecoDoCliente(p.id, false);
+        }
+    }
+    focusNextChild();
+}
+
+void TformComerciosFormulario::edEntregadorPesquisa()
+{
+    PesquisaEntregadores pessoas(this);
+    pessoas.modoPesquisa = 1;
+    pessoas.filtroPermissao = QStringLiteral("*");
+    pessoas.exec();
+    const QString escolhido = pessoas.itemSelecionado;
+    if (!escolhido.isEmpty()) {
+        m_doc.definir("entregadorid", escolhido);
+        edEntregador->setText(obterNomeID("pessoas", "nome", escolhido, QString()));
+    } else {
+        m_doc.definir("entregadorid", QString());
+        edEntregador->setText(kNenhum);
+    }
+}
+
+void TformComerciosFormulario::btnEnderecoLinkClick()
+{
+    if (edLink->text().trimmed().isEmpty()) return;
+    abrirLinkWeb(edLink->text());
 }
 
 bool TformComerciosFormulario::tocarDocumento()
@@ -526,6 +816,7 @@ bool TformComerciosFormulario::tocarDocumento()
         return false;
     }
     m_doc.editar();
+    gravarEndereco();
     return true;
 }
 
@@ -565,6 +856,7 @@ void TformComerciosFormulario::btnBuscarPessoaClick()
     }
     tocarDocumento();
     aplicarAvisoCredito();
+    if (!escolhida.isEmpty()) copiarEnderecoDoCliente(escolhida, true);
 }
 
 void TformComerciosFormulario::edImovelDblClick()
@@ -643,6 +935,10 @@ void TformComerciosFormulario::done(int resultado)
                 mensagens().erro(QStringLiteral("Ocorreu o seguinte erro ao fechar negociação: #1100 \r") + erro +
                                  QStringLiteral("\r\rCaso continue apresentando esta mensagem, entre em contato com o "
                                                 "suporte!"));
+            else
+                gravarEndereco();
+        } else {
+            gravarEndereco();
         }
     }
     pessoaid.clear();

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,7 @@ public:
     QString formadepagamentoselecionada;
 
     RegistroBuffer& documento() { return m_doc; }
+    RegistroBuffer& enderecoEntrega() { return m_endereco; }
     int statusDocumento() const;
 
     // The window recalculation: the settled amount always, the amounts of an open document
@@ -58,6 +61,11 @@ public:
     void CancelarPedido1Click();
     void MenuReabrirClick();
     void TransformarEmNegociacaoClick();
+    // The delivery status from the radio: shows or hides the delivery groups and, for a
+    // delivery, opens the address row (started from the customer's address when there is none).
+    void StatusEntregaClick();
+    void edEntregadorPesquisa();
+    void btnEnderecoLinkClick();
 
     QGroupBox* GrupoInfo;
     QGroupBox* GrupoEdicao;
@@ -83,6 +91,25 @@ public:
     QTabWidget* abas;
     QWidget* TabItens;
     QWidget* TabLancamentos;
+    QWidget* TabEntrega;
+    QGroupBox* StatusEntrega;
+    QButtonGroup* StatusEntregaOpcoes;
+    QGroupBox* GrupoTipo;
+    QButtonGroup* GrupoTipoOpcoes;
+    QGroupBox* grupoEndereco;
+    QLineEdit* edlogradouro;
+    QLineEdit* ednumero;
+    QLineEdit* edcomplemento;
+    QLineEdit* edcep;
+    QLineEdit* edmunicipio;
+    QLineEdit* edbairro;
+    QComboBox* Destinatario_UF;
+    QGroupBox* GrupoEntregador;
+    QLineEdit* edEntregador;
+    QGroupBox* GrupoContatos;
+    QGroupBox* GrupoEnderecoLink;
+    QLineEdit* edLink;
+    QPushButton* btnEnderecoLink;
     TGradeConsulta* GridItens;
     TGradeConsulta* ExibeFinanceiro;
     QPushButton* btnFinalizar;
@@ -110,10 +137,20 @@ private:
     void exibirValores();
     void aplicarAvisoCredito();
     void lerValorDigitado(QLineEdit* caixa, const QString& coluna);
+    // "%" typed after a number: the column becomes that percentage of the stored subtotal.
+    void aplicarPorcentagem(QLineEdit* caixa, const QString& coluna, const QString& numero);
+    void btnCarregarEnderecoClick();
+    void edContatosEnter();
+    // The customer's active address into the delivery row, when it is open (stored when it
+    // has a street).
+    void copiarEnderecoDoCliente(const QString& pessoaId, bool comLink);
+    void exibirEndereco();
+    bool gravarEndereco();
     bool documentoAberto() const { return statusDocumento() == kStatusComercioAberto; }
     void fecharDepois();
 
     RegistroBuffer m_doc;
+    RegistroBuffer m_endereco;
     QString m_titulo;
     bool m_servicoManual = false;
     bool m_fechando = false;

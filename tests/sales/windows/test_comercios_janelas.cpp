@@ -10,6 +10,12 @@
 #include "support/janelasTeste.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,3 +233,221 @@ TEST_F(ComerciosJanelas, ComercioAbrirMarcaParaEnvio)
     comercioAbrir("c1");
     EXPECT_EQ(doc("c1")["sincronizado"].toInt(), 0);
 }
+
+namespace {
+class ComerciosEntrega : public ComerciosJanelas
+{
+protected:
+    void endereco(const QString& id, const QString& pessoa, const QString& rua, int status = 1,
+                  const QString& link = {})
+    {
+        executar("INSERT INTO \"enderecos\" (\"id\", \"origemid\", \"origemtabela\", \"logradouro\", \"numero\", "
+                 "\"uf\", \"municipio\", \"status\", \"link\") VALUES (?, ?, 'pessoas', ?, '10', 'SP', 'SANTOS', ?, ?)",
+                 {id, pessoa, rua, status, link});
+    }
+    QVariantMap enderecoDoc(const QString& id)
+    {
+        QSqlQuery q(banco());
+        q.prepare("SELECT * FROM \"enderecos\" WHERE \"id\" = ?");
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec());
+        QVariantMap r;
+        if (!q.next()) return r;
+        for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i).toLower(), q.value(i));
+        return r;
+    }
+};
+}
+
+// The customer chosen before the delivery tab was ever shown copies no address; F12 starts the
+// delivery and takes the customer's first address of any status; the row is stored with the
+// document's id. Back to "- Sem Entrega" hides the groups and keeps the row. A customer
+// without an address never stores a blank one.
+TEST_F(ComerciosEntrega, EnderecoDaEntregaVemDoCliente)
+{
+    pessoa("P1", 0, "11 5555-0000");
+    endereco("A0", "P1", "RUA ANTIGA", 0);
+    endereco("A1", "P1", "RUA NOVA", 1, "https://maps.example/1");
+    const QString id = novoId();
+    abrir(id);
+    EXPECT_FALSE(janela->grupoEndereco->isVisible());
+    quandoAbrirModal<TformPessoasPesquisa>([](TformPessoasPesquisa* p) { p->selecionar(); });
+    teclaJanela(janela, Qt::Key_F9);
+    EXPECT_EQ(doc(id)["pessoaid"].toString(), "P1");
+    EXPECT_TRUE(enderecoDoc(id).isEmpty());
+
+    teclaJanela(janela, Qt::Key_F12); // shows the tab, still without delivery
+    EXPECT_EQ(janela->abas->currentIndex(), 2);
+    EXPECT_FALSE(janela->grupoEndereco->isVisible());
+    teclaJanela(janela, Qt::Key_F12);
+    EXPECT_TRUE(janela->grupoEndereco->isVisible());
+    EXPECT_EQ(janela->focusWidget(), janela->edContatos);
+    EXPECT_EQ(janela->edlogradouro->text(), "RUA ANTIGA");
+    EXPECT_EQ(janela->Destinatario_UF->currentText(), "SP");
+    janela->ednumero->setText("99");
+    emit janela->ednumero->editingFinished();
+    janela->reject();
+    QVariantMap e = enderecoDoc(id);
+    EXPECT_EQ(e["origemtabela"].toString(), "comercios");
+    EXPECT_EQ(e["origemid"].toString(), id);
+    EXPECT_EQ(e["logradouro"].toString(), "RUA ANTIGA");
+    EXPECT_EQ(e["numero"].toString(), "99");
+    EXPECT_EQ(e["sincronizado"].toInt(), 0);
+    EXPECT_EQ(doc(id)["entregastatus"].toInt(), 1);
+
+    abrir(id);
+    EXPECT_TRUE(janela->StatusEntregaOpcoes->button(1)->isChecked());
+    janela->abas->setCurrentIndex(2);
+    EXPECT_EQ(janela->edlogradouro->text(), "RUA ANTIGA");
+    // A customer picked now brings its active address, link included.
+    quandoAbrirModal<TformPessoasPesquisa>([](TformPessoasPesquisa* p) { p->selecionar(); });
+    teclaJanela(janela, Qt::Key_F9);
+    EXPECT_EQ(enderecoDoc(id)["logradouro"].toString(), "RUA NOVA");
+    EXPECT_EQ(janela->edLink->text(), "https://maps.example/1");
+    janela->StatusEntregaOpcoes->button(0)->click();
+    EXPECT_FALSE(janela->grupoEndereco->isVisible());
+    janela->reject();
+    EXPECT_EQ(doc(id)["entregastatus"].toInt(), 0);
+    EXPECT_FALSE(enderecoDoc(id).isEmpty());
+
+    pessoa("P2");
+    documento("c2", kTipoComercioVenda);
+    executar("UPDATE \"comercios\" SET \"pessoaid\" = 'P2' WHERE \"id\" = 'c2'");
+    abrir("c2");
+    teclaJanela(janela, Qt::Key_F12);
+    teclaJanela(janela, Qt::Key_F12);
+    EXPECT_TRUE(janela->grupoEndereco->isVisible());
+    EXPECT_EQ(janela->edlogradouro->text(), "");
+    janela->reject();
+    EXPECT_EQ(doc("c2")["entregastatus"].toInt(), 1);
+    EXPECT_TRUE(enderecoDoc("c2").isEmpty());
+}
+
+// Enter on a phone: unknown, the group says so; two people with that phone, the first is
+// taken with its active address (without the link); with a customer Enter does nothing.
+TEST_F(ComerciosEntrega, ClientePeloTelefone)
+{
+    pessoa("P2", 0, "0");
+    pessoa("P1", 0, "1");
+    pessoa("P0", 0, "2");
+    executar("UPDATE \"pessoas\" SET \"fone2\" = '13 3333-1111' WHERE \"id\" IN ('P1', 'P2')");
+    executar("UPDATE \"pessoas\" SET \"fone3\" = '13 3333-1111', \"status\" = 0 WHERE \"id\" = 'P0'");
+    endereco("A1", "P1", "RUA DO P1", 1, "https://maps.example/p1");
+    documento("c1", kTipoComercioVenda);
+    abrir("c1");
+    teclaJanela(janela, Qt::Key_F12);
+    teclaJanela(janela, Qt::Key_F12);
+    janela->edContatos->setText("13 9999-0000");
+    teclaEnter(janela->edContatos);
+    EXPECT_EQ(janela->GrupoContatos->title(), "Contato Não Cadastrado");
+    EXPECT_TRUE(doc("c1")["pessoaid"].toString().isEmpty());
+
+    janela->edContatos->setText("13 3333-1111");
+    teclaEnter(janela->edContatos);
+    EXPECT_EQ(janela->GrupoContatos->title(), "Contato Localizado");
+    EXPECT_EQ(janela->edPessoa->text(), "PESSOA P1");
+    QVariantMap d = doc("c1");
+    EXPECT_EQ(d["pessoaid"].toString(), "P1");
+    EXPECT_EQ(d["entregacontatos"].toString(), "13 3333-1111");
+    EXPECT_EQ(enderecoDoc("c1")["logradouro"].toString(), "RUA DO P1");
+    EXPECT_TRUE(enderecoDoc("c1")["link"].toString().isEmpty());
+
+    janela->edContatos->setText("0");
+    teclaEnter(janela->edContatos);
+    EXPECT_EQ(doc("c1")["pessoaid"].toString(), "P1");
+}
+
+// The driver comes from the employees' picker; cancelling it clears the one chosen before.
+TEST_F(ComerciosEntrega, Entregador)
+{
+    pessoa("MOTO");
+    pessoa("CLIENTE");
+    executar("INSERT INTO \"permissoes\" (\"id\", \"funcionarioid\", \"permissao\") VALUES ('pm1', 'MOTO', 'Vendas')");
+    documento("c1", kTipoComercioVenda);
+    abrir("c1");
+    teclaJanela(janela, Qt::Key_F12);
+    teclaJanela(janela, Qt::Key_F12);
+    QString titulo, filtro;
+    quandoAbrirModal<TformPessoasPesquisa>([&](TformPessoasPesquisa* p) {
+        titulo = p->windowTitle();
+        filtro = p->filtroPermissao;
+        p->selecionar();
+    });
+    QTest::mouseDClick(janela->edEntregador, Qt::LeftButton);
+    EXPECT_EQ(titulo, ".:: Entregadores - Pesquisa ::.");
+    EXPECT_EQ(filtro, "*");
+    EXPECT_EQ(janela->edEntregador->text(), "PESSOA MOTO");
+    janela->reject();
+    EXPECT_EQ(doc("c1")["entregadorid"].toString(), "MOTO");
+
+    abrir("c1");
+    EXPECT_EQ(janela->edEntregador->text(), "PESSOA MOTO");
+    janela->abas->setCurrentIndex(2);
+    quandoAbrirModal<TformPessoasPesquisa>([](TformPessoasPesquisa* p) { p->reject(); });
+    teclaEvento(janela->edEntregador, Qt::Key_A, "a"); // a typed key only opens the picker
+    EXPECT_EQ(janela->edEntregador->text(), "* Nenhum *");
+    teclaEnter(janela->edEntregador);
+    EXPECT_EQ(janela->focusWidget(), janela->edLink);
+    janela->reject();
+    EXPECT_TRUE(doc("c1")["entregadorid"].toString().isEmpty());
+}
+
+namespace {
+class Abertos : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void abrir(const QUrl& url) { urls << url; }
+};
+}
+
+// "Abrir" hands only a web address to the browser; a file link is refused with the message.
+TEST_F(ComerciosEntrega, LinkDoMapaSoEnderecoWeb)
+{
+    Abertos abertos;
+    for (const char* esquema : {"http", "https", "file"}) QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
+    documento("c1", kTipoComercioVenda);
+    abrir("c1");
+    teclaJanela(janela, Qt::Key_F12);
+    teclaJanela(janela, Qt::Key_F12);
+    janela->edLink->setText(" https://maps.example/?q=rua ");
+    janela->btnEnderecoLink->click();
+    msgs->esperar(Tipo::Avisar, "não é um endereço da internet");
+    janela->edLink->setText("file:///etc/passwd");
+    QTest::mouseDClick(janela->edLink, Qt::LeftButton);
+    msgs->verificarConsumidas();
+    for (const char* esquema : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(esquema);
+    ASSERT_EQ(abertos.urls.size(), 1);
+    EXPECT_EQ(abertos.urls[0].toString(), "https://maps.example/?q=rua");
+}
+
+// "%" after a number makes the box that percentage of the subtotal at once; an empty box and
+// a text that is no number leave the column as it was.
+TEST_F(ComerciosJanelas, PorcentagemDigitadaNosValores)
+{
+    documento("c1", kTipoComercioVenda);
+    linhaDoc("l1", "c1", "p1", 1, 250);
+    abrir("c1");
+    janela->edDesconto->clear();
+    digitarTexto(janela->edDesconto, "10%");
+    EXPECT_EQ(janela->edDesconto->text(), "R$ 25,00");
+    EXPECT_DOUBLE_EQ(janela->documento().valor("desconto").toDouble(), 25);
+    emit janela->edDesconto->editingFinished();
+    EXPECT_EQ(janela->edTotal->text(), "R$ 225,00");
+
+    janela->edFrete->clear();
+    digitarTexto(janela->edFrete, "%");
+    EXPECT_EQ(janela->edFrete->text(), "");
+    digitarTexto(janela->edFrete, "2,5%");
+    EXPECT_DOUBLE_EQ(janela->documento().valor("frete").toDouble(), 6.25);
+
+    janela->edAcrescimos->setText("x");
+    msgs->esperar(Tipo::Avisar, "Valor inválido");
+    digitarTexto(janela->edAcrescimos, "%");
+    msgs->verificarConsumidas();
+    EXPECT_DOUBLE_EQ(janela->documento().valor("acrescimo").toDouble(), 0);
+}
+
+#include "test_comercios_janelas.moc"
