@@ -12,6 +12,7 @@
 #include "core/uBanco.h"
 #include "core/uVariaveisGlobais.h"
 #include "core/windows/camposFormulario.h"
+#include "core/windows/funcaoCamposPadrao.h"
 #include "core/windows/funcaoConfigINIJanelas.h"
 #include "core/windows/uGradeConsulta.h"
 #include "registers/funcaoItens.h"
@@ -106,6 +107,7 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     edPesquisa->setPlaceholderText(QStringLiteral("Digite termos da sua busca..."));
     forcarMaiusculas(edPesquisa);
     edPesquisa->installEventFilter(this);
+    manterEventosProprios(edPesquisa, EventoCampo::Enter); // Enter filters (or picks) here
     connect(edPesquisa, &QLineEdit::textChanged, this, [this](const QString& t) {
         // Deleting down to nothing keeps the list; Enter or another filter widens it.
         if (!t.trimmed().isEmpty() && MenuBuscaAutomatica->isChecked()) btnAplicarFiltroClick();
@@ -134,6 +136,7 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     edFabricante->setPlaceholderText(QStringLiteral("TEXTO DA PESQUISA"));
     forcarMaiusculas(edFabricante);
     edFabricante->installEventFilter(this);
+    manterEventosProprios(edFabricante, EventoCampo::Enter);
     connect(edFabricante, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!t.trimmed().isEmpty()) btnAplicarFiltroClick();
     });
@@ -146,6 +149,9 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     StatusAtivo = new QRadioButton(QStringLiteral("Ativo"), grupoStatus);
     StatusInativo = new QRadioButton(QStringLiteral("Inativo"), grupoStatus);
     StatusAtivo->setChecked(true);
+    // The base reads and presets the status through these (a picker lists active rows).
+    rbAtivo = StatusAtivo;
+    rbInativo = StatusInativo;
     ls->addWidget(StatusAtivo);
     ls->addWidget(StatusInativo);
     connect(StatusAtivo, &QRadioButton::toggled, this, [this] { btnAplicarFiltroClick(); });
