@@ -8,8 +8,8 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "medidorBloqueio.h"
 
-#include "core/modeloConsulta.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"

@@ -2,8 +2,8 @@
 // columns, indexes) on an up-to-date database over the server connection, and reports how many
 // statements it sends: on a complete database that must stay a handful of catalogue reads, not
 // one query per column.
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 #include "schema/dialetoSchema.h"
 #include "schema/passesSchema.h"

@@ -12,10 +12,10 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "medidorBloqueio.h"
 
-#include "core/modeloConsulta.h"
-#include "core/modeloFiltroMemoria.h"
-#include "core/windows/uGradeConsulta.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/modeloConsulta.h"
+#include "core/records/modeloFiltroMemoria.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"

@@ -4,8 +4,8 @@
 // it is measured with that count 1,000 and 10,000 movements before the end.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "core/modeloConsulta.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoEstoquePosicao.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "schema/funcaoCriarIndices.h"
@@ -167,6 +167,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "2 preços com %d movimentos e %d preços com 5 movimentos cada gravados em %lld ms\n",
                  kMovimentos, kPrecos, static_cast<long long>(t.elapsed()));
 
+    std::fprintf(stderr, "Plano do saldo: %s\n", qPrintable(planoSaldoEstoque().replace('\n', QStringLiteral(" | "))));
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/1000_desde_a_contagem", BM_SaldoDeUmPreco, "pcurta")
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/10000_desde_a_contagem", BM_SaldoDeUmPreco, "plonga")

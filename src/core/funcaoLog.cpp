@@ -1,7 +1,7 @@
 #include "core/funcaoLog.h"
 
-#include "core/funcaoUUID.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/text/funcaoUUID.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/mensagens.h"
 
-#include "core/uVariaveisGlobais.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QTextStream>
 

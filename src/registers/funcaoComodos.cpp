@@ -1,10 +1,10 @@
 #include "registers/funcaoComodos.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoSoNumeros.h"
-#include "core/funcaoUUID.h"
-#include "core/statusRegistro.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "core/text/funcaoUUID.h"
+#include "core/records/statusRegistro.h"
 #include "registers/funcaoImoveis.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "registers/funcaoComplementos.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoMD5.h"
-#include "core/statusRegistro.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMD5.h"
+#include "core/records/statusRegistro.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,13 +1,13 @@
 #include "registers/funcaoEmpresas.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoEmpresaImovel.h"
-#include "core/funcaoSoNumeros.h"
-#include "core/funcaoUUID.h"
-#include "core/notificacaoSessao.h"
-#include "core/statusRegistro.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoEmpresaImovel.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "core/text/funcaoUUID.h"
+#include "core/session/notificacaoSessao.h"
+#include "core/records/statusRegistro.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/filtroSQL.h"
-#include "core/registroDetalhe.h"
+#include "core/data/filtroSQL.h"
+#include "core/records/registroDetalhe.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,14 +1,14 @@
 #include "registers/funcaoEstoqueManutencao.h"
 
 #include "core/erros.h"
-#include "core/funcaoCarimbo.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/funcaoLog.h"
-#include "core/funcaoMD5.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoUUID.h"
+#include "core/text/funcaoMD5.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>

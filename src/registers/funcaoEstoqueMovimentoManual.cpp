@@ -1,10 +1,10 @@
 #include "registers/funcaoEstoqueMovimentoManual.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoExibicaoCampos.h"
-#include "core/funcaoMoeda.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoMovimentarEstoque.h"
 
 #include <QDateTime>

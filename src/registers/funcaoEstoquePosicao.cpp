@@ -1,9 +1,9 @@
 #include "registers/funcaoEstoquePosicao.h"
 
 #include "core/erros.h"
-#include "core/funcaoMoeda.h"
-#include "core/modeloConsulta.h"
-#include "core/uBanco.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/records/modeloConsulta.h"
+#include "core/data/uBanco.h"
 #include "registers/funcaoEstoqueManutencao.h"
 
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "registers/funcaoGrupos.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/statusRegistro.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/records/statusRegistro.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "registers/funcaoImoveis.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/notificacaoSessao.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/session/notificacaoSessao.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 
 ConsultaSQL consultaImoveis(const FiltroImoveis& f)
 {

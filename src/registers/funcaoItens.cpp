@@ -1,10 +1,10 @@
 #include "registers/funcaoItens.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoRemoverAcentos.h"
-#include "core/funcaoUUID.h"
-#include "core/statusRegistro.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoRemoverAcentos.h"
+#include "core/text/funcaoUUID.h"
+#include "core/records/statusRegistro.h"
 #include "registers/funcaoEstoqueManutencao.h"
 #include "registers/funcaoMovimentarEstoque.h"
 

@@ -1,13 +1,13 @@
 #include "registers/funcaoMovimentarEstoque.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoExibicaoCampos.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/funcaoLog.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoUUID.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -76,7 +76,7 @@ const char* const kSqlLinhas =
 // entries or exits since it. Every part has the same company scope. The plans are fixed: with
 // the statistics of indexes created on an empty table the server would rather walk the index
 // on datahora over every price, or build the bitmap of the index on status, which covers
-// nearly the whole table.
+// nearly the whole table. It answers one row, 0 for a price that does not qualify.
 const char* const kSqlSaldo =
     "WITH ultima AS ("
     " SELECT MAX(c.\"datahora\") AS t0 FROM \"estoques\" c"
@@ -91,7 +91,9 @@ const char* const kSqlSaldo =
     "   AND (d.\"empresaid\" = ? OR d.\"empresaid\" = '' OR d.\"empresaid\" IS NULL)"
     "   PLAN (D INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)))) AS q0"
     " FROM ultima u) "
-    "SELECT COALESCE(k.q0, 0)"
+    "SELECT IIF(EXISTS (SELECT 1 FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\""
+    " WHERE p.\"id\" = ? AND i.\"status\" + 0 = 1"
+    " AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL)), COALESCE(k.q0, 0)"
     " + COALESCE((SELECT SUM(e.\"quantidade\") FROM \"estoques\" e"
     "   WHERE e.\"precoid\" = ? AND e.\"operacao\" = 1 AND e.\"datahora\" >= k.t0 AND e.\"status\" + 0 = 1"
     "   AND (e.\"empresaid\" = ? OR e.\"empresaid\" = '' OR e.\"empresaid\" IS NULL)"
@@ -99,11 +101,8 @@ const char* const kSqlSaldo =
     " - COALESCE((SELECT SUM(e.\"quantidade\") FROM \"estoques\" e"
     "   WHERE e.\"precoid\" = ? AND e.\"operacao\" = -1 AND e.\"datahora\" >= k.t0 AND e.\"status\" + 0 = 1"
     "   AND (e.\"empresaid\" = ? OR e.\"empresaid\" = '' OR e.\"empresaid\" IS NULL)"
-    "   PLAN (E INDEX (IDX_ESTOQUES_PRECO_OPER_DATA))), 0) "
-    "FROM contagem k "
-    "WHERE EXISTS (SELECT 1 FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\""
-    " WHERE p.\"id\" = ? AND i.\"status\" + 0 = 1"
-    " AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL))";
+    "   PLAN (E INDEX (IDX_ESTOQUES_PRECO_OPER_DATA))), 0), 0) "
+    "FROM contagem k";
 }
 
 QDateTime inicioSemContagem() { return QDateTime(QDate(2020, 1, 1), QTime(0, 0)); }
@@ -251,18 +250,13 @@ bool processarEstoque(const QString& comercioid, int status, QString* erro)
 std::optional<double> obterSaldoEstoque(const QString& precoid, QString* erro)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    QSqlQuery q(formBanco().Banco());
-    if (!q.prepare(QString::fromLatin1(kSqlSaldo))) {
-        definirErro(erro, q.lastError().text());
+    QVariantList linha;
+    if (!formBanco().linhaPreparada(QString::fromLatin1(kSqlSaldo),
+                                    {precoid, empresa, inicioSemContagem(), precoid, empresa, precoid, empresa, precoid,
+                                     empresa, precoid, empresa},
+                                    &linha, erro))
         return std::nullopt;
-    }
-    for (const QVariant& v : {QVariant(precoid), QVariant(empresa), QVariant(inicioSemContagem()), QVariant(precoid),
-                              QVariant(empresa), QVariant(precoid), QVariant(empresa), QVariant(precoid),
-                              QVariant(empresa), QVariant(precoid), QVariant(empresa)})
-        q.addBindValue(v);
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
-        return std::nullopt;
-    }
-    return q.next() ? q.value(0).toDouble() : 0.0;
+    return linha.isEmpty() ? 0.0 : linha[0].toDouble();
 }
+
+QString planoSaldoEstoque(QString* erro) { return formBanco().planoPreparada(QString::fromLatin1(kSqlSaldo), erro); }

@@ -70,8 +70,13 @@ bool processarEstoque(const QString& comercioid, int status, QString* erro = nul
 
 // The current balance of the price in the selected company (its rows and those without a
 // company), over every property; 0 when the price's item is inactive, of another company or
-// missing. One query over the movements since the last count. No value on a database error.
+// missing. One query over the movements since the last count, kept prepared on the thread's
+// connection; it reads the committed movements (a caller writing movements in a transaction asks
+// after the commit). No value on a database error.
 std::optional<double> obterSaldoEstoque(const QString& precoid, QString* erro = nullptr);
+
+// The server's plan of the balance query, to check that it walks the stock index.
+QString planoSaldoEstoque(QString* erro = nullptr);
 
 // The regional text of a quantity, as the descriptions of the movements write it ("2,5").
 QString textoQuantidadeEstoque(double quantidade);

@@ -1,6 +1,6 @@
 #include "registers/funcaoOcupacoesTarifas.h"
 
-#include "core/statusRegistro.h"
+#include "core/records/statusRegistro.h"
 
 ConsultaSQL consultaTarifas(const QString& empresaId, bool desativadas, const QString& texto)
 {

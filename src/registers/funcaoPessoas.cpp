@@ -1,11 +1,11 @@
 #include "registers/funcaoPessoas.h"
 
-#include "core/funcaoPermissoes.h"
-#include "core/funcaoSenha.h"
-#include "core/funcaoSoNumeros.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/funcaoSenha.h"
+#include "core/text/funcaoSoNumeros.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/filtroSQL.h"
-#include "core/funcaoCNPJCPF.h"
-#include "core/registroBuffer.h"
+#include "core/data/filtroSQL.h"
+#include "core/text/funcaoCNPJCPF.h"
+#include "core/records/registroBuffer.h"
 
 #include <QString>
 #include <QVariantMap>

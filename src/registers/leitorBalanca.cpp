@@ -1,6 +1,6 @@
 #include "registers/leitorBalanca.h"
 
-#include "core/funcaoConfigINI.h"
+#include "core/settings/funcaoConfigINI.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "schema/dialetoSchema.h"
 
-#include "core/uBanco.h"
+#include "core/data/uBanco.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
 #include "schema/tabelasSchema.h"
 
-#include "core/funcaoTamanhoColunas.h"
+#include "core/data/funcaoTamanhoColunas.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "sync/funcaoReiniciarSync.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoDatas.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoDatas.h"
 #include "schema/dialetoSchema.h"
 
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoEmpresaImovel.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
-#include "core/notificacaoSessao.h"
-#include "core/uCriptografia.h"
-#include "core/uLoginFuncionarioLogica.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/session/notificacaoSessao.h"
+#include "core/settings/uCriptografia.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
 
 #include <QFuture>

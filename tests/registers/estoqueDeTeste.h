@@ -1,9 +1,10 @@
 #pragma once
 // A small shop for the stock tests: its tables on an embedded Firebird database, a logged
 // employee, company E1 and property M1 selected, and helpers that write rows as given.
-#include "core/tabelasDeTeste.h"
-#include "core/uVariaveisGlobais.h"
+#include "support/tabelasDeTeste.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
+#include "support/bancoTeste.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,21 +24,8 @@ protected:
         SessaoGlobal.empresaId = "E1";
         SessaoGlobal.imovelId = "M1";
     }
-    void executar(const QString& sql, const QVariantList& valores = {})
-    {
-        QSqlQuery q(banco());
-        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-        for (const QVariant& v : valores) q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
-    }
-    QVariant valor(const QString& sql, const QVariantList& valores = {})
-    {
-        QSqlQuery q(banco());
-        q.prepare(sql);
-        for (const QVariant& v : valores) q.addBindValue(v);
-        if (!q.exec() || !q.next()) return {};
-        return q.value(0);
-    }
+    void executar(const QString& sql, const QVariantList& valores = {}) { executarSQL(banco(), sql, valores); }
+    QVariant valor(const QString& sql, const QVariantList& valores = {}) { return valorSQL(banco(), sql, valores); }
     // An item with one price of the same id suffix: item "i<x>", price "p<x>".
     void produto(const QString& x, const QVariant& empresa = "E1", int status = 1, const QVariant& controlar = 1,
                  const QVariant& categoria = "CAT", double minimo = 0, int tipo = 0)

@@ -1,10 +1,11 @@
-#include "core/uBanco.h"
+#include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "schema/funcaoVerificarTodosCamposSQLite.h"
 #include "schema/passesSchema.h"
 #include "support/fixtures.h"
+#include "support/bancoTeste.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,19 +33,6 @@ QStringList nomes(const QList<ColunaSchema>& colunas)
     QStringList r;
     for (const auto& c : colunas) r << c.nome;
     return r;
-}
-
-void executar(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-QVariant lerValor(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next()) return QVariant();
-    return q.value(0);
 }
 
 struct Passe
@@ -112,7 +100,7 @@ TEST_P(PassesSchema, BancoVazioRecebeTudoESegundaPassadaNaoMudaNada)
         q.prepare(QString("INSERT INTO \"%1\" (\"id\") VALUES (?)").arg(p.tabela));
         q.addBindValue(QString("linha-") + p.tabela);
         q.exec(); // the same table may come twice
-        const QVariant v = lerValor(db(), QString("SELECT \"%1\" FROM \"%2\"").arg(p.coluna, p.tabela));
+        const QVariant v = valorSQL(db(), QString("SELECT \"%1\" FROM \"%2\"").arg(p.coluna, p.tabela));
         if (p.valor.typeId() == QMetaType::Int)
             EXPECT_DOUBLE_EQ(v.toDouble(), p.valor.toDouble());
         else
@@ -130,8 +118,8 @@ TEST_P(PassesSchema, BancoVazioRecebeTudoESegundaPassadaNaoMudaNada)
 TEST_P(PassesSchema, TabelaComMenosColunasRecebeSoAsQueFaltam)
 {
     // "nome" exists narrower than the list says: it stays as it is.
-    executar(db(), "CREATE TABLE \"pessoas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(10))");
-    executar(db(), "INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('p1', 'ANA')");
+    executarSQL(db(), "CREATE TABLE \"pessoas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(10))");
+    executarSQL(db(), "INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('p1', 'ANA')");
     verificarTabelas(db());
     EXPECT_EQ(colunasReais(db(), "pessoas"), QStringList({"id", "nome"}));
 
@@ -148,12 +136,12 @@ TEST_P(PassesSchema, TabelaComMenosColunasRecebeSoAsQueFaltam)
     reais.sort();
     lista.sort();
     EXPECT_EQ(reais, lista);
-    EXPECT_EQ(lerValor(db(), "SELECT \"nome\" FROM \"pessoas\"").toString(), "ANA");
+    EXPECT_EQ(valorSQL(db(), "SELECT \"nome\" FROM \"pessoas\"").toString(), "ANA");
     const QVariant largura =
-        ehFirebird(db()) ? lerValor(db(), "SELECT f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f "
+        ehFirebird(db()) ? valorSQL(db(), "SELECT f.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f "
                                           "ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME "
                                           "WHERE r.RDB$RELATION_NAME = 'pessoas' AND r.RDB$FIELD_NAME = 'nome'")
-                         : lerValor(db(), "SELECT type FROM pragma_table_info('pessoas') WHERE name = 'nome'");
+                         : valorSQL(db(), "SELECT type FROM pragma_table_info('pessoas') WHERE name = 'nome'");
     EXPECT_EQ(largura.toString(), ehFirebird(db()) ? "10" : "varchar(10)");
 
     EXPECT_TRUE(rodarColunas(db()).linhas.isEmpty());
@@ -162,9 +150,9 @@ TEST_P(PassesSchema, TabelaComMenosColunasRecebeSoAsQueFaltam)
 TEST_P(PassesSchema, IndicesSoNoFirebirdEReparosNosDois)
 {
     ASSERT_TRUE(rodarPasses(db()).ok);
-    executar(db(), "INSERT INTO \"complementos\" (\"id\", \"quantidade\", \"preconovo\", \"sincronizado\") "
+    executarSQL(db(), "INSERT INTO \"complementos\" (\"id\", \"quantidade\", \"preconovo\", \"sincronizado\") "
                    "VALUES ('c1', NULL, NULL, 1)");
-    executar(db(), "INSERT INTO \"complementos\" (\"id\", \"quantidade\", \"preconovo\", \"sincronizado\") "
+    executarSQL(db(), "INSERT INTO \"complementos\" (\"id\", \"quantidade\", \"preconovo\", \"sincronizado\") "
                    "VALUES ('c2', 2.5, -1, 1)");
     verificarIndices(db());
     QSqlQuery q(db());
@@ -179,7 +167,7 @@ TEST_P(PassesSchema, IndicesSoNoFirebirdEReparosNosDois)
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), -1);
 
     if (GetParam() == DialetoSchema::SQLite) {
-        EXPECT_EQ(lerValor(db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'").toInt(), 0);
+        EXPECT_EQ(valorSQL(db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'").toInt(), 0);
         return;
     }
     // Every index with its columns in order.
@@ -196,9 +184,9 @@ TEST_P(PassesSchema, IndicesSoNoFirebirdEReparosNosDois)
         EXPECT_EQ(colunas, i.colunas) << i.nome.toStdString();
     }
     // An index dropped by hand comes back at the next start.
-    executar(db(), "DROP INDEX idx_estoques_precoid");
+    executarSQL(db(), "DROP INDEX idx_estoques_precoid");
     verificarIndices(db());
-    EXPECT_EQ(lerValor(db(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ESTOQUES_PRECOID'").toInt(), 1);
+    EXPECT_EQ(valorSQL(db(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ESTOQUES_PRECOID'").toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialetos, PassesSchema, ::testing::Values(DialetoSchema::Firebird, DialetoSchema::SQLite),
@@ -213,11 +201,11 @@ TEST_F(FalhasDoPasse, ColunaRecusadaDaAvisoEOPasseContinua)
 {
     QSqlDatabase nf = formBanco().ConexaNF();
     ASSERT_TRUE(rodarPasses(nf).ok);
-    executar(nf, "DROP TABLE \"ocupacoespessoas\"");
-    executar(nf, "CREATE TABLE \"ocupacoespessoas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY)");
-    executar(nf, "INSERT INTO \"ocupacoespessoas\" (\"id\") VALUES ('h1')");
-    executar(nf, "DROP TABLE \"horarios\"");
-    executar(nf, "ALTER TABLE \"tarefas\" DROP COLUMN \"peso\"");
+    executarSQL(nf, "DROP TABLE \"ocupacoespessoas\"");
+    executarSQL(nf, "CREATE TABLE \"ocupacoespessoas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY)");
+    executarSQL(nf, "INSERT INTO \"ocupacoespessoas\" (\"id\") VALUES ('h1')");
+    executarSQL(nf, "DROP TABLE \"horarios\"");
+    executarSQL(nf, "ALTER TABLE \"tarefas\" DROP COLUMN \"peso\"");
 
     msgs->esperar(Tipo::Avisar, "AVISO 168: ");
     msgs->esperar(Tipo::Avisar, "AVISO 168: ");
@@ -242,8 +230,8 @@ TEST_F(FalhasDoPasse, BancoSomenteLeituraUmAvisoPorTabelaEPorColuna)
     {
         QSqlDatabase nf = formBanco().ConexaNF();
         ASSERT_TRUE(rodarPasses(nf).ok);
-        executar(nf, "DROP TABLE \"horarios\"");
-        executar(nf, "ALTER TABLE \"tarefas\" DROP COLUMN \"peso\"");
+        executarSQL(nf, "DROP TABLE \"horarios\"");
+        executarSQL(nf, "ALTER TABLE \"tarefas\" DROP COLUMN \"peso\"");
     }
     msgs->esperar(Tipo::Avisar, "AVISO 168: Não foi possível criar a tabela \"horarios\". attempt to write a readonly");
     msgs->esperar(Tipo::Avisar, "AVISO 168: attempt to write a readonly");

@@ -1,5 +1,5 @@
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoTamanhoColunas.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "schema/dialetoSchema.h"
 #include "schema/tabelasSchema.h"
 

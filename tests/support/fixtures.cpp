@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
 
-#include "core/uVariaveisGlobais.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 #include "platform/servidorFirebird.h"
 

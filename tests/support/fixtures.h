@@ -1,5 +1,5 @@
 #pragma once
-#include "core/uBanco.h"
+#include "core/data/uBanco.h"
 #include "support/mensagensRoteirizadas.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the window tests (offscreen platform).
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
@@ -21,6 +22,24 @@ inline void teclaJanela(QWidget* w, int tecla)
 {
     for (QShortcut* s : w->findChildren<QShortcut*>())
         if (s->key() == QKeySequence(tecla)) emit s->activated();
+}
+
+// A key pressed and released on w, with the text it types (none for a function key).
+inline void teclaEvento(QWidget* w, int tecla, const QString& texto = {})
+{
+    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// Enter on w, as the keyboard sends it.
+inline void teclaEnter(QWidget* w) { teclaEvento(w, Qt::Key_Return, QStringLiteral("\r")); }
+
+// Types texto on w one key at a time.
+inline void digitarTexto(QWidget* w, const QString& texto)
+{
+    for (const QChar c : texto) teclaEvento(w, c.toUpper().unicode(), QString(c));
 }
 
 // Runs acao on the first modal window of type T that opens, then closes it when acao left it

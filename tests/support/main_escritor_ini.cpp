@@ -1,6 +1,6 @@
 // Writes keys prefix0..prefixN-1 into one INI file, one call each: the other half of the
 // test that two processes writing one file at once lose nothing.
-#include "core/funcaoConfigINI.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "support/peerCEP.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/httpCliente.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/cloud/httpCliente.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "support/peerIdentidade.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoLoginFirebase.h"
-#include "core/httpCliente.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/cloud/funcaoLoginFirebase.h"
+#include "core/cloud/httpCliente.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

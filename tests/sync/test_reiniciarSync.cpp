@@ -1,20 +1,15 @@
-#include "core/funcaoDatas.h"
-#include "core/uBanco.h"
+#include "core/text/funcaoDatas.h"
+#include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
 #include "schema/passesSchema.h"
 #include "support/fixtures.h"
 #include "sync/funcaoReiniciarSync.h"
+#include "support/bancoTeste.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-void executar(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
 // sincronizado of a row, -99 for NULL.
 int sinc(const QSqlDatabase& db, const QString& tabela, const QString& id)
 {
@@ -48,14 +43,14 @@ protected:
         QString erro;
         ASSERT_TRUE(executarPassesSchema(db(), {}, &erro)) << erro.toStdString();
         // A table the schema does not know, with a row in sync: never touched.
-        executar(db(), "CREATE TABLE \"alheia\" (\"id\" varchar(32), \"dataupdate\" timestamp, \"sincronizado\" integer)");
-        executar(db(), "INSERT INTO \"alheia\" VALUES ('x', NULL, 1)");
+        executarSQL(db(), "CREATE TABLE \"alheia\" (\"id\" varchar(32), \"dataupdate\" timestamp, \"sincronizado\" integer)");
+        executarSQL(db(), "INSERT INTO \"alheia\" VALUES ('x', NULL, 1)");
         const QString antigo = ehFirebird(db()) ? "'2001-01-01 00:00:00'" : "'2001-01-01 00:00:00.000'";
         for (const char* linha : {"('a', 1)", "('b', 0)", "('c', NULL)", "('d', 5)"}) {
-            executar(db(), QString("INSERT INTO \"caixas\" (\"id\", \"sincronizado\") VALUES %1").arg(linha));
-            executar(db(), QString("INSERT INTO \"estoques\" (\"id\", \"sincronizado\") VALUES %1").arg(linha));
+            executarSQL(db(), QString("INSERT INTO \"caixas\" (\"id\", \"sincronizado\") VALUES %1").arg(linha));
+            executarSQL(db(), QString("INSERT INTO \"estoques\" (\"id\", \"sincronizado\") VALUES %1").arg(linha));
         }
-        executar(db(), "UPDATE \"caixas\" SET \"dataupdate\" = " + antigo);
+        executarSQL(db(), "UPDATE \"caixas\" SET \"dataupdate\" = " + antigo);
     }
 
     QStringList log;
@@ -110,8 +105,8 @@ TEST_P(ReiniciarSyncTeste, Modo1MarcaTudoComoSincronizado)
 // modes stop with the reason and without the final line.
 TEST_P(ReiniciarSyncTeste, TabelaSemColunaDeSync)
 {
-    executar(db(), "DROP TABLE \"comandas\"");
-    executar(db(), "CREATE TABLE \"comandas\" (\"id\" varchar(32))");
+    executarSQL(db(), "DROP TABLE \"comandas\"");
+    executarSQL(db(), "CREATE TABLE \"comandas\" (\"id\" varchar(32))");
 
     QString erro;
     ASSERT_TRUE(ReiniciarSync(db(), escritor(), 1, &erro));

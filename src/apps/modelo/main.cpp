@@ -1,7 +1,7 @@
 // Builds the model database: an empty Firebird database completed by the schema passes,
 // copied for every new account. quorvel-modelo <destination.fdb>
-#include "core/uBanco.h"
-#include "core/funcaoTraducaoQt.h"
+#include "core/data/uBanco.h"
+#include "core/startup/funcaoTraducaoQt.h"
 #include "schema/passesSchema.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // Folder, port, listening address and database folder come from the installation's settings
 // unless given. The SYSDBA password comes from the installation's setting, or from the
 // environment variable QUORVEL_SENHA_SYSDBA, never from the command line.
-#include "core/funcaoServidorBanco.h"
-#include "core/funcaoTraducaoQt.h"
+#include "core/data/funcaoServidorBanco.h"
+#include "core/startup/funcaoTraducaoQt.h"
 #include "platform/servidorFirebird.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "core/windows/funcaoAbrirLink.h"
 
-#include "core/funcaoLinkWeb.h"
+#include "core/text/funcaoLinkWeb.h"
 #include "core/mensagens.h"
 
 #include <QDesktopServices>

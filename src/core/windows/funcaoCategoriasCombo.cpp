@@ -1,6 +1,6 @@
 #include "core/windows/funcaoCategoriasCombo.h"
 
-#include "core/funcaoConfiguracoes.h"
+#include "core/data/funcaoConfiguracoes.h"
 #include "core/mensagens.h"
 
 #include <QComboBox>

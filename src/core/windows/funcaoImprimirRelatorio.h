@@ -1,5 +1,5 @@
 #pragma once
-#include "core/funcaoRelatorio.h"
+#include "core/reports/funcaoRelatorio.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "core/windows/uAssistenteInicial.h"
 
-#include "core/funcaoEmpresaImovel.h"
+#include "core/startup/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/uAssistenteInicialLogica.h"
+#include "core/startup/uAssistenteInicialLogica.h"
 
-#include "core/windows/uDialogoBase.h"
+#include "core/windows/base/uDialogoBase.h"
 #include <functional>
 
 class QButtonGroup;

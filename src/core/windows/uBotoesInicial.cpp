@@ -1,6 +1,6 @@
 #include "core/windows/uBotoesInicial.h"
 
-#include "core/comandosMenu.h"
+#include "core/menu/comandosMenu.h"
 #include "core/mensagens.h"
 #include "core/windows/uInicial.h"
 

@@ -1,9 +1,9 @@
 #include "core/windows/uLoginFirebase.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoVersaoExe.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/funcaoCamposPadrao.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoVersaoExe.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

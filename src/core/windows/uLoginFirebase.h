@@ -1,7 +1,7 @@
 #pragma once
-#include "core/uLoginFirebaseLogica.h"
+#include "core/cloud/uLoginFirebaseLogica.h"
 
-#include "core/windows/uDialogoBase.h"
+#include "core/windows/base/uDialogoBase.h"
 
 class QLabel;
 class QLineEdit;

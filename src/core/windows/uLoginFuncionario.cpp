@@ -1,12 +1,12 @@
 #include "core/windows/uLoginFuncionario.h"
 
-#include "core/formatoRegional.h"
-#include "core/funcaoVersaoExe.h"
+#include "core/text/formatoRegional.h"
+#include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/uLoginFuncionarioLogica.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/funcaoCamposPadrao.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "core/windows/uRelatorioGenerico.h"
 
-#include "core/funcaoConfigINI.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "core/funcaoLog.h"
 #include "core/mensagens.h"
-#include "core/modeloConsulta.h"
+#include "core/records/modeloConsulta.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "platform/areaTransferencia.h"
 #include "platform/pastaPrograma.h"

@@ -1,10 +1,10 @@
 #include "core/windows/uSQLiteNavegacao.h"
 
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoSQLiteNavegacao.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/data/funcaoSQLiteNavegacao.h"
 #include "core/mensagens.h"
-#include "core/modeloConsulta.h"
-#include "core/windows/funcaoPosicoesDBGrid.h"
+#include "core/records/modeloConsulta.h"
+#include "core/windows/base/funcaoPosicoesDBGrid.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
 #include "core/windows/uSobre.h"
 
-#include "core/formatoRegional.h"
-#include "core/funcaoRevenda.h"
-#include "core/funcaoVersaoExe.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/settings/funcaoRevenda.h"
+#include "core/startup/funcaoVersaoExe.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/windows/uInicial.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/windows/funcaoImprimirRelatorio.h"
-#include "core/windows/funcaoPosicoesFormulario.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 #include "platform/pastaPrograma.h"
 
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/funcaoRelatorio.h"
+#include "core/reports/funcaoRelatorio.h"
 
-#include "core/windows/uDialogoBase.h"
+#include "core/windows/base/uDialogoBase.h"
 
 class QPrinter;
 class QPrintPreviewWidget;

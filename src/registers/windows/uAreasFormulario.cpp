@@ -1,8 +1,8 @@
 #include "registers/windows/uAreasFormulario.h"
 
 #include "core/mensagens.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoImoveis.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"

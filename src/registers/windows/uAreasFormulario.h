@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // One area (a plot of land measured in hectares) of a property; opened from the property.
 class TformAreasFormulario : public TformFormularioBase

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ganchos.h"
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "registers/windows/uComplementosFormulario.h"
 
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoComplementos.h"
 #include "registers/funcaoItens.h"
 

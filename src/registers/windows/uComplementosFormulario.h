@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // The quick record of a complement: one item of kind 1 with its single price, saved together.
 // id is the item (new or existing); precoid the price to edit, empty for the item's first (a

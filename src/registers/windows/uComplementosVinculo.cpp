@@ -1,9 +1,9 @@
 #include "registers/windows/uComplementosVinculo.h"
 
-#include "core/funcaoMoeda.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoComplementos.h"
 #include "registers/windows/uComplementosPesquisa.h"
 

@@ -1,10 +1,10 @@
 #include "registers/windows/uEmpresasFormulario.h"
 
-#include "core/funcaoCNPJCPF.h"
-#include "core/funcaoObterNomeID.h"
+#include "core/text/funcaoCNPJCPF.h"
+#include "core/records/funcaoObterNomeID.h"
 #include "core/mensagens.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoEmpresas.h"
 
 #include <QButtonGroup>

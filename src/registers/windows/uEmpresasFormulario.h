@@ -1,6 +1,6 @@
 #pragma once
-#include "core/registroDetalhe.h"
-#include "core/windows/uFormularioBase.h"
+#include "core/records/registroDetalhe.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // One company with its main address.
 class TformEmpresasFormulario : public TformFormularioBase

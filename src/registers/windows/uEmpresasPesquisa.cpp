@@ -1,9 +1,9 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include "core/mensagens.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/statusRegistro.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoEmpresas.h"
 #include "registers/windows/uEmpresasFormulario.h"
 

@@ -1,17 +1,15 @@
 #include "registers/windows/uEstoquesFormulario.h"
 
-#include "core/erros.h"
-#include "core/funcaoExibicaoCampos.h"
-#include "core/funcaoMoeda.h"
-#include "core/funcaoObterNomeID.h"
-#include "core/funcaoPermissoes.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
+#include "core/data/uBanco.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
 #include "registers/funcaoEstoqueMovimentoManual.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/leitorBalanca.h"
+#include "registers/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,15 +21,6 @@
 
 namespace {
 constexpr int kOperacaoDoBotao[] = {kOperacaoEntrada, kOperacaoSaida, kOperacaoContagem};
-
-std::optional<double> numero(const QString& texto)
-{
-    try {
-        return moedaParaFloat(texto);
-    } catch (const ErroConversao&) {
-        return std::nullopt;
-    }
-}
 }
 
 TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
@@ -39,52 +28,57 @@ TformEstoquesFormulario::TformEstoquesFormulario(QWidget* pai)
     , m_balanca(new LeitorBalanca(this))
 {
     setWindowTitle(QStringLiteral(".:: Alteração de Estoque ::."));
-    auto* caixaOperacao = new QGroupBox(QStringLiteral("Operação"));
-    grupoOperacao = new QButtonGroup(this);
-    rbEntrada = new QRadioButton(QStringLiteral("ENTRADA [F1]"));
-    rbSaida = new QRadioButton(QStringLiteral("SAÍDA [F2]"));
-    rbContagem = new QRadioButton(QStringLiteral("CONTAGEM [F3]"));
-    // A button group cannot hold the id -1 (it means "assign one"): the buttons carry their
-    // positions and the operation is read and shown through operacaoDoBotao.
-    grupoOperacao->addButton(rbEntrada, 0);
-    grupoOperacao->addButton(rbSaida, 1);
-    grupoOperacao->addButton(rbContagem, 2);
-    auto* linhaOperacao = new QHBoxLayout(caixaOperacao);
-    for (QRadioButton* b : {rbEntrada, rbSaida, rbContagem}) linhaOperacao->addWidget(b);
-
-    edDataHora = new QLineEdit;
-    edDataHora->setReadOnly(true);
-    edDataHora->setFocusPolicy(Qt::NoFocus);
-    edDataHora->setStyleSheet(QStringLiteral("background: rgb(220,220,220);"));
-    lblQuantidade = new QLabel(QStringLiteral("Quantidade"));
-    edQuantidade = new QLineEdit;
-    edQuantidade->setMaxLength(7);
-    edQuantidade->setAlignment(Qt::AlignCenter);
-    edValor = new QLineEdit;
-    edValor->setAlignment(Qt::AlignCenter);
-    edDescricao = new QLineEdit;
-    edDescricao->setMaxLength(2500);
-    edImovel = new QLineEdit;
-    edImovel->setReadOnly(true);
-
-    auto* campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Data e Hora"), edDataHora);
-    campos->addRow(lblQuantidade, edQuantidade);
-    campos->addRow(QStringLiteral("Valor"), edValor);
-    campos->addRow(QStringLiteral("Descrição"), edDescricao);
-    campos->addRow(QStringLiteral("Localização do Item (Imóvel)"), edImovel);
-
     auto* layout = new QVBoxLayout(this);
+    // A button group cannot hold the id -1 of an exit (it means "assign one"), so the operation
+    // is not a bound field: the buttons carry their positions and validar stores the operation.
+    auto* caixaOperacao = new QGroupBox(QStringLiteral("Operação"), this);
+    auto* linhaOperacao = new QHBoxLayout(caixaOperacao);
+    grupoOperacao = new QButtonGroup(this);
+    rbEntrada = new QRadioButton(QStringLiteral("ENTRADA [F1]"), caixaOperacao);
+    rbSaida = new QRadioButton(QStringLiteral("SAÍDA [F2]"), caixaOperacao);
+    rbContagem = new QRadioButton(QStringLiteral("CONTAGEM [F3]"), caixaOperacao);
+    int n = 0;
+    for (QRadioButton* b : {rbEntrada, rbSaida, rbContagem}) {
+        grupoOperacao->addButton(b, n++);
+        linhaOperacao->addWidget(b);
+    }
     layout->addWidget(caixaOperacao);
-    layout->addLayout(campos);
+
+    // The pick also becomes the program's selected property.
+    const PesquisaCampo imovel{[](QWidget* pai) {
+                                   return escolherNaPesquisa<TformImoveisPesquisa>(
+                                       pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+                               },
+                               "imoveis", "nome", "* NÃO INFORMADO *"};
+    QFormLayout* campos = montarCampos(this, {
+        {.rotulo = "Data e Hora", .coluna = "datahora", .formato = FormatoEdicao::DataHora, .nome = "edDataHora",
+         .foraDaTabulacao = true},
+        {.rotulo = "Quantidade", .coluna = "quantidade", .formato = FormatoEdicao::Quantidade, .nome = "edQuantidade"},
+        {.rotulo = "Valor", .coluna = "valor", .formato = FormatoEdicao::Moeda, .nome = "edValor"},
+        {.rotulo = "Descrição", .coluna = "descricao", .nome = "edDescricao"},
+        {.rotulo = "Localização do Item (Imóvel)", .coluna = "imovelid", .nome = "edImovel", .pesquisa = imovel},
+    });
     for (const char* ajuda : {"Entrada: adiciona (soma) a quantidade informada com a quantidade atual.",
                               "Saída: remove (diminui) a quantidade informada da quantidade atual.",
                               "Contagem: ignora a quantidade atual define a quantidade atual igual digitado. "})
-        layout->addWidget(new QLabel(QString::fromUtf8(ajuda)));
+        layout->addWidget(new QLabel(QString::fromUtf8(ajuda), this));
     layout->addWidget(barraBotoes());
     btnSalvar->setText(QStringLiteral("Confirmar [F4]"));
 
-    vincular(edDescricao, QStringLiteral("descricao"));
+    edDataHora = controle<QDateTimeEdit>("datahora");
+    edQuantidade = controle<QLineEdit>("quantidade");
+    edValor = controle<QLineEdit>("valor");
+    edDescricao = controle<QLineEdit>("descricao");
+    edImovel = controle<CampoPesquisa>("imovelid");
+    lblQuantidade = qobject_cast<QLabel*>(campos->labelForField(edQuantidade));
+    for (QLineEdit* e : {edQuantidade, edValor}) e->setAlignment(Qt::AlignCenter);
+    // The moment is the one the window opened at; grey, as nothing to type.
+    edDataHora->setReadOnly(true);
+    manterEventosProprios(edDataHora, EventoCampo::Entrada | EventoCampo::Saida);
+    QPalette cinza = edDataHora->palette();
+    cinza.setColor(QPalette::Base, QColor(220, 220, 220));
+    edDataHora->setPalette(cinza);
+
     atalho(QKeySequence(Qt::Key_F1), [this] { rbEntrada->setChecked(true); });
     atalho(QKeySequence(Qt::Key_F2), [this] { rbSaida->setChecked(true); });
     atalho(QKeySequence(Qt::Key_F3), [this] { rbContagem->setChecked(true); });
@@ -95,32 +89,18 @@ TformEstoquesFormulario::~TformEstoquesFormulario() = default;
 
 QVariantMap TformEstoquesFormulario::valoresNovo() const { return valoresNovoMovimentoManual(precoid); }
 
-bool TformEstoquesFormulario::aoMostrar()
-{
-    if (!exigirPermissao(QStringLiteral("Alterar Estoque"), true, this)) return false;
-    if (id.isEmpty()) mensagens().erro(QStringLiteral("Erro: ID NÃO INFORMADA"));
-    // A scale that is not configured or does not answer leaves the quantity to be typed.
-    m_balanca->ativar(lerConfiguracaoBalanca(QStringLiteral("PDVBalanca1")));
-    return true;
-}
-
 void TformEstoquesFormulario::aoCarregar()
 {
-    const RegistroBuffer& r = registro();
-    const QVariant op = r.valor(QStringLiteral("operacao"));
+    const QVariant op = registro().valor(QStringLiteral("operacao"));
     for (int i = 0; i < 3; ++i)
         if (!op.isNull() && op.toInt() == kOperacaoDoBotao[i]) grupoOperacao->button(i)->setChecked(true);
-    edDataHora->setText(textoPadraoCampo(r.valor(QStringLiteral("datahora"))));
-    const QVariant q = r.valor(QStringLiteral("quantidade"));
-    edQuantidade->setText(q.isNull() ? QString() : textoQuantidadeEstoque(q.toDouble()));
-    edValor->setText(textoCampoMoeda(r.valor(QStringLiteral("valor"))));
-    edImovel->setText(obterNomeID(QStringLiteral("imoveis"), QStringLiteral("nome"),
-                                  r.valor(QStringLiteral("imovelid")).toString(), QStringLiteral("* NÃO INFORMADO *")));
     QSqlQuery u(formBanco().Banco());
     u.prepare(QStringLiteral("SELECT i.\"unidade\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                              "WHERE p.\"id\" = ?"));
-    u.addBindValue(r.valor(QStringLiteral("precoid")));
+    u.addBindValue(registro().valor(QStringLiteral("precoid")));
     m_unidade = u.exec() && u.next() ? u.value(0).toString() : QString();
+    // A scale that is not configured or does not answer leaves the quantity to be typed.
+    m_balanca->ativar(lerConfiguracaoBalanca(QStringLiteral("PDVBalanca1")));
     edQuantidade->setFocus();
 }
 
@@ -138,24 +118,30 @@ void TformEstoquesFormulario::receberLeitura(const LeituraBalanca& l)
 bool TformEstoquesFormulario::validar()
 {
     const int operacao = grupoOperacao->checkedButton() ? kOperacaoDoBotao[grupoOperacao->checkedId()] : kSemOperacao;
-    const auto quantidade = numero(edQuantidade->text());
-    const auto valor = numero(edValor->text());
-    if (!quantidade || !valor) {
-        mensagens().avisar(QStringLiteral("Informe a quantidade e o valor com números."));
-        (quantidade ? edValor : edQuantidade)->setFocus();
+    const double quantidade = registro().valor(QStringLiteral("quantidade")).toDouble();
+    auto falhaAtual = [&] {
+        return validarMovimentoManual(operacao, quantidade, registro().valor(QStringLiteral("imovelid")).toString());
+    };
+    FalhaMovimentoManual falha = falhaAtual();
+    if (falha == FalhaMovimentoManual::SemImovel) {
+        mensagens().avisar(mensagemFalhaMovimentoManual(falha));
+        edImovel->escolher();
+        if ((falha = falhaAtual()) == FalhaMovimentoManual::SemImovel) return false;
+    }
+    // Nothing typed is no quantity, not even a count of zero.
+    if (falha == FalhaMovimentoManual::Nenhuma && edQuantidade->text().trimmed().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe a quantidade."));
+        edQuantidade->setFocus();
         return false;
     }
-    const QString imovel = registro().valor(QStringLiteral("imovelid")).toString();
-    const FalhaMovimentoManual falha = validarMovimentoManual(operacao, *quantidade, imovel);
     if (falha != FalhaMovimentoManual::Nenhuma) {
         mensagens().avisar(mensagemFalhaMovimentoManual(falha));
         if (falha == FalhaMovimentoManual::QuantidadeInvalida) edQuantidade->setFocus();
         return false;
     }
     registro().definir(QStringLiteral("operacao"), operacao);
-    registro().definir(QStringLiteral("quantidade"), arredondarQuantidade(*quantidade));
-    registro().definir(QStringLiteral("valor"), arredondarDinheiro(*valor));
     if (edDescricao->text().trimmed().isEmpty())
-        edDescricao->setText(descricaoMovimentoManual(operacao, *quantidade, m_unidade, *valor));
+        edDescricao->setText(descricaoMovimentoManual(operacao, quantidade, m_unidade,
+                                                      registro().valor(QStringLiteral("valor")).toDouble()));
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 class LeitorBalanca;
 class QLabel;
@@ -22,19 +22,19 @@ public:
     QRadioButton* rbEntrada;
     QRadioButton* rbSaida;
     QRadioButton* rbContagem;
-    QLineEdit* edDataHora;
+    QDateTimeEdit* edDataHora;
     QLabel* lblQuantidade;
     QLineEdit* edQuantidade;
     QLineEdit* edValor;
     QLineEdit* edDescricao;
-    QLineEdit* edImovel;
+    CampoPesquisa* edImovel;
 
     // A scale's reading, as the scale reader reports it.
     void receberLeitura(const LeituraBalanca& l);
 
 protected:
     QVariantMap valoresNovo() const override;
-    bool aoMostrar() override;
+    QString permissao() const override { return QStringLiteral("Alterar Estoque"); }
     void aoCarregar() override;
     bool validar() override;
 

@@ -1,18 +1,20 @@
 #include "registers/windows/uEstoquesPesquisa.h"
 
-#include "core/funcaoPermissoes.h"
-#include "core/funcaoUUID.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
-#include "core/modeloConsulta.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoEstoqueManutencao.h"
 #include "registers/funcaoEstoquePosicao.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEstoquesFormulario.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uItensFormulario.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,7 +24,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,10 +56,33 @@ private:
     ModeloConsulta* m_modelo;
 };
 
-QLineEdit* caixa(int tamanho, bool maiusculas = false)
+// The purchase values are only in the grid (and so in its saved layout and the printout) for
+// an employee who may edit items.
+QList<ColunaGrade> colunasPosicao(bool comCompra)
 {
-    auto* e = new QLineEdit;
-    e->setMaxLength(tamanho);
+    const Qt::Alignment centro = Qt::AlignCenter;
+    QList<ColunaGrade> c{
+        {"categorianome", "Categoria", 140},
+        {"itemnome", "Descrição do Produto", 260},
+        {"preconome", "Preço", 120},
+        {"totalestoque", "Qtd. em Estoque", 100, FormatoCampo::Padrao, centro},
+        {"compra", "Valor de Compra", 100, FormatoCampo::Moeda, centro},
+        {"venda", "Valor de Venda", 100, FormatoCampo::Moeda, centro},
+        {"totalcompra", "Total Compra", 100, FormatoCampo::Moeda, centro},
+        {"totalvenda", "Total Venda", 100, FormatoCampo::Moeda, centro},
+        {"minestoque", "Mín. Estoque", 90, FormatoCampo::Padrao, centro},
+        {"situacao", "Situação", 110},
+    };
+    if (!comCompra)
+        c.removeIf([](const ColunaGrade& g) { return g.campo == QLatin1String("compra") || g.campo == QLatin1String("totalcompra"); });
+    return c;
+}
+
+// A text filter as long as the column it searches; letters in capitals for the names.
+QLineEdit* caixaTexto(QWidget* pai, const char* tabela, const char* coluna, bool maiusculas)
+{
+    auto* e = new QLineEdit(pai);
+    if (const int tamanho = tamanhoColuna(tabela, coluna); tamanho > 0) e->setMaxLength(tamanho);
     if (maiusculas)
         QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
             if (t != t.toUpper()) e->setText(t.toUpper());
@@ -71,12 +95,16 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     : TformPesquisaBase(QStringLiteral("TformEstoquesPesquisa"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Controle de Estoque ::."));
-    auto* tipo = new QGroupBox(QStringLiteral("Tipo"));
+    direitos.pesquisar = QStringLiteral("Consultar Estoque");
+    grade()->campoChave = QStringLiteral("precoid");
+    QWidget* painel = painelFiltros();
+
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo"), painel);
     auto* gradeTipo = new QGridLayout(tipo);
-    rbTipoTodos = new QRadioButton(QStringLiteral("Todos"));
-    rbTipoProdutos = new QRadioButton(QStringLiteral("Produtos"));
-    rbTipoComplementos = new QRadioButton(QStringLiteral("Complementos"));
-    rbTipoInsumos = new QRadioButton(QStringLiteral("Insumos"));
+    rbTipoTodos = new QRadioButton(QStringLiteral("Todos"), tipo);
+    rbTipoProdutos = new QRadioButton(QStringLiteral("Produtos"), tipo);
+    rbTipoComplementos = new QRadioButton(QStringLiteral("Complementos"), tipo);
+    rbTipoInsumos = new QRadioButton(QStringLiteral("Insumos"), tipo);
     int n = 0;
     for (QRadioButton* b : {rbTipoTodos, rbTipoProdutos, rbTipoComplementos, rbTipoInsumos}) {
         gradeTipo->addWidget(b, n / 2, n % 2);
@@ -87,12 +115,12 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     }
     rbTipoTodos->setChecked(true);
 
-    auto* situacao = new QGroupBox(QStringLiteral("Situação do Estoque"));
+    auto* situacao = new QGroupBox(QStringLiteral("Situação do Estoque"), painel);
     auto* linhaSituacao = new QVBoxLayout(situacao);
-    rbSituacaoTodos = new QRadioButton(QStringLiteral("Todos"));
-    rbSituacaoBaixo = new QRadioButton(QStringLiteral("Baixo"));
-    rbSituacaoZerado = new QRadioButton(QStringLiteral("Zerado"));
-    rbSituacaoNormal = new QRadioButton(QStringLiteral("Normal"));
+    rbSituacaoTodos = new QRadioButton(QStringLiteral("Todos"), situacao);
+    rbSituacaoBaixo = new QRadioButton(QStringLiteral("Baixo"), situacao);
+    rbSituacaoZerado = new QRadioButton(QStringLiteral("Zerado"), situacao);
+    rbSituacaoNormal = new QRadioButton(QStringLiteral("Normal"), situacao);
     rbSituacaoTodos->setChecked(true);
     for (QRadioButton* b : {rbSituacaoTodos, rbSituacaoBaixo, rbSituacaoZerado, rbSituacaoNormal}) {
         linhaSituacao->addWidget(b);
@@ -101,29 +129,42 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
         });
     }
 
-    edQtdMinima = caixa(15);
-    edQtdMaxima = caixa(15);
+    edQtdMinima = new QLineEdit(painel);
+    edQtdMaxima = new QLineEdit(painel);
     for (QLineEdit* e : {edQtdMinima, edQtdMaxima})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
-    edCategoria = caixa(50, true);
-    edNomePreco = caixa(25, true);
-    edBarras = caixa(50);
-    edNomeItem = caixa(100, true);
-    edImovel = new QLineEdit(QStringLiteral("* TODOS *"));
-    edImovel->setReadOnly(true);
+    edCategoria = caixaTexto(painel, "categorias", "nome", true);
+    edNomePreco = caixaTexto(painel, "itensprecos", "nome", true);
+    edBarras = caixaTexto(painel, "itens", "barras", false);
+    edNomeItem = caixaTexto(painel, "itens", "nome", true);
+    // The property listed; a pick also becomes the program's selected property.
+    edImovel = new CampoPesquisa({[](QWidget* pai) {
+                                      return escolherNaPesquisa<TformImoveisPesquisa>(
+                                          pai, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+                                  },
+                                  "imoveis", "nome", "* TODOS *"},
+                                 painel);
+    connect(edImovel, &CampoPesquisa::idEscolhido, this, [this](const QString& id) {
+        if (id.isEmpty()) {
+            edImovel->definirId(imovelid); // the list always has a property
+            return;
+        }
+        imovelid = id;
+        if (aoMostrar()) carregar();
+    });
     for (QLineEdit* e : {edQtdMinima, edQtdMaxima, edCategoria, edNomePreco, edBarras, edNomeItem})
         connect(e, &QLineEdit::textChanged, this, [this] { aplicarFiltros(); });
 
     auto* campos = new QGridLayout;
     const QList<QPair<QString, QLineEdit*>> rotulos = {
-        {"Qtd. Mín.", edQtdMinima},   {"Qtd. Máxima", edQtdMaxima},      {"Categoria", edCategoria},
+        {"Qtd. Mín.", edQtdMinima},     {"Qtd. Máxima", edQtdMaxima},   {"Categoria", edCategoria},
         {"Nome do Preço", edNomePreco}, {"Código de Barras", edBarras}, {"Nome do Item", edNomeItem},
         {"Localização (Imóvel)", edImovel}};
     for (int i = 0; i < rotulos.size(); ++i) {
-        campos->addWidget(new QLabel(rotulos[i].first), (i / 4) * 2, i % 4);
+        campos->addWidget(new QLabel(rotulos[i].first, painel), (i / 4) * 2, i % 4);
         campos->addWidget(rotulos[i].second, (i / 4) * 2 + 1, i % 4);
     }
-    btnConfiguracoes = new QPushButton(QStringLiteral("Configurações"));
+    btnConfiguracoes = new QPushButton(QStringLiteral("Configurações"), painel);
     auto* menu = new QMenu(btnConfiguracoes);
     connect(menu->addAction(QStringLiteral("Trocar Empresa...")), &QAction::triggered, this,
             &TformEstoquesPesquisa::trocarEmpresa);
@@ -135,37 +176,27 @@ TformEstoquesPesquisa::TformEstoquesPesquisa(QWidget* pai)
     layoutFiltros()->addLayout(campos, 1);
     layoutFiltros()->addWidget(situacao);
 
-    lblTotal = new QLabel(QStringLiteral("Total Filtrado: 0"));
+    lblTotal = new QLabel(QStringLiteral("Total Filtrado: 0"), this);
     layout()->addWidget(lblTotal);
 
     btnCadastrar->setText(QStringLiteral("Alterar Estoque [F2]"));
-    // The item record window comes with the item register; until then there is nothing to open.
+    // A double click opens the movement; the button opens the row's item.
     btnEditar->setText(QStringLiteral("Editar Item"));
-    btnEditar->setEnabled(false);
-    disconnect(btnEditar, nullptr, nullptr, nullptr);
+    disconnect(btnEditar, &QPushButton::clicked, this, nullptr);
+    connect(btnEditar, &QPushButton::clicked, this, &TformEstoquesPesquisa::editarItem);
     btnExcluir->hide();
-    btnSelecionar->hide();
 
-    modelo()->definirColunas({
-        {"categorianome", "Categoria", 140},
-        {"itemnome", "Descrição do Produto", 260},
-        {"preconome", "Preço", 120},
-        {"totalestoque", "Qtd. em Estoque", 100, FormatoCampo::Padrao, Qt::AlignCenter},
-        {"compra", "Valor de Compra", 100, FormatoCampo::Moeda, Qt::AlignCenter},
-        {"venda", "Valor de Venda", 100, FormatoCampo::Moeda, Qt::AlignCenter},
-        {"totalcompra", "Total Compra", 100, FormatoCampo::Moeda, Qt::AlignCenter},
-        {"totalvenda", "Total Venda", 100, FormatoCampo::Moeda, Qt::AlignCenter},
-        {"minestoque", "Mín. Estoque", 90, FormatoCampo::Padrao, Qt::AlignCenter},
-        {"situacao", "Situação", 110},
-    });
+    grade()->definirColunas(colunasPosicao(true));
     grade()->setItemDelegate(new DelegadoSituacao(modelo(), this));
     connect(modelo(), &QAbstractItemModel::modelReset, this, [this] { aplicarFiltros(); });
-    atalho(QKeySequence(Qt::Key_F4), [this] { alterarEstoque(); });
+    atalho(QKeySequence(Qt::Key_F4), [this] { cadastrar(); });
     atalho(QKeySequence(Qt::Key_F5), [this] { carregar(); });
 }
 
 ConsultaSQL TformEstoquesPesquisa::consulta()
 {
+    // Only items with a category are listed: every load first gives the others the general one.
+    estoqueCategoriaGeral();
     TipoItemEstoque tipo = TipoItemEstoque::Todos;
     if (rbTipoProdutos->isChecked()) tipo = TipoItemEstoque::Produtos;
     if (rbTipoComplementos->isChecked()) tipo = TipoItemEstoque::Complementos;
@@ -175,8 +206,6 @@ ConsultaSQL TformEstoquesPesquisa::consulta()
 
 bool TformEstoquesPesquisa::aoMostrar()
 {
-    if (!exigirPermissao(QStringLiteral("Consultar Estoque"), true, this)) return false;
-    estoqueCategoriaGeral();
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" @ ") +
                    lerSessao(&TSessaoGlobal::imovelNome) + QStringLiteral(": Controle de Estoque ::."));
     // The property picker comes with the property register; without a property there is nothing to list.
@@ -184,14 +213,10 @@ bool TformEstoquesPesquisa::aoMostrar()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return false;
     }
-    if (!lerSessao(&TSessaoGlobal::imovelNome).isEmpty()) edImovel->setText(lerSessao(&TSessaoGlobal::imovelNome));
-    const bool verCompra = verificarPermissao(QStringLiteral("Editar Itens"), false);
-    for (const char* campo : {"compra", "totalcompra"})
-        grade()->setColumnHidden(modelo()->colunaDoCampo(campo), !verCompra);
+    edImovel->definirId(imovelid);
+    grade()->definirColunas(colunasPosicao(verificarPermissao(QStringLiteral("Editar Itens"), false)));
     return true;
 }
-
-void TformEstoquesPesquisa::carregar() { filtrar(); }
 
 bool TformEstoquesPesquisa::aplicarFiltros()
 {
@@ -221,17 +246,25 @@ bool TformEstoquesPesquisa::aplicarFiltros()
     return true;
 }
 
-void TformEstoquesPesquisa::alterarEstoque()
+std::unique_ptr<TformFormularioBase> TformEstoquesPesquisa::criarFormulario(bool)
 {
-    if (!temLinhas() || grade()->isRowHidden(linhaAtual())) return;
-    TformEstoquesFormulario janela(this);
-    janela.id = novoId();
-    janela.precoid = valorSelecionado(QStringLiteral("precoid")).toString();
-    janela.setWindowTitle(QStringLiteral(".:: Alteraração de Estoque - Qtd. Atual: ") +
-                          textoQuantidadeEstoque(valorSelecionado(QStringLiteral("totalestoque")).toDouble()) +
-                          QStringLiteral(" ::."));
-    janela.exec();
-    filtrar(valorSelecionado(QStringLiteral("precoid")).toString());
+    if (!temLinhas() || grade()->isRowHidden(linhaAtual())) return nullptr;
+    // The base gives it a new id: every change of stock is a movement of its own.
+    auto f = std::make_unique<TformEstoquesFormulario>(this);
+    f->precoid = valorSelecionado(QStringLiteral("precoid")).toString();
+    f->setWindowTitle(QStringLiteral(".:: Alteraração de Estoque - Qtd. Atual: ") +
+                      textoQuantidadeEstoque(valorSelecionado(QStringLiteral("totalestoque")).toDouble()) +
+                      QStringLiteral(" ::."));
+    return f;
+}
+
+void TformEstoquesPesquisa::editarItem()
+{
+    if (!temLinhas() || !verificarPermissao(QStringLiteral("Editar Itens"), true)) return;
+    TformItensFormulario item(this);
+    item.id = valorSelecionado(QStringLiteral("itemid")).toString();
+    item.exec();
+    filtrar();
 }
 
 void TformEstoquesPesquisa::otimizarEstoque()
@@ -258,7 +291,7 @@ void TformEstoquesPesquisa::trocarEmpresa()
     gravarSessao(&TSessaoGlobal::imovelId, QString());
     gravarSessao(&TSessaoGlobal::imovelNome, QString());
     imovelid.clear();
-    edImovel->clear();
+    edImovel->limpar();
     if (aoMostrar()) carregar();
 }
 

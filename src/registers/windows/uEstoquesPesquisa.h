@@ -1,6 +1,7 @@
 #pragma once
-#include "core/windows/uPesquisaBase.h"
+#include "core/windows/base/uPesquisaBase.h"
 
+class CampoPesquisa;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -31,25 +32,27 @@ public:
     QLineEdit* edNomePreco;
     QLineEdit* edBarras;
     QLineEdit* edNomeItem;
-    QLineEdit* edImovel;
+    CampoPesquisa* edImovel;
     QLabel* lblTotal;
     QPushButton* btnConfiguracoes;
 
     // Reloads the list from the database and filters it.
-    void carregar();
+    void carregar() { filtrar(); }
     // Hides the rows the filters leave out; false (told to the user) for a number box that
     // does not hold a number.
     bool aplicarFiltros();
-    // "Alterar Estoque [F2]".
-    void alterarEstoque();
+    // "Editar Item": the item record window of the row's item.
+    void editarItem();
     // "Otimizar Estoque...".
     void otimizarEstoque();
 
 protected:
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
-    void cadastrar() override { alterarEstoque(); }
-    void editar() override { alterarEstoque(); }
+    // "Alterar Estoque [F2]" (also F4 and a double click): the manual movement of the row's price.
+    std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+    void editar() override { cadastrar(); }
+    void teclaF3() override { carregar(); }
     QString tituloRelatorio() const override;
 
 private:

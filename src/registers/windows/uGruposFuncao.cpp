@@ -2,7 +2,7 @@
 
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/windows/camposFormulario.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/funcaoGrupos.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uComodosPesquisa.h"

@@ -1,9 +1,9 @@
 #include "registers/windows/uItensFormularioPreco.h"
 
-#include "core/formatoEdicao.h"
-#include "core/funcaoMoeda.h"
+#include "core/text/formatoEdicao.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/mensagens.h"
-#include "core/windows/camposFormulario.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/funcaoItens.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/registroBuffer.h"
-#include "core/windows/uDialogoBase.h"
+#include "core/records/registroBuffer.h"
+#include "core/windows/base/uDialogoBase.h"
 
 class QButtonGroup;
 class QLineEdit;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // What the online and mobile order pages show of an item: its description and whether it is
 // shown ("Sim" 1, "Não" 0, "Funcionário" 2: to employees only). id is the item. The save

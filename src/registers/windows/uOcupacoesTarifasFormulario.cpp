@@ -1,7 +1,7 @@
 #include "registers/windows/uOcupacoesTarifasFormulario.h"
 
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoOcupacoesTarifas.h"
 
 #include <QAbstractButton>

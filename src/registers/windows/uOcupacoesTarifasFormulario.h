@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uFormularioBase.h"
+#include "core/windows/base/uFormularioBase.h"
 
 // The record of one lodging tariff.
 class TformOcupacoesTarifasFormulario : public TformFormularioBase

@@ -1,8 +1,8 @@
 #include "registers/windows/uOcupacoesTarifasPesquisa.h"
 
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoOcupacoesTarifas.h"
 #include "registers/windows/uOcupacoesTarifasFormulario.h"
 

@@ -1,11 +1,11 @@
 #include "registers/windows/uPessoasFormulario.h"
 
-#include "core/funcaoBuscarCEP.h"
-#include "core/funcaoPermissoes.h"
+#include "core/cloud/funcaoBuscarCEP.h"
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/statusRegistro.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/windows/funcaoAbrirLink.h"
 #include "registers/funcaoPessoas.h"
 

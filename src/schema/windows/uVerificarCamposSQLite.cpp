@@ -1,8 +1,8 @@
 #include "schema/windows/uVerificarCamposSQLite.h"
 
-#include "core/formatoRegional.h"
+#include "core/text/formatoRegional.h"
 #include "core/mensagens.h"
-#include "core/uBanco.h"
+#include "core/data/uBanco.h"
 #include "schema/funcaoVerificarTodosCamposSQLite.h"
 #include "sync/funcaoReiniciarSync.h"
 

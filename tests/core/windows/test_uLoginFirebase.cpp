@@ -1,10 +1,11 @@
-#include "core/funcaoConfigINI.h"
-#include "core/funcaoMD5.h"
-#include "core/funcaoVersaoExe.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMD5.h"
+#include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
-#include "core/uVariaveisGlobais.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/windows/uLoginFirebase.h"
 #include "support/peerIdentidade.h"
+#include "support/janelasTeste.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,21 +13,6 @@
 #include <QPushButton>
 
 using Tipo = MensagensRoteirizadas::Tipo;
-
-namespace {
-void tecla(QWidget* w, int tecla, const QString& texto = {})
-{
-    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(w, &release);
-}
-
-void digitar(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) tecla(w, c.toUpper().unicode(), QString(c));
-}
-}
 
 class JanelaLoginNuvem : public PeerIdentidadeFixture
 {
@@ -53,11 +39,11 @@ TEST_F(JanelaLoginNuvem, EnterNaSenhaEntraComOEmailEmMinusculasESalva)
     TformLoginFirebase janela;
     EXPECT_TRUE(janela.windowTitle().contains(" :: Login do Administrador - v" + obterVersaoExe() + " ::."));
     janela.show();
-    digitar(janela.edEmail(), "Dono@Loja.COM");
+    digitarTexto(janela.edEmail(), "Dono@Loja.COM");
     EXPECT_EQ(janela.edEmail()->text(), "dono@loja.com");
-    digitar(janela.edSenha(), "segredo1");
+    digitarTexto(janela.edSenha(), "segredo1");
 
-    tecla(janela.edSenha(), Qt::Key_Return);
+    teclaEvento(janela.edSenha(), Qt::Key_Return);
 
     EXPECT_EQ(janela.result(), QDialog::Accepted);
     EXPECT_FALSE(janela.isVisible());
@@ -74,15 +60,15 @@ TEST_F(JanelaLoginNuvem, EnterSemSenhaNadaFazEEscFechaSemSalvar)
     // The stored e-mail fills the empty edit; Enter there moves on to the password.
     EXPECT_EQ(janela.edEmail()->text(), "dono@loja.com");
     janela.edEmail()->setFocus();
-    tecla(janela.edEmail(), Qt::Key_Return);
+    teclaEvento(janela.edEmail(), Qt::Key_Return);
     EXPECT_EQ(janela.focusWidget(), janela.edSenha());
 
-    tecla(janela.edSenha(), Qt::Key_Return);
+    teclaEvento(janela.edSenha(), Qt::Key_Return);
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(peer.contagem("signInWithPassword"), 0);
 
-    digitar(janela.edSenha(), "segredo1");
-    tecla(janela.edSenha(), Qt::Key_Escape);
+    digitarTexto(janela.edSenha(), "segredo1");
+    teclaEvento(janela.edSenha(), Qt::Key_Escape);
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(janela.result(), QDialog::Rejected);
     EXPECT_EQ(peer.contagem("signInWithPassword"), 0);

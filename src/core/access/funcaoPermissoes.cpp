@@ -1,0 +1,146 @@
+#include "core/access/funcaoPermissoes.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/funcaoLog.h"
+#include "core/text/funcaoMD5.h"
+#include "core/text/funcaoRemoverAcentos.h"
+#include "core/mensagens.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <exception>
+
+namespace {
+QString md5(const QString& t) { return gerarMD5(t, 1); }
+
+bool foraDeProducao() { return SessaoGlobal.modoProducao.load() != 1; }
+
+// The connection for a check or a grant. Outside production the reason it is missing is
+// told to the user (support sees it); the caller goes on and the read then fails.
+QSqlDatabase conexao(const QString& permissao)
+{
+    if (!formBanco().configurado()) {
+        if (foraDeProducao()) mensagens().avisar("Banco de Dados não carregado..\r" + permissao);
+        return formBanco().Banco();
+    }
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen() && foraDeProducao())
+        mensagens().avisar("E32 => " + permissao + "\r" + formBanco().ultimoErro());
+    return db;
+}
+
+void registrarErroLeitura(const QString& erro)
+{
+    if (foraDeProducao()) gravarLog("Permissão 63: \r" + erro, QStringLiteral("erro_63_permissao"), QStringLiteral("\\"));
+}
+
+// Reads the row: *concede tells whether it holds the marker. False with erro set when the read
+// failed (a connection that is not open fails without an error text of its own).
+bool lerLinha(const QSqlDatabase& db, const QString& idLinha, const QString& marcador, bool* concede, QString* erro)
+{
+    *concede = false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = db.isOpen() && q.prepare(QStringLiteral("SELECT \"permissao\" FROM \"permissoes\" WHERE \"id\" = ?"));
+    if (ok) {
+        q.addBindValue(idLinha);
+        ok = q.exec();
+    }
+    if (!ok) {
+        *erro = q.lastError().text();
+        if (erro->trimmed().isEmpty()) *erro = QStringLiteral("banco de dados não conectado");
+        return false;
+    }
+    *concede = q.next() && q.value(0).toString() == marcador;
+    return true;
+}
+}
+
+QString chavePermissao(const QString& permissao)
+{
+    QString k = removerAcentos(permissao);
+    for (QChar& c : k)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    k.remove(u' ');
+    return k;
+}
+
+QString idLinhaPermissao(const QString& pessoaId, const QString& permissao, const QString& empresaId)
+{
+    return md5(md5(pessoaId) + md5(chavePermissao(permissao)) + empresaId);
+}
+
+QString marcadorPermissao(const QString& idLinha, const QString& pessoaId) { return md5(idLinha + pessoaId); }
+
+bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QString& pessoaId)
+{
+    const QString pessoa = pessoaId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : pessoaId;
+    QSqlDatabase db = conexao(permissao);
+
+    bool concedida = false;
+    try {
+        const QString idLinha = idLinhaPermissao(pessoa, permissao, lerSessao(&TSessaoGlobal::empresaId));
+        QString erro;
+        if (!lerLinha(db, idLinha, marcadorPermissao(idLinha, pessoa), &concedida, &erro)) {
+            registrarErroLeitura(erro);
+            return false;
+        }
+        // With nobody logged in there is nobody to grant anything to.
+        if (ehAdministrador(pessoa)) concedida = true;
+        if (pessoa.isEmpty()) concedida = false;
+
+        if (!concedida && mostrarMensagem)
+            mensagens().avisar("Você não tem permissão para \"" + permissao
+                               + "\"\r\rCaso precise dessa permissão fale com o Administrador do Sistema!");
+    } catch (const std::exception& e) {
+        registrarErroLeitura(QString::fromUtf8(e.what()));
+        return false;
+    } catch (...) {
+        registrarErroLeitura(QStringLiteral("erro desconhecido"));
+        return false;
+    }
+    return concedida;
+}
+
+bool exigirPermissao(const QString& permissao, bool mostrarMensagem, QObject* janela)
+{
+    bool concedida = false;
+    try {
+        concedida = verificarPermissao(permissao, mostrarMensagem);
+    } catch (...) {
+        concedida = false;
+    }
+    if (!concedida && janela) QMetaObject::invokeMethod(janela, "close", Qt::QueuedConnection);
+    return concedida;
+}
+
+bool gravarPermissao(const QString& pessoaId, const QString& permissao, bool conceder)
+{
+    try {
+        QSqlDatabase db = conexao(permissao);
+        const QString idLinha = idLinhaPermissao(pessoaId, permissao, lerSessao(&TSessaoGlobal::empresaId));
+        const QString valor = conceder ? marcadorPermissao(idLinha, pessoaId) : QString::fromLatin1(kPermissaoRevogada);
+
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"permissoes\" WHERE \"id\" = ?"))) return false;
+        q.addBindValue(idLinha);
+        if (!q.exec() || !q.next()) return false;
+        const bool existe = q.value(0).toInt() > 0;
+        q.finish();
+
+        const QVariantMap campos{{QStringLiteral("funcionarioid"), pessoaId}, {QStringLiteral("permissao"), valor}};
+        if (existe) return atualizarLinha(db, QStringLiteral("permissoes"), idLinha, campos);
+        if (!conceder) return true; // a right never granted stays without a row
+        QVariantMap novo = campos;
+        novo.insert(QStringLiteral("id"), idLinha);
+        return !inserirLinha(db, QStringLiteral("permissoes"), novo).isEmpty();
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,197 @@
+#include "core/access/uLoginFuncionarioLogica.h"
+
+#include "core/text/formatoRegional.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/funcaoLog.h"
+#include "core/access/funcaoSenha.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "core/mensagens.h"
+#include "core/session/notificacaoSessao.h"
+#include "core/data/uBanco.h"
+#include "core/settings/uCriptografia.h"
+#include "core/session/uVariaveisGlobais.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sodium.h>
+
+namespace {
+const QString kArquivo = QString::fromLatin1(kArquivoConfigLocal);
+const QString kSecao = QString::fromLatin1(kSecaoLoginFuncionario);
+
+// Longest typed login looked up; nothing stored is longer, and Firebird refuses a bound value
+// longer than the parameter it compares with.
+constexpr qsizetype kTamanhoMaximoLogin = 1000;
+
+// The plain value of a setting that must be stored encrypted; empty when it is not (a value
+// in the clear is never trusted as a secret).
+QString segredoCifrado(const QString& armazenado)
+{
+    if (armazenado.isEmpty()) return QString();
+    const QString claro = descriptografar(armazenado);
+    return claro == armazenado ? QString() : claro;
+}
+
+bool iguaisTempoConstante(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return x.size() == y.size() && sodium_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+}
+
+void lembrarLogin(bool lembrar, const QString& login, const QString& senha)
+{
+    gravarINIString(kSecao, QStringLiteral("checkLembrarLogin"), lembrar ? QStringLiteral("true") : QStringLiteral("false"), kArquivo);
+    gravarINIString(kSecao, QStringLiteral("edLogin"), lembrar ? login : QString(), kArquivo);
+    gravarINIString(kSecao, QStringLiteral("edSenha"), lembrar ? criptografar(senha) : QString(), kArquivo);
+}
+
+void entrar(const QString& id, const QString& nome)
+{
+    bool tinhaImovel = false;
+    {
+        QMutexLocker l(&travaSessao());
+        SessaoGlobal.usuarioId = id;
+        SessaoGlobal.usuarioNome = nome;
+        // A login always starts without a working cash register or a selected property; the
+        // screens that need one ask for it again.
+        SessaoGlobal.caixaId.clear();
+        tinhaImovel = !SessaoGlobal.imovelId.isEmpty();
+        SessaoGlobal.imovelId.clear();
+        SessaoGlobal.imovelNome.clear();
+    }
+    // Told outside the session's lock: the windows read the session in their slots.
+    notificacaoSessao().avisarUsuarioTrocado(id);
+    if (tinhaImovel) notificacaoSessao().avisarImovelTrocado(QString());
+}
+
+struct Pessoa
+{
+    bool encontrada = false;
+    QString id, nome, senha;
+};
+
+bool buscarPessoa(const QString& login, Pessoa& p, QString* erro)
+{
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) {
+        *erro = formBanco().ultimoErro();
+        return false;
+    }
+    const QString email = localeBR().toLower(login);
+    const QString digitos = soNumeros(login);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND ");
+    if (!digitos.isEmpty())
+        sql += QStringLiteral("(\"docfin\" = CAST(? AS VARCHAR(1000)) OR \"email\" = CAST(? AS VARCHAR(1000)))");
+    else
+        sql += QStringLiteral("\"email\" = CAST(? AS VARCHAR(1000))");
+    if (!q.prepare(sql)) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (!digitos.isEmpty()) q.addBindValue(digitos);
+    q.addBindValue(email);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        p.encontrada = true;
+        p.id = q.value(0).toString();
+        p.nome = q.value(1).toString();
+        p.senha = q.value(2).toString();
+    }
+    return true;
+}
+
+// The password was right but stored in an older form: from now on only its hash is kept.
+// A failure here does not stop the login; the next login tries again.
+void atualizarSenha(const QString& pessoaId, const QString& senha)
+{
+    const QString hash = gerarHashSenha(senha);
+    QString erro = QStringLiteral("hash não gerado");
+    if (!hash.isEmpty()
+        && atualizarLinha(formBanco().Banco(), QStringLiteral("pessoas"), pessoaId, {{QStringLiteral("senha"), hash}}, &erro))
+        return;
+    if (SessaoGlobal.modoProducao.load() != 1)
+        gravarLog("Senha de acesso não convertida para o formato protegido (pessoa " + pessoaId + "): " + erro,
+                  QStringLiteral("erro_senha_funcionario"), QStringLiteral("\\"));
+}
+}
+
+LoginLembrado lerLoginLembrado()
+{
+    LoginLembrado r;
+    ArquivoINI ini(kArquivo);
+    r.lembrar = ini.lerString(kSecao, QStringLiteral("checkLembrarLogin"), QStringLiteral("true")) == QLatin1String("true");
+    r.login = ini.lerString(kSecao, QStringLiteral("edLogin"), QString());
+    const QString armazenada = ini.lerString(kSecao, QStringLiteral("edSenha"), QString());
+    r.senha = segredoCifrado(armazenada);
+    if (!armazenada.isEmpty() && descriptografar(armazenada) == armazenada)
+        gravarINIString(kSecao, QStringLiteral("edSenha"), QString(), kArquivo); // found in the clear
+    return r;
+}
+
+ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, const QString& senha, bool lembrar)
+{
+    using R = ResultadoLoginFuncionario;
+    if (loginDigitado.trimmed().isEmpty()) { // blanks alone would match people without an e-mail
+        mensagens().avisar(QStringLiteral("Informe o CPF ou E-mail..."));
+        return R::LoginVazio;
+    }
+    if (senha.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe a senha..."));
+        return R::SenhaVazia;
+    }
+    const QString login = loginDigitado.trimmed();
+
+    // The administrator: the account e-mail, exactly, and the account password that the cloud
+    // login stored encrypted. A password kept in the clear is not accepted here.
+    {
+        ArquivoINI ini(kArquivo);
+        const QString emailConta = ini.lerString(kSecao, QStringLiteral("Firebaseemail"), QString());
+        const QString uid = idAdministrador(ini.lerString(kSecao, QStringLiteral("FirebaseLocalUID"), QString()));
+        const QString senhaConta = segredoCifrado(ini.lerString(kSecao, QStringLiteral("SenhaAdministrador"), QString()));
+        if (!emailConta.isEmpty() && !uid.isEmpty() && login == emailConta && !senhaConta.isEmpty()
+            && iguaisTempoConstante(senha, senhaConta)) {
+            entrar(uid, QStringLiteral("Administrador"));
+            lembrarLogin(lembrar, login, senha);
+            return R::Administrador;
+        }
+    }
+
+    Pessoa p;
+    QString erro;
+    if (login.size() <= kTamanhoMaximoLogin && !buscarPessoa(login, p, &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível consultar o cadastro de pessoas."), erro));
+        return R::ErroBanco;
+    }
+
+    R r;
+    if (!p.encontrada) {
+        if (localeBR().toLower(login) == lerSessao(&TSessaoGlobal::firebaseEmail)) {
+            mensagens().avisar(QStringLiteral("Sua senha está incorreta!"));
+            r = R::SenhaContaIncorreta;
+        } else if (login == lerINIString(kSecao, QStringLiteral("Firebaseemail"), kArquivo, QString())) {
+            r = R::LoginNuvem;
+        } else {
+            mensagens().avisar("O Email ou CPF " + login + " não está cadastrado!");
+            r = R::NaoCadastrado;
+        }
+    } else {
+        bool antiga = false;
+        if (conferirSenha(senha, p.senha, &antiga)) {
+            if (antiga) atualizarSenha(p.id, senha);
+            entrar(p.id, p.nome);
+            r = R::Funcionario;
+        } else {
+            mensagens().avisar(QStringLiteral("Sua senha está incorreta!"));
+            r = R::SenhaIncorreta;
+        }
+    }
+    lembrarLogin(lembrar && loginEfetuado(r), login, senha);
+    return r;
+}

@@ -1,0 +1,117 @@
+#include "core/data/funcaoCarimbo.h"
+
+#include "core/text/funcaoDatas.h"
+#include "core/text/funcaoUUID.h"
+#include "core/data/uBanco.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+
+bool nomesValidos(const QString& tabela, const QVariantMap& campos, QString* erro)
+{
+    if (!identificadorValido(tabela)) {
+        definirErro(erro, "Nome de tabela inválido: " + tabela);
+        return false;
+    }
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        if (!identificadorValido(it.key())) {
+            definirErro(erro, "Nome de coluna inválido: " + it.key());
+            return false;
+        }
+    return true;
+}
+
+QString aspas(const QString& nome) { return '"' + nome + '"'; }
+}
+
+bool identificadorValido(const QString& nome)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    return re.match(nome).hasMatch();
+}
+
+QVariant valorDataHora(const QSqlDatabase& db, const QDateTime& quando)
+{
+    if (!quando.isValid()) return QVariant(QMetaType(QMetaType::QDateTime));
+    if (ehFirebird(db)) return quando;
+    return dataParaTextoSQL(quando);
+}
+
+void carimbarLinha(QVariantMap& campos, const QSqlDatabase& db)
+{
+    campos.insert(QStringLiteral("dataupdate"), valorDataHora(db, agoraUTC()));
+    campos.insert(QStringLiteral("sincronizado"), 0);
+}
+
+bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos, QString* erro)
+{
+    if (!nomesValidos(tabela, campos, erro)) return false;
+    QStringList colunas, marcas;
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
+        colunas << aspas(it.key());
+        marcas << QStringLiteral("?");
+    }
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO " + aspas(tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")");
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro)
+{
+    if (campos.value("id").toString().isEmpty()) campos.insert("id", novoId());
+    carimbarLinha(campos, db);
+    return inserirLinhaSemCarimbo(db, tabela, campos, erro) ? campos.value("id").toString() : QString();
+}
+
+bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)
+{
+    campos.remove("id");
+    carimbarLinha(campos, db);
+    if (!nomesValidos(tabela, campos, erro)) return false;
+    QStringList sets;
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
+    QSqlQuery q(db);
+    q.prepare("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?");
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
+    q.addBindValue(id);
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    if (q.numRowsAffected() == 0) {
+        definirErro(erro, "Registro não encontrado: " + id);
+        return false;
+    }
+    return true;
+}
+
+bool gravarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)
+{
+    if (!identificadorValido(tabela)) {
+        definirErro(erro, "Nome de tabela inválido: " + tabela);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare("SELECT COUNT(*) FROM " + aspas(tabela) + " WHERE \"id\" = ?");
+    q.addBindValue(id);
+    if (!q.exec() || !q.next()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    if (q.value(0).toInt() > 0) return atualizarLinha(db, tabela, id, campos, erro);
+    campos.insert("id", id);
+    return !inserirLinha(db, tabela, campos, erro).isEmpty();
+}

@@ -1,0 +1,622 @@
+#include "core/data/uBanco.h"
+
+#include "core/text/funcaoRemoverAcentos.h"
+
+#include "core/settings/funcaoConfigINI.h"
+#include "core/settings/uCriptografia.h"
+#include "platform/pastaPrograma.h"
+
+#include <QFileInfo>
+#include <QDateTime>
+#include <QMutex>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <QThreadStorage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <ibase.h>
+
+namespace {
+// A statement prepared on a connection's attachment with the client library itself, its
+// parameters passed as texts (the server converts them to the types it described) and its
+// numbers read as doubles.
+struct DeclaracaoPreparada
+{
+    isc_stmt_handle stmt = 0;
+    XSQLDA* entrada = nullptr;
+    XSQLDA* saida = nullptr;
+    std::vector<std::unique_ptr<char[]>> dados; // one buffer per output column
+    std::vector<short> nulos;                  // the output columns' NULL flags
+
+    DeclaracaoPreparada() = default;
+    DeclaracaoPreparada(const DeclaracaoPreparada&) = delete;
+    DeclaracaoPreparada& operator=(const DeclaracaoPreparada&) = delete;
+    ~DeclaracaoPreparada()
+    {
+        // On an attachment already gone the client answers an error, nothing more.
+        ISC_STATUS_ARRAY st{};
+        if (stmt) isc_dsql_free_statement(st, &stmt, DSQL_drop);
+        std::free(entrada);
+        std::free(saida);
+    }
+};
+}
+
+struct TformBanco::PorThread
+{
+    // Statements kept prepared on the main connection, by their text, and the attachment they
+    // belong to. They go before the connection closes.
+    isc_db_handle anexoPreparadas = 0;
+    std::map<QString, std::unique_ptr<DeclaracaoPreparada>> preparadas;
+    void largarPreparadas()
+    {
+        preparadas.clear();
+        anexoPreparadas = 0;
+    }
+
+    QString nomeBanco;
+    quint64 geracao = 0;
+    QString nomeNF;
+    QString arquivoNFAberto;
+    QString erro;
+
+    static void remover(QString& nome)
+    {
+        if (nome.isEmpty()) return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            if (db.isValid()) db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        nome.clear();
+    }
+    ~PorThread()
+    {
+        largarPreparadas();
+        remover(nomeBanco);
+        remover(nomeNF);
+    }
+};
+
+namespace {
+QMutex travaParametros;
+ParametrosBanco parametrosAtuais;
+QString arquivoNFDefinido;
+std::atomic<quint64> geracaoAtual{1};
+QThreadStorage<TformBanco::PorThread*>* armazenamento()
+{
+    static QThreadStorage<TformBanco::PorThread*> s;
+    return &s;
+}
+std::atomic<quint64> contadorNomes{0};
+
+QString nomeConexao(const char* prefixo)
+{
+    return QStringLiteral("%1_%2").arg(prefixo).arg(++contadorNomes);
+}
+}
+
+TformBanco& TformBanco::instancia()
+{
+    static TformBanco* b = new TformBanco; // lives until the process ends
+    return *b;
+}
+
+TformBanco& formBanco() { return TformBanco::instancia(); }
+
+bool ehFirebird(const QSqlDatabase& db) { return db.driverName() == QLatin1String(kDriverFirebird); }
+
+TformBanco::PorThread& TformBanco::local()
+{
+    auto* s = armazenamento();
+    if (!s->hasLocalData()) s->setLocalData(new PorThread);
+    return *s->localData();
+}
+
+void TformBanco::configurar(const ParametrosBanco& p)
+{
+    {
+        QMutexLocker l(&travaParametros);
+        parametrosAtuais = p;
+    }
+    ++geracaoAtual;
+}
+
+ParametrosBanco TformBanco::parametros() const
+{
+    QMutexLocker l(&travaParametros);
+    return parametrosAtuais;
+}
+
+bool TformBanco::configurado() const
+{
+    QMutexLocker l(&travaParametros);
+    return !parametrosAtuais.arquivo.isEmpty();
+}
+
+QSqlDatabase TformBanco::Banco()
+{
+    PorThread& t = local();
+    const quint64 g = geracaoAtual.load();
+    if (t.nomeBanco.isEmpty() || t.geracao != g) {
+        t.largarPreparadas();
+        PorThread::remover(t.nomeBanco);
+        const ParametrosBanco p = parametros();
+        t.nomeBanco = nomeConexao("Banco");
+        t.geracao = g;
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, t.nomeBanco);
+        db.setHostName(p.host);
+        if (!p.host.isEmpty()) db.setPort(p.porta);
+        db.setDatabaseName(p.arquivo);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    }
+    QSqlDatabase db = QSqlDatabase::database(t.nomeBanco, false);
+    if (!db.isOpen() && !db.databaseName().isEmpty()) {
+        if (db.open())
+            t.erro.clear();
+        else
+            t.erro = db.lastError().text();
+    } else if (db.databaseName().isEmpty()) {
+        t.erro = QStringLiteral("Banco de dados não configurado.");
+    }
+    return db;
+}
+
+bool TformBanco::conectar(QString* erro)
+{
+    QSqlDatabase db = Banco();
+    if (!db.isOpen() && erro) *erro = local().erro;
+    return db.isOpen();
+}
+
+void TformBanco::desconectar()
+{
+    {
+        QMutexLocker l(&travaParametros);
+        parametrosAtuais.arquivo.clear();
+    }
+    ++geracaoAtual;
+    local().largarPreparadas();
+    PorThread::remover(local().nomeBanco);
+}
+
+bool TformBanco::conectado()
+{
+    return configurado() && Banco().isOpen();
+}
+
+void TformBanco::definirArquivoNF(const QString& caminho)
+{
+    QMutexLocker l(&travaParametros);
+    arquivoNFDefinido = caminho;
+}
+
+QString TformBanco::arquivoNF() const
+{
+    QMutexLocker l(&travaParametros);
+    return arquivoNFDefinido.isEmpty() ? caminhoPrograma("nfdados.db") : arquivoNFDefinido;
+}
+
+QSqlDatabase TformBanco::ConexaNF()
+{
+    PorThread& t = local();
+    const QString arquivo = arquivoNF();
+    if (t.nomeNF.isEmpty() || t.arquivoNFAberto != arquivo) {
+        PorThread::remover(t.nomeNF);
+        t.nomeNF = nomeConexao("ConexaNF");
+        t.arquivoNFAberto = arquivo;
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverSQLite, t.nomeNF);
+        db.setDatabaseName(arquivo);
+    }
+    QSqlDatabase db = QSqlDatabase::database(t.nomeNF, false);
+    if (!db.isOpen() && !db.open()) t.erro = db.lastError().text();
+    return db;
+}
+
+QString TformBanco::ultimoErro() const
+{
+    return const_cast<TformBanco*>(this)->local().erro;
+}
+
+QSqlQuery TformBanco::query() { return QSqlQuery(Banco()); }
+QSqlQuery TformBanco::querynf() { return QSqlQuery(ConexaNF()); }
+
+namespace {
+QString alvoFirebird(const ParametrosBanco& p)
+{
+    if (p.host.isEmpty()) return p.arquivo;
+    return QStringLiteral("%1/%2:%3").arg(p.host).arg(p.porta).arg(p.arquivo);
+}
+
+// The attach parameters with the user and password.
+QByteArray dpbComUsuario(const ParametrosBanco& p)
+{
+    const QByteArray usuario = p.usuario.toUtf8(), senha = p.senha.toUtf8();
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(usuario.size())).append(usuario);
+    dpb.append(char(isc_dpb_password)).append(char(senha.size())).append(senha);
+    return dpb;
+}
+
+QString textoStatus(const ISC_STATUS* st)
+{
+    QString texto;
+    char buf[512];
+    const ISC_STATUS* pv = st;
+    while (fb_interpret(buf, sizeof(buf), &pv)) {
+        if (!texto.isEmpty()) texto += ' ';
+        texto += QString::fromUtf8(buf);
+    }
+    return texto;
+}
+}
+
+bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro)
+{
+    const QByteArray alvo = alvoFirebird(p).toUtf8();
+    QByteArray dpb = dpbComUsuario(p);
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(ligada ? 1 : 0));
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    isc_attach_database(st, 0, alvo.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    if (st[0] == 1 && st[1]) {
+        if (erro) *erro = textoStatus(st);
+        return false;
+    }
+    isc_detach_database(st, &db);
+    return true;
+}
+
+bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro)
+{
+    const QString alvo = alvoFirebird(p);
+    auto aspas = [](QString t) { return "'" + t.replace('\'', "''") + "'"; };
+    // DDL takes no parameters; the path is ours and every text is quoted as a literal.
+    const QByteArray sql = ("CREATE DATABASE " + aspas(alvo) + " USER " + aspas(p.usuario) + " PASSWORD "
+                            + aspas(p.senha) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+                               .toUtf8();
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
+    if (st[0] == 1 && st[1]) {
+        if (erro) *erro = textoStatus(st);
+        return false;
+    }
+    isc_detach_database(st, &db);
+    return true;
+}
+
+QString senhaAdministradorBanco()
+{
+    const QString guardada = lerINIString("Banco_Dados", "SenhaSYSDBA", "config-local.ini", QString());
+    if (guardada.isEmpty()) return QString::fromLatin1(kSenhaAdministradorPadrao);
+    const QString s = descriptografar(guardada);
+    return s.isEmpty() ? QString::fromLatin1(kSenhaAdministradorPadrao) : s;
+}
+
+bool gravarSenhaAdministradorBanco(const QString& senha)
+{
+    return gravarINIString("Banco_Dados", "SenhaSYSDBA", criptografar(senha), "config-local.ini");
+}
+
+EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro)
+{
+    const QByteArray alvo = alvoFirebird(p).toUtf8();
+    const QByteArray dpb = dpbComUsuario(p);
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    isc_attach_database(st, 0, alvo.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    if (!(st[0] == 1 && st[1])) {
+        isc_detach_database(st, &db);
+        return EstadoArquivoBanco::Abre;
+    }
+    if (erro) *erro = textoStatus(st);
+    if (st[1] == isc_bad_db_format) return EstadoArquivoBanco::NaoEhBanco;
+    // A failed read of the file with no error of the system behind it: the file ends before
+    // the database it begins with (an empty or cut copy). A disk error carries the system's
+    // error and is left alone, as is a file that cannot be opened at all.
+    if (st[1] != isc_io_error || st[2] != isc_arg_string || qstrcmp(reinterpret_cast<const char*>(st[3]), "read") != 0)
+        return EstadoArquivoBanco::OutraFalha;
+    for (const ISC_STATUS* s = st; *s != isc_arg_end; s += (*s == isc_arg_cstring ? 3 : 2))
+        if ((*s == isc_arg_gds && s[1] == isc_io_read_err) || *s == isc_arg_unix) return EstadoArquivoBanco::OutraFalha;
+    return EstadoArquivoBanco::NaoEhBanco;
+}
+
+CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto)
+{
+    const QString simples = removerAcentos(texto);
+    if (dialeto == DialetoSQL::Firebird) {
+        QString padrao = simples;
+        padrao.replace(u'\\', QLatin1String("\\\\"));
+        padrao.replace(u'%', QLatin1String("\\%"));
+        padrao.replace(u'_', QLatin1String("\\_"));
+        // The value cast to a text of its own: one longer than the column compares (and
+        // finds nothing) instead of raising a truncation error.
+        return {coluna + QStringLiteral(" COLLATE UNICODE_CI_AI LIKE CAST(? AS VARCHAR(%1)) ESCAPE '\\'").arg(2002),
+                '%' + padrao + '%'};
+    }
+    static const QString acentuadas = QStringLiteral("áàâäãéèêëíìîïóòôöõúùûüñçÁÀÂÄÃÉÈÊËÍÌÎÏÓÒÔÖÕÚÙÛÜÑÇ");
+    const QString semAcento = removerAcentos(acentuadas);
+    QString padrao = QStringLiteral("*");
+    for (const QChar c : simples) {
+        if (!c.isLetter()) {
+            // Inside a class every character is plain, "*", "?" and "[" included.
+            padrao += c == u']' ? QString(c) : QStringLiteral("[%1]").arg(c);
+            continue;
+        }
+        QString formas = QString(c.toLower()) + c.toUpper();
+        for (int i = 0; i < acentuadas.size(); ++i)
+            if (semAcento[i].toLower() == c.toLower()) formas += acentuadas[i];
+        padrao += '[' + formas + ']';
+    }
+    return {coluna + QStringLiteral(" GLOB ?"), padrao + '*'};
+}
+
+namespace {
+bool falhou(const ISC_STATUS* st) { return st[0] == 1 && st[1] != 0; }
+
+XSQLDA* novaDescricao(short colunas)
+{
+    const short n = std::max<short>(colunas, 1);
+    auto* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = n;
+    return da;
+}
+
+// Reading only, each statement seeing what was committed when it runs; such a transaction
+// keeps no old record versions alive either.
+bool iniciarLeitura(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
+{
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    isc_start_transaction(st, tr, 1, anexo, static_cast<unsigned short>(sizeof(tpb)), tpb);
+    return !falhou(st);
+}
+
+void encerrarLeitura(isc_tr_handle* tr)
+{
+    ISC_STATUS_ARRAY st{};
+    if (*tr) isc_commit_transaction(st, tr);
+    if (*tr) isc_rollback_transaction(st, tr);
+}
+
+// The output columns as the program reads them: numbers with decimals (and every float) as
+// doubles, whole numbers as 64-bit integers, texts, dates and times as they are; all nullable.
+bool prepararSaidas(DeclaracaoPreparada* d, QString* erro)
+{
+    d->dados.clear();
+    for (short i = 0; i < d->saida->sqld; ++i) {
+        XSQLVAR& v = d->saida->sqlvar[i];
+        const short tipo = v.sqltype & ~1;
+        int bytes = v.sqllen;
+        switch (tipo) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            v.sqltype = static_cast<short>(v.sqlscale < 0 ? SQL_DOUBLE : SQL_INT64);
+            v.sqlscale = 0;
+            v.sqllen = bytes = 8;
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            v.sqltype = SQL_DOUBLE;
+            v.sqllen = bytes = 8;
+            break;
+        case SQL_VARYING: bytes = v.sqllen + 2; break;
+        case SQL_TEXT:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_BOOLEAN: break;
+        default:
+            if (erro) *erro = QStringLiteral("Tipo de coluna sem leitura: %1").arg(tipo);
+            return false;
+        }
+        v.sqltype |= 1;
+        d->dados.push_back(std::make_unique<char[]>(static_cast<size_t>(std::max(bytes, 8))));
+    }
+    d->nulos.assign(static_cast<size_t>(d->saida->sqld), 0);
+    for (short i = 0; i < d->saida->sqld; ++i) {
+        d->saida->sqlvar[i].sqldata = d->dados[static_cast<size_t>(i)].get();
+        d->saida->sqlvar[i].sqlind = &d->nulos[static_cast<size_t>(i)];
+    }
+    return true;
+}
+
+std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, const QString& sql, QString* erro)
+{
+    auto d = std::make_unique<DeclaracaoPreparada>();
+    ISC_STATUS_ARRAY st{};
+    isc_tr_handle tr = 0;
+    auto falha = [&]() -> std::unique_ptr<DeclaracaoPreparada> {
+        if (erro) *erro = textoStatus(st);
+        encerrarLeitura(&tr);
+        return nullptr;
+    };
+    if (!iniciarLeitura(st, anexo, &tr)) return falha();
+    isc_dsql_allocate_statement(st, anexo, &d->stmt);
+    if (falhou(st)) return falha();
+    d->saida = novaDescricao(1);
+    const QByteArray texto = sql.toUtf8();
+    isc_dsql_prepare(st, &tr, &d->stmt, 0, texto.constData(), SQL_DIALECT_V6, d->saida);
+    if (falhou(st)) return falha();
+    if (d->saida->sqld > d->saida->sqln) {
+        const short n = d->saida->sqld;
+        std::free(d->saida);
+        d->saida = novaDescricao(n);
+        isc_dsql_describe(st, &d->stmt, SQL_DIALECT_V6, d->saida);
+        if (falhou(st)) return falha();
+    }
+    d->entrada = novaDescricao(1);
+    isc_dsql_describe_bind(st, &d->stmt, SQL_DIALECT_V6, d->entrada);
+    if (falhou(st)) return falha();
+    if (d->entrada->sqld > d->entrada->sqln) {
+        const short n = d->entrada->sqld;
+        std::free(d->entrada);
+        d->entrada = novaDescricao(n);
+        isc_dsql_describe_bind(st, &d->stmt, SQL_DIALECT_V6, d->entrada);
+        if (falhou(st)) return falha();
+    }
+    encerrarLeitura(&tr);
+    if (!prepararSaidas(d.get(), erro)) return nullptr;
+    return d;
+}
+
+// A parameter as the text the server converts to the type it described.
+QByteArray textoParametro(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+    case QMetaType::Double:
+    case QMetaType::Float: return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Bool: return v.toBool() ? "TRUE" : "FALSE";
+    default: return v.toString().toUtf8();
+    }
+}
+
+QVariant valorColuna(const XSQLVAR& v)
+{
+    if (*v.sqlind < 0) return QVariant();
+    const char* p = v.sqldata;
+    switch (v.sqltype & ~1) {
+    case SQL_DOUBLE: return *reinterpret_cast<const double*>(p);
+    case SQL_INT64: return static_cast<qlonglong>(*reinterpret_cast<const ISC_INT64*>(p));
+    case SQL_VARYING: return QString::fromUtf8(p + 2, *reinterpret_cast<const short*>(p));
+    case SQL_TEXT: return QString::fromUtf8(p, v.sqllen);
+    case SQL_BOOLEAN: return *p != 0;
+    case SQL_TIMESTAMP: {
+        tm t{};
+        isc_decode_timestamp(reinterpret_cast<const ISC_TIMESTAMP*>(p), &t);
+        const int ms = static_cast<int>(reinterpret_cast<const ISC_TIMESTAMP*>(p)->timestamp_time % 10000) / 10;
+        return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec, ms));
+    }
+    case SQL_TYPE_DATE: {
+        tm t{};
+        isc_decode_sql_date(reinterpret_cast<const ISC_DATE*>(p), &t);
+        return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    }
+    case SQL_TYPE_TIME: {
+        tm t{};
+        isc_decode_sql_time(reinterpret_cast<const ISC_TIME*>(p), &t);
+        const int ms = static_cast<int>(*reinterpret_cast<const ISC_TIME*>(p) % 10000) / 10;
+        return QTime(t.tm_hour, t.tm_min, t.tm_sec, ms);
+    }
+    }
+    return QVariant();
+}
+
+// The attachment of a Qt connection, as the client library knows it; 0 when it is not open.
+isc_db_handle anexoDe(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver()) return 0;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || h.metaType().sizeOf() != static_cast<qsizetype>(sizeof(isc_db_handle))) return 0;
+    return *static_cast<const isc_db_handle*>(h.constData());
+}
+}
+
+bool TformBanco::linhaPreparada(const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro)
+{
+    linha->clear();
+    PorThread& t = local();
+    const QSqlDatabase db = Banco();
+    isc_db_handle anexo = anexoDe(db);
+    if (!anexo) {
+        if (erro) *erro = db.isOpen() ? QStringLiteral("Conexão sem anexo do Firebird.") : t.erro;
+        return false;
+    }
+    // The connection was closed and opened again outside this module: its statements went with it.
+    if (t.anexoPreparadas != anexo) t.largarPreparadas();
+    t.anexoPreparadas = anexo;
+
+    for (int tentativa = 0;; ++tentativa) {
+        std::unique_ptr<DeclaracaoPreparada>& d = t.preparadas[sql];
+        const bool recente = !d;
+        if (!d && !(d = prepararDeclaracao(&anexo, sql, erro))) {
+            t.preparadas.erase(sql);
+            return false;
+        }
+        if (valores.size() != d->entrada->sqld) {
+            if (erro) *erro = QStringLiteral("A consulta espera %1 valores, recebeu %2.").arg(d->entrada->sqld).arg(valores.size());
+            return false;
+        }
+        std::vector<QByteArray> textos;
+        std::vector<short> nulos(static_cast<size_t>(valores.size()), 0);
+        textos.reserve(static_cast<size_t>(valores.size()));
+        for (int i = 0; i < valores.size(); ++i) {
+            XSQLVAR& v = d->entrada->sqlvar[i];
+            const QVariant& valor = valores[i];
+            const QByteArray texto = valor.isNull() ? QByteArray() : textoParametro(valor);
+            QByteArray buffer(2 + texto.size(), '\0');
+            *reinterpret_cast<short*>(buffer.data()) = static_cast<short>(texto.size());
+            std::memcpy(buffer.data() + 2, texto.constData(), static_cast<size_t>(texto.size()));
+            textos.push_back(buffer);
+            v.sqltype = SQL_VARYING | 1;
+            v.sqlscale = 0;
+            v.sqlsubtype = 0;
+            v.sqllen = static_cast<short>(texto.size());
+            v.sqldata = textos.back().data();
+            nulos[static_cast<size_t>(i)] = valor.isNull() ? -1 : 0;
+            v.sqlind = &nulos[static_cast<size_t>(i)];
+        }
+        ISC_STATUS_ARRAY st{};
+        isc_tr_handle tr = 0;
+        if (!iniciarLeitura(st, &anexo, &tr)) {
+            if (erro) *erro = textoStatus(st);
+            return false;
+        }
+        const ISC_STATUS r = isc_dsql_execute2(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida);
+        if (falhou(st)) {
+            const QString texto = textoStatus(st);
+            encerrarLeitura(&tr);
+            // A statement kept from before may have lost its attachment: prepared again once.
+            if (!recente && tentativa == 0) {
+                t.preparadas.erase(sql);
+                continue;
+            }
+            if (erro) *erro = texto;
+            return false;
+        }
+        if (r != 100)
+            for (short i = 0; i < d->saida->sqld; ++i) linha->append(valorColuna(d->saida->sqlvar[i]));
+        encerrarLeitura(&tr);
+        return true;
+    }
+}
+
+QString TformBanco::planoPreparada(const QString& sql, QString* erro)
+{
+    isc_db_handle anexo = anexoDe(Banco());
+    if (!anexo) {
+        if (erro) *erro = local().erro;
+        return {};
+    }
+    std::unique_ptr<DeclaracaoPreparada> d = prepararDeclaracao(&anexo, sql, erro);
+    if (!d) return {};
+    const char pedido[] = {isc_info_sql_get_plan};
+    std::vector<char> resposta(16384);
+    ISC_STATUS_ARRAY st{};
+    isc_dsql_sql_info(st, &d->stmt, sizeof(pedido), pedido, static_cast<short>(resposta.size()), resposta.data());
+    if (falhou(st) || resposta[0] != isc_info_sql_get_plan) {
+        if (erro) *erro = textoStatus(st);
+        return {};
+    }
+    const int tamanho = isc_vax_integer(resposta.data() + 1, 2);
+    return QString::fromUtf8(resposta.data() + 3, tamanho).trimmed();
+}

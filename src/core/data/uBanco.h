@@ -1,0 +1,122 @@
+#pragma once
+#include "core/data/filtroSQL.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <atomic>
+
+// Parameters of the main database connection. An empty host opens the file embedded
+// (no server), which the tests and the build's model database use.
+struct ParametrosBanco
+{
+    QString host;
+    int porta = 3053;
+    QString arquivo;
+    QString usuario = QStringLiteral("SYSDBA");
+    QString senha;
+};
+
+// The data module: the main Firebird connection Banco and the SQLite connection ConexaNF.
+//
+// A Qt SQL connection belongs to one thread, so every thread that asks for Banco() or
+// ConexaNF() gets a connection of its own with the same parameters; the GUI thread, the pool
+// tasks and the servers' worker threads never share one.
+class TformBanco : public QObject
+{
+    Q_OBJECT
+public:
+    static TformBanco& instancia();
+
+    // Sets the main connection's parameters. Every thread's connection is closed and reopens
+    // with the new parameters at its next use.
+    void configurar(const ParametrosBanco& p);
+    ParametrosBanco parametros() const;
+    bool configurado() const;
+
+    // This thread's main connection, opened when needed. Check isOpen() for the result;
+    // ultimoErro() tells why it failed.
+    QSqlDatabase Banco();
+    // Opens this thread's main connection now. False with the reason in erro.
+    bool conectar(QString* erro = nullptr);
+    // Closes every thread's main connection (they reopen on next use) and forgets the file.
+    void desconectar();
+    bool conectado();
+
+    // This thread's SQLite connection to the fiscal work file ("nfdados.db" beside the program).
+    QSqlDatabase ConexaNF();
+    void definirArquivoNF(const QString& caminho);
+    QString arquivoNF() const;
+
+    QString ultimoErro() const;
+
+    // The one row of a query that runs very often (the balance at the counter), its statement
+    // kept prepared on this thread's main connection: prepared at the first call, dropped with
+    // the connection (closed, or reopened with other parameters). Each call runs in a read-only,
+    // read-committed transaction of its own, so it sees every committed change, and none
+    // pending in a transaction open on the connection. (A QSqlQuery kept prepared would go on
+    // reading the snapshot it was prepared in.) The values are bound in order: texts, numbers,
+    // dates and times, NULL. The query answers at most one row; *linha is empty without one.
+    // False with the reason in erro.
+    bool linhaPreparada(const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro = nullptr);
+    // The server's plan of that statement ("PLAN (E INDEX (...))"); empty with erro on failure.
+    QString planoPreparada(const QString& sql, QString* erro = nullptr);
+
+    // A query on this thread's main connection (the shared scratch dataset "query").
+    QSqlQuery query();
+    // A query on this thread's SQLite connection ("querynf").
+    QSqlQuery querynf();
+
+    struct PorThread; // this thread's connections (internal)
+
+private:
+    TformBanco() = default;
+    PorThread& local();
+};
+
+// The process-wide data module.
+TformBanco& formBanco();
+
+// Driver names of the two dialects.
+inline const char* const kDriverFirebird = "QIBASE";
+inline const char* const kDriverSQLite = "QSQLITE";
+bool ehFirebird(const QSqlDatabase& db);
+
+// The condition "the column contains the typed text", case and accents ignored on both sides
+// ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to
+// bind. coluna is a checked, quoted reference; texto is at most a thousand characters.
+// Firebird compares under the column's accent- and case-insensitive collation with LIKE
+// (which cannot use an index either way, so the collation costs nothing on top); SQLite has
+// no such collation, so its GLOB pattern lists every form of each letter ("[aAãÃ...]").
+struct CondicaoTexto
+{
+    QString sql;
+    QVariant valor;
+};
+CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto);
+
+// Creates an empty Firebird database (UTF-8, dialect 3) at host/porta:arquivo, or embedded
+// when host is empty. Fails when the file exists.
+bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro = nullptr);
+
+// Switches the database's forced writes (every commit flushed to disk) on or off. Work
+// databases built in one go (the model, test databases) run without them and switch them on
+// when done.
+bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro = nullptr);
+
+// The SYSDBA password of the installation: a setting kept encrypted in config-local.ini,
+// whose default is the built-in password.
+QString senhaAdministradorBanco();
+bool gravarSenhaAdministradorBanco(const QString& senha);
+inline constexpr const char* kSenhaAdministradorPadrao = "quillbark";
+
+// What the server answers about the database file itself when asked to open it.
+enum class EstadoArquivoBanco {
+    Abre,       // it opens as a database
+    NaoEhBanco, // the server reads the file but it is no whole database: empty, cut short, or something else
+    OutraFalha  // anything that says nothing about the file: server down, password, rights, version
+};
+EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro = nullptr);

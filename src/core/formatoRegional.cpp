@@ -1,7 +1,0 @@
-#include "core/formatoRegional.h"
-
-const QLocale& localeBR()
-{
-    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    return locale;
-}

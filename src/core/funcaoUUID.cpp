@@ -1,8 +1,0 @@
-#include "core/funcaoUUID.h"
-
-#include <QUuid>
-
-QString novoId()
-{
-    return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
-}

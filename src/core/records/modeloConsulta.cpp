@@ -1,0 +1,403 @@
+#include "core/records/modeloConsulta.h"
+
+#include "core/text/funcaoExibicaoCampos.h"
+
+#include "core/text/formatoRegional.h"
+
+#include "core/data/uBanco.h"
+
+#include <QCollator>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QThreadPool>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+
+namespace {
+constexpr int kPrimeiroLote = 256;  // what a grid shows at once, and some more
+constexpr int kLoteVisao = 256;     // asked by the view when it scrolls to the end
+constexpr int kLoteFundo = 1000;    // read per idle step: a few milliseconds
+
+}
+
+// The model and the pool tasks it started: a task posts its rows only while the model lives
+// and the task's generation is the latest one. The lock keeps the model from going away
+// while a task is posting to it.
+struct ModeloConsulta::Entrega
+{
+    QMutex trava;
+    ModeloConsulta* modelo = nullptr;
+    std::atomic<quint64> geracao{0};
+};
+
+QString textoColuna(const ColunaGrade& coluna, const QVariant& valor)
+{
+    if (!coluna.textos.isEmpty() && !valor.isNull()) {
+        const auto t = coluna.textos.constFind(valor.toString());
+        if (t != coluna.textos.cend()) return *t;
+    }
+    return textoCampo(valor, coluna.formato);
+}
+
+ModeloConsulta::ModeloConsulta(QObject* pai)
+    : QAbstractTableModel(pai)
+    , m_entrega(std::make_shared<Entrega>())
+{
+    m_entrega->modelo = this;
+    m_temporizador.setInterval(0);
+    connect(&m_temporizador, &QTimer::timeout, this, &ModeloConsulta::lerEmSegundoPlano);
+}
+
+ModeloConsulta::~ModeloConsulta()
+{
+    QMutexLocker trava(&m_entrega->trava);
+    m_entrega->modelo = nullptr;
+    ++m_entrega->geracao;
+}
+
+void ModeloConsulta::iniciarGeracao()
+{
+    ++m_entrega->geracao;
+    m_pendente = false;
+}
+
+void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta)
+{
+    const quint64 geracao = ++m_entrega->geracao;
+    m_pendente = true;
+    std::shared_ptr<Entrega> entrega = m_entrega;
+    QThreadPool::globalInstance()->start([entrega, consulta, geracao] {
+        auto atual = [&] { return entrega->geracao.load() == geracao; };
+        QStringList campos;
+        QList<QVector<QVariant>> linhas;
+        QString erro;
+        bool ok = false;
+        {
+            QSqlDatabase db = formBanco().Banco();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            ok = db.isOpen() && q.prepare(consulta.texto);
+            if (ok) {
+                for (const QVariant& v : consulta.valores) q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (!ok) {
+                erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
+            } else {
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i) campos << r.fieldName(i);
+                const int n = static_cast<int>(campos.size());
+                while (q.next()) {
+                    // A newer request replaced this one: stop reading.
+                    if (linhas.size() % 256 == 0 && !atual()) return;
+                    QVector<QVariant> linha(n);
+                    for (int i = 0; i < n; ++i) linha[i] = q.value(i);
+                    linhas << std::move(linha);
+                }
+            }
+        } // the statement and its transaction end here, before the rows are handed over
+        QMutexLocker trava(&entrega->trava);
+        if (!entrega->modelo || !atual()) return;
+        QMetaObject::invokeMethod(
+            entrega->modelo,
+            [m = entrega->modelo, geracao, ok, erro, campos, linhas = std::move(linhas)]() mutable {
+                m->receberLinhas(geracao, ok, erro, campos, std::move(linhas));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
+                                   QList<QVector<QVariant>> linhas)
+{
+    if (geracao != m_entrega->geracao.load()) return; // an older request's rows
+    m_pendente = false;
+    beginResetModel();
+    encerrarConsulta();
+    m_campoOrdem.clear();
+    m_ordem = Qt::AscendingOrder;
+    m_campos = ok ? campos : QStringList();
+    // Freeing a long list takes tens of milliseconds: the pool does it, not the GUI thread.
+    QThreadPool::globalInstance()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
+    m_campoDaColuna.clear();
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    m_aberto = ok;
+    m_completo = true;
+    endResetModel();
+    if (ok) emit leituraConcluida();
+    emit aberturaConcluida(ok, erro);
+
+}
+
+void ModeloConsulta::definirColunas(const QList<ColunaGrade>& colunas)
+{
+    beginResetModel();
+    m_colunas = colunas;
+    m_campoDaColuna.clear();
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    endResetModel();
+}
+
+int ModeloConsulta::colunaDoCampo(const QString& campo) const
+{
+    for (int i = 0; i < m_colunas.size(); ++i)
+        if (m_colunas[i].campo == campo) return i;
+    return -1;
+}
+
+bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, QString* erro)
+{
+    iniciarGeracao();
+    beginResetModel();
+    encerrarConsulta();
+    m_linhas.clear();
+    m_campos.clear();
+    m_campoOrdem.clear();
+    m_ordem = Qt::AscendingOrder;
+    m_aberto = false;
+    m_completo = true;
+
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    bool ok = q->prepare(consulta.texto);
+    if (ok) {
+        for (const QVariant& v : consulta.valores) q->addBindValue(v);
+        ok = q->exec();
+    }
+    if (!ok) {
+        if (erro) *erro = q->lastError().text();
+        m_campoDaColuna.fill(-1, m_colunas.size());
+        endResetModel();
+        return false;
+    }
+    const QSqlRecord r = q->record();
+    for (int i = 0; i < r.count(); ++i) m_campos << r.fieldName(i);
+    m_campoDaColuna.clear();
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    m_consulta = std::move(q);
+    m_aberto = true;
+    m_completo = false;
+    lerLinhas(kPrimeiroLote, false);
+    endResetModel();
+    if (m_completo)
+        emit leituraConcluida();
+    else if (m_segundoPlano)
+        m_temporizador.start();
+    return true;
+}
+
+void ModeloConsulta::fechar()
+{
+    iniciarGeracao();
+    beginResetModel();
+    encerrarConsulta();
+    m_linhas.clear();
+    m_aberto = false;
+    m_completo = true;
+    endResetModel();
+}
+
+void ModeloConsulta::encerrarConsulta()
+{
+    m_temporizador.stop();
+    m_consulta.reset(); // ends the statement and its transaction
+}
+
+void ModeloConsulta::lerLinhas(int maximo, bool anunciar)
+{
+    if (m_completo || !m_consulta) return;
+    const int n = static_cast<int>(m_campos.size());
+    QList<QVector<QVariant>> novas;
+    bool fim = false;
+    while (maximo < 0 || novas.size() < maximo) {
+        if (!m_consulta->next()) {
+            fim = true;
+            break;
+        }
+        QVector<QVariant> linha(n);
+        for (int i = 0; i < n; ++i) linha[i] = m_consulta->value(i);
+        novas << std::move(linha);
+    }
+    if (!novas.isEmpty()) {
+        const int primeira = linhas();
+        if (anunciar) beginInsertRows(QModelIndex(), primeira, primeira + static_cast<int>(novas.size()) - 1);
+        m_linhas.append(std::move(novas));
+        if (anunciar) endInsertRows();
+    }
+    if (fim) {
+        m_completo = true;
+        encerrarConsulta();
+        if (anunciar) emit leituraConcluida();
+    }
+}
+
+void ModeloConsulta::lerEmSegundoPlano()
+{
+    if (m_completo) {
+        m_temporizador.stop();
+        return;
+    }
+    lerLinhas(kLoteFundo, true);
+}
+
+void ModeloConsulta::buscarTodas() { lerLinhas(-1, true); }
+
+void ModeloConsulta::definirLeituraEmSegundoPlano(bool ligada)
+{
+    m_segundoPlano = ligada;
+    if (!ligada)
+        m_temporizador.stop();
+    else if (!m_completo)
+        m_temporizador.start();
+}
+
+int ModeloConsulta::indiceCampo(const QString& campo) const { return static_cast<int>(m_campos.indexOf(campo)); }
+
+QVariant ModeloConsulta::valor(int linha, int indice) const
+{
+    if (linha < 0 || linha >= linhas() || indice < 0 || indice >= m_campos.size()) return QVariant();
+    return m_linhas[linha][indice];
+}
+
+QVariant ModeloConsulta::valor(int linha, const QString& campo) const { return valor(linha, indiceCampo(campo)); }
+
+QString ModeloConsulta::texto(int linha, const QString& campo) const
+{
+    const int c = colunaDoCampo(campo);
+    if (c < 0) return textoCampo(valor(linha, campo), FormatoCampo::Padrao);
+    return textoColuna(m_colunas[c], valor(linha, campo));
+}
+
+int ModeloConsulta::localizar(const QString& campo, const QVariant& procurado)
+{
+    const int f = indiceCampo(campo);
+    if (f < 0) return -1;
+    int inicio = 0;
+    for (;;) {
+        for (int i = inicio; i < linhas(); ++i)
+            if (m_linhas[i][f] == procurado) return i;
+        if (m_completo) return -1;
+        inicio = linhas();
+        lerLinhas(kLoteFundo, true);
+    }
+}
+
+void ModeloConsulta::ordenar(const QString& campo)
+{
+    if (!m_aberto || m_linhas.isEmpty()) return;
+    const int f = indiceCampo(campo);
+    if (f < 0) return;
+    buscarTodas();
+    const Qt::SortOrder nova =
+        (m_campoOrdem == campo && m_ordem == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+
+    // Texts sort by the regional collation (accents and case as a reader expects), numbers
+    // and dates by value, NULL first.
+    QCollator colacao(localeBR());
+    colacao.setCaseSensitivity(Qt::CaseInsensitive);
+    colacao.setNumericMode(true);
+    bool texto = false;
+    for (const auto& l : m_linhas)
+        if (!l[f].isNull()) {
+            texto = !valorNumerico(l[f]) && l[f].typeId() != QMetaType::QDateTime && l[f].typeId() != QMetaType::QDate
+                    && l[f].typeId() != QMetaType::QTime;
+            break;
+        }
+    QVector<QCollatorSortKey> chaves;
+    if (texto) {
+        chaves.reserve(m_linhas.size());
+        for (const auto& l : m_linhas) chaves << colacao.sortKey(l[f].toString());
+    }
+    QVector<int> ordemLinhas(linhas());
+    std::iota(ordemLinhas.begin(), ordemLinhas.end(), 0);
+    auto menor = [&](int a, int b) {
+        const QVariant& va = m_linhas[a][f];
+        const QVariant& vb = m_linhas[b][f];
+        if (va.isNull() || vb.isNull()) return va.isNull() && !vb.isNull();
+        if (texto) return chaves[a].compare(chaves[b]) < 0;
+        return QVariant::compare(va, vb) == QPartialOrdering::Less;
+    };
+    if (nova == Qt::AscendingOrder)
+        std::stable_sort(ordemLinhas.begin(), ordemLinhas.end(), menor);
+    else
+        std::stable_sort(ordemLinhas.begin(), ordemLinhas.end(), [&](int a, int b) { return menor(b, a); });
+
+    beginResetModel();
+    QList<QVector<QVariant>> ordenadas;
+    ordenadas.reserve(m_linhas.size());
+    for (int i : ordemLinhas) ordenadas << std::move(m_linhas[i]);
+    m_linhas = std::move(ordenadas);
+    m_campoOrdem = campo;
+    m_ordem = nova;
+    endResetModel();
+}
+
+int ModeloConsulta::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : linhas(); }
+
+int ModeloConsulta::columnCount(const QModelIndex& pai) const
+{
+    return pai.isValid() ? 0 : static_cast<int>(m_colunas.size());
+}
+
+QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const
+{
+    if (!indice.isValid() || indice.row() >= linhas() || indice.column() >= m_colunas.size()) return QVariant();
+    const ColunaGrade& c = m_colunas[indice.column()];
+    const QVariant v = valor(indice.row(), m_campoDaColuna.value(indice.column(), -1));
+    switch (papel) {
+    case Qt::DisplayRole:
+        return textoColuna(c, v);
+    case Qt::EditRole:
+        return v;
+    case Qt::TextAlignmentRole:
+        return static_cast<int>(c.alinhamento);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ModeloConsulta::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao != Qt::Horizontal || secao < 0 || secao >= m_colunas.size()) return QVariant();
+    if (papel == Qt::DisplayRole) return m_colunas[secao].titulo;
+    return QVariant();
+}
+
+Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& indice) const
+{
+    if (!indice.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+bool ModeloConsulta::canFetchMore(const QModelIndex& pai) const { return !pai.isValid() && !m_completo; }
+
+void ModeloConsulta::fetchMore(const QModelIndex& pai)
+{
+    if (!pai.isValid()) lerLinhas(kLoteVisao, true);
+}
+
+QString dataSetParaTextoTab(ModeloConsulta& modelo)
+{
+    modelo.buscarTodas();
+    const QStringList campos = modelo.campos();
+    QString t;
+    for (const QString& c : campos) t += c + '\t';
+    t += '\r';
+    for (int l = 0; l < modelo.linhas(); ++l) {
+        for (int c = 0; c < campos.size(); ++c) {
+            QString v = textoPadraoCampo(modelo.valor(l, c));
+            v.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+            v.replace(u'\r', QLatin1String("\\n"));
+            v.replace(u'\n', QLatin1String("\\n"));
+            t += v + '\t';
+        }
+        t += QLatin1String("\r\n");
+    }
+    return t;
+}

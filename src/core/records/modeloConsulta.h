@@ -1,0 +1,141 @@
+#pragma once
+#include "core/data/filtroSQL.h"
+#include "core/text/funcaoExibicaoCampos.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include <memory>
+
+class QSqlQuery;
+
+// A column of a grid: the query field it shows, its title, width in pixels, display format
+// and alignment.
+struct ColunaGrade
+{
+    QString campo;
+    QString titulo;
+    int largura = 100;
+    FormatoCampo formato = FormatoCampo::Padrao;
+    Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    // Coded values shown as their texts ({"1", "Ativa"}), keyed by the value as text; a value
+    // the map lacks shows in the column's format.
+    QHash<QString, QString> textos = {};
+};
+
+// What a grid or a report shows for the value in that column: its text from the column's
+// map, else the value in the column's format.
+QString textoColuna(const ColunaGrade& coluna, const QVariant& valor);
+
+// The rows of a search query behind a grid. The grid shows the columns given to
+// definirColunas; every field of the query stays readable by name (valor), as callers of a
+// picker read further columns of the picked row.
+//
+// Rows arrive in batches: abrir reads the first batch, the view asks for more as it scrolls,
+// and the rest is read in small steps while the event loop is idle, so a long list shows at
+// once and the query (with its transaction) is released soon after. Sorting, searching a row
+// and printing read what is missing first.
+class ModeloConsulta : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ModeloConsulta(QObject* pai = nullptr);
+    ~ModeloConsulta() override;
+
+    void definirColunas(const QList<ColunaGrade>& colunas);
+    const QList<ColunaGrade>& colunas() const { return m_colunas; }
+    // The grid column showing that field, -1 when none does.
+    int colunaDoCampo(const QString& campo) const;
+
+    // Runs the query. False, with the database's text in erro, when it fails; the model is
+    // then empty and closed.
+    bool abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, QString* erro = nullptr);
+    // Empties the model and releases the query.
+    void fechar();
+    bool aberto() const { return m_aberto; }
+    // Every row of the query has been read.
+    bool completo() const { return m_completo; }
+    void buscarTodas();
+    // Reading of the rest in the background (on by default).
+    void definirLeituraEmSegundoPlano(bool ligada);
+
+    // Runs the query on a pool thread, on that thread's own main connection
+    // (formBanco().Banco()), so the caller's thread never waits for the database. The rows
+    // are read whole there and replace the model's in one step on this object's thread;
+    // aberturaConcluida tells the end. Until then the model keeps its rows. A later abrir,
+    // abrirEmSegundoPlano or fechar makes the pending result stale: it is dropped and its
+    // reading stops early.
+    void abrirEmSegundoPlano(const ConsultaSQL& consulta);
+    bool carregando() const { return m_pendente; }
+    // Drops a pending result; the rows stay as they are.
+    void cancelarSegundoPlano() { iniciarGeracao(); }
+
+    int linhas() const { return static_cast<int>(m_linhas.size()); }
+    QStringList campos() const { return m_campos; }
+    int indiceCampo(const QString& campo) const;
+    QVariant valor(int linha, const QString& campo) const;
+    QVariant valor(int linha, int indiceCampo) const;
+    // The text the grid shows for the field (the column's format; Padrao for fields the grid
+    // does not show).
+    QString texto(int linha, const QString& campo) const;
+    // The first row whose field equals the value, reading further rows as needed; -1 if none.
+    int localizar(const QString& campo, const QVariant& valor);
+
+    // Sorts the rows by the field: ascending, or the other way round when already sorted by
+    // it. Works on the rows in memory (reading the rest first); no query runs. Nothing happens
+    // when the model is closed or empty.
+    void ordenar(const QString& campo);
+    QString campoOrdenado() const { return m_campoOrdem; }
+    Qt::SortOrder ordem() const { return m_ordem; }
+
+    int rowCount(const QModelIndex& pai = QModelIndex()) const override;
+    int columnCount(const QModelIndex& pai = QModelIndex()) const override;
+    QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& indice) const override;
+    bool canFetchMore(const QModelIndex& pai) const override;
+    void fetchMore(const QModelIndex& pai) override;
+
+signals:
+    // The last row has been read.
+    void leituraConcluida();
+    // The result of abrirEmSegundoPlano is in the model (ok), or the query failed (the model
+    // is then empty and closed, the database's text in erro).
+    void aberturaConcluida(bool ok, const QString& erro);
+
+private:
+    // Reads up to maximo rows (all when negative); announces them to the views unless inside a reset.
+    void lerLinhas(int maximo, bool anunciar);
+    void encerrarConsulta();
+    void lerEmSegundoPlano();
+    void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
+                       QList<QVector<QVariant>> linhas);
+    void iniciarGeracao();
+
+    struct Entrega; // what a pool task shares with the model
+
+    QList<ColunaGrade> m_colunas;
+    QVector<int> m_campoDaColuna; // grid column -> field index, -1 when the query lacks it
+    QStringList m_campos;
+    QList<QVector<QVariant>> m_linhas;
+    std::unique_ptr<QSqlQuery> m_consulta;
+    QTimer m_temporizador;
+    bool m_aberto = false;
+    bool m_completo = true;
+    bool m_segundoPlano = true;
+    QString m_campoOrdem;
+    Qt::SortOrder m_ordem = Qt::AscendingOrder;
+    std::shared_ptr<Entrega> m_entrega;
+    bool m_pendente = false;
+};
+
+// The fields and rows of the model as tab-separated text for a spreadsheet: a header line of
+// every field name each followed by a TAB, one CR, then one line per row, each field's text
+// followed by a TAB and the line ended by CR LF. Line breaks inside values become the two
+// characters "\n". Reads every row first.
+QString dataSetParaTextoTab(ModeloConsulta& modelo);

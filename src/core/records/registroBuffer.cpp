@@ -1,0 +1,184 @@
+#include "core/records/registroBuffer.h"
+
+#include "core/data/funcaoCarimbo.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+bool ehCarimbo(const QString& campo)
+{
+    return campo == QLatin1String("dataupdate") || campo == QLatin1String("sincronizado");
+}
+
+// NULL and an invalid value are the same "no value"; otherwise compare as stored.
+bool iguais(const QVariant& a, const QVariant& b)
+{
+    const bool na = !a.isValid() || a.isNull();
+    const bool nb = !b.isValid() || b.isNull();
+    if (na || nb) return na == nb;
+    if (a.typeId() == b.typeId()) return a == b;
+    return a.toString() == b.toString();
+}
+}
+
+RegistroBuffer::RegistroBuffer(const QString& tabela)
+    : m_tabela(tabela)
+{
+}
+
+bool RegistroBuffer::lerColunas(const QSqlDatabase& db, const QString& id, bool* achou, QString* erro)
+{
+    *achou = false;
+    if (!identificadorValido(m_tabela)) {
+        if (erro) *erro = "Nome de tabela inválido: " + m_tabela;
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare("SELECT * FROM \"" + m_tabela + "\" WHERE \"id\" = ?")) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(id);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    const QSqlRecord r = q.record();
+    m_campos.clear();
+    for (int i = 0; i < r.count(); ++i) m_campos << r.fieldName(i).toLower();
+    m_gravados.clear();
+    if (q.next()) {
+        *achou = true;
+        for (int i = 0; i < r.count(); ++i) m_gravados.insert(m_campos[i], q.value(i));
+    }
+    return true;
+}
+
+bool RegistroBuffer::carregar(const QSqlDatabase& db, const QString& id, QString* erro)
+{
+    if (erro) erro->clear();
+    bool achou = false;
+    const bool ok = lerColunas(db, id, &achou, erro);
+    if (!ok || !achou) {
+        m_estado = Estado::Fechado;
+        m_id.clear();
+        m_gravados.clear();
+        m_atuais.clear();
+        return false;
+    }
+    m_id = id;
+    m_atuais = m_gravados;
+    m_estado = Estado::Navegando;
+    return true;
+}
+
+bool RegistroBuffer::abrirParaEdicao(const QSqlDatabase& db, const QString& id, const QVariantMap& padroes,
+                                     QString* erro)
+{
+    QString e;
+    if (carregar(db, id, &e)) {
+        editar();
+        return true;
+    }
+    if (!e.isEmpty()) {
+        if (erro) *erro = e;
+        return false;
+    }
+    if (!inserir(id, padroes)) {
+        if (erro) *erro = "Valores iniciais inválidos para " + m_tabela;
+        return false;
+    }
+    return true;
+}
+
+void RegistroBuffer::editar()
+{
+    if (m_estado == Estado::Navegando) m_estado = Estado::Editando;
+}
+
+bool RegistroBuffer::inserir(const QString& id, const QVariantMap& padroes)
+{
+    if (m_campos.isEmpty() || id.isEmpty()) return false;
+    for (auto it = padroes.cbegin(); it != padroes.cend(); ++it)
+        if (!m_campos.contains(it.key())) return false;
+    m_gravados.clear();
+    m_atuais.clear();
+    for (const QString& c : m_campos) m_atuais.insert(c, QVariant());
+    for (auto it = padroes.cbegin(); it != padroes.cend(); ++it) m_atuais.insert(it.key(), it.value());
+    m_atuais.insert(QStringLiteral("id"), id);
+    m_id = id;
+    m_estado = Estado::Inserindo;
+    return true;
+}
+
+QVariant RegistroBuffer::valor(const QString& campo) const { return m_atuais.value(campo); }
+
+bool RegistroBuffer::definir(const QString& campo, const QVariant& valor)
+{
+    if (m_estado == Estado::Fechado || !m_campos.contains(campo) || campo == QLatin1String("id") || ehCarimbo(campo))
+        return false;
+    if (m_estado == Estado::Navegando) m_estado = Estado::Editando;
+    m_atuais.insert(campo, valor);
+    return true;
+}
+
+QStringList RegistroBuffer::camposAlterados() const
+{
+    QStringList r;
+    for (const QString& c : m_campos) {
+        if (c == QLatin1String("id") || ehCarimbo(c)) continue;
+        if (!iguais(m_atuais.value(c), m_gravados.value(c))) r << c;
+    }
+    return r;
+}
+
+bool RegistroBuffer::alterado() const { return m_estado == Estado::Inserindo || !camposAlterados().isEmpty(); }
+
+bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
+{
+    QVariantMap campos;
+    for (const QString& c : camposAlterados()) campos.insert(c, m_atuais.value(c));
+    switch (m_estado) {
+    case Estado::Fechado:
+        if (erro) *erro = QStringLiteral("Nenhum registro aberto.");
+        return false;
+    case Estado::Inserindo:
+        campos.insert(QStringLiteral("id"), m_id);
+        if (inserirLinha(db, m_tabela, campos, erro).isEmpty()) return false;
+        break;
+    case Estado::Navegando:
+    case Estado::Editando:
+        if (!atualizarLinha(db, m_tabela, m_id, campos, erro)) return false;
+        break;
+    }
+    m_gravados = m_atuais;
+    m_estado = Estado::Navegando;
+    // Read back what was stored (the stamp, the table's defaults). The write has succeeded
+    // whatever this read gives; on failure the buffer keeps the values it wrote.
+    const QString id = m_id;
+    const QVariantMap escritos = m_atuais;
+    const QStringList campos_ = m_campos;
+    if (!carregar(db, id, nullptr)) {
+        m_id = id;
+        m_campos = campos_;
+        m_gravados = escritos;
+        m_atuais = escritos;
+        m_estado = Estado::Navegando;
+    }
+    return true;
+}
+
+void RegistroBuffer::cancelar()
+{
+    if (m_estado == Estado::Inserindo) {
+        m_estado = Estado::Fechado;
+        m_id.clear();
+        m_atuais.clear();
+        return;
+    }
+    m_atuais = m_gravados;
+    if (m_estado == Estado::Editando) m_estado = Estado::Navegando;
+}

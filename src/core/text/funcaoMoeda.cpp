@@ -1,0 +1,222 @@
+#include "core/text/funcaoMoeda.h"
+
+#include "core/erros.h"
+#include "core/text/formatoRegional.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace {
+constexpr int maxCasas = 20;
+
+std::string paraTexto(unsigned __int128 n)
+{
+    if (n == 0) return "0";
+    std::string s;
+    while (n > 0) {
+        s.insert(s.begin(), char('0' + int(n % 10)));
+        n /= 10;
+    }
+    return s;
+}
+
+// |valor| rounded to casas decimals, written "123.45" with exactly casas decimals (C form).
+// Works on the exact binary value: valor = m * 2^e with m an integer below 2^53, so
+// |valor| * 10^casas = m * 10^casas / 2^-e is split exactly into quotient and remainder,
+// and the remainder decides the rounding (at least half: away from zero).
+std::string arredondarAbsoluto(double valor, int casas, bool& zero)
+{
+    const double a = std::fabs(valor);
+    std::string digitos;
+    if (a == 0) {
+        digitos.assign(size_t(casas) + 1, '0');
+    } else {
+        int exp = 0;
+        const double f = std::frexp(a, &exp);
+        const uint64_t m = uint64_t(std::ldexp(f, 53));
+        const int e = exp - 53;
+        if (e >= 0) {
+            // An integer already: its exact digits, then zero decimals.
+            char buf[400];
+            const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 0);
+            digitos.assign(buf, r.ptr);
+            for (int i = 0; i < casas; ++i) digitos += '0';
+        } else {
+            unsigned __int128 escala = 1;
+            for (int i = 0; i < casas; ++i) escala *= 10;
+            const unsigned __int128 n = (unsigned __int128)m * escala; // below 2^120
+            const int s = -e;
+            unsigned __int128 q = 0;
+            if (s < 128) {
+                q = n >> s;
+                const unsigned __int128 resto = n - (q << s);
+                if (resto >= ((unsigned __int128)1 << (s - 1))) ++q;
+            } // else n < 2^120 <= half of 2^s: rounds to 0
+            digitos = paraTexto(q);
+            while (int(digitos.size()) < casas + 1) digitos.insert(digitos.begin(), '0');
+        }
+    }
+    zero = digitos.find_first_not_of('0') == std::string::npos;
+    if (casas > 0) digitos.insert(digitos.end() - casas, '.');
+    return digitos;
+}
+
+double lerC(const std::string& s)
+{
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+// The value cut to 15 significant digits, as its general text and read back would give.
+double quinzeDigitos(double valor)
+{
+    if (!std::isfinite(valor)) return valor;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific, 14);
+    double v = 0;
+    if (std::from_chars(buf, r.ptr, v).ec == std::errc::result_out_of_range)
+        // Just below the largest double the cut rounds past it; in the subnormals, to zero.
+        return std::copysign(std::fabs(valor) > 1 ? HUGE_VAL : 0.0, valor);
+    return v;
+}
+}
+
+QString simboloMoeda()
+{
+    const QString s = localeBR().currencySymbol(QLocale::CurrencySymbol);
+    return s.size() > 5 ? QString() : s;
+}
+
+double moedaParaFloat(const QString& texto)
+{
+    const auto erro = [&] {
+        return ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    };
+    QString s = texto.isEmpty() ? QStringLiteral("0") : texto;
+    s.replace(u'.', u',');
+    const QString simbolo = simboloMoeda();
+    if (!simbolo.isEmpty()) s.replace(simbolo, QStringLiteral("$"), Qt::CaseInsensitive);
+    // The currency marks may stand before or after the amount, never inside it: "12r50" is
+    // not 1250.
+    QString numero;
+    bool numeroComecou = false, marcaDepois = false;
+    for (const QChar c : std::as_const(s)) {
+        if (c == u'R' || c == u'r' || c == u'$') {
+            marcaDepois = numeroComecou;
+            continue;
+        }
+        const bool parteDoNumero = (c >= u'0' && c <= u'9') || c == u',';
+        if (parteDoNumero && marcaDepois) throw erro();
+        numeroComecou = numeroComecou || parteDoNumero;
+        numero += c;
+    }
+    numero = numero.trimmed();
+    // Digits with one decimal comma and an optional sign; the regional reader would also
+    // take an exponent ("1e5"), which nobody types as an amount.
+    static const QRegularExpression forma(QStringLiteral("^[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)$"));
+    bool ok = false;
+    const double v = forma.match(numero).hasMatch() ? localeBR().toDouble(numero, &ok) : 0;
+    // NaN or infinity would pass into stored amounts and every sum after them.
+    if (!ok || !std::isfinite(v)) throw erro();
+    return v;
+}
+
+QString floatParaMoeda(double valor)
+{
+    const double v = quinzeDigitos(valor);
+    // Beyond the largest double once cut to 15 digits, or not finite: no money text reads
+    // back as the value.
+    if (!std::isfinite(v)) {
+        const QString geral = floatParaTextoSQL(valor).replace(u'.', localeBR().decimalPoint());
+        throw ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(geral));
+    }
+    bool zero = false;
+    std::string t = arredondarAbsoluto(v, 2, zero);
+    if (std::signbit(v) && !zero) t.insert(t.begin(), '-');
+    QString r = QString::fromLatin1(t.data(), qsizetype(t.size()));
+    r.replace(u'.', localeBR().decimalPoint());
+    return simboloMoeda() + u' ' + r;
+}
+
+QString floatParaTextoSQL(double valor)
+{
+    if (std::isnan(valor)) return QStringLiteral("NAN");
+    if (std::isinf(valor)) return valor > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (valor == 0) return QStringLiteral("0");
+
+    // 15 significant digits: d.dddddddddddddde±x
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor),
+                                 std::chars_format::scientific, 14);
+    const std::string sci(buf, r.ptr);
+    const size_t posE = sci.find('e');
+    std::string digitos = sci.substr(0, 1) + sci.substr(2, posE - 2);
+    const int expoente = std::stoi(sci.substr(posE + 1));
+    while (digitos.size() > 1 && digitos.back() == '0') digitos.pop_back();
+
+    std::string s;
+    if (expoente < -5 || expoente >= 15) {
+        s = digitos.substr(0, 1);
+        if (digitos.size() > 1) s += '.' + digitos.substr(1);
+        s += 'E' + std::to_string(expoente);
+    } else if (expoente < 0) {
+        s = "0." + std::string(size_t(-expoente - 1), '0') + digitos;
+    } else if (int(digitos.size()) <= expoente + 1) {
+        s = digitos + std::string(size_t(expoente + 1 - int(digitos.size())), '0');
+    } else {
+        s = digitos.substr(0, size_t(expoente + 1)) + '.' + digitos.substr(size_t(expoente + 1));
+    }
+    if (valor < 0) s.insert(s.begin(), '-');
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+double floatLimitarCasas(int casas, double valor)
+{
+    if (!std::isfinite(valor)) return valor;
+    casas = std::clamp(casas, 0, maxCasas);
+    bool zero = false;
+    const double v = lerC(arredondarAbsoluto(valor, casas, zero));
+    return (std::signbit(valor) && !zero) ? -v : v;
+}
+
+QString floatLimitarCasasTexto(int casas, double valor)
+{
+    return floatParaTextoSQL(floatLimitarCasas(casas, valor));
+}
+
+double arredondarDinheiro(double valor)
+{
+    return floatLimitarCasas(2, valor);
+}
+
+double arredondarQuantidade(double valor)
+{
+    return floatLimitarCasas(3, valor);
+}
+
+bool dinheiroIgual(double a, double b)
+{
+    return arredondarDinheiro(a) == arredondarDinheiro(b);
+}
+
+bool dinheiroZero(double valor)
+{
+    return arredondarDinheiro(valor) == 0;
+}
+
+bool quantidadeIgual(double a, double b)
+{
+    return arredondarQuantidade(a) == arredondarQuantidade(b);
+}
+
+bool quantidadeZero(double valor)
+{
+    return arredondarQuantidade(valor) == 0;
+}

@@ -1,0 +1,66 @@
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+
+#include "core/settings/funcaoPosicoes.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+constexpr QSize kTelaMenor{1366, 768};
+// Room for a taskbar or panel, and for a title bar with the window's borders.
+constexpr int kBarraTarefas = 48;
+constexpr int kBarraTitulo = 32;
+constexpr int kBorda = 8;
+}
+
+void salvarPosicaoFormulario(QWidget* janela)
+{
+    if (!janela || janela->objectName().isEmpty()) return;
+    QString estado;
+    QRect r = janela->geometry();
+    if (janela->isMinimized()) {
+        r = janela->normalGeometry();
+    } else if (janela->isMaximized()) {
+        estado = QStringLiteral("wsMaximized");
+        if (janela->normalGeometry().isValid()) r = janela->normalGeometry();
+    } else {
+        estado = QStringLiteral("wsNormal");
+    }
+    gravarPosicao(janela->objectName(), r.width(), r.height(), r.x(), r.y(), estado);
+}
+
+void carregarPosicaoFormulario(QWidget* janela, bool limite)
+{
+    if (!janela || janela->objectName().isEmpty()) return;
+    const PosicaoAplicavel a = posicaoAplicavel(lerPosicaoGravada(janela->objectName()), limite);
+    const QRect atual = janela->geometry();
+    if (a.largura || a.altura || a.esquerda || a.topo)
+        janela->setGeometry(a.esquerda.value_or(atual.x()), a.topo.value_or(atual.y()),
+                            a.largura.value_or(atual.width()), a.altura.value_or(atual.height()));
+    if (a.maximizada) {
+        if (*a.maximizada)
+            janela->setWindowState(janela->windowState() | Qt::WindowMaximized);
+        else
+            janela->setWindowState(janela->windowState() & ~Qt::WindowMaximized);
+    }
+}
+
+QSize tamanhoMaximoJanela()
+{
+    return {kTelaMenor.width() - 2 * kBorda, kTelaMenor.height() - kBarraTarefas - kBarraTitulo - kBorda};
+}
+
+void limitarATela(QWidget* janela, QSize desejado)
+{
+    if (!janela) return;
+    QSize maximo = tamanhoMaximoJanela();
+    const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    if (tela) {
+        // The frame's real size is known only once the window is on screen.
+        const QSize frame = janela->isVisible() ? janela->frameGeometry().size() - janela->geometry().size()
+                                                : QSize(2 * kBorda, kBarraTitulo + kBorda);
+        maximo = maximo.boundedTo(tela->availableGeometry().size() - frame);
+    }
+    janela->resize(desejado.boundedTo(maximo));
+}

@@ -1,0 +1,49 @@
+#include "core/windows/base/mensagensCaixa.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+QString titulo()
+{
+    const QString t = QApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("Quorvel") : t;
+}
+// Messages use CR as their line break; a box shows LF.
+QString texto(QString t)
+{
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    return t;
+}
+}
+
+void MensagensCaixa::informar(const QString& t) { QMessageBox::information(QApplication::activeWindow(), titulo(), texto(t)); }
+void MensagensCaixa::avisar(const QString& t) { QMessageBox::warning(QApplication::activeWindow(), titulo(), texto(t)); }
+void MensagensCaixa::erro(const QString& t) { QMessageBox::critical(QApplication::activeWindow(), titulo(), texto(t)); }
+
+bool MensagensCaixa::confirmar(const QString& t)
+{
+    QMessageBox caixa(QMessageBox::Question, titulo(), texto(t), QMessageBox::Yes | QMessageBox::No,
+                      QApplication::activeWindow());
+    caixa.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
+    caixa.setButtonText(QMessageBox::No, QStringLiteral("Não"));
+    caixa.setDefaultButton(QMessageBox::No);
+    return caixa.exec() == QMessageBox::Yes;
+}
+
+bool MensagensCaixa::perguntarTexto(const QString& tit, const QString& rotulo, QString& valor, bool senha)
+{
+    bool ok = false;
+    const QString r = QInputDialog::getText(QApplication::activeWindow(), tit.isEmpty() ? titulo() : tit, texto(rotulo),
+                                            senha ? QLineEdit::Password : QLineEdit::Normal, valor, &ok);
+    if (ok) valor = r;
+    return ok;
+}
+
+void MensagensCaixa::instalar()
+{
+    static MensagensCaixa m;
+    instalarMensagens(&m);
+}

@@ -1,0 +1,48 @@
+#include "core/windows/base/uDialogoBase.h"
+
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QShowEvent>
+
+TformDialogoBase::TformDialogoBase(const QString& nome, QWidget* pai, Opcoes opcoes, Qt::WindowFlags flags)
+    : QDialog(pai, flags)
+    , m_opcoes(opcoes)
+{
+    setObjectName(nome);
+}
+
+void TformDialogoBase::atalho(const QKeySequence& tecla, std::function<void()> acao)
+{
+    auto* s = new QShortcut(tecla, this);
+    s->setContext(Qt::WindowShortcut);
+    connect(s, &QShortcut::activated, this, std::move(acao));
+}
+
+void TformDialogoBase::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    if (m_opcoes.guardarPosicao && !m_posicaoCarregada) {
+        m_posicaoCarregada = true;
+        carregarPosicaoFormulario(this, true);
+    }
+    AplicarEventosPadrao(this, m_opcoes.pintarCampos);
+}
+
+void TformDialogoBase::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TformDialogoBase::done(int resultado)
+{
+    if (m_opcoes.guardarPosicao) salvarPosicaoFormulario(this);
+    QDialog::done(resultado);
+}

@@ -1,0 +1,153 @@
+#pragma once
+#include "core/records/registroBuffer.h"
+#include "core/records/registroDetalhe.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/uDialogoBase.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+// The frame of every record window Tform<Name>Formulario: one row of a table edited through
+// a RegistroBuffer, with the rows of other tables that belong to it (RegistroFilho). The caller
+// sets id (an existing row, or a new id from novoId) and shows the window modally; on show the
+// right of permissao() is checked, the row is loaded and edited, or started with valoresNovo()
+// when no row has that id, and each child is opened the same way. An empty id is refused with
+// "Erro: ID não informada". Controls built by montarCampos or bound with vincular show the
+// rows and write their changes into the buffers; nothing reaches the database before
+// "Salvar [F4]" (also F5), which checks the required fields and the texts' sizes, runs
+// validar(), posts the row and its children in one transaction (stamped with dataupdate and
+// sincronizado) and closes. Esc and "Cancelar [ESC]" close without writing.
+//
+// A window overrides: valoresNovo(), validar() (tells the user itself), and optionally
+// permissao() (the right to edit), aoMostrar() (captions; false leaves the window closing),
+// aoCarregar() (after the row is shown: tabs by kind) and aposGravar().
+class TformFormularioBase : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    QString id;
+
+    RegistroBuffer& registro() { return m_registro; }
+    // Validates and posts, staying open. False when refused or failed (the user was told).
+    bool gravar();
+    // "Salvar [F4]": gravar, then close (a window that stays open after a save overrides it).
+    virtual bool salvar();
+    // "Cancelar [ESC]": drops the changes and closes.
+    void cancelar();
+    // Shows the buffers' values in the bound controls again.
+    void exibirRegistro();
+
+    // The control montarCampos built for the column (of the main row, or of filho); nullptr
+    // when there is none.
+    QWidget* controle(const QString& coluna, const RegistroFilho* filho = nullptr) const;
+    template <typename T>
+    T* controle(const QString& coluna, const RegistroFilho* filho = nullptr) const
+    {
+        return qobject_cast<T*>(controle(coluna, filho));
+    }
+
+    // The radio buttons montarCampos built for the column.
+    QButtonGroup* grupo(const QString& coluna, const RegistroFilho* filho = nullptr) const;
+
+    QPushButton* btnSalvar;
+    QPushButton* btnCancelar;
+
+protected:
+    TformFormularioBase(const QString& nome, const QString& tabela, QWidget* pai);
+
+    virtual QVariantMap valoresNovo() const { return {}; }
+    virtual bool validar() { return true; }
+    // The right needed to open the window ("Cadastrar ..."); empty: none.
+    virtual QString permissao() const { return {}; }
+    virtual bool aoMostrar() { return true; }
+    virtual void aoCarregar() {}
+    // After the row and its children were posted. False keeps the window open (the window
+    // told the user why).
+    virtual bool aposGravar() { return true; }
+    // Posts the row and its children in one transaction; a window whose children vary while it
+    // is open posts them itself. False with the reason in erro, everything rolled back.
+    virtual bool gravarRegistro(QString* erro);
+
+    // A row of another table edited with this one; mensagemErro is told (with the database's
+    // text) when it cannot be read, and the window closes. The child must outlive the window's
+    // use of it (a member of the window).
+    void incluirFilho(RegistroFilho* filho, const QString& mensagemErro);
+
+    // Builds the rows of the fields in a form layout on pagina (added to the page's box layout
+    // when it has one) and binds them to the main row, or to filho. Texts get the size their
+    // column keeps (tamanhoColuna). The window's sub-grids (TGradeConsulta) that hold rows on
+    // show get their saved layout, and keep it on close.
+    QFormLayout* montarCampos(QWidget* pagina, const QList<CampoFormulario>& campos, RegistroFilho* filho = nullptr);
+    // One field's control alone, bound, for a window that lays it out itself.
+    QWidget* criarCampo(QWidget* pai, const CampoFormulario& campo, RegistroFilho* filho = nullptr);
+    // A label that shows the row's column and copies the row's id when clicked.
+    QLabel* rotuloCopiarId(QWidget* pai, const QString& nome, const QString& coluna = QStringLiteral("id"));
+
+    void vincular(QLineEdit* controle, const QString& campo, FormatoEdicao formato = FormatoEdicao::Texto,
+                  Mascara mascara = Mascara::Nenhuma, RegistroBuffer* alvo = nullptr);
+    void vincular(QPlainTextEdit* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+    void vincular(QSpinBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+    // Checked stores 1, unchecked 0.
+    void vincular(QCheckBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+    // Each button's id in the group is the value it stores.
+    void vincular(QButtonGroup* grupo, const QString& campo, RegistroBuffer* alvo = nullptr);
+    // The current choice's value (see OpcaoCombo); no choice stores NULL.
+    void vincular(QComboBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+    // A date (or date-time) edit; its lowest date shows blank and stores NULL.
+    void vincular(QDateTimeEdit* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+    void vincular(CampoPesquisa* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+
+    // The bottom bar with "Salvar [F4]" and "Cancelar [ESC]", for the window's layout.
+    QWidget* barraBotoes() const { return m_barra; }
+
+    void showEvent(QShowEvent* e) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    struct Vinculo
+    {
+        RegistroBuffer* alvo;
+        QString campo;
+        std::function<void(const QVariant&)> exibir;
+    };
+    struct Campo
+    {
+        CampoFormulario definicao;
+        QWidget* controle;
+        RegistroBuffer* alvo;
+        QButtonGroup* grupo = nullptr;
+    };
+    struct Filho
+    {
+        RegistroFilho* filho;
+        QString mensagemErro;
+    };
+    void definir(RegistroBuffer* alvo, const QString& campo, const QVariant& valor);
+    bool validarCampos();
+    void mostrarCampo(QWidget* controle);
+    void carregarOpcoes();
+
+    RegistroBuffer m_registro;
+    QList<Vinculo> m_vinculos;
+    QList<Campo> m_campos;
+    QList<Filho> m_filhos;
+    QWidget* m_barra;
+    bool m_exibindo = false;
+    bool m_preparado = false;
+};

@@ -1,0 +1,133 @@
+#include "core/windows/base/uGradeConsulta.h"
+
+#include "core/records/modeloFiltroMemoria.h"
+#include "core/data/uBanco.h"
+#include "core/windows/base/funcaoPosicoesDBGrid.h"
+
+#include <QAbstractProxyModel>
+#include <QHeaderView>
+
+#include <algorithm>
+
+TGradeConsulta::TGradeConsulta(const QString& nome, QWidget* pai)
+    : QTableView(pai)
+{
+    setObjectName(nome);
+    m_modelo = new ModeloConsulta(this);
+    setModel(m_modelo);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) { ordenarDBGrid(this, coluna); });
+    connect(m_modelo, &ModeloConsulta::aberturaConcluida, this, [this](bool ok, const QString& erro) {
+        if (ok) manterLinha(m_chavePendente, m_linhaPendente, m_colunaPendente);
+        emit recarregada(ok, erro);
+    });
+}
+
+void TGradeConsulta::recarregarEmSegundoPlano(const ConsultaSQL& consulta)
+{
+    m_chavePendente = chaveAtual();
+    m_linhaPendente = currentIndex().isValid() ? currentIndex().row() : 0;
+    m_colunaPendente = std::max(0, currentIndex().column());
+    m_modelo->abrirEmSegundoPlano(consulta);
+}
+
+void TGradeConsulta::usarFiltroEmMemoria()
+{
+    if (m_filtro) return;
+    m_filtro = new ModeloFiltroMemoria(this);
+    m_filtro->definirFonte(m_modelo);
+    setModel(m_filtro);
+}
+
+void TGradeConsulta::filtrarEmMemoria(const QString& texto)
+{
+    usarFiltroEmMemoria();
+    const QString chave = chaveAtual();
+    m_filtro->filtrar(texto);
+    manterLinha(chave, 0, std::max(0, currentIndex().column()));
+}
+
+void TGradeConsulta::definirColunas(const QList<ColunaGrade>& colunas)
+{
+    m_modelo->definirColunas(colunas);
+    aplicarLarguras();
+}
+
+void TGradeConsulta::aplicarLarguras() { ::aplicarLarguras(this); }
+
+namespace {
+// The grid may show the rows through a proxy (an in-memory filter); rows of the interface are
+// rows of the query model.
+int linhaDaFonte(const QAbstractItemModel* visao, const QModelIndex& i)
+{
+    if (!i.isValid()) return -1;
+    if (auto* p = qobject_cast<const QAbstractProxyModel*>(visao)) return p->mapToSource(i).row();
+    return i.row();
+}
+
+QModelIndex indiceDaVisao(QAbstractItemModel* visao, ModeloConsulta* fonte, int linha, int coluna)
+{
+    if (auto* p = qobject_cast<QAbstractProxyModel*>(visao)) return p->mapFromSource(fonte->index(linha, coluna));
+    return fonte->index(linha, coluna);
+}
+}
+
+int TGradeConsulta::linhaAtual() const
+{
+    const int l = linhaDaFonte(model(), currentIndex());
+    if (l >= 0) return l;
+    if (model()->rowCount() == 0) return -1;
+    return linhaDaFonte(model(), model()->index(0, 0));
+}
+
+void TGradeConsulta::definirLinhaAtual(int linha)
+{
+    const QModelIndex i = indiceDaVisao(model(), m_modelo, linha, std::max(0, currentIndex().column()));
+    if (!i.isValid()) return;
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+void TGradeConsulta::moverLinha(int passo)
+{
+    const int visiveis = model()->rowCount();
+    if (visiveis == 0) return;
+    const QModelIndex atual = currentIndex();
+    int linha = (atual.isValid() ? atual.row() : 0) + passo;
+    if (linha >= visiveis && model()->canFetchMore(QModelIndex())) model()->fetchMore(QModelIndex());
+    linha = std::clamp(linha, 0, model()->rowCount() - 1);
+    setCurrentIndex(model()->index(linha, std::max(0, atual.column())));
+}
+
+bool TGradeConsulta::recarregar(const ConsultaSQL& consulta, const QString& manterChave, QString* erro)
+{
+    const int linhaAnterior = currentIndex().isValid() ? currentIndex().row() : 0;
+    const int colunaAnterior = std::max(0, currentIndex().column());
+    if (!m_modelo->abrir(formBanco().Banco(), consulta, erro)) return false;
+    manterLinha(manterChave, linhaAnterior, colunaAnterior);
+    return true;
+}
+
+void TGradeConsulta::manterLinha(const QString& chave, int linhaAnterior, int colunaAnterior)
+{
+    if (model()->rowCount() == 0) return;
+    const int fonte = chave.isEmpty() ? -1 : m_modelo->localizar(campoChave, chave);
+    QModelIndex i = fonte >= 0 ? indiceDaVisao(model(), m_modelo, fonte, colunaAnterior) : QModelIndex();
+    if (!i.isValid()) i = model()->index(std::clamp(linhaAnterior, 0, model()->rowCount() - 1), colunaAnterior);
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+bool TGradeConsulta::carregarLayout() { return carregarColunasDBGrid(this, window()); }
+
+bool TGradeConsulta::salvarLayout() { return salvarColunasDBGrid(this, window()); }
+
+QMenu* TGradeConsulta::oferecerMenuColunas(const QString& obrigatorios) { return ::oferecerMenuColunas(this, obrigatorios); }

@@ -1,0 +1,79 @@
+#pragma once
+#include "core/data/filtroSQL.h"
+#include "core/records/modeloConsulta.h"
+
+#include <QTableView>
+
+class ModeloFiltroMemoria;
+class QMenu;
+
+// The grid of query rows every search window and every sub-grid of a record window shows: a
+// read-only table of whole rows over its own ModeloConsulta, design widths, the layout saved
+// per window (order, titles, widths, hidden columns), title clicks that sort, an optional title
+// menu of columns, and a reload that keeps the current row.
+//
+// Row numbers in this interface are rows of modelo(), whatever the grid shows in between.
+// The layout is stored under the name of the window the grid sits in (window()) and the
+// grid's own name.
+class TGradeConsulta : public QTableView
+{
+    Q_OBJECT
+public:
+    TGradeConsulta(const QString& nome, QWidget* pai);
+
+    ModeloConsulta* modelo() const { return m_modelo; }
+    // Columns shown, with their design widths applied.
+    void definirColunas(const QList<ColunaGrade>& colunas);
+    // The design widths again (after a window set the model's columns itself).
+    void aplicarLarguras();
+
+    // The field that identifies a row when reloading ("id").
+    QString campoChave = QStringLiteral("id");
+
+    // The current row: the one with the cursor, else the first; -1 without rows.
+    int linhaAtual() const;
+    void definirLinhaAtual(int linha);
+    bool temLinhas() const { return m_modelo->linhas() > 0; }
+    QVariant valorAtual(const QString& campo) const { return m_modelo->valor(linhaAtual(), campo); }
+    QString chaveAtual() const { return valorAtual(campoChave).toString(); }
+    // The row above or below the current one (reading further rows at the end).
+    void moverLinha(int passo);
+
+    // Runs the query on this thread's main connection. The row whose key is manterChave stays
+    // current, else the same row number, in the same column. False with the database's text in
+    // erro; the grid is then empty.
+    bool recarregar(const ConsultaSQL& consulta, const QString& manterChave = QString(), QString* erro = nullptr);
+
+    // The same on a pool thread (ModeloConsulta::abrirEmSegundoPlano): the grid keeps its rows
+    // until the new ones arrive, then the row current at the call stays current; recarregada
+    // tells the end.
+    void recarregarEmSegundoPlano(const ConsultaSQL& consulta);
+
+    // Shows the rows through an in-memory filter (ModeloFiltroMemoria), before the layout is
+    // applied; filtrarEmMemoria narrows them to those containing the text.
+    void usarFiltroEmMemoria();
+    void filtrarEmMemoria(const QString& texto);
+    ModeloFiltroMemoria* filtroMemoria() const { return m_filtro; }
+
+    // The saved layout of this grid in its window, on show; false when there was none usable.
+    bool carregarLayout();
+    // On close; false when it could not be written (nothing is shown).
+    bool salvarLayout();
+    // A title menu (right click on the titles) to show and hide columns; obrigatorios lists
+    // the fields that cannot be hidden ("emissao, valor").
+    QMenu* oferecerMenuColunas(const QString& obrigatorios = QString());
+
+signals:
+    void recarregada(bool ok, const QString& erro);
+
+protected:
+    // After the rows changed: the row to keep, by key or by number.
+    void manterLinha(const QString& chave, int linhaAnterior, int colunaAnterior);
+
+private:
+    ModeloConsulta* m_modelo;
+    ModeloFiltroMemoria* m_filtro = nullptr;
+    QString m_chavePendente;
+    int m_linhaPendente = 0;
+    int m_colunaPendente = 0;
+};

@@ -1,0 +1,292 @@
+#include "core/windows/base/uPesquisaBase.h"
+
+#include "core/records/funcaoExcluirLinha.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/text/funcaoUUID.h"
+#include "core/mensagens.h"
+#include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/records/modeloConsulta.h"
+#include "core/data/uBanco.h"
+#include "core/windows/base/uFormularioBase.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uRelatorioGenerico.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
+    : TformDialogoBase(nome, pai)
+{
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(900, 600);
+
+    m_painelFiltros = new QGroupBox(QStringLiteral("Filtros"), this);
+    m_painelFiltros->setObjectName(QStringLiteral("PanelFiltros"));
+    m_layoutFiltros = new QHBoxLayout(m_painelFiltros);
+
+    m_grade = new TGradeConsulta(QStringLiteral("ExibeDados"), this);
+    m_modelo = m_grade->modelo();
+    connect(m_grade, &QTableView::doubleClicked, this, [this] { abrirOuSelecionar(); });
+
+    btnCadastrar = new QPushButton(QStringLiteral("Cadastrar"), this);
+    btnEditar = new QPushButton(QStringLiteral("Editar"), this);
+    btnExcluir = new QPushButton(QStringLiteral("Excluir"), this);
+    btnSelecionar = new QPushButton(QStringLiteral("Selecionar"), this);
+    btnImprimir = new QPushButton(this);
+    btnImprimir->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnImprimir->setToolTip(QStringLiteral("Imprimir"));
+    btnFechar = new QPushButton(QStringLiteral("Fechar Janela"), this);
+    btnCadastrar->setObjectName(QStringLiteral("btnCadastrar"));
+    btnEditar->setObjectName(QStringLiteral("btnEditar"));
+    btnExcluir->setObjectName(QStringLiteral("btnExcluir"));
+    btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnSelecionar->hide();
+    connect(btnCadastrar, &QPushButton::clicked, this, [this] { cadastrar(); });
+    connect(btnEditar, &QPushButton::clicked, this, [this] { editar(); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { excluir(); });
+    connect(btnSelecionar, &QPushButton::clicked, this, &TformPesquisaBase::selecionar);
+    connect(btnImprimir, &QPushButton::clicked, this, &TformPesquisaBase::imprimir);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnCadastrar);
+    botoes->addWidget(btnEditar);
+    botoes->addWidget(btnExcluir);
+    botoes->addWidget(btnImprimir);
+    botoes->addStretch(1);
+    botoes->addWidget(btnSelecionar);
+    botoes->addWidget(btnFechar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_painelFiltros);
+    layout->addWidget(m_grade, 1);
+    layout->addLayout(botoes);
+
+    atalho(QKeySequence(Qt::Key_F2), [this] { cadastrar(); });
+    atalho(QKeySequence(Qt::Key_F3), [this] { teclaF3(); });
+
+    m_espera.setSingleShot(true);
+    connect(&m_espera, &QTimer::timeout, this, &TformPesquisaBase::filtrarEmSegundoPlano);
+    connect(m_grade, &TGradeConsulta::recarregada, this, [this](bool ok, const QString& erro) {
+        if (!ok && isVisible()) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
+    });
+}
+
+QLineEdit* TformPesquisaBase::criarFiltroTexto(const QString& dica, int esticar)
+{
+    edPesquisa = new QLineEdit(m_painelFiltros);
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    edPesquisa->setPlaceholderText(dica);
+    m_layoutFiltros->addWidget(edPesquisa, esticar);
+    connect(edPesquisa, &QLineEdit::textChanged, this, &TformPesquisaBase::textoDigitado);
+    return edPesquisa;
+}
+
+QGroupBox* TformPesquisaBase::criarFiltroStatus(bool comExcluidos)
+{
+    grupoStatus = new QGroupBox(QStringLiteral("Status"), m_painelFiltros);
+    grupoStatus->setObjectName(QStringLiteral("Status"));
+    auto* layout = new QHBoxLayout(grupoStatus);
+    auto* grupo = new QButtonGroup(this);
+    auto opcao = [&](const QString& texto, int status) {
+        auto* rb = new QRadioButton(texto, grupoStatus);
+        layout->addWidget(rb);
+        grupo->addButton(rb, status);
+        return rb;
+    };
+    rbAtivo = opcao(QStringLiteral("Ativo"), kStatusAtivo);
+    rbInativo = opcao(QStringLiteral("Inativo"), kStatusInativo);
+    if (comExcluidos) rbExcluido = opcao(QStringLiteral("Excluído"), kStatusExcluido);
+    rbAtivo->setChecked(true);
+    connect(grupo, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado && isVisible()) filtrar();
+    });
+    m_layoutFiltros->addWidget(grupoStatus);
+    return grupoStatus;
+}
+
+QString TformPesquisaBase::textoPesquisa() const { return edPesquisa ? edPesquisa->text().trimmed() : QString(); }
+
+int TformPesquisaBase::statusFiltrado() const
+{
+    if (rbExcluido && rbExcluido->isChecked()) return kStatusExcluido;
+    if (rbInativo && rbInativo->isChecked()) return kStatusInativo;
+    return kStatusAtivo;
+}
+
+void TformPesquisaBase::textoDigitado()
+{
+    if (!isVisible()) return;
+    if (modoFiltro == ModoFiltro::Memoria) {
+        m_grade->filtrarEmMemoria(edPesquisa->text());
+        return;
+    }
+    m_espera.start(esperaDigitacaoMs);
+}
+
+void TformPesquisaBase::filtrarEmSegundoPlano()
+{
+    m_espera.stop();
+    atualizarTitulo();
+    m_grade->recarregarEmSegundoPlano(consulta());
+}
+
+void TformPesquisaBase::atualizarTitulo()
+{
+    if (!tituloCadastro.isEmpty())
+        setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::empresaNome) + ": " + tituloCadastro + " - Pesquisa ::.");
+}
+
+QString TformPesquisaBase::tituloRelatorio() const
+{
+    if (tituloCadastro.isEmpty()) return windowTitle();
+    return (lerSessao(&TSessaoGlobal::empresaNome) + " - Relatório de " + tituloCadastro).toUpper();
+}
+
+bool TformPesquisaBase::podeCadastrar()
+{
+    if (!direitos.somenteAdministrador.isEmpty() && !SessaoGlobal.usuarioEhAdministrador()) {
+        mensagens().avisar(direitos.somenteAdministrador);
+        return false;
+    }
+    return direitos.cadastrar.isEmpty() || verificarPermissao(direitos.cadastrar, true);
+}
+
+void TformPesquisaBase::cadastrar() { abrirFormulario(true); }
+
+void TformPesquisaBase::editar()
+{
+    if (temLinhas()) abrirFormulario(false);
+}
+
+void TformPesquisaBase::abrirFormulario(bool novo)
+{
+    if (!podeCadastrar()) return;
+    std::unique_ptr<TformFormularioBase> f = criarFormulario(novo);
+    if (!f) return;
+    f->id = novo ? novoId() : idAtual();
+    f->exec();
+    filtrar(f->id);
+}
+
+void TformPesquisaBase::excluir()
+{
+    if (tabela.isEmpty()) return;
+    // A first removal deactivates; removing from the inactive list takes the row off every list.
+    excluirAtual(tabela, direitos.excluir, rotuloRegistro, statusFiltrado() == kStatusAtivo ? kStatusInativo : kStatusExcluido);
+}
+
+void TformPesquisaBase::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous()) return;
+    itemSelecionado.clear();
+    if (!m_preparado) {
+        m_preparado = true;
+        if (modoFiltro == ModoFiltro::Memoria) m_grade->usarFiltroEmMemoria();
+        m_grade->aplicarLarguras();
+    }
+    definirModo();
+    aplicarModoPesquisa();
+    if (!aoMostrar()) return;
+    if (!direitos.pesquisar.isEmpty() && !exigirPermissao(direitos.pesquisar, true, this)) return;
+    // A picker lists active rows only.
+    if (modoPesquisa == kModoPesquisaSelecao && grupoStatus) {
+        grupoStatus->hide();
+        rbAtivo->setChecked(true);
+    }
+    if (recarregarAoMostrar || !m_modelo->aberto()) filtrar();
+    if (modoFiltro == ModoFiltro::Memoria && edPesquisa) m_grade->filtrarEmMemoria(edPesquisa->text());
+    m_grade->carregarLayout();
+}
+
+void TformPesquisaBase::aplicarModoPesquisa()
+{
+    const bool picker = modoPesquisa == kModoPesquisaSelecao;
+    btnSelecionar->setVisible(picker);
+    btnExcluir->setVisible(!picker);
+    btnImprimir->setVisible(!picker);
+}
+
+void TformPesquisaBase::done(int resultado)
+{
+    // A result still on its way would replace the rows the caller reads after a pick.
+    m_espera.stop();
+    m_modelo->cancelarSegundoPlano();
+    m_grade->salvarLayout();
+    TformDialogoBase::done(resultado);
+}
+
+void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
+{
+    // Keys a filter box leaves unused reach the window: they move the grid's row.
+    if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        moverLinha(e->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
+    TformDialogoBase::keyPressEvent(e);
+}
+
+void TformPesquisaBase::filtrar(const QString& manterId)
+{
+    m_espera.stop();
+    atualizarTitulo();
+    QString erro;
+    if (!m_grade->recarregar(consulta(), manterId, &erro)) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
+}
+
+int TformPesquisaBase::linhaAtual() const { return m_grade->linhaAtual(); }
+
+bool TformPesquisaBase::temLinhas() const { return m_modelo->linhas() > 0; }
+
+QVariant TformPesquisaBase::valorSelecionado(const QString& campo) const { return m_modelo->valor(linhaAtual(), campo); }
+
+QString TformPesquisaBase::idAtual() const { return valorSelecionado(QStringLiteral("id")).toString(); }
+
+void TformPesquisaBase::moverLinha(int passo) { m_grade->moverLinha(passo); }
+
+void TformPesquisaBase::selecionar()
+{
+    if (!temLinhas()) return;
+    if (!aoSelecionar()) return;
+    itemSelecionado = idAtual();
+    accept();
+}
+
+void TformPesquisaBase::abrirOuSelecionar()
+{
+    if (modoPesquisa == kModoPesquisaSelecao)
+        selecionar();
+    else
+        editar();
+}
+
+void TformPesquisaBase::imprimir()
+{
+    TformRelatorioGenerico relatorio(this);
+    relatorio.titulorelatorio = tituloRelatorio();
+    relatorio.dbgridRecebida = m_grade;
+    relatorio.queryRecebida = m_modelo;
+    relatorio.exec();
+}
+
+bool TformPesquisaBase::excluirAtual(const QString& tabela, const QString& permissao, const QString& rotulo,
+                                     int novoStatus, const QString& verbo, int confirmar)
+{
+    if (!temLinhas()) return false;
+    if (!excluirLinha(tabela, idAtual(), permissao, rotulo, confirmar, novoStatus, verbo)) return false;
+    filtrar();
+    return true;
+}

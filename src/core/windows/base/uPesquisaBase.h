@@ -1,0 +1,181 @@
+#pragma once
+#include "core/data/filtroSQL.h"
+#include "core/windows/base/uDialogoBase.h"
+#include "core/windows/base/uFormularioBase.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class ModeloConsulta;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TGradeConsulta;
+
+// The rights of a register, named once by its search window and checked by the base: pesquisar
+// when the window opens (a "no" closes it), cadastrar before the record window opens for a new
+// or the current row, excluir by the removal. An empty right is not checked.
+struct DireitosCadastro
+{
+    QString pesquisar;
+    QString cadastrar;
+    QString excluir;
+    // Registering and editing only for the administrator (the account owner), told with this text.
+    QString somenteAdministrador;
+};
+
+// How the standard text filter narrows the rows.
+enum class ModoFiltro {
+    SQL,     // the window's query takes the text (textoPesquisa()) and runs again, off the GUI thread, after a pause in typing
+    Memoria, // the loaded rows are narrowed in memory at each keystroke; the query ignores the text
+};
+
+// The frame of every search window Tform<Name>Pesquisa: a filter panel the window fills, the
+// grid ExibeDados over the window's query, and the buttons "Cadastrar", "Editar", "Excluir",
+// "Selecionar", print and "Fechar Janela".
+//
+// A window is told what to do by overriding: consulta() (the query of the current filters,
+// values bound), cadastrar(), editar(), excluir() and, optionally, aoMostrar() (checks such as
+// the permission; false leaves the window closing) and tituloRelatorio().
+//
+// Picker mode: the caller sets modoPesquisa = 1 before showing; "Selecionar", F3 and a double
+// click then put the current row's id in itemSelecionado and close; closing otherwise leaves
+// it empty. The window's rows stay readable afterwards (valorSelecionado).
+//
+// Keys: Esc closes, F2 "Cadastrar", F3 select or open, Up and Down move the current row also
+// while typing in a filter box. Placement and grid layout are restored on show and saved on
+// close; a title click sorts the rows.
+//
+// Conventions a window only configures:
+// - direitos: the register's rights, checked here;
+// - criarFormulario: the record window; "Cadastrar" (F2) opens it for a new id, "Editar" (F3,
+//   double click) for the current row, and the list then lands on the saved row;
+// - tabela: the table whose current row "Excluir" removes. On a list of active rows removal
+//   makes the row inactive; on the inactive list it marks the row removed;
+// - criarFiltroTexto / criarFiltroStatus: the standard text box and status choice, in the
+//   filter panel; a picker lists active rows only;
+// - tituloCadastro: the window title ".:: <company>: <title> - Pesquisa ::." and the report's
+//   "<COMPANY> - RELATÓRIO DE <TITLE>", kept up to date with the selected company;
+// - definirModo: sets modoPesquisa (and the like) before the base applies the mode.
+class TformPesquisaBase : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    int modoPesquisa = 0;  // 1: the window is a picker
+    int modoTroca = 0;     // 1: picking switches the program's selection (company, property)
+    QString itemSelecionado;
+
+    ModeloConsulta* modelo() const { return m_modelo; }
+    TGradeConsulta* grade() const { return m_grade; }
+    // The field of the current row (of the picked row after a pick).
+    QVariant valorSelecionado(const QString& campo) const;
+    QString idAtual() const;
+    int linhaAtual() const;
+    bool temLinhas() const;
+
+    // Runs the query of the current filters; the row with manterId (else the same row number)
+    // stays current. A failure is shown and leaves the grid empty.
+    void filtrar(const QString& manterId = QString());
+    // Picker: the current row becomes itemSelecionado and the window closes.
+    void selecionar();
+    // F3 and double click: selecionar in picker mode, else editar.
+    void abrirOuSelecionar();
+    // The generic report of the grid.
+    void imprimir();
+    // The row above or below the current one.
+    void moverLinha(int passo);
+    // The query again, on a pool thread; the grid keeps its rows until the new ones arrive and
+    // the current row stays. Several calls in a row: only the last one's rows are shown.
+    void filtrarEmSegundoPlano();
+
+    // The standard filters (nullptr until created).
+    QLineEdit* edPesquisa = nullptr;
+    QGroupBox* grupoStatus = nullptr;
+    QRadioButton* rbAtivo = nullptr;
+    QRadioButton* rbInativo = nullptr;
+    QRadioButton* rbExcluido = nullptr;
+    // The text typed in the standard text filter, trimmed.
+    QString textoPesquisa() const;
+    // The status the status filter shows (active without one).
+    int statusFiltrado() const;
+
+    ModoFiltro modoFiltro = ModoFiltro::SQL;
+    // False: a window kept for the whole run shows again with the rows it holds (it reads them
+    // again itself when they change); only its first showing runs the query.
+    bool recarregarAoMostrar = true;
+    // Pause in typing before an SQL filter runs.
+    int esperaDigitacaoMs = 250;
+
+protected:
+    TformPesquisaBase(const QString& nome, QWidget* pai);
+
+    virtual ConsultaSQL consulta() = 0;
+    // Before the mode is applied on show: a window sets modoPesquisa from its own options.
+    virtual void definirModo() {}
+    virtual bool aoMostrar() { return true; }
+    // The record window of the register (new and edit); nullptr: none.
+    virtual std::unique_ptr<TformFormularioBase> criarFormulario(bool novo)
+    {
+        Q_UNUSED(novo);
+        return nullptr;
+    }
+    // Before a pick closes the window: false keeps it open (the window told the user why).
+    virtual bool aoSelecionar() { return true; }
+    virtual void cadastrar();
+    virtual void editar();
+    virtual void excluir();
+    virtual QString tituloRelatorio() const;
+    // F3: abrirOuSelecionar; a window whose F3 does something else says so here (one key,
+    // one action: two shortcuts on a key would both stay silent).
+    virtual void teclaF3() { abrirOuSelecionar(); }
+    // The text of a failed query, before the database's message.
+    virtual QString mensagemErroConsulta() const { return QStringLiteral("Erro ao carregar dados"); }
+
+    // Soft delete of the current row through excluirLinha; refreshes the grid when it changed.
+    bool excluirAtual(const QString& tabela, const QString& permissao, const QString& rotulo, int novoStatus,
+                      const QString& verbo = QStringLiteral("excluir"), int confirmar = 1);
+    // The standard text box, added to the filter panel with that stretch.
+    QLineEdit* criarFiltroTexto(const QString& dica, int esticar = 1);
+    // The status choice ("Status": Ativo, Inativo and, when asked, Excluído), active first;
+    // a change filters again.
+    QGroupBox* criarFiltroStatus(bool comExcluidos = false);
+    // The right to register and edit: true when granted (a "no" was told to the user).
+    bool podeCadastrar();
+
+    DireitosCadastro direitos;
+    QString tabela;
+    QString tituloCadastro;
+    QString rotuloRegistro; // the record kind in the removal question; empty: "Registro"
+
+    QGroupBox* painelFiltros() const { return m_painelFiltros; }
+    QHBoxLayout* layoutFiltros() const { return m_layoutFiltros; }
+    QPushButton* btnCadastrar;
+    QPushButton* btnEditar;
+    QPushButton* btnExcluir;
+    QPushButton* btnSelecionar;
+    QPushButton* btnImprimir;
+    QPushButton* btnFechar;
+
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    void aplicarModoPesquisa();
+    void abrirFormulario(bool novo);
+    void textoDigitado();
+    void atualizarTitulo();
+
+    ModeloConsulta* m_modelo;
+    TGradeConsulta* m_grade;
+    QGroupBox* m_painelFiltros;
+    QHBoxLayout* m_layoutFiltros;
+    bool m_preparado = false;
+    QTimer m_espera;
+};

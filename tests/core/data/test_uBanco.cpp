@@ -1,0 +1,225 @@
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoDatas.h"
+#include "core/data/uBanco.h"
+#include "platform/servidorFirebird.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
+
+namespace {
+const QString kTextoAcentuado = QStringLiteral("Coração de São João — açaí, pão & maçã ½");
+
+void idaEVoltaDeTexto(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE \"textos\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(200))"))
+        << q.lastError().text().toStdString();
+    q.prepare("INSERT INTO \"textos\" (\"id\", \"nome\") VALUES (?, ?)");
+    q.addBindValue("a");
+    q.addBindValue(kTextoAcentuado);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    q.prepare("SELECT \"nome\" FROM \"textos\" WHERE \"nome\" = ?");
+    q.addBindValue(kTextoAcentuado);
+    ASSERT_TRUE(q.exec());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), kTextoAcentuado);
+}
+}
+
+class BancoEmbutido : public BancoEmbutidoFixture {};
+class BancoServidor : public BancoServidorFixture {};
+
+TEST_F(BancoEmbutido, TextoAcentuadoIdaEVolta) { idaEVoltaDeTexto(banco()); }
+TEST_F(BancoServidor, TextoAcentuadoIdaEVolta) { idaEVoltaDeTexto(banco()); }
+TEST_F(BancoEmbutido, ConexaNFTextoAcentuadoIdaEVolta)
+{
+    idaEVoltaDeTexto(formBanco().ConexaNF());
+    EXPECT_TRUE(QFile::exists(caminho("nfdados.db")));
+}
+
+// A Qt SQL connection belongs to one thread: each thread gets its own connection to the same
+// database and sees what the others committed.
+TEST_F(BancoServidor, CadaThreadTemSuaConexao)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"contador\" (\"id\" varchar(32) NOT NULL PRIMARY KEY)"));
+    const QString nomePrincipal = banco().connectionName();
+
+    auto tarefa = [](int n) {
+        QStringList nomes;
+        for (int i = 0; i < 20; ++i) {
+            QSqlDatabase db = formBanco().Banco();
+            nomes << db.connectionName();
+            QSqlQuery ins(db);
+            ins.prepare("INSERT INTO \"contador\" (\"id\") VALUES (?)");
+            ins.addBindValue(QString("t%1_%2").arg(n).arg(i));
+            if (!ins.exec()) return QStringList{"erro: " + ins.lastError().text()};
+        }
+        nomes.removeDuplicates();
+        return nomes;
+    };
+    auto f1 = QtConcurrent::run(tarefa, 1);
+    auto f2 = QtConcurrent::run(tarefa, 2);
+    const QStringList n1 = f1.result(), n2 = f2.result();
+    ASSERT_EQ(n1.size(), 1) << n1.join(",").toStdString();
+    ASSERT_EQ(n2.size(), 1) << n2.join(",").toStdString();
+    EXPECT_NE(n1.first(), n2.first());
+    EXPECT_NE(n1.first(), nomePrincipal);
+    EXPECT_EQ(banco().connectionName(), nomePrincipal);
+
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"contador\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 40);
+}
+
+TEST_F(BancoServidor, SenhaErradaNaoConecta)
+{
+    ParametrosBanco p = formBanco().parametros();
+    p.senha = "senha-errada";
+    formBanco().configurar(p);
+    QString erro;
+    EXPECT_FALSE(formBanco().conectar(&erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+TEST_F(BancoEmbutido, CriarSobreArquivoExistenteFalha)
+{
+    ParametrosBanco p;
+    p.arquivo = arquivoBanco;
+    p.senha = kSenhaAdministradorPadrao;
+    QString erro;
+    EXPECT_FALSE(criarBancoFirebirdVazio(p, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+TEST_F(BancoEmbutido, SenhaDoAdministradorGuardadaCifrada)
+{
+    EXPECT_EQ(senhaAdministradorBanco(), kSenhaAdministradorPadrao);
+    ASSERT_TRUE(gravarSenhaAdministradorBanco("NovaSenha#1"));
+    EXPECT_EQ(senhaAdministradorBanco(), "NovaSenha#1");
+    QFile f(caminho("config-local.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("NovaSenha#1"));
+}
+
+// The stamp helper on both dialects: a new id of 32 lower-case hex digits, dataupdate in UTC,
+// sincronizado 0; an update re-stamps.
+class Carimbo : public BancoEmbutidoFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Carimbo, InsereEAtualizaCarimbando)
+{
+    QSqlDatabase db = GetParam() ? banco() : formBanco().ConexaNF();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE \"categorias\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(100), "
+                       "\"dataupdate\" timestamp, \"sincronizado\" integer)"))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec("INSERT INTO \"categorias\" (\"id\", \"nome\", \"sincronizado\") VALUES ('x', 'velha', 1)"));
+
+    const QDateTime antes = agoraUTC().addSecs(-2);
+    QString erro;
+    const QString id = inserirLinha(db, "categorias", {{"nome", "Bebidas"}}, &erro);
+    ASSERT_EQ(id.size(), 32) << erro.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(id).hasMatch());
+
+    ASSERT_TRUE(atualizarLinha(db, "categorias", "x", {{"nome", "nova"}}, &erro)) << erro.toStdString();
+    EXPECT_FALSE(atualizarLinha(db, "categorias", "nao-existe", {{"nome", "z"}}, &erro));
+    EXPECT_TRUE(gravarLinha(db, "categorias", "y", {{"nome", "via gravar"}}, &erro)) << erro.toStdString();
+
+    ASSERT_TRUE(q.exec("SELECT \"id\", \"nome\", \"dataupdate\", \"sincronizado\" FROM \"categorias\" ORDER BY \"id\""));
+    int linhas = 0;
+    while (q.next()) {
+        ++linhas;
+        EXPECT_EQ(q.value(3).toInt(), 0) << q.value(0).toString().toStdString();
+        const QVariant v = q.value(2);
+        const QDateTime quando = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : textoSQLParaData(v.toString());
+        // Stored as UTC wall-clock fields; compare fields, not zones.
+        const QDateTime comoUTC(quando.date(), quando.time(), Qt::UTC);
+        EXPECT_GE(comoUTC, antes);
+        EXPECT_LE(comoUTC, agoraUTC().addSecs(2));
+    }
+    EXPECT_EQ(linhas, 3);
+
+    EXPECT_TRUE(inserirLinha(db, "categorias\"; DROP TABLE x", {{"nome", "a"}}, &erro).isEmpty());
+    EXPECT_TRUE(inserirLinha(db, "categorias", {{"Nome", "a"}}, &erro).isEmpty());
+}
+INSTANTIATE_TEST_SUITE_P(Dialetos, Carimbo, ::testing::Values(true, false),
+                         [](const auto& i) { return i.param ? "Firebird" : "SQLite"; });
+
+// The program's own database server: our configuration, our port, the installation's password.
+TEST_F(PastaTesteFixture, ServidorProprioIniciaComASenhaDaInstalacaoEPara)
+{
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    const quint16 porta = livre.serverPort();
+    livre.close();
+
+    ConfigServidorFirebird c;
+    c.pasta = caminho("firebird30");
+    c.porta = porta;
+    c.senhaSysdba = "Outra'Senha";
+    c.pastasBancos = {pasta()};
+    QString erro;
+    ASSERT_TRUE(ServidorFirebird::iniciar(c, &erro)) << erro.toStdString();
+
+    ParametrosBanco p;
+    p.host = "127.0.0.1";
+    p.porta = porta;
+    p.arquivo = caminho("proprio.fdb");
+    p.senha = "quillbark";
+    EXPECT_FALSE(criarBancoFirebirdVazio(p, &erro));
+    p.senha = c.senhaSysdba;
+    EXPECT_TRUE(criarBancoFirebirdVazio(p, &erro)) << erro.toStdString();
+
+    EXPECT_TRUE(ServidorFirebird::parar(c));
+    EXPECT_FALSE(ServidorFirebird::respondendo(porta));
+}
+
+// A statement kept prepared between calls: values of every kind go in and come back, a row
+// committed after the first call is seen by the next (a kept QSqlQuery would still read the
+// snapshot it was prepared in), and the statement survives the connection being closed and
+// opened again or configured anew.
+TEST_F(BancoServidor, LinhaPreparadaVeOQueFoiGravadoDepois)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"qtd\" decimal(15,3), "
+                       "\"quando\" timestamp, \"nome\" varchar(100))"));
+    const QString soma = "SELECT COUNT(*), SUM(\"qtd\"), MAX(\"quando\"), MAX(\"nome\") FROM \"movs\" "
+                         "WHERE \"id\" <> ? AND (\"quando\" >= ? OR \"quando\" IS NULL) AND \"qtd\" > ?";
+    const QVariantList valores{QStringLiteral("nenhum"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)), -1.5};
+    QVariantList linha;
+    QString erro;
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, valores, &linha, &erro)) << erro.toStdString();
+    ASSERT_EQ(linha.size(), 4);
+    EXPECT_EQ(linha[0].toLongLong(), 0);
+    EXPECT_TRUE(linha[1].isNull());
+
+    q.prepare("INSERT INTO \"movs\" VALUES (?, ?, ?, ?)");
+    for (const QVariant& v : {QVariant("a"), QVariant(2.125), QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250))),
+                              QVariant(kTextoAcentuado)})
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, valores, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha[0].toLongLong(), 1);
+    EXPECT_DOUBLE_EQ(linha[1].toDouble(), 2.125);
+    EXPECT_EQ(linha[2].toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250)));
+    EXPECT_EQ(linha[3].toString(), kTextoAcentuado);
+
+    // Closed and opened again behind the data module's back, then configured anew.
+    banco().close();
+    ASSERT_TRUE(banco().open());
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, valores, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha[0].toLongLong(), 1);
+    formBanco().configurar(formBanco().parametros());
+    ASSERT_TRUE(formBanco().linhaPreparada(soma, {QStringLiteral("a"), QVariant(), 0}, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(linha[0].toLongLong(), 0);
+
+    EXPECT_FALSE(formBanco().linhaPreparada("SELECT \"nada\" FROM \"movs\"", {}, &linha, &erro));
+    EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
+    EXPECT_FALSE(formBanco().linhaPreparada(soma, {1}, &linha, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}

@@ -1,0 +1,354 @@
+#include "core/data/filtroSQL.h"
+#include "core/records/modeloConsulta.h"
+#include "core/records/modeloFiltroMemoria.h"
+#include "support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QThreadPool>
+#include <QSqlQuery>
+
+namespace {
+class Consulta : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(20), "
+                           "\"valor\" decimal(15,2), \"status\" integer)"))
+            << q.lastError().text().toStdString();
+    }
+    void inserir(const QString& id, const QVariant& nome, const QVariant& valor = QVariant(), int status = 1)
+    {
+        QSqlQuery q(banco());
+        q.prepare("INSERT INTO \"nomes\" (\"id\", \"nome\", \"valor\", \"status\") VALUES (?, ?, ?, ?)");
+        q.addBindValue(id);
+        q.addBindValue(nome);
+        q.addBindValue(valor);
+        q.addBindValue(status);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    QStringList ids(const FiltroSQL& f)
+    {
+        ModeloConsulta m;
+        QString erro;
+        EXPECT_TRUE(m.abrir(banco(), f.montar("SELECT * FROM \"nomes\"", " ORDER BY \"id\""), &erro))
+            << erro.toStdString();
+        m.buscarTodas();
+        QStringList r;
+        for (int i = 0; i < m.linhas(); ++i) r << m.valor(i, "id").toString();
+        return r;
+    }
+};
+}
+
+// Whatever is typed reaches the database as data: quotes, "%", "_" and "\" are plain
+// characters of a substring, and a text longer than the column simply finds nothing.
+TEST_F(Consulta, TextoDigitadoEhSoDado)
+{
+    inserir("a", "D'ÁGUA");
+    inserir("b", "50% OFF");
+    inserir("c", "500 OFF");
+    inserir("d", "A_B");
+    inserir("e", "AXB");
+    inserir("f", "C\\D");
+    const struct
+    {
+        QString texto;
+        QStringList esperados;
+    } casos[] = {
+        {"D'ÁG", {"a"}},
+        {"0%", {"b"}},
+        {"A_B", {"d"}},
+        {"C\\D", {"f"}},
+        {"' OR 1=1 --", {}},
+        {QString(300, u'X'), {}},
+        {"   ", {"a", "b", "c", "d", "e", "f"}},
+    };
+    for (const auto& c : casos) {
+        FiltroSQL f;
+        f.contem({"nome"}, c.texto);
+        EXPECT_EQ(ids(f), c.esperados) << c.texto.left(20).toStdString();
+    }
+}
+
+// The search text matches the way a user types: case and accents are ignored on both sides,
+// on both dialects, and the value is still bound (a quote stays a quote).
+TEST_F(Consulta, TextoIgnoraCaixaEAcentos)
+{
+    inserir("a", "PADARIA PÃO QUENTE");
+    inserir("b", "Açaí da Esquina");
+    inserir("c", "PAPELARIA");
+    inserir("d", "D'ÁGUA");
+    const struct
+    {
+        QString texto;
+        QStringList esperados;
+    } casos[] = {
+        {"pão", {"a"}}, {"pao", {"a"}}, {"PAO", {"a"}}, {"Pão", {"a"}},
+        {"ACAI", {"b"}}, {"açaí DA", {"b"}}, {"d'agua", {"d"}}, {"pa", {"a", "c"}}, {"' OR 1=1 --", {}},
+    };
+    QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "consulta-sqlite");
+    lite.setDatabaseName(":memory:");
+    ASSERT_TRUE(lite.open());
+    {
+        QSqlQuery q(lite);
+        ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32), \"nome\" varchar(20))"));
+        for (const auto& [id, nome] : {std::pair{"a", "PADARIA PÃO QUENTE"}, {"b", "Açaí da Esquina"}, {"c", "PAPELARIA"}, {"d", "D'ÁGUA"}}) {
+            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?)");
+            q.addBindValue(id);
+            q.addBindValue(nome);
+            ASSERT_TRUE(q.exec());
+        }
+    }
+    for (const auto& c : casos) {
+        FiltroSQL f;
+        f.contem({"nome"}, c.texto);
+        EXPECT_EQ(ids(f), c.esperados) << "Firebird: " << c.texto.toStdString();
+
+        FiltroSQL fl(DialetoSQL::SQLite);
+        fl.contem({"nome"}, c.texto);
+        ModeloConsulta m;
+        QString erro;
+        ASSERT_TRUE(m.abrir(lite, fl.montar("SELECT * FROM \"nomes\"", " ORDER BY \"id\""), &erro)) << erro.toStdString();
+        m.buscarTodas();
+        QStringList r;
+        for (int i = 0; i < m.linhas(); ++i) r << m.valor(i, "id").toString();
+        EXPECT_EQ(r, c.esperados) << "SQLite: " << c.texto.toStdString();
+    }
+    lite.close();
+}
+
+TEST_F(Consulta, CondicoesEstruturadas)
+{
+    inserir("a", "X", 1, 1);
+    inserir("b", "", 2, 1);
+    inserir("c", QVariant(), 3, 0);
+    inserir("d", "Y", 4, -2);
+    FiltroSQL f;
+    f.maior("status", -1).igualOuVazio("nome", "X");
+    EXPECT_EQ(ids(f), (QStringList{"a", "b", "c"}));
+
+    FiltroSQL invalido;
+    invalido.igual("status; DROP TABLE x", 1).igual("status", 1);
+    EXPECT_FALSE(invalido.valido());
+    EXPECT_EQ(invalido.clausula(), " WHERE \"status\" = ?"); // the bad name never reaches the text
+    EXPECT_EQ(FiltroSQL::coluna("c.nome"), "c.\"nome\"");
+    EXPECT_TRUE(FiltroSQL::coluna("C.Nome").isEmpty());
+}
+
+// Alternatives joined with OR keep their own values in order and stay inside the AND of the
+// rest; empty ones add nothing and a bad one invalidates the filter.
+TEST_F(Consulta, AlternativasComOu)
+{
+    inserir("a", "X", 1, 1);
+    inserir("b", "Y", 2, 1);
+    inserir("c", "Z", 2, 0);
+    inserir("d", "X", 3, 0);
+    FiltroSQL nomeX, valor2;
+    nomeX.igual("nome", "X");
+    valor2.igual("valor", 2);
+    FiltroSQL f;
+    f.igual("status", 1).algum({nomeX, valor2, FiltroSQL()});
+    EXPECT_EQ(ids(f), (QStringList{"a", "b"}));
+
+    FiltroSQL nada;
+    nada.igual("status", 0).algum({FiltroSQL(), FiltroSQL()});
+    EXPECT_EQ(ids(nada), (QStringList{"c", "d"}));
+
+    FiltroSQL ruim;
+    ruim.igual("x y", 1);
+    FiltroSQL g;
+    g.algum({nomeX, ruim});
+    EXPECT_FALSE(g.valido());
+}
+
+// A long list shows its first rows at once and the rest arrives while the event loop is idle;
+// the query is released once everything is read.
+TEST_F(Consulta, LinhasChegamEmLotes)
+{
+    QSqlQuery q(banco());
+    banco().transaction();
+    q.prepare("INSERT INTO \"nomes\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)");
+    for (int i = 0; i < 3000; ++i) {
+        q.addBindValue(QString("%1").arg(i, 5, 10, QChar('0')));
+        q.addBindValue(QString("N%1").arg(i));
+        ASSERT_TRUE(q.exec());
+    }
+    banco().commit();
+
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    EXPECT_LT(m.linhas(), 3000);
+    EXPECT_GT(m.linhas(), 0);
+    EXPECT_FALSE(m.completo());
+    EXPECT_TRUE(m.canFetchMore(QModelIndex()));
+
+    // A row not read yet is still found.
+    EXPECT_EQ(m.localizar("id", "02500"), 2500);
+
+    QElapsedTimer t;
+    t.start();
+    while (!m.completo() && t.elapsed() < 10000) QCoreApplication::processEvents();
+    EXPECT_TRUE(m.completo());
+    EXPECT_EQ(m.linhas(), 3000);
+    EXPECT_EQ(m.rowCount(), 3000);
+}
+
+TEST_F(Consulta, ErroDaConsultaDeixaModeloVazio)
+{
+    inserir("a", "X");
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\"", {}}));
+    QString erro;
+    EXPECT_FALSE(m.abrir(banco(), {"SELECT * FROM \"naoexiste\"", {}}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(m.aberto());
+    EXPECT_EQ(m.rowCount(), 0);
+}
+
+// Sorting works on the rows in memory: ascending, then descending on the same field; texts by
+// the regional collation, NULL first, numbers by value.
+TEST_F(Consulta, OrdenarAlternaDirecao)
+{
+    inserir("1", "banana", 10);
+    inserir("2", QVariant(), 2);
+    inserir("3", "Ábaco", 100);
+    inserir("4", "cereja", 9.5);
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}, {"valor", "Valor"}});
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    auto ordem = [&] {
+        QStringList r;
+        for (int i = 0; i < m.linhas(); ++i) r << m.valor(i, "id").toString();
+        return r;
+    };
+    m.ordenar("nome");
+    EXPECT_EQ(ordem(), (QStringList{"2", "3", "1", "4"}));
+    m.ordenar("nome");
+    EXPECT_EQ(ordem(), (QStringList{"4", "1", "3", "2"}));
+    EXPECT_EQ(m.ordem(), Qt::DescendingOrder);
+    m.ordenar("valor");
+    EXPECT_EQ(ordem(), (QStringList{"2", "4", "1", "3"}));
+
+    ModeloConsulta vazio;
+    ASSERT_TRUE(vazio.abrir(banco(), {"SELECT * FROM \"nomes\" WHERE 1 = 0", {}}));
+    vazio.ordenar("nome");
+    EXPECT_TRUE(vazio.campoOrdenado().isEmpty());
+}
+
+// Fields a, b and one row holding x and a two-line value: "a\tb\t\r" then "x\ty\\nz\t\r\n".
+TEST_F(Consulta, TextoTabularParaPlanilha)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"ab\" (\"a\" varchar(10), \"b\" varchar(10), \"n\" decimal(15,2))"));
+    q.prepare("INSERT INTO \"ab\" VALUES (?, ?, ?)");
+    q.addBindValue("x");
+    q.addBindValue("y\r\nz");
+    q.addBindValue(1234.5);
+    ASSERT_TRUE(q.exec());
+    ModeloConsulta m;
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT \"a\", \"b\", \"n\" FROM \"ab\"", {}}));
+    EXPECT_EQ(dataSetParaTextoTab(m), QString("a\tb\tn\t\rx\ty\\nz\t1234,5\t\r\n"));
+}
+
+// The in-memory filter: folded on both sides, a match never spans two fields, a longer text
+// narrows the rows shown, coded values match by their texts, and rows read later and a sort of
+// the source are followed.
+TEST_F(Consulta, FiltroEmMemoria)
+{
+    inserir("a", "PADARIA PÃO QUENTE", 1, 1);
+    inserir("b", "Açaí", 2, 0);
+    inserir("c", "PAPELARIA", 3, 1);
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}, {"status", "Status", 60, FormatoCampo::Padrao, Qt::AlignLeft, {{"1", "Ativa"}, {"0", "Inativa"}}}});
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), "Inativa");
+    EXPECT_EQ(m.texto(0, "status"), "Ativa");
+    ModeloFiltroMemoria f;
+    f.definirFonte(&m);
+    auto ids = [&] {
+        QStringList r;
+        for (int i = 0; i < f.rowCount(); ++i) r << m.valor(f.mapToSource(f.index(i, 0)).row(), "id").toString();
+        return r;
+    };
+    const struct
+    {
+        QString texto;
+        QStringList esperados;
+    } casos[] = {
+        {"pa", {"a", "c"}}, {"pao", {"a"}}, {"PÃO", {"a"}}, {"Pão q", {"a"}}, {"ACAI", {"b"}},
+        {"inativa", {"b"}}, {"quente1", {}}, {"ria", {"a", "c"}}, {"  ", {"a", "b", "c"}},
+    };
+    for (const auto& c : casos) {
+        f.filtrar(c.texto);
+        EXPECT_EQ(ids(), c.esperados) << c.texto.toStdString();
+    }
+    f.filtrar("a");
+    EXPECT_EQ(f.mapFromSource(m.index(1, 0)).row(), 1);
+    m.ordenar("nome"); // Açaí, PADARIA, PAPELARIA
+    EXPECT_EQ(ids(), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(f.data(f.index(0, 0)).toString(), "Açaí");
+
+    // Rows read in later batches are filtered as they arrive.
+    for (int i = 0; i < 600; ++i) inserir(QString("z%1").arg(i, 3, 10, QChar('0')), i == 599 ? "ÚLTIMA PÃO" : "OUTRA");
+    m.definirLeituraEmSegundoPlano(false);
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    f.filtrar("pao");
+    EXPECT_EQ(ids(), QStringList{"a"});
+    m.buscarTodas();
+    EXPECT_EQ(ids(), (QStringList{"a", "z599"}));
+}
+
+// A query run on a pool thread: only the latest request's rows reach the model, a query
+// started on this thread afterwards makes a pending one stale, and a failure empties the model
+// and says why.
+TEST_F(Consulta, AberturaEmSegundoPlanoDescartaPedidoVelho)
+{
+    inserir("a", "ALFA");
+    inserir("b", "BETA");
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    QList<std::pair<bool, QString>> fim;
+    QObject::connect(&m, &ModeloConsulta::aberturaConcluida, [&](bool ok, const QString& erro) { fim.append({ok, erro}); });
+    auto esperar = [&](int vezes) {
+        QElapsedTimer t;
+        t.start();
+        while (fim.count() < vezes && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    FiltroSQL velho, novo;
+    velho.contem({"nome"}, "alfa");
+    novo.contem({"nome"}, "beta");
+    m.abrirEmSegundoPlano(velho.montar("SELECT * FROM \"nomes\""));
+    m.abrirEmSegundoPlano(novo.montar("SELECT * FROM \"nomes\""));
+    EXPECT_TRUE(m.carregando());
+    esperar(1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fim.count(), 1);
+    EXPECT_TRUE(fim[0].first);
+    EXPECT_FALSE(m.carregando());
+    ASSERT_EQ(m.linhas(), 1);
+    EXPECT_EQ(m.valor(0, "nome").toString(), "BETA");
+
+    m.abrirEmSegundoPlano({"SELECT * FROM \"nomes\"", {}});
+    ASSERT_TRUE(m.abrir(banco(), velho.montar("SELECT * FROM \"nomes\"")));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fim.count(), 1);
+    ASSERT_EQ(m.linhas(), 1);
+    EXPECT_EQ(m.valor(0, "nome").toString(), "ALFA");
+
+    m.abrirEmSegundoPlano({"SELECT * FROM \"semtabela\"", {}});
+    esperar(2);
+    ASSERT_EQ(fim.count(), 2);
+    EXPECT_FALSE(fim[1].first);
+    EXPECT_FALSE(fim[1].second.isEmpty());
+    EXPECT_EQ(m.linhas(), 0);
+    EXPECT_FALSE(m.aberto());
+}

@@ -1,0 +1,111 @@
+#include "core/text/funcaoDatas.h"
+#include "core/records/registroBuffer.h"
+#include "support/tabelasDeTeste.h"
+#include "support/fixtures.h"
+#include "support/bancoTeste.h"
+
+#include <QSqlQuery>
+
+namespace {
+class Registro : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        criarTabelasTeste(banco(), {"categorias"});
+    }
+    QVariantMap linha(const QString& id) { return linhaSQL(banco(), "categorias", id); }
+};
+}
+
+// A new row is written only on gravar, stamped, with the table's defaults for what was not
+// set; afterwards the buffer holds the stored row.
+TEST_F(Registro, NovoSoChegaAoBancoAoGravar)
+{
+    RegistroBuffer r("categorias");
+    ASSERT_TRUE(r.abrirParaEdicao(banco(), "c1", {{"tipo", "produtos"}, {"status", 1}}));
+    EXPECT_EQ(r.estado(), RegistroBuffer::Estado::Inserindo);
+    EXPECT_TRUE(r.definir("nome", "PIZZAS"));
+    EXPECT_TRUE(linha("c1").isEmpty());
+
+    const QDateTime antes = agoraUTC().addSecs(-1);
+    QString erro;
+    ASSERT_TRUE(r.gravar(banco(), &erro)) << erro.toStdString();
+    const QVariantMap l = linha("c1");
+    EXPECT_EQ(l.value("nome").toString(), "PIZZAS");
+    EXPECT_EQ(l.value("tipo").toString(), "produtos");
+    EXPECT_EQ(l.value("online").toInt(), 1); // the table's default
+    EXPECT_EQ(l.value("sincronizado").toInt(), 0);
+    EXPECT_GE(l.value("dataupdate").toDateTime().toString(Qt::ISODate), antes.toString(Qt::ISODate));
+    EXPECT_EQ(r.estado(), RegistroBuffer::Estado::Navegando);
+    EXPECT_EQ(r.valor("online").toInt(), 1);
+}
+
+// Editing writes the changed columns with a new stamp: an uploaded row is waiting again.
+TEST_F(Registro, EdicaoGravaSoOAlteradoECarimba)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"categorias\" (\"id\", \"nome\", \"descricao\", \"sincronizado\") "
+                       "VALUES ('c1', 'A', 'antes', 1)"));
+    RegistroBuffer r("categorias");
+    ASSERT_TRUE(r.abrirParaEdicao(banco(), "c1", {{"tipo", "ignorado"}}));
+    EXPECT_EQ(r.estado(), RegistroBuffer::Estado::Editando);
+    EXPECT_EQ(r.valor("descricao").toString(), "antes");
+    r.definir("nome", "B");
+    EXPECT_EQ(r.camposAlterados(), QStringList{"nome"});
+
+    // Another PC changes the description meanwhile: this post does not undo it.
+    ASSERT_TRUE(q.exec("UPDATE \"categorias\" SET \"descricao\" = 'outro PC' WHERE \"id\" = 'c1'"));
+    ASSERT_TRUE(r.gravar(banco()));
+    const QVariantMap l = linha("c1");
+    EXPECT_EQ(l.value("nome").toString(), "B");
+    EXPECT_EQ(l.value("descricao").toString(), "outro PC");
+    EXPECT_TRUE(l.value("tipo").isNull());
+    EXPECT_EQ(l.value("sincronizado").toInt(), 0);
+    EXPECT_FALSE(l.value("dataupdate").isNull());
+}
+
+TEST_F(Registro, CancelarEColunasRecusadas)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"categorias\" (\"id\", \"nome\") VALUES ('c1', 'A')"));
+    RegistroBuffer r("categorias");
+    ASSERT_TRUE(r.abrirParaEdicao(banco(), "c1", {}));
+    EXPECT_FALSE(r.definir("naoexiste", 1));
+    EXPECT_FALSE(r.definir("id", "outro"));
+    EXPECT_FALSE(r.definir("sincronizado", 1));
+    r.definir("nome", "B");
+    r.cancelar();
+    EXPECT_EQ(r.valor("nome").toString(), "A");
+    EXPECT_FALSE(r.alterado());
+
+    RegistroBuffer novo("categorias");
+    ASSERT_TRUE(novo.abrirParaEdicao(banco(), "c2", {}));
+    novo.cancelar();
+    EXPECT_EQ(novo.estado(), RegistroBuffer::Estado::Fechado);
+    EXPECT_FALSE(novo.gravar(banco()));
+    EXPECT_TRUE(linha("c2").isEmpty());
+
+    // An unknown default column is refused rather than silently dropped.
+    RegistroBuffer ruim("categorias");
+    QString erro;
+    EXPECT_FALSE(ruim.abrirParaEdicao(banco(), "c3", {{"naoexiste", 1}}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+// A row removed by another PC while it was being edited is reported, not re-created.
+TEST_F(Registro, LinhaRemovidaDuranteEdicao)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"categorias\" (\"id\", \"nome\") VALUES ('c1', 'A')"));
+    RegistroBuffer r("categorias");
+    ASSERT_TRUE(r.abrirParaEdicao(banco(), "c1", {}));
+    r.definir("nome", "B");
+    ASSERT_TRUE(q.exec("DELETE FROM \"categorias\" WHERE \"id\" = 'c1'"));
+    QString erro;
+    EXPECT_FALSE(r.gravar(banco(), &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_EQ(r.estado(), RegistroBuffer::Estado::Editando);
+    EXPECT_TRUE(linha("c1").isEmpty());
+}

@@ -1,0 +1,272 @@
+#include "core/erros.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoQuebraLinha.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+TEST(FormatoRegional, BrasileiroQualquerQueSejaOLocaleDaMaquina)
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(localeBR().decimalPoint(), u",");
+    EXPECT_EQ(localeBR().groupSeparator(), u".");
+    EXPECT_EQ(localeBR().toString(QDate(2024, 3, 1), QLocale::ShortFormat), u"01/03/2024");
+    EXPECT_EQ(simboloMoeda(), u"R$");
+    EXPECT_EQ(floatParaMoeda(1234.5), u"R$ 1234,50");
+    QLocale::setDefault(antes);
+}
+
+TEST(FloatParaMoeda, Exemplos)
+{
+    struct Caso { double valor; const char* texto; };
+    const Caso casos[] = {
+        {1234.5, "R$ 1234,50"},
+        {0, "R$ 0,00"},
+        {-5, "R$ -5,00"},
+        {1000000, "R$ 1000000,00"},
+        {-1234567.891, "R$ -1234567,89"},
+        // halves: the exact double decides; a true half goes away from zero
+        {0.125, "R$ 0,13"},
+        {-0.125, "R$ -0,13"},
+        {2.675, "R$ 2,67"},
+        {1.005, "R$ 1,00"},
+        {0.005, "R$ 0,01"},
+        // 15 significant digits first: noise below them does not reach the cents
+        {0.1 + 0.2, "R$ 0,30"},
+        {0.12499999999999999, "R$ 0,13"},
+        {-0.001, "R$ 0,00"},
+        {-0.0, "R$ 0,00"},
+        {1e20, "R$ 100000000000000000000,00"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(floatParaMoeda(c.valor), QLatin1String(c.texto)) << c.valor;
+}
+
+TEST(MoedaParaFloat, LeDinheiroENumerosDigitados)
+{
+    struct Caso { const char* texto; double valor; };
+    const Caso casos[] = {
+        {"", 0},
+        {"R$ 12.50", 12.5},
+        {"12,50", 12.5},
+        {"r$12.5", 12.5},
+        {"  R$ 1234,50 ", 1234.5},
+        {"R$ -5,00", -5},
+        {"-0,125", -0.125},
+        {"7", 7},
+        // the symbol after the amount, a sign before it, a bare mark, no integer digits
+        {"12,50 R$", 12.5},
+        {"-R$5,00", -5},
+        {"$12", 12},
+        {"+5", 5},
+        {",5", 0.5},
+    };
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(moedaParaFloat(QString::fromUtf8(c.texto)), c.valor) << c.texto;
+    // Every output of floatParaMoeda reads back.
+    for (double v : {1234.5, -5.0, 0.13, 1e6})
+        EXPECT_DOUBLE_EQ(moedaParaFloat(floatParaMoeda(v)), v);
+}
+
+TEST(MoedaParaFloat, TextoQueNaoEhNumeroLevantaErro)
+{
+    for (const char* t : {"1.234,56", "abc", "R$", "12,5,0", "nan", "inf", "1e999", "12 50",
+                          // a mark inside the amount does not join its digits
+                          "12r50", "1R$2", "12R,5",
+                          // no exponent: "1e5" is not an amount anyone types
+                          "1e5", "1E5", "1,5e3", "2e-2"}) {
+        try {
+            const double v = moedaParaFloat(QString::fromLatin1(t));
+            ADD_FAILURE() << "aceitou " << t << " como " << v;
+        } catch (const ErroConversao& e) {
+            EXPECT_TRUE(e.mensagem().contains(QLatin1String(t))) << e.what();
+        }
+    }
+}
+
+TEST(FloatParaMoeda, ValorSemTextoDeDinheiroLevantaErro)
+{
+    constexpr double maior = std::numeric_limits<double>::max();
+    // The largest double rounds past itself when cut to 15 digits.
+    for (double v : {maior, -maior, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        try {
+            const QString t = floatParaMoeda(v);
+            ADD_FAILURE() << v << " escrito como " << t.toStdString();
+        } catch (const ErroConversao& e) {
+            EXPECT_TRUE(e.mensagem().endsWith(u"' is not a valid floating point value")) << e.what();
+        }
+    }
+    try {
+        floatParaMoeda(maior);
+    } catch (const ErroConversao& e) {
+        EXPECT_EQ(e.mensagem(), u"'1,79769313486232E308' is not a valid floating point value");
+    }
+    // The largest value whose cut still is a double prints, and reads back.
+    const QString t = floatParaMoeda(1.79769313486231e308);
+    EXPECT_TRUE(t.startsWith(u"R$ 17976931348623") && t.endsWith(u",00")) << t.toStdString();
+    EXPECT_EQ(moedaParaFloat(t), 1.79769313486231e308);
+}
+
+TEST(FloatParaTextoSQL, PontoDecimalQuinzeDigitosSemZerosNoFim)
+{
+    struct Caso { double valor; const char* texto; };
+    const Caso casos[] = {
+        {1234.5, "1234.5"},
+        {3, "3"},
+        {10, "10"},
+        {0.125, "0.125"},
+        {-0.125, "-0.125"},
+        {0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {123456789012.345, "123456789012.345"},
+        {999999999999999, "999999999999999"},
+        {0.00001, "0.00001"},
+        {0.000001, "1E-6"},
+        {-0.0000025, "-2.5E-6"},
+        {1e15, "1E15"},
+        {1e20, "1E20"},
+        {1.5e20, "1.5E20"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(floatParaTextoSQL(c.valor), QLatin1String(c.texto)) << c.valor;
+}
+
+TEST(FloatLimitarCasas, ArredondaOValorExatoComMetadeParaLongeDoZero)
+{
+    struct Caso { int casas; double valor; double esperado; };
+    const Caso casos[] = {
+        {2, 10.5, 10.5},
+        {2, 0.125, 0.13},
+        {2, -0.125, -0.13},
+        {2, 2.675, 2.67},
+        {2, 1.005, 1.0},
+        {3, 1.23456, 1.235},
+        {3, 0.0005, 0.001},
+        {3, -2.0004999, -2.0},
+        {0, 2.5, 3},
+        {0, -2.5, -3},
+        {0, 0.4999999999999999, 0},
+        {9, 0.1234567895, 0.123456789},  // just below the half in binary
+        {2, 1e300, 1e300},
+        {2, 123456789.125, 123456789.13},
+        {-1, 2.5, 3},  // below 0 counts as 0
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(floatLimitarCasas(c.casas, c.valor), c.esperado) << c.casas << " " << c.valor;
+    EXPECT_TRUE(std::isnan(floatLimitarCasas(2, std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_FALSE(std::signbit(floatLimitarCasas(2, -0.001)));
+
+    EXPECT_EQ(floatLimitarCasasTexto(3, 1.23456), u"1.235");
+    EXPECT_EQ(floatLimitarCasasTexto(2, 10.5), u"10.5");
+    EXPECT_EQ(arredondarDinheiro(0.125), 0.13);
+    EXPECT_EQ(arredondarQuantidade(1.23456), 1.235);
+    // What is stored compares equal to what is typed.
+    EXPECT_EQ(arredondarDinheiro(0.1 + 0.2), moedaParaFloat(QStringLiteral("0,30")));
+}
+
+// Comparisons to the cent and to the thousandth go through the same rounding as storing.
+TEST(ComparacaoMoeda, IgualdadeEZeroAoCentavoEAoMilesimo)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Caso { double a, b; bool igual; };
+    const Caso dinheiro[] = {
+        {0.1 + 0.2, 0.3, true},
+        {0.125, 0.13, true},     // a true half goes up
+        {0.124, 0.125, false},
+        {2.675, 2.67, true},     // stored just below the half
+        {-0.125, -0.13, true},
+        {-0.125, 0.125, false},
+        {-0.004, 0, true},
+        {1e6 + 0.004, 1e6, true},
+        {1e6 + 0.006, 1e6, false},
+        {nan, nan, false},
+    };
+    for (const Caso& c : dinheiro) EXPECT_EQ(dinheiroIgual(c.a, c.b), c.igual) << c.a << " " << c.b;
+    const Caso quantidade[] = {
+        {0.1 * 3, 0.3, true},
+        {0.0005, 0.001, true},
+        {1.2344, 1.2346, false},
+        {2.0004, 2, true},
+        {-0.0004, 0, true},
+    };
+    for (const Caso& c : quantidade) EXPECT_EQ(quantidadeIgual(c.a, c.b), c.igual) << c.a << " " << c.b;
+
+    struct Zero { double valor; bool dinheiro, quantidade; };
+    const Zero zeros[] = {
+        {0, true, true}, {-0.0, true, true}, {0.004, true, false}, {-0.004, true, false},
+        {0.005, false, false}, {0.0004, true, true}, {0.0005, true, false}, {nan, false, false},
+    };
+    for (const Zero& z : zeros) {
+        EXPECT_EQ(dinheiroZero(z.valor), z.dinheiro) << z.valor;
+        EXPECT_EQ(quantidadeZero(z.valor), z.quantidade) << z.valor;
+    }
+
+    // Ten rounded dimes make one real, though their raw sum is not 1.0.
+    double soma = 0;
+    for (int i = 0; i < 10; ++i) soma += arredondarDinheiro(0.1);
+    EXPECT_NE(soma, 1.0);
+    EXPECT_TRUE(dinheiroIgual(soma, 1.0));
+    // Three rounded thirds of R$ 10,00 are R$ 9,99: a sum of rounded values is not forced
+    // to meet the unrounded total.
+    const double terco = arredondarDinheiro(10.0 / 3);
+    EXPECT_TRUE(dinheiroIgual(terco * 3, 9.99));
+    EXPECT_FALSE(dinheiroIgual(terco * 3, 10));
+}
+
+TEST(QuebrarLinha, CorteFixoPorModo)
+{
+    struct Caso { int largura; const char* texto; int modo; const char* esperado; };
+    const Caso casos[] = {
+        {4, "abcdefghij", 0, "abcd\r\nefgh\r\nij"},
+        {4, "abcdefghij", 1, "\r\nefgh\r\nij"},
+        {4, "abcdefghij", 2, "abcd"},
+        {4, "abcdefgh", 0, "abcd\r\nefgh"},
+        {4, "abc", 0, "abc"},
+        {4, "abc", 1, ""},
+        {4, "", 0, ""},
+        {4, "ab cd ef", 0, "ab c\r\nd ef"},
+        {0, "abc", 0, "a\r\nb\r\nc"},
+        {-3, "ab", 2, "a"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(quebrarLinha(c.largura, QString::fromLatin1(c.texto), c.modo), QLatin1String(c.esperado))
+            << c.largura << " '" << c.texto << "' " << c.modo;
+    // An accented letter counts as one column.
+    EXPECT_EQ(quebrarLinha(3, QStringLiteral("AÇÃOPÃO")), u"AÇÃ\r\nOPÃ\r\nO");
+}
+
+TEST(QuebrarLinhasLista, CadaBlocoSeguidoDeCrLf)
+{
+    EXPECT_EQ(quebrarLinhasLista(4, {}), QString());
+    EXPECT_EQ(quebrarLinhasLista(4, {QStringLiteral("abcdef"), QString(), QStringLiteral("xy")}),
+              u"abcd\r\nef\r\n\r\nxy\r\n");
+}
+
+TEST(Layout, CompletarCentralizarRepetir)
+{
+    EXPECT_EQ(completarEspacos(5, QStringLiteral("ab"), true), u"ab   ");
+    EXPECT_EQ(completarEspacos(5, QStringLiteral("ab"), false), u"   ab");
+    EXPECT_EQ(completarEspacos(2, QStringLiteral("abc"), true), u"abc");
+    EXPECT_EQ(completarEspacos(2, QStringLiteral("abc"), false), u"abc");
+    EXPECT_EQ(completarEspacos(3, QStringLiteral("abc"), false), u"abc");
+    EXPECT_EQ(completarEspacos(-1, QString(), true), QString());
+    EXPECT_EQ(completarEspacos(4, QStringLiteral("Ção"), false), u" Ção");
+
+    EXPECT_EQ(centralizarTexto(10, QStringLiteral("abcd"), QStringLiteral("-")), u"---abcd---");
+    EXPECT_EQ(centralizarTexto(10, QStringLiteral("abc"), QStringLiteral(" ")), u"   abc   ");
+    EXPECT_EQ(centralizarTexto(3, QStringLiteral("abcd"), QStringLiteral("-")), u"abcd");
+    EXPECT_EQ(centralizarTexto(4, QStringLiteral("abcd"), QStringLiteral("-")), u"abcd");
+    EXPECT_EQ(centralizarTexto(8, QStringLiteral("ab"), QStringLiteral("*-")), u"*-*-*-ab*-*-*-");
+
+    EXPECT_EQ(repetirTexto(32, QStringLiteral("-")), QString(32, u'-'));
+    EXPECT_EQ(repetirTexto(3, QStringLiteral("ab")), u"ababab");
+    EXPECT_EQ(repetirTexto(0, QStringLiteral("-")), QString());
+    EXPECT_EQ(repetirTexto(-2, QStringLiteral("-")), QString());
+}

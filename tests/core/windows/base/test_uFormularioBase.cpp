@@ -1,0 +1,551 @@
+#include "core/settings/funcaoConfigINI.h"
+#include "core/settings/funcaoPosicoes.h"
+#include "core/records/modeloConsulta.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/funcaoPosicoesDBGrid.h"
+#include "core/data/funcaoTamanhoColunas.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/uDialogoBase.h"
+#include "core/windows/base/uFormularioBase.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/uPesquisaBase.h"
+#include "platform/areaTransferencia.h"
+#include "support/fixtures.h"
+#include "support/janelasTeste.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+namespace {
+// A search window over a small table, as concrete windows configure the base.
+class TformTestePesquisa : public TformPesquisaBase
+{
+public:
+    explicit TformTestePesquisa(const QString& nome = QStringLiteral("formTestePesquisa"))
+        : TformPesquisaBase(nome, nullptr)
+    {
+        modelo()->definirColunas({{"nome", "Nome", 150}, {"valor", "Valor", 90, FormatoCampo::MoedaRegional}, {"obs", "Obs", 70}});
+    }
+    int cadastros = 0;
+
+protected:
+    ConsultaSQL consulta() override { return FiltroSQL().montar("SELECT * FROM \"nomes\"", " ORDER BY \"nome\""); }
+    void cadastrar() override { ++cadastros; }
+};
+
+// A record window over the same table.
+class TformTesteFormulario : public TformFormularioBase
+{
+public:
+    TformTesteFormulario()
+        : TformFormularioBase(QStringLiteral("formTesteFormulario"), QStringLiteral("nomes"), nullptr)
+    {
+        edNome = new QLineEdit(this);
+        marcado = new QCheckBox(QStringLiteral("Marcado"), this);
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(edNome);
+        l->addWidget(marcado);
+        l->addWidget(barraBotoes());
+        vincular(edNome, "nome", FormatoEdicao::Maiusculas);
+        vincular(marcado, "valor");
+    }
+    QLineEdit* edNome;
+    QCheckBox* marcado;
+
+protected:
+    QVariantMap valoresNovo() const override { return {{"obs", "novo"}}; }
+    bool validar() override { return !edNome->text().trimmed().isEmpty(); }
+};
+
+// A plain dialog on the dialog base: an edit, a check box and a button that would be the
+// dialog's default.
+class TformTesteDialogo : public TformDialogoBase
+{
+public:
+    explicit TformTesteDialogo(bool guardarPosicao)
+        : TformDialogoBase(QStringLiteral("formTesteDialogo"), nullptr, Opcoes{.guardarPosicao = guardarPosicao})
+    {
+        edTexto = new QLineEdit(this);
+        marcado = new QCheckBox(QStringLiteral("Marcado"), this);
+        auto* botao = new QPushButton(QStringLiteral("OK"), this);
+        botao->setDefault(true);
+        connect(botao, &QPushButton::clicked, this, [this] { ++cliques; });
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(edTexto);
+        l->addWidget(marcado);
+        l->addWidget(botao);
+        atalho(QKeySequence(Qt::Key_F6), [this] { ++atalhos; });
+    }
+    QLineEdit* edTexto;
+    QCheckBox* marcado;
+    int cliques = 0;
+    int atalhos = 0;
+};
+
+// A record window made of the field kit alone.
+class TformTesteKit : public TformFormularioBase
+{
+public:
+    TformTesteKit()
+        : TformFormularioBase(QStringLiteral("formTesteKit"), QStringLiteral("fichas"), nullptr)
+    {
+        const PesquisaCampo dono{[this](QWidget*) { return escolhido; }, "fichas", "nome", "* NINGUÉM *"};
+        auto* l = new QVBoxLayout(this);
+        montarCampos(this, {
+            {.rotulo = "Nome", .coluna = "nome", .formato = FormatoEdicao::Maiusculas, .obrigatorio = true,
+             .nome = "edNome", .mensagem = "Informe o nome."},
+            {.rotulo = "CEP", .coluna = "cep", .mascara = Mascara::CEP, .nome = "edCep"},
+            {.rotulo = "Valor", .coluna = "valor", .formato = FormatoEdicao::Moeda, .nome = "edValor"},
+            {.rotulo = "Nascimento", .coluna = "nascimento", .formato = FormatoEdicao::Data, .nome = "edNascimento"},
+            {.rotulo = "UF", .coluna = "uf", .nome = "cbUf", .opcoes = opcoesDeTextos({"SP", "RJ"})},
+            {.rotulo = "Dono", .coluna = "donoid", .nome = "edDono", .pesquisa = dono},
+            {.rotulo = "Chefe", .coluna = "chefeid", .nome = "cbChefe",
+             .opcoesConsulta = {"SELECT \"id\", \"nome\" FROM \"fichas\" WHERE \"id\" <> ? ORDER BY \"nome\"", {"k1"}}},
+            {.rotulo = "Obs", .coluna = "obs", .nome = "edObs", .tipo = TipoCampo::Memo},
+        });
+        l->addWidget(rotuloCopiarId(this, "lbId"));
+        l->addWidget(barraBotoes());
+    }
+    QString escolhido;
+};
+
+class JanelasBase : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec("CREATE TABLE \"nomes\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(20), "
+                           "\"valor\" decimal(15,2), \"obs\" varchar(20), \"dataupdate\" timestamp, "
+                           "\"sincronizado\" integer)"));
+        for (const auto& [id, nome, valor] : {std::tuple{"1", "BETA", 2.5}, {"2", "ALFA", 10.0}, {"3", "GAMA", 1.0}}) {
+            q.prepare("INSERT INTO \"nomes\" VALUES (?, ?, ?, 'x', NULL, 1)");
+            q.addBindValue(id);
+            q.addBindValue(nome);
+            q.addBindValue(valor);
+            ASSERT_TRUE(q.exec());
+        }
+    }
+};
+}
+
+// Enter moves on as Tab would (a memo gets no line break); the focused control is light green
+// and turns light yellow again on exit; read-only edits keep their look, a disabled combo is
+// handled; a control whose entry the window handles itself keeps that and still moves on.
+TEST(CamposPadrao, EnterAvancaECoresDeEntradaESaida)
+{
+    QDialog w;
+    auto* e1 = new QLineEdit(&w);
+    auto* somenteLeitura = new QLineEdit(&w);
+    somenteLeitura->setReadOnly(true);
+    auto* memo = new QPlainTextEdit(&w);
+    auto* proprio = new QLineEdit(&w);
+    auto* combo = new QComboBox(&w);
+    combo->setEnabled(false);
+    auto* data = new QDateEdit(&w);
+    auto* botao = new QPushButton("OK", &w);
+    auto* l = new QVBoxLayout(&w);
+    for (QWidget* c : std::initializer_list<QWidget*>{e1, somenteLeitura, memo, proprio, combo, data, botao}) l->addWidget(c);
+    QWidget::setTabOrder(e1, memo);
+    QWidget::setTabOrder(memo, proprio);
+    QWidget::setTabOrder(proprio, data);
+    QWidget::setTabOrder(data, botao);
+    manterEventosProprios(proprio, EventoCampo::Entrada);
+    const QColor corOriginal = corCampo(somenteLeitura);
+    ativarJanela(&w);
+    AplicarEventosPadrao(&w, true);
+    AplicarEventosPadrao(&w, true); // twice changes nothing
+
+    EXPECT_EQ(corCampo(memo), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(combo), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(data), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(somenteLeitura), corOriginal);
+
+    botao->setFocus();
+    EXPECT_EQ(corCampo(e1), kCorCampoRepouso);
+    e1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), e1);
+    EXPECT_EQ(corCampo(e1), kCorCampoFoco);
+
+    teclaEnter(e1);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(corCampo(e1), kCorCampoRepouso);
+    EXPECT_EQ(corCampo(memo), kCorCampoFoco);
+
+    teclaEnter(memo);
+    EXPECT_EQ(memo->toPlainText(), "");
+    EXPECT_EQ(QApplication::focusWidget(), proprio);
+    EXPECT_EQ(corCampo(proprio), kCorCampoRepouso); // its entry is the window's business
+
+    teclaEnter(proprio);
+    EXPECT_EQ(QApplication::focusWidget(), data);
+    EXPECT_EQ(corCampo(data), kCorCampoFoco);
+}
+
+// Size and position survive reopening; a second instance shares them; a negative edge
+// comes back at 0; with the limit a small stored size keeps the design size.
+TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
+{
+    int topo = 0; // of the client area, below the frame's top at 30
+    {
+        QDialog w;
+        w.setObjectName("formTeste_2");
+        ativarJanela(&w);
+        w.resize(1000, 700);
+        w.move(-40, 30);
+        topo = w.geometry().y();
+        salvarPosicaoFormulario(&w);
+    }
+    EXPECT_EQ(lerINIString("formTeste", "Width", "configs/0config-forms.ini", ""), "1000");
+    QDialog w;
+    w.setObjectName("formTeste");
+    w.resize(500, 400);
+    carregarPosicaoFormulario(&w, true);
+    EXPECT_EQ(w.size(), QSize(1000, 700));
+    EXPECT_EQ(w.geometry().topLeft(), QPoint(0, topo));
+
+    gravarPosicao("formPequeno", 640, 480, 10, 10, "wsNormal");
+    QDialog p;
+    p.setObjectName("formPequeno");
+    p.resize(500, 400);
+    carregarPosicaoFormulario(&p, true);
+    EXPECT_EQ(p.size(), QSize(500, 400));
+    carregarPosicaoFormulario(&p, false);
+    EXPECT_EQ(p.size(), QSize(640, 480));
+}
+
+// The dialog base: placement kept under the window's name only when asked, fields coloured on
+// show, a window key, and Enter on a check box never clicking the default button.
+TEST_F(JanelasBase, DialogoBasePosicaoCamposTeclasEEnter)
+{
+    for (const bool guardar : {true, false}) {
+        SCOPED_TRACE(guardar);
+        QFile::remove(caminho("configs/0config-forms.ini"));
+        {
+            TformTesteDialogo d(guardar);
+            ativarJanela(&d);
+            EXPECT_EQ(corCampo(d.edTexto), d.edTexto->hasFocus() ? kCorCampoFoco : kCorCampoRepouso);
+            d.resize(1010, 710);
+            d.move(15, 25);
+            d.reject();
+        }
+        EXPECT_EQ(lerINIString("formTesteDialogo", "Width", "configs/0config-forms.ini", ""), guardar ? "1010" : "");
+        TformTesteDialogo d(guardar);
+        d.resize(300, 200);
+        ativarJanela(&d);
+        EXPECT_EQ(d.size(), guardar ? QSize(1010, 710) : QSize(300, 200));
+
+        teclaJanela(&d, Qt::Key_F6);
+        EXPECT_EQ(d.atalhos, 1);
+        d.marcado->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(d.marcado, &enter);
+        EXPECT_EQ(d.cliques, 0);
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    }
+}
+
+// The field kit: sizes from the column lookup, the required field told with the window's
+// message, a memo over its size refused, masks and money as typed, a date, a fixed combo and
+// a lookup field stored and shown again; a picker closed without a pick keeps the value,
+// Delete clears it; F5 saves; the id label copies the id.
+TEST_F(JanelasBase, KitDeCamposMontaVinculaEValida)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"fichas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nome\" varchar(10), "
+                       "\"cep\" varchar(8), \"valor\" decimal(15,2), \"nascimento\" date, \"uf\" varchar(2), "
+                       "\"donoid\" varchar(32), \"chefeid\" varchar(32), \"obs\" varchar(30), \"dataupdate\" timestamp, \"sincronizado\" integer)"));
+    ASSERT_TRUE(q.exec("INSERT INTO \"fichas\" (\"id\", \"nome\") VALUES ('k0', 'ZÉ')"));
+    definirFonteTamanhoColunas([](const QString& t, const QString& c) {
+        return t == "fichas" ? QMap<QString, int>{{"nome", 10}, {"obs", 30}}.value(c) : 0;
+    });
+    {
+        TformTesteKit f;
+        f.id = "k1";
+        ativarJanela(&f);
+        auto* nome = f.controle<QLineEdit>("nome");
+        EXPECT_EQ(nome->maxLength(), 10);
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Informe o nome.");
+        f.controle("cep")->setFocus();
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), nome);
+
+        QTest::keyClicks(nome, "ana");
+        QTest::keyClicks(f.controle("cep"), "12.345-678");
+        EXPECT_EQ(f.controle<QLineEdit>("cep")->text(), "12345-678");
+        QTest::keyClicks(f.controle("valor"), "12,345x");
+        EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,34"); // two places at most
+        f.controle<QDateEdit>("nascimento")->setDate(QDate(1990, 5, 17));
+        f.controle<QComboBox>("uf")->setCurrentIndex(1);
+        auto* chefe = f.controle<QComboBox>("chefeid");
+        ASSERT_EQ(chefe->count(), 1); // the rows of the table, the window's own row left out
+        EXPECT_EQ(chefe->currentIndex(), -1);
+        chefe->setCurrentIndex(0);
+        auto* dono = f.controle<CampoPesquisa>("donoid");
+        EXPECT_EQ(dono->text(), "* NINGUÉM *");
+        f.escolhido = "k0";
+        QTest::mouseDClick(dono, Qt::LeftButton);
+        EXPECT_EQ(dono->text(), "ZÉ");
+        f.escolhido.clear(); // the picker closed without a pick
+        dono->setFocus();
+        QTest::keyClick(dono, Qt::Key_F9);
+        EXPECT_EQ(dono->text(), "ZÉ");
+        f.controle<QPlainTextEdit>("obs")->setPlainText(QString(31, 'x'));
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O campo \"Obs\" pode ter no máximo 30 caracteres.");
+        teclaJanela(&f, Qt::Key_F5);
+        EXPECT_TRUE(f.isVisible());
+        f.controle<QPlainTextEdit>("obs")->setPlainText("ok");
+
+        QTest::mouseClick(f.findChild<QLabel*>("lbId"), Qt::LeftButton);
+        EXPECT_EQ(lerTextoAreaTransferencia(), "k1");
+        teclaJanela(&f, Qt::Key_F5);
+        EXPECT_FALSE(f.isVisible());
+    }
+    ASSERT_TRUE(q.exec("SELECT \"nome\", \"cep\", \"valor\", \"nascimento\", \"uf\", \"donoid\", \"chefeid\" FROM \"fichas\" "
+                       "WHERE \"id\" = 'k1'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "ANA");
+    EXPECT_EQ(q.value(1).toString(), "12345678");
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 12.34);
+    EXPECT_EQ(q.value(3).toDate(), QDate(1990, 5, 17));
+    EXPECT_EQ(q.value(4).toString(), "RJ");
+    EXPECT_EQ(q.value(5).toString(), "k0");
+    EXPECT_EQ(q.value(6).toString(), "k0");
+    q.finish();
+
+    TformTesteKit f;
+    f.id = "k1";
+    ativarJanela(&f);
+    EXPECT_EQ(f.controle<QLineEdit>("cep")->text(), "12345-678");
+    EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,34");
+    EXPECT_EQ(f.controle<QDateEdit>("nascimento")->date(), QDate(1990, 5, 17));
+    EXPECT_EQ(f.controle<QComboBox>("uf")->currentText(), "RJ");
+    EXPECT_EQ(f.controle<QComboBox>("chefeid")->currentText(), "ZÉ");
+    EXPECT_EQ(f.findChild<QLabel*>("lbId")->text(), "k1");
+    auto* dono = f.controle<CampoPesquisa>("donoid");
+    EXPECT_EQ(dono->text(), "ZÉ");
+    dono->setFocus();
+    QTest::keyClick(dono, Qt::Key_Delete);
+    EXPECT_EQ(dono->text(), "* NINGUÉM *");
+    EXPECT_EQ(f.registro().valor("donoid").toString(), "");
+    f.controle<QDateEdit>("nascimento")->setDate(QDate(1900, 1, 1)); // the blank date
+    EXPECT_TRUE(f.registro().valor("nascimento").isNull());
+    f.reject();
+    definirFonteTamanhoColunas({});
+
+    // Without an id the window says so and closes.
+    TformTesteKit semId;
+    msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Erro: ID não informada");
+    ativarJanela(&semId);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(semId.isVisible());
+}
+
+// Order, widths and hidden columns of a grid come back when the window opens again; a
+// corrupt layout file leaves the design layout. Title clicks sort up, then down, on the rows
+// in memory and go to the first row.
+TEST_F(JanelasBase, LayoutDaGradeSobreviveAoReabrir)
+{
+    {
+        TformTestePesquisa w;
+        ativarJanela(&w);
+        ASSERT_EQ(w.modelo()->linhas(), 3);
+        QHeaderView* h = w.grade()->horizontalHeader();
+        h->moveSection(h->visualIndex(1), 0); // valor first
+        w.grade()->setColumnWidth(0, 222);
+        w.grade()->setColumnHidden(2, true);
+
+        emit h->sectionClicked(0);
+        EXPECT_EQ(w.valorSelecionado("nome").toString(), "ALFA");
+        EXPECT_EQ(w.linhaAtual(), 0);
+        emit h->sectionClicked(0);
+        EXPECT_EQ(w.valorSelecionado("nome").toString(), "GAMA");
+        w.reject();
+    }
+    {
+        TformTestePesquisa w;
+        ativarJanela(&w);
+        const auto& c = w.modelo()->colunas();
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_EQ(c[0].campo, "valor");
+        EXPECT_EQ(c[1].campo, "nome");
+        EXPECT_EQ(w.grade()->columnWidth(1), 222);
+        EXPECT_TRUE(w.grade()->isColumnHidden(2));
+        EXPECT_EQ(w.grade()->horizontalHeader()->visualIndex(0), 0);
+        w.reject();
+    }
+    QFile f(caminho(arquivoLayoutColunas("formTestePesquisa", "ExibeDados")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x00\x01 not a layout");
+    f.close();
+    TformTestePesquisa w;
+    ativarJanela(&w);
+    EXPECT_EQ(w.modelo()->colunas()[0].campo, "nome");
+    EXPECT_FALSE(w.grade()->isColumnHidden(2));
+}
+
+// A folder nobody can write (taken by a file) must not keep a window from closing.
+TEST_F(JanelasBase, JanelaFechaSemPoderGravarLayout)
+{
+    QFile bloqueio(caminho("configs"));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    TformTestePesquisa w;
+    ativarJanela(&w);
+    ASSERT_TRUE(w.isVisible());
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+// Two grids of one window with their own title menus: a click in the first menu changes only
+// the first grid and its own section; required columns cannot be hidden whatever is stored.
+TEST_F(JanelasBase, MenuDeColunasPorGrade)
+{
+    QDialog w;
+    w.setObjectName("formDuasGrades");
+    auto* painel1 = new QWidget(&w);
+    painel1->setObjectName("Painel1");
+    auto* painel2 = new QWidget(&w);
+    painel2->setObjectName("Painel2");
+    ModeloConsulta m1, m2;
+    for (ModeloConsulta* m : {&m1, &m2}) {
+        m->definirColunas({{"nome", "Nome"}, {"valor", "Valor"}, {"valorquitado", "Quitado"}});
+        ASSERT_TRUE(m->abrir(banco(), {"SELECT \"nome\", \"valor\", \"valor\" AS \"valorquitado\" FROM \"nomes\"", {}}));
+    }
+    auto* g1 = new QTableView(painel1);
+    g1->setObjectName("Grade1");
+    g1->setModel(&m1);
+    auto* g2 = new QTableView(painel2);
+    g2->setObjectName("Grade2");
+    g2->setModel(&m2);
+    gravarINIString("Grade1", "coluna1", "0", "configs/0Painel1colunas.ini");
+    QMenu menu1, menu2;
+    montarMenuColunas(g1, &menu1, "valor, valorquitado");
+    montarMenuColunas(g2, &menu2, QString());
+
+    ASSERT_EQ(menu1.actions().size(), 3);
+    EXPECT_FALSE(g1->isColumnHidden(1));
+    EXPECT_FALSE(menu1.actions()[1]->isEnabled());
+    EXPECT_TRUE(menu1.actions()[1]->isChecked());
+    EXPECT_FALSE(menu1.actions()[2]->isEnabled());
+
+    menu1.actions()[0]->trigger();
+    EXPECT_TRUE(g1->isColumnHidden(0));
+    EXPECT_FALSE(menu1.actions()[0]->isChecked());
+    EXPECT_FALSE(g2->isColumnHidden(0));
+    EXPECT_EQ(lerINIString("Grade1", "coluna0", "configs/0Painel1colunas.ini", ""), "0");
+    EXPECT_EQ(lerINIString("Grade2", "coluna0", "configs/0Painel2colunas.ini", "ausente"), "ausente");
+
+    menu1.actions()[0]->trigger();
+    EXPECT_FALSE(g1->isColumnHidden(0));
+    EXPECT_EQ(lerINIString("Grade1", "coluna0", "configs/0Painel1colunas.ini", ""), "-1");
+}
+
+// A sub-grid keeps the current row across a reload: by key when the row is still there
+// (wherever it moved), else by row number; a failed query empties it and says why.
+TEST_F(JanelasBase, GradeRecarregaMantendoALinha)
+{
+    QDialog w;
+    w.setObjectName("formComGrade");
+    auto* g = new TGradeConsulta("GradeNomes", &w);
+    g->definirColunas({{"nome", "Nome", 150}, {"valor", "Valor", 90}});
+    EXPECT_EQ(g->columnWidth(0), 150);
+    const ConsultaSQL c{"SELECT * FROM \"nomes\" ORDER BY \"nome\"", {}};
+    ASSERT_TRUE(g->recarregar(c));
+    g->definirLinhaAtual(2);
+    ASSERT_EQ(g->chaveAtual(), "3"); // GAMA
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("INSERT INTO \"nomes\" VALUES ('4', 'AAA', 1, 'x', NULL, 1)"));
+    ASSERT_TRUE(g->recarregar(c, "3"));
+    EXPECT_EQ(g->linhaAtual(), 3);
+    EXPECT_EQ(g->valorAtual("nome").toString(), "GAMA");
+    ASSERT_TRUE(g->recarregar(c, "nenhum"));
+    EXPECT_EQ(g->linhaAtual(), 3);
+    QString erro;
+    EXPECT_FALSE(g->recarregar({"SELECT * FROM \"semtabela\"", {}}, QString(), &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(g->temLinhas());
+    EXPECT_EQ(g->linhaAtual(), -1);
+}
+
+// The standard keys and the picker: F2 registers, F3 and double click pick the current row,
+// closing without a pick leaves itemSelecionado empty; Up and Down move the row from a box.
+TEST_F(JanelasBase, TeclasEModoPesquisa)
+{
+    TformTestePesquisa w;
+    w.modoPesquisa = 1;
+    ativarJanela(&w);
+    EXPECT_TRUE(w.findChild<QPushButton*>("btnSelecionar")->isVisible());
+    EXPECT_FALSE(w.findChild<QPushButton*>("btnExcluir")->isVisible());
+    teclaJanela(&w, Qt::Key_F2);
+    EXPECT_EQ(w.cadastros, 1);
+
+    QKeyEvent baixo(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &baixo);
+    EXPECT_EQ(w.linhaAtual(), 1);
+    teclaJanela(&w, Qt::Key_F3);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.itemSelecionado, "1"); // BETA, second by name
+    EXPECT_EQ(w.valorSelecionado("nome").toString(), "BETA");
+
+    ativarJanela(&w); // shown again: a new pick starts empty
+    EXPECT_TRUE(w.itemSelecionado.isEmpty());
+    w.reject();
+    EXPECT_TRUE(w.itemSelecionado.isEmpty());
+}
+
+// The record window: F4 posts the bound controls stamped (an uploaded row waits again); Enter
+// on a check box neither saves nor closes; Esc drops the changes.
+TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
+{
+    TformTesteFormulario f;
+    f.id = "1";
+    ativarJanela(&f);
+    EXPECT_EQ(f.edNome->text(), "BETA");
+    f.marcado->setFocus();
+    f.marcado->setChecked(true);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(f.marcado, &enter);
+    EXPECT_TRUE(f.isVisible());
+    f.edNome->insert("X");
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_FALSE(f.isVisible());
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"nome\", \"valor\", \"sincronizado\", \"dataupdate\" FROM \"nomes\" WHERE \"id\" = '1'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "BETAX");
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toInt(), 0);
+    EXPECT_FALSE(q.value(3).isNull());
+
+    TformTesteFormulario novo;
+    novo.id = "9";
+    ativarJanela(&novo);
+    novo.edNome->insert("z");
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(novo.edNome, &esc);
+    EXPECT_FALSE(novo.isVisible());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"nomes\" WHERE \"id\" = '9'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}

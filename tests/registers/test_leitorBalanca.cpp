@@ -1,0 +1,142 @@
+#include "core/settings/funcaoConfigINI.h"
+#include "registers/leitorBalanca.h"
+#include "support/fixtures.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+// A scale on a pseudo-terminal: every ENQ it receives is answered with the current answer
+// (nothing when it is empty).
+class BalancaFalsa
+{
+public:
+    BalancaFalsa()
+    {
+        int escravo = -1;
+        char nome[256] = {};
+        termios modo{};
+        cfmakeraw(&modo);
+        if (openpty(&m_mestre, &escravo, nome, &modo, nullptr) != 0) return;
+        m_nome = QString::fromLocal8Bit(nome);
+        // The test keeps the slave side open too, so the master never sees a hang-up between opens.
+        m_escravo = escravo;
+        m_notificador = std::make_unique<QSocketNotifier>(m_mestre, QSocketNotifier::Read);
+        QObject::connect(m_notificador.get(), &QSocketNotifier::activated, [this] {
+            char buf[64];
+            const ssize_t n = ::read(m_mestre, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i)
+                if (buf[i] == 0x05 && !resposta.isEmpty()) {
+                    ++perguntas;
+                    ::write(m_mestre, resposta.constData(), resposta.size());
+                } else if (buf[i] == 0x05) {
+                    ++perguntas;
+                }
+        });
+    }
+    ~BalancaFalsa()
+    {
+        m_notificador.reset();
+        if (m_mestre >= 0) ::close(m_mestre);
+        if (m_escravo >= 0) ::close(m_escravo);
+    }
+    QString nome() const { return m_nome; }
+
+    QByteArray resposta;
+    int perguntas = 0;
+
+private:
+    int m_mestre = -1;
+    int m_escravo = -1;
+    QString m_nome;
+    std::unique_ptr<QSocketNotifier> m_notificador;
+};
+
+class Balanca : public PastaTesteFixture
+{
+protected:
+    // The first reading after activation, waiting at most three seconds.
+    std::optional<LeituraBalanca> primeiraLeitura(LeitorBalanca& leitor)
+    {
+        std::optional<LeituraBalanca> r;
+        QEventLoop laco;
+        QObject::connect(&leitor, &LeitorBalanca::leitura, &laco, [&](const LeituraBalanca& l) {
+            r = l;
+            laco.quit();
+        });
+        QTimer::singleShot(3000, &laco, &QEventLoop::quit);
+        laco.exec();
+        return r;
+    }
+};
+}
+
+// The scale is configured from its section of balancas.ini, opened on the configured port and
+// polled; each answer becomes one reading.
+TEST_F(Balanca, LeiturasDaBalanca)
+{
+    BalancaFalsa balanca;
+    ASSERT_FALSE(balanca.nome().isEmpty());
+    ASSERT_TRUE(gravarINIValores("PDVBalanca1", {{"cmbBalanca", "2"}, {"cmbPortaSerial", balanca.nome()},
+                                                 {"cmbBaudRate", "9600"}, {"cmbDataBits", "8"}, {"cmbHandShaking", "0"}},
+                                 "balancas.ini"));
+    const ConfiguracaoBalanca c = lerConfiguracaoBalanca("PDVBalanca1");
+    EXPECT_EQ(c.modelo, 2);
+    EXPECT_EQ(c.porta, balanca.nome());
+
+    using T = LeituraBalanca::Tipo;
+    const struct
+    {
+        QByteArray resposta;
+        T tipo;
+        double peso;
+    } casos[] = {
+        {"\x02" "01250\x03", T::Peso, 1.25},
+        {"\x02" "00025\x03", T::Peso, 0.025},
+        {"\x02IIIII\x03", T::Instavel, 0},
+        {"\x02NNNNN\x03", T::Negativo, 0},
+        {"\x02SSSSS\x03", T::Sobrecarga, 0},
+        {"", T::SemResposta, 0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.resposta.toStdString());
+        balanca.resposta = caso.resposta;
+        LeitorBalanca leitor;
+        QString erro;
+        // A polling interval long enough that a loaded machine still answers within it; an
+        // unanswered question is reported at the next poll.
+        ASSERT_TRUE(leitor.ativar(c, &erro, 400)) << erro.toStdString();
+        const auto l = primeiraLeitura(leitor);
+        ASSERT_TRUE(l.has_value());
+        EXPECT_EQ(l->tipo, caso.tipo);
+        EXPECT_DOUBLE_EQ(l->peso, caso.peso);
+        if (caso.tipo == T::Peso) EXPECT_DOUBLE_EQ(leitor.ultimoPeso(), caso.peso);
+        leitor.desativar();
+        EXPECT_FALSE(leitor.ativo());
+    }
+    EXPECT_GE(balanca.perguntas, 6);
+}
+
+TEST_F(Balanca, SemBalancaOuPortaInexistente)
+{
+    LeitorBalanca leitor;
+    QString erro;
+    EXPECT_FALSE(leitor.ativar(lerConfiguracaoBalanca("PDVBalanca1"), &erro)); // no file: no scale
+    EXPECT_FALSE(leitor.configurada());
+    ConfiguracaoBalanca c;
+    c.modelo = 1;
+    c.porta = caminho("naoexiste");
+    EXPECT_FALSE(leitor.ativar(c, &erro));
+    EXPECT_TRUE(erro.contains("balança")) << erro.toStdString();
+
+    EXPECT_EQ(dispositivoPortaSerial("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(dispositivoPortaSerial("com3"), "/dev/ttyS2");
+    EXPECT_EQ(dispositivoPortaSerial("ttyUSB0"), "ttyUSB0");
+    EXPECT_EQ(dispositivoPortaSerial("/dev/pts/4"), "/dev/pts/4");
+}

@@ -1,0 +1,39 @@
+#include "support/bancoTeste.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+void executarSQL(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    if (valores.isEmpty()) {
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " " << sql.toStdString();
+        return;
+    }
+    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString() << " " << sql.toStdString();
+    for (const QVariant& v : valores) q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
+}
+
+QVariant valorSQL(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    if (valores.isEmpty() ? !q.exec(sql) : !q.prepare(sql)) return {};
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if ((!valores.isEmpty() && !q.exec()) || !q.next()) return {};
+    return q.value(0);
+}
+
+QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QString& id)
+{
+    QSqlQuery q(db);
+    q.prepare("SELECT * FROM \"" + tabela + "\" WHERE \"id\" = ?");
+    q.addBindValue(id);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QVariantMap r;
+    if (!q.next()) return r;
+    for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i).toLower(), q.value(i));
+    return r;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Small database helpers of the tests: a statement run with bound values, one value, one row.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Runs sql with valores bound in order; fails the test, with the database's error and the
+// statement, when it does not run.
+void executarSQL(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
+// The first column of the first row; an invalid value when the statement fails or has no row.
+QVariant valorSQL(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
+// Every column of the row of tabela with that id, names in lower case; empty when there is none.
+QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QString& id);
