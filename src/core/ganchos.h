@@ -199,6 +199,9 @@ struct Ganchos
             "itens.abrirLancamento"};
         // The entry search of the item's entries.
         Gancho<void(QWidget* pai, const QString& itemId)> extratoLancamentos{"itens.extratoLancamentos"};
+        // Upload of every pending row, then the pull of items, prices, ingredients, categories
+        // and complements; runs on a pool thread and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"itens.atualizarDaNuvem"};
     } itens;
 
     // The person register's commands whose windows other modules build; each stays disabled

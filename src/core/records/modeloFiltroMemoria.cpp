@@ -51,12 +51,40 @@ QString ModeloFiltroMemoria::textoDobrado(int linha) const
 
 bool ModeloFiltroMemoria::aceita(int linhaFonte) const
 {
+    if (m_condicao && !m_condicao(linhaFonte)) return false;
     return m_dobrado.isEmpty() || m_textos[linhaFonte].contains(m_dobrado);
+}
+
+void ModeloFiltroMemoria::dobrarTextos()
+{
+    if (m_textosProntos || !m_fonte) return;
+    const int n = m_fonte->linhas();
+    m_textos.clear();
+    m_textos.reserve(n);
+    for (int i = 0; i < n; ++i) m_textos << textoDobrado(i);
+    m_textosProntos = true;
+}
+
+void ModeloFiltroMemoria::definirCondicao(Condicao condicao)
+{
+    m_condicao = std::move(condicao);
+    reaplicar();
+}
+
+void ModeloFiltroMemoria::reaplicar()
+{
+    beginResetModel();
+    m_linhas.clear();
+    const int n = m_fonte ? m_fonte->linhas() : 0;
+    for (int i = 0; i < n; ++i)
+        if (aceita(i)) m_linhas << i;
+    refazerInverso();
+    endResetModel();
 }
 
 void ModeloFiltroMemoria::refazerInverso()
 {
-    m_inverso.fill(-1, m_textos.size());
+    m_inverso.fill(-1, m_fonte ? m_fonte->linhas() : 0);
     for (int i = 0; i < m_linhas.size(); ++i) m_inverso[m_linhas[i]] = i;
 }
 
@@ -64,11 +92,11 @@ void ModeloFiltroMemoria::refazer()
 {
     beginResetModel();
     m_textos.clear();
+    m_textosProntos = false;
     m_linhas.clear();
     if (m_fonte) {
+        if (!m_dobrado.isEmpty()) dobrarTextos();
         const int n = m_fonte->linhas();
-        m_textos.reserve(n);
-        for (int i = 0; i < n; ++i) m_textos << textoDobrado(i);
         for (int i = 0; i < n; ++i)
             if (aceita(i)) m_linhas << i;
     }
@@ -81,10 +109,10 @@ void ModeloFiltroMemoria::linhasNovas(int primeira, int ultima)
     // The source only appends rows (further rows of its query).
     QVector<int> novas;
     for (int i = primeira; i <= ultima; ++i) {
-        m_textos.insert(i, textoDobrado(i));
+        if (m_textosProntos) m_textos.insert(i, textoDobrado(i));
         if (aceita(i)) novas << i;
     }
-    m_inverso.resize(m_textos.size(), -1);
+    m_inverso.resize(m_fonte->linhas(), -1);
     if (novas.isEmpty()) return;
     const int inicio = static_cast<int>(m_linhas.size());
     beginInsertRows(QModelIndex(), inicio, inicio + static_cast<int>(novas.size()) - 1);
@@ -103,16 +131,18 @@ void ModeloFiltroMemoria::filtrar(const QString& texto)
     if (dobrado == m_dobrado) return;
     beginResetModel();
     m_dobrado = dobrado;
+    if (!m_dobrado.isEmpty()) dobrarTextos();
     if (estreita) {
         // Every row that contains the longer text contains the shorter one.
         QVector<int> ficam;
         ficam.reserve(m_linhas.size());
         for (int l : m_linhas)
-            if (m_textos[l].contains(m_dobrado)) ficam << l;
+            if (aceita(l)) ficam << l;
         m_linhas = std::move(ficam);
     } else {
         m_linhas.clear();
-        for (int i = 0; i < m_textos.size(); ++i)
+        const int n = m_fonte ? m_fonte->linhas() : 0;
+        for (int i = 0; i < n; ++i)
             if (aceita(i)) m_linhas << i;
     }
     refazerInverso();

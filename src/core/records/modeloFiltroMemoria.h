@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class ModeloConsulta;
 
 // The rows of a ModeloConsulta narrowed in memory to those that contain a typed text, for
@@ -27,6 +29,12 @@ public:
     // Shows the rows that contain the text (all rows for a blank text).
     void filtrar(const QString& texto);
     QString texto() const { return m_texto; }
+    // A further condition of the window's own over the source rows (structured filters such as
+    // kind or status), joined to the text with AND; empty: none. reaplicar runs both again
+    // after the condition's terms changed. Rows read later are checked as they arrive.
+    using Condicao = std::function<bool(int linhaFonte)>;
+    void definirCondicao(Condicao condicao);
+    void reaplicar();
 
     // The folded form both sides are compared in.
     static QString dobrar(const QString& texto);
@@ -51,6 +59,11 @@ private:
     QStringList m_campos;
     QString m_texto;       // as given
     QString m_dobrado;     // folded, trimmed
+    void dobrarTextos();
+
+    Condicao m_condicao;
+    // Folded only once a text is typed: a list filtered by its condition alone never pays for it.
+    bool m_textosProntos = false;
     QVector<QString> m_textos; // folded texts per source row
     QVector<int> m_linhas;     // shown row -> source row
     QVector<int> m_inverso;    // source row -> shown row, -1 when filtered out

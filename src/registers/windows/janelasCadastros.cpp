@@ -11,6 +11,9 @@
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uOcupacoesTarifasPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
+#include "registers/windows/uItensPesquisa.h"
+
+#include <QCheckBox>
 
 #include <QPushButton>
 
@@ -69,4 +72,19 @@ void registrarJanelasCadastros()
 
     // The person fields of the groups, properties and functions pick in the person register.
     ganchos().cadastros.escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
+    // Kept for the whole run: every use presets the same window again, as a picker's caller does.
+    menu.registrarJanela(QStringLiteral("TformItensPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget* existente) -> QWidget* {
+        auto* janela = qobject_cast<TformItensPesquisa*>(existente);
+        if (!janela) janela = formItensPesquisa(pai);
+        if (p.value(QStringLiteral("limparFiltros")).toBool()) janela->limparFiltros();
+        janela->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), 0).toInt();
+        janela->comerciotipo = p.value(QStringLiteral("comerciotipo"), -1).toInt();
+        for (QCheckBox* c : {janela->CheckProdutos, janela->CheckServicos, janela->CheckComplementos, janela->CheckInsumos,
+                             janela->CheckItensPatrimoniais}) {
+            const QString nome = c->objectName();
+            if (p.contains(nome + QStringLiteral(".enabled"))) c->setEnabled(p.value(nome + QStringLiteral(".enabled")).toBool());
+            if (p.contains(nome)) c->setChecked(p.value(nome).toBool());
+        }
+        return janela;
+    });
 }

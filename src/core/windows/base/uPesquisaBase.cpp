@@ -207,7 +207,7 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
         grupoStatus->hide();
         rbAtivo->setChecked(true);
     }
-    filtrar();
+    if (recarregarAoMostrar || !m_modelo->aberto()) filtrar();
     if (modoFiltro == ModoFiltro::Memoria && edPesquisa) m_grade->filtrarEmMemoria(edPesquisa->text());
     m_grade->carregarLayout();
 }

@@ -104,6 +104,9 @@ public:
     int statusFiltrado() const;
 
     ModoFiltro modoFiltro = ModoFiltro::SQL;
+    // False: a window kept for the whole run shows again with the rows it holds (it reads them
+    // again itself when they change); only its first showing runs the query.
+    bool recarregarAoMostrar = true;
     // Pause in typing before an SQL filter runs.
     int esperaDigitacaoMs = 250;
 

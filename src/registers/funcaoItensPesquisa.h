@@ -1,0 +1,102 @@
+#pragma once
+#include "core/filtroSQL.h"
+
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ModeloConsulta;
+
+// The item search reads every item not removed, of every company, once; each narrowing (kind,
+// text, category, manufacturer, status, stock and production flags, company) is a condition
+// over those rows in memory, so typing filters without a database round trip. Nothing typed
+// ever becomes query text.
+
+// Every item whose status is above -1 (active and inactive) with its category's name
+// ("categorianome"), the highest purchase and sale price of its active prices ("compra",
+// "venda"; 0 without one) and its delivery place's name ("localnome"), by name.
+ConsultaSQL consultaItensPesquisa();
+
+// The narrowing of the list, as the window's boxes hold it.
+struct FiltroItens
+{
+    QList<int> tipos;         // kinds checked; empty: every kind
+    QString texto;            // the search box, as typed
+    bool buscaParcial = false; // words in order with anything between them
+    QString categoria;        // the category box: part of the category's name
+    QString fabricante;       // the manufacturer box: part of the manufacturer
+    int status = 1;           // 1 active, 0 inactive
+    QString controlarestoque; // empty: either; "1" or "0"
+    QString controlarentrega; // empty: either; "1" or "0"
+    QString empresaId;        // the selected company; empty: every company
+};
+
+// The search text as a pattern: trimmed; with buscaParcial, double blanks are dropped twice
+// over (so two blanks join the words) and each blank left becomes '*'. A '*' stands for any
+// run of characters.
+QString padraoPesquisaItens(const QString& texto, bool buscaParcial);
+// The folded text contains the folded pattern ('*' = anything between its pieces); a blank
+// pattern matches every text.
+bool contemPadrao(const QString& textoDobrado, const QStringList& pedacosDobrados);
+
+// The conditions of FiltroItens over the rows of a loaded list. indexar folds each row's
+// searched texts once (after the list was read, and for rows read later); aceita then compares
+// folded texts only. A row passes when it is of a checked kind, of the status, of the flags, of
+// the company or shared (empresaid empty or NULL), its category's and manufacturer's names
+// contain those boxes, and the search text is in its name, barcode, description or notes, or
+// equals its id.
+class CondicaoItens
+{
+public:
+    void definir(const FiltroItens& filtro);
+    const FiltroItens& filtro() const { return m_filtro; }
+    // All rows of the model again (after a new query), or its rows from primeira on.
+    void indexar(const ModeloConsulta& modelo, int primeira = 0);
+    bool aceita(int linha) const;
+
+private:
+    struct Linha
+    {
+        int tipo = 0, status = 0;
+        QString controlarestoque, controlarentrega;
+        QString empresaid, id;
+        QString nome, barras, descricao, obs, categoria, fabricante; // folded
+    };
+    FiltroItens m_filtro;
+    QSet<int> m_tipos;
+    QStringList m_texto, m_categoria, m_fabricante; // folded pieces
+    QString m_idTexto;
+    QVector<Linha> m_linhas;
+};
+
+// --- Batch updates of the listed items. Each runs in one transaction: all items change or
+// none; an item of another company than the selected one (not shared) is never touched.
+struct ResultadoLote
+{
+    bool ok = false;
+    int alterados = 0;
+    QString erro;            // the database's text when nothing was written
+    QStringList avisos;      // stock counts that failed after the change was stored
+};
+
+// "controlarestoque" 1 on the items, then the count 0 at the property for their prices that
+// have none there (a failing count is a warning; the flag stays).
+ResultadoLote loteControlarEstoque(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId,
+                                   const QString& imovelId);
+// "controlarestoque" 0.
+ResultadoLote loteNaoControlarEstoque(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId);
+// "controlarentrega" 1 and the place, or 0 and no place when localId is empty.
+ResultadoLote loteLocalEntrega(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId,
+                               const QString& localId);
+// Each name as the record window stores it without accents (limparNomeItem); every item is
+// written again, changed or not, so all of them are uploaded.
+ResultadoLote loteRemoverAcentos(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId);
+
+// The pull watermarks the cloud refresh resets, so the next pull reads these tables whole.
+QStringList tabelasAtualizacaoItens();
+inline constexpr const char* kMarcaSincronizacaoInicial = "2000-01-01T01:00:00.123Z";
+// Writes the initial mark for each table in sync.ini beside the program, section "sync" + uid.
+bool reiniciarMarcasSincronizacaoItens(const QString& uid);

@@ -1,0 +1,665 @@
+#include "registers/windows/uItensPesquisa.h"
+
+#include "core/formatoRegional.h"
+#include "core/funcaoExcluirLinha.h"
+#include "core/funcaoPermissoes.h"
+#include "core/funcaoUUID.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/modeloConsulta.h"
+#include "core/modeloFiltroMemoria.h"
+#include "core/statusRegistro.h"
+#include "core/uBanco.h"
+#include "core/uVariaveisGlobais.h"
+#include "core/windows/camposFormulario.h"
+#include "core/windows/funcaoCamposPadrao.h"
+#include "core/windows/funcaoConfigINIJanelas.h"
+#include "core/windows/uGradeConsulta.h"
+#include "registers/funcaoItens.h"
+#include "registers/windows/uComodosPesquisa.h"
+#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uItensFerramentas.h"
+#include "registers/windows/uItensFormulario.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace {
+const QString kPesquisarItens = QStringLiteral("Pesquisar Itens");
+const QString kCadastrarItens = QStringLiteral("Cadastrar Itens");
+const QString kEditarItens = QStringLiteral("Editar Itens");
+const QString kExcluirItens = QStringLiteral("Excluir Itens");
+
+QPointer<TformItensPesquisa> g_mantida;
+
+// Upper case as the user types, keeping the cursor where it is.
+void forcarMaiusculas(QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        const QString m = t.toUpper();
+        if (m == t) return;
+        const int c = e->cursorPosition();
+        e->setText(m);
+        e->setCursorPosition(c);
+    });
+}
+}
+
+TformItensPesquisa* formItensPesquisa(QWidget* pai)
+{
+    if (!g_mantida) g_mantida = new TformItensPesquisa(pai);
+    return g_mantida;
+}
+
+void liberarFormItensPesquisa() { delete g_mantida.data(); }
+
+TformItensPesquisa::TformItensPesquisa(QWidget* pai)
+    : TformPesquisaBase(QStringLiteral("formItensPesquisa"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Itens - Pesquisa ::."));
+    tabela = QStringLiteral("itens");
+    tituloCadastro = QStringLiteral("Itens");
+    rotuloRegistro = QStringLiteral("Item");
+    direitos.pesquisar = kPesquisarItens;
+    // The text is one of the window's conditions, applied in memory below; the query never takes it.
+    recarregarAoMostrar = false;
+
+    auto* painel = new QGridLayout;
+    layoutFiltros()->addLayout(painel, 1);
+    auto caixa = [this](const QString& nome, const QString& texto) {
+        auto* c = new QCheckBox(texto, painelFiltros());
+        c->setObjectName(nome);
+        connect(c, &QCheckBox::toggled, this, [this] {
+            carregarCategoriasClick();
+            btnAplicarFiltroClick();
+        });
+        return c;
+    };
+    CheckProdutos = caixa(QStringLiteral("CheckProdutos"), QStringLiteral("Produtos"));
+    CheckServicos = caixa(QStringLiteral("CheckServicos"), QStringLiteral("Serviços"));
+    CheckComplementos = caixa(QStringLiteral("CheckComplementos"), QStringLiteral("Complementos"));
+    CheckInsumos = caixa(QStringLiteral("CheckInsumos"), QStringLiteral("Insumos"));
+    CheckItensPatrimoniais = caixa(QStringLiteral("CheckItensPatrimoniais"), QStringLiteral("Itens Patrimoniais"));
+    auto* tipos = new QHBoxLayout;
+    for (QCheckBox* c : {CheckProdutos, CheckServicos, CheckComplementos, CheckInsumos, CheckItensPatrimoniais})
+        tipos->addWidget(c);
+    tipos->addStretch(1);
+    painel->addLayout(tipos, 0, 0, 1, 4);
+
+    edPesquisa = new QLineEdit(painelFiltros());
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    edPesquisa->setPlaceholderText(QStringLiteral("Digite termos da sua busca..."));
+    forcarMaiusculas(edPesquisa);
+    edPesquisa->installEventFilter(this);
+    manterEventosProprios(edPesquisa, EventoCampo::Enter); // Enter filters (or picks) here
+    connect(edPesquisa, &QLineEdit::textChanged, this, [this](const QString& t) {
+        // Deleting down to nothing keeps the list; Enter or another filter widens it.
+        if (!t.trimmed().isEmpty() && MenuBuscaAutomatica->isChecked()) btnAplicarFiltroClick();
+    });
+    painel->addWidget(new QLabel(QStringLiteral("Pesquisa por Nome ou Código de Barras"), painelFiltros()), 1, 0);
+    painel->addWidget(edPesquisa, 2, 0);
+
+    edCategoria = new QComboBox(painelFiltros());
+    edCategoria->setObjectName(QStringLiteral("edCategoria"));
+    edCategoria->setEditable(true);
+    edCategoria->setInsertPolicy(QComboBox::NoInsert);
+    edCategoria->lineEdit()->setPlaceholderText(QStringLiteral("Escolha a categoria..."));
+    forcarMaiusculas(edCategoria->lineEdit());
+    connect(edCategoria, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        if (!t.trimmed().isEmpty()) btnAplicarFiltroClick();
+    });
+    auto* rotuloCategoria = new QPushButton(QStringLiteral("Categoria"), painelFiltros());
+    rotuloCategoria->setObjectName(QStringLiteral("lbCategoria"));
+    rotuloCategoria->setFlat(true);
+    connect(rotuloCategoria, &QPushButton::clicked, this, &TformItensPesquisa::carregarCategoriasClick);
+    painel->addWidget(rotuloCategoria, 1, 1);
+    painel->addWidget(edCategoria, 2, 1);
+
+    edFabricante = new QLineEdit(painelFiltros());
+    edFabricante->setObjectName(QStringLiteral("edFabricante"));
+    edFabricante->setPlaceholderText(QStringLiteral("TEXTO DA PESQUISA"));
+    forcarMaiusculas(edFabricante);
+    edFabricante->installEventFilter(this);
+    manterEventosProprios(edFabricante, EventoCampo::Enter);
+    connect(edFabricante, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!t.trimmed().isEmpty()) btnAplicarFiltroClick();
+    });
+    painel->addWidget(new QLabel(QStringLiteral("Fabricante / Marca / Referência"), painelFiltros()), 1, 2);
+    painel->addWidget(edFabricante, 2, 2);
+
+    grupoStatus = new QGroupBox(QStringLiteral("Status"), painelFiltros());
+    grupoStatus->setObjectName(QStringLiteral("Status"));
+    auto* ls = new QHBoxLayout(grupoStatus);
+    StatusAtivo = new QRadioButton(QStringLiteral("Ativo"), grupoStatus);
+    StatusInativo = new QRadioButton(QStringLiteral("Inativo"), grupoStatus);
+    StatusAtivo->setChecked(true);
+    // The base reads and presets the status through these (a picker lists active rows).
+    rbAtivo = StatusAtivo;
+    rbInativo = StatusInativo;
+    ls->addWidget(StatusAtivo);
+    ls->addWidget(StatusInativo);
+    connect(StatusAtivo, &QRadioButton::toggled, this, [this] { btnAplicarFiltroClick(); });
+    painel->addWidget(grupoStatus, 1, 3, 2, 1);
+
+    auto* rotuloEmpresa = new QLabel(QStringLiteral("Empresa"), painelFiltros());
+    rotuloEmpresa->setObjectName(QStringLiteral("lbEmpresa"));
+    edEmpresa = new QLineEdit(painelFiltros());
+    edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
+    edEmpresa->setReadOnly(true);
+    edEmpresa->installEventFilter(this);
+    painel->addWidget(rotuloEmpresa, 3, 0);
+    painel->addWidget(edEmpresa, 4, 0);
+    btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), painelFiltros());
+    btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
+    btnFiltrar->setEnabled(false); // no read while the window is being built
+    connect(btnFiltrar, &QPushButton::clicked, this, &TformItensPesquisa::btnFiltrarClick);
+    painel->addWidget(btnFiltrar, 4, 2);
+    lbllbtotal = new QLabel(QStringLiteral("Total: 0"), painelFiltros());
+    lbllbtotal->setObjectName(QStringLiteral("lbllbtotal"));
+    painel->addWidget(lbllbtotal, 4, 3);
+
+    btnFechar->setText(QStringLiteral("Fechar Janela [ESC]"));
+    btnSelecionar->setText(QStringLiteral("Selecionar [F3]"));
+
+    menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("MainMenu"));
+    static_cast<QVBoxLayout*>(layout())->setMenuBar(menu);
+    QMenu* assistentes = menu->addMenu(QStringLiteral("Assistentes"));
+    MenuAssistenteComplementos = assistentes->addAction(QStringLiteral("Cadastro de Produtos com Complementos..."));
+    MenuAssistentePizzas = assistentes->addAction(QStringLiteral("Cadastro Exclusivo de Pizzas..."));
+    MenuImportarLista = assistentes->addAction(QStringLiteral("Importar Lista Itens (Excel)... "));
+    // The wizards are not part of this program yet.
+    MenuAssistenteComplementos->setEnabled(false);
+    MenuAssistentePizzas->setEnabled(false);
+    connect(MenuImportarLista, &QAction::triggered, this, [this] {
+        if (const auto criar = ganchos().menu.janela(QStringLiteral("TformImportarItensCompleto"))) {
+            std::unique_ptr<QWidget> janela(criar(this, {}, nullptr));
+            if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
+        }
+    });
+
+    QMenu* filtrosMenu = menu->addMenu(QStringLiteral("Filtros"));
+    auto marcavel = [](QMenu* m, const QString& nome, const QString& texto) {
+        QAction* a = m->addAction(texto);
+        a->setObjectName(nome);
+        a->setCheckable(true);
+        return a;
+    };
+    MenuSomenteEstoqueHabilitado = marcavel(filtrosMenu, "MenuSomenteEstoqueHabilitado",
+                                            QStringLiteral("Somente com Controle de Estoque Habilitado..."));
+    MenuSomenteEstoqueDesabilitado = marcavel(filtrosMenu, "MenuSomenteEstoqueDesabilitado",
+                                              QStringLiteral("Somente com Controle de Estoque Desabilitado..."));
+    MenuSomenteProducaoHabilitado = marcavel(filtrosMenu, "MenuSomenteProducaoHabilitado",
+                                             QStringLiteral("Somente com Controle de Produção Habilitado..."));
+    MenuSomenteProducaoDesabilitado = marcavel(filtrosMenu, "MenuSomenteProducaoDesabilitado",
+                                               QStringLiteral("Somente com Controle de Produção Desabilitado..."));
+    connect(MenuSomenteEstoqueHabilitado, &QAction::triggered, this,
+            [this] { filtroMenu(MenuSomenteEstoqueHabilitado, MenuSomenteEstoqueDesabilitado, controlarestoque, "1"); });
+    connect(MenuSomenteEstoqueDesabilitado, &QAction::triggered, this,
+            [this] { filtroMenu(MenuSomenteEstoqueDesabilitado, MenuSomenteEstoqueHabilitado, controlarestoque, "0"); });
+    connect(MenuSomenteProducaoHabilitado, &QAction::triggered, this,
+            [this] { filtroMenu(MenuSomenteProducaoHabilitado, MenuSomenteProducaoDesabilitado, controlarentrega, "1"); });
+    connect(MenuSomenteProducaoDesabilitado, &QAction::triggered, this,
+            [this] { filtroMenu(MenuSomenteProducaoDesabilitado, MenuSomenteProducaoHabilitado, controlarentrega, "0"); });
+
+    QMenu* lote = menu->addMenu(QStringLiteral("Edição em Lote"));
+    MenuFerramentaLote = lote->addAction(QStringLiteral("Ferramenta de Edição em Lote..."));
+    MenuMarcarControlarEstoque =
+        lote->addAction(QStringLiteral("Marcar Todos Todos Os Itens Filtrados para Controlar Estoque..."));
+    MenuMarcarNaoControlarEstoque =
+        lote->addAction(QStringLiteral("Marcar Todos Todos Os Itens Filtrados para NÃO Controlar Estoque..."));
+    MenuEscolherLocal = lote->addAction(QStringLiteral("Escolher Um Local de Entrega para Todos Itens Filtrados..."));
+    MenuRemoverLocal = lote->addAction(QStringLiteral("Remover Local de Entrega de Todos Itens Filtrados..."));
+    MenuRemoverAcentos = lote->addAction(QStringLiteral("Remover Acentos de Todos os Itens..."));
+    connect(MenuFerramentaLote, &QAction::triggered, this, &TformItensPesquisa::abrirFerramentas);
+    connect(MenuMarcarControlarEstoque, &QAction::triggered, this, &TformItensPesquisa::marcarControlarEstoque);
+    connect(MenuMarcarNaoControlarEstoque, &QAction::triggered, this, &TformItensPesquisa::marcarNaoControlarEstoque);
+    connect(MenuEscolherLocal, &QAction::triggered, this, &TformItensPesquisa::escolherLocalEntrega);
+    connect(MenuRemoverLocal, &QAction::triggered, this, &TformItensPesquisa::removerLocalEntrega);
+    connect(MenuRemoverAcentos, &QAction::triggered, this, &TformItensPesquisa::removerAcentos);
+
+    QMenu* ferramentas = menu->addMenu(QStringLiteral("Ferramentas"));
+    MenuAtualizarImagens = ferramentas->addAction(QStringLiteral("Atualizar Imagens Online.."));
+    MenuAtualizarImagens->setEnabled(false); // the photo refresh is not part of this program yet
+    MenuAtualizarDados = ferramentas->addAction(QStringLiteral("Atualizar Dados Online..."));
+    connect(MenuAtualizarDados, &QAction::triggered, this, &TformItensPesquisa::atualizarDadosOnline);
+
+    QMenu* config = menu->addMenu(QStringLiteral("Configurações..."));
+    MenuBuscaAutomatica = marcavel(config, "MenuBuscaAutomatica", QStringLiteral("Busca Automática..."));
+    MenuBuscaParcial = marcavel(config, "MenuBuscaParcial", QStringLiteral("Busca Parcial..."));
+    carregarMenuMarcado(MenuBuscaAutomatica, this, true);
+    carregarMenuMarcado(MenuBuscaParcial, this, false);
+
+    grade()->definirColunas({
+        {"categorianome", QStringLiteral("Categoria"), 95},
+        {"nome", QStringLiteral("Nome"), 182},
+        {"compra", QStringLiteral("Compra"), 90, FormatoCampo::MoedaRegional},
+        {"venda", QStringLiteral("Venda"), 99, FormatoCampo::MoedaRegional},
+        {"barras", QStringLiteral("Cód. Barras"), 92},
+        {"unidade", QStringLiteral("Unidade"), 63},
+        {"fabricante", QStringLiteral("Fabricante"), 100},
+        {"localnome", QStringLiteral("Local de Entrega"), 121},
+    });
+    grade()->setColumnHidden(modelo()->colunaDoCampo(QStringLiteral("compra")), true);
+    grade()->oferecerMenuColunas(QStringLiteral("nome"));
+
+    // The rows pass through the window's conditions; each row is folded once, when read.
+    grade()->usarFiltroEmMemoria();
+    connect(modelo(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_indexadas = 0; });
+    connect(modelo(), &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_indexadas = 0; });
+    filtroMemoria()->definirCondicao([this](int linha) {
+        indexarNovas();
+        return m_condicao.aceita(linha);
+    });
+    connect(filtroMemoria(), &QAbstractItemModel::modelReset, this, &TformItensPesquisa::contar);
+    connect(filtroMemoria(), &QAbstractItemModel::rowsInserted, this, &TformItensPesquisa::contar);
+    connect(filtroMemoria(), &QAbstractItemModel::layoutChanged, this, &TformItensPesquisa::contar);
+
+    atalho(QKeySequence(Qt::Key_F5), [this] { btnFiltrarClick(); });
+
+    m_condicao.definir(filtroAtual());
+    btnFiltrar->setEnabled(true);
+    btnFiltrarClick();
+}
+
+ModeloFiltroMemoria* TformItensPesquisa::filtroMemoria() const { return grade()->filtroMemoria(); }
+
+void TformItensPesquisa::indexarNovas()
+{
+    if (m_indexadas >= modelo()->linhas()) return;
+    m_condicao.indexar(*modelo(), m_indexadas);
+    m_indexadas = modelo()->linhas();
+}
+
+ConsultaSQL TformItensPesquisa::consulta() { return consultaItensPesquisa(); }
+
+FiltroItens TformItensPesquisa::filtroAtual() const
+{
+    FiltroItens f;
+    // In the order the kinds are offered.
+    const QList<QPair<QCheckBox*, int>> tipos = {{CheckProdutos, kTipoItemProduto},
+                                                 {CheckComplementos, kTipoItemComplemento},
+                                                 {CheckServicos, kTipoItemServico},
+                                                 {CheckInsumos, kTipoItemInsumo},
+                                                 {CheckItensPatrimoniais, kTipoItemPatrimonial}};
+    for (const auto& [caixa, tipo] : tipos)
+        if (caixa->isChecked()) f.tipos << tipo;
+    f.texto = edPesquisa->text();
+    f.buscaParcial = MenuBuscaParcial->isChecked();
+    f.categoria = edCategoria->currentText();
+    f.fabricante = edFabricante->text();
+    f.status = StatusInativo->isChecked() ? kStatusInativo : kStatusAtivo;
+    f.controlarestoque = controlarestoque;
+    f.controlarentrega = controlarentrega;
+    f.empresaId = lerSessao(&TSessaoGlobal::empresaId);
+    return f;
+}
+
+void TformItensPesquisa::limparFiltros()
+{
+    itemSelecionado.clear();
+    controlarestoque.clear();
+    controlarentrega.clear();
+    for (QCheckBox* c : {CheckProdutos, CheckServicos, CheckComplementos, CheckInsumos, CheckItensPatrimoniais})
+        c->setChecked(false);
+    StatusAtivo->setChecked(true);
+    edCategoria->setEditText(QString());
+    edFabricante->clear();
+    edPesquisa->clear();
+}
+
+void TformItensPesquisa::btnFiltrarClick()
+{
+    if (!btnFiltrar->isEnabled()) return;
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaNome);
+    setWindowTitle(".:: " + empresa + ": Itens - Pesquisa ::.");
+    edEmpresa->setText(empresa);
+    const QString manter = temLinhas() ? idAtual() : QString();
+    m_condicao.definir(filtroAtual());
+    QString erro;
+    if (!grade()->recarregar(consulta(), manter, &erro))
+        mensagens().erro("Erro ao carregar \"itens\" Original 308: " + erro);
+    // The rest of the rows is read now, so the count and every pass see the whole list.
+    modelo()->buscarTodas();
+    btnAplicarFiltroClick();
+}
+
+void TformItensPesquisa::btnAplicarFiltroClick()
+{
+    if (!btnFiltrar->isEnabled()) return;
+    if (!modelo()->aberto()) {
+        btnFiltrarClick();
+        return;
+    }
+    const QString manter = temLinhas() ? idAtual() : QString();
+    m_condicao.definir(filtroAtual());
+    filtroMemoria()->reaplicar();
+    if (filtroMemoria()->rowCount() == 0) return;
+    const int fonte = manter.isEmpty() ? -1 : modelo()->localizar(QStringLiteral("id"), manter);
+    QModelIndex i = fonte >= 0 ? filtroMemoria()->mapFromSource(modelo()->index(fonte, 0)) : QModelIndex();
+    if (!i.isValid()) i = filtroMemoria()->index(0, 0);
+    grade()->setCurrentIndex(i);
+}
+
+void TformItensPesquisa::contar() { lbllbtotal->setText("Total: " + QString::number(totalListado())); }
+
+int TformItensPesquisa::totalListado() const { return filtroMemoria()->rowCount(); }
+
+QStringList TformItensPesquisa::idsListados() const
+{
+    QStringList r;
+    const int n = filtroMemoria()->rowCount();
+    r.reserve(n);
+    for (int i = 0; i < n; ++i)
+        r << modelo()->valor(filtroMemoria()->mapToSource(filtroMemoria()->index(i, 0)).row(), QStringLiteral("id")).toString();
+    return r;
+}
+
+void TformItensPesquisa::carregarCategoriasClick()
+{
+    static const QList<QPair<const char*, const char*>> tipos = {{"CheckProdutos", "produtos"},
+                                                                 {"CheckComplementos", "complementos"},
+                                                                 {"CheckServicos", "servicos"},
+                                                                 {"CheckInsumos", "insumos"},
+                                                                 {"CheckItensPatrimoniais", "itenspatrimoniais"}};
+    QStringList marcados, todos;
+    for (const auto& [caixa, tipo] : tipos) {
+        todos << QString::fromLatin1(tipo);
+        if (findChild<QCheckBox*>(QString::fromLatin1(caixa))->isChecked()) marcados << QString::fromLatin1(tipo);
+    }
+    if (marcados.isEmpty()) marcados = todos;
+    FiltroSQL f;
+    f.igual(QStringLiteral("status"), kStatusAtivo);
+    QList<FiltroSQL> alternativas;
+    for (const QString& t : marcados) alternativas << FiltroSQL().igual(QStringLiteral("tipo"), t);
+    f.algum(alternativas);
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    if (!empresa.isEmpty()) f.igualOuVazio(QStringLiteral("empresaid"), empresa);
+    const ConsultaSQL c = f.montar(QStringLiteral("SELECT \"nome\" FROM \"categorias\""),
+                                   QStringLiteral(" ORDER BY \"ordem\", \"nome\""));
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(c.texto);
+    for (const QVariant& v : c.valores) q.addBindValue(v);
+    QStringList nomes;
+    if (!q.exec()) {
+        if (isVisible()) mensagens().erro(QStringLiteral("Ocorreu um erro ao fazer o filtro dos itens"));
+        return;
+    }
+    while (q.next()) nomes << q.value(0).toString();
+    // Replacing the list keeps what the user typed.
+    const QString texto = edCategoria->currentText();
+    const QSignalBlocker bloqueio(edCategoria);
+    edCategoria->clear();
+    edCategoria->addItems(nomes);
+    edCategoria->setEditText(texto);
+}
+
+void TformItensPesquisa::aplicarColunasPreco()
+{
+    const int compra = modelo()->colunaDoCampo(QStringLiteral("compra"));
+    const int venda = modelo()->colunaDoCampo(QStringLiteral("venda"));
+    bool mostrarCompra = true, mostrarVenda = true;
+    if (comerciotipo == 0 || comerciotipo == 2 || comerciotipo == 4) mostrarCompra = false;
+    if (comerciotipo == 1 || comerciotipo == 3 || comerciotipo == 5) mostrarVenda = false;
+    if (!verificarPermissao(kEditarItens, false)) mostrarCompra = false;
+    grade()->setColumnHidden(compra, !mostrarCompra);
+    grade()->setColumnHidden(venda, !mostrarVenda);
+}
+
+bool TformItensPesquisa::aoMostrar()
+{
+    const bool picker = modoPesquisa == kModoPesquisaSelecao;
+    setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::empresaNome) + ": Itens - Pesquisa ::.");
+    edEmpresa->setText(lerSessao(&TSessaoGlobal::empresaNome));
+    carregarCategoriasClick();
+    edPesquisa->setFocus();
+    aplicarColunasPreco();
+    btnImprimir->setVisible(!picker);
+    grupoStatus->setVisible(!picker);
+    edEmpresa->setVisible(!picker);
+    findChild<QLabel*>(QStringLiteral("lbEmpresa"))->setVisible(!picker);
+    menu->setVisible(!picker);
+    btnCadastrar->setVisible(verificarPermissao(kCadastrarItens, false));
+    btnEditar->setVisible(verificarPermissao(kEditarItens, false));
+    btnExcluir->setVisible(!picker && verificarPermissao(kExcluirItens, false));
+    MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
+    // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
+    if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
+    return true;
+}
+
+void TformItensPesquisa::done(int resultado)
+{
+    salvarMenuMarcado(MenuBuscaAutomatica, this);
+    salvarMenuMarcado(MenuBuscaParcial, this);
+    TformPesquisaBase::done(resultado);
+}
+
+void TformItensPesquisa::filtroMenu(QAction* item, QAction* parceiro, QString& campo, const QString& valor)
+{
+    // The click already flipped the tick: ticked now means it was off.
+    if (item->isChecked()) {
+        campo = valor;
+        parceiro->setChecked(false);
+    } else {
+        campo.clear();
+    }
+    btnFiltrarClick();
+}
+
+bool TformItensPesquisa::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && (objeto == edPesquisa || objeto == edFabricante)) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (MenuBuscaAutomatica->isChecked() && modoPesquisa == kModoPesquisaSelecao && totalListado() > 0)
+                selecionar();
+            else
+                btnAplicarFiltroClick();
+            return true;
+        }
+    }
+    if (evento->type() == QEvent::MouseButtonDblClick && objeto == edEmpresa && modoPesquisa != kModoPesquisaSelecao) {
+        trocarEmpresa();
+        return true;
+    }
+    return TformPesquisaBase::eventFilter(objeto, evento);
+}
+
+void TformItensPesquisa::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && MenuBuscaAutomatica->isChecked()
+        && modoPesquisa == kModoPesquisaSelecao && totalListado() > 0) {
+        selecionar();
+        return;
+    }
+    TformPesquisaBase::keyPressEvent(e);
+}
+
+void TformItensPesquisa::trocarEmpresa()
+{
+    TformEmpresasPesquisa empresas(this);
+    empresas.modoTroca = 1;
+    empresas.exec();
+    btnFiltrarClick();
+}
+
+void TformItensPesquisa::cadastrar()
+{
+    if (!verificarPermissao(kCadastrarItens, true)) return;
+    TformItensFormulario f(this);
+    f.id = novoId();
+    // The last kind checked in this order wins.
+    f.tipo = kTipoItemProduto;
+    if (CheckComplementos->isChecked()) f.tipo = kTipoItemComplemento;
+    if (CheckInsumos->isChecked()) f.tipo = kTipoItemInsumo;
+    if (CheckServicos->isChecked()) f.tipo = kTipoItemServico;
+    if (CheckItensPatrimoniais->isChecked()) f.tipo = kTipoItemPatrimonial;
+    f.exec();
+    edEmpresa->setText(lerSessao(&TSessaoGlobal::empresaNome));
+    btnFiltrarClick();
+}
+
+void TformItensPesquisa::editar()
+{
+    if (!verificarPermissao(kEditarItens, true) || totalListado() == 0) return;
+    const QString id = idAtual();
+    TformItensFormulario f(this);
+    f.id = id;
+    f.exec();
+    btnFiltrarClick();
+    const int fonte = modelo()->localizar(QStringLiteral("id"), id);
+    if (fonte >= 0) grade()->definirLinhaAtual(fonte);
+}
+
+void TformItensPesquisa::excluir()
+{
+    if (totalListado() == 0) return;
+    const int novo = StatusAtivo->isChecked() ? kStatusInativo : kStatusExcluido;
+    if (excluirLinha(tabela, idAtual(), kExcluirItens, rotuloRegistro, 1, novo, QStringLiteral("excluir")))
+        btnFiltrarClick();
+}
+
+// --- Batch updates
+
+bool TformItensPesquisa::haListados()
+{
+    if (totalListado() > 0) return true;
+    mensagens().informar(QStringLiteral("Não há itens filtrados..."));
+    btnFiltrarClick();
+    return false;
+}
+
+void TformItensPesquisa::aposLote(const ResultadoLote& r, const QString& mensagemFinal)
+{
+    if (!r.ok)
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Nenhum item foi alterado: houve um erro ao gravar."), r.erro));
+    else {
+        if (!r.avisos.isEmpty()) mensagens().avisar("AVISO: " + r.avisos.join(QStringLiteral("\n")));
+        mensagens().informar(mensagemFinal);
+    }
+    btnFiltrarClick();
+}
+
+void TformItensPesquisa::marcarControlarEstoque()
+{
+    if (!verificarPermissao(kCadastrarItens, true)) return;
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+        if (escolherImovel)
+            escolherImovel(this);
+        else {
+            TformImoveisPesquisa imoveis(this);
+            imoveis.modoPesquisa = kModoPesquisaSelecao;
+            imoveis.modoTroca = 1;
+            imoveis.exec();
+        }
+        if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) return;
+    }
+    if (!haListados()) return;
+    aposLote(loteControlarEstoque(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId),
+                                  lerSessao(&TSessaoGlobal::imovelId)),
+             QStringLiteral("Todos os itens pesquisados foram alterados para controlar estoque."));
+}
+
+void TformItensPesquisa::marcarNaoControlarEstoque()
+{
+    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    aposLote(loteNaoControlarEstoque(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId)),
+             QStringLiteral("Todos os itens pesquisados foram alterados para NÃO controlar estoque."));
+}
+
+void TformItensPesquisa::escolherLocalEntrega()
+{
+    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    QString local;
+    if (escolherLocal)
+        local = escolherLocal(this);
+    else
+        local = escolherNaPesquisa<TformComodosPesquisa>(this);
+    if (local.isEmpty()) {
+        btnFiltrarClick();
+        return;
+    }
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QStringLiteral("SELECT \"nome\" FROM \"locais\" WHERE \"id\" = ?"));
+    q.addBindValue(local);
+    const QString nome = q.exec() && q.next() ? q.value(0).toString() : QString();
+    aposLote(loteLocalEntrega(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId), local),
+             "Todos os itens pesquisados foram associados ao local \"" + nome + "\"");
+}
+
+void TformItensPesquisa::removerLocalEntrega()
+{
+    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    aposLote(loteLocalEntrega(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId), QString()),
+             QStringLiteral("Foi desassociado o local de entrega em todos os itens pesquisados."));
+}
+
+void TformItensPesquisa::removerAcentos()
+{
+    if (!verificarPermissao(kCadastrarItens, true) || !haListados()) return;
+    aposLote(loteRemoverAcentos(formBanco().Banco(), idsListados(), lerSessao(&TSessaoGlobal::empresaId)),
+             QStringLiteral("Acentos removidos de todos os itens pesquisados"));
+}
+
+void TformItensPesquisa::abrirFerramentas()
+{
+    {
+        TformItensFerramentas f(this, this);
+        f.exec();
+    }
+    btnFiltrarClick();
+}
+
+void TformItensPesquisa::atualizarDadosOnline()
+{
+    const auto tarefa = ganchos().itens.atualizarDaNuvem.funcao();
+    if (!tarefa) return;
+    MenuAtualizarDados->setEnabled(false);
+    reiniciarMarcasSincronizacaoItens(lerSessao(&TSessaoGlobal::firebaseLocalUID));
+    mensagens().informar(QStringLiteral("Este procedimento vai baixar todos os dados atualizados da Nuvem, pode demorar "
+                                        "algumas horas dependendo do volume de itens cadastrados."));
+    QPointer<TformItensPesquisa> janela(this);
+    QThreadPool::globalInstance()->start([tarefa, janela] {
+        QString falha;
+        bool ok = true;
+        try {
+            tarefa();
+        } catch (const std::exception& e) {
+            ok = false;
+            falha = QString::fromUtf8(e.what());
+        } catch (...) {
+            ok = false;
+        }
+        if (!janela) return;
+        QMetaObject::invokeMethod(janela, [janela, ok, falha] {
+            if (!janela) return;
+            // A failed refresh may be tried again: the entry comes back either way.
+            janela->MenuAtualizarDados->setEnabled(true);
+            if (!ok) {
+                mensagens().erro(comDetalheTecnico(
+                    QStringLiteral("Não foi possível atualizar os dados online. Tente novamente mais tarde."), falha));
+                return;
+            }
+            janela->MenuAtualizarDados->setText(
+                "Atualizado: " + localeBR().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+            janela->btnFiltrarClick();
+        }, Qt::QueuedConnection);
+    });
+}

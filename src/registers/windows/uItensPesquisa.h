@@ -1,0 +1,113 @@
+#pragma once
+#include "core/windows/uPesquisaBase.h"
+#include "registers/funcaoItensPesquisa.h"
+
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QRadioButton;
+class ModeloFiltroMemoria;
+
+// All items of all companies, read once: the item register and the item picker of the whole
+// program (every sale picks through it). One window is made at first use and kept
+// (formItensPesquisa); its rows are read when it is made, after each of its own changes, after
+// a company switch and on F5 or "Filtrar". Showing it again reads nothing: every filter is a
+// condition over the loaded rows (CondicaoItens), so a keystroke never waits for the database.
+//
+// Callers: limparFiltros, then modoPesquisa, comerciotipo and the kind boxes (checked, and
+// disabled where the user must not change them), exec; an empty itemSelecionado means no pick,
+// otherwise the current row is the picked one (valorSelecionado("nome")).
+class TformItensPesquisa : public TformPesquisaBase
+{
+    Q_OBJECT
+public:
+    explicit TformItensPesquisa(QWidget* pai = nullptr);
+
+    int comerciotipo = -1;     // the sale document's tipo the pick is for; -1: none
+    QString controlarestoque;  // "", "1" or "0"
+    QString controlarentrega;  // "", "1" or "0"
+
+    QCheckBox* CheckProdutos;
+    QCheckBox* CheckServicos;
+    QCheckBox* CheckComplementos;
+    QCheckBox* CheckInsumos;
+    QCheckBox* CheckItensPatrimoniais;
+    QComboBox* edCategoria;
+    QLineEdit* edFabricante;
+    QRadioButton* StatusAtivo;
+    QRadioButton* StatusInativo;
+    QLineEdit* edEmpresa;
+    QLabel* lbllbtotal;
+    QPushButton* btnFiltrar;
+    QMenuBar* menu;
+    QAction *MenuBuscaAutomatica, *MenuBuscaParcial;
+    QAction *MenuSomenteEstoqueHabilitado, *MenuSomenteEstoqueDesabilitado, *MenuSomenteProducaoHabilitado,
+        *MenuSomenteProducaoDesabilitado;
+    QAction *MenuFerramentaLote, *MenuMarcarControlarEstoque, *MenuMarcarNaoControlarEstoque, *MenuEscolherLocal,
+        *MenuRemoverLocal, *MenuRemoverAcentos;
+    QAction *MenuAtualizarImagens, *MenuAtualizarDados;
+    QAction *MenuAssistenteComplementos, *MenuAssistentePizzas, *MenuImportarLista;
+
+    // The narrowing the boxes hold now.
+    FiltroItens filtroAtual() const;
+    // Empties the pick, the flags and the boxes, unchecks the kinds, "Ativo"; keeps the rows.
+    void limparFiltros();
+    // F5, "Filtrar": the rows again, then a filter pass.
+    void btnFiltrarClick();
+    // One filter pass over the loaded rows.
+    void btnAplicarFiltroClick();
+    // The category names of the checked kinds (all kinds without one).
+    void carregarCategoriasClick();
+    // The ids of the rows listed now, first to last.
+    QStringList idsListados() const;
+    int totalListado() const;
+
+    // The batch updates of the listed items.
+    void marcarControlarEstoque();
+    void marcarNaoControlarEstoque();
+    void escolherLocalEntrega();
+    void removerLocalEntrega();
+    void removerAcentos();
+    // "Ferramenta de Edição em Lote...".
+    void abrirFerramentas();
+    // "Atualizar Dados Online...": marks reset, the upload and pulls on a pool thread.
+    void atualizarDadosOnline();
+
+    // How the batch updates pick a property and a place; the windows by default (tests replace them).
+    std::function<QString(QWidget*)> escolherImovel;
+    std::function<QString(QWidget*)> escolherLocal;
+
+protected:
+    ConsultaSQL consulta() override;
+    bool aoMostrar() override;
+    void cadastrar() override;
+    void editar() override;
+    void excluir() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    void indexarNovas();
+    void contar();
+    void aplicarColunasPreco();
+    void filtroMenu(QAction* item, QAction* parceiro, QString& campo, const QString& valor);
+    void aposLote(const ResultadoLote& r, const QString& mensagemFinal);
+    bool haListados();
+    void trocarEmpresa();
+    ModeloFiltroMemoria* filtroMemoria() const;
+
+    CondicaoItens m_condicao;
+    int m_indexadas = 0;
+};
+
+// The kept instance, made on first use (reading the rows) under pai.
+TformItensPesquisa* formItensPesquisa(QWidget* pai = nullptr);
+// Frees the kept instance (end of the program, tests).
+void liberarFormItensPesquisa();

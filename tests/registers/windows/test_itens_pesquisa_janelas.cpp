@@ -1,0 +1,249 @@
+#include "core/ganchos.h"
+#include "core/modeloConsulta.h"
+#include "core/tabelasDeTeste.h"
+#include "core/uVariaveisGlobais.h"
+#include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/uGradeConsulta.h"
+#include "core/windows/uRelatorioGenerico.h"
+#include "registers/windows/uFiscalProdutos.h"
+#include "registers/windows/uItensFerramentas.h"
+#include "registers/windows/uItensPesquisa.h"
+#include "support/fixtures.h"
+#include "support/janelasTeste.h"
+#include "support/mensagensRoteirizadas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <stdexcept>
+
+using Tipo = MensagensRoteirizadas::Tipo;
+
+namespace {
+class ItensPesquisaJanelas : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        criarTabelasTeste(banco(), {"categorias", "permissoes", "empresas", "itensprecos", "itens", "estoques", "imoveis",
+                                    "locais", "pessoas"});
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
+        SessaoGlobal.empresaId = "E1";
+        SessaoGlobal.empresaNome = "LOJA";
+        SessaoGlobal.imovelId = "M1";
+        item("ipao", "E1", "PÃO FRANCÊS", 0);
+        item("icoca", "E1", "COCA-COLA LATA", 0);
+        item("ibolo", "E1", "BOLO DE FUBÁ", 0);
+        item("iborda", "E1", "BORDA RECHEADA", 1);
+        item("ioutra", "E2", "PÃO DA OUTRA LOJA", 0);
+        preco("pcoca", "icoca", 2, 5);
+    }
+    void TearDown() override
+    {
+        liberarFormItensPesquisa();
+        limparGanchos();
+        BancoEmbutidoFixture::TearDown();
+    }
+    void item(const QString& id, const QString& empresa, const QString& nome, int tipo)
+    {
+        QSqlQuery q(banco());
+        q.prepare("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"controlarestoque\") "
+                  "VALUES (?, ?, ?, ?, 1, 1)");
+        for (const QVariant& v : QVariantList{id, empresa, nome, tipo}) q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+    void preco(const QString& id, const QString& item, double compra, double venda)
+    {
+        QSqlQuery q(banco());
+        q.prepare("INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"compra\", \"venda\", \"status\") "
+                  "VALUES (?, ?, 'UNICO', ?, ?, 1)");
+        for (const QVariant& v : QVariantList{id, item, compra, venda}) q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+    int valor(const QString& sql)
+    {
+        QSqlQuery q(banco());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    static QStringList nomes(TformItensPesquisa* p)
+    {
+        QStringList r;
+        for (const QString& id : p->idsListados()) r << id;
+        return r;
+    }
+};
+}
+
+// The picker of a purchase: kind preset and locked, purchase price shown and sale price hidden,
+// no menu; typing narrows the kept rows; Enter picks and the list stands on the picked row.
+// Reopened, the kept window shows the rows it holds (an item added meanwhile appears after F5).
+TEST_F(ItensPesquisaJanelas, SeletorDeUmaCompra)
+{
+    TformItensPesquisa* p = formItensPesquisa();
+    EXPECT_EQ(formItensPesquisa(), p); // one kept window
+    EXPECT_EQ(p->comerciotipo, -1);
+    p->limparFiltros();
+    p->modoPesquisa = 1;
+    p->comerciotipo = 1;
+    p->CheckProdutos->setChecked(true);
+    p->CheckProdutos->setEnabled(false);
+    bool verificado = false;
+    quandoAbrirModal<TformItensPesquisa>([&](TformItensPesquisa* w) {
+        const int compra = w->modelo()->colunaDoCampo("compra"), venda = w->modelo()->colunaDoCampo("venda");
+        EXPECT_FALSE(w->grade()->isColumnHidden(compra));
+        EXPECT_TRUE(w->grade()->isColumnHidden(venda));
+        EXPECT_FALSE(w->menu->isVisible());
+        EXPECT_TRUE(w->findChild<QPushButton*>("btnSelecionar")->isVisible());
+        EXPECT_FALSE(w->edEmpresa->isVisible());
+        // Products of the company only: no complement, no other company's item.
+        EXPECT_EQ(w->totalListado(), 3);
+        EXPECT_EQ(w->lbllbtotal->text(), "Total: 3");
+        QTest::keyClicks(w->edPesquisa, "coca");
+        EXPECT_EQ(w->edPesquisa->text(), "COCA"); // upper case as typed
+        EXPECT_EQ(w->idsListados(), QStringList({"icoca"}));
+        QTest::keyClick(w->edPesquisa, Qt::Key_Return);
+        verificado = true;
+    });
+    p->exec();
+    ASSERT_TRUE(verificado);
+    EXPECT_EQ(p->itemSelecionado, "icoca");
+    EXPECT_EQ(p->valorSelecionado("nome").toString(), "COCA-COLA LATA");
+
+    // Reopened: nothing read again, Esc leaves no pick.
+    item("inovo", "E1", "PÃO NOVO", 0);
+    p->limparFiltros();
+    p->modoPesquisa = 1;
+    quandoAbrirModal<TformItensPesquisa>([&](TformItensPesquisa* w) {
+        EXPECT_FALSE(w->idsListados().contains("inovo"));
+        QTest::keyClicks(w->edPesquisa, "PAO");
+        EXPECT_EQ(w->idsListados(), QStringList({"ipao"}));
+        // Deleting the text keeps the list; Enter widens it (the picker's Enter picks, so F5 here).
+        w->edPesquisa->clear();
+        EXPECT_EQ(w->totalListado(), 1);
+        teclaJanela(w, Qt::Key_F5);
+        EXPECT_TRUE(w->idsListados().contains("inovo"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    p->exec();
+    EXPECT_TRUE(p->itemSelecionado.isEmpty());
+}
+
+// The register: its menus; a batch update writes the listed items only and says so; with an
+// empty list it says there is nothing; the tools window works on the same list.
+TEST_F(ItensPesquisaJanelas, AcoesEmLoteDoCadastro)
+{
+    TformItensPesquisa* p = formItensPesquisa();
+    p->limparFiltros();
+    p->modoPesquisa = 0;
+    ativarJanela(p);
+    EXPECT_TRUE(p->menu->isVisible());
+    EXPECT_FALSE(p->MenuAtualizarDados->isEnabled()); // no sync module: nothing to refresh from
+    p->edPesquisa->setText("PÃO");
+    EXPECT_EQ(p->idsListados(), QStringList({"ipao"}));
+
+    msgs->esperar(Tipo::Informar, "Todos os itens pesquisados foram alterados para NÃO controlar estoque.");
+    p->MenuMarcarNaoControlarEstoque->trigger();
+    EXPECT_EQ(valor("SELECT \"controlarestoque\" FROM \"itens\" WHERE \"id\" = 'ipao'"), 0);
+    EXPECT_EQ(valor("SELECT \"controlarestoque\" FROM \"itens\" WHERE \"id\" = 'ibolo'"), 1);
+    EXPECT_EQ(valor("SELECT \"controlarestoque\" FROM \"itens\" WHERE \"id\" = 'ioutra'"), 1);
+
+    // The place picker closed without a pick: nothing changes, nothing is said.
+    p->escolherLocal = [](QWidget*) { return QString(); };
+    p->MenuEscolherLocal->trigger();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"itens\" WHERE \"controlarentrega\" = 1"), 0);
+
+    p->edPesquisa->setText("NADA ASSIM");
+    msgs->esperar(Tipo::Informar, "Não há itens filtrados...");
+    p->MenuRemoverAcentos->trigger();
+
+    // The tools window: tool 1 on the listed items, after the question.
+    p->edPesquisa->setText("COCA");
+    TformItensFerramentas f(p, p);
+    f.icmscsosn->setText("500");
+    msgs->esperar(Tipo::Confirmar, "Isso vai afetar 1 registros...", true);
+    f.alterarFiltrados();
+    EXPECT_EQ(valor("SELECT \"icmscsosn\" FROM \"itensprecos\" WHERE \"id\" = 'pcoca'"), 500);
+    EXPECT_TRUE(f.log->toPlainText().contains("Preço #pcoca atualizado com sucesso!"));
+    msgs->esperar(Tipo::Confirmar, "Isso vai afetar 1 registros...", false);
+    f.removerFabricante();
+    msgs->verificarConsumidas();
+    p->reject();
+}
+
+// A failed cloud refresh is told and leaves the entry usable; a good one stamps its caption.
+TEST_F(ItensPesquisaJanelas, AtualizacaoOnlineQueFalha)
+{
+    bool falhar = true;
+    ganchos().itens.atualizarDaNuvem = [&] {
+        if (falhar) throw std::runtime_error("sem rede");
+    };
+    TformItensPesquisa* p = formItensPesquisa();
+    ativarJanela(p);
+    ASSERT_TRUE(p->MenuAtualizarDados->isEnabled());
+    msgs->esperar(Tipo::Informar, "Este procedimento vai baixar todos os dados atualizados da Nuvem");
+    msgs->esperar(Tipo::Erro, "Não foi possível atualizar os dados online.");
+    p->MenuAtualizarDados->trigger();
+    EXPECT_FALSE(p->MenuAtualizarDados->isEnabled());
+    QElapsedTimer t;
+    t.start();
+    while (!p->MenuAtualizarDados->isEnabled() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(p->MenuAtualizarDados->isEnabled());
+    EXPECT_FALSE(p->MenuAtualizarDados->text().startsWith("Atualizado: "));
+
+    falhar = false;
+    msgs->esperar(Tipo::Informar, "Este procedimento vai baixar");
+    p->MenuAtualizarDados->trigger();
+    t.restart();
+    while (!p->MenuAtualizarDados->text().startsWith("Atualizado: ") && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(p->MenuAtualizarDados->text().startsWith("Atualizado: "));
+    EXPECT_TRUE(p->MenuAtualizarDados->isEnabled());
+    msgs->verificarConsumidas();
+    p->reject();
+}
+
+// The fiscal report prints through the report renderer; its PDF holds the title and the rows.
+TEST_F(ItensPesquisaJanelas, RelatorioFiscalEmPDF)
+{
+    TformFiscalProdutos f;
+    ativarJanela(&f);
+    ASSERT_EQ(f.DBGrid->modelo()->linhas(), 1);
+    TformRelatorioGenerico r(&f);
+    r.titulorelatorio = f.tituloRelatorio();
+    r.queryRecebida = f.DBGrid->modelo();
+    r.dbgridRecebida = f.DBGrid;
+    r.carregarColunas();
+    // The columns the accountant checks, kept narrow enough to read.
+    QList<ColunaRelatorio> colunas;
+    for (ColunaRelatorio c : r.colunas())
+        if (QStringList({"nome", "id_1", "icmscsosn", "ncm"}).contains(c.campo)) colunas << c;
+    r.definirColunas(colunas);
+    RelatorioPronto pronto;
+    QString erro;
+    ASSERT_TRUE(r.prepararRelatorio(&pronto, &erro)) << erro.toStdString();
+    const QString pdf = caminho("fiscal.pdf");
+    ASSERT_TRUE(salvarRelatorioPDF(pronto, pdf, &erro)) << erro.toStdString();
+    QProcess t;
+    t.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(t.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(t.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains("LOJA - RELATÓRIO FISCAL DE ITENS")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("COCA-COLA"));
+    EXPECT_TRUE(texto.contains("pcoca"));
+    EXPECT_TRUE(texto.contains("102"));
+
+    // The spreadsheet export of the same window.
+    EXPECT_TRUE(f.exportarExcelEm(caminho("fiscal.xlsx")));
+    EXPECT_EQ(f.btnExportarExcel->text(), "Exportar Excel");
+    msgs->esperar(Tipo::Informar, "Arquivo salvo com sucesso em:");
+    EXPECT_TRUE(f.salvarTextoEm(caminho("fiscal.txt")));
+}
