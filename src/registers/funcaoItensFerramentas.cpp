@@ -1,7 +1,7 @@
 #include "registers/funcaoItensFerramentas.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/modeloConsulta.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/records/modeloConsulta.h"
 #include "registers/funcaoItensLote.h"
 #include "schema/tabelasSchema.h"
 

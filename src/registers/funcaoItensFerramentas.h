@@ -1,5 +1,5 @@
 #pragma once
-#include "core/filtroSQL.h"
+#include "core/data/filtroSQL.h"
 
 #include <QSqlDatabase>
 #include <QString>

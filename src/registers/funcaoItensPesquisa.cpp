@@ -1,9 +1,9 @@
 #include "registers/funcaoItensPesquisa.h"
 
-#include "core/funcaoCarimbo.h"
-#include "core/funcaoConfigINI.h"
-#include "core/modeloConsulta.h"
-#include "core/modeloFiltroMemoria.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/records/modeloConsulta.h"
+#include "core/records/modeloFiltroMemoria.h"
 #include "registers/funcaoEstoqueManutencao.h"
 #include "registers/funcaoItens.h"
 #include "registers/funcaoItensLote.h"
@@ -13,18 +13,21 @@
 
 ConsultaSQL consultaItensPesquisa()
 {
-    // The price columns come from one grouped pass over the active prices, joined once, rather
-    // than two sub-selects per item.
+    // Each price column is one look-up through the prices' item index; a grouped derived table
+    // would be read again for every item. No ORDER BY: the server would sort whole rows, long
+    // texts included (gigabytes for 100,000 items); the list is sorted by name in memory.
     return {QStringLiteral(
-                "SELECT i.*, c.\"nome\" AS \"categorianome\", COALESCE(p.\"compra\", 0) AS \"compra\", "
-                "COALESCE(p.\"venda\", 0) AS \"venda\", l.\"nome\" AS \"localnome\" "
+                "SELECT i.*, c.\"nome\" AS \"categorianome\", "
+                "COALESCE((SELECT MAX(p.\"compra\") FROM \"itensprecos\" p WHERE p.\"itemid\" = i.\"id\" "
+                "AND p.\"status\" = ?), 0) AS \"compra\", "
+                "COALESCE((SELECT MAX(p.\"venda\") FROM \"itensprecos\" p WHERE p.\"itemid\" = i.\"id\" "
+                "AND p.\"status\" = ?), 0) AS \"venda\", "
+                "l.\"nome\" AS \"localnome\" "
                 "FROM \"itens\" i "
                 "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
-                "LEFT JOIN (SELECT \"itemid\", MAX(\"compra\") AS \"compra\", MAX(\"venda\") AS \"venda\" "
-                "FROM \"itensprecos\" WHERE \"status\" = ? GROUP BY \"itemid\") p ON p.\"itemid\" = i.\"id\" "
                 "LEFT JOIN \"locais\" l ON l.\"id\" = i.\"localid\" "
-                "WHERE i.\"status\" > ? ORDER BY i.\"nome\""),
-            {1, -1}};
+                "WHERE i.\"status\" > ?"),
+            {1, 1, -1}};
 }
 
 QString padraoPesquisaItens(const QString& texto, bool buscaParcial)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/filtroSQL.h"
+#include "core/data/filtroSQL.h"
 
 #include <QList>
 #include <QSet>
@@ -17,7 +17,8 @@ class ModeloConsulta;
 
 // Every item whose status is above -1 (active and inactive) with its category's name
 // ("categorianome"), the highest purchase and sale price of its active prices ("compra",
-// "venda"; 0 without one) and its delivery place's name ("localnome"), by name.
+// "venda"; 0 without one) and its delivery place's name ("localnome"); unordered (the list
+// sorts the rows it read by name).
 ConsultaSQL consultaItensPesquisa();
 
 // The narrowing of the list, as the window's boxes hold it.

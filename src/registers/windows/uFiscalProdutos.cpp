@@ -1,9 +1,9 @@
 #include "registers/windows/uFiscalProdutos.h"
 
 #include "core/mensagens.h"
-#include "core/modeloConsulta.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "platform/pastaPrograma.h"
 #include "registers/funcaoItensFerramentas.h"

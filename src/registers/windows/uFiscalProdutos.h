@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uDialogoBase.h"
+#include "core/windows/base/uDialogoBase.h"
 
 #include <QString>
 

@@ -1,20 +1,20 @@
 #include "registers/windows/uItensPesquisa.h"
 
-#include "core/formatoRegional.h"
-#include "core/funcaoExcluirLinha.h"
-#include "core/funcaoPermissoes.h"
-#include "core/funcaoUUID.h"
+#include "core/text/formatoRegional.h"
+#include "core/records/funcaoExcluirLinha.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/modeloConsulta.h"
-#include "core/modeloFiltroMemoria.h"
-#include "core/statusRegistro.h"
-#include "core/uBanco.h"
-#include "core/uVariaveisGlobais.h"
-#include "core/windows/camposFormulario.h"
-#include "core/windows/funcaoCamposPadrao.h"
-#include "core/windows/funcaoConfigINIJanelas.h"
-#include "core/windows/uGradeConsulta.h"
+#include "core/records/modeloConsulta.h"
+#include "core/records/modeloFiltroMemoria.h"
+#include "core/records/statusRegistro.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
@@ -333,10 +333,15 @@ void TformItensPesquisa::btnFiltrarClick()
     const QString manter = temLinhas() ? idAtual() : QString();
     m_condicao.definir(filtroAtual());
     QString erro;
-    if (!grade()->recarregar(consulta(), manter, &erro))
+    if (!grade()->recarregar(consulta(), manter, &erro)) {
+        // The list stays empty and the window usable; the next F5 tries again.
         mensagens().erro("Erro ao carregar \"itens\" Original 308: " + erro);
+        contar();
+        return;
+    }
     // The rest of the rows is read now, so the count and every pass see the whole list.
     modelo()->buscarTodas();
+    modelo()->ordenar(QStringLiteral("nome"));
     btnAplicarFiltroClick();
 }
 

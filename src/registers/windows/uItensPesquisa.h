@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/uPesquisaBase.h"
+#include "core/windows/base/uPesquisaBase.h"
 #include "registers/funcaoItensPesquisa.h"
 
 #include <QStringList>

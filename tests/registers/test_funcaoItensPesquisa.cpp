@@ -1,5 +1,5 @@
-#include "core/funcaoConfigINI.h"
-#include "core/modeloConsulta.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/records/modeloConsulta.h"
 #include "registers/estoqueDeTeste.h"
 #include "registers/funcaoItens.h"
 #include "registers/funcaoItensFerramentas.h"
