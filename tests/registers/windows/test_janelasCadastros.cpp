@@ -130,8 +130,8 @@ TEST_F(MenuCadastros, ComandosAbremSuasJanelasComAsPredefinicoes)
         EXPECT_TRUE(janela->executarComando(c.item));
         EXPECT_TRUE(aberta);
     }
-    // The item search is not built yet: its commands stay disabled.
-    EXPECT_FALSE(janela->acaoMenu("MenuProdutos")->isEnabled());
+    // A command whose window is not built yet stays disabled.
+    EXPECT_FALSE(janela->acaoMenu("MenuContratos")->isEnabled());
 }
 
 // The person fields of other registers pick in the person register: a pick answers the
