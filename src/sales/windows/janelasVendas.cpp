@@ -2,9 +2,11 @@
 
 #include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uComerciosFormulario.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QVariantMap>
@@ -50,4 +52,14 @@ void registrarJanelasVendas()
                                        j->identificacao = p.value(QStringLiteral("identificacao")).toString();
                                        return j;
                                    });
+    // A document needs a working register to book its entries: the chooser in booking mode,
+    // withdrawal registers left out; the chosen one becomes the session's.
+    ganchos().vendas.escolherCaixa = [] {
+        TformCaixasEscolha escolha(QApplication::activeWindow());
+        escolha.caixaRetirada = 0;
+        escolha.somentePesquisa = 0;
+        escolha.modoTroca = 1;
+        escolha.exec();
+        return escolha.ItemSelecionado;
+    };
 }

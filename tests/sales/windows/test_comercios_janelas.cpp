@@ -109,6 +109,29 @@ TEST_F(ComerciosJanelas, SemCaixaNaoCriaDocumento)
     EXPECT_TRUE(doc(id).isEmpty());
 }
 
+// The sale windows' registration gives the chooser: an employee who sees a single open
+// register once the withdrawal ones are left out gets it without the list.
+TEST_F(ComerciosJanelas, SemCaixaEscolheNoSeletor)
+{
+    criarTabelasTeste(banco(), {"caixas", "pessoasvinculos"});
+    for (const char* c : {"CX1", "RET"}) {
+        executar("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") VALUES (?, 'E1', ?, ?, 0)",
+                 {c, QString(c) == "RET" ? "4" : "1", QString("CAIXA ") + c});
+        executar("INSERT INTO \"pessoasvinculos\" (\"id\", \"tabela\", \"pessoaid\", \"tabelaid\", \"status\", "
+                 "\"empresaid\") VALUES (?, 'caixas', 'FUNC', ?, 1, 'E1')",
+                 {QString("V") + c, c});
+    }
+    executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", \"valor\", "
+             "\"caixaid\", \"status\") VALUES ('AB', 'E1', 3, 'ABERTURA DE CAIXA', CURRENT_TIMESTAMP, 0, 'CX1', 1)");
+    registrarJanelasVendas();
+    SessaoGlobal.usuarioId = "FUNC";
+    // Past the register, the employee's right to start a sale is asked (refused here).
+    msgs->esperar(Tipo::Avisar, "Iniciar Venda");
+    abrir(novoId());
+    QTRY_COMPARE(lerSessao(&TSessaoGlobal::caixaId), QString("CX1"));
+    msgs->verificarConsumidas();
+}
+
 // Finalising from the keyboard closes the window with the sale finalised and its stock moved;
 // opening it again shows the closed state. Unpaid, it switches to the entries instead.
 TEST_F(ComerciosJanelas, FinalizarEReabrirPeloTeclado)
