@@ -14,6 +14,7 @@
 #include "registers/windows/uItensPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "servidorBench.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -28,15 +29,6 @@
 
 namespace {
 constexpr int kItens = 100000;
-
-class Servidor final : public BancoServidorFixture
-{
-public:
-    void TestBody() override {}
-    void preparar() { SetUp(); }
-    void encerrar() { TearDown(); }
-    QSqlDatabase db() { return banco(); }
-};
 
 const char* const kProdutos[] = {"PÃO", "COCA-COLA", "CERVEJA", "PIZZA", "AÇAÍ", "SUCO", "BOLO", "CAFÉ", "ÁGUA", "SALGADO"};
 const char* const kVariantes[] = {"GRANDE", "MÉDIO", "PEQUENO", "LATA", "GARRAFA", "FATIA", "COPO", "KG"};

@@ -13,6 +13,7 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "servidorBench.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -26,15 +27,6 @@
 
 namespace {
 constexpr int kPessoas = 100000;
-
-class Servidor final : public BancoServidorFixture
-{
-public:
-    void TestBody() override {}
-    void preparar() { SetUp(); }
-    void encerrar() { TearDown(); }
-    QSqlDatabase db() { return banco(); }
-};
 
 const char* const kNomes[] = {"MARIA", "JOSÉ", "ANA", "JOÃO", "ANTÔNIO", "FRANCISCA", "CARLOS", "PAULO", "LUCAS", "JULIANA"};
 const char* const kSobrenomes[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA"};

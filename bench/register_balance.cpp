@@ -7,6 +7,7 @@
 #include "finance/funcaoCaixasFechamento.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "servidorBench.h"
 #include "support/fixtures.h"
 
 #include <QCoreApplication>
@@ -19,15 +20,6 @@
 
 namespace {
 constexpr int kLancamentos = 200000;
-
-class Servidor final : public BancoServidorFixture
-{
-public:
-    void TestBody() override {}
-    void preparar() { SetUp(); }
-    void encerrar() { TearDown(); }
-    QSqlDatabase db() { return banco(); }
-};
 
 bool executar(QSqlDatabase db, const QString& sql)
 {

@@ -15,6 +15,7 @@
 #include "sales/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "servidorBench.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -29,15 +30,6 @@
 namespace {
 constexpr int kLinhas = 200;
 const QString kVenda = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-class Servidor final : public BancoServidorFixture
-{
-public:
-    void TestBody() override {}
-    void preparar() { SetUp(); }
-    void encerrar() { TearDown(); }
-    QSqlDatabase db() { return banco(); }
-};
 
 bool executar(QSqlQuery& q)
 {

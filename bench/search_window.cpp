@@ -19,6 +19,7 @@
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "servidorBench.h"
 #include "support/fixtures.h"
 
 #include <QApplication>
@@ -35,15 +36,6 @@
 
 namespace {
 constexpr int kCategorias = 50000;
-
-class Servidor final : public BancoServidorFixture
-{
-public:
-    void TestBody() override {}
-    void preparar() { SetUp(); }
-    void encerrar() { TearDown(); }
-    QSqlDatabase db() { return banco(); }
-};
 
 bool povoar(QSqlDatabase db)
 {

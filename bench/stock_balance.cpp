@@ -10,6 +10,7 @@
 #include "registers/funcaoMovimentarEstoque.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "servidorBench.h"
 #include "support/fixtures.h"
 
 #include <QCoreApplication>
@@ -23,15 +24,6 @@
 namespace {
 constexpr int kMovimentos = 100000;
 constexpr int kPrecos = 20000;
-
-class Servidor final : public BancoServidorFixture
-{
-public:
-    void TestBody() override {}
-    void preparar() { SetUp(); }
-    void encerrar() { TearDown(); }
-    QSqlDatabase db() { return banco(); }
-};
 
 bool executar(QSqlDatabase db, const QString& sql)
 {
