@@ -240,6 +240,27 @@ struct Ganchos
         Gancho<QString()> escolherCaixa{"vendas.escolherCaixa"};
         // The invoice cancellation window of the document with that access key (modal).
         Gancho<void(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+        // The production tickets of the sale's lines not printed yet, one per production place,
+        // on the GUI thread; only the lines really sent to a printer are marked printed. False
+        // with the reason in erro when something could not be printed (empty hook: false).
+        Gancho<bool(const QString& comercioId, QString* erro)> imprimirProducaoAutomatica{
+            "vendas.imprimirProducaoAutomatica"};
+        // The card terminals of a payment button. The TEF screen for the document's total with
+        // the method text ("pix", "cartaocredito", ..., "tef"); pagarDinheiro, when given, is
+        // what the screen runs when the customer pays cash there; answers true after an
+        // approved payment, whose entries the TEF side wrote for that document.
+        Gancho<bool(QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+                    std::function<void()> pagarDinheiro)>
+            pagarTEF{"vendas.pagarTEF"};
+        // The Stone and Mercado Pago terminal screens for the remaining amount of a document
+        // (metodo empty: the customer chooses on the terminal); they record the entries
+        // themselves.
+        Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                    double valor, const QString& pessoa, int parcelas)>
+            pagarStone{"vendas.pagarStone"};
+        Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                    double valor, const QString& pessoa, int parcelas)>
+            pagarMercadoPago{"vendas.pagarMercadoPago"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled
