@@ -1,6 +1,7 @@
 #include "registers/funcaoItensPesquisa.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
@@ -8,26 +9,204 @@
 #include "registers/funcaoItens.h"
 #include "registers/funcaoItensLote.h"
 
+#include "core/records/statusRegistro.h"
+#include "schema/tabelasSchema.h"
+
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 
-ConsultaSQL consultaItensPesquisa()
+#include <array>
+#include <future>
+#include <memory>
+
+namespace {
+// The list holds the rows whose status is above this: active and inactive, never removed.
+constexpr int kStatusListado = -1;
+
+// Runs a read-only statement with its values bound.
+bool executar(QSqlQuery& q, const QString& texto, const QVariantList& valores, QString* erro)
 {
-    // Each price column is one look-up through the prices' item index; a grouped derived table
-    // would be read again for every item. No ORDER BY: the server would sort whole rows, long
-    // texts included (gigabytes for 100,000 items); the list is sorted by name in memory.
-    return {QStringLiteral(
-                "SELECT i.*, c.\"nome\" AS \"categorianome\", "
-                "COALESCE((SELECT MAX(p.\"compra\") FROM \"itensprecos\" p WHERE p.\"itemid\" = i.\"id\" "
-                "AND p.\"status\" = ?), 0) AS \"compra\", "
-                "COALESCE((SELECT MAX(p.\"venda\") FROM \"itensprecos\" p WHERE p.\"itemid\" = i.\"id\" "
-                "AND p.\"status\" = ?), 0) AS \"venda\", "
-                "l.\"nome\" AS \"localnome\" "
-                "FROM \"itens\" i "
-                "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
-                "LEFT JOIN \"locais\" l ON l.\"id\" = i.\"localid\" "
-                "WHERE i.\"status\" > ?"),
-            {1, 1, -1}};
+    q.setForwardOnly(true);
+    bool ok = q.prepare(texto);
+    if (ok) {
+        for (const QVariant& v : valores) q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok && erro) *erro = q.lastError().text();
+    return ok;
+}
+
+// id -> nome of every row of the table (a category or place may be inactive and still named).
+bool lerNomes(const QSqlDatabase& db, const QString& tabela, QHash<QString, QString>* nomes, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!executar(q, "SELECT \"id\", \"nome\" FROM \"" + tabela + "\"", {}, erro)) return false;
+    while (q.next()) nomes->insert(q.value(0).toString(), q.value(1).toString());
+    return true;
+}
+
+// The parts of the list read beside the items, each on its own connection.
+struct Parte
+{
+    bool ok = false;
+    QString erro;
+};
+
+struct Nomes : Parte
+{
+    QHash<QString, QString> categorias, locais;
+};
+
+Nomes lerNomesLigados(const QSqlDatabase& db)
+{
+    Nomes r;
+    r.ok = lerNomes(db, QStringLiteral("categorias"), &r.categorias, &r.erro)
+           && lerNomes(db, QStringLiteral("locais"), &r.locais, &r.erro);
+    return r;
+}
+
+// item -> highest active compra and venda: one pass in the item index's order (through the
+// status index, "+ 0" keeps it off, the server would first mark nearly every price).
+struct Precos : Parte
+{
+    QHash<QString, QPair<QVariant, QVariant>> porItem;
+};
+
+Precos lerPrecos(const QSqlDatabase& db)
+{
+    Precos r;
+    QSqlQuery q(db);
+    if (!executar(q,
+                  QStringLiteral("SELECT \"itemid\", MAX(\"compra\"), MAX(\"venda\") FROM \"itensprecos\" "
+                                 "WHERE \"status\" + 0 = ? GROUP BY \"itemid\""),
+                  {kStatusAtivo}, &r.erro))
+        return r;
+    while (q.next()) r.porItem.insert(q.value(0).toString(), {q.value(1), q.value(2)});
+    r.ok = !q.lastError().isValid();
+    if (!r.ok) r.erro = q.lastError().text();
+    return r;
+}
+
+// id, descricao, obs of the listed items that have either text.
+struct Textos : Parte
+{
+    QList<std::array<QVariant, 3>> linhas;
+};
+
+Textos lerTextos(const QSqlDatabase& db)
+{
+    Textos r;
+    QSqlQuery q(db);
+    if (!executar(q,
+                  "SELECT \"id\", \"descricao\", \"obs\" FROM \"itens\" WHERE \"status\" + 0 > ? "
+                  "AND (\"descricao\" <> ? OR \"obs\" <> ?)",
+                  {kStatusListado, QString(""), QString("")}, &r.erro))
+        return r;
+    while (q.next()) r.linhas.append({q.value(0), q.value(1), q.value(2)});
+    r.ok = !q.lastError().isValid();
+    if (!r.ok) r.erro = q.lastError().text();
+    return r;
+}
+
+// The part on a pool thread, on that thread's own connection; here when no pool thread is
+// free (the caller never waits for a full pool).
+template <typename R>
+std::future<R> emParalelo(R (*parte)(const QSqlDatabase&))
+{
+    auto tarefa = std::make_shared<std::packaged_task<R()>>([parte] { return parte(formBanco().Banco()); });
+    std::future<R> resultado = tarefa->get_future();
+    if (!QThreadPool::globalInstance()->tryStart([tarefa] { (*tarefa)(); })) (*tarefa)();
+    return resultado;
+}
+}
+
+bool lerListaItens(ListaItens* lista, QString* erro)
+{
+    *lista = {};
+    const TabelaSchema* itens = tabelaSchema(QStringLiteral("itens"));
+    if (!itens) return false;
+    std::future<Nomes> nomes = emParalelo(&lerNomesLigados);
+    std::future<Precos> precos = emParalelo(&lerPrecos);
+    std::future<Textos> textos = emParalelo(&lerTextos);
+
+    const QString descricao = QStringLiteral("descricao"), obs = QStringLiteral("obs");
+    // The fields in the table's order, then the joined ones.
+    QStringList campos, lidos;
+    for (const ColunaSchema& c : itens->colunasNaOrdemDeCriacao()) {
+        campos << c.nome;
+        if (c.nome != descricao && c.nome != obs) lidos << c.nome;
+    }
+    const int nCategoria = static_cast<int>(campos.size()), nCompra = nCategoria + 1, nVenda = nCategoria + 2,
+              nLocal = nCategoria + 3;
+    campos << QStringLiteral("categorianome") << QStringLiteral("compra") << QStringLiteral("venda")
+           << QStringLiteral("localnome");
+    QVector<int> destino; // field of the row for each column read
+    for (const QString& c : lidos) destino << static_cast<int>(campos.indexOf(c));
+    const int nId = static_cast<int>(campos.indexOf(QStringLiteral("id"))),
+              nCategoriaId = static_cast<int>(campos.indexOf(QStringLiteral("categoriaid"))),
+              nLocalId = static_cast<int>(campos.indexOf(QStringLiteral("localid"))),
+              nDescricao = static_cast<int>(campos.indexOf(descricao)), nObs = static_cast<int>(campos.indexOf(obs)),
+              nNome = static_cast<int>(campos.indexOf(QStringLiteral("nome")));
+
+    QList<QVector<QVariant>> linhas;
+    QString erroItens;
+    bool ok = false;
+    {
+        QString colunas;
+        for (const QString& c : lidos) colunas += (colunas.isEmpty() ? "\"" : ", \"") + c + "\"";
+        QSqlQuery q(formBanco().Banco());
+        // Nearly every row passes: a walk of the status index would only add work ("+ 0").
+        ok = executar(q, "SELECT " + colunas + " FROM \"itens\" WHERE \"status\" + 0 > ?", {kStatusListado}, &erroItens);
+        const int n = static_cast<int>(campos.size()), lidas = static_cast<int>(lidos.size());
+        while (ok && q.next()) {
+            QVector<QVariant> linha(n);
+            for (int i = 0; i < lidas; ++i) linha[destino[i]] = q.value(i);
+            linhas << std::move(linha);
+        }
+        if (ok && q.lastError().isValid()) {
+            ok = false;
+            erroItens = q.lastError().text();
+        }
+    }
+    // Every part has ended before this returns, whatever failed.
+    const Nomes n = nomes.get();
+    const Precos p = precos.get();
+    const Textos t = textos.get();
+    for (const Parte* parte : {static_cast<const Parte*>(&n), static_cast<const Parte*>(&p), static_cast<const Parte*>(&t)})
+        if (ok && !parte->ok) {
+            ok = false;
+            erroItens = parte->erro;
+        }
+    if (!ok) {
+        if (erro) *erro = erroItens;
+        return false;
+    }
+
+    QHash<QString, int> linhaDoId;
+    linhaDoId.reserve(linhas.size());
+    const QVariant zero(0.0);
+    for (int l = 0; l < linhas.size(); ++l) {
+        QVector<QVariant>& linha = linhas[l];
+        const QString id = linha[nId].toString();
+        linha[nCategoria] = n.categorias.value(linha[nCategoriaId].toString());
+        linha[nLocal] = n.locais.value(linha[nLocalId].toString());
+        const auto preco = p.porItem.constFind(id);
+        linha[nCompra] = preco == p.porItem.cend() || preco->first.isNull() ? zero : preco->first;
+        linha[nVenda] = preco == p.porItem.cend() || preco->second.isNull() ? zero : preco->second;
+        linhaDoId.insert(id, l);
+    }
+    for (const auto& [id, textoDescricao, textoObs] : t.linhas) {
+        const int l = linhaDoId.value(id.toString(), -1);
+        if (l < 0) continue; // an item made between the two reads: the next load lists it
+        linhas[l][nDescricao] = textoDescricao;
+        linhas[l][nObs] = textoObs;
+    }
+    ModeloConsulta::ordenarLinhas(linhas, nNome);
+    lista->campos = std::move(campos);
+    lista->linhas = std::move(linhas);
+    return true;
 }
 
 QString padraoPesquisaItens(const QString& texto, bool buscaParcial)
@@ -81,6 +260,7 @@ void CondicaoItens::indexar(const ModeloConsulta& modelo, int primeira)
               categoria = modelo.indiceCampo(QStringLiteral("categorianome")),
               fabricante = modelo.indiceCampo(QStringLiteral("fabricante"));
     auto texto = [&](int l, int campo) { return campo < 0 ? QString() : modelo.valor(l, campo).toString(); };
+    if (primeira <= 0) m_linhaDoId.clear();
     for (int l = std::max(0, primeira); l < n; ++l) {
         Linha& r = m_linhas[l];
         r.tipo = modelo.valor(l, tipo).toInt();
@@ -91,6 +271,7 @@ void CondicaoItens::indexar(const ModeloConsulta& modelo, int primeira)
         r.controlarentrega = d.isNull() ? QString() : QString::number(d.toInt());
         r.empresaid = texto(l, empresa);
         r.id = texto(l, id);
+        m_linhaDoId.insert(r.id, l);
         r.nome = ModeloFiltroMemoria::dobrar(texto(l, nome));
         r.barras = ModeloFiltroMemoria::dobrar(texto(l, barras));
         r.descricao = ModeloFiltroMemoria::dobrar(texto(l, descricao));
@@ -98,6 +279,23 @@ void CondicaoItens::indexar(const ModeloConsulta& modelo, int primeira)
         r.categoria = ModeloFiltroMemoria::dobrar(texto(l, categoria));
         r.fabricante = ModeloFiltroMemoria::dobrar(texto(l, fabricante));
     }
+}
+
+bool CondicaoItens::estreitaDe(const FiltroItens& anterior) const
+{
+    const FiltroItens& f = m_filtro;
+    if (QSet<int>(anterior.tipos.cbegin(), anterior.tipos.cend()) != m_tipos || anterior.buscaParcial != f.buscaParcial
+        || anterior.categoria != f.categoria || anterior.fabricante != f.fabricante || anterior.status != f.status
+        || anterior.controlarestoque != f.controlarestoque || anterior.controlarentrega != f.controlarentrega
+        || anterior.empresaId != f.empresaId)
+        return false;
+    const QStringList antes = pedacos(padraoPesquisaItens(anterior.texto, anterior.buscaParcial));
+    if (antes.isEmpty()) return true;
+    if (antes.size() != m_texto.size()) return false;
+    // A text holding each earlier piece in its own piece holds them all in order.
+    for (int i = 0; i < antes.size(); ++i)
+        if (!m_texto[i].contains(antes[i])) return false;
+    return true;
 }
 
 bool CondicaoItens::aceita(int linha) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/filtroSQL.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -15,11 +16,23 @@ class ModeloConsulta;
 // over those rows in memory, so typing filters without a database round trip. Nothing typed
 // ever becomes query text.
 
-// Every item whose status is above -1 (active and inactive) with its category's name
-// ("categorianome"), the highest purchase and sale price of its active prices ("compra",
-// "venda"; 0 without one) and its delivery place's name ("localnome"); unordered (the list
-// sorts the rows it read by name).
-ConsultaSQL consultaItensPesquisa();
+// The list: every item whose status is above -1 (active and inactive), every column of
+// "itens", with its category's name ("categorianome"), the highest purchase and sale price of
+// its active prices ("compra", "venda"; 0 without one) and its delivery place's name
+// ("localnome"), sorted by name as the grid sorts (ModeloConsulta::ordenarLinhas).
+//
+// It is read in parts and joined here: the items without their two long texts (a row's
+// declared size on the wire sets how many rows come per round trip), and at the same time on
+// pool threads the highest prices in one grouped pass (a look-up per item walked the whole
+// status index each time), the names of the categories and places, and the long texts of the
+// items that have any. Each part reads on its thread's own connection (formBanco().Banco()).
+// False, with the database's text in erro, when a part failed; the list is then empty.
+struct ListaItens
+{
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+};
+bool lerListaItens(ListaItens* lista, QString* erro = nullptr);
 
 // The narrowing of the list, as the window's boxes hold it.
 struct FiltroItens
@@ -57,6 +70,12 @@ public:
     // All rows of the model again (after a new query), or its rows from primeira on.
     void indexar(const ModeloConsulta& modelo, int primeira = 0);
     bool aceita(int linha) const;
+    // Every row that passes now passed the conditions of anterior, save the row whose id
+    // equals the search text (linhaDoIdTexto): only the search text grew, each of its pieces
+    // holding the earlier one. A pass then need only look at the rows listed and that one.
+    bool estreitaDe(const FiltroItens& anterior) const;
+    // The row whose id equals the search text in lower case; -1 when none.
+    int linhaDoIdTexto() const { return m_linhaDoId.value(m_idTexto, -1); }
 
 private:
     struct Linha
@@ -71,6 +90,7 @@ private:
     QStringList m_texto, m_categoria, m_fabricante; // folded pieces
     QString m_idTexto;
     QVector<Linha> m_linhas;
+    QHash<QString, int> m_linhaDoId;
 };
 
 // --- Batch updates of the listed items. Each runs in one transaction: all items change or

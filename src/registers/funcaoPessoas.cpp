@@ -107,7 +107,7 @@ ValidacaoPessoa validarGravacaoPessoa(RegistroBuffer& pessoa, RegistroBuffer* en
 ConsultaSQL consultaPessoas(const FiltroPessoas& f)
 {
     FiltroSQL filtro;
-    filtro.diferente("p.status", -2).igual("p.status", f.status);
+    filtro.diferente("p.status", -2);
     if (!f.categoriaId.isEmpty()) filtro.igual("p.categoriaid", f.categoriaId);
     const QString texto = f.texto.trimmed();
     if (!texto.isEmpty()) {
@@ -119,6 +119,10 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
         filtro.algum({noId, nosTextos, nosNumeros});
     }
     ConsultaSQL c = filtro.montar(QStringLiteral("SELECT p.* FROM \"pessoas\" p"));
+    // Nearly every row is active: through the status index the server would first mark every
+    // such row (tens of milliseconds for 100,000) before the first one comes ("+ 0" keeps it off).
+    c.texto += QStringLiteral(" AND p.\"status\" + 0 = ?");
+    c.valores << f.status;
     if (f.mesAniversario >= 1 && f.mesAniversario <= 12) {
         c.texto += QStringLiteral(" AND EXTRACT(MONTH FROM p.\"nascimento\") = ?");
         c.valores << f.mesAniversario;

@@ -50,8 +50,9 @@ protected:
     void abrirLista()
     {
         QString erro;
-        ASSERT_TRUE(lista.abrir(banco(), consultaItensPesquisa(), &erro)) << erro.toStdString();
-        lista.buscarTodas();
+        ListaItens lidos;
+        ASSERT_TRUE(lerListaItens(&lidos, &erro)) << erro.toStdString();
+        lista.definirLinhas(lidos.campos, std::move(lidos.linhas), "nome");
         condicao.indexar(lista);
     }
     QStringList aceitos(const FiltroItens& f)
@@ -104,6 +105,12 @@ TEST_F(ItensPesquisa, ListaLeItensNaoRemovidosComPrecos)
     EXPECT_EQ(lista.valor(coca, "categorianome").toString(), "BEBIDAS GELADAS");
     EXPECT_EQ(lista.valor(ids.indexOf("imesa"), "venda").toDouble(), 0);
     EXPECT_EQ(lista.valor(ids.indexOf("ipao"), "localnome").toString(), "COZINHA");
+    // Every column of the item, the long texts (read apart) on their own rows.
+    for (const QString& c : colunasTabelaSchema("itens")) EXPECT_GE(lista.indiceCampo(c), 0) << c.toStdString();
+    EXPECT_EQ(lista.valor(ids.indexOf("ipao"), "descricao").toString(), "massa leve");
+    EXPECT_EQ(lista.valor(ids.indexOf("ipao"), "obs").toString(), "PADARIA SÃO JOSÉ");
+    EXPECT_EQ(lista.valor(coca, "descricao").toString(), "");
+    EXPECT_EQ(lista.valor(coca, "fabricante").toString(), "COCA COLA");
 }
 
 // Each narrowing of the window as a condition over the loaded rows.
@@ -176,6 +183,51 @@ TEST_F(ItensPesquisa, FiltrosSobreAsLinhasCarregadas)
         esperado.sort();
         EXPECT_EQ(aceitos(c.f), esperado) << c.nome;
     }
+}
+
+// A keystroke that only lengthens the text narrows: every row it lists was listed before, save
+// the one whose id equals the text, so a pass may look at those rows alone.
+TEST_F(ItensPesquisa, TextoMaisLongoSoEstreita)
+{
+    abrirLista();
+    auto texto = [](const char* t, bool parcial = false) {
+        return filtro([=](FiltroItens& f) {
+            f.texto = QString::fromUtf8(t);
+            f.buscaParcial = parcial;
+        });
+    };
+    struct Caso
+    {
+        const char* nome;
+        FiltroItens antes, depois;
+        bool estreita;
+    };
+    const QList<Caso> casos = {
+        {"do vazio a um texto", texto(""), texto("pão"), true},
+        {"uma letra a mais", texto("CO"), texto("COC"), true},
+        {"texto apagado", texto("COCA"), texto("COC"), false},
+        {"outro texto", texto("COCA"), texto("PÃO"), false},
+        {"o id completado", texto("ICOCACOL"), texto("ICOCACOLA"), true},
+        {"busca parcial: último pedaço mais longo", texto("COCA LA", true), texto("COCA LAT", true), true},
+        {"busca parcial: um pedaço a mais", texto("COCA", true), texto("COCA LATA", true), false},
+        {"tipo mudou", texto("CO"), filtro([](FiltroItens& f) {
+             f.texto = "COC";
+             f.tipos = {kTipoItemProduto};
+         }),
+         false},
+    };
+    for (const Caso& c : casos) {
+        const QStringList antes = aceitos(c.antes);
+        const QStringList depois = aceitos(c.depois); // leaves the later filter defined
+        EXPECT_EQ(condicao.estreitaDe(c.antes), c.estreita) << c.nome;
+        if (!c.estreita) continue;
+        const int doId = condicao.linhaDoIdTexto();
+        for (const QString& id : depois)
+            EXPECT_TRUE(antes.contains(id) || (doId >= 0 && lista.valor(doId, "id").toString() == id)) << c.nome << " " << id.toStdString();
+    }
+    condicao.definir(texto("ICOCACOLA"));
+    ASSERT_GE(condicao.linhaDoIdTexto(), 0);
+    EXPECT_EQ(lista.valor(condicao.linhaDoIdTexto(), "id").toString(), "icocacola");
 }
 
 // Batch updates touch the listed items of the company and the shared ones, in one transaction.

@@ -8,6 +8,7 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QSqlError>
@@ -94,9 +95,7 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
         if (ehAdministrador(pessoa)) concedida = true;
         if (pessoa.isEmpty()) concedida = false;
 
-        if (!concedida && mostrarMensagem)
-            mensagens().avisar("Você não tem permissão para \"" + permissao
-                               + "\"\r\rCaso precise dessa permissão fale com o Administrador do Sistema!");
+        if (!concedida && mostrarMensagem) avisarSemPermissao(permissao);
     } catch (const std::exception& e) {
         registrarErroLeitura(QString::fromUtf8(e.what()));
         return false;
@@ -105,6 +104,61 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
         return false;
     }
     return concedida;
+}
+
+void avisarSemPermissao(const QString& permissao)
+{
+    mensagens().avisar("Você não tem permissão para \"" + permissao
+                       + "\"\r\rCaso precise dessa permissão fale com o Administrador do Sistema!");
+}
+
+QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString& pessoaId, bool* lido)
+{
+    if (lido) *lido = false;
+    QSet<QString> concedidas;
+    const QString pessoa = pessoaId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : pessoaId;
+    if (permissoes.isEmpty()) {
+        if (lido) *lido = true;
+        return concedidas;
+    }
+    QSqlDatabase db = conexao(permissoes.join(QStringLiteral(", ")));
+    try {
+        const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+        // Row id -> the rights of the list stored in it (texts that differ only in accents,
+        // case or blanks share one row).
+        QHash<QString, QStringList> permissaoDaLinha;
+        for (const QString& p : permissoes) permissaoDaLinha[idLinhaPermissao(pessoa, p, empresa)] << p;
+        const QStringList marcas(permissaoDaLinha.size(), QStringLiteral("?"));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool ok = db.isOpen()
+                  && q.prepare("SELECT \"id\", \"permissao\" FROM \"permissoes\" WHERE \"id\" IN (" + marcas.join(',') + ")");
+        if (ok) {
+            for (auto l = permissaoDaLinha.cbegin(); l != permissaoDaLinha.cend(); ++l) q.addBindValue(l.key());
+            ok = q.exec();
+        }
+        if (!ok) {
+            const QString erro = q.lastError().text();
+            registrarErroLeitura(erro.trimmed().isEmpty() ? QStringLiteral("banco de dados não conectado") : erro);
+            return {};
+        }
+        while (q.next()) {
+            const QString idLinha = q.value(0).toString();
+            if (q.value(1).toString() == marcadorPermissao(idLinha, pessoa))
+                for (const QString& p : permissaoDaLinha.value(idLinha)) concedidas.insert(p);
+        }
+        // With nobody logged in there is nobody to grant anything to.
+        if (ehAdministrador(pessoa)) concedidas = QSet<QString>(permissoes.cbegin(), permissoes.cend());
+        if (pessoa.isEmpty()) concedidas.clear();
+        if (lido) *lido = true;
+    } catch (const std::exception& e) {
+        registrarErroLeitura(QString::fromUtf8(e.what()));
+        return {};
+    } catch (...) {
+        registrarErroLeitura(QStringLiteral("erro desconhecido"));
+        return {};
+    }
+    return concedidas;
 }
 
 bool exigirPermissao(const QString& permissao, bool mostrarMensagem, QObject* janela)

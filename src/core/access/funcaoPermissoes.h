@@ -1,7 +1,9 @@
 #pragma once
 #include "core/access/tabelaPermissoes.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QObject;
 
@@ -12,7 +14,8 @@ class QObject;
 // Revoking keeps the row with kPermissaoRevogada, so the change travels like any other.
 // The administrator (the account owner) holds every right without rows.
 //
-// Every check is one read by primary key; nothing is cached. Any thread may call these with
+// Every check is one read by primary key (permissoesConcedidas: one read for several rights);
+// nothing is cached. Any thread may call these with
 // its own connection (formBanco().Banco() is per thread).
 
 inline constexpr const char* kPermissaoRevogada = "nao-permitido-ok";
@@ -29,6 +32,16 @@ QString marcadorPermissao(const QString& idLinha, const QString& pessoaId);
 // database denies everybody, the administrator included, and a check without a person (nobody
 // logged in) is denied.
 bool verificarPermissao(const QString& permissao, bool mostrarMensagem = true, const QString& pessoaId = QString());
+
+// The rights of the list that the person (empty: the logged user) holds in the selected
+// company, read in one query: the answers verificarPermissao gives without a message, each
+// right as given. Any failure answers none, with *lido false (the read itself failed, as
+// opposed to rights not held).
+QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString& pessoaId = QString(),
+                                   bool* lido = nullptr);
+
+// The refusal verificarPermissao tells the user for a right not held.
+void avisarSemPermissao(const QString& permissao);
 
 // For show handlers of work windows: checks the logged user and, on "no", asks the window to
 // close once the handler has returned (a queued close). Never throws. Answers the check so

@@ -121,6 +121,20 @@ void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro
 {
     if (geracao != m_entrega->geracao.load()) return; // an older request's rows
     m_pendente = false;
+    trocarLinhas(ok, campos, std::move(linhas));
+    emit aberturaConcluida(ok, erro);
+}
+
+void ModeloConsulta::definirLinhas(const QStringList& campos, QList<QVector<QVariant>> linhas,
+                                   const QString& campoOrdenado)
+{
+    iniciarGeracao();
+    trocarLinhas(true, campos, std::move(linhas));
+    if (campos.contains(campoOrdenado)) m_campoOrdem = campoOrdenado;
+}
+
+void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas)
+{
     beginResetModel();
     encerrarConsulta();
     m_campoOrdem.clear();
@@ -135,8 +149,6 @@ void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro
     m_completo = true;
     endResetModel();
     if (ok) emit leituraConcluida();
-    emit aberturaConcluida(ok, erro);
-
 }
 
 void ModeloConsulta::definirColunas(const QList<ColunaGrade>& colunas)
@@ -294,6 +306,46 @@ int ModeloConsulta::localizar(const QString& campo, const QVariant& procurado)
     }
 }
 
+void ModeloConsulta::ordenarLinhas(QList<QVector<QVariant>>& linhas, int f, Qt::SortOrder ordem)
+{
+    if (f < 0) return;
+    // Texts sort by the regional collation (accents and case as a reader expects), numbers
+    // and dates by value, NULL first.
+    QCollator colacao(localeBR());
+    colacao.setCaseSensitivity(Qt::CaseInsensitive);
+    colacao.setNumericMode(true);
+    bool texto = false;
+    for (const auto& l : linhas)
+        if (!l[f].isNull()) {
+            texto = !valorNumerico(l[f]) && l[f].typeId() != QMetaType::QDateTime && l[f].typeId() != QMetaType::QDate
+                    && l[f].typeId() != QMetaType::QTime;
+            break;
+        }
+    QVector<QCollatorSortKey> chaves;
+    if (texto) {
+        chaves.reserve(linhas.size());
+        for (const auto& l : linhas) chaves << colacao.sortKey(l[f].toString());
+    }
+    QVector<int> ordemLinhas(static_cast<int>(linhas.size()));
+    std::iota(ordemLinhas.begin(), ordemLinhas.end(), 0);
+    auto menor = [&](int a, int b) {
+        const QVariant& va = linhas[a][f];
+        const QVariant& vb = linhas[b][f];
+        if (va.isNull() || vb.isNull()) return va.isNull() && !vb.isNull();
+        if (texto) return chaves[a].compare(chaves[b]) < 0;
+        return QVariant::compare(va, vb) == QPartialOrdering::Less;
+    };
+    if (ordem == Qt::AscendingOrder)
+        std::stable_sort(ordemLinhas.begin(), ordemLinhas.end(), menor);
+    else
+        std::stable_sort(ordemLinhas.begin(), ordemLinhas.end(), [&](int a, int b) { return menor(b, a); });
+
+    QList<QVector<QVariant>> ordenadas;
+    ordenadas.reserve(linhas.size());
+    for (int i : ordemLinhas) ordenadas << std::move(linhas[i]);
+    linhas = std::move(ordenadas);
+}
+
 void ModeloConsulta::ordenar(const QString& campo)
 {
     if (!m_aberto || m_linhas.isEmpty()) return;
@@ -302,43 +354,8 @@ void ModeloConsulta::ordenar(const QString& campo)
     buscarTodas();
     const Qt::SortOrder nova =
         (m_campoOrdem == campo && m_ordem == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
-
-    // Texts sort by the regional collation (accents and case as a reader expects), numbers
-    // and dates by value, NULL first.
-    QCollator colacao(localeBR());
-    colacao.setCaseSensitivity(Qt::CaseInsensitive);
-    colacao.setNumericMode(true);
-    bool texto = false;
-    for (const auto& l : m_linhas)
-        if (!l[f].isNull()) {
-            texto = !valorNumerico(l[f]) && l[f].typeId() != QMetaType::QDateTime && l[f].typeId() != QMetaType::QDate
-                    && l[f].typeId() != QMetaType::QTime;
-            break;
-        }
-    QVector<QCollatorSortKey> chaves;
-    if (texto) {
-        chaves.reserve(m_linhas.size());
-        for (const auto& l : m_linhas) chaves << colacao.sortKey(l[f].toString());
-    }
-    QVector<int> ordemLinhas(linhas());
-    std::iota(ordemLinhas.begin(), ordemLinhas.end(), 0);
-    auto menor = [&](int a, int b) {
-        const QVariant& va = m_linhas[a][f];
-        const QVariant& vb = m_linhas[b][f];
-        if (va.isNull() || vb.isNull()) return va.isNull() && !vb.isNull();
-        if (texto) return chaves[a].compare(chaves[b]) < 0;
-        return QVariant::compare(va, vb) == QPartialOrdering::Less;
-    };
-    if (nova == Qt::AscendingOrder)
-        std::stable_sort(ordemLinhas.begin(), ordemLinhas.end(), menor);
-    else
-        std::stable_sort(ordemLinhas.begin(), ordemLinhas.end(), [&](int a, int b) { return menor(b, a); });
-
     beginResetModel();
-    QList<QVector<QVariant>> ordenadas;
-    ordenadas.reserve(m_linhas.size());
-    for (int i : ordemLinhas) ordenadas << std::move(m_linhas[i]);
-    m_linhas = std::move(ordenadas);
+    ordenarLinhas(m_linhas, f, nova);
     m_campoOrdem = campo;
     m_ordem = nova;
     endResetModel();

@@ -75,6 +75,15 @@ public:
     // Drops a pending result; the rows stay as they are.
     void cancelarSegundoPlano() { iniciarGeracao(); }
 
+    // Rows read elsewhere (a list merged from several queries), shown whole: the model is then
+    // open and complete, as after abrir and buscarTodas, and a pending background result is
+    // dropped. Each row holds one value per field. campoOrdenado: the rows are already sorted
+    // ascending by that field (ordenarLinhas), as after ordenar.
+    void definirLinhas(const QStringList& campos, QList<QVector<QVariant>> linhas,
+                       const QString& campoOrdenado = QString());
+    // The order of ordenar, on rows outside a model (any thread): by the field at that index.
+    static void ordenarLinhas(QList<QVector<QVariant>>& linhas, int indiceCampo, Qt::SortOrder ordem = Qt::AscendingOrder);
+
     int linhas() const { return static_cast<int>(m_linhas.size()); }
     QStringList campos() const { return m_campos; }
     int indiceCampo(const QString& campo) const;
@@ -117,6 +126,7 @@ private:
     void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
                        QList<QVector<QVariant>> linhas);
     void iniciarGeracao();
+    void trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas);
 
     struct Entrega; // what a pool task shares with the model
 

@@ -3,6 +3,7 @@
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/records/modeloConsulta.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -78,6 +79,21 @@ void ModeloFiltroMemoria::reaplicar()
     const int n = m_fonte ? m_fonte->linhas() : 0;
     for (int i = 0; i < n; ++i)
         if (aceita(i)) m_linhas << i;
+    refazerInverso();
+    endResetModel();
+}
+
+void ModeloFiltroMemoria::reaplicarSobreListadas(const QVector<int>& extras)
+{
+    const int n = m_fonte ? m_fonte->linhas() : 0;
+    QVector<int> candidatas = m_linhas;
+    for (int e : extras)
+        if (e >= 0 && e < n && (e >= m_inverso.size() || m_inverso[e] < 0)) candidatas << e;
+    std::sort(candidatas.begin(), candidatas.end());
+    beginResetModel();
+    m_linhas.clear();
+    for (int i : candidatas)
+        if (i < n && aceita(i)) m_linhas << i;
     refazerInverso();
     endResetModel();
 }

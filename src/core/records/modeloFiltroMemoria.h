@@ -35,6 +35,10 @@ public:
     using Condicao = std::function<bool(int linhaFonte)>;
     void definirCondicao(Condicao condicao);
     void reaplicar();
+    // reaplicar over the rows shown now and the source rows in extras only, in the source's
+    // order: for a condition that can only have narrowed, save rows it names (a keystroke
+    // that lengthens a search text), without walking every row.
+    void reaplicarSobreListadas(const QVector<int>& extras = {});
 
     // The folded form both sides are compared in.
     static QString dobrar(const QString& texto);

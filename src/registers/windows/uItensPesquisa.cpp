@@ -77,6 +77,7 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     tituloCadastro = QStringLiteral("Itens");
     rotuloRegistro = QStringLiteral("Item");
     direitos.pesquisar = kPesquisarItens;
+    direitosAoMostrar = {kCadastrarItens, kEditarItens, kExcluirItens};
     // The text is one of the window's conditions, applied in memory below; the query never takes it.
     recarregarAoMostrar = false;
 
@@ -287,7 +288,8 @@ void TformItensPesquisa::indexarNovas()
     m_indexadas = modelo()->linhas();
 }
 
-ConsultaSQL TformItensPesquisa::consulta() { return consultaItensPesquisa(); }
+// Never run: the list is read in parts (lerListaItens, through filtrar).
+ConsultaSQL TformItensPesquisa::consulta() { return {}; }
 
 FiltroItens TformItensPesquisa::filtroAtual() const
 {
@@ -324,25 +326,26 @@ void TformItensPesquisa::limparFiltros()
     edPesquisa->clear();
 }
 
-void TformItensPesquisa::btnFiltrarClick()
+void TformItensPesquisa::btnFiltrarClick() { filtrar(temLinhas() ? idAtual() : QString()); }
+
+void TformItensPesquisa::filtrar(const QString& manterId)
 {
     if (!btnFiltrar->isEnabled()) return;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaNome);
     setWindowTitle(".:: " + empresa + ": Itens - Pesquisa ::.");
     edEmpresa->setText(empresa);
-    const QString manter = temLinhas() ? idAtual() : QString();
     m_condicao.definir(filtroAtual());
+    ListaItens lista;
     QString erro;
-    if (!grade()->recarregar(consulta(), manter, &erro)) {
+    if (!lerListaItens(&lista, &erro)) {
         // The list stays empty and the window usable; the next F5 tries again.
+        modelo()->fechar();
         mensagens().erro("Erro ao carregar \"itens\" Original 308: " + erro);
         contar();
         return;
     }
-    // The rest of the rows is read now, so the count and every pass see the whole list.
-    modelo()->buscarTodas();
-    modelo()->ordenar(QStringLiteral("nome"));
-    btnAplicarFiltroClick();
+    modelo()->definirLinhas(lista.campos, std::move(lista.linhas), QStringLiteral("nome"));
+    aplicarFiltro(manterId.isEmpty() ? -1 : modelo()->localizar(QStringLiteral("id"), manterId));
 }
 
 void TformItensPesquisa::btnAplicarFiltroClick()
@@ -352,12 +355,21 @@ void TformItensPesquisa::btnAplicarFiltroClick()
         btnFiltrarClick();
         return;
     }
-    const QString manter = temLinhas() ? idAtual() : QString();
+    aplicarFiltro(temLinhas() ? linhaAtual() : -1);
+}
+
+void TformItensPesquisa::aplicarFiltro(int linhaFonte)
+{
+    indexarNovas();
+    const FiltroItens anterior = m_condicao.filtro();
     m_condicao.definir(filtroAtual());
-    filtroMemoria()->reaplicar();
+    // A keystroke that lengthens the text looks only at the rows it may keep.
+    if (m_condicao.estreitaDe(anterior))
+        filtroMemoria()->reaplicarSobreListadas({m_condicao.linhaDoIdTexto()});
+    else
+        filtroMemoria()->reaplicar();
     if (filtroMemoria()->rowCount() == 0) return;
-    const int fonte = manter.isEmpty() ? -1 : modelo()->localizar(QStringLiteral("id"), manter);
-    QModelIndex i = fonte >= 0 ? filtroMemoria()->mapFromSource(modelo()->index(fonte, 0)) : QModelIndex();
+    QModelIndex i = linhaFonte >= 0 ? filtroMemoria()->mapFromSource(modelo()->index(linhaFonte, 0)) : QModelIndex();
     if (!i.isValid()) i = filtroMemoria()->index(0, 0);
     grade()->setCurrentIndex(i);
 }
@@ -422,7 +434,7 @@ void TformItensPesquisa::aplicarColunasPreco()
     bool mostrarCompra = true, mostrarVenda = true;
     if (comerciotipo == 0 || comerciotipo == 2 || comerciotipo == 4) mostrarCompra = false;
     if (comerciotipo == 1 || comerciotipo == 3 || comerciotipo == 5) mostrarVenda = false;
-    if (!verificarPermissao(kEditarItens, false)) mostrarCompra = false;
+    if (!temDireito(kEditarItens)) mostrarCompra = false;
     grade()->setColumnHidden(compra, !mostrarCompra);
     grade()->setColumnHidden(venda, !mostrarVenda);
 }
@@ -440,9 +452,9 @@ bool TformItensPesquisa::aoMostrar()
     edEmpresa->setVisible(!picker);
     findChild<QLabel*>(QStringLiteral("lbEmpresa"))->setVisible(!picker);
     menu->setVisible(!picker);
-    btnCadastrar->setVisible(verificarPermissao(kCadastrarItens, false));
-    btnEditar->setVisible(verificarPermissao(kEditarItens, false));
-    btnExcluir->setVisible(!picker && verificarPermissao(kExcluirItens, false));
+    btnCadastrar->setVisible(temDireito(kCadastrarItens));
+    btnEditar->setVisible(temDireito(kEditarItens));
+    btnExcluir->setVisible(!picker && temDireito(kExcluirItens));
     MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);

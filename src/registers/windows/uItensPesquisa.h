@@ -81,6 +81,9 @@ public:
     std::function<QString(QWidget*)> escolherImovel;
     std::function<QString(QWidget*)> escolherLocal;
 
+    // Reads the rows again (the row with manterId stays current), then a filter pass.
+    void filtrar(const QString& manterId = QString()) override;
+
 protected:
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
@@ -95,6 +98,8 @@ public:
 
 private:
     void indexarNovas();
+    // A filter pass; that row of the model stays current when listed, else the first.
+    void aplicarFiltro(int linhaFonte);
     void contar();
     void aplicarColunasPreco();
     void filtroMenu(QAction* item, QAction* parceiro, QString& campo, const QString& valor);

@@ -40,6 +40,7 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
     direitos.pesquisar = textoPermissao(Permissao::PesquisarPessoas);
     direitos.cadastrar = textoPermissao(Permissao::CadastrarPessoas);
     direitos.excluir = textoPermissao(Permissao::ExcluirPessoas);
+    direitosAoMostrar = {textoPermissao(Permissao::EditarPessoas)};
 
     criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2);
     PesquisaCampo categoria;
@@ -120,10 +121,9 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
 
 bool TformPessoasPesquisa::aoMostrar()
 {
-    btnCadastrar->setVisible(verificarPermissao(Permissao::CadastrarPessoas, false));
-    btnEditar->setVisible(verificarPermissao(Permissao::EditarPessoas, false));
-    btnExcluir->setVisible(modoPesquisa != kModoPesquisaSelecao
-                           && verificarPermissao(Permissao::ExcluirPessoas, false));
+    btnCadastrar->setVisible(temDireito(direitos.cadastrar));
+    btnEditar->setVisible(temDireito(textoPermissao(Permissao::EditarPessoas)));
+    btnExcluir->setVisible(modoPesquisa != kModoPesquisaSelecao && temDireito(direitos.excluir));
     btnVerConta->setVisible(modoFiados == 1);
     btnVerConta->setEnabled(ganchos().pessoas.verConta.definido());
     // Without the sync module there is nothing to refresh from.

@@ -168,3 +168,36 @@ TEST_F(Permissoes, SemBancoAvisaForaDeProducao)
     SessaoGlobal.modoProducao = 1;
     EXPECT_FALSE(verificarPermissao(QStringLiteral("Iniciar Venda")));
 }
+
+// Several rights read at once answer each one as its own check does: granted, revoked, never
+// granted, another person's, a spelling that shares the row; the administrator holds all,
+// nobody logged in none, and a failed read none, told apart from rights not held.
+TEST_F(Permissoes, VariasDeUmaVezComoUmaAUma)
+{
+    ASSERT_TRUE(gravarPermissao(kJoao, QStringLiteral("Cadastrar Comandas"), true));
+    ASSERT_TRUE(gravarPermissao(kJoao, QStringLiteral("Excluir Comandas"), true));
+    ASSERT_TRUE(gravarPermissao(kJoao, QStringLiteral("Excluir Comandas"), false));
+    ASSERT_TRUE(gravarPermissao(kMaria, QStringLiteral("Iniciar Venda"), true));
+    const QStringList direitos = {QStringLiteral("Cadastrar Comandas"), QStringLiteral("cadastrar  COMANDAS"),
+                                  QStringLiteral("Excluir Comandas"), QStringLiteral("Iniciar Venda"),
+                                  QStringLiteral("Pesquisar Espécies")};
+    for (const QString& pessoa : {kJoao, kMaria, kAdmin, QString()}) {
+        SessaoGlobal.usuarioId = pessoa;
+        bool lido = false;
+        const QSet<QString> concedidas = permissoesConcedidas(direitos, QString(), &lido);
+        EXPECT_TRUE(lido);
+        for (const QString& d : direitos)
+            EXPECT_EQ(concedidas.contains(d), verificarPermissao(d, false)) << pessoa.toStdString() << " " << d.toStdString();
+    }
+    SessaoGlobal.usuarioId = kJoao;
+    EXPECT_EQ(permissoesConcedidas(direitos),
+              QSet<QString>({QStringLiteral("Cadastrar Comandas"), QStringLiteral("cadastrar  COMANDAS")}));
+    EXPECT_EQ(permissoesConcedidas(direitos, kMaria), QSet<QString>({QStringLiteral("Iniciar Venda")}));
+
+    SessaoGlobal.usuarioId = kAdmin;
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("DROP TABLE \"permissoes\""));
+    bool lido = true;
+    EXPECT_TRUE(permissoesConcedidas(direitos, QString(), &lido).isEmpty());
+    EXPECT_FALSE(lido);
+}

@@ -164,6 +164,19 @@ bool TformPesquisaBase::podeCadastrar()
     return direitos.cadastrar.isEmpty() || verificarPermissao(direitos.cadastrar, true);
 }
 
+bool TformPesquisaBase::temDireito(const QString& permissao)
+{
+    if (!m_direitosPedidos.contains(permissao)) {
+        QStringList pedidos = direitosAoMostrar;
+        pedidos << direitos.pesquisar << direitos.cadastrar << direitos.excluir << permissao << m_direitosPedidos;
+        pedidos.removeAll(QString());
+        pedidos.removeDuplicates();
+        m_direitosConcedidos = permissoesConcedidas(pedidos, QString(), &m_direitosLidos);
+        m_direitosPedidos = pedidos;
+    }
+    return m_direitosConcedidos.contains(permissao);
+}
+
 void TformPesquisaBase::cadastrar() { abrirFormulario(true); }
 
 void TformPesquisaBase::editar()
@@ -193,6 +206,8 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
     TformDialogoBase::showEvent(e);
     if (e->spontaneous()) return;
     itemSelecionado.clear();
+    m_direitosPedidos.clear();
+    m_direitosConcedidos.clear();
     if (!m_preparado) {
         m_preparado = true;
         if (modoFiltro == ModoFiltro::Memoria) m_grade->usarFiltroEmMemoria();
@@ -201,7 +216,11 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
     definirModo();
     aplicarModoPesquisa();
     if (!aoMostrar()) return;
-    if (!direitos.pesquisar.isEmpty() && !exigirPermissao(direitos.pesquisar, true, this)) return;
+    if (!direitos.pesquisar.isEmpty() && !temDireito(direitos.pesquisar)) {
+        if (m_direitosLidos) avisarSemPermissao(direitos.pesquisar);
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+        return;
+    }
     // A picker lists active rows only.
     if (modoPesquisa == kModoPesquisaSelecao && grupoStatus) {
         grupoStatus->hide();

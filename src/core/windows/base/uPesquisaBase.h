@@ -3,7 +3,9 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "core/windows/base/uFormularioBase.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -78,8 +80,9 @@ public:
     bool temLinhas() const;
 
     // Runs the query of the current filters; the row with manterId (else the same row number)
-    // stays current. A failure is shown and leaves the grid empty.
-    void filtrar(const QString& manterId = QString());
+    // stays current. A failure is shown and leaves the grid empty. A window whose rows are not
+    // one query's reads them its own way here.
+    virtual void filtrar(const QString& manterId = QString());
     // Picker: the current row becomes itemSelecionado and the window closes.
     void selecionar();
     // F3 and double click: selecionar in picker mode, else editar.
@@ -145,6 +148,11 @@ protected:
     QGroupBox* criarFiltroStatus(bool comExcluidos = false);
     // The right to register and edit: true when granted (a "no" was told to the user).
     bool podeCadastrar();
+    // Whether the logged user holds the right, for aoMostrar: the rights of direitos and
+    // direitosAoMostrar are read together once per show (the first call, or the base's own
+    // check after aoMostrar), a right outside them joins a read of its own. No message.
+    bool temDireito(const QString& permissao);
+    QStringList direitosAoMostrar;
 
     DireitosCadastro direitos;
     QString tabela;
@@ -178,4 +186,8 @@ private:
     QHBoxLayout* m_layoutFiltros;
     bool m_preparado = false;
     QTimer m_espera;
+    // The rights read for the current show and their answers.
+    QStringList m_direitosPedidos;
+    QSet<QString> m_direitosConcedidos;
+    bool m_direitosLidos = false;
 };

@@ -1,3 +1,5 @@
+#include "core/access/funcaoPermissoes.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/funcaoPosicoes.h"
 #include "core/records/modeloConsulta.h"
@@ -12,6 +14,8 @@
 #include "platform/areaTransferencia.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
+#include "support/mensagensRoteirizadas.h"
+#include "support/tabelasDeTeste.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -25,6 +29,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,6 +54,28 @@ public:
 protected:
     ConsultaSQL consulta() override { return FiltroSQL().montar("SELECT * FROM \"nomes\"", " ORDER BY \"nome\""); }
     void cadastrar() override { ++cadastros; }
+};
+
+// The same with the rights of a register, asking three of them on show.
+class TformTesteDireitos : public TformTestePesquisa
+{
+public:
+    TformTesteDireitos()
+        : TformTestePesquisa(QStringLiteral("formTesteDireitos"))
+    {
+        direitos.pesquisar = QStringLiteral("Pesquisar Nomes");
+        direitos.cadastrar = QStringLiteral("Cadastrar Nomes");
+        direitosAoMostrar = {QStringLiteral("Editar Nomes")};
+    }
+    QMap<QString, bool> vistos;
+
+protected:
+    bool aoMostrar() override
+    {
+        for (const QString& d : {QStringLiteral("Cadastrar Nomes"), QStringLiteral("Editar Nomes"), QStringLiteral("Excluir Nomes")})
+            vistos[d] = temDireito(d);
+        return true;
+    }
 };
 
 // A record window over the same table.
@@ -617,4 +644,33 @@ TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"nomes\" WHERE \"id\" = '9'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+// The rights a search window asks on show are read together and answer as the checks do; a
+// refused "Pesquisar" tells the user and closes the window without listing.
+TEST_F(JanelasBase, DireitosLidosAoMostrar)
+{
+    criarTabelasTeste(banco(), {QStringLiteral("permissoes")});
+    SessaoGlobal.firebaseLocalUID = QStringLiteral("0123456789abcdef0123456789abcdef");
+    SessaoGlobal.usuarioId = QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+    ASSERT_TRUE(gravarPermissao(SessaoGlobal.usuarioId, QStringLiteral("Pesquisar Nomes"), true));
+    ASSERT_TRUE(gravarPermissao(SessaoGlobal.usuarioId, QStringLiteral("Editar Nomes"), true));
+    {
+        TformTesteDireitos w;
+        ativarJanela(&w);
+        const QMap<QString, bool> esperado{
+            {QStringLiteral("Cadastrar Nomes"), false}, {QStringLiteral("Editar Nomes"), true}, {QStringLiteral("Excluir Nomes"), false}};
+        EXPECT_EQ(w.vistos, esperado);
+        EXPECT_TRUE(w.temLinhas());
+        w.reject();
+    }
+    ASSERT_TRUE(gravarPermissao(SessaoGlobal.usuarioId, QStringLiteral("Pesquisar Nomes"), false));
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar,
+                  "Você não tem permissão para \"Pesquisar Nomes\"\r\rCaso precise dessa permissão fale com o "
+                  "Administrador do Sistema!");
+    TformTesteDireitos w;
+    ativarJanela(&w);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.temLinhas());
 }
