@@ -29,6 +29,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// An amount shown as money that sorts by its value, not by its text.
+class ItemValor final : public QTableWidgetItem
+{
+public:
+    explicit ItemValor(double valor) : QTableWidgetItem(floatParaMoeda(valor)) { setData(Qt::UserRole, valor); }
+    bool operator<(const QTableWidgetItem& outro) const override
+    {
+        return data(Qt::UserRole).toDouble() < outro.data(Qt::UserRole).toDouble();
+    }
+};
+
 QLineEdit* caixaSomenteLeitura(QWidget* pai, const char* nome)
 {
     auto* e = new QLineEdit(pai);
@@ -62,8 +73,19 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     gradeBalanco = new QTableWidget(0, 6, this);
     gradeBalanco->setObjectName(QStringLiteral("gradeBalanco"));
     gradeBalanco->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gradeBalanco->setSortingEnabled(true);
     gradeBalanco->verticalHeader()->hide();
+    // Rows come in the order of their groups; a click on a title sorts by that column (again:
+    // the other way round). Sorting by itself on every load would turn that order around.
+    auto* titulos = gradeBalanco->horizontalHeader();
+    titulos->setSectionsClickable(true);
+    connect(titulos, &QHeaderView::sectionClicked, this, [this, titulos](int coluna) {
+        const bool inverter = titulos->isSortIndicatorShown() && titulos->sortIndicatorSection() == coluna &&
+                              titulos->sortIndicatorOrder() == Qt::AscendingOrder;
+        const Qt::SortOrder ordem = inverter ? Qt::DescendingOrder : Qt::AscendingOrder;
+        titulos->setSortIndicatorShown(true);
+        titulos->setSortIndicator(coluna, ordem);
+        gradeBalanco->sortItems(coluna, ordem);
+    });
     lbSemLancamentos = new QLabel(QStringLiteral("Sem lançamentos neste caixa, após a última abertura/fechamento!"), this);
     lbSemLancamentos->hide();
 
@@ -182,7 +204,7 @@ void TformCaixasFechamento::carregarBalanco()
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar o balanço do caixa."), erro));
         return;
     }
-    gradeBalanco->setSortingEnabled(false);
+    gradeBalanco->horizontalHeader()->setSortIndicatorShown(false);
     gradeBalanco->setHorizontalHeaderLabels({a == AgrupamentoBalanco::Categoria ? QStringLiteral("Categoria")
                                                                                 : QStringLiteral("Forma de Pagamento"),
                                              QStringLiteral("Crédito"), QStringLiteral("Débito"),
@@ -196,12 +218,11 @@ void TformCaixasFechamento::carregarBalanco()
         gradeBalanco->setItem(i, 0, grupo);
         int c = 1;
         for (double v : {b.credito, b.debito, b.receber, b.pagar, b.transferencia}) {
-            auto* item = new QTableWidgetItem(floatParaMoeda(v));
+            auto* item = new ItemValor(v);
             item->setTextAlignment(Qt::AlignCenter);
             gradeBalanco->setItem(i, c++, item);
         }
     }
-    gradeBalanco->setSortingEnabled(true);
     const bool vazio = m_balanco.linhas.isEmpty();
     gradeBalanco->setVisible(!m_abertura && !vazio && m_verValores);
     lbSemLancamentos->setVisible(!m_abertura && vazio);

@@ -138,7 +138,7 @@ TEST_F(GerarGrafico, PaginaGuardaOsDadosComoJSON)
     EXPECT_EQ(jsonDaPagina(pagina, "tipoGrafico").toString(), "pie");
     EXPECT_FALSE(pagina.contains("<data>", Qt::CaseInsensitive));
     EXPECT_FALSE(pagina.contains("<tipoGrafico>", Qt::CaseInsensitive));
-    EXPECT_FALSE(pagina.contains("alert('x')")); // only inside JSON, with its "<" escaped
+    EXPECT_FALSE(pagina.contains("<script>alert")); // only inside JSON, its "<" escaped
     EXPECT_TRUE(pagina.contains("<title>Quorvel - Graficos</title>"));
 
     const QRegularExpressionMatch src = QRegularExpression("<script src=\"([^\"]*)\"").match(pagina);

@@ -1,22 +1,25 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uGraficosGerar.h"
+#include "core/windows/uRelatorioGenerico.h"
 #include "finance/caixasDeTeste.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "finance/windows/uCaixasFechamento.h"
 #include "finance/windows/uCaixasFormulario.h"
 #include "finance/windows/uLancamentosFormulario.h"
-#include "core/windows/uGraficosGerar.h"
-#include "core/windows/uRelatorioGenerico.h"
 #include "schema/tabelasSchema.h"
 #include "support/janelasTeste.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -169,14 +172,20 @@ TEST_F(CaixasJanelas, FechamentoImprimeEGeraGraficoDoBalanco)
     });
     f.btnVerGrafico->click();
     EXPECT_EQ(idgrafico, f.windowTitle());
-    EXPECT_EQ(data["labels"].toArray(), (QJsonArray{"DINHEIRO", "PIX"}));
+    const auto json = [](const QJsonValue& v) { return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString(); };
+    EXPECT_EQ(json(data["labels"]), R"(["DINHEIRO","PIX"])");
     const QJsonArray conjuntos = data["datasets"].toArray();
     QStringList nomes;
     for (const QJsonValue& c : conjuntos) nomes << c["label"].toString();
     EXPECT_EQ(nomes, (QStringList{"Crédito", "Débito", "Receber", "Pagar", "Transferência"}));
     ASSERT_EQ(conjuntos.size(), 5);
-    EXPECT_EQ(conjuntos[0]["data"].toArray(), (QJsonArray{20.0, 7.5}));
-    EXPECT_EQ(conjuntos[1]["data"].toArray(), (QJsonArray{2.25, 0.0}));
+    EXPECT_EQ(json(conjuntos[0]["data"]), "[20,7.5]");
+    EXPECT_EQ(json(conjuntos[1]["data"]), "[2.25,0]");
+    // Sorted by a title, by the amounts' values (7,50 before 20,00): the chart follows the grid.
+    emit f.gradeBalanco->horizontalHeader()->sectionClicked(1);
+    quandoAbrirModal<TformGraficosGerar>([&](TformGraficosGerar* g) { data = g->data; });
+    f.btnVerGrafico->click();
+    EXPECT_EQ(json(data["labels"]), R"(["PIX","DINHEIRO"])");
 
     QString titulo;
     RelatorioPronto r;
