@@ -1,6 +1,7 @@
 #include "finance/funcaoCaixasFechamento.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/reports/funcaoGerarGrafico.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
@@ -13,6 +14,7 @@
 #include "finance/funcaoLancamentos.h"
 #include "platform/sistema.h"
 
+#include <QJsonArray>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -431,4 +433,62 @@ QString validarDestinoRetirada(const QString& caixaOrigemId, const QString& caix
     if (caixaDestinoId == caixaOrigemId)
         return QStringLiteral("Você só pode fazer retiradas para outro Caixa, não para o mesmo caixa!");
     return {};
+}
+
+namespace {
+// The amount columns of a balance row, as the grid, the report and the chart show them.
+struct ColunaValorBalanco
+{
+    const char* campo;
+    const char* rotulo;
+    double LinhaBalancoCaixa::*valor;
+};
+const ColunaValorBalanco kColunasValorBalanco[] = {
+    {"credito", "Crédito", &LinhaBalancoCaixa::credito},
+    {"debito", "Débito", &LinhaBalancoCaixa::debito},
+    {"receber", "Receber", &LinhaBalancoCaixa::receber},
+    {"pagar", "Pagar", &LinhaBalancoCaixa::pagar},
+    {"transferencia", "Transferência", &LinhaBalancoCaixa::transferencia},
+};
+const ColunaValorBalanco* colunaValorBalanco(const QString& campo)
+{
+    for (const ColunaValorBalanco& c : kColunasValorBalanco)
+        if (campo == QLatin1String(c.campo)) return &c;
+    return nullptr;
+}
+}
+
+bool FonteBalancoCaixa::temCampo(const QString& campo) const
+{
+    return campo == QLatin1String("grupo") || colunaValorBalanco(campo);
+}
+
+QVariant FonteBalancoCaixa::valor(int linha, const QString& campo) const
+{
+    if (linha < 0 || linha >= m_linhas.size()) return {};
+    if (campo == QLatin1String("grupo")) return m_linhas[linha].grupo;
+    const ColunaValorBalanco* c = colunaValorBalanco(campo);
+    return c ? QVariant(m_linhas[linha].*(c->valor)) : QVariant();
+}
+
+QString FonteBalancoCaixa::texto(int linha, const QString& campo) const
+{
+    const QVariant v = valor(linha, campo);
+    if (campo == QLatin1String("grupo") || !v.isValid()) return v.toString();
+    return floatParaMoeda(v.toDouble());
+}
+
+QJsonObject dadosGraficoBalancoCaixa(const QList<LinhaBalancoCaixa>& linhas)
+{
+    QJsonArray rotulos;
+    for (const LinhaBalancoCaixa& l : linhas) rotulos.append(l.grupo);
+    QJsonArray conjuntos;
+    for (const ColunaValorBalanco& c : kColunasValorBalanco) {
+        QJsonArray valores;
+        for (const LinhaBalancoCaixa& l : linhas) valores.append(l.*(c.valor));
+        conjuntos.append(QJsonObject{{"label", QString::fromUtf8(c.rotulo)},
+                                     {"data", valores},
+                                     {"borderWidth", kEspessuraBordaPadrao}});
+    }
+    return QJsonObject{{"labels", rotulos}, {"datasets", conjuntos}};
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include "core/reports/funcaoRelatorio.h"
+
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -48,6 +51,25 @@ bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, Agrupa
                           const QDateTime& agora, BalancoCaixa* balanco, QString* erro = nullptr);
 // The server's plans of those two statements, one a line; empty with erro on failure.
 QString planoBalancoCaixa(AgrupamentoBalanco agrupamento, QString* erro = nullptr);
+
+// The balance rows for the report of the closing window's grid: the fields grupo, credito,
+// debito, receber, pagar and transferencia, amounts shown as money.
+class FonteBalancoCaixa final : public FonteRelatorio
+{
+public:
+    explicit FonteBalancoCaixa(QList<LinhaBalancoCaixa> linhas) : m_linhas(std::move(linhas)) {}
+    int linhas() const override { return static_cast<int>(m_linhas.size()); }
+    bool temCampo(const QString& campo) const override;
+    QString texto(int linha, const QString& campo) const override;
+    QVariant valor(int linha, const QString& campo) const override;
+
+private:
+    QList<LinhaBalancoCaixa> m_linhas;
+};
+
+// The chart of the balance rows: the groups as labels and one dataset for each of "Crédito",
+// "Débito", "Receber", "Pagar" and "Transferência", in that order.
+QJsonObject dadosGraficoBalancoCaixa(const QList<LinhaBalancoCaixa>& linhas);
 
 // Expected values over balance rows grouped by payment form: the total is the opening balance
 // plus every net; the cash is the opening balance plus the net of "DINHEIRO".

@@ -230,7 +230,8 @@ bool TformRelatorioGenerico::prepararRelatorio(RelatorioPronto* relatorio, QStri
         }
         fonte = std::make_unique<FonteModeloConsulta>(*queryRecebida, mostradas);
     }
-    *relatorio = expandirModeloRelatorio(gerado, variaveisPadraoRelatorio(titulorelatorio), fonte.get());
+    const FonteRelatorio* linhas = fonte ? static_cast<const FonteRelatorio*>(fonte.get()) : fonteRecebida;
+    *relatorio = expandirModeloRelatorio(gerado, variaveisPadraoRelatorio(titulorelatorio), linhas);
     return true;
 }
 

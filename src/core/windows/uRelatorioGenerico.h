@@ -28,6 +28,9 @@ public:
     QString titulorelatorio;                // company name + " - " + report name
     QTableView* dbgridRecebida = nullptr;   // its shown columns, in screen order
     ModeloConsulta* queryRecebida = nullptr; // its rows are printed (those the grid shows) and copied
+    // Rows that no query holds (a summary computed in memory), printed when queryRecebida is
+    // not set; the caller gives the columns with definirColunas.
+    const FonteRelatorio* fonteRecebida = nullptr;
     QString conteudorodape;                 // optional HTML after the rows ({{soma:campo}}, {{linhas}})
     QString campototalmoeda;                // optional money field: "Total: R$ <sum>"
 

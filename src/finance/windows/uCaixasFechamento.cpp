@@ -8,6 +8,9 @@
 #include "core/text/funcaoUUID.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/windows/uGraficosGerar.h"
+#include "core/windows/uRelatorioGenerico.h"
 #include "finance/funcaoCaixas.h"
 #include "finance/funcaoLancamentos.h"
 #include "finance/windows/uCaixasEscolha.h"
@@ -26,6 +29,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// An amount shown as money that sorts by its value, not by its text.
+class ItemValor final : public QTableWidgetItem
+{
+public:
+    explicit ItemValor(double valor) : QTableWidgetItem(floatParaMoeda(valor)) { setData(Qt::UserRole, valor); }
+    bool operator<(const QTableWidgetItem& outro) const override
+    {
+        return data(Qt::UserRole).toDouble() < outro.data(Qt::UserRole).toDouble();
+    }
+};
+
 QLineEdit* caixaSomenteLeitura(QWidget* pai, const char* nome)
 {
     auto* e = new QLineEdit(pai);
@@ -59,8 +73,19 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     gradeBalanco = new QTableWidget(0, 6, this);
     gradeBalanco->setObjectName(QStringLiteral("gradeBalanco"));
     gradeBalanco->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gradeBalanco->setSortingEnabled(true);
     gradeBalanco->verticalHeader()->hide();
+    // Rows come in the order of their groups; a click on a title sorts by that column (again:
+    // the other way round). Sorting by itself on every load would turn that order around.
+    auto* titulos = gradeBalanco->horizontalHeader();
+    titulos->setSectionsClickable(true);
+    connect(titulos, &QHeaderView::sectionClicked, this, [this, titulos](int coluna) {
+        const bool inverter = titulos->isSortIndicatorShown() && titulos->sortIndicatorSection() == coluna &&
+                              titulos->sortIndicatorOrder() == Qt::AscendingOrder;
+        const Qt::SortOrder ordem = inverter ? Qt::DescendingOrder : Qt::AscendingOrder;
+        titulos->setSortIndicatorShown(true);
+        titulos->setSortIndicator(coluna, ordem);
+        gradeBalanco->sortItems(coluna, ordem);
+    });
     lbSemLancamentos = new QLabel(QStringLiteral("Sem lançamentos neste caixa, após a última abertura/fechamento!"), this);
     lbSemLancamentos->hide();
 
@@ -68,11 +93,18 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
     btnRetirada = new QPushButton(QStringLiteral("Retirada"), this);
     btnNovoLancamento = new QPushButton(QStringLiteral("Novo Lançamento"), this);
+    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnVerGrafico = new QPushButton(QStringLiteral("Ver Gráfico"), this);
+    btnVerGrafico->setObjectName(QStringLiteral("btnVerGrafico"));
     auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnConfirmar, btnRetirada, btnNovoLancamento, btnFechar}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnConfirmar, btnRetirada, btnNovoLancamento, btnImprimir, btnVerGrafico, btnFechar})
+        b->setAutoDefault(false);
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
     connect(btnRetirada, &QPushButton::clicked, this, [this] { retirada(); });
     connect(btnNovoLancamento, &QPushButton::clicked, this, [this] { novoLancamento(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
+    connect(btnVerGrafico, &QPushButton::clicked, this, [this] { verGrafico(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     atalho(Qt::Key_F4, [this] { confirmar(); });
     atalho(Qt::Key_F5, [this] { recarregar(); });
@@ -93,6 +125,8 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     botoes->addWidget(btnFechar);
     botoes->addWidget(btnRetirada);
     botoes->addWidget(btnNovoLancamento);
+    botoes->addWidget(btnImprimir);
+    botoes->addWidget(btnVerGrafico);
     botoes->addStretch();
     botoes->addWidget(btnConfirmar);
     auto* l = new QVBoxLayout(this);
@@ -126,7 +160,8 @@ void TformCaixasFechamento::recarregar()
         edCaixa->setText(caixanome + QStringLiteral(": Fechado"));
         edCaixa->setStyleSheet(QStringLiteral("color: white; background: red;"));
         for (QWidget* w : {static_cast<QWidget*>(gradeBalanco), static_cast<QWidget*>(btnNovoLancamento),
-                           static_cast<QWidget*>(btnRetirada), static_cast<QWidget*>(rbPagamento),
+                           static_cast<QWidget*>(btnRetirada), static_cast<QWidget*>(btnImprimir),
+                           static_cast<QWidget*>(btnVerGrafico), static_cast<QWidget*>(rbPagamento),
                            static_cast<QWidget*>(rbCategoria)})
             w->hide();
         form->setRowVisible(edEsperadoTotal, false);
@@ -141,6 +176,9 @@ void TformCaixasFechamento::recarregar()
         edCaixa->setText(caixanome + QStringLiteral(": Aberto"));
         edCaixa->setStyleSheet(QStringLiteral("background: lime;"));
         for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal}) form->setRowVisible(w, m_verValores);
+        // The printed grid and the chart show the values the right hides on screen.
+        btnImprimir->setVisible(m_verValores);
+        btnVerGrafico->setVisible(m_verValores);
     }
     edSaldoAbertura->setText(floatParaMoeda(arredondarDinheiro(saldoinicial)));
     edValor->clear();
@@ -166,7 +204,7 @@ void TformCaixasFechamento::carregarBalanco()
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar o balanço do caixa."), erro));
         return;
     }
-    gradeBalanco->setSortingEnabled(false);
+    gradeBalanco->horizontalHeader()->setSortIndicatorShown(false);
     gradeBalanco->setHorizontalHeaderLabels({a == AgrupamentoBalanco::Categoria ? QStringLiteral("Categoria")
                                                                                 : QStringLiteral("Forma de Pagamento"),
                                              QStringLiteral("Crédito"), QStringLiteral("Débito"),
@@ -175,15 +213,16 @@ void TformCaixasFechamento::carregarBalanco()
     gradeBalanco->setRowCount(m_balanco.linhas.size());
     for (int i = 0; i < m_balanco.linhas.size(); ++i) {
         const LinhaBalancoCaixa& b = m_balanco.linhas[i];
-        gradeBalanco->setItem(i, 0, new QTableWidgetItem(b.grupo));
+        auto* grupo = new QTableWidgetItem(b.grupo);
+        grupo->setData(Qt::UserRole, i);
+        gradeBalanco->setItem(i, 0, grupo);
         int c = 1;
         for (double v : {b.credito, b.debito, b.receber, b.pagar, b.transferencia}) {
-            auto* item = new QTableWidgetItem(floatParaMoeda(v));
+            auto* item = new ItemValor(v);
             item->setTextAlignment(Qt::AlignCenter);
             gradeBalanco->setItem(i, c++, item);
         }
     }
-    gradeBalanco->setSortingEnabled(true);
     const bool vazio = m_balanco.linhas.isEmpty();
     gradeBalanco->setVisible(!m_abertura && !vazio && m_verValores);
     lbSemLancamentos->setVisible(!m_abertura && vazio);
@@ -287,4 +326,46 @@ void TformCaixasFechamento::novoLancamento()
         f.exec();
     }
     recarregar();
+}
+
+QList<LinhaBalancoCaixa> TformCaixasFechamento::linhasNaOrdemDaGrade() const
+{
+    QList<LinhaBalancoCaixa> linhas;
+    for (int r = 0; r < gradeBalanco->rowCount(); ++r) {
+        const QTableWidgetItem* item = gradeBalanco->item(r, 0);
+        const int i = item ? item->data(Qt::UserRole).toInt() : -1;
+        if (i >= 0 && i < m_balanco.linhas.size()) linhas << m_balanco.linhas[i];
+    }
+    return linhas;
+}
+
+void TformCaixasFechamento::imprimir()
+{
+    if (m_abertura || !m_verValores) return;
+    static const char* const kCampos[] = {"grupo", "credito", "debito", "receber", "pagar", "transferencia"};
+    QList<ColunaRelatorio> colunas;
+    const QHeaderView* h = gradeBalanco->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c < 0 || c >= 6 || h->isSectionHidden(c)) continue;
+        colunas << ColunaRelatorio{QString::fromLatin1(kCampos[c]), gradeBalanco->horizontalHeaderItem(c)->text(),
+                                   h->sectionSize(c)};
+    }
+    const FonteBalancoCaixa fonte(linhasNaOrdemDaGrade());
+    TformRelatorioGenerico r(this);
+    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - CAIXA: ") + edCaixa->text() +
+                         u' ' + localeBR().toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                            .toUpper();
+    r.fonteRecebida = &fonte;
+    r.definirColunas(colunas);
+    r.exec();
+}
+
+void TformCaixasFechamento::verGrafico()
+{
+    if (m_abertura || !m_verValores) return;
+    TformGraficosGerar g(this);
+    g.data = dadosGraficoBalancoCaixa(linhasNaOrdemDaGrade());
+    g.idgrafico = windowTitle();
+    g.exec();
 }

@@ -34,10 +34,15 @@ public:
     QPushButton* btnConfirmar;
     QPushButton* btnRetirada;
     QPushButton* btnNovoLancamento;
+    QPushButton* btnImprimir;
+    QPushButton* btnVerGrafico;
 
     void confirmar();
     void retirada();
     void novoLancamento();
+    // The balance grid in the generic report, and as a chart.
+    void imprimir();
+    void verGrafico();
     // F5: the register, its balance and the expected values again.
     void recarregar();
 
@@ -46,6 +51,8 @@ protected:
 
 private:
     void carregarBalanco();
+    // The balance rows in the order the grid shows them (the user may have sorted it).
+    QList<LinhaBalancoCaixa> linhasNaOrdemDaGrade() const;
     bool m_abertura = false;
     bool m_verValores = true;
     bool m_preparado = false;

@@ -1,6 +1,9 @@
 #include "finance/windows/uLancamentosFormulario.h"
 
 #include "core/data/funcaoConfiguracoes.h"
+#include "core/data/uBanco.h"
+#include "core/erros.h"
+#include "core/text/funcaoUUID.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
@@ -13,11 +16,16 @@
 #include "registers/windows/uPessoasPesquisa.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -97,7 +105,24 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     lbValidacao->setObjectName(QStringLiteral("lbValidacao"));
     lbValidacao->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lbValidacao->hide();
+    auto* menu = new QMenuBar(this);
+    auto* ferramentas = menu->addMenu(QStringLiteral("Ferrramentas"));
+    acaoCriarCopia = ferramentas->addAction(QStringLiteral("Criar uma copia desse lançamento..."));
+    acaoCriarCopia->setObjectName(QStringLiteral("Criarumacpiadesselanamento1"));
+    connect(acaoCriarCopia, &QAction::triggered, this, [this] { criarCopia(); });
+
+    // Shown only: every save marks the entry for upload again.
+    checkSincronizado = new QCheckBox(QStringLiteral("Lançamento Sincronizado..."), this);
+    checkSincronizado->setObjectName(QStringLiteral("checkSincronizado"));
+    checkSincronizado->setEnabled(false);
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(rotuloCopiarId(this, QStringLiteral("edID")));
+    topo->addStretch();
+    topo->addWidget(checkSincronizado);
+
     auto* l = new QVBoxLayout(this);
+    l->setMenuBar(menu);
+    l->addLayout(topo);
     l->addWidget(abas);
     l->addWidget(edDescricao);
     l->addWidget(lbValidacao);
@@ -165,6 +190,7 @@ void TformLancamentosFormulario::aoCarregar()
         for (const char* c : {"emissao", "comissao", "funcionarioid"})
             if (QWidget* w = controle(c)) w->setEnabled(false);
     }
+    checkSincronizado->setChecked(registro().valor("sincronizado").toInt() == 1);
     if (caixaBloqueado) controle("caixaid")->setEnabled(false);
     if (caixaOrigemBloqueado) controle("caixaorigemid")->setEnabled(false);
     atualizarVisibilidade();
@@ -203,6 +229,52 @@ void TformLancamentosFormulario::excluirQuitacao()
                   .permissao = QString::fromUtf8(kPermissaoExcluirLancamentos), .rotulo = "Lançamento",
                   .verbo = "cancelar", .novoStatus = kStatusLancamentoRemovido});
     carregarQuitacoes();
+}
+
+void TformLancamentosFormulario::criarCopia()
+{
+    if (registro().estado() == RegistroBuffer::Estado::Fechado) return;
+    const auto texto = [this](const char* c) { return registro().valor(QString::fromLatin1(c)).toString(); };
+    itemid = texto("itemid");
+    caixaid = texto("caixaid");
+    origemid = texto("origemid");
+    caixaorigemid = texto("caixaorigemid");
+    comercioid = texto("comercioid");
+    contratoid = texto("contratoid");
+    animalid = texto("animalid");
+    projetoid = texto("projetoid");
+    pessoaid = texto("pessoaid");
+    osid = texto("osid");
+    descricao = texto("descricao");
+    categoria = texto("categoria");
+    parcela = texto("parcela");
+    documento = texto("documento");
+    formadepagamento = texto("formadepagamento");
+    funcionarioid = texto("funcionarioid");
+    valor = registro().valor("valor").toDouble();
+    comissao = registro().valor("comissao").toDouble();
+    const QVariant op = registro().valor("operacao");
+    operacao = op.isNull() ? kOperacaoNenhuma : op.toInt();
+
+    registro().cancelar();
+    id = novoId();
+    registro() = RegistroBuffer(QStringLiteral("lancamentos"));
+    QString erro;
+    if (!registro().abrirParaEdicao(formBanco().Banco(), id, valoresNovo(), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao criar a cópia do lançamento."), erro));
+        reject();
+        return;
+    }
+    // The copy is a new entry: what guarded the original's money gives way to the rules of a
+    // new one. An opening or closing belongs to its register's operation and is not written
+    // from here.
+    for (const QString& c : camposProtegidosLancamento())
+        if (QWidget* w = controle(c)) w->setEnabled(true);
+    btnSalvar->setEnabled(operacao != kOperacaoFechamento);
+    lbValidacao->hide();
+    exibirRegistro();
+    aoCarregar();
+    mensagens().informar(QStringLiteral("Copia Criada com Sucesso!"));
 }
 
 void TformLancamentosFormulario::falhar(const QString& mensagem, const QString& coluna)

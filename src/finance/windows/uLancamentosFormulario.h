@@ -2,6 +2,8 @@
 #include "core/windows/base/uFormularioBase.h"
 #include "finance/funcaoLancamentos.h"
 
+class QAction;
+class QCheckBox;
 class QLabel;
 class QTabWidget;
 class TGradeConsulta;
@@ -31,11 +33,16 @@ public:
     QTabWidget* abas;
     TGradeConsulta* gradeQuitacoes;
     QLabel* lbTotalQuitado;
+    QCheckBox* checkSincronizado;
+    QAction* acaoCriarCopia;
 
     // Reloads the settlements tab (hidden when there are none).
     void carregarQuitacoes();
     // "Excluir Quitação..." on the current settlement.
     void excluirQuitacao();
+    // "Criar uma copia desse lançamento...": a new unsaved entry with this one's values and
+    // links (not its settlements, card details or company), written only by a later save.
+    void criarCopia();
 
 protected:
     QVariantMap valoresNovo() const override;
