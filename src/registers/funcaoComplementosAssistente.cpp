@@ -11,6 +11,9 @@
 #include <QVariantMap>
 
 namespace {
+// Empty text columns are written as an empty text, not NULL.
+const QString kVazio = QStringLiteral("");
+
 QString md5(const QString& texto) { return gerarMD5(texto, 1); }
 
 bool executarConsulta(QSqlQuery& q, const QVariantList& valores, QString* erro)
@@ -48,7 +51,7 @@ public:
                             QStringLiteral("gruposdecomplementos"), erro))
                 return false;
         }
-        if (!criarGrupo(m_categoriaComplementos, QStringLiteral("COMPLEMENTOS DE ") + m_e.categoriaNome, QString(), 0, 0,
+        if (!criarGrupo(m_categoriaComplementos, QStringLiteral("COMPLEMENTOS DE ") + m_e.categoriaNome, kVazio, 0, 0,
                         false, 2, QStringLiteral("complementos"), erro))
             return false;
         for (const QString& linha : m_e.produtos)
@@ -78,10 +81,10 @@ private:
                                  {"nome", nome.trimmed().toUpper()},
                                  {"descricao", descricao},
                                  {"status", 1},
-                                 {"obs", QString()},
+                                 {"obs", kVazio},
                                  {"meiominimo", 0},
                                  {"meiomaximo", 0},
-                                 {"meionome", QString()},
+                                 {"meionome", kVazio},
                                  {"ordem", ordem},
                                  {"online", 1},
                                  {"minimo", minimo},
@@ -127,15 +130,15 @@ private:
             const QString id = p.value(0).toString();
             if (precoId.isEmpty() || id == precoDerivado) precoId = id;
         }
-        QVariantMap cp{{"itemid", item}, {"barras", QString()}, {"status", 1}};
+        QVariantMap cp{{"itemid", item}, {"barras", kVazio}, {"status", 1}};
         if (preco && *preco > 0) cp.insert("venda", arredondarDinheiro(*preco));
         if (!gravarAchado(m_db, "itensprecos", precoId, precoDerivado, cp, erro)) return false;
         if (precoId.isEmpty()) precoId = precoDerivado;
 
-        if (!grupo.isEmpty() && !vincular(grupo, QString(), precoId, erro)) return false;
+        if (!grupo.isEmpty() && !vincular(grupo, kVazio, precoId, erro)) return false;
         if (tipo == 0)
             for (int n = 0; n < 3; ++n)
-                if (grupoNomeado(n) && !vincular(m_grupos[n], precoId, QString(), erro)) return false;
+                if (grupoNomeado(n) && !vincular(m_grupos[n], precoId, kVazio, erro)) return false;
         return true;
     }
 
@@ -145,7 +148,7 @@ private:
         m_log << QStringLiteral("vinculoId: #") + id + QStringLiteral("Vincula Preço: ") + preco +
                      QStringLiteral(" ao grupo ") + grupo;
         const QVariantMap campos{{"categoriaid", grupo}, {"produtoprecoid", produtoPreco}, {"precoid", preco},
-                                 {"preconovo", 0},       {"nomenovo", QString()},         {"quantidade", 1},
+                                 {"preconovo", 0},       {"nomenovo", kVazio},         {"quantidade", 1},
                                  {"status", 1}};
         return gravarLinha(m_db, "complementos", id, campos, erro);
     }

@@ -14,6 +14,9 @@
 #include <QVariantMap>
 
 namespace {
+// Empty text columns are written as an empty text, not NULL.
+const QString kVazio = QStringLiteral("");
+
 QString md5(const QString& texto) { return gerarMD5(texto, 1); }
 
 void definir(QString* erro, const QString& texto)
@@ -126,7 +129,7 @@ private:
 
         // The product: by its derived id, by the purchase-description id, or by a name of the
         // category containing the flavour; an exact match comes before a containing name, and
-        // a product this run already wrote for another flavour is never taken.
+        // a product this run already wrote for another flavour is never taken for this one.
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT \"id\", \"nome\", \"compradescricaomd5\", \"categoriaid\" FROM \"itens\" "
                                  "WHERE \"id\" = ? OR \"compradescricaomd5\" = ? OR \"categoriaid\" = ?"));
@@ -137,7 +140,7 @@ private:
             const QString nomeAtual = q.value(1).toString();
             if (id == idProduto) porId = id;
             else if (q.value(2).toString() == idProduto && porMd5.isEmpty()) porMd5 = id;
-            else if (q.value(3).toString() == m_e.categoriaId && !m_produtosDoRun.contains(id)) {
+            else if (q.value(3).toString() == m_e.categoriaId && m_saborDoProduto.value(id, limpo) == limpo) {
                 if (nomeAtual == nome && porNome.isEmpty()) porNome = id;
                 else if (nomeAtual.contains(limpo) && contendo.isEmpty()) contendo = id;
             }
@@ -156,7 +159,7 @@ private:
         if (existe ? !atualizarLinha(m_db, "itens", produto, campos, erro)
                    : inserirLinha(m_db, "itens", comId(campos, produto), erro).isEmpty())
             return false;
-        m_produtosDoRun.insert(produto);
+        m_saborDoProduto.insert(produto, limpo);
 
         // Its price of the size: by derived id, else the product's price of that name.
         const QString nomeTamanho = tamanho.trimmed();
@@ -243,8 +246,8 @@ private:
                               {"status", 1},
                               {"meiominimo", 0},
                               {"meiomaximo", 0},
-                              {"meionome", QString()},
-                              {"descricao", QString()},
+                              {"meionome", kVazio},
+                              {"descricao", kVazio},
                               {"ordem", 0},
                               {"online", 1},
                               {"minimo", 1},
@@ -262,14 +265,14 @@ private:
                          {"controlarentrega", m_e.controlarEntrega ? 1 : 0},
                          {"status", 1}};
         if (!m_e.localId.isEmpty()) item.insert("localid", m_e.localId);
-        const QVariantMap precoItem{{"itemid", idItem},   {"barras", QString()}, {"compra", 0},
-                                    {"venda", arredondarDinheiro(preco)}, {"nome", QString()},
-                                    {"status", 1},        {"cest", QString()}};
-        const QVariantMap membro{{"categoriaid", idGrupo}, {"produtoprecoid", QString()}, {"precoid", idItem},
+        const QVariantMap precoItem{{"itemid", idItem},   {"barras", kVazio}, {"compra", 0},
+                                    {"venda", arredondarDinheiro(preco)}, {"nome", kVazio},
+                                    {"status", 1},        {"cest", kVazio}};
+        const QVariantMap membro{{"categoriaid", idGrupo}, {"produtoprecoid", kVazio}, {"precoid", idItem},
                                  {"preconovo", 0},         {"nomenovo", (massa + borda).trimmed()},
                                  {"quantidade", 1},        {"status", 1}};
-        const QVariantMap oferta{{"categoriaid", idGrupo}, {"produtoprecoid", precoSabor}, {"precoid", QString()},
-                                 {"preconovo", 0},         {"nomenovo", QString()},
+        const QVariantMap oferta{{"categoriaid", idGrupo}, {"produtoprecoid", precoSabor}, {"precoid", kVazio},
+                                 {"preconovo", 0},         {"nomenovo", kVazio},
                                  {"quantidade", 1},        {"status", 1}};
         return gravar("categorias", idCategoria, categoria, {}, erro) && gravar("categorias", idGrupo, grupo, {}, erro) &&
                gravar("itens", idItem, item, QStringLiteral("Complemento Item #") + idItem + QStringLiteral(" já existe!"), erro) &&
@@ -285,7 +288,8 @@ private:
     const EntradaPizzas& m_e;
     QStringList& m_log;
     QSet<QString> m_escritos;
-    QSet<QString> m_produtosDoRun;
+    // The flavour each product was written for in this run.
+    QHash<QString, QString> m_saborDoProduto;
 };
 }
 

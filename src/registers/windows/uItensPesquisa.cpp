@@ -649,25 +649,26 @@ void TformItensPesquisa::atualizarImagensOnline()
 
 namespace {
 template <typename Assistente>
-bool abrirAssistente(QWidget* pai, const std::function<QString(QWidget*)>& escolher)
+void abrirAssistente(QWidget* pai, const std::function<QString(QWidget*)>& escolher)
 {
     const QString categoria = escolher ? escolher(pai) : QString();
-    if (categoria.isEmpty()) return false;
+    if (categoria.isEmpty()) return;
     Assistente a(pai);
     a.categoriaid = categoria;
     a.exec();
-    return true;
 }
 }
 
 void TformItensPesquisa::abrirAssistentePizzas()
 {
-    if (abrirAssistente<TformPizzasAssistente>(this, escolherCategoriaProdutos)) btnFiltrarClick();
+    abrirAssistente<TformPizzasAssistente>(this, escolherCategoriaProdutos);
+    btnFiltrarClick();
 }
 
 void TformItensPesquisa::abrirAssistenteComplementos()
 {
-    if (abrirAssistente<TformComplementosAssistente>(this, escolherCategoriaProdutos)) btnFiltrarClick();
+    abrirAssistente<TformComplementosAssistente>(this, escolherCategoriaProdutos);
+    btnFiltrarClick();
 }
 
 void TformItensPesquisa::atualizarDadosOnline()
