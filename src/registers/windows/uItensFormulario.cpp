@@ -13,6 +13,8 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoCSOSN.h"
 #include "registers/funcaoEstoqueManutencao.h"
+#include "registers/funcaoItemEnviarFoto.h"
+#include "registers/windows/fotoItemJanela.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "registers/windows/uCategoriasFormulario.h"
@@ -29,7 +31,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QThreadPool>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -196,6 +203,26 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     ld->addLayout(linhaQtd);
     ld->addWidget(new QLabel(QStringLiteral("Tecla [F2] salva o cadastro atual e inicia um novo cadastro sem sair da tela!"),
                              TabDados));
+    foto = new QLabel(TabDados);
+    foto->setObjectName(QStringLiteral("foto"));
+    foto->setFixedSize(160, 160);
+    foto->setScaledContents(true);
+    foto->setFrameShape(QFrame::Box);
+    foto->setCursor(Qt::PointingHandCursor);
+    lbAlterarFoto = new QLabel(QStringLiteral("(clique na foto para alterar)"), TabDados);
+    lbAlterarFoto->setObjectName(QStringLiteral("lbAlterarFoto"));
+    lbAlterarFoto->setCursor(Qt::PointingHandCursor);
+    foto->installEventFilter(this);
+    lbAlterarFoto->installEventFilter(this);
+    auto* linhaFoto = new QHBoxLayout;
+    linhaFoto->addWidget(foto);
+    linhaFoto->addWidget(lbAlterarFoto, 0, Qt::AlignBottom);
+    linhaFoto->addStretch(1);
+    ld->addLayout(linhaFoto);
+    escolherArquivoFoto = [](QWidget* pai) {
+        return QFileDialog::getOpenFileName(pai, QStringLiteral("Escolha a foto do item"), QString(),
+                                            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp *.gif)"));
+    };
     abas->addTab(TabDados, QStringLiteral("Principal"));
 
     // "Preços"
@@ -621,6 +648,7 @@ QVariantMap TformItensFormulario::valoresNovo() const
 
 bool TformItensFormulario::aoMostrar()
 {
+    m_cancelarFotos->store(false);
     abas->setCurrentWidget(TabDados);
     checkTiraAcentos->setChecked(
         lerINIString(QStringLiteral("CadastroProdutos"), QStringLiteral("TiraAcentos"), kArquivoLocal, QStringLiteral("true")) ==
@@ -652,6 +680,9 @@ void TformItensFormulario::aoCarregar()
     aplicarAbas();
     abas->setCurrentWidget(TabDados);
     edNome->setFocus();
+    // The cached photo at once, then whatever the cloud has now; failures stay silent.
+    ItemCarregarFotoLocal(id, foto, true, m_cancelarFotos);
+    if (!itemCaminhoFoto(id).isEmpty()) itemCarregarFoto(id, foto, m_cancelarFotos);
 }
 
 void TformItensFormulario::aplicarAbas()
@@ -1091,6 +1122,54 @@ bool TformItensFormulario::gravarRegistro(QString* erro)
     aplicarAbas();
     abas->setCurrentWidget(TabPrecos);
     return true;
+}
+
+bool TformItensFormulario::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if ((objeto == foto || objeto == lbAlterarFoto) && evento->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+        novaFoto();
+        return true;
+    }
+    return TformFormularioBase::eventFilter(objeto, evento);
+}
+
+void TformItensFormulario::novaFoto()
+{
+    if (m_enviandoFoto) return;
+    const ChavesEnvioFoto chaves = chavesEnvioFoto();
+    if (!chaves.validas()) {
+        mensagens().erro(QStringLiteral("Erro ao enviar foto: a chave do serviço de fotos não está configurada nesta "
+                                        "instalação."));
+        return;
+    }
+    if (!gravar()) return;
+    abas->setCurrentWidget(TabDados);
+    const QString arquivo = escolherArquivoFoto ? escolherArquivoFoto(this) : QString();
+    if (arquivo.isEmpty()) return;
+
+    m_enviandoFoto = true;
+    const QString item = id;
+    const QString uid = lerSessao(&TSessaoGlobal::firebaseLocalUID);
+    QPointer<TformItensFormulario> janela(this);
+    const CancelamentoFotos cancelar = m_cancelarFotos;
+    QThreadPool::globalInstance()->start([=] {
+        const ResultadoEnvioFoto r = itemEnviarFoto(item, uid, QStringLiteral("admin"), arquivo, chaves.chave, chaves.t);
+        QMetaObject::invokeMethod(qApp, [=] {
+            if (!janela) return;
+            if (!r.ok && !cancelar->load()) mensagens().erro(r.mensagem);
+            // What the cloud holds now is what the window shows.
+            itemCarregarFoto(item, janela->foto, cancelar, [janela] {
+                if (janela) janela->m_enviandoFoto = false;
+            });
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TformItensFormulario::done(int resultado)
+{
+    m_cancelarFotos->store(true);
+    TformFormularioBase::done(resultado);
 }
 
 bool TformItensFormulario::salvar()

@@ -2,7 +2,10 @@
 #include "core/ganchos.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
+#include "registers/funcaoItemCarregarFoto.h"
 #include "registers/funcaoItens.h"
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +68,16 @@ public:
     QLabel* lbDescricaoIBSCBS;
     QPushButton* btnImprimirFinanceiro;
     QPushButton* btnFecharFinanceiro;
+    // The item's photo; a click on it or on its caption sends a new one.
+    QLabel* foto;
+    QLabel* lbAlterarFoto;
+
+    // A click on the photo: saves the item, lets the user pick a picture file, sends it to the
+    // photo service on a pool task, then shows what the cloud gives back.
+    void novaFoto();
+    bool enviandoFoto() const { return m_enviandoFoto; }
+    // How the picture file is picked; the file dialog by default (tests replace it).
+    std::function<QString(QWidget*)> escolherArquivoFoto;
 
     // Actions of the tabs.
     void novoPreco();
@@ -85,6 +98,7 @@ public:
     void salvarENovo();
 
     bool salvar() override;
+    void done(int resultado) override;
 
     // The finance windows, filled by the finance module; while empty their buttons are off.
     static inline auto& gerarLancamentos = ganchos().itens.gerarLancamentos;
@@ -98,6 +112,7 @@ protected:
     void aoCarregar() override;
     bool validar() override;
     bool gravarRegistro(QString* erro) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void aplicarAbas();
@@ -128,4 +143,7 @@ private:
     int m_indicePreco = 0;
     QString m_saldoMostrado;
     bool m_mostrandoCSOSN = false;
+    // This window's photo tasks stop touching it once it closes.
+    CancelamentoFotos m_cancelarFotos = novoCancelamentoFotos();
+    bool m_enviandoFoto = false;
 };

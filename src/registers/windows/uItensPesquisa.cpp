@@ -16,11 +16,15 @@
 #include "core/windows/base/funcaoConfigINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoItens.h"
+#include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uComodosPesquisa.h"
+#include "registers/windows/uComplementosAssistente.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uItensFerramentas.h"
 #include "registers/windows/uItensFormulario.h"
+#include "registers/windows/uItensFotosAtualizar.h"
+#include "registers/windows/uPizzasAssistente.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -185,9 +189,14 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     MenuAssistenteComplementos = assistentes->addAction(QStringLiteral("Cadastro de Produtos com Complementos..."));
     MenuAssistentePizzas = assistentes->addAction(QStringLiteral("Cadastro Exclusivo de Pizzas..."));
     MenuImportarLista = assistentes->addAction(QStringLiteral("Importar Lista Itens (Excel)... "));
-    // The wizards are not part of this program yet.
-    MenuAssistenteComplementos->setEnabled(false);
-    MenuAssistentePizzas->setEnabled(false);
+    connect(MenuAssistenteComplementos, &QAction::triggered, this, &TformItensPesquisa::abrirAssistenteComplementos);
+    connect(MenuAssistentePizzas, &QAction::triggered, this, &TformItensPesquisa::abrirAssistentePizzas);
+    escolherCategoriaProdutos = [](QWidget* pai) {
+        return escolherNaPesquisa<TformCategoriasPesquisa>(pai, [](TformCategoriasPesquisa& p) {
+            p.tipodecategoria = QStringLiteral("produtos");
+            p.titulo = QStringLiteral("Categorias de Produtos");
+        });
+    };
     connect(MenuImportarLista, &QAction::triggered, this, [this] {
         if (const auto criar = ganchos().menu.janela(QStringLiteral("TformImportarItensCompleto"))) {
             std::unique_ptr<QWidget> janela(criar(this, {}, nullptr));
@@ -237,7 +246,7 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
 
     QMenu* ferramentas = menu->addMenu(QStringLiteral("Ferramentas"));
     MenuAtualizarImagens = ferramentas->addAction(QStringLiteral("Atualizar Imagens Online.."));
-    MenuAtualizarImagens->setEnabled(false); // the photo refresh is not part of this program yet
+    connect(MenuAtualizarImagens, &QAction::triggered, this, &TformItensPesquisa::atualizarImagensOnline);
     MenuAtualizarDados = ferramentas->addAction(QStringLiteral("Atualizar Dados Online..."));
     connect(MenuAtualizarDados, &QAction::triggered, this, &TformItensPesquisa::atualizarDadosOnline);
 
@@ -641,6 +650,36 @@ void TformItensPesquisa::abrirFerramentas()
         TformItensFerramentas f(this, this);
         f.exec();
     }
+    btnFiltrarClick();
+}
+
+void TformItensPesquisa::atualizarImagensOnline()
+{
+    TformItensFotosAtualizar f(this);
+    f.exec();
+}
+
+namespace {
+template <typename Assistente>
+void abrirAssistente(QWidget* pai, const std::function<QString(QWidget*)>& escolher)
+{
+    const QString categoria = escolher ? escolher(pai) : QString();
+    if (categoria.isEmpty()) return;
+    Assistente a(pai);
+    a.categoriaid = categoria;
+    a.exec();
+}
+}
+
+void TformItensPesquisa::abrirAssistentePizzas()
+{
+    abrirAssistente<TformPizzasAssistente>(this, escolherCategoriaProdutos);
+    btnFiltrarClick();
+}
+
+void TformItensPesquisa::abrirAssistenteComplementos()
+{
+    abrirAssistente<TformComplementosAssistente>(this, escolherCategoriaProdutos);
     btnFiltrarClick();
 }
 

@@ -76,10 +76,18 @@ public:
     void abrirFerramentas();
     // "Atualizar Dados Online...": marks reset, the upload and pulls on a pool thread.
     void atualizarDadosOnline();
+    // "Atualizar Imagens Online..": the photo refresh of every active product.
+    void atualizarImagensOnline();
+    // The wizards: a product category is picked first, then the wizard writes its items and
+    // the list is read again.
+    void abrirAssistentePizzas();
+    void abrirAssistenteComplementos();
 
     // How the batch updates pick a property and a place; the windows by default (tests replace them).
     std::function<QString(QWidget*)> escolherImovel;
     std::function<QString(QWidget*)> escolherLocal;
+    // How the wizards pick their product category; the category picker by default.
+    std::function<QString(QWidget*)> escolherCategoriaProdutos;
 
     // Reads the rows again (the row with manterId stays current), then a filter pass.
     void filtrar(const QString& manterId = QString()) override;

@@ -1,0 +1,23 @@
+#include "registers/windows/camposAssistentes.h"
+
+#include <QRegularExpressionValidator>
+
+namespace {
+class ValidadorMaiusculas final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override
+    {
+        texto = texto.toUpper();
+        return Acceptable;
+    }
+};
+}
+
+QValidator* validadorMaiusculas(QObject* pai) { return new ValidadorMaiusculas(pai); }
+
+QValidator* validadorPrecoAssistente(QObject* pai)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?\\d*(,\\d*)?")), pai);
+}
