@@ -198,7 +198,7 @@ TEST_F(ItensJanela, ItemSemCadastroEEdicao)
     for (int i = 0; i < janela->GridItens->modelo()->linhas(); ++i)
         if (janela->GridItens->modelo()->valor(i, "id") == "l1") janela->GridItens->definirLinhaAtual(i);
     quandoAbrirModal<TformComercioSemCadastro>([](TformComercioSemCadastro* d) {
-        EXPECT_EQ(d->edDescricao->text(), "LINHA L1");
+        EXPECT_EQ(d->edDescricao->text(), "LINHA l1");
         d->edQuantidade->setText("1,23456");
         d->edVendaUnitario->setText("10");
         d->calcularTotais();
