@@ -13,6 +13,7 @@
 #include "sales/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "sales/funcaoBuscarItemCodigo.h"
 #include "servidorBench.h"
 
 #include <QApplication>
@@ -42,20 +43,20 @@ bool executar(QSqlQuery& q, const QString& sql)
 bool povoar(QSqlDatabase db)
 {
     verificarTabelas(db);
+    verificarIndices(db);
     QSqlQuery q(db);
     // Rows made by the server itself: 200,000 single inserts from here would take minutes.
     if (!executar(q, QStringLiteral(
                          "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 100000) DO BEGIN "
                          "INSERT INTO \"itens\" (\"id\", \"empresaid\", \"tipo\", \"barras\", \"nome\", \"unidade\", "
-                         "\"status\", \"controlarestoque\", \"comissao\") VALUES (LPAD(CAST(i AS VARCHAR(12)), 32, '0'), "
-                         "IIF(MOD(i, 3) = 0, NULL, 'E1'), 0, '789' || LPAD(CAST(i AS VARCHAR(12)), 9, '0') || '3', 'PRODUTO ' || CAST(i AS VARCHAR(12)), "
-                         "IIF(i < 1000, 'KG', 'UNID'), 1, 1, 0); "
+                         "\"status\", \"controlarestoque\", \"comissao\") VALUES (LPAD(CAST(:i AS VARCHAR(12)), 32, '0'), "
+                         "IIF(MOD(:i, 3) = 0, NULL, 'E1'), 0, '789' || LPAD(CAST(:i AS VARCHAR(12)), 9, '0') || '3', 'PRODUTO ' || CAST(:i AS VARCHAR(12)), "
+                         "IIF(:i < 1000, 'KG', 'UNID'), 1, 1, 0); "
                          "INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"compra\", \"venda\", \"status\", "
-                         "\"barras\") VALUES ('p' || LPAD(CAST(i AS VARCHAR(12)), 31, '0'), LPAD(CAST(i AS VARCHAR(12)), 32, '0'), 'UNIDADE', 2, 20, 1, "
-                         "IIF(i < 1000, LPAD(CAST(i AS VARCHAR(12)), 6, '0'), NULL)); "
+                         "\"barras\") VALUES ('p' || LPAD(CAST(:i AS VARCHAR(12)), 31, '0'), LPAD(CAST(:i AS VARCHAR(12)), 32, '0'), 'UNIDADE', 2, 20, 1, "
+                         "IIF(:i < 1000, LPAD(CAST(:i AS VARCHAR(12)), 6, '0'), NULL)); "
                          "i = i + 1; END END")))
         return false;
-    verificarIndices(db);
     return executar(q, QStringLiteral("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") "
                                       "VALUES ('M1', 'E1', 'LOJA', 1)")) &&
            executar(q, QStringLiteral("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", "
@@ -96,7 +97,7 @@ void BM_LerCodigo(benchmark::State& estado)
         // quarter of a kilo at 20.00) of one of the weighed items.
         const bool etiqueta = i % 2 == 1;
         const int item = etiqueta ? (i * 37) % kEtiquetados : kEtiquetados + (i * 7919) % (kItens - kEtiquetados);
-        const QString codigo = etiqueta ? QStringLiteral("2%1005000").arg(item, 6, 10, QChar('0'))
+        const QString codigo = etiqueta ? QLatin1Char('2') + QStringLiteral("%1").arg(item, 6, 10, QChar('0')) + QStringLiteral("005000")
                                         : QStringLiteral("789%1").arg(item, 9, 10, QChar('0')) + QLatin1Char('3');
         const double ms = lerCodigo(janela, codigo, estado);
         estado.SetIterationTime(ms / 1e3);
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     t.start();
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "%d itens com %d códigos de barras gravados em %.1f s\n", kItens, kItens, t.elapsed() / 1e3);
+    std::fprintf(stderr, "plano da busca: %s\n", qPrintable(formBanco().planoPreparada(sqlItemPorCodigo(true))));
     benchmark::RegisterBenchmark("LerCodigo/100000_itens", BM_LerCodigo)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
     benchmark::RunSpecifiedBenchmarks();

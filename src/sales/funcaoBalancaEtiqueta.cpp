@@ -7,7 +7,6 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/funcaoBuscarItemCodigo.h"
 
-#include <QSqlQuery>
 
 namespace {
 const QString kArquivo = QStringLiteral("balancas.ini");
@@ -69,12 +68,8 @@ void balancaEtiquetaInterpretar(const QString& codigo)
 
 QString balancaEtiquetaBuscarPreco(const QString& codigoProduto)
 {
-    QSqlQuery q(formBanco().Banco());
-    q.setForwardOnly(true);
-    if (!q.prepare(sqlItemPorCodigo(false))) return {};
-    vincularItemPorCodigo(q, codigoProduto, QString());
-    if (!q.exec() || !q.next()) return {};
-    const ItemPorCodigo item = lerItemPorCodigo(q);
+    const ItemPorCodigo item = itemPorCodigo(codigoProduto);
+    if (!item.encontrado()) return {};
     EtiquetaBalanca& e = etiquetaBalanca();
     if (e.etiquetaTipo == kEtiquetaPreco) {
         if (item.venda > 0)

@@ -5,66 +5,60 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/funcaoBalancaEtiqueta.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
-// One branch per kind of match; each one walks one index.
+// One branch per kind of match, each walking one index: the table that holds the barcode is
+// read first (an outer join keeps the server to that order) and the other by its key. Status
+// and company are written as expressions so that no index serves them: an index of few values
+// (or one made on an empty table, whose figures say every value is rare) would lead the server
+// to read the whole register instead of the one barcode.
 const char* const kRamo =
-    "SELECT i.\"id\", i.\"nome\", i.\"unidade\", p.\"id\", p.\"venda\", i.\"barras\", %1 FROM \"itens\" i "
-    "JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
-    "WHERE %2 AND i.\"status\" = 1 AND p.\"status\" = 1 "
-    "AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL)";
+    "SELECT i.\"id\" AS \"itemid\", i.\"nome\" AS \"nome\", i.\"unidade\" AS \"unidade\", p.\"id\" AS \"precoid\", "
+    "p.\"venda\" AS \"venda\", i.\"barras\" AS \"barras\", %1 AS \"ramo\" FROM %2 "
+    "WHERE %3 AND i.\"status\" + 0 = 1 AND p.\"status\" + 0 = 1 "
+    "AND COALESCE(i.\"empresaid\", '') IN (?, '')";
+const char* const kItemPrimeiro = "\"itens\" i LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\"";
+const char* const kPrecoPrimeiro = "\"itensprecos\" p LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\"";
 }
 
 QString sqlItemPorCodigo(bool porPreco)
 {
     const QString ramo = QString::fromLatin1(kRamo);
-    QString sql = ramo.arg(QStringLiteral("0"), QStringLiteral("i.\"barras\" = ?")) + QStringLiteral(" UNION ALL ") +
-                  ramo.arg(QStringLiteral("1"), QStringLiteral("p.\"barras\" = ?"));
-    if (porPreco) sql += QStringLiteral(" UNION ALL ") + ramo.arg(QStringLiteral("2"), QStringLiteral("p.\"id\" = ?"));
-    return sql + QStringLiteral(" ORDER BY 6, 7");
+    const QString item = QString::fromLatin1(kItemPrimeiro);
+    const QString preco = QString::fromLatin1(kPrecoPrimeiro);
+    // Always one row (NULLs when nothing matched): the kept statement is a singleton read.
+    QString sql = QStringLiteral("SELECT x.* FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 * FROM (") + ramo.arg(QStringLiteral("0"), item, QStringLiteral("i.\"barras\" = ?")) + QStringLiteral(" UNION ALL ") +
+                  ramo.arg(QStringLiteral("1"), preco, QStringLiteral("p.\"barras\" = ?"));
+    if (porPreco)
+        sql += QStringLiteral(" UNION ALL ") + ramo.arg(QStringLiteral("2"), preco, QStringLiteral("p.\"id\" = ?"));
+    return sql + QStringLiteral(") ORDER BY 6, 7) x ON 1 = 1");
 }
 
-void vincularItemPorCodigo(QSqlQuery& q, const QString& codigo, const QString& precoId)
+QVariantList valoresItemPorCodigo(const QString& codigo, const QString& precoId)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    q.addBindValue(codigo);
-    q.addBindValue(empresa);
-    q.addBindValue(codigo);
-    q.addBindValue(empresa);
-    if (!precoId.isEmpty()) {
-        q.addBindValue(precoId);
-        q.addBindValue(empresa);
-    }
-}
-
-ItemPorCodigo lerItemPorCodigo(const QSqlQuery& q)
-{
-    ItemPorCodigo r;
-    r.itemId = q.value(0).toString();
-    r.nome = q.value(1).toString();
-    r.unidade = q.value(2).toString();
-    r.precoDaLinha = q.value(3).toString();
-    if (q.value(6).toInt() != 0) r.precoId = r.precoDaLinha;
-    r.venda = q.value(4).toDouble();
-    return r;
+    QVariantList v{codigo, empresa, codigo, empresa};
+    if (!precoId.isEmpty()) v << precoId << empresa;
+    return v;
 }
 
 ItemPorCodigo itemPorCodigo(const QString& codigo, const QString& precoId, bool* ok, QString* erro)
 {
-    QSqlQuery q(formBanco().Banco());
-    q.setForwardOnly(true);
-    const bool certo = q.prepare(sqlItemPorCodigo(!precoId.isEmpty())) && [&] {
-        vincularItemPorCodigo(q, codigo, precoId);
-        return q.exec();
-    }();
+    // At the counter after every scan: a statement kept prepared, read in a read-only
+    // transaction that costs the server no write.
+    QVariantList linha;
+    const bool certo = formBanco().linhaPreparada(sqlItemPorCodigo(!precoId.isEmpty()),
+                                                  valoresItemPorCodigo(codigo, precoId), &linha, erro);
     if (ok) *ok = certo;
-    if (!certo) {
-        if (erro) *erro = q.lastError().text();
-        return {};
-    }
-    return q.next() ? lerItemPorCodigo(q) : ItemPorCodigo{};
+    ItemPorCodigo r;
+    if (!certo || linha.size() < 7) return r;
+    r.itemId = linha[0].toString();
+    r.nome = linha[1].toString();
+    r.unidade = linha[2].toString();
+    r.precoDaLinha = linha[3].toString();
+    if (linha[6].toInt() != 0) r.precoId = r.precoDaLinha;
+    r.venda = linha[4].toDouble();
+    return r;
 }
 
 QuantidadeECodigo separarQuantidadeCodigo(const QString& texto)

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
-
-class QSqlQuery;
+#include <QVariantList>
 
 // Finding the item of a code typed or scanned at the counter: the item's own barcode, one of
 // its prices' barcodes, or (for a scale label) the price the label names. Only active items
@@ -22,11 +21,10 @@ struct ItemPorCodigo
     bool encontrado() const { return !itemId.isEmpty(); }
 };
 
-// The lookup statement: by item barcode, by price barcode and, with porPreco, by price id.
+// The lookup statement (one row): by item barcode, by price barcode and, with porPreco, by
+// price id; and its values in order.
 QString sqlItemPorCodigo(bool porPreco);
-// Binds the values of sqlItemPorCodigo(!precoId.isEmpty()).
-void vincularItemPorCodigo(QSqlQuery& q, const QString& codigo, const QString& precoId);
-ItemPorCodigo lerItemPorCodigo(const QSqlQuery& q);
+QVariantList valoresItemPorCodigo(const QString& codigo, const QString& precoId);
 
 // The lookup on the thread's main connection. ok false (erro set) on a database error.
 ItemPorCodigo itemPorCodigo(const QString& codigo, const QString& precoId = QString(), bool* ok = nullptr,

@@ -82,7 +82,7 @@ bool lerIngredientes(const QSqlDatabase& db, const QString& precoId, QList<Ingre
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\" FROM \"itensinsumos\" ii "
                              "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
-                             "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" = 1"));
+                             "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
     if (!executar(q, {precoId}, erro)) return false;
     while (q.next()) lista->append({q.value(0).toString(), q.value(1).toDouble()});
     return true;
@@ -113,7 +113,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
         "SELECT ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", i.\"controlarestoque\" "
         "FROM \"itensinsumos\" ii JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
         "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-        "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" = 1"));
+        "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
     if (!executar(q, {precoId}, erro)) return false;
     QList<QVariantMap> linhas;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
@@ -207,9 +207,17 @@ bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId,
     return processarEstoqueNaTransacao(db, comercioId, kStatusMovimentoAtivo, erro);
 }
 
-ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+namespace {
+struct PrecoLinha
 {
-    const QSqlDatabase db = formBanco().Banco();
+    QString id, nome, barras;
+    double compra = 0, venda = 0;
+};
+
+// The line's columns from the document, the item and its prices, read in the caller's
+// transaction. Answers Gravada when the line can be written.
+ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos, QString* erro)
+{
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\" "
@@ -229,23 +237,16 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     const bool controlarEntrega = q.value(4).toInt() == 1;
     q.finish();
 
-    struct Preco
-    {
-        QString id, nome, barras;
-        double compra = 0, venda = 0;
-    };
-    QList<Preco> precos;
-    QSqlQuery p(db);
-    p.setForwardOnly(true);
-    p.prepare(QStringLiteral("SELECT \"id\", \"nome\", \"barras\", \"compra\", \"venda\" FROM \"itensprecos\" "
-                             "WHERE \"itemid\" = ? AND \"status\" = 1 ORDER BY \"id\""));
-    if (!executar(p, {linha.itemId}, erro)) return ResultadoLinha::Falhou;
-    while (p.next())
-        precos.append({p.value(0).toString(), p.value(1).toString(), p.value(2).toString(), p.value(3).toDouble(),
-                       p.value(4).toDouble()});
-    p.finish();
-    const Preco* escolhido = nullptr;
-    for (const Preco& pr : precos)
+    QList<PrecoLinha> precos;
+    q.prepare(QStringLiteral("SELECT \"id\", \"nome\", \"barras\", \"compra\", \"venda\" FROM \"itensprecos\" "
+                             "WHERE \"itemid\" = ? AND \"status\" + 0 = 1 ORDER BY \"id\""));
+    if (!executar(q, {linha.itemId}, erro)) return ResultadoLinha::Falhou;
+    while (q.next())
+        precos.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
+                       q.value(4).toDouble()});
+    q.finish();
+    const PrecoLinha* escolhido = nullptr;
+    for (const PrecoLinha& pr : precos)
         if (!linha.precoId.isEmpty() ? pr.id == linha.precoId
                                      : !linha.barras.isEmpty() && pr.barras.startsWith(linha.barras, Qt::CaseInsensitive)) {
             escolhido = &pr;
@@ -258,36 +259,56 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     }
 
     const double qtd = arredondarQuantidade(linha.quantidade);
-    QVariantMap campos{{"id", linha.id},
-                       {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-                       {"comercioid", linha.comercioId},
-                       {"tipo", kTipoLinhaProduto},
-                       {"descricao", precos.size() < 2 ? nomeItem : nomeItem + QLatin1Char(' ') + escolhido->nome},
-                       {"precoid", escolhido->id},
-                       {"quantidade", qtd},
-                       {"compraunitario", escolhido->compra},
-                       {"vendaunitario", escolhido->venda},
-                       {"compratotal", arredondarDinheiro(qtd * escolhido->compra)},
-                       {"vendatotal", arredondarDinheiro(qtd * escolhido->venda)},
-                       {"entrega", controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
-                       {"status", kStatusLinhaAtiva},
-                       {"impresso", 0},
-                       {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-                       {"agrupamento", QString()},
-                       {"origem", kOrigem},
-                       {"datainclusao", valorDataHora(db, QDateTime::currentDateTime())}};
+    *campos = {{"id", linha.id},
+               {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+               {"comercioid", linha.comercioId},
+               {"tipo", kTipoLinhaProduto},
+               {"descricao", precos.size() < 2 ? nomeItem : nomeItem + QLatin1Char(' ') + escolhido->nome},
+               {"precoid", escolhido->id},
+               {"quantidade", qtd},
+               {"compraunitario", escolhido->compra},
+               {"vendaunitario", escolhido->venda},
+               {"compratotal", arredondarDinheiro(qtd * escolhido->compra)},
+               {"vendatotal", arredondarDinheiro(qtd * escolhido->venda)},
+               {"entrega", controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
+               {"status", kStatusLinhaAtiva},
+               {"impresso", 0},
+               {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+               {"agrupamento", QString()},
+               {"origem", kOrigem},
+               {"datainclusao", valorDataHora(db, QDateTime::currentDateTime())}};
     if (tipo == kTipoComercioVenda && comissaoItem > 0)
-        campos.insert("comissao", arredondarDinheiro(escolhido->venda * comissaoItem / 100 * qtd));
-    const QString precoId = escolhido->id;
+        campos->insert("comissao", arredondarDinheiro(escolhido->venda * comissaoItem / 100 * qtd));
+    return ResultadoLinha::Gravada;
+}
+}
+
+ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+{
+    // Reads and writes in one transaction: one commit per line at the counter.
+    ResultadoLinha r = ResultadoLinha::Falhou;
+    QString motivoRecusa;
     const bool gravou = emTransacao(
         [&](QSqlDatabase& t, QString* motivo) {
+            QVariantMap campos;
+            r = montarLinha(t, linha, &campos, motivo);
+            if (r != ResultadoLinha::Gravada) {
+                motivoRecusa = *motivo;
+                return false;
+            }
+            const double qtd = campos.value("quantidade").toDouble();
             return !inserirLinha(t, kLinhas, campos, motivo).isEmpty() &&
-                   inserirInsumos(t, linha.comercioId, precoId, lerSessao(&TSessaoGlobal::usuarioId), qtd, linha.id,
-                                  motivo) &&
+                   inserirInsumos(t, linha.comercioId, campos.value("precoid").toString(),
+                                  lerSessao(&TSessaoGlobal::usuarioId), qtd, linha.id, motivo) &&
                    comercioAtualizarEstoqueLinhas(t, linha.comercioId, motivo);
         },
         erro);
-    return gravou ? ResultadoLinha::Gravada : ResultadoLinha::Falhou;
+    if (gravou) return ResultadoLinha::Gravada;
+    if (r != ResultadoLinha::Gravada) {
+        definirErro(erro, motivoRecusa);
+        return r;
+    }
+    return ResultadoLinha::Falhou;
 }
 
 ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro)

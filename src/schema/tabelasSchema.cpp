@@ -1055,6 +1055,8 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("itens", "barras"),
         indiceSimples("itensprecos", "barras"),
         indiceSimples("comerciositens", "comercioid"),
+        // The recipe of the price sold, read for every line added.
+        indiceSimples("itensinsumos", "precoid"),
     };
     return indices;
 }
