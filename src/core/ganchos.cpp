@@ -73,5 +73,6 @@ void limparGanchos()
     limparTodos(g.permissoes.escolherCaixa);
     limparTodos(g.cadastros.escolherPessoa);
     limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
+    limparTodos(g.vendas.abrirDialogoLinha, g.vendas.mesclarComercios, g.vendas.emitirNotaFiscal);
     limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto);
 }

@@ -100,6 +100,22 @@ private:
     QHash<QString, Acao> m_acoes;
 };
 
+// What an opener of the sale-line dialog sets before showing it.
+struct PedidoLinhaComercio
+{
+    QString id; // the new line's id
+    QString comercioid;
+    int comerciotipo = 0;
+    QString itemid;
+    // The code read (barcode entry only): the dialog preselects the item's active price whose
+    // barcode starts with it, ignoring case, else the first price.
+    QString barras;
+    QString quantidade = QStringLiteral("1"); // the quantity box's text
+    bool quantidadeSomenteLeitura = false;
+    // The dialog confirms the line by itself right after showing (its barcode timer).
+    bool confirmarSozinho = false;
+};
+
 // Every hook of the programs, by the part of the system that calls it.
 struct Ganchos
 {
@@ -261,6 +277,19 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
                     double valor, const QString& pessoa, int parcelas)>
             pagarMercadoPago{"vendas.pagarMercadoPago"};
+        // The sale-line dialog, modal: with the pedido's fields it shows the item's prices and
+        // quantity and, on confirmation, writes the line with its complement and ingredient
+        // lines (a scale label's quantity, when one was read, replaces the quantity text). The
+        // caller reloads the lines and totals afterwards.
+        Gancho<void(QWidget* pai, const PedidoLinhaComercio& pedido)> abrirDialogoLinha{"vendas.abrirDialogoLinha"};
+        // The merge window on a document: acao "copiar" adds lines of a quote or purchase
+        // request to it, "mesclar" joins it into another open document. True when the merge or
+        // copy was completed.
+        Gancho<bool(QWidget* pai, const QString& comercioOrigemId, const QString& acao)> mesclarComercios{
+            "vendas.mesclarComercios"};
+        // The fiscal emission window for the document (modelo 55 NF-e, 65 NFC-e), modal: it
+        // builds, sends and records the invoice. True when the invoice was issued.
+        Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> emitirNotaFiscal{"vendas.emitirNotaFiscal"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled

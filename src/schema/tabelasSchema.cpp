@@ -235,11 +235,13 @@ QList<TabelaSchema> montarTabelas()
                    {"imovelid", "varchar(32)"},
                    {"localid", "varchar(32)"},
                    {"origem", "varchar(32)"},
+                   // the product line an ingredient-consumption line was written for
+                   {"linhaorigemid", "varchar(50)"},
                },
                {"id", "empresaid", "comercioid", "tipo", "descricao", "precoid", "quantidade", "compraunitario",
                 "compratotal", "vendaunitario", "vendatotal", "status", "entrega", "impresso", "funcionarioid",
                 "comissao", "agrupamento", "animalid", "dataupdate", "equipamentoid", "imovelid", "localid",
-                "origem", "datainclusao", "sincronizado"}),
+                "origem", "datainclusao", "sincronizado", "linhaorigemid"}),
         // a complement offered with a product price
         tabela("complementos",
                {
@@ -1048,6 +1050,13 @@ const QList<IndiceSchema>& indicesSchema()
         // The person list is ordered by name: without it 100,000 people are sorted whole before
         // the first row shows.
         indiceSimples("pessoas", "nome"),
+        // A scanned code finds its item or price by barcode, and a sale's lines are read by
+        // document after every change: each one range, however large the register.
+        indiceSimples("itens", "barras"),
+        indiceSimples("itensprecos", "barras"),
+        indiceSimples("comerciositens", "comercioid"),
+        // The recipe of the price sold, read for every line added.
+        indiceSimples("itensinsumos", "precoid"),
     };
     return indices;
 }

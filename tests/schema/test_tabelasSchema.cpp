@@ -35,7 +35,7 @@ TEST(TabelasSchema, ListaConsistente)
         ASSERT_EQ(ordem.size(), t.colunas.size());
         for (int i = 0; i < ordem.size(); ++i) EXPECT_EQ(ordem[i], i);
     }
-    EXPECT_EQ(checagens, 652);
+    EXPECT_EQ(checagens, 653);
     QStringList ordenados = nomes;
     ordenados.sort();
     EXPECT_EQ(nomes, ordenados);
@@ -43,7 +43,7 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 26);
+    ASSERT_EQ(indicesSchema().size(), 30);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

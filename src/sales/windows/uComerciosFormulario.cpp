@@ -17,6 +17,7 @@
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
+#include "sales/funcaoBalancaEtiqueta.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/funcaoDebitoPessoa.h"
 #include "sales/funcaoEntregaComercio.h"
@@ -150,7 +151,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     adicionar->setContentsMargins(0, 0, 0, 0);
     edBarras = new QLineEdit(PanelAdicionar);
     edBarras->setObjectName(QStringLiteral("edBarras"));
-    adicionar->addWidget(new QLabel(QStringLiteral("Código de Barras [F3]"), PanelAdicionar));
+    adicionar->addWidget(new QLabel(QStringLiteral("Código de Barras [Use o Leitor ou Digite]"), PanelAdicionar));
     adicionar->addWidget(edBarras, 1);
     itens->addWidget(PanelAdicionar);
     GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
@@ -376,6 +377,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         if (btnFinalizar->isEnabled() && btnFinalizar->isVisible()) btnFinalizarClick();
     });
     atalho(QKeySequence(Qt::ALT | Qt::Key_Delete), [this] { CancelarPedido1Click(); });
+    montarAbaItens();
 }
 
 int TformComerciosFormulario::statusDocumento() const
@@ -395,6 +397,7 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
     edTotalFinanceiro->setText(QStringLiteral("-"));
     edTotalRestante->setText(QStringLiteral("-"));
     abas->setCurrentIndex(AbaItens);
+    balancaEtiquetaCarregar();
     if (!btnCarregarComercioClick()) {
         fecharDepois();
         return;
@@ -591,6 +594,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     const bool automatica = SessaoGlobal.taxaServicoValor != 0 && !m_servicoManual;
     edServico->setReadOnly(automatica);
     edServico->setFocusPolicy(automatica ? Qt::NoFocus : Qt::StrongFocus);
+    aplicarAbaItens();
     if (PanelAdicionar->isVisible()) edBarras->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -120,6 +121,27 @@ public:
     QAction* CancelarPedido1;
     QAction* TransformarEmNegociacao;
 
+    // The items tab: adding by code or by the item search, the free-text line, editing,
+    // removing, copying and merging (uComerciosFormularioItens.cpp).
+    void btnAdicionarClick();
+    // Enter in the barcode box; true when the key was taken.
+    bool edBarrasKeyPress(int tecla);
+    void GridItensDblClick();
+    void MenuAddSemCadastroClick();
+    void btnRemoverItemClick();
+    void MenuCopiarItensClick();
+    void MenuMesclarJuntarClick();
+
+    QPushButton* btnAdicionar = nullptr;
+    QPushButton* btnRemoverItem = nullptr;
+    QCheckBox* checkIncluirAutomaticamente = nullptr;
+    QMenu* menuItens = nullptr;
+    QAction* MenuRemoverItem = nullptr;
+    QAction* MenuEditarItem = nullptr;
+    QAction* MenuAddSemCadastro = nullptr;
+    QAction* MenuCopiarItens = nullptr;
+    QAction* MenuMesclarJuntar = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -148,6 +170,11 @@ private:
     bool gravarEndereco();
     bool documentoAberto() const { return statusDocumento() == kStatusComercioAberto; }
     void fecharDepois();
+    void montarAbaItens();
+    // The items tab's commands by document type and status.
+    void aplicarAbaItens();
+    // After lines changed: reload, recalculate.
+    void aposMudarItens();
 
     RegistroBuffer m_doc;
     RegistroBuffer m_endereco;

@@ -1,0 +1,88 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// The lines of a sale document ("comerciositens"): a product line and the ingredient lines it
+// consumes, removal, and the details editor's arithmetic. A line and what it brings along are
+// written in one transaction, so a document never holds half of a line.
+//
+// An ingredient-consumption line (tipo 3) carries in linhaorigemid the line it was written for;
+// removing that line cancels exactly those, whatever their quantities. Ingredient lines written
+// without the link (by an older program) are still matched the old way: same ingredient price
+// and quantity, one per ingredient.
+//
+// Lines of a closed document (finalised or cancelled) are never added, removed or edited here;
+// a reopened document is open again, and its stock movements follow its lines.
+
+inline constexpr int kTipoLinhaProduto = 0;
+inline constexpr int kStatusLinhaAtiva = 1;
+inline constexpr int kStatusLinhaRemovida = -1;
+
+// The refusal for a line change on a closed document.
+QString mensagemComercioFechado();
+
+// Writes, inside the caller's transaction on db, one ingredient-consumption line per active
+// ingredient (of an active price) of precoId, for each ingredient whose item controls stock:
+// quantity = ingredient quantity × quantidade rounded to 3 places, the ingredient's prices,
+// "USADO", agrupamento = precoId and linhaorigemid = the line it belongs to. False (erro set)
+// on a database error; the caller rolls back.
+bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
+                    double quantidade, const QString& linhaOrigemId, QString* erro = nullptr);
+
+// Cancels (status -1, stamped), inside the caller's transaction, the active ingredient lines of
+// the document written for the line. False (erro set) on a database error.
+bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const QString& linhaId,
+                              QString* erro = nullptr);
+
+// A reopened document keeps its stock movements active: after its lines changed, its
+// movements are written again from them (removed lines cancel theirs). A document that never
+// moved stock is left alone. Inside the caller's transaction.
+bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, QString* erro = nullptr);
+
+// A product line as the line dialog writes it.
+struct LinhaProdutoComercio
+{
+    QString id; // the new line's id
+    QString comercioId;
+    QString itemId;
+    // The price sold; empty: the item's active price whose barcode starts with barras (case
+    // ignored), else its first active price.
+    QString precoId;
+    QString barras;
+    double quantidade = 1;
+};
+
+enum class ResultadoLinha {
+    Gravada,
+    ComercioFechado, // the document is not open (nothing written)
+    NaoEncontrado,   // document, line, item or price missing (nothing written)
+    Falhou,          // database error (nothing written)
+};
+
+// Writes the product line and its ingredient lines in one transaction. The line carries the
+// price's purchase and sale prices (the document's type decides which total counts); the
+// description is the item's name, with the price's name when the item has more than one; a
+// sale line carries the item's commission.
+ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro = nullptr);
+
+// Removes an active line of an open document: its ingredient lines cancelled, the line
+// status -1 with " | Excluído por <employee> às <date time> no Desktop" added to its
+// description, and the stock movements of a reopened document written again, in one
+// transaction.
+ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro = nullptr);
+
+// The document's status (0 open); -2 when it does not exist or could not be read.
+int statusComercio(const QSqlDatabase& db, const QString& comercioId);
+
+// The totals of a line from its quantity (rounded to 3 places first) and unit prices.
+struct TotaisLinha
+{
+    double compratotal = 0;
+    double vendatotal = 0;
+};
+TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario);
+
+// The columns of a new line without register (free text): tipo 0, the document, the logged
+// employee, the selected company, "ENTREGUE", status 1.
+QVariantMap novaLinhaSemCadastro(const QString& comercioId);

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+struct PedidoLinhaComercio;
+
+// How the sale screens add lines: a code typed or scanned into a barcode box (with "qty*code"
+// and scale labels) and a pick in the item search. Both end in the sale-line dialog
+// (ganchos().vendas.abrirDialogoLinha); where this installation has no line dialog the line is
+// written at once, as the dialog confirms it by itself: the quantity typed (or the label's) at
+// the chosen price. The callers reload the lines and totals afterwards.
+
+// Enter in the barcode box: finds the item and opens the line dialog. Not found: the box shows
+// "NÃO LOCALIZADO" all selected; a label or database error goes to the window's caption.
+// True when the line dialog was shown (or the line written without one).
+bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, int comercioTipo, QLineEdit* edBarras,
+                         bool incluirAutomaticamente);
+
+// The add-item command: the item search preset for the document's type, then the line
+// dialog for the picked item with quantity 1. A document that is not open is told and nothing
+// opens.
+void comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comercioTipo, int comercioStatus);
+
+// The line dialog for the pedido; without one, the line written directly (precoId: the price
+// that matched the code, if any). False when nothing was shown or written.
+bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId = QString());
