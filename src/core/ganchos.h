@@ -261,6 +261,18 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
                     double valor, const QString& pessoa, int parcelas)>
             pagarMercadoPago{"vendas.pagarMercadoPago"};
+        // After an approved TEF payment, the sale window's command for the default document:
+        // "NFCe", "NFe" or "NaoFiscal" (finalise and print the receipt). Empty: none is issued.
+        Gancho<void(QWidget* janelaVenda, const QString& documento)> documentoAposTEF{"vendas.documentoAposTEF"};
+        // The instalment generator for the remaining amount of a document (modal), preset with
+        // the generator's fields: "comercioid", "pessoaid", "contratoid", "projetoid", "edPessoa"
+        // (the person's name), "edDescricao", "edValorParcela", "GrupoOperacao" (0 receive,
+        // 1 pay) and "edValorTotal"; it writes the instalments.
+        Gancho<void(QWidget* pai, const QVariantMap& campos)> gerarParcelas{"vendas.gerarParcelas"};
+        // Payment of valor of a document from the person's prepaid balance (modal); it records
+        // the payment.
+        Gancho<void(QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor)> pagarComSaldo{
+            "vendas.pagarComSaldo"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled

@@ -235,11 +235,13 @@ QList<TabelaSchema> montarTabelas()
                    {"imovelid", "varchar(32)"},
                    {"localid", "varchar(32)"},
                    {"origem", "varchar(32)"},
+                   // the bill split's mark ("PAGANDO", "PAGO"), apart from the production state
+                   {"divisao", "varchar(10)"},
                },
                {"id", "empresaid", "comercioid", "tipo", "descricao", "precoid", "quantidade", "compraunitario",
                 "compratotal", "vendaunitario", "vendatotal", "status", "entrega", "impresso", "funcionarioid",
                 "comissao", "agrupamento", "animalid", "dataupdate", "equipamentoid", "imovelid", "localid",
-                "origem", "datainclusao", "sincronizado"}),
+                "origem", "datainclusao", "sincronizado", "divisao"}),
         // a complement offered with a product price
         tabela("complementos",
                {

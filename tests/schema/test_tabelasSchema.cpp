@@ -35,7 +35,7 @@ TEST(TabelasSchema, ListaConsistente)
         ASSERT_EQ(ordem.size(), t.colunas.size());
         for (int i = 0; i < ordem.size(); ++i) EXPECT_EQ(ordem[i], i);
     }
-    EXPECT_EQ(checagens, 652);
+    EXPECT_EQ(checagens, 653); // with the bill split's mark of a sale line
     QStringList ordenados = nomes;
     ordenados.sort();
     EXPECT_EQ(nomes, ordenados);

@@ -376,6 +376,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         if (btnFinalizar->isEnabled() && btnFinalizar->isVisible()) btnFinalizarClick();
     });
     atalho(QKeySequence(Qt::ALT | Qt::Key_Delete), [this] { CancelarPedido1Click(); });
+    montarAbaFinanceiro();
 }
 
 int TformComerciosFormulario::statusDocumento() const
@@ -592,6 +593,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     edServico->setReadOnly(automatica);
     edServico->setFocusPolicy(automatica ? Qt::NoFocus : Qt::StrongFocus);
     if (PanelAdicionar->isVisible()) edBarras->setFocus();
+    aplicarBotoesPagamento();
 }
 
 void TformComerciosFormulario::btnCarregarItensClick()
