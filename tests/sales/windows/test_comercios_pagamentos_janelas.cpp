@@ -308,3 +308,35 @@ TEST_F(PagamentosJanelas, ListaDeLancamentos)
     EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), -2);
     EXPECT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 0);
 }
+
+// An approved TEF payment: the TEF side wrote the entry; the window then issues the default
+// document through its command, or only finalises when "Nenhum" is the choice (and closes).
+TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
+{
+    ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"pix", "0"}, {"tefpix", "1"}},
+                                 "botoes.ini"));
+    QStringList chamadas;
+    ganchos().vendas.pagarTEF = [&](QWidget*, const QString& c, double valor, const QString& metodo,
+                                    std::function<void()> dinheiro) {
+        chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(dinheiro ? "com" : "sem");
+        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"comercioid\", \"operacao\", \"valor\", "
+                 "\"status\", \"formadepagamento\") VALUES (?, 'E1', ?, 1, ?, 1, 'PIX')",
+                 {"tef" + QString::number(chamadas.size()), c, valor});
+        return true;
+    };
+    QStringList documentos;
+    ganchos().vendas.documentoAposTEF = [&](QWidget*, const QString& d) { documentos << d; };
+    abrir();
+    janela->btnPix->click();
+    EXPECT_EQ(chamadas, QStringList({"v1 pix 80.00 sem"}));
+    EXPECT_EQ(documentos, QStringList({"NFCe"}));
+    EXPECT_TRUE(janela->isVisible());
+
+    executar("DELETE FROM \"lancamentos\"");
+    gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNFCe", false, "config-local.ini");
+    gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNenhum", true, "config-local.ini");
+    janela->btnPix->click();
+    EXPECT_EQ(documentos.size(), 1);
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
+}
