@@ -290,6 +290,18 @@ struct Ganchos
         // The fiscal emission window for the document (modelo 55 NF-e, 65 NFC-e), modal: it
         // builds, sends and records the invoice. True when the invoice was issued.
         Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> emitirNotaFiscal{"vendas.emitirNotaFiscal"};
+        // After an approved TEF payment, the sale window's command for the default document:
+        // "NFCe", "NFe" or "NaoFiscal" (finalise and print the receipt). Empty: none is issued.
+        Gancho<void(QWidget* janelaVenda, const QString& documento)> documentoAposTEF{"vendas.documentoAposTEF"};
+        // The instalment generator for the remaining amount of a document (modal), preset with
+        // the generator's fields: "comercioid", "pessoaid", "contratoid", "projetoid", "edPessoa"
+        // (the person's name), "edDescricao", "edValorParcela", "GrupoOperacao" (0 receive,
+        // 1 pay) and "edValorTotal"; it writes the instalments.
+        Gancho<void(QWidget* pai, const QVariantMap& campos)> gerarParcelas{"vendas.gerarParcelas"};
+        // Payment of valor of a document from the person's prepaid balance (modal); it records
+        // the payment.
+        Gancho<void(QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor)> pagarComSaldo{
+            "vendas.pagarComSaldo"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled

@@ -202,12 +202,12 @@ bool podeGravarLancamento(const QVariantMap& entrada, QString* erro)
     return true;
 }
 
-bool gravarLancamento(const QVariantMap& entrada, QString* erro)
+namespace {
+// The write itself, after podeGravarLancamento: insert for a new id, update otherwise.
+bool escreverLancamento(const QSqlDatabase& db, const QVariantMap& entrada, QString* erro)
 {
-    if (!podeGravarLancamento(entrada, erro)) return false;
     QVariantMap campos = normalizarLancamento(entrada);
     const QString id = campos.value("id").toString();
-    const QSqlDatabase db = formBanco().Banco();
     campos.insert("emissao", valorDataHora(db, campos.value("emissao").toDateTime()));
     if (!carregarLancamento(id)) {
         if (!campos.contains("status")) campos.insert("status", kStatusLancamentoAtivo);
@@ -215,6 +215,31 @@ bool gravarLancamento(const QVariantMap& entrada, QString* erro)
     }
     campos.remove("id");
     return atualizarLinha(db, "lancamentos", id, campos, erro);
+}
+}
+
+bool gravarLancamento(const QVariantMap& entrada, QString* erro)
+{
+    if (!podeGravarLancamento(entrada, erro)) return false;
+    return escreverLancamento(formBanco().Banco(), entrada, erro);
+}
+
+bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro)
+{
+    for (const QVariantMap& e : entradas)
+        if (!podeGravarLancamento(e, erro)) return false;
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return false;
+    }
+    bool ok = true;
+    for (const QVariantMap& e : entradas)
+        if (ok) ok = escreverLancamento(db, e, erro);
+    if (ok && db.commit()) return true;
+    if (ok) definirErro(erro, db.lastError().text());
+    db.rollback();
+    return false;
 }
 
 ConsultaSQL consultaQuitacoes(const QString& lancamentoId)

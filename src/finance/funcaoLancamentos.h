@@ -107,6 +107,10 @@ bool podeGravarLancamento(const QVariantMap& campos, QString* erro = nullptr);
 // register for credits, debits and term entries; for transfers the source must be open).
 // False with the reason in erro (a message for the user).
 bool gravarLancamento(const QVariantMap& campos, QString* erro = nullptr);
+// Entries that make one document (a payment and the change handed back): each checked as
+// gravarLancamento checks it, then all written in one transaction. On any failure none is
+// written (erro holds the reason).
+bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro = nullptr);
 
 // The settling entries of a term entry: the active rows pointing to it, with the employee's
 // name as funcionarionome, newest first.

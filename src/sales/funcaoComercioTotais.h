@@ -1,4 +1,5 @@
 #pragma once
+#include "finance/funcaoLancamentos.h"
 #include "registers/funcaoMovimentarEstoque.h"
 
 #include <QList>
@@ -20,11 +21,10 @@ inline constexpr int kStatusComercioAberto = 0;
 inline constexpr int kStatusComercioFinalizado = 1;
 inline constexpr int kStatusComercioCancelado = -1;
 
-// Kinds of financial entries ("lancamentos"."operacao") that settle a document.
-inline constexpr int kOperacaoContasPagar = -2;
-inline constexpr int kOperacaoDebito = -1;
-inline constexpr int kOperacaoCredito = 1;
-inline constexpr int kOperacaoContasReceber = 2;
+// Kinds of financial entries ("lancamentos"."operacao") that settle a document: credits and
+// debits (kOperacaoCredito, kOperacaoDebito) and the term entries.
+inline constexpr int kOperacaoContasPagar = kOperacaoPagar;
+inline constexpr int kOperacaoContasReceber = kOperacaoReceber;
 
 // Finalising a sale or purchase allows this much still unpaid.
 inline constexpr double kToleranciaFinalizar = 0.05;

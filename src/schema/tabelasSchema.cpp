@@ -237,11 +237,13 @@ QList<TabelaSchema> montarTabelas()
                    {"origem", "varchar(32)"},
                    // the product line an ingredient-consumption line was written for
                    {"linhaorigemid", "varchar(50)"},
+                   // the bill split's mark ("PAGANDO", "PAGO"), apart from the production state
+                   {"divisao", "varchar(10)"},
                },
                {"id", "empresaid", "comercioid", "tipo", "descricao", "precoid", "quantidade", "compraunitario",
                 "compratotal", "vendaunitario", "vendatotal", "status", "entrega", "impresso", "funcionarioid",
                 "comissao", "agrupamento", "animalid", "dataupdate", "equipamentoid", "imovelid", "localid",
-                "origem", "datainclusao", "sincronizado", "linhaorigemid"}),
+                "origem", "datainclusao", "sincronizado", "linhaorigemid", "divisao"}),
         // a complement offered with a product price
         tabela("complementos",
                {

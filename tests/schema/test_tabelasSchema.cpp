@@ -35,7 +35,7 @@ TEST(TabelasSchema, ListaConsistente)
         ASSERT_EQ(ordem.size(), t.colunas.size());
         for (int i = 0; i < ordem.size(); ++i) EXPECT_EQ(ordem[i], i);
     }
-    EXPECT_EQ(checagens, 653);
+    EXPECT_EQ(checagens, 654); // with the ingredient line's product line and the bill split's mark
     QStringList ordenados = nomes;
     ordenados.sort();
     EXPECT_EQ(nomes, ordenados);

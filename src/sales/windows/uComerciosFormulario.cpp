@@ -378,6 +378,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     });
     atalho(QKeySequence(Qt::ALT | Qt::Key_Delete), [this] { CancelarPedido1Click(); });
     montarAbaItens();
+    montarAbaFinanceiro();
 }
 
 int TformComerciosFormulario::statusDocumento() const
@@ -596,6 +597,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     edServico->setFocusPolicy(automatica ? Qt::NoFocus : Qt::StrongFocus);
     aplicarAbaItens();
     if (PanelAdicionar->isVisible()) edBarras->setFocus();
+    aplicarBotoesPagamento();
 }
 
 void TformComerciosFormulario::btnCarregarItensClick()

@@ -141,6 +141,52 @@ public:
     QAction* MenuAddSemCadastro = nullptr;
     QAction* MenuCopiarItens = nullptr;
     QAction* MenuMesclarJuntar = nullptr;
+    // The "Financeiro [F4]" tab (uComerciosFormularioFinanceiro.cpp): one button per way of
+    // paying, shown and tagged from botoes.ini for the document's kind; plain buttons open the
+    // payment dialog, terminal-bound ones hand the amount to the terminal's hook (an open
+    // document only, and never while the hook is empty). A hidden button does nothing, also
+    // when its key calls its handler.
+    void btnDinheiroClick();
+    void btnPixClick();
+    void btnCartaoCreditoClick();
+    void btnCartaoDebitoClick();
+    void btnValeRefeicaoClick();
+    void btnPrazoClick();
+    void btnOutrosClick();
+    void btnParcelasClick();
+    void btnTrocoClick();
+    void btnTEFClick();
+    void btnPOSClick();
+    void btnSaldoClick();
+    // The payment dialog for formadepagamentoselecionada.
+    void btnAdicionarFinanceiroClick();
+    void PopLancamentosPopup();
+    void MenuConfirmarLancamentoClick();
+    void MenuExcluirLancamentoClick();
+    void ExibeFinanceiroDblClick();
+    void MenuDivisaoContaClick();
+    // The payment-button settings of this window and kind, applied at once.
+    void ConfigurarFormasdePagamentos1Click();
+    // The payment buttons of the document's kind and the commands whose windows exist.
+    void aplicarBotoesPagamento();
+
+    QWidget* Panel2;
+    QPushButton* btnDinheiro;
+    QPushButton* btnPOS;
+    QPushButton* btnTEF;
+    QPushButton* btnPix;
+    QPushButton* btnCartaoCredito;
+    QPushButton* btnCartaoDebito;
+    QPushButton* btnValeRefeicao;
+    QPushButton* btnPrazo;
+    QPushButton* btnParcelas;
+    QPushButton* btnOutros;
+    QPushButton* btnTroco;
+    QPushButton* btnSaldo;
+    QMenu* PopLancamentos;
+    QAction* MenuConfirmarLancamento;
+    QAction* MenuExcluirLancamento;
+    QAction* MenuDivisaoConta;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -175,6 +221,19 @@ private:
     void aplicarAbaItens();
     // After lines changed: reload, recalculate.
     void aposMudarItens();
+    // The finance tab's pieces (uComerciosFormularioFinanceiro.cpp); the bill split works on
+    // the same entries and totals.
+    friend class TformComerciosFinanceiroDivisao;
+    void montarAbaFinanceiro();
+    void recarregarFinanceiro();
+    bool exigirDocumentoAberto();
+    bool exigirDocumentoAbertoParaTerminal();
+    void pagarNoTEF(const QString& metodo, bool comDinheiro);
+    void pagarNaMaquininha(int tag, const QString& metodo);
+    // A plain payment of forma, or the terminal the button's tag names with its method text.
+    void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
+                        const QString& mercadoPago);
+    void executarDocumentoAposTEF();
 
     RegistroBuffer m_doc;
     RegistroBuffer m_endereco;

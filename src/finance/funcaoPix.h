@@ -1,0 +1,79 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// Static PIX codes: the "copy and paste" text (BR Code) that a payer's bank app reads to pay a
+// fixed amount to the shop's key, and the QR code that carries it.
+//
+// The text is a chain of EMV fields, each an id of two digits, a length of two digits and the
+// value: 00 format "01"; 26 the account (26.00 "br.gov.bcb.pix", 26.01 the key, 26.02 a free
+// text when it fits); 52 "0000"; 53 "986" (real); 54 the amount with a point and two decimals
+// (left out when there is no amount: the payer types it); 58 "BR"; 59 the receiver's name (at
+// most 25 characters); 60 the city (at most 15); 61 the postal code when it has 8 digits; 62.05
+// the transaction id (letters and digits, at most 25, "***" when none); and 63 the CRC16-CCITT
+// (polynomial 0x1021, start 0xFFFF) of everything before it, "6304" included, as 4 upper-case
+// hexadecimal digits.
+//
+// Character rules: name and city lose their accents ("São" -> "Sao") and every character a
+// bank app may not read (anything outside printable ASCII), then are cut to their length.
+// The whole text is therefore plain ASCII: one character, one byte.
+//
+// Typical use (booklets, the payment dialog):
+//   QString erro;
+//   const QString texto = payloadPix(recebedorPixDaEmpresa(), {.valor = 80.5, .txid = "AB12C"}, &erro);
+//   const MatrizQR qr = codificarQRCode(texto, &erro);   // then imagemQRCode(qr) in a window
+
+// Who receives: the key and the name and city shown to the payer.
+struct RecebedorPix
+{
+    QString chave;
+    QString nome;
+    QString cidade;
+    QString cep; // optional
+};
+
+// What is charged.
+struct CobrancaPix
+{
+    double valor = 0;      // 0: the payer types the amount
+    QString txid;          // transaction id shown in the payer's statement
+    QString infoAdicional; // a free text (26.02), cut or left out when the key leaves no room
+};
+
+// The receiver of the selected company: the settings "formCarneschavepix", "formCarnesNome",
+// "formCarnesCidade" and "formCarnesCEP" (empty when not set).
+RecebedorPix recebedorPixDaEmpresa();
+
+// The key in the form the payment system stores it: an e-mail in lower case; a random key
+// (8-4-4-4-12 hexadecimal) in lower case; a phone as "+" and its digits ("+5511987654321"; a
+// Brazilian number typed without the country code gets "+55"); a CPF or CNPJ as its digits.
+// A text typed with a mask ("123.456.789-09", "(11) 98765-4321") gets the same form; anything
+// else is only trimmed.
+QString normalizarChavePix(const QString& chave);
+
+// A name or city by the character rules above, cut to maximo characters.
+QString textoCampoPix(const QString& texto, int maximo);
+
+// CRC16-CCITT (0x1021, start 0xFFFF, no reflection) of the bytes.
+quint16 crc16Pix(const QByteArray& dados);
+
+// The copy-and-paste text; empty, with the reason in erro (a message for the user), when the
+// key is empty or too long, the name or city is missing, or the amount is negative or too
+// large for the field.
+QString payloadPix(const RecebedorPix& recebedor, const CobrancaPix& cobranca, QString* erro = nullptr);
+// The same for the plain values.
+QString payloadPix(const QString& chave, const QString& nome, const QString& cidade, double valor,
+                   const QString& txid, QString* erro = nullptr);
+
+// A QR code's modules, row by row (true = dark), without the quiet zone.
+struct MatrizQR
+{
+    int lado = 0;
+    QVector<bool> modulos;
+    bool vazia() const { return lado == 0; }
+    bool escuro(int x, int y) const { return modulos.at(y * lado + x); }
+};
+// The QR code of the text (byte mode, error correction level M); empty, with the reason in
+// erro, when it cannot be made.
+MatrizQR codificarQRCode(const QString& texto, QString* erro = nullptr);
