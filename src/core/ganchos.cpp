@@ -72,6 +72,7 @@ void limparGanchos()
     limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
     limparTodos(g.permissoes.escolherCaixa);
     limparTodos(g.cadastros.escolherPessoa);
-    limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
-    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto);
+    limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal, g.vendas.imprimirProducaoAutomatica);
+    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
+                g.financeiro.imprimirTextoGerado);
 }
