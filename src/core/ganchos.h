@@ -314,6 +314,10 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& caixaId, const QString& caixaNome)> abrirExtrato{"financeiro.abrirExtrato"};
         // The plain-text print window with a ready text and the printer settings of origem (modal).
         Gancho<void(QWidget* pai, const QString& texto, const QString& origem)> imprimirTexto{"financeiro.imprimirTexto"};
+        // The same window with a text built for the width the user picks there (the payment
+        // receipt): gerar(largura, opcao) answers the whole text.
+        Gancho<void(QWidget* pai, std::function<QString(int largura, const QString& opcao)> gerar, const QString& origem)>
+            imprimirTextoGerado{"financeiro.imprimirTextoGerado"};
     } financeiro;
 };
 

@@ -146,6 +146,10 @@ void lerPagina(const QString& modelo, RelatorioPronto& r)
     r.paisagem = pagina.contains(QLatin1String("paisagem"));
     if (pagina.contains(QLatin1String("a5"))) r.tamanhoPagina = QStringLiteral("A5");
     if (pagina.contains(QLatin1String("carta"))) r.tamanhoPagina = QStringLiteral("Carta");
+    // A paper of its own (tickets, labels): width x height in millimetres.
+    static const QRegularExpression medida(QStringLiteral("(\\d+(?:[.,]\\d+)?)\\s*x\\s*(\\d+(?:[.,]\\d+)?)\\s*mm"));
+    const QRegularExpressionMatch m = medida.match(pagina);
+    if (m.hasMatch()) r.tamanhoPagina = m.captured(1).replace(u',', u'.') + "x" + m.captured(2).replace(u',', u'.') + "mm";
     bool ok = false;
     const double margem = meta(modelo, QStringLiteral("qv-margens")).replace(u',', u'.').toDouble(&ok);
     if (ok && margem >= 0 && margem < 100) r.margemMm = margem;
@@ -272,6 +276,15 @@ QString substituirPaginas(QString parte, int pagina, int paginas)
     return parte;
 }
 
+QSizeF tamanhoPaginaPropria(const QString& tamanhoPagina)
+{
+    static const QRegularExpression medida(QStringLiteral("^(\\d+(?:\\.\\d+)?)x(\\d+(?:\\.\\d+)?)mm$"));
+    const QRegularExpressionMatch m = medida.match(tamanhoPagina);
+    if (!m.hasMatch()) return {};
+    const double l = m.captured(1).toDouble(), a = m.captured(2).toDouble();
+    return l >= 10 && a >= 10 && l <= 2000 && a <= 5000 ? QSizeF(l, a) : QSizeF();
+}
+
 int larguraUtilModeloRelatorio(const QString& modelo)
 {
     RelatorioPronto r;
@@ -279,6 +292,7 @@ int larguraUtilModeloRelatorio(const QString& modelo)
     double mm = 210; // A4
     if (r.tamanhoPagina == QLatin1String("A5")) mm = r.paisagem ? 210 : 148;
     else if (r.tamanhoPagina == QLatin1String("Carta")) mm = r.paisagem ? 279.4 : 215.9;
+    else if (const QSizeF p = tamanhoPaginaPropria(r.tamanhoPagina); !p.isEmpty()) mm = r.paisagem ? p.height() : p.width();
     else if (r.paisagem) mm = 297;
     return int((mm - 2 * r.margemMm) / 25.4 * 96);
 }

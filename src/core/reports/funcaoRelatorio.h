@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QMap>
+#include <QSizeF>
 #include <QString>
 #include <QVariant>
 
@@ -21,7 +22,8 @@ class ModeloConsulta;
 //   <!--cabecalho--> ... <!--/cabecalho-->  page header, printed on every page
 //   <!--rodape--> ... <!--/rodape-->        page footer, printed on every page
 //   {{pagina}} {{paginas}}                  page number and count (header and footer)
-//   <meta name="qv-pagina" content="A4 paisagem">  page size (A4, A5, Carta) and orientation
+//   <meta name="qv-pagina" content="A4 paisagem">  page size (A4, A5, Carta or a paper of its
+//                                                  own, "80x60mm") and orientation
 //   <meta name="qv-margens" content="10">          margins in millimetres
 // Values are HTML-escaped; a value is never read again as template text. The rows of a
 // table inside <thead> repeat on every page.
@@ -63,10 +65,13 @@ struct RelatorioPronto
     QString cabecalho; // may still hold {{pagina}} / {{paginas}}
     QString corpo;
     QString rodape;
-    QString tamanhoPagina = QStringLiteral("A4");
+    QString tamanhoPagina = QStringLiteral("A4"); // A4, A5, Carta or "<width>x<height>mm"
     bool paisagem = false;
     double margemMm = 10;
 };
+
+// The size in millimetres of a paper of its own ("80x60mm"); empty for the named sizes.
+QSizeF tamanhoPaginaPropria(const QString& tamanhoPagina);
 
 // Full path of a template, empty when it exists in neither place.
 QString caminhoModeloRelatorio(const QString& nome);

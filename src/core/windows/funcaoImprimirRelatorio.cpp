@@ -74,7 +74,10 @@ void configurarPaginaRelatorio(const RelatorioPronto& r, QPrinter* p)
     QPageSize::PageSizeId id = QPageSize::A4;
     if (r.tamanhoPagina == QLatin1String("A5")) id = QPageSize::A5;
     if (r.tamanhoPagina == QLatin1String("Carta")) id = QPageSize::Letter;
-    const QPageLayout layout(QPageSize(id), r.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+    const QSizeF propria = tamanhoPaginaPropria(r.tamanhoPagina);
+    const QPageSize tamanho = propria.isEmpty() ? QPageSize(id)
+                                                : QPageSize(propria, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QPageLayout layout(tamanho, r.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
                              QMarginsF(r.margemMm, r.margemMm, r.margemMm, r.margemMm), QPageLayout::Millimeter);
     p->setPageLayout(layout);
 }
@@ -90,16 +93,20 @@ double larguraCorpoRelatorio(const RelatorioPronto& r, QPrinter* p)
     return larguraOcupada(*documento(r, r.corpo, p, pagina.width()));
 }
 
-bool desenharRelatorio(const RelatorioPronto& r, QPrinter* p)
+bool desenharRelatorio(const RelatorioPronto& r, QPrinter* p) { return desenharRelatorio(r, p, 1, 0); }
+
+bool desenharRelatorio(const RelatorioPronto& r, QPrinter* p, int primeira, int ultima)
 {
     Paginacao g = paginar(r, p);
     const int paginas = g.corpo->pageCount();
+    primeira = std::max(1, primeira);
+    ultima = ultima <= 0 ? paginas : std::min(ultima, paginas);
     const double alturaCorpo = g.corpo->pageSize().height();
     const double larguraCorpo = g.corpo->pageSize().width();
     QPainter pintor;
     if (!pintor.begin(p)) return false;
-    for (int i = 0; i < paginas; ++i) {
-        if (i > 0 && !p->newPage()) break;
+    for (int i = primeira - 1; i < ultima; ++i) {
+        if (i > primeira - 1 && !p->newPage()) break;
         if (g.alturaCabecalho > 0) {
             auto cab = documento(r, substituirPaginas(r.cabecalho, i + 1, paginas), p, g.pagina.width());
             cab->drawContents(&pintor);

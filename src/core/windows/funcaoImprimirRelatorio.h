@@ -13,6 +13,8 @@ class QWidget;
 void configurarPaginaRelatorio(const RelatorioPronto& r, QPrinter* impressora);
 // Paints every page; false when the printer could not be opened.
 bool desenharRelatorio(const RelatorioPronto& r, QPrinter* impressora);
+// Only pages primeira to ultima (counting from 1; ultima 0: to the end).
+bool desenharRelatorio(const RelatorioPronto& r, QPrinter* impressora, int primeira, int ultima);
 // Number of pages the report takes on that printer.
 int contarPaginasRelatorio(const RelatorioPronto& r, QPrinter* impressora);
 // The width the body takes laid out across that printer's page, in its pixels: more than the

@@ -4,7 +4,9 @@
 #include "core/ganchos.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
+#include "sales/windows/uImpressaoTermica.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -61,5 +63,30 @@ void registrarJanelasVendas()
         escolha.modoTroca = 1;
         escolha.exec();
         return escolha.ItemSelecionado;
+    };
+    // The tickets of the lines not printed yet, without showing the receipt window.
+    ganchos().vendas.imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
+        TformComerciosCupom cupom(QApplication::activeWindow());
+        cupom.comercioid = comercioId;
+        cupom.tipodeimpressao = kImpressaoEntregaNovos;
+        cupom.aoMostrar();
+        const bool ok = cupom.btnImprimirProducaoAutomaticoClick();
+        if (!ok && erro) *erro = cupom.ultimoErro();
+        return ok;
+    };
+    ganchos().financeiro.imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
+        TformImpressaoTermica janela(pai);
+        janela.OrigemID = origem;
+        janela.tipoImpressao.clear();
+        janela.textoSimplesDireto = texto;
+        janela.exec();
+    };
+    ganchos().financeiro.imprimirTextoGerado = [](QWidget* pai, std::function<QString(int, const QString&)> gerar,
+                                                  const QString& origem) {
+        TformImpressaoTermica janela(pai);
+        janela.OrigemID = origem;
+        janela.tipoImpressao.clear();
+        janela.funcaoGerarTexto = std::move(gerar);
+        janela.exec();
     };
 }
