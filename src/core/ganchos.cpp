@@ -73,5 +73,6 @@ void limparGanchos()
     limparTodos(g.permissoes.escolherCaixa);
     limparTodos(g.cadastros.escolherPessoa);
     limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
-    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto);
+    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
+                g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem);
 }

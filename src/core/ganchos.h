@@ -273,6 +273,11 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& caixaId, const QString& caixaNome)> abrirExtrato{"financeiro.abrirExtrato"};
         // The plain-text print window with a ready text and the printer settings of origem (modal).
         Gancho<void(QWidget* pai, const QString& texto, const QString& origem)> imprimirTexto{"financeiro.imprimirTexto"};
+        // The sale window on an existing document (modal).
+        Gancho<void(QWidget* pai, const QString& comercioId)> abrirVenda{"financeiro.abrirVenda"};
+        // Upload of every pending row, then the pull of the financial entries; runs on a pool
+        // thread and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"financeiro.atualizarDaNuvem"};
     } financeiro;
 };
 
