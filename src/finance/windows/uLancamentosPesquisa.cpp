@@ -400,6 +400,10 @@ void TformLancamentosPesquisa::aplicarFiltroQuitacao()
     if (ModeloFiltroMemoria* f = grade()->filtroMemoria()) {
         if (!m_condicaoInstalada) {
             m_condicaoInstalada = true;
+            // The count follows the rows shown, after the filter followed a new query.
+            auto contar = [this] { lbTotal->setText(QStringLiteral("Total de Lançamentos: %1").arg(linhasMostradas())); };
+            connect(f, &QAbstractItemModel::modelReset, this, contar);
+            connect(f, &QAbstractItemModel::rowsInserted, this, contar);
             f->definirCondicao([this](int linha) {
                 return passaFiltroQuitacao(quitacaoEscolhida(), modelo()->valor(linha, "operacao").toInt(),
                                            modelo()->valor(linha, "valor").toDouble(),
@@ -502,6 +506,13 @@ void TformLancamentosPesquisa::editar()
         f.exec();
     }
     if (!removido) filtrarSePronto();
+}
+
+void TformLancamentosPesquisa::excluir()
+{
+    // Removed, never "inactive": status 0 is a transfer waiting for confirmation.
+    excluirAtual(QStringLiteral("lancamentos"), QString::fromUtf8(kPermissaoExcluirLancamentos), QStringLiteral("Lançamento"),
+                 kStatusLancamentoRemovido, QStringLiteral("excluir"));
 }
 
 void TformLancamentosPesquisa::quitar()

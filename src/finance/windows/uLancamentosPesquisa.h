@@ -92,6 +92,7 @@ protected:
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
     void editar() override;
+    void excluir() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
     QString tituloRelatorio() const override;
     void showEvent(QShowEvent* e) override;

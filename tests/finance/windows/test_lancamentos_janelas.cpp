@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -189,6 +190,14 @@ TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
     j->rbTodos->click();
     j->checkOperacao[kOperacaoPagar]->click();
     EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 3");
+    // Removing takes the entry off the list as removed (status 0 would be a pending transfer).
+    const int p1 = j->modelo()->localizar("id", "p1");
+    ASSERT_GE(p1, 0);
+    j->grade()->definirLinhaAtual(p1);
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir");
+    j->findChild<QPushButton*>("btnExcluir")->click();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\" WHERE \"id\" = 'p1'").toInt(), kStatusLancamentoRemovido);
+    EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 2");
     j->reject();
 
     // Opened again from the menu, the kept window takes the new presets only.
