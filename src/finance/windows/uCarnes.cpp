@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +41,9 @@ TformCarnes::TformCarnes(QWidget* pai) : TformDialogoBase(QStringLiteral("formCa
     cbModelo->setObjectName(QStringLiteral("cbModelo"));
     cbModelo->addItems(nomesModelosDocumentos());
     cbModelo->setCurrentIndex(-1);
+    // The booklet with PIX codes needs the PIX code builder, not in this build yet.
+    if (auto* m = qobject_cast<QStandardItemModel*>(cbModelo->model()))
+        if (QStandardItem* item = m->item(static_cast<int>(ModeloDocumento::CarnePix))) item->setEnabled(false);
     grupoPix = new QGroupBox(QStringLiteral("Configuração Pix"), this);
     grupoPix->setObjectName(QStringLiteral("grupoPix"));
     chavepix = caixaPix(grupoPix, "chavepix", 100, false);

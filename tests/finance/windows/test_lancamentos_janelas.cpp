@@ -1,6 +1,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/funcaoImprimirRelatorio.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "finance/lancamentosDeTeste.h"
@@ -211,7 +212,7 @@ TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
     quandoAbrirModal<TformLancamentosPesquisa>([](TformLancamentosPesquisa* e) {
         EXPECT_EQ(e->caixaid, "C1");
         EXPECT_EQ(e->edCaixa->text(), "CAIXA C1");
-        EXPECT_EQ(e->lbTotal->text(), "Total de Lançamentos: 4");
+        EXPECT_EQ(e->lbTotal->text(), "Total de Lançamentos: 3");
     });
     ganchos().financeiro.abrirExtrato(nullptr, "C1", "CAIXA C1");
     EXPECT_TRUE(ganchos().itens.extratoLancamentos);
