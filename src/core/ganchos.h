@@ -318,6 +318,11 @@ struct Ganchos
         // receipt): gerar(largura, opcao) answers the whole text.
         Gancho<void(QWidget* pai, std::function<QString(int largura, const QString& opcao)> gerar, const QString& origem)>
             imprimirTextoGerado{"financeiro.imprimirTextoGerado"};
+        // The sale window on an existing document (modal).
+        Gancho<void(QWidget* pai, const QString& comercioId)> abrirVenda{"financeiro.abrirVenda"};
+        // Upload of every pending row, then the pull of the financial entries; runs on a pool
+        // thread and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"financeiro.atualizarDaNuvem"};
     } financeiro;
 };
 

@@ -1,9 +1,36 @@
 #include "finance/windows/ganchosFinanceiro.h"
 
 #include "core/ganchos.h"
+#include "finance/funcaoLancamentos.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "finance/windows/uCaixasPesquisa.h"
 #include "finance/windows/uLancamentosFormulario.h"
+#include "finance/windows/uLancamentosPesquisa.h"
+
+#include <QPointer>
+
+namespace {
+// The entries list is kept for the run: every opening presets it again from scratch.
+QWidget* janelaLancamentos(QWidget* pai, const QVariantMap& p, QWidget* existente)
+{
+    auto* j = qobject_cast<TformLancamentosPesquisa*>(existente);
+    if (!j) j = new TformLancamentosPesquisa(pai);
+    j->limparPredefinicoes();
+    const std::pair<const char*, int> caixas[] = {{"checkCredito", kOperacaoCredito},
+                                                  {"checkDebito", kOperacaoDebito},
+                                                  {"checkTransferencia", kOperacaoTransferencia},
+                                                  {"checkReceber", kOperacaoReceber},
+                                                  {"checkPagar", kOperacaoPagar},
+                                                  {"checkFechamento", kOperacaoFechamento}};
+    QList<int> marcadas;
+    for (const auto& [chave, op] : caixas)
+        if (p.value(QString::fromLatin1(chave)).toBool()) marcadas << op;
+    j->marcarOperacoes(marcadas);
+    j->checkVencimento->setChecked(p.value(QStringLiteral("checkVencimento")).toBool());
+    if (p.value(QStringLiteral("periodoMesAtual")).toBool()) j->periodoMesAtual();
+    return j;
+}
+}
 
 void registrarJanelasFinanceiro()
 {
@@ -11,6 +38,7 @@ void registrarJanelasFinanceiro()
     g.menu.registrarJanela(QStringLiteral("TformCaixasPesquisa"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformCaixasPesquisa(pai);
     });
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosPesquisa"), janelaLancamentos);
     // The permission editor links an employee to a register picked in lookup mode.
     g.permissoes.escolherCaixa = [](QWidget* pai) { return escolherCaixaPesquisa(pai); };
     g.itens.abrirLancamento = [](QWidget* pai, const QString& lancamentoId, const QString& itemId) {
@@ -18,5 +46,14 @@ void registrarJanelasFinanceiro()
         f.id = lancamentoId;
         f.itemid = itemId;
         f.exec();
+    };
+    g.financeiro.abrirExtrato = [](QWidget* pai, const QString& caixaId, const QString& caixaNome) {
+        abrirExtratoCaixa(pai, caixaId, caixaNome);
+    };
+    g.itens.extratoLancamentos = [](QWidget* pai, const QString& itemId) {
+        TformLancamentosPesquisa p(pai);
+        p.marcarOperacoes({kOperacaoTransferencia, kOperacaoCredito, kOperacaoDebito, kOperacaoReceber, kOperacaoPagar});
+        p.itemid = itemId;
+        p.exec();
     };
 }

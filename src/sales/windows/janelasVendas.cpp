@@ -54,6 +54,8 @@ void registrarJanelasVendas()
                                        j->identificacao = p.value(QStringLiteral("identificacao")).toString();
                                        return j;
                                    });
+    // "Ver Negociação" of a settlement shows the document the entry came from.
+    ganchos().financeiro.abrirVenda = [](QWidget*, const QString& comercioId) { comercioAbrir(comercioId); };
     // A document needs a working register to book its entries: the chooser in booking mode,
     // withdrawal registers left out; the chosen one becomes the session's.
     ganchos().vendas.escolherCaixa = [] {

@@ -1,0 +1,219 @@
+#include "core/data/funcaoTamanhoColunas.h"
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/uVisualizarRelatorio.h"
+#include "finance/lancamentosDeTeste.h"
+#include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/uCarnes.h"
+#include "finance/windows/uLancamentosPesquisa.h"
+#include "finance/windows/uLancamentosQuitacao.h"
+#include "finance/windows/uRecibo.h"
+#include "support/janelasTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+class LancamentosJanelas : public LancamentosFixture
+{
+protected:
+    void SetUp() override
+    {
+        LancamentosFixture::SetUp();
+        registrarTamanhoColunasSchema();
+        pessoa("P1", "JOÃO DA SILVA", "(11) 98888-7777", "123.456.789-09");
+    }
+    void TearDown() override
+    {
+        definirFonteTamanhoColunas({});
+        limparGanchos();
+        LancamentosFixture::TearDown();
+    }
+};
+}
+
+TEST_F(LancamentosJanelas, QuitacaoComPercentualEDepoisORestante)
+{
+    administrador();
+    SessaoGlobal.caixaId = "C1";
+    entrada("r1", {{"operacao", kOperacaoReceber}, {"valor", 80.0}, {"pessoaid", "P1"}});
+    {
+        TformLancamentosQuitacao q;
+        q.id = "r1";
+        ativarJanela(&q);
+        EXPECT_EQ(q.edValorQuitadoAntes->text(), "R$ 0,00");
+        EXPECT_EQ(q.edValor->text(), "80,00");
+        EXPECT_EQ(q.edPessoa->text(), "JOÃO DA SILVA");
+        EXPECT_EQ(q.edCaixa->text(), "CAIXA C1");
+        q.edValor->setText("25");
+        teclaEvento(q.edValor, Qt::Key_Percent, "%");
+        EXPECT_EQ(q.edValor->text(), "20,00");
+        teclaJanela(&q, Qt::Key_F4);
+        EXPECT_FALSE(q.isVisible());
+    }
+    EXPECT_DOUBLE_EQ(*valorQuitado("r1"), 20);
+    {
+        TformLancamentosQuitacao q;
+        q.id = "r1";
+        ativarJanela(&q);
+        EXPECT_EQ(q.edValorQuitadoAntes->text(), "R$ 20,00");
+        EXPECT_EQ(q.edValor->text(), "60,00");
+        q.edValor->setText("61");
+        msgs->esperar(Tipo::Avisar, "é maior que o valor em aberto");
+        teclaJanela(&q, Qt::Key_F4);
+        EXPECT_TRUE(q.isVisible());
+        q.edValor->clear();
+        msgs->esperar(Tipo::Avisar, "Informe o valor a ser dado baixa.");
+        teclaJanela(&q, Qt::Key_F4);
+        q.edValor->setText("60");
+        teclaJanela(&q, Qt::Key_F4);
+        EXPECT_FALSE(q.isVisible());
+    }
+    EXPECT_DOUBLE_EQ(*valorQuitado("r1"), 80);
+    msgs->esperar(Tipo::Avisar, "Este lançamento foi dado baixa em seu valor total.");
+    EXPECT_FALSE(lancamentoVerificarQuitacao(nullptr, "r1", kOperacaoReceber, 80));
+    msgs->esperar(Tipo::Avisar, "Este registro não é um lançamento à prazo.");
+    EXPECT_FALSE(lancamentoVerificarQuitacao(nullptr, "r1", kOperacaoCredito, 80));
+}
+
+TEST_F(LancamentosJanelas, ReciboDeUmLancamentoEEmBranco)
+{
+    entrada("c1", {{"valor", 1500.0}, {"pessoaid", "P1"}, {"formadepagamento", "PIX"},
+                   {"emissao", QDateTime(QDate(2025, 2, 3), QTime(8, 0))}, {"descricao", "Parcela 1/3"}});
+    {
+        TformRecibo r;
+        r.lancamentoid = "c1";
+        ativarJanela(&r);
+        EXPECT_EQ(r.valor->text(), "1500");
+        EXPECT_EQ(r.valorextenso->text(), "mil e quinhentos reais");
+        EXPECT_EQ(r.nome->text(), "JOÃO DA SILVA");
+        EXPECT_EQ(r.docfin->text(), "123.456.789-09");
+        EXPECT_EQ(r.edForma->currentText(), "PIX");
+        EXPECT_EQ(r.data->date(), QDate(2025, 2, 3));
+        // Without the plain-text print window the receipt goes to the A4 preview.
+        EXPECT_EQ(r.tipoimpressora->currentIndex(), 1);
+        r.modelo->setCurrentIndex(1);
+        bool viu = false;
+        quandoAbrirModal<TformVisualizarRelatorio>([&](TformVisualizarRelatorio*) { viu = true; });
+        r.imprimir();
+        EXPECT_TRUE(viu);
+        EXPECT_EQ(r.valor->text(), "1.500,00");
+        RelatorioPronto a4;
+        QString erro;
+        ASSERT_TRUE(r.montarA4(&a4, &erro)) << erro.toStdString();
+        EXPECT_TRUE(a4.corpo.contains("mil e quinhentos reais"));
+        EXPECT_TRUE(a4.corpo.contains("Parcela 1/3"));
+        EXPECT_TRUE(r.textoTermico(40).contains("Valor Pago: R$ 1.500,00"));
+        r.reject();
+    }
+    TformRecibo r;
+    ativarJanela(&r);
+    // The model chosen last time is offered again.
+    EXPECT_EQ(r.modelo->currentIndex(), 1);
+    EXPECT_EQ(r.data->date(), QDate::currentDate());
+    EXPECT_EQ(r.edForma->currentText(), "DINHEIRO");
+    EXPECT_EQ(r.valorextenso->text(), "zero");
+    r.valor->setText("0,5");
+    EXPECT_EQ(r.valorextenso->text(), "cinquenta centavos");
+}
+
+TEST_F(LancamentosJanelas, CarneDeUmaSerieEmPDF)
+{
+    const QDate d(2025, 1, 10);
+    const char* parcelas[] = {"1/3", "2/3", "3/3"};
+    for (int i = 0; i < 3; ++i)
+        entrada(QString("s%1").arg(i), {{"operacao", kOperacaoReceber}, {"valor", 250.0 + i}, {"parcela", parcelas[i]},
+                                        {"origemid", "G"}, {"vencimento", d.addMonths(i)}, {"pessoaid", "P1"},
+                                        {"status", i == 1 ? kStatusLancamentoRemovido : kStatusLancamentoAtivo}});
+    TformCarnes c;
+    c.origemid = "G";
+    ASSERT_TRUE(c.carregar());
+    RelatorioPronto r;
+    EXPECT_FALSE(c.prepararDocumento(&r)); // no model chosen: nothing happens
+    c.definirModelo(ModeloDocumento::Carne01);
+    ASSERT_TRUE(c.prepararDocumento(&r));
+    const QString pdf = pasta() + "carne.pdf";
+    QString erro;
+    ASSERT_TRUE(salvarRelatorioPDF(r, pdf, &erro)) << erro.toStdString();
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains("JOÃO DA SILVA")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("PADARIA PÃO QUENTE"));
+    EXPECT_TRUE(texto.contains("R$ 250,00"));
+    EXPECT_TRUE(texto.contains("10/01/2025"));
+    EXPECT_TRUE(texto.contains("R$ 252,00"));
+    EXPECT_TRUE(texto.contains("10/03/2025"));
+    // The cancelled instalment is not printed.
+    EXPECT_FALSE(texto.contains("R$ 251,00"));
+    EXPECT_FALSE(texto.contains("10/02/2025"));
+    EXPECT_EQ(texto.count("CARNÊ DE PAGAMENTO"), 2);
+}
+
+TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
+{
+    administrador();
+    registrarJanelasFinanceiro();
+    const QDate hoje = QDate::currentDate();
+    entrada("r1", {{"operacao", kOperacaoReceber}, {"valor", 100.0}, {"vencimento", hoje.addDays(2)}, {"pessoaid", "P1"}});
+    entrada("r2", {{"operacao", kOperacaoReceber}, {"valor", 30.0}, {"vencimento", hoje.addDays(3)}});
+    entrada("q2", {{"valor", 30.0}, {"quitacaoid", "r2"}});
+    entrada("p1", {{"operacao", kOperacaoPagar}, {"valor", 50.0}, {"vencimento", hoje.addDays(2)}});
+    const auto criar = ganchos().menu.janela("TformLancamentosPesquisa");
+    ASSERT_TRUE(criar);
+    auto* j = qobject_cast<TformLancamentosPesquisa*>(
+        criar(nullptr, {{"checkVencimento", true}, {"checkReceber", true}, {"periodoMesAtual", true}}, nullptr));
+    ASSERT_TRUE(j);
+    std::unique_ptr<TformLancamentosPesquisa> dono(j);
+    // Due dates two and three days ahead may fall in the next month.
+    j->dataFim->setDate(hoje.addDays(5));
+    ativarJanela(j);
+    EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 2");
+    EXPECT_TRUE(j->windowTitle().contains("Extrato dos Lançamentos"));
+    j->rbPendente->click();
+    EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 1");
+    EXPECT_EQ(j->idAtual(), "r1");
+    EXPECT_EQ(j->corDaLinha(j->linhaAtual()), "#D1ECF1");
+    j->rbQuitado->click();
+    EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 1");
+    j->rbTodos->click();
+    j->checkOperacao[kOperacaoPagar]->click();
+    EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 3");
+    // Removing takes the entry off the list as removed (status 0 would be a pending transfer).
+    const int p1 = j->modelo()->localizar("id", "p1");
+    ASSERT_GE(p1, 0);
+    j->grade()->definirLinhaAtual(p1);
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir");
+    j->findChild<QPushButton*>("btnExcluir")->click();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\" WHERE \"id\" = 'p1'").toInt(), kStatusLancamentoRemovido);
+    EXPECT_EQ(j->lbTotal->text(), "Total de Lançamentos: 2");
+    j->reject();
+
+    // Opened again from the menu, the kept window takes the new presets only.
+    criar(nullptr, {{"checkPagar", true}}, j);
+    EXPECT_FALSE(j->checkOperacao[kOperacaoReceber]->isChecked());
+    EXPECT_TRUE(j->checkOperacao[kOperacaoPagar]->isChecked());
+    EXPECT_FALSE(j->checkVencimento->isChecked());
+
+    // A register's statement through its hook lists that register's entries of today.
+    ASSERT_TRUE(ganchos().financeiro.abrirExtrato);
+    quandoAbrirModal<TformLancamentosPesquisa>([](TformLancamentosPesquisa* e) {
+        EXPECT_EQ(e->caixaid, "C1");
+        EXPECT_EQ(e->edCaixa->text(), "CAIXA C1");
+        EXPECT_EQ(e->lbTotal->text(), "Total de Lançamentos: 3");
+    });
+    ganchos().financeiro.abrirExtrato(nullptr, "C1", "CAIXA C1");
+    EXPECT_TRUE(ganchos().itens.extratoLancamentos);
+}
