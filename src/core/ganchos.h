@@ -273,6 +273,10 @@ struct Ganchos
         Gancho<void(QWidget* pai, const QString& caixaId, const QString& caixaNome)> abrirExtrato{"financeiro.abrirExtrato"};
         // The plain-text print window with a ready text and the printer settings of origem (modal).
         Gancho<void(QWidget* pai, const QString& texto, const QString& origem)> imprimirTexto{"financeiro.imprimirTexto"};
+        // The pull of a document's entries from the cloud store into lancamentos (the entries a
+        // payment relay recorded there), filled by the sync module; without it the step is
+        // skipped. Its failures are its own business (logged, never thrown).
+        Gancho<void(const QString& comercioId)> atualizarLancamentosComercio{"financeiro.atualizarLancamentosComercio"};
     } financeiro;
 };
 

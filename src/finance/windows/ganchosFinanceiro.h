@@ -1,6 +1,7 @@
 #pragma once
 
 // Fills the hooks through which other modules reach the finance windows: the main menu's
-// register list, the permission editor's register lookup, the item's entry window.
+// register list and the card-terminal settings, the permission editor's register lookup,
+// the item's entry window, the Stone and Mercado Pago screens of the payment buttons.
 // Called once by the desktop program at start-up.
 void registrarJanelasFinanceiro();
