@@ -22,24 +22,11 @@ namespace {
 const QString kLocal = QStringLiteral("config-local.ini");
 const QString kSecaoEnderecos = QStringLiteral("MercadoPago");
 
-QString comBarra(QString url)
-{
-    url = url.trimmed();
-    if (!url.isEmpty() && !url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
-    return url;
-}
-
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
                         const QByteArray& corpo = {})
 {
-    HttpCliente c;
-    c.definirTempoLimite(MercadoPagoVariaveis.conexaoMs, MercadoPagoVariaveis.leituraMs);
-    RequisicaoHttp r;
-    r.metodo = metodo;
-    r.url = url;
-    r.cabecalhos = cabecalhos;
-    r.corpo = corpo;
-    return c.enviar(r);
+    return requisitarServicoPagamento(metodo, url, cabecalhos, corpo, MercadoPagoVariaveis.conexaoMs,
+                                      MercadoPagoVariaveis.leituraMs);
 }
 
 QByteArray portador(const QString& token) { return "Bearer " + token.toUtf8(); }
@@ -75,10 +62,10 @@ QString textoParcela(const QJsonObject& o)
 void mercadoPagoCarregarEnderecos()
 {
     const ArquivoINI ini(kLocal);
-    MercadoPagoVariaveis.urlApi = comBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.mercadopago.com/"));
+    MercadoPagoVariaveis.urlApi = enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.mercadopago.com/"));
     MercadoPagoVariaveis.urlRelay =
-        comBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/mercadopago/"));
-    MercadoPagoVariaveis.urlPainel = comBarra(ini.lerString(kSecaoEnderecos, "UrlPainel", "https://www.mercadopago.com.br/"));
+        enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/mercadopago/"));
+    MercadoPagoVariaveis.urlPainel = enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlPainel", "https://www.mercadopago.com.br/"));
     MercadoPagoVariaveis.prefixoWebhook = ini.lerString(kSecaoEnderecos, "PrefixoWebhook", "quorvel-mercadopago-webhook-");
     MercadoPagoVariaveis.conexaoMs = qMax(100, ini.lerInteger(kSecaoEnderecos, "TempoConexaoMs", 10000));
     MercadoPagoVariaveis.leituraMs = qMax(100, ini.lerInteger(kSecaoEnderecos, "TempoLimiteMs", 30000));
@@ -304,9 +291,8 @@ bool mercadoPagoCancelarPedido(const QString& pedidoId, QString* erro)
 
 bool mercadoPagoValidarToken(const QString& token)
 {
-    HttpCliente c;
-    const RespostaHttp r = c.get(MercadoPagoVariaveis.urlApi + QStringLiteral("terminals/v1/list"),
-                                 {{"Authorization", portador(token)}});
+    const RespostaHttp r = requisitar("GET", MercadoPagoVariaveis.urlApi + QStringLiteral("terminals/v1/list"),
+                                      {{"Authorization", portador(token)}});
     if (!r.respondeu()) {
         mensagens().erro(QStringLiteral("Erro ao validar token Mercado Pago:\r\n") + r.erro);
         return false;
@@ -324,11 +310,10 @@ QList<TerminalMercadoPago> mercadoPagoListarTerminais()
         mensagens().avisar(QStringLiteral("AccessToken do Mercado Pago não informado (MERCADOPAGO_ACCESSTOKEN vazio)."));
         return {};
     }
-    HttpCliente c;
-    const RespostaHttp r = c.get(MercadoPagoVariaveis.urlApi + QStringLiteral("terminals/v1/list"),
-                                 {{"Accept", "application/json"},
-                                  {"User-Agent", "Quorvel/1.0"},
-                                  {"Authorization", portador(MercadoPagoVariaveis.AccessToken)}});
+    const RespostaHttp r = requisitar("GET", MercadoPagoVariaveis.urlApi + QStringLiteral("terminals/v1/list"),
+                                      {{"Accept", "application/json"},
+                                       {"User-Agent", "Quorvel/1.0"},
+                                       {"Authorization", portador(MercadoPagoVariaveis.AccessToken)}});
     if (!r.respondeu()) {
         mensagens().erro(QStringLiteral("Erro ao conectar com o Mercado Pago: ") + r.erro);
         return {};

@@ -23,26 +23,11 @@ namespace {
 const QString kLocal = QStringLiteral("config-local.ini");
 const QString kSecaoEnderecos = QStringLiteral("Stone");
 
-QString comBarra(QString url)
-{
-    url = url.trimmed();
-    if (!url.isEmpty() && !url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
-    return url;
-}
-
-// The callers name Content-Type among their headers, in the order the service expects them.
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
                         const QByteArray& corpo = {})
 {
-    HttpCliente c;
-    c.definirTempoLimite(StoneVariaveis.conexaoMs, StoneVariaveis.leituraMs);
-    c.definirPrazoTotal(StoneVariaveis.conexaoMs + StoneVariaveis.leituraMs);
-    RequisicaoHttp r;
-    r.metodo = metodo;
-    r.url = url;
-    r.cabecalhos = cabecalhos;
-    r.corpo = corpo;
-    return c.enviar(r);
+    return requisitarServicoPagamento(metodo, url, cabecalhos, corpo, StoneVariaveis.conexaoMs, StoneVariaveis.leituraMs,
+                                      StoneVariaveis.conexaoMs + StoneVariaveis.leituraMs);
 }
 
 // The three headers of order creation and cancellation, in the core API's order.
@@ -77,33 +62,12 @@ bool jsonValorBooleano(const QJsonObject& o, const QString& nome, bool padrao)
 
 }
 
-QString textoStatusHttp(int status)
-{
-    switch (status) {
-    case 200: return QStringLiteral("OK");
-    case 201: return QStringLiteral("Created");
-    case 204: return QStringLiteral("No Content");
-    case 400: return QStringLiteral("Bad Request");
-    case 401: return QStringLiteral("Unauthorized");
-    case 403: return QStringLiteral("Forbidden");
-    case 404: return QStringLiteral("Not Found");
-    case 409: return QStringLiteral("Conflict");
-    case 422: return QStringLiteral("Unprocessable Entity");
-    case 429: return QStringLiteral("Too Many Requests");
-    case 500: return QStringLiteral("Internal Server Error");
-    case 502: return QStringLiteral("Bad Gateway");
-    case 503: return QStringLiteral("Service Unavailable");
-    case 504: return QStringLiteral("Gateway Timeout");
-    default: return {};
-    }
-}
-
 void stoneCarregarEnderecos()
 {
     const ArquivoINI ini(kLocal);
-    StoneVariaveis.urlApi = comBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.pagar.me/"));
+    StoneVariaveis.urlApi = enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.pagar.me/"));
     StoneVariaveis.urlRelay =
-        comBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/stone/"));
+        enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/stone/"));
     StoneVariaveis.serviceRefererName = ini.lerString(kSecaoEnderecos, "ServiceRefererName", "").trimmed();
     StoneVariaveis.prefixoWebhook = ini.lerString(kSecaoEnderecos, "PrefixoWebhook", "quorvel-stone-webhook-");
     StoneVariaveis.conexaoMs = qMax(100, ini.lerInteger(kSecaoEnderecos, "TempoConexaoMs", 5000));

@@ -1,11 +1,9 @@
 #pragma once
-#include "core/cloud/httpCliente.h"
+#include "finance/funcaoServicoPagamento.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <stdexcept>
 
 // Card payments on Stone terminals through Stone Connect. The program never talks to the
 // terminal: it sends the order to the maker's relay, which creates it on Stone's core API
@@ -23,17 +21,6 @@
 //                      checks Stone's notifications with
 //   TempoConexaoMs / TempoLimiteMs   5000 / 15000
 // The secret key is never logged or shown; the debug text carries requests without it.
-
-// A payment-service request that failed, with the message for the user.
-class ErroPagamento : public std::runtime_error
-{
-public:
-    explicit ErroPagamento(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString())
-    {
-    }
-    QString mensagem() const { return QString::fromStdString(what()); }
-};
 
 inline constexpr const char* kArquivoStone = "stone.ini";
 inline constexpr const char* kSecaoStone = "stoneconnect";
@@ -147,6 +134,3 @@ QList<PedidoStone> stoneListarPedidos(int pagina, const QString& status);
 // money needs the right of the card terminals: false (told) without it. ErroPagamento on a
 // refused request.
 bool stoneAlterarStatusPedido(const QString& pedidoId, const QString& status);
-
-// "200 OK", "404 Not Found"... the reason text of a status.
-QString textoStatusHttp(int status);

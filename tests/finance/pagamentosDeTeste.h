@@ -48,6 +48,27 @@ protected:
         return QJsonDocument::fromJson(requisicao.toObject().value("corpo").toString().toUtf8()).object();
     }
 
+    // Each scripted answer (status, body) makes envio fail with a message holding its text.
+    struct RespostaComErro
+    {
+        int status;
+        const char* corpo;
+        const char* trecho;
+    };
+    template <typename F>
+    void esperarErros(std::initializer_list<RespostaComErro> casos, F envio)
+    {
+        for (const RespostaComErro& c : casos) {
+            ASSERT_TRUE(peer.roteiro({{"status", c.status}, {"corpoBruto", c.corpo}, {"vezes", 1}}));
+            try {
+                envio();
+                ADD_FAILURE() << c.corpo;
+            } catch (const ErroPagamento& e) {
+                EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << e.mensagem().toStdString();
+            }
+        }
+    }
+
     PeerPagamentos peer;
 };
 

@@ -106,20 +106,10 @@ TEST_F(MercadoPagoFixture, RecusaCancelamentoETempoEsgotado)
     ASSERT_TRUE(peer.roteiro({{"atrasoMs", 2500}, {"vezes", 1}}));
     EXPECT_THROW(enviar(), ErroPagamento);
 
-    const struct { int status; const char* corpo; const char* trecho; } casos[] = {
-        {400, R"({"message":"amount invalido"})", "Erro Mercado Pago (400): amount invalido"},
-        {400, R"({"errors":[{"code":"x","message":"terminal desconhecido"}]})", "(400): terminal desconhecido"},
-        {502, "Bad Gateway", "(502): Bad Gateway"},
-    };
-    for (const auto& c : casos) {
-        ASSERT_TRUE(peer.roteiro({{"status", c.status}, {"corpoBruto", c.corpo}, {"vezes", 1}}));
-        try {
-            enviar();
-            ADD_FAILURE() << c.corpo;
-        } catch (const ErroPagamento& e) {
-            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << e.mensagem().toStdString();
-        }
-    }
+    esperarErros({{400, R"({"message":"amount invalido"})", "Erro Mercado Pago (400): amount invalido"},
+                  {400, R"({"errors":[{"code":"x","message":"terminal desconhecido"}]})", "(400): terminal desconhecido"},
+                  {502, "Bad Gateway", "(502): Bad Gateway"}},
+                 [&] { enviar(); });
 }
 
 TEST_F(MercadoPagoFixture, EntradasDoRelay)

@@ -78,21 +78,11 @@ TEST_F(StoneFixture, RecusaTempoEsgotadoERespostasSemPedido)
     // The answer's id may sit inside "order"; an empty one names no order at all.
     ASSERT_TRUE(peer.controle("forma", {{"aninhada", true}}));
     EXPECT_FALSE(enviar().isEmpty());
-    const struct { int status; const char* corpo; const char* trecho; } casos[] = {
-        {200, R"({"orderId":""})", "não contém campo \"id\""},
-        {200, R"({"order":{}})", "não contém campo \"id\""},
-        {200, "<html>", "JSON inválida"},
-        {500, R"({"message":"falhou"})", "HTTP 500 - Internal Server Error"},
-    };
-    for (const auto& c : casos) {
-        ASSERT_TRUE(peer.roteiro({{"status", c.status}, {"corpoBruto", c.corpo}, {"vezes", 1}}));
-        try {
-            enviar();
-            ADD_FAILURE() << c.corpo;
-        } catch (const ErroPagamento& e) {
-            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << e.mensagem().toStdString();
-        }
-    }
+    esperarErros({{200, R"({"orderId":""})", "não contém campo \"id\""},
+                  {200, R"({"order":{}})", "não contém campo \"id\""},
+                  {200, "<html>", "JSON inválida"},
+                  {500, R"({"message":"falhou"})", "HTTP 500 - Internal Server Error"}},
+                 [&] { enviar(); });
 
     ASSERT_TRUE(peer.roteiro({{"atrasoMs", 2500}, {"vezes", 1}}));
     StoneVariaveis.leituraMs = 500;

@@ -7,7 +7,7 @@
 #include "finance/windows/uStonePagamento.h"
 #include "platform/areaTransferencia.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,20 +15,8 @@
 #include <QVBoxLayout>
 
 TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
-    : TformDialogoBase(QStringLiteral("formMercadoPagoPagamento"), pai, Opcoes{.guardarPosicao = false},
-                       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TformPagamentoTerminal(QStringLiteral("formMercadoPagoPagamento"), pai)
 {
-    lbTotal = new QLabel(this);
-    lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    lbTotal->setAlignment(Qt::AlignCenter);
-    QFont f = lbTotal->font();
-    f.setPointSize(24);
-    f.setBold(true);
-    lbTotal->setFont(f);
-    lbMsg = new QLabel(QStringLiteral("Escolha a forma de pagamento..."), this);
-    lbMsg->setObjectName(QStringLiteral("lbMsg"));
-    lbMsg->setAlignment(Qt::AlignCenter);
-    lbMsg->setWordWrap(true);
     lbMsg->installEventFilter(this);
 
     btnCartaoCredito = new QPushButton(QStringLiteral("Cartão de Crédito [F3]"), this);
@@ -60,35 +48,10 @@ TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     resize(640, 320);
 }
 
-void TformMercadoPagoPagamento::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    QTimer::singleShot(0, this, [this] { preparar(); });
-}
-
-void TformMercadoPagoPagamento::closeEvent(QCloseEvent* e)
-{
-    if (m_encerrando) return TformDialogoBase::closeEvent(e);
-    e->ignore();
-    fechar();
-}
-
 bool TformMercadoPagoPagamento::eventFilter(QObject* o, QEvent* e)
 {
     if (o == lbMsg && e->type() == QEvent::MouseButtonDblClick) copiarTextoAreaTransferencia(lbMsg->text());
     return TformDialogoBase::eventFilter(o, e);
-}
-
-void TformMercadoPagoPagamento::encerrar(int resultado)
-{
-    m_encerrando = true;
-    done(resultado);
-}
-
-void TformMercadoPagoPagamento::recusar(const QString& mensagem)
-{
-    mensagens().avisar(mensagem);
-    QTimer::singleShot(0, this, [this] { encerrar(QDialog::Rejected); });
 }
 
 void TformMercadoPagoPagamento::preparar()

@@ -1,16 +1,15 @@
 #pragma once
-#include "core/windows/base/uDialogoBase.h"
+#include "finance/windows/uPagamentoTerminal.h"
 
 #include <QString>
 
-class QLabel;
 class QPushButton;
 
 // The Mercado Pago Point payment of a sale: the order goes to the configured terminal, and
 // "Confirmar Pagamento" fetches the payment's entries from the relay and writes them. Leaving
 // without a confirmed payment fetches once more and then cancels the terminal's order, so no
 // payment can be taken there after the window is gone.
-class TformMercadoPagoPagamento : public TformDialogoBase
+class TformMercadoPagoPagamento : public TformPagamentoTerminal
 {
     Q_OBJECT
 public:
@@ -21,8 +20,6 @@ public:
     QString formaPagamento; // "credit_card", "debit_card", anything else: the operator chooses
     int confirmado = 0;
 
-    QLabel* lbTotal;
-    QLabel* lbMsg;
     QPushButton* btnCartaoCredito;
     QPushButton* btnCartaoDebito;
     QPushButton* btnCancelar;
@@ -30,22 +27,15 @@ public:
 
     void enviar(QPushButton* botao, const QString& tipo);
     void confirmar();
-    void fechar();
-
-    void reject() override { fechar(); }
+    void fechar() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void preparar() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void preparar();
-    void recusar(const QString& mensagem);
-    void encerrar(int resultado);
     // The pull of the relay's entries; true when the payment is recorded.
     bool puxar(bool mostrarPendente);
-    bool m_encerrando = false;
     bool m_pedidoEnviado = false;
 };
 

@@ -8,7 +8,6 @@
 #include "finance/windows/uCaixasEscolha.h"
 #include "finance/windows/uStoneMaquininha.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,25 +32,12 @@ QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
 }
 
 TformStonePagamento::TformStonePagamento(QWidget* pai)
-    : TformDialogoBase(QStringLiteral("formStonePagamento"), pai, Opcoes{.guardarPosicao = false},
-                       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TformPagamentoTerminal(QStringLiteral("formStonePagamento"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Stone Connect - Integração ::."));
     if (StoneVariaveis.SecretKey.isEmpty()) stoneCarregarConfiguracoes();
     else stoneCarregarEnderecos();
     StoneVariaveis.StoneOrderId.clear();
-
-    lbTotal = new QLabel(this);
-    lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    lbTotal->setAlignment(Qt::AlignCenter);
-    QFont f = lbTotal->font();
-    f.setPointSize(24);
-    f.setBold(true);
-    lbTotal->setFont(f);
-    lbMsg = new QLabel(QStringLiteral("Escolha a forma de pagamento..."), this);
-    lbMsg->setObjectName(QStringLiteral("lbMsg"));
-    lbMsg->setAlignment(Qt::AlignCenter);
-    lbMsg->setWordWrap(true);
 
     GrupoParcelamento = new QGroupBox(QStringLiteral("Parcelamento"), this);
     GrupoParcelamento->setObjectName(QStringLiteral("GrupoParcelamento"));
@@ -119,32 +105,6 @@ TformStonePagamento::TformStonePagamento(QWidget* pai)
     rodape->addWidget(btnVerificar);
     l->addLayout(rodape);
     resize(640, 400);
-}
-
-void TformStonePagamento::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    QTimer::singleShot(0, this, [this] { preparar(); });
-}
-
-void TformStonePagamento::closeEvent(QCloseEvent* e)
-{
-    // The title bar has no close button; any other close goes through the same question.
-    if (m_encerrando) return TformDialogoBase::closeEvent(e);
-    e->ignore();
-    fechar();
-}
-
-void TformStonePagamento::encerrar(int resultado)
-{
-    m_encerrando = true;
-    done(resultado);
-}
-
-void TformStonePagamento::recusar(const QString& mensagem)
-{
-    mensagens().avisar(mensagem);
-    QTimer::singleShot(0, this, [this] { encerrar(QDialog::Rejected); });
 }
 
 void TformStonePagamento::preparar()

@@ -1,10 +1,9 @@
 #pragma once
-#include "core/windows/base/uDialogoBase.h"
+#include "finance/windows/uPagamentoTerminal.h"
 
 #include <QString>
 
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,7 +14,7 @@ class QTimer;
 // preset it), the order goes to the terminal through the relay, and "Confirmar Pagamento"
 // asks the relay whether it was paid and then pulls the sale's entries. Closing with an
 // order sent and not paid asks, and cancels the order.
-class TformStonePagamento : public TformDialogoBase
+class TformStonePagamento : public TformPagamentoTerminal
 {
     Q_OBJECT
 public:
@@ -29,8 +28,6 @@ public:
     QString formaPagamento; // "credit", "debit", "pix", "voucher" or empty
     int podeFechar = 0;
 
-    QLabel* lbTotal;
-    QLabel* lbMsg;
     QGroupBox* GrupoParcelamento;
     QLineEdit* edQtdParcelas;
     QRadioButton* rbLojista;
@@ -49,24 +46,17 @@ public:
     void escolherValeRefeicao() { escolher(btnValeRefeicao, QStringLiteral("voucher")); }
     void escolherCredito();
     void confirmar();
-    void fechar();
+    void fechar() override;
     void modoDebug();
 
-    void reject() override { fechar(); }
-
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void preparar() override;
 
 private:
-    void preparar();
-    void recusar(const QString& mensagem);
     void escolher(QPushButton* botao, const QString& tipo);
     void desativarOutros(QPushButton* escolhido);
     void enviarPedido();
     void concluirPago();
-    void encerrar(int resultado);
-    bool m_encerrando = false;
 };
 
 // The launcher of the sale screens: makes sure there is a working cash register, then shows
