@@ -77,5 +77,6 @@ void limparGanchos()
     limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
                 g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
     limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
-                g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem);
+                g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem,
+                g.financeiro.atualizarLancamentosComercio);
 }

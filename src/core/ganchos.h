@@ -323,6 +323,10 @@ struct Ganchos
         // Upload of every pending row, then the pull of the financial entries; runs on a pool
         // thread and throws on a failure.
         Gancho<void()> atualizarDaNuvem{"financeiro.atualizarDaNuvem"};
+        // The pull of a document's entries from the cloud store into lancamentos (the entries a
+        // payment relay recorded there), filled by the sync module; without it the step is
+        // skipped. Its failures are its own business (logged, never thrown).
+        Gancho<void(const QString& comercioId)> atualizarLancamentosComercio{"financeiro.atualizarLancamentosComercio"};
     } financeiro;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the simple stand-in peers share: their command line (--porta N, --host H,
 // --sair-com-stdin), one catch-all handler for GET and POST, "porta <n>" printed once they
-// listen, and the end when the test that started them goes away.
+// listen, and the end when the test that started them goes away. PATCH reaches the same
+// handler, for the services whose protocol uses it.
 #include <httplib.h>
 
 #include <cerrno>
@@ -33,6 +34,7 @@ inline int executarPeer(int argc, char** argv, const char* nome,
     httplib::Server servidor;
     servidor.Get(".*", atender);
     servidor.Post(".*", atender);
+    servidor.Patch(".*", atender);
     const int porta = portaPedida > 0 ? (servidor.bind_to_port(host, portaPedida) ? portaPedida : -1)
                                       : servidor.bind_to_any_port(host);
     if (porta <= 0) {

@@ -6,6 +6,10 @@
 #include "finance/windows/uCaixasPesquisa.h"
 #include "finance/windows/uLancamentosFormulario.h"
 #include "finance/windows/uLancamentosPesquisa.h"
+#include "finance/windows/uMercadoPagoConfig.h"
+#include "finance/windows/uMercadoPagoPagamento.h"
+#include "finance/windows/uStoneConfig.h"
+#include "finance/windows/uStonePagamento.h"
 
 #include <QPointer>
 
@@ -55,5 +59,19 @@ void registrarJanelasFinanceiro()
         p.marcarOperacoes({kOperacaoTransferencia, kOperacaoCredito, kOperacaoDebito, kOperacaoReceber, kOperacaoPagar});
         p.itemid = itemId;
         p.exec();
+    };
+    g.menu.registrarJanela(QStringLiteral("TformStoneConfig"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformStoneConfig(pai);
+    });
+    g.menu.registrarJanela(QStringLiteral("TformMercadoPagoConfig"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMercadoPagoConfig(pai); });
+    // The card terminals of the payment buttons; the tab comes as text ("0": none).
+    g.vendas.pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                             double valor, const QString& pessoa, int parcelas) {
+        stoneChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
+    };
+    g.vendas.pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                                   double valor, const QString& pessoa, int parcelas) {
+        funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
     };
 }

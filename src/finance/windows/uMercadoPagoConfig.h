@@ -1,0 +1,56 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Mercado Pago Point settings: the account's access token (checked against the API and
+// stored encrypted), the terminal picked from the account's list, and the webhook address to
+// paste into the developer panel.
+class TformMercadoPagoConfig : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformMercadoPagoConfig(QWidget* pai = nullptr);
+
+    QLineEdit* edAccessToken;
+    QLineEdit* edWebhookURL;
+    QLabel* lbTerminal;
+    QLabel* lbCopiar;
+    QLabel* lbLinkAplicacao;
+    QLabel* lbLinkPainel;
+    QPushButton* btnSalvar;
+    QPushButton* btnVincular;
+    QPushButton* btnCancelar;
+
+    bool validarToken(const QString& token);
+    void salvar();
+    void vincular();
+    void atualizarTerminal();
+    void copiarWebhook();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+// The account's terminals; "OK" after setting the state's TerminalId to the chosen row.
+class QTableWidget;
+class TformMercadoPagoMaquininhas : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformMercadoPagoMaquininhas(QWidget* pai = nullptr);
+
+    QTableWidget* lista;
+    QPushButton* btnAtualizar;
+    QPushButton* btnSelecionar;
+    QPushButton* btnFechar;
+
+    void carregar();
+    void selecionar();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The Stone Connect settings: the account's secret key (checked against the core API and
+// stored encrypted), the instalment rules and the order mode, and the three webhook values
+// to paste into the merchant panel.
+class TformStoneConfig : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformStoneConfig(QWidget* pai = nullptr);
+
+    QLineEdit* edWebhookUsuario;
+    QLineEdit* edWebhookSenha;
+    QLineEdit* edWebhookUrl;
+    QLabel* lbSecretKey;
+    QLineEdit* edSecretKey;
+    QCheckBox* chkParcelamentoPermitir;
+    QLineEdit* edQtdMaxParcelas;
+    QRadioButton* rbLojista;
+    QRadioButton* rbEmissor;
+    QCheckBox* chkParcelamentoEditar;
+    QComboBox* cbTipoPedidos;
+    QPushButton* btnSalvar;
+    QPushButton* btnVincular;
+    QPushButton* btnPedidos;
+    QPushButton* btnCancelar;
+
+    void salvar();
+    // Shows or hides the key typed in the box (it starts masked).
+    void alternarMascara();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
