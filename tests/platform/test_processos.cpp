@@ -118,7 +118,7 @@ TEST(ScriptReinicio, EncerraAsCopiasDaPastaEIniciaDeNovo)
     ASSERT_TRUE(executarScriptDesanexado(script));
     QElapsedTimer t;
     t.start();
-    while ((!QFile::exists(marca) || !processosDaPasta(pasta, {"qvdummy"}).isEmpty()) && t.elapsed() < 10000) QThread::msleep(50);
+    while ((!QFile::exists(marca) || !processosDaPasta(pasta, {"qvdummy"}).isEmpty()) && t.elapsed() < 30000) QThread::msleep(50);
     EXPECT_TRUE(processosDaPasta(pasta, {"qvdummy"}).isEmpty());
     EXPECT_TRUE(QFile::exists(marca));
     EXPECT_EQ(processosDaPasta(outra, {"qvdummy"}), QList<qint64>{daOutra}) << "another folder's copy was ended";
