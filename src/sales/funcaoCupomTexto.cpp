@@ -208,7 +208,8 @@ QStringList locaisProducaoComercio(const QSqlDatabase& db, const QString& comerc
     QString sql = QStringLiteral("SELECT DISTINCT i.\"localid\" FROM \"comerciositens\" ci "
                                  "JOIN \"itensprecos\" p ON p.\"id\" = ci.\"precoid\" "
                                  "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                                 "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND i.\"controlarentrega\" = 1");
+                                 "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND i.\"controlarentrega\" = 1 "
+                                 "AND COALESCE(ci.\"tipo\", 0) <> 3");
     QVariantList valores{comercioId};
     if (variante == VarianteCupom::Desktop && (tipo == kImpressaoEntregaNovos || tipo == kImpressaoValeNovos)) {
         sql += QStringLiteral(" AND ci.\"entrega\" = ? AND COALESCE(ci.\"impresso\", 0) = 0");

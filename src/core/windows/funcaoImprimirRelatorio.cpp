@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <memory>
@@ -27,6 +29,14 @@ std::unique_ptr<QTextDocument> documento(const RelatorioPronto& r, const QString
     d->documentLayout()->setPaintDevice(p);
     d->setDocumentMargin(0);
     d->setHtml(html(r, parte));
+    // A page break before the very first text (a template that starts every row on a page of
+    // its own) would only leave the first page empty.
+    QTextBlock primeiro = d->firstBlock();
+    QTextBlockFormat f = primeiro.blockFormat();
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(primeiro).setBlockFormat(f);
+    }
     d->setTextWidth(largura);
     return d;
 }

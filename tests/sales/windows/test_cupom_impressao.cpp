@@ -15,7 +15,10 @@
 #include "support/janelasTeste.h"
 #include "support/peerImpressora.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QSlider>
+#include <QSqlQuery>
 #include <QTextEdit>
 
 #include <cups/cups.h>
@@ -165,7 +168,7 @@ TEST_F(CupomImpressao, CupomSemImpressoraAvisa)
     janela.comercioid = venda;
     janela.OrigemID = "CupomNaoFiscal0";
     janela.aoMostrar();
-    EXPECT_EQ(janela.lbImpressora->text(), "*** IMPRESSORA NÃO ESCOLHIDA AINDA ***");
+    EXPECT_EQ(janela.lbImpressora->text().toStdString(), "*** IMPRESSORA NÃO ESCOLHIDA AINDA ***");
     msgs->esperar(Tipo::Avisar, "AVISO: Impressora Padrão Não Escolhida Ainda!");
     EXPECT_TRUE(janela.btnImprimirClick());
     msgs->verificarConsumidas();
