@@ -9,7 +9,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-QString gerarTextoRecibo(const QSqlDatabase& db, const DadosRecibo& r, int W, const QDateTime& agora)
+QString gerarTextoRecibo(const QSqlDatabase& db, const DadosReciboPagamento& r, int W, const QDateTime& agora)
 {
     QVariantMap e;
     QSqlQuery q(db);

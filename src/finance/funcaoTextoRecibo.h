@@ -10,7 +10,7 @@
 using TFuncaoGerarTexto = std::function<QString(int largura, const QString& opcaoimpressao)>;
 
 // What the payment voucher fills before printing its receipt.
-struct DadosRecibo
+struct DadosReciboPagamento
 {
     QString reciboCliente;      // the payer's name
     QString reciboDocumento;    // the line "CPF: " + the payer's document
@@ -24,4 +24,4 @@ struct DadosRecibo
 // centred, the print time, the payer, the amount, what it refers to, the employee, the
 // thank-you lines, the site and the program's version; every line ends in CR LF. agora null:
 // the current time.
-QString gerarTextoRecibo(const QSqlDatabase& db, const DadosRecibo& dados, int largura, const QDateTime& agora = {});
+QString gerarTextoRecibo(const QSqlDatabase& db, const DadosReciboPagamento& dados, int largura, const QDateTime& agora = {});

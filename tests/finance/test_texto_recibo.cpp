@@ -25,7 +25,7 @@ protected:
 
 TEST_F(TextoReciboTeste, ReciboDePagamento)
 {
-    DadosRecibo r;
+    DadosReciboPagamento r;
     r.reciboCliente = "JOSÉ DAS COUVES";
     r.reciboDocumento = "CPF: 123.456.789-09";
     r.reciboForma = "DINHEIRO";
