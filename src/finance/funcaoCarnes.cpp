@@ -5,9 +5,11 @@
 #include "core/text/formatoRegional.h"
 #include "finance/funcaoLancamentos.h"
 #include "finance/funcaoMoedaExtenso.h"
+#include "finance/funcaoPix.h"
 #include "finance/funcaoRecibo.h"
 #include "platform/pastaPrograma.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -211,4 +213,85 @@ bool carneSalvarDadosPix(const DadosPixCarne& d)
     bool ok = true;
     for (int i = 0; i < 5; ++i) ok = gravarConfiguracao(QString::fromLatin1(kChavesPix[i]), valores[i], QStringLiteral("*")) && ok;
     return ok;
+}
+
+namespace {
+QAtomicInt g_conexoesPix;
+
+bool executarPix(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    if (q.prepare(sql)) {
+        for (const QVariant& v : valores) q.addBindValue(v);
+        if (q.exec()) return true;
+    }
+    definirErro(erro, QStringLiteral("Não foi possível gravar os códigos Pix: ") + q.lastError().text());
+    return false;
+}
+
+// Writes the codes into the work file, all or none.
+bool gravarCodigosPix(const QString& arquivo, const QList<QVariantMap>& linhas, QString* erro)
+{
+    const QString conexao = QStringLiteral("codigopix_%1").arg(g_conexoesPix.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(kDriverSQLite), conexao);
+        db.setDatabaseName(caminhoPrograma(arquivo));
+        if (!db.open()) {
+            definirErro(erro, QStringLiteral("Não foi possível abrir ") + arquivo + QStringLiteral(": ") +
+                                  db.lastError().text());
+        } else {
+            QSqlQuery q(db);
+            ok = executarPix(q, QStringLiteral("DROP TABLE IF EXISTS \"codigopix\""), {}, erro) &&
+                 executarPix(q, QStringLiteral("CREATE TABLE \"codigopix\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, "
+                                               "\"codigo\" varchar(1000))"),
+                             {}, erro);
+            if (ok && !linhas.isEmpty()) {
+                ok = db.transaction();
+                if (!ok) definirErro(erro, db.lastError().text());
+                for (int i = 0; ok && i < linhas.size(); ++i)
+                    ok = executarPix(q, QStringLiteral("INSERT INTO \"codigopix\" (\"id\", \"codigo\") VALUES (?, ?)"),
+                                     {linhas[i].value(QStringLiteral("id")), linhas[i].value(QStringLiteral("pix_codigo"))},
+                                     erro);
+                if (ok) {
+                    ok = db.commit();
+                    if (!ok) definirErro(erro, db.lastError().text());
+                } else {
+                    db.rollback();
+                }
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conexao);
+    return ok;
+}
+}
+
+bool funcaoCarnePix(QList<QVariantMap>* linhas, const DadosPixCarne& d, QString* erro, const QString& arquivo)
+{
+    if (!d.completo()) {
+        definirErro(erro, QStringLiteral("Configure os dados do seu Pix."));
+        return false;
+    }
+    const RecebedorPix recebedor{d.chave.trimmed(), d.nome.trimmed(), d.cidade.trimmed(), d.cep.trimmed()};
+    QList<QVariantMap> comCodigo = *linhas;
+    for (QVariantMap& l : comCodigo) {
+        const QVariant venc = l.value(QStringLiteral("vencimento"));
+        const QDate data = venc.metaType().id() == QMetaType::QDateTime ? venc.toDateTime().date() : venc.toDate();
+        CobrancaPix cobranca;
+        cobranca.valor = l.value(QStringLiteral("valor")).toDouble();
+        cobranca.txid = l.value(QStringLiteral("id")).toString().left(5).toUpper();
+        cobranca.infoAdicional = QStringLiteral("Conta de ") + data.toString(QStringLiteral("dd/MM/yyyy"));
+        QString motivo;
+        const QString codigo = payloadPix(recebedor, cobranca, &motivo);
+        if (codigo.isEmpty()) {
+            definirErro(erro, motivo);
+            return false;
+        }
+        l.insert(QStringLiteral("pix_codigo"), codigo);
+    }
+    if (!gravarCodigosPix(arquivo, comCodigo, erro)) return false;
+    *linhas = comCodigo;
+    return true;
 }

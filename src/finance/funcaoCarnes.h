@@ -66,3 +66,13 @@ struct DadosPixCarne
 DadosPixCarne carneCarregarDadosPix();
 // Stores the five fields (names and places upper-cased, each cut to its box's size).
 bool carneSalvarDadosPix(const DadosPixCarne& d);
+
+// The PIX booklet: every row gets "pix_codigo", the static PIX code of its entry: the
+// receiver's key, name, city and postal code, the entry's amount, the first five characters
+// of the entry's id in upper case as transaction id and "Conta de " with the due date as
+// additional information. The codes are also kept in the work table codigopix (id, codigo) of
+// the SQLite work file arquivo in the program's folder, made anew at every print and never
+// synchronised. False, with the reason in Portuguese in erro, when the receiver is incomplete,
+// a code cannot be built or the work file cannot be written: then nothing is to be printed.
+bool funcaoCarnePix(QList<QVariantMap>* linhas, const DadosPixCarne& d, QString* erro = nullptr,
+                    const QString& arquivo = QStringLiteral("temp_pix.db"));

@@ -1,5 +1,7 @@
 #include "finance/windows/funcaoPixImagem.h"
 
+#include <QBuffer>
+
 QImage imagemQRCode(const MatrizQR& matriz, int margem)
 {
     if (matriz.vazia()) return {};
@@ -13,4 +15,18 @@ QImage imagemQRCode(const MatrizQR& matriz, int margem)
             if (matriz.escuro(x, y)) linha[x + margem] = 0;
     }
     return imagem;
+}
+
+QString enderecoImagemQRCode(const MatrizQR& matriz, int escala)
+{
+    const QImage base = imagemQRCode(matriz, 4);
+    if (base.isNull()) return {};
+    escala = qMax(1, escala);
+    const QImage imagem = base.scaled(base.width() * escala, base.height() * escala, Qt::IgnoreAspectRatio,
+                                      Qt::FastTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!imagem.save(&buffer, "PNG")) return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }

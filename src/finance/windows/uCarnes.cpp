@@ -3,6 +3,7 @@
 #include "core/mensagens.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/windows/uVisualizarRelatorio.h"
+#include "finance/windows/funcaoPixImagem.h"
 #include "platform/pastaPrograma.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,9 +41,6 @@ TformCarnes::TformCarnes(QWidget* pai) : TformDialogoBase(QStringLiteral("formCa
     cbModelo->setObjectName(QStringLiteral("cbModelo"));
     cbModelo->addItems(nomesModelosDocumentos());
     cbModelo->setCurrentIndex(-1);
-    // The booklet with PIX codes needs the PIX code builder, not in this build yet.
-    if (auto* m = qobject_cast<QStandardItemModel*>(cbModelo->model()))
-        if (QStandardItem* item = m->item(static_cast<int>(ModeloDocumento::CarnePix))) item->setEnabled(false);
     grupoPix = new QGroupBox(QStringLiteral("Configuração Pix"), this);
     grupoPix->setObjectName(QStringLiteral("grupoPix"));
     chavepix = caixaPix(grupoPix, "chavepix", 100, false);
@@ -138,11 +135,28 @@ bool TformCarnes::prepararDocumento(RelatorioPronto* r)
     if (cbModelo->currentIndex() < 0) return false;
     const auto modelo = static_cast<ModeloDocumento>(cbModelo->currentIndex());
     QList<QVariantMap> linhas = m_linhas;
-    if (modelo == ModeloDocumento::CarnePix) {
-        mensagens().avisar(QStringLiteral("O carnê com código Pix ainda não está disponível."));
-        return false;
-    }
     QString erro;
+    if (modelo == ModeloDocumento::CarnePix) {
+        const DadosPixCarne d = dadosPixDigitados();
+        if (!d.completo()) {
+            mensagens().avisar(QStringLiteral("Configure os dados do seu Pix."));
+            mostrarConfiguracaoPix();
+            return false;
+        }
+        carneSalvarDadosPix(d);
+        if (!funcaoCarnePix(&linhas, d, &erro)) {
+            mensagens().erro(erro);
+            return false;
+        }
+        for (QVariantMap& l : linhas) {
+            const MatrizQR qr = codificarQRCode(l.value(QStringLiteral("pix_codigo")).toString(), &erro);
+            if (qr.vazia()) {
+                mensagens().erro(erro);
+                return false;
+            }
+            l.insert(QStringLiteral("pix_qrcode"), enderecoImagemQRCode(qr));
+        }
+    }
     if (!montarDocumento(modelo, linhas, r, &erro)) {
         mensagens().erro(erro);
         return false;

@@ -6,21 +6,27 @@
 #include "core/windows/uVisualizarRelatorio.h"
 #include "finance/lancamentosDeTeste.h"
 #include "finance/windows/ganchosFinanceiro.h"
+#include "finance/funcaoPix.h"
 #include "finance/windows/uCarnes.h"
 #include "finance/windows/uLancamentosPesquisa.h"
 #include "finance/windows/uLancamentosQuitacao.h"
 #include "finance/windows/uRecibo.h"
+#include "platform/pastaPrograma.h"
 #include "support/janelasTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -160,6 +166,103 @@ TEST_F(LancamentosJanelas, CarneDeUmaSerieEmPDF)
     EXPECT_FALSE(texto.contains("R$ 251,00"));
     EXPECT_FALSE(texto.contains("10/02/2025"));
     EXPECT_EQ(texto.count("CARNÊ DE PAGAMENTO"), 2);
+}
+
+namespace {
+// The value of an EMV field of a PIX text ("62" then "05" for a nested one); empty when absent.
+QString campoPix(QString texto, std::initializer_list<const char*> caminho)
+{
+    for (const char* id : caminho) {
+        QString achado;
+        for (int i = 0; i + 4 <= texto.size();) {
+            const int n = texto.mid(i + 2, 2).toInt();
+            if (texto.mid(i, 2) == QLatin1String(id)) {
+                achado = texto.mid(i + 4, n);
+                break;
+            }
+            i += 4 + n;
+        }
+        texto = achado;
+    }
+    return texto;
+}
+}
+
+TEST_F(LancamentosJanelas, CarnePixUmCodigoPorParcelaNoPDF)
+{
+    const QDate d(2025, 1, 10);
+    const struct
+    {
+        const char* id;
+        double valor;
+        const char* valorPix;
+        const char* txid;
+    } parcelas[] = {{"a3f9c-01", 250.0, "250.00", "A3F9C"}, {"b7e2d-02", 0.1, "0.10", "B7E2D"},
+                    {"c0ffe-03", 1234.56, "1234.56", "C0FFE"}};
+    for (int i = 0; i < 3; ++i)
+        entrada(parcelas[i].id, {{"operacao", kOperacaoReceber}, {"valor", parcelas[i].valor},
+                                 {"parcela", QString("%1/3").arg(i + 1)}, {"origemid", "G"},
+                                 {"vencimento", d.addMonths(i)}, {"pessoaid", "P1"}});
+    TformCarnes c;
+    c.origemid = "G";
+    ASSERT_TRUE(c.carregar());
+    c.definirModelo(ModeloDocumento::CarnePix);
+    c.chavepix->setText("loja@exemplo.com.br");
+    c.edNomeRecebedor->setText("PADARIA PÃO QUENTE");
+    c.edCidade->setText("SÃO PAULO");
+    c.edCEP->setText("01001000");
+    RelatorioPronto r;
+    // Incomplete receiver: told, the receiver boxes shown, nothing printed.
+    msgs->esperar(Tipo::Avisar, "Configure os dados do seu Pix.");
+    EXPECT_FALSE(c.prepararDocumento(&r));
+    EXPECT_FALSE(c.grupoPix->isHidden());
+    EXPECT_FALSE(QFile::exists(caminhoPrograma("temp_pix.db")));
+
+    c.edUF->setText("SP");
+    ASSERT_TRUE(c.prepararDocumento(&r));
+    // The typed receiver is kept for the next time.
+    EXPECT_EQ(carneCarregarDadosPix().cidade, "SÃO PAULO");
+
+    QStringList codigos;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lerpix");
+        db.setDatabaseName(caminhoPrograma("temp_pix.db"));
+        ASSERT_TRUE(db.open());
+        for (const auto& p : parcelas) {
+            QSqlQuery q(db);
+            q.prepare("SELECT \"codigo\" FROM \"codigopix\" WHERE \"id\" = ?");
+            q.addBindValue(p.id);
+            ASSERT_TRUE(q.exec() && q.next()) << p.id;
+            const QString codigo = q.value(0).toString();
+            const QString semCrc = codigo.left(codigo.size() - 4);
+            EXPECT_TRUE(semCrc.endsWith("6304")) << codigo.toStdString();
+            EXPECT_EQ(codigo.right(4), QString("%1").arg(crc16Pix(semCrc.toLatin1()), 4, 16, QChar('0')).toUpper());
+            EXPECT_EQ(campoPix(codigo, {"54"}), p.valorPix) << codigo.toStdString();
+            EXPECT_EQ(campoPix(codigo, {"62", "05"}), p.txid);
+            EXPECT_EQ(campoPix(codigo, {"26", "01"}), "loja@exemplo.com.br");
+            EXPECT_EQ(campoPix(codigo, {"59"}), "PADARIA PAO QUENTE");
+            codigos << codigo;
+        }
+        EXPECT_EQ(campoPix(codigos[1], {"26", "02"}), "Conta de 10/02/2025");
+    }
+    QSqlDatabase::removeDatabase("lerpix");
+
+    const QString pdf = pasta() + "carnepix.pdf";
+    QString erro;
+    ASSERT_TRUE(salvarRelatorioPDF(r, pdf, &erro)) << erro.toStdString();
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    // The copy-and-paste text may wrap in its cell.
+    QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    texto.remove(QRegularExpression("\\s"));
+    for (QString codigo : codigos) EXPECT_TRUE(texto.contains(codigo.remove(' '))) << texto.toStdString();
+    // Each coupon shows its QR code.
+    QProcess imagens;
+    imagens.start("pdfimages", {"-list", pdf});
+    ASSERT_TRUE(imagens.waitForFinished(30000));
+    const QStringList lista = QString::fromUtf8(imagens.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_GE(lista.size() - 2, 3) << lista.join('\n').toStdString();
 }
 
 TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
