@@ -7,6 +7,7 @@
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uImpressaoTermica.h"
+#include "sales/windows/uPDVTela.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -91,4 +92,5 @@ void registrarJanelasVendas()
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
     };
+    registrarJanelasPDV();
 }
