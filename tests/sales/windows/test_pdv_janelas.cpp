@@ -4,6 +4,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
+#include "sales/funcaoImpressoraCupom.h"
 #include "sales/funcaoPDV.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosLancamento.h"
@@ -88,12 +89,14 @@ TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
     QString oferta;
     pagar(Qt::Key_F4, "6", &oferta);
     EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
-    EXPECT_EQ(oferta, "CARTÃO DE DÉBITO 15");
+    EXPECT_EQ(oferta, QString::fromUtf8("CARTÃO DE DÉBITO 15"));
     EXPECT_EQ(tela->edTotalRestante->text(), floatParaMoeda(9));
     pagar(Qt::Key_F1, QString(), &oferta);
     EXPECT_EQ(oferta, "DINHEIRO 9");
     EXPECT_EQ(tela->ExibeFinanceiro->modelo()->linhas(), 2);
 
+    // A printer chosen before: the receipt does not stop to ask for one.
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, "recibos"));
     bool recibo = false;
     quandoAbrirModal<TformComerciosCupom>([&](TformComerciosCupom* c) {
         recibo = c->comercioid == venda && c->OrigemID == "CupomNaoFiscal0";
@@ -107,7 +110,7 @@ TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
     EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
     EXPECT_NE(tela->comercioid, venda);
     EXPECT_EQ(tela->GridItens->modelo()->linhas(), 0);
-    EXPECT_EQ(tela->edPessoa->text(), "* NÃO INFORMADO *");
+    EXPECT_EQ(tela->edPessoa->text(), QString::fromUtf8("* NÃO INFORMADO *"));
 }
 
 // Delete on a line asks, then removes it (status -1, who and when in its description) and the
