@@ -72,8 +72,10 @@ double lerCodigo(TformPDVTela* tela, const QString& codigo, benchmark::State& es
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(tela->edPesquisa, &enter);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (tela->GridItens->modelo()->linhas() != antes + 1)
-        estado.SkipWithError(qPrintable("linha não incluída: " + codigo + " " + tela->edPesquisa->text()));
+    if (tela->GridItens->modelo()->linhas() != antes + 1) {
+        std::fprintf(stderr, "linha não incluída: %s %s\n", qPrintable(codigo), qPrintable(tela->edPesquisa->text()));
+        estado.SkipWithError("linha não incluída");
+    }
     return ms;
 }
 
@@ -110,12 +112,22 @@ void BM_VendaPDV(benchmark::State& estado)
         p.categoria = QStringLiteral("VENDAS DINHEIRO");
         p.formadepagamento = QString::fromLatin1(kFormaDinheiro);
         p.caixaid = QStringLiteral("C1");
+        p.descricao = descricaoPagamento(p.formadepagamento, p.comercioid, QStringLiteral("BANCADA"));
         p.valor = tela->total - tela->totallancado;
         p.notas = std::ceil(p.valor / 10.0) * 10.0;
         QString erro;
-        if (!gravarPagamento(p, &erro)) estado.SkipWithError(qPrintable("pagamento: " + erro));
+        if (!gravarPagamento(p, &erro)) {
+            std::fprintf(stderr, "pagamento recusado: %s\n", qPrintable(erro));
+            estado.SkipWithError("pagamento recusado");
+            break;
+        }
         tela->calcularTotais();
-        if (finalizarComercio(tela->comercioid) != ResultadoComercio::Concluido) estado.SkipWithError("venda não finalizada");
+        if (finalizarComercio(tela->comercioid) != ResultadoComercio::Concluido) {
+            std::fprintf(stderr, "venda %d não finalizada: total %.2f, pago %.2f, linhas %d\n", vendas, tela->total,
+                         tela->totallancado, tela->GridItens->modelo()->linhas());
+            estado.SkipWithError("venda não finalizada");
+            break;
+        }
         tela->comercioid.clear();
         tela->pdvCaixaLivre();
         estado.SetIterationTime(t.nsecsElapsed() / 1e9);
@@ -149,7 +161,7 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "%d itens gravados em %.1f s\n", kItens, t.elapsed() / 1e3);
     benchmark::RegisterBenchmark("VendaPDV/5_linhas_dinheiro", BM_VendaPDV)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kVendas);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("QV_BENCH_VENDAS") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_VENDAS") : kVendas);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

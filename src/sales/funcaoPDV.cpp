@@ -57,8 +57,10 @@ bool pdvNovaVenda(const QString& comercioId, QString* erro)
 
 ConsultaSQL pdvConsultaItens(const QString& comercioId)
 {
-    return {QStringLiteral("SELECT \"comerciositens\".* FROM \"comerciositens\" WHERE \"comercioid\" = ? "
-                           "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\""),
+    // The columns the screen uses: the counter reloads them after every scan.
+    return {QStringLiteral("SELECT \"id\", \"precoid\", \"tipo\", \"descricao\", \"quantidade\", \"vendaunitario\", "
+                           "\"vendatotal\", \"compratotal\", \"datainclusao\" FROM \"comerciositens\" WHERE "
+                           "\"comercioid\" = ? AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\""),
             {comercioId, kTipoLinhaInsumo}};
 }
 
@@ -75,24 +77,23 @@ ConsultaSQL pdvConsultaLancamentos(const QString& comercioId)
 
 double TotaisPDV::restante() const { return arredondarDinheiro(total - totallancado); }
 
-TotaisPDV pdvCalcularTotais(const QString& comercioId, bool* ok, QString* erro)
+TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar, bool* ok, QString* erro)
 {
     TotaisPDV t;
     if (ok) *ok = true;
     const QSqlDatabase db = formBanco().Banco();
-    const auto falhou = [&](const QSqlQuery& q) {
+    const auto falhou = [&](const QString& texto) {
         if (ok) *ok = false;
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, texto);
         return t;
     };
-    // Only an open sale is stored again; the call is a no-op for the others.
-    comercioCalcularTotais(comercioId);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT \"tipo\", \"status\", \"subtotal\", \"desconto\", \"acrescimo\", \"servico\", "
-                             "\"frete\", \"total\", \"pessoaid\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
+                             "\"frete\", \"total\", \"pessoaid\", \"chavenfe\", \"comanda\" FROM \"comercios\" "
+                             "WHERE \"id\" = ?"));
     q.addBindValue(comercioId);
-    if (!q.exec()) return falhou(q);
+    if (!q.exec()) return falhou(q.lastError().text());
     if (!q.next()) return t;
     t.existe = true;
     t.tipo = q.value(0).toInt();
@@ -102,27 +103,36 @@ TotaisPDV pdvCalcularTotais(const QString& comercioId, bool* ok, QString* erro)
     t.acrescimo = q.value(4).toDouble();
     t.servico = q.value(5).toDouble();
     t.frete = q.value(6).toDouble();
-    t.total = t.status == kStatusComercioAberto
-                  ? arredondarDinheiro(t.subtotal + t.acrescimo + t.frete + t.servico - t.desconto)
-                  : q.value(7).toDouble();
+    t.total = q.value(7).toDouble();
     t.pessoaid = q.value(8).toString().trimmed();
     t.chavenfe = q.value(9).toString().trimmed();
 
-    QSqlQuery c(db);
-    c.setForwardOnly(true);
-    c.prepare(QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
-                             "AND COALESCE(\"tipo\", 0) <> ?"));
-    c.addBindValue(comercioId);
-    c.addBindValue(kTipoLinhaInsumo);
-    if (!c.exec()) return falhou(c);
-    if (c.next()) t.linhas = c.value(0).toInt();
-
-    bool lidos = true;
-    const QList<LancamentoComercio> lancamentos = lerLancamentosComercio(db, comercioId, &lidos);
-    if (!lidos) {
-        if (ok) *ok = false;
-        definirErro(erro, QStringLiteral("Não foi possível ler os lançamentos da venda."));
+    bool lidas = true;
+    QString motivo;
+    const QList<LinhaTotalComercio> linhas = lerLinhasTotaisComercio(db, comercioId, &lidas, &motivo);
+    if (!lidas) return falhou(motivo);
+    t.linhas = linhas.size();
+    if (t.status == kStatusComercioAberto) {
+        EntradaTotaisComercio e;
+        e.tipo = t.tipo;
+        e.comanda = q.value(10).toInt();
+        e.desconto = t.desconto;
+        e.acrescimo = t.acrescimo;
+        e.frete = t.frete;
+        e.servico = t.servico;
+        e.linhas = linhas;
+        const TotaisComercio c = calcularTotaisComercio(e);
+        t.subtotal = arredondarDinheiro(c.subtotal);
+        t.total = arredondarDinheiro(t.subtotal + t.acrescimo + t.frete + t.servico - t.desconto);
+        if (gravar) {
+            bool gravou = true;
+            comercioGravarTotais(db, comercioId, e, &gravou, &motivo);
+            if (!gravou) return falhou(motivo);
+        }
     }
+
+    const QList<LancamentoComercio> lancamentos = lerLancamentosComercio(db, comercioId, &lidas);
+    if (!lidas) return falhou(QStringLiteral("Não foi possível ler os lançamentos da venda."));
     t.totallancado = comercioTotalLancado(t.tipo, lancamentos);
     return t;
 }

@@ -35,8 +35,10 @@ bool pdvNovaVenda(const QString& comercioId, QString* erro = nullptr);
 ConsultaSQL pdvConsultaItens(const QString& comercioId);
 ConsultaSQL pdvConsultaLancamentos(const QString& comercioId);
 
-// The sale's money as the screen shows it. An open sale's subtotal and total are stored
-// again first (lines may have come from elsewhere); a closed one keeps its amounts.
+// The sale's money as the screen shows it, from the stored lines and entries. With gravar an
+// open sale's subtotal and total are stored too (one write); a scan only shows them, since
+// every step that goes on from the lines (payments, the finish) stores them first. A closed
+// sale keeps its amounts.
 struct TotaisPDV
 {
     bool existe = false;
@@ -54,7 +56,7 @@ struct TotaisPDV
     QString chavenfe;
     double restante() const;
 };
-TotaisPDV pdvCalcularTotais(const QString& comercioId, bool* ok = nullptr, QString* erro = nullptr);
+TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar = true, bool* ok = nullptr, QString* erro = nullptr);
 
 // What the amounts typed into the totals boxes store on an open sale (stamped); false with erro.
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,

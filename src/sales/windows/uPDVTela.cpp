@@ -7,6 +7,7 @@
 #include "core/mensagens.h"
 #include "core/menu/funcaoComandosMenu.h"
 #include "core/records/funcaoObterNomeID.h"
+#include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/formatoRegional.h"
@@ -293,7 +294,7 @@ bool TformPDVTela::eventFilter(QObject* alvo, QEvent* e)
 
 void TformPDVTela::pdvCarregarCabecalho()
 {
-    m_totais = pdvCalcularTotais(comercioid);
+    m_totais = pdvCalcularTotais(comercioid, false);
     lbId->setText(comercioid);
 }
 
@@ -311,12 +312,12 @@ void TformPDVTela::pdvCarregarVenda()
         return;
     }
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
-    pdvCarregarCabecalho();
+    lbId->setText(comercioid);
     pdvCarregarItens();
     pdvCarregarLancamentos();
+    calcularTotais(false);
     if (m_totais.pessoaid.isEmpty()) edPessoa->setText(kNaoInformado);
     else edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), m_totais.pessoaid, kNaoInformado));
-    calcularTotais();
     aplicarEstado();
 }
 
@@ -354,7 +355,7 @@ void TformPDVTela::pdvCaixaLivre()
     pdvCarregarCabecalho();
     pdvCarregarItens();
     ExibeFinanceiro->recarregar(pdvConsultaLancamentos(comercioid));
-    calcularTotais();
+    calcularTotais(false);
     aplicarEstado();
 }
 
@@ -376,11 +377,11 @@ void TformPDVTela::aplicarEstado()
     if (!fechando) edPesquisa->setFocus();
 }
 
-void TformPDVTela::calcularTotais()
+void TformPDVTela::calcularTotais(bool gravar)
 {
     bool ok = true;
     QString erro;
-    const TotaisPDV t = pdvCalcularTotais(comercioid, &ok, &erro);
+    const TotaisPDV t = pdvCalcularTotais(comercioid, gravar, &ok, &erro);
     const bool aberta = !t.existe || t.status == kStatusComercioAberto;
     m_totais = t;
     totallancado = t.totallancado;
@@ -390,6 +391,12 @@ void TformPDVTela::calcularTotais()
         total = t.total;
         edTotalRestante->setText(textoMoeda(total - totallancado));
     }
+    exibirTotais();
+}
+
+void TformPDVTela::exibirTotais()
+{
+    const TotaisPDV& t = m_totais;
     edSubtotal->setText(textoMoeda(t.subtotal));
     edDesconto->setText(textoMoeda(t.desconto));
     edAcrescimo->setText(textoMoeda(t.acrescimo));
@@ -397,6 +404,28 @@ void TformPDVTela::calcularTotais()
     edFrete->setText(textoMoeda(t.frete));
     edTotal->setText(textoMoeda(total));
     lbSubtotalItens->setText(QStringLiteral("Sub-total: ") + textoMoeda(t.subtotal));
+}
+
+void TformPDVTela::totaisDaGrade()
+{
+    if (!m_totais.existe || m_totais.status != kStatusComercioAberto) return calcularTotais(false);
+    EntradaTotaisComercio e;
+    e.tipo = m_totais.tipo;
+    e.desconto = m_totais.desconto;
+    e.acrescimo = m_totais.acrescimo;
+    e.frete = m_totais.frete;
+    e.servico = m_totais.servico;
+    const ModeloConsulta* m = GridItens->modelo();
+    for (int i = 0; i < m->linhas(); ++i)
+        e.linhas.append({m->valor(i, "vendatotal").toDouble(), m->valor(i, "compratotal").toDouble()});
+    const TotaisComercio c = calcularTotaisComercio(e);
+    m_totais.linhas = m->linhas();
+    m_totais.subtotal = arredondarDinheiro(c.subtotal);
+    m_totais.total = arredondarDinheiro(m_totais.subtotal + e.acrescimo + e.frete + e.servico - e.desconto);
+    subtotal = m_totais.subtotal;
+    total = m_totais.total;
+    edTotalRestante->setText(textoMoeda(total - totallancado));
+    exibirTotais();
 }
 
 void TformPDVTela::gravarAjustes()
@@ -427,7 +456,11 @@ void TformPDVTela::mostrarLinhaAtual()
     lbQuantidade->setText(localeBR().toString(GridItens->valorAtual("quantidade").toDouble(), 'f', 3));
     lbValor->setText(textoMoeda(GridItens->valorAtual("vendaunitario").toDouble()));
     lbTotalLinha->setText(textoMoeda(GridItens->valorAtual("vendatotal").toDouble()));
-    const QString item = obterItemIdPreco(formBanco().Banco(), GridItens->valorAtual("precoid").toString());
+    const QString preco = GridItens->valorAtual("precoid").toString();
+    auto achado = m_itemDoPreco.constFind(preco);
+    if (achado == m_itemDoPreco.constEnd())
+        achado = m_itemDoPreco.insert(preco, obterItemIdPreco(formBanco().Banco(), preco));
+    const QString item = achado.value();
     const QPixmap foto(item.isEmpty() ? QString() : itemCaminhoFoto(item));
     if (foto.isNull()) imgFoto->clear();
     else imgFoto->setPixmap(foto.scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -452,7 +485,7 @@ void TformPDVTela::edPesquisaEnter()
         GridItens->definirLinhaAtual(GridItens->modelo()->linhas() - 1);
         mostrarLinhaAtual();
     }
-    calcularTotais();
+    totaisDaGrade();
 }
 
 bool TformPDVTela::vendaAberta() const { return !m_totais.existe || m_totais.status == kStatusComercioAberto; }
@@ -600,6 +633,7 @@ void TformPDVTela::executar(AcaoPDV acao)
     switch (acao) {
     case AcaoPDV::FecharTela:
         mensagens().informar(QStringLiteral("Ações para cancelamento de venda..."));
+        calcularTotais(); // the open sale keeps its amounts stored for whoever opens it next
         reject();
         return;
     case AcaoPDV::Voltar:

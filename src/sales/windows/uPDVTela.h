@@ -2,6 +2,7 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/funcaoPDV.h"
 
+#include <QHash>
 #include <QString>
 
 class QAction;
@@ -101,7 +102,8 @@ public:
 
     // The key map; true when the key was bound.
     bool tratarTecla(int tecla);
-    void calcularTotais();
+    // The totals shown; with gravar the open sale's subtotal and total are stored as well.
+    void calcularTotais(bool gravar = true);
     void edPesquisaEnter();
     void edPessoaDblClick();
     void editarItem();
@@ -137,6 +139,10 @@ private:
     void aplicarEstado();
     void aplicarBotoesPagamento();
     void mostrarLinhaAtual();
+    // After a scan: the new line's money from the lines just reloaded and the amounts already
+    // read, without another trip to the database.
+    void totaisDaGrade();
+    void exibirTotais();
     void gravarAjustes();
     bool vendaAberta() const;
     bool exigirVendaAberta();
@@ -151,6 +157,7 @@ private:
     void imprimirCupom();
 
     TotaisPDV m_totais;
+    QHash<QString, QString> m_itemDoPreco; // for the photo of the current line
     QTimer* m_relogio;
 };
 

@@ -188,3 +188,40 @@ TEST_F(PDVJanela, Esc)
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(doc(venda)["status"].toInt(), 0);
 }
+
+// The keys on the screen itself: on a busy register F1 ticks automatic inclusion, F3 goes to
+// the code box, F7, F8 and F11 do nothing; on the payment page of an unpaid sale each payment
+// key opens the payment dialog with its method and the amount still due.
+TEST_F(PDVJanela, TeclasNaTela)
+{
+    ler("7891");
+    ASSERT_EQ(tela->caixaStatus, kCaixaOcupado);
+    const bool automatico = tela->CheckformComerciosFormularioAutoClose->isChecked();
+    tela->tratarTecla(Qt::Key_F1);
+    EXPECT_NE(tela->CheckformComerciosFormularioAutoClose->isChecked(), automatico);
+    for (int tecla : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F9}) {
+        tela->tratarTecla(tecla);
+        EXPECT_EQ(tela->caixaStatus, kCaixaOcupado) << tecla;
+    }
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(tela->paginas->currentWidget(), tela->TabFinanceiro);
+    EXPECT_EQ(tela->lbStatus->text(), "FECHAMENTO DE VENDA");
+
+    const struct
+    {
+        int tecla;
+        const char* forma;
+    } casos[] = {{Qt::Key_F1, "DINHEIRO 5"},
+                 {Qt::Key_F2, "PIX 5"},
+                 {Qt::Key_F3, "CARTÃO DE CRÉDITO 5"},
+                 {Qt::Key_F4, "CARTÃO DE DÉBITO 5"}};
+    for (const auto& c : casos) {
+        QString visto;
+        quandoAbrirModal<TformComerciosLancamento>(
+            [&](TformComerciosLancamento* d) { visto = d->formadepagamento + " " + d->edValor->text(); });
+        tela->tratarTecla(c.tecla);
+        EXPECT_EQ(visto, QString::fromUtf8(c.forma)) << c.tecla;
+    }
+    EXPECT_EQ(contar("lancamentos"), 0);
+}
