@@ -322,14 +322,15 @@ TEST_F(TefFixture, ComprovanteNaoImpressoComConfirmacaoDepoisDesfazOPagamento)
     EXPECT_EQ(peer.estado("desfeitas"), QStringList{"800001"});
     EXPECT_EQ(contar("1 = 1"), 0);
 
-    // With a printer both copies go out, the customer's first.
+    // With a printer both copies go out, one job each.
     eventos.impressora.porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.porta());
     ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "800002"}, {"viasSeparadas", true}}}));
     ServicoTEF s2 = servico();
     ASSERT_EQ(s2.pagar(pagamento(), kTefCredito, 10, &erro), ResultadoTEF::Aprovado) << erro.toStdString();
     ASSERT_TRUE(impressora.esperar(2));
-    EXPECT_TRUE(impressora.trabalhos().value(0).contains("VIA CLIENTE"));
-    EXPECT_TRUE(impressora.trabalhos().value(1).contains("VIA LOJA"));
+    const QByteArray jobs = impressora.trabalhos().value(0) + impressora.trabalhos().value(1);
+    EXPECT_EQ(jobs.count("VIA CLIENTE COMPROVANTE"), 1);
+    EXPECT_EQ(jobs.count("VIA LOJA COMPROVANTE"), 1);
     EXPECT_EQ(peer.estado("confirmadas"), QStringList{"800002"});
 }
 

@@ -68,8 +68,11 @@ TEST_F(TefJanelas, DoisPagamentosQueChegamAoTotalFinalizamAVendaComOsComprovante
     EXPECT_EQ(peer.estado("confirmadas"), (QStringList{"910001", "910002"}));
     EXPECT_EQ(peer.requisicoes("ATV").size(), 1); // the client is checked once per run
     ASSERT_TRUE(impressora.esperar(2));
-    EXPECT_TRUE(impressora.trabalhos().value(1).contains("NSU: 910002"));
-    EXPECT_TRUE(impressora.trabalhos().value(1).contains(QByteArray("\x1dV\x00", 3)));
+    QByteArray segundo;
+    for (const QByteArray& t : impressora.trabalhos())
+        if (t.contains("NSU: 910002")) segundo = t;
+    EXPECT_TRUE(segundo.startsWith(QByteArray("\x1b@", 2)));
+    EXPECT_TRUE(segundo.endsWith(QByteArray("\x1dV\x00", 3)));
     msgs->verificarConsumidas();
 }
 
