@@ -391,3 +391,19 @@ TEST_F(TefFixture, ImpressoraPosGravaEmArquivo)
     c.porta = "TCP:127.0.0.1:notaporta";
     EXPECT_FALSE(imprimirPos("A", c, &erro));
 }
+
+TEST(ImpressoraPosFila, TrabalhoCruNaFilaChegaComOsComandosEscPos)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString fila = QStringLiteral("termica-cozinha");
+    ASSERT_TRUE(filasImpressaoTeste().contains(fila));
+    ConfigImpressoraPos c;
+    c.porta = "RAW:" + fila;
+    const QString marcador = "TEF" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString erro;
+    ASSERT_TRUE(imprimirPos("</zera><n>" + marcador + "</n>\n</corte_total>", c, &erro)) << erro.toStdString();
+    const QString texto = esperarTrabalhoImpressao(fila, marcador);
+    ASSERT_FALSE(texto.isEmpty());
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("\x1b@"))) << texto.left(20).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("\x1b!\x08") + marcador));
+}
