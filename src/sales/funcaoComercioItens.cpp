@@ -105,7 +105,7 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
 }
 
 bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro)
+                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -121,6 +121,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
     while (q.next()) {
         // Each ingredient on its own: only what the register keeps in stock is consumed.
         if (q.value(5).toInt() != 1) continue;
+        if (somente && !somente->contains(q.value(0).toString())) continue;
         const double qtd = arredondarQuantidade(q.value(1).toDouble() * quantidade);
         const double compra = q.value(2).toDouble();
         const double venda = q.value(3).toDouble();

@@ -6,6 +6,7 @@
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
+#include "sales/windows/uComerciosPreco.h"
 #include "sales/windows/uImpressaoTermica.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ void registrarJanelasVendas()
         escolha.exec();
         return escolha.ItemSelecionado;
     };
+    registrarDialogoLinha();
     // The tickets of the lines not printed yet, without showing the receipt window.
     ganchos().vendas.imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
         TformComerciosCupom cupom(QApplication::activeWindow());
