@@ -2,6 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
+#include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
@@ -147,8 +148,16 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
                        {"datainclusao", agora}});
     }
     q.finish();
-    for (const QVariantMap& l : linhas)
+    QStringList diagnostico;
+    if (linhas.isEmpty()) diagnostico << QStringLiteral("Nenhum insumo encontrado para o preco #") + precoId;
+    for (const QVariantMap& l : linhas) {
         if (inserirLinha(db, kLinhas, l, erro).isEmpty()) return false;
+        diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
+    }
+    if (SessaoGlobal.modoProducao.load() == 0)
+        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + q.lastQuery() + QStringLiteral("\r\n") +
+                      diagnostico.join(QStringLiteral("\r\n")),
+                  QStringLiteral("loginsumo"), QStringLiteral("\\"));
     return true;
 }
 

@@ -9,6 +9,9 @@
 #include "core/text/funcaoMoeda.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 
@@ -293,6 +296,18 @@ TEST_F(Pizzaria, InsumosPorIngredienteETipo)
         executar("DELETE FROM \"itensinsumos\" WHERE \"id\" = 'r1cal'");
         insumo("r1cal", "pcal", "pore", 0.01);
     }
+    // A price without a recipe writes nothing; outside production the diagnostic log says so.
+    logAtivo = 1;
+    ASSERT_EQ(gravar(linha("lq", "que")), ResultadoLinha::Gravada);
+    logAtivo = 0;
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"linhaorigemid\" = 'lq'").toInt(), 0);
+    QString diagnostico;
+    for (const QFileInfo& f : QDir(caminho("logs")).entryInfoList({"loginsumo_idLog_*.txt"}, QDir::Files)) {
+        QFile arquivo(f.filePath());
+        if (arquivo.open(QIODevice::ReadOnly)) diagnostico += QString::fromUtf8(arquivo.readAll());
+    }
+    EXPECT_TRUE(diagnostico.contains("Nenhum insumo encontrado para o preco #pque")) << diagnostico.toStdString();
+
     LinhaPrecoComercio semQueijo = linha("l9", "cal");
     semQueijo.insumosMantidos = QStringList{"pore"};
     ASSERT_EQ(gravar(semQueijo), ResultadoLinha::Gravada);

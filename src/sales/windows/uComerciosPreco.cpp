@@ -211,7 +211,7 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     TimerPesar = new QTimer(this);
     TimerPesar->setInterval(2000);
 
-    for (QLineEdit* campo : {edQuantidade, edVrUnitario, edValorTotal}) {
+    for (QLineEdit* campo : {edQuantidade, edVrUnitario, edValorTotal, edNome}) {
         manterEventosProprios(campo, EventoCampo::Enter);
         campo->installEventFilter(this);
     }
@@ -250,6 +250,12 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
         if (m_carregando || abas->widget(indice) != TabComplementos || !isVisible()) return;
         mostrarComplemento = true;
         btnSalvarClick();
+        // Back where the line is typed when the chooser was closed without confirming.
+        if (isVisible()) {
+            m_carregando = true;
+            abas->setCurrentWidget(TabPrincipal);
+            m_carregando = false;
+        }
     });
     connect(TimerBarras, &QTimer::timeout, this, [this] {
         TimerBarras->stop();
@@ -623,13 +629,15 @@ bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
         auto* k = static_cast<QKeyEvent*>(evento);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && (objeto == edQuantidade || objeto == edVrUnitario || objeto == edValorTotal || objeto == memoobs ||
-                      objeto == GridPrecos)) {
+                      objeto == GridPrecos || objeto == edNome)) {
             if (!m_item.precos.isEmpty()) confirmarDoCampo();
             return true;
         }
         if ((objeto == edQuantidade || objeto == edVrUnitario) &&
             teclaNumericaRecusada(static_cast<QLineEdit*>(objeto), k))
             return true;
+    } else if (evento->type() == QEvent::FocusIn && objeto == edQuantidade) {
+        QTimer::singleShot(0, edQuantidade, [this] { edQuantidade->selectAll(); });
     } else if (evento->type() == QEvent::MouseButtonDblClick) {
         if (objeto == edAnimal) edAnimalDblClick();
         if (objeto == edEquipamento) edEquipamentoDblClick();

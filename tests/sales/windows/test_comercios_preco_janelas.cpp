@@ -3,6 +3,7 @@
 #include "sales/comercioDeTeste.h"
 #include "sales/funcaoBalancaEtiqueta.h"
 #include "sales/windows/funcaoComercioEntradaItens.h"
+#include "sales/windows/uComerciosDivisao.h"
 #include "sales/windows/uComerciosPreco.h"
 #include "sales/windows/uComerciosPrecoComplementos.h"
 #include "support/janelasTeste.h"
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace {
@@ -229,4 +232,48 @@ TEST_F(PrecoJanela, PeloGancho)
     p.confirmarSozinho = true;
     EXPECT_TRUE(abrirDialogoLinhaComercio(nullptr, p));
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l1")["quantidade"].toDouble(), 2);
+}
+
+// Half-and-half is offered on sales of a category that allows it; F5 chooses the fractions and
+// the confirmation writes the header and its fractions.
+TEST_F(PrecoJanela, MeioAMeio)
+{
+    executar("INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\", \"meiominimo\") "
+             "VALUES ('PIZ', 'PIZZAS', 'produtos', 1, 2)");
+    for (const char* x : {"ca", "mu"}) produto(x, "E1", 1, 1, "PIZ");
+    executar("UPDATE \"itens\" SET \"categoriaid\" = 'PIZ' WHERE \"id\" = 'ipz'");
+    executar("UPDATE \"itensprecos\" SET \"nome\" = 'GRANDE'");
+    documento("o1", kTipoComercioOrcamento);
+    documento("k1", kTipoComercioCompra);
+    const struct
+    {
+        int meiominimo;
+        const char* doc;
+        int tipo;
+        bool oferecido;
+    } casos[] = {{2, "c1", kTipoComercioVenda, true},     {2, "o1", kTipoComercioOrcamento, false},
+                 {2, "k1", kTipoComercioCompra, false},   {1, "c1", kTipoComercioVenda, false},
+                 {0, "c1", kTipoComercioVenda, false}};
+    for (const auto& c : casos) {
+        executar("UPDATE \"categorias\" SET \"meiominimo\" = ? WHERE \"id\" = 'PIZ'", {c.meiominimo});
+        comDialogo(pedido("x", c.doc, c.tipo), [&](TformComerciosPreco* w) {
+            EXPECT_EQ(w->bntDivisao->isVisible(), c.oferecido) << c.meiominimo << " " << c.tipo;
+        });
+    }
+    executar("UPDATE \"categorias\" SET \"meiominimo\" = 2 WHERE \"id\" = 'PIZ'");
+    quandoAbrirModal<TformComerciosDivisao>([](TformComerciosDivisao* d) {
+        for (int i = 0; i < 2; ++i) {
+            d->GridDisponiveis->selectRow(0);
+            d->btnIncluirClick();
+        }
+        d->btnConfirmarClick();
+    });
+    comDialogo(pedido("h1"), [](TformComerciosPreco* w) {
+        teclaJanela(w, Qt::Key_F5);
+        EXPECT_TRUE(w->abas->isTabVisible(w->abas->indexOf(w->TabDivididos)));
+        EXPECT_EQ(w->GridDivisao->rowCount(), 2);
+        w->btnSalvarClick();
+    });
+    EXPECT_EQ(linhaSQL(banco(), "comerciositens", "h1")["tipo"].toInt(), 4);
+    EXPECT_EQ(linhas("\"agrupamento\" = 'h1' AND \"tipo\" = 1 AND \"quantidade\" = 0.5"), 2);
 }
