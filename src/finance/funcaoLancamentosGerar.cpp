@@ -131,7 +131,29 @@ bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro)
         return false;
     }
     const QList<QVariantMap> linhas = montarParcelas(s);
-    if (!gravarLancamentos(linhas, erro)) return false;
+    for (const QVariantMap& l : linhas)
+        if (!podeGravarLancamento(l, erro)) return false;
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return false;
+    }
+    for (const QVariantMap& l : linhas) {
+        // Stored as any entry is, except that every instalment keeps its own due date, also
+        // in a series of credits or debits.
+        QVariantMap campos = normalizarLancamento(l);
+        campos.insert("vencimento", l.value("vencimento"));
+        campos.insert("emissao", valorDataHora(db, l.value("emissao").toDateTime()));
+        if (inserirLinha(db, QStringLiteral("lancamentos"), campos, erro).isEmpty()) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        definirErro(erro, db.lastError().text());
+        db.rollback();
+        return false;
+    }
     if (ids)
         for (const QVariantMap& l : linhas) *ids << l.value("id").toString();
     return true;

@@ -62,7 +62,7 @@ FalhaSerie validarSerie(const SerieParcelas& s);
 QList<QVariantMap> montarParcelas(const SerieParcelas& s);
 
 // Checks and writes every instalment in one transaction (each checked as any entry is: an
-// open register among them). The new ids in ids. False with the reason in erro; nothing
+// open register among them); each keeps its own due date, whatever the operation. The new ids in ids. False with the reason in erro; nothing
 // written then.
 bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro = nullptr);
 

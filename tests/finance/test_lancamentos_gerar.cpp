@@ -169,6 +169,14 @@ TEST_F(SerieParcelasBanco, GeraASerieInteiraNumaTransacao)
         EXPECT_TRUE(r[i].value("dataupdate").toDateTime().isValid());
     }
 
+    // A series of credits keeps its schedule too.
+    SerieParcelas d = serie();
+    d.origemid = "SERIE3";
+    d.operacao = kOperacaoCredito;
+    ASSERT_TRUE(gerarParcelas(d, nullptr, &erro)) << erro.toStdString();
+    EXPECT_EQ(valor("SELECT MAX(\"vencimento\") FROM \"lancamentos\" WHERE \"origemid\" = 'SERIE3'").toDate(),
+              QDate(2025, 5, 10));
+
     // 100,00 in 3 keeps every cent.
     SerieParcelas c = serie();
     c.origemid = "SERIE2";
