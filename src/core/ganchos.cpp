@@ -64,7 +64,7 @@ void limparGanchos()
     limparTodos(g.assistente.abrirEmpresa, g.assistente.abrirMigracao);
     limparTodos(g.inicial.passesSchema, g.inicial.loginFuncionario, g.inicial.exigirEmpresa, g.inicial.abrirAssistente,
                 g.inicial.sincronizarEmpresas, g.inicial.abrirMeusDados, g.inicial.carregarBotaoInicial,
-                g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes);
+                g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes, g.inicial.concluirPendenciasTEF);
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
     limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos,
@@ -76,6 +76,7 @@ void limparGanchos()
     limparTodos(g.vendas.abrirDialogoLinha, g.vendas.mesclarComercios, g.vendas.emitirNotaFiscal);
     limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
                 g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
+    limparTodos(g.vendas.escolherAnimal);
     limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
                 g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem,
                 g.financeiro.atualizarLancamentosComercio);

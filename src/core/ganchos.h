@@ -186,6 +186,8 @@ struct Ganchos
         Gancho<void()> ocultarMenus{"inicial.ocultarMenus"};
         // The update check (starts its own task).
         Gancho<void()> verificarAtualizacoes{"inicial.verificarAtualizacoes"};
+        // Concludes the card payments a previous run left approved and unconfirmed.
+        Gancho<void()> concluirPendenciasTEF{"inicial.concluirPendenciasTEF"};
     } inicial;
 
     // The background cloud sync: one cycle's work (pull the companies, pull every table, push
@@ -302,6 +304,9 @@ struct Ganchos
         // the payment.
         Gancho<void(QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor)> pagarComSaldo{
             "vendas.pagarComSaldo"};
+        // The animal picker of the farm module (modal), for the origin of a production line:
+        // answers the picked animal's id (empty: none) and puts "<name> #<code>" in texto.
+        Gancho<QString(QWidget* pai, QString* texto)> escolherAnimal{"vendas.escolherAnimal"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled

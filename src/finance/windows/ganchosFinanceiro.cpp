@@ -4,12 +4,17 @@
 #include "finance/funcaoLancamentos.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "finance/windows/uCaixasPesquisa.h"
+#include "finance/windows/uComissao.h"
 #include "finance/windows/uLancamentosFormulario.h"
+#include "finance/windows/uLancamentosGerar.h"
+#include "finance/windows/uLancamentosModelos.h"
 #include "finance/windows/uLancamentosPesquisa.h"
 #include "finance/windows/uMercadoPagoConfig.h"
 #include "finance/windows/uMercadoPagoPagamento.h"
 #include "finance/windows/uStoneConfig.h"
 #include "finance/windows/uStonePagamento.h"
+#include "finance/windows/uTefConfig.h"
+#include "finance/windows/uTefPagamento.h"
 
 #include <QPointer>
 
@@ -74,4 +79,21 @@ void registrarJanelasFinanceiro()
                                    double valor, const QString& pessoa, int parcelas) {
         funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
     };
+    g.vendas.pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+                           std::function<void()> pagarDinheiro) {
+        return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
+    };
+    // The settings window lives for the run: the menu shows the same one every time.
+    g.menu.registrarJanela(QStringLiteral("TformTEFConfig"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return formTefConfig(pai); });
+    g.inicial.concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
+    // The instalment generator of the sale payments and of an item's finance tab.
+    g.vendas.gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
+    g.itens.gerarLancamentos = [](QWidget* pai, const QString& itemId) {
+        abrirGeradorParcelas(pai, {{QStringLiteral("itemid"), itemId}});
+    };
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosModelos"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformLancamentosModelos(pai); });
+    g.menu.registrarJanela(QStringLiteral("TformComissao"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformComissao(pai); });
 }
