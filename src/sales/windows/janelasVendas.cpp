@@ -4,6 +4,7 @@
 #include "core/ganchos.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uImpressaoTermica.h"
@@ -91,4 +92,5 @@ void registrarJanelasVendas()
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
     };
+    registrarJanelasComandas();
 }
