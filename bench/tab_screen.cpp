@@ -11,7 +11,9 @@
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
+#include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "sales/funcaoComandasAtendimento.h"
 #include "sales/windows/uComandasAtendimento.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
@@ -101,6 +103,30 @@ void BM_Atualizacao(benchmark::State& estado)
     estado.counters["ms_atualizacao"] = n ? soma / n : 0;
     estado.counters["ms_maior_bloqueio"] = bloqueio;
 }
+
+// The query alone on the GUI thread's connection, every row read: what the pool thread spends.
+void BM_Consulta(benchmark::State& estado)
+{
+    double soma = 0;
+    int n = 0, linhas = 0;
+    for (auto _ : estado) {
+        QElapsedTimer t;
+        t.start();
+        ModeloConsulta m;
+        QString erro;
+        if (!m.abrir(formBanco().Banco(), consultaComandasAbertas("E1", OrdemComandas::Comanda), &erro)) {
+            estado.SkipWithError(qPrintable(erro));
+            break;
+        }
+        m.buscarTodas();
+        linhas = m.linhas();
+        estado.SetIterationTime(t.nsecsElapsed() / 1e9);
+        soma += t.nsecsElapsed() / 1e6;
+        ++n;
+    }
+    estado.counters["comandas"] = linhas;
+    estado.counters["ms_consulta"] = n ? soma / n : 0;
+}
 }
 
 int main(int argc, char** argv)
@@ -119,6 +145,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "%d vendas gravadas em %lld ms\n", kAbertas + kFechadas, t.elapsed());
 
     benchmark::RegisterBenchmark("ComandasAtendimento/atualizacao_300", BM_Atualizacao)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("ComandasAtendimento/consulta_300", BM_Consulta)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -32,15 +32,20 @@ bool emTransacao(const QSqlDatabase& banco, QString* erro, const std::function<b
 
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem)
 {
+    // Refreshed every few seconds: only the columns a card and the filter use, and the names
+    // and card barcodes joined once instead of looked up row by row.
     ConsultaSQL c;
     c.texto = QStringLiteral(
-        "SELECT c.*, c.\"abertura\" AS \"tempo\", c.\"id\" AS \"comercioid\", "
-        "(SELECT MAX(p.\"nome\") FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\" AND p.\"status\" = 1) AS \"pessoanome\", "
-        "(SELECT MAX(f.\"nome\") FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\" AND f.\"status\" = 1) "
-        "AS \"funcionarionome\", "
-        "(SELECT MAX(k.\"barras\") FROM \"comandas\" k WHERE k.\"numero\" = c.\"comanda\" AND k.\"empresaid\" = ? "
-        "AND k.\"status\" = 1) AS \"comandabarras\" "
-        "FROM \"comercios\" c WHERE c.\"status\" = ? AND c.\"tipo\" = ? AND c.\"empresaid\" = ?");
+        "SELECT c.\"id\", c.\"id\" AS \"comercioid\", c.\"empresaid\", c.\"tipo\", c.\"subtipo\", c.\"status\", "
+        "c.\"comanda\", c.\"identificacao\", c.\"pessoaid\", c.\"funcionarioid\", c.\"abertura\", "
+        "c.\"abertura\" AS \"tempo\", c.\"fechamento\", c.\"total\", p.\"nome\" AS \"pessoanome\", "
+        "f.\"nome\" AS \"funcionarionome\", k.\"barras\" AS \"comandabarras\" "
+        "FROM \"comercios\" c "
+        "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" AND p.\"status\" = 1 "
+        "LEFT JOIN \"pessoas\" f ON f.\"id\" = c.\"funcionarioid\" AND f.\"status\" = 1 "
+        "LEFT JOIN (SELECT \"numero\", MAX(\"barras\") AS \"barras\" FROM \"comandas\" WHERE \"empresaid\" = ? "
+        "AND \"status\" = 1 GROUP BY \"numero\") k ON k.\"numero\" = c.\"comanda\" "
+        "WHERE c.\"status\" = ? AND c.\"tipo\" = ? AND c.\"empresaid\" = ?");
     c.texto += ordem == OrdemComandas::Comanda ? QStringLiteral(" ORDER BY c.\"comanda\", c.\"abertura\" DESC")
                                                : QStringLiteral(" ORDER BY c.\"abertura\" DESC, c.\"comanda\"");
     c.valores = {empresaId, kStatusComercioAberto, kTipoComercioVenda, empresaId};

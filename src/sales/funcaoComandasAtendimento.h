@@ -11,9 +11,10 @@
 
 enum class OrdemComandas { Comanda, Abertura };
 
-// The card list: every column of the open sales of the company plus "tempo" (the opening),
-// "comercioid", "pessoanome", "funcionarionome" (the active person's name) and
-// "comandabarras" (the barcode of the company's active card of that number).
+// The card list: the open sales of the company with the columns the cards and the filter use
+// (id, comanda, identificacao, abertura, fechamento, total, the people, type and status) plus
+// "tempo" (the opening), "comercioid", "pessoanome", "funcionarionome" (the active person's
+// name) and "comandabarras" (the barcode of the company's active card of that number).
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem);
 
 // The first open sale on that tab number, empty when there is none (or on a database error).

@@ -2,8 +2,11 @@
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "sales/comercioDeTeste.h"
+#include "sales/funcaoComandas.h"
 #include "sales/funcaoPedidosOnline.h"
 #include "sales/windows/uComandasAtendimento.h"
+#include "sales/windows/uComandasPesquisa.h"
+#include "sales/windows/uEntregaPesquisa.h"
 #include "sales/windows/uPedidosOnline.h"
 #include "support/janelasTeste.h"
 
@@ -147,4 +150,49 @@ TEST_F(ComandasJanelas, MonitorDePedidos)
     EXPECT_EQ(m.modelo()->linhas(), 0);
     EXPECT_EQ(impressos, QStringList({"w1"}));
     m.reject();
+}
+
+// The card picker: a number typed and Enter picks the one card listed; a removed card is
+// never offered.
+TEST_F(ComandasJanelas, SeletorDeCartoesPorNumero)
+{
+    ASSERT_TRUE(gerarComandas(banco(), {"E1", 1, 12, "000"}));
+    executar("UPDATE \"comandas\" SET \"status\" = -1 WHERE \"numero\" = 11");
+    TformComandasPesquisa p;
+    p.modoPesquisa = 1;
+    ativarJanela(&p);
+    EXPECT_EQ(p.modelo()->linhas(), 11);
+    p.edPesquisa->setText("11");
+    teclaEnter(p.edPesquisa);
+    EXPECT_TRUE(p.itemSelecionado.isEmpty());
+    EXPECT_TRUE(p.isVisible());
+    p.edPesquisa->setText("012");
+    teclaEnter(p.edPesquisa);
+    EXPECT_EQ(p.itemSelecionado, idComandaGerada(12, "E1"));
+}
+
+// Delivery list: a sale without an address opens in the sale window when its map link is
+// asked for; done deliveries open the sale after the status is stored.
+TEST_F(ComandasJanelas, EntregasMapaEStatus)
+{
+    venda("semlink", 0);
+    venda("comanda", 7);
+    TformEntregaPesquisa e;
+    QStringList abertas;
+    e.abrirVenda = [&](const QString& id, bool) { abertas << id; };
+    ativarJanela(&e);
+    EXPECT_EQ(e.comerciosListados(), QStringList({"semlink"}));
+    e.checkIncluirComandas->click();
+    EXPECT_EQ(e.comerciosListados().size(), 2);
+    e.checkIncluirComandas->click();
+    msgs->esperar(Tipo::Avisar, "Não existe link do Google Maps");
+    e.abrirMapa();
+    EXPECT_EQ(abertas, QStringList({"semlink"}));
+    e.definirStatus(3);
+    EXPECT_EQ(valor("SELECT \"entregastatus\" FROM \"comercios\" WHERE \"id\" = 'semlink'").toInt(), 3);
+    EXPECT_EQ(abertas, QStringList({"semlink", "semlink"}));
+    e.rbStatus[2]->click(); // in transit: none
+    EXPECT_TRUE(e.comerciosListados().isEmpty());
+    EXPECT_EQ(e.lbTotal->text(), "Total: 0");
+    e.reject();
 }
