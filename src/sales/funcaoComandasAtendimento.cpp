@@ -36,8 +36,7 @@ ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas orde
     // and card barcodes joined once instead of looked up row by row.
     ConsultaSQL c;
     c.texto = QStringLiteral(
-        "SELECT c.\"id\", c.\"id\" AS \"comercioid\", c.\"empresaid\", c.\"tipo\", c.\"subtipo\", c.\"status\", "
-        "c.\"comanda\", c.\"identificacao\", c.\"pessoaid\", c.\"funcionarioid\", c.\"abertura\", "
+        "SELECT c.\"id\", c.\"id\" AS \"comercioid\", c.\"comanda\", c.\"identificacao\", c.\"abertura\", "
         "c.\"abertura\" AS \"tempo\", c.\"fechamento\", c.\"total\", p.\"nome\" AS \"pessoanome\", "
         "f.\"nome\" AS \"funcionarionome\", k.\"barras\" AS \"comandabarras\" "
         "FROM \"comercios\" c "

@@ -12,7 +12,7 @@
 enum class OrdemComandas { Comanda, Abertura };
 
 // The card list: the open sales of the company with the columns the cards and the filter use
-// (id, comanda, identificacao, abertura, fechamento, total, the people, type and status) plus
+// (id, comanda, identificacao, abertura, fechamento, total) plus
 // "tempo" (the opening), "comercioid", "pessoanome", "funcionarionome" (the active person's
 // name) and "comandabarras" (the barcode of the company's active card of that number).
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem);
