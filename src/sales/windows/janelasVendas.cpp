@@ -7,6 +7,7 @@
 #include "finance/funcaoTEF.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uComerciosPreco.h"
@@ -138,5 +139,6 @@ void registrarJanelasVendas()
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
     };
+    registrarJanelasComandas();
     registrarJanelasPDV();
 }
