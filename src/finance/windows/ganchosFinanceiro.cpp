@@ -10,6 +10,10 @@
 #include "finance/windows/uMercadoPagoPagamento.h"
 #include "finance/windows/uStoneConfig.h"
 #include "finance/windows/uStonePagamento.h"
+#include "finance/windows/uFiados.h"
+#include "finance/windows/uQuitarVarios.h"
+#include "finance/windows/uSaldoPessoaFormulario.h"
+#include "finance/windows/uSaldoPessoaPesquisa.h"
 
 #include <QPointer>
 
@@ -73,5 +77,30 @@ void registrarJanelasFinanceiro()
     g.vendas.pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
                                    double valor, const QString& pessoa, int parcelas) {
         funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
+    };
+    // A person's account: settling several entries, the prepaid balance, the credit-sale ledger.
+    g.menu.registrarJanela(QStringLiteral("TformQuitarVarios"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* j = new TformQuitarVarios(pai);
+        j->operacaodestino = p.value(QStringLiteral("operacaodestino"), 1).toInt();
+        return j;
+    });
+    g.menu.registrarJanela(QStringLiteral("TformSaldoPessoaPesquisa"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               auto* j = new TformSaldoPessoaPesquisa(pai);
+                               j->operacao = p.value(QStringLiteral("operacao"), kOperacaoRecargaSaldo).toInt();
+                               return j;
+                           });
+    g.pessoas.consultarSaldo = [](QWidget* pai, const QString& pessoaId) {
+        TformSaldoPessoaPesquisa j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    g.pessoas.verConta = [](QWidget* pai, const QString& pessoaId) {
+        TformFiados j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
+        saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
     };
 }
