@@ -314,3 +314,19 @@ TEST_F(Fiados, DescricaoDoConsumoDeUmaVenda)
               "Referente à venda por Saldo em Conta no Pedido: #V1\r\n2x PÃO R$ 3,00;");
     EXPECT_EQ(saldoDescricaoComercio("V9").toStdString(), "Referente à venda por Saldo em Conta no Pedido: #V9");
 }
+
+// A payment is written whole or not at all: the second settling row cannot be stored (its
+// description outgrows the column), so the first one is not kept either.
+TEST_F(Fiados, PagamentoEmUmaTransacao)
+{
+    compra("F1", 10, 1);
+    compra("F2", 10, 2);
+    executar("UPDATE \"lancamentos\" SET \"descricao\" = ? WHERE \"id\" = 'F2'", {QString(2490, QChar('X'))});
+    QString erro;
+    EXPECT_FALSE(quitarFiadosPessoa("P1", 2, {}, 20, {}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_EQ(contar("\"operacao\" = 1"), 0);
+    PedidoQuitarVarios p{"P1", kQuitarReceber, 20, "PIX", "RECEBIMENTO A PRAZO", {}, "", "C1"};
+    EXPECT_TRUE(quitarVarios(p, &erro).isEmpty());
+    EXPECT_EQ(contar("\"operacao\" = 1"), 0);
+}
