@@ -7,6 +7,7 @@
 #include "finance/funcaoTEF.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uComerciosPreco.h"
@@ -165,4 +166,5 @@ void registrarJanelasVendas()
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
     };
+    registrarJanelasComandas();
 }
