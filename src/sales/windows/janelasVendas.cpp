@@ -6,6 +6,7 @@
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
+#include "sales/windows/uComerciosMesclar.h"
 #include "sales/windows/uImpressaoTermica.h"
 
 #include <QApplication>
@@ -90,5 +91,21 @@ void registrarJanelasVendas()
         janela.tipoImpressao.clear();
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
+    };
+    // Merging other open documents into one, or copying a quote's lines into it.
+    ganchos().vendas.mesclarComercios = [](QWidget* pai, const QString& comercioOrigemId, const QString& acao) {
+        TformComerciosMesclar mesclar(pai);
+        mesclar.comercioorigemid = comercioOrigemId;
+        mesclar.acao = acao;
+        mesclar.exec();
+        return mesclar.mesclagemConcluida == 1;
+    };
+    // The default document after an approved TEF payment, through the sale window's commands.
+    ganchos().vendas.documentoAposTEF = [](QWidget* janelaVenda, const QString& documento) {
+        auto* venda = qobject_cast<TformComerciosFormulario*>(janelaVenda);
+        if (!venda) return;
+        if (documento == QLatin1String("NFCe")) venda->FinalizareImprimirNFCeClick();
+        else if (documento == QLatin1String("NFe")) venda->FinalizareImprimirNFeClick();
+        else if (documento == QLatin1String("NaoFiscal")) venda->btnFinalizarImprimirNaoFiscalClick();
     };
 }
