@@ -320,7 +320,7 @@ private:
     void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
                         const QString& mercadoPago);
     void executarDocumentoAposTEF();
-    // The commands' pieces (uComerciosFormularioComandos.cpp).
+    // The commands' helpers (uComerciosFormularioComandos.cpp).
     void montarComandos();
     void aplicarComandos();
     // Finalises without closing the window; true when the stored status is finalised after it.
