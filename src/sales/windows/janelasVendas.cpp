@@ -2,8 +2,11 @@
 
 #include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "core/data/uBanco.h"
+#include "core/mensagens.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uComerciosMesclar.h"
@@ -13,7 +16,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QVariantMap>
 
 namespace {
@@ -117,8 +119,15 @@ void registrarJanelasVendas()
     ganchos().vendas.documentoAposTEF = [](QWidget* janelaVenda, const QString& documento) {
         auto* venda = qobject_cast<TformComerciosFormulario*>(janelaVenda);
         if (!venda) return;
+        const bool nota = documento == QLatin1String("NFCe") || documento == QLatin1String("NFe");
+        if (nota && !ganchos().vendas.emitirNotaFiscal) {
+            mensagens().avisar(QStringLiteral("A emissão de %1 não está disponível nesta instalação.")
+                                   .arg(documento == QLatin1String("NFCe") ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
+            return;
+        }
         if (documento == QLatin1String("NFCe")) venda->FinalizareImprimirNFCeClick();
         else if (documento == QLatin1String("NFe")) venda->FinalizareImprimirNFeClick();
         else if (documento == QLatin1String("NaoFiscal")) venda->btnFinalizarImprimirNaoFiscalClick();
     };
+    registrarJanelasComandas();
 }
