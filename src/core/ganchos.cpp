@@ -76,6 +76,7 @@ void limparGanchos()
     limparTodos(g.vendas.abrirDialogoLinha, g.vendas.mesclarComercios, g.vendas.emitirNotaFiscal);
     limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
                 g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
+    limparTodos(g.vendas.escolherAnimal);
     limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
                 g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem,
                 g.financeiro.atualizarLancamentosComercio);

@@ -302,6 +302,9 @@ struct Ganchos
         // the payment.
         Gancho<void(QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor)> pagarComSaldo{
             "vendas.pagarComSaldo"};
+        // The animal picker of the farm module (modal), for the origin of a production line:
+        // answers the picked animal's id (empty: none) and puts "<name> #<code>" in texto.
+        Gancho<QString(QWidget* pai, QString* texto)> escolherAnimal{"vendas.escolherAnimal"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled

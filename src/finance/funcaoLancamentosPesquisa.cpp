@@ -11,7 +11,9 @@ namespace {
 const int kOrdemOperacoes[] = {kOperacaoCredito, kOperacaoDebito, kOperacaoTransferencia, kOperacaoReceber,
                                kOperacaoPagar, kOperacaoFechamento};
 
-QString casoOperacaoNome()
+}
+
+QString expressaoOperacaoNome()
 {
     // TRIM: the server answers a CASE of literals as blank-padded CHAR.
     QString t = QStringLiteral("TRIM(CASE l.\"operacao\"");
@@ -20,10 +22,11 @@ QString casoOperacaoNome()
     return t + QStringLiteral(" ELSE '") + rotuloOperacaoLista(kOperacaoNenhuma) + QStringLiteral("' END)");
 }
 
+namespace {
 const QString& selectLancamentos()
 {
     static const QString s =
-        QStringLiteral("SELECT l.*, ") + casoOperacaoNome() +
+        QStringLiteral("SELECT l.*, ") + expressaoOperacaoNome() +
         QStringLiteral(" AS \"operacaonome\", c.\"nome\" AS \"caixanome\", p.\"nome\" AS \"pessoanome\", "
                        "f.\"nome\" AS \"funcionarionome\", "
                        "COALESCE((SELECT SUM(q.\"valor\") FROM \"lancamentos\" q "

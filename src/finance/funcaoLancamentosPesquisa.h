@@ -30,6 +30,10 @@ struct FiltroLancamentos
     QString observacoes;
 };
 
+// The operation's name in the lists ('Contas a Receber', 'Desconhecido' ...) as an SQL
+// expression over the entries aliased "l".
+QString expressaoOperacaoNome();
+
 // The WHERE conditions of the filters over the entries aliased "l" (also what the balance
 // sheet receives).
 FiltroSQL condicoesLancamentos(const FiltroLancamentos& f);

@@ -2,6 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
+#include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
@@ -105,7 +106,7 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
 }
 
 bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro)
+                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -121,6 +122,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
     while (q.next()) {
         // Each ingredient on its own: only what the register keeps in stock is consumed.
         if (q.value(5).toInt() != 1) continue;
+        if (somente && !somente->contains(q.value(0).toString())) continue;
         const double qtd = arredondarQuantidade(q.value(1).toDouble() * quantidade);
         const double compra = q.value(2).toDouble();
         const double venda = q.value(3).toDouble();
@@ -146,8 +148,16 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
                        {"datainclusao", agora}});
     }
     q.finish();
-    for (const QVariantMap& l : linhas)
+    QStringList diagnostico;
+    if (linhas.isEmpty()) diagnostico << QStringLiteral("Nenhum insumo encontrado para o preco #") + precoId;
+    for (const QVariantMap& l : linhas) {
         if (inserirLinha(db, kLinhas, l, erro).isEmpty()) return false;
+        diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
+    }
+    if (SessaoGlobal.modoProducao.load() == 0)
+        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + q.lastQuery() + QStringLiteral("\r\n") +
+                      diagnostico.join(QStringLiteral("\r\n")),
+                  QStringLiteral("loginsumo"), QStringLiteral("\\"));
     return true;
 }
 

@@ -25,10 +25,13 @@ QString mensagemComercioFechado();
 // Writes, inside the caller's transaction on db, one ingredient-consumption line per active
 // ingredient (of an active price) of precoId, for each ingredient whose item controls stock:
 // quantity = ingredient quantity × quantidade rounded to 3 places, the ingredient's prices,
-// "USADO", agrupamento = precoId and linhaorigemid = the line it belongs to. False (erro set)
-// on a database error; the caller rolls back.
+// "USADO", agrupamento = precoId and linhaorigemid = the line it belongs to. With somente, only
+// the ingredient prices listed there (those the operator kept). Whether a line is written
+// depends on its own ingredient only, never on the order the register answers in. False
+// (erro set) on a database error; the caller rolls back.
 bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro = nullptr);
+                    double quantidade, const QString& linhaOrigemId, QString* erro = nullptr,
+                    const QStringList* somente = nullptr);
 
 // Cancels (status -1, stamped), inside the caller's transaction, the active ingredient lines of
 // the document written for the line. False (erro set) on a database error.

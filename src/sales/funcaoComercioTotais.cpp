@@ -175,3 +175,17 @@ QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const Q
         r.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toDouble()});
     return r;
 }
+
+double comercioRecalcularTotal(const QString& id)
+{
+    if (id.isEmpty()) return 0;
+    const QSqlDatabase db = formBanco().Banco();
+    EntradaTotaisComercio e;
+    QString erro;
+    bool ok = lerTotaisComercio(db, id, &e, &erro);
+    double total = 0;
+    if (ok) total = comercioGravarTotais(db, id, e, &ok, &erro);
+    if (ok) return arredondarDinheiro(total);
+    if (!erro.isEmpty()) gravarLog(QStringLiteral("Erro 582 Pagamento: ") + erro, QStringLiteral("erros"), QStringLiteral("\\"));
+    return 0;
+}

@@ -165,8 +165,14 @@ bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool 
                          "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ci.\"precoid\" "
                          "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                          "LEFT JOIN \"pessoas\" f ON f.\"id\" = ci.\"funcionarioid\" "
+                         // A complement or fraction follows the line it belongs to, however
+                         // close in time two lines were added.
+                         "LEFT JOIN \"comerciositens\" o ON o.\"id\" = ci.\"linhaorigemid\" "
+                         "AND o.\"comercioid\" = ci.\"comercioid\" AND COALESCE(ci.\"tipo\", 0) <> 0 "
                          "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 "
-                         "ORDER BY ci.\"datainclusao\", ci.\"tipo\"");
+                         "ORDER BY COALESCE(o.\"datainclusao\", ci.\"datainclusao\"), COALESCE(o.\"tipo\", ci.\"tipo\"), "
+                         "COALESCE(o.\"id\", ci.\"id\"), CASE WHEN o.\"id\" IS NULL THEN 0 ELSE 1 END, ci.\"datainclusao\", "
+                         "ci.\"tipo\"");
     if (!consultar(q, sqlItens, {comercioId}, erro)) return false;
     while (q.next()) d->itens << linhaMapa(q);
 

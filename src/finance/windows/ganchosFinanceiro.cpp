@@ -4,7 +4,10 @@
 #include "finance/funcaoLancamentos.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "finance/windows/uCaixasPesquisa.h"
+#include "finance/windows/uComissao.h"
 #include "finance/windows/uLancamentosFormulario.h"
+#include "finance/windows/uLancamentosGerar.h"
+#include "finance/windows/uLancamentosModelos.h"
 #include "finance/windows/uLancamentosPesquisa.h"
 #include "finance/windows/uMercadoPagoConfig.h"
 #include "finance/windows/uMercadoPagoPagamento.h"
@@ -74,4 +77,13 @@ void registrarJanelasFinanceiro()
                                    double valor, const QString& pessoa, int parcelas) {
         funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
     };
+    // The instalment generator of the sale payments and of an item's finance tab.
+    g.vendas.gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
+    g.itens.gerarLancamentos = [](QWidget* pai, const QString& itemId) {
+        abrirGeradorParcelas(pai, {{QStringLiteral("itemid"), itemId}});
+    };
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosModelos"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformLancamentosModelos(pai); });
+    g.menu.registrarJanela(QStringLiteral("TformComissao"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformComissao(pai); });
 }

@@ -19,7 +19,9 @@
 #include "finance/windows/uCaixasEscolha.h"
 #include "finance/windows/uCaixasFechamentoConsulta.h"
 #include "finance/windows/uCarnes.h"
+#include "finance/windows/uLancamentosBalanco.h"
 #include "finance/windows/uLancamentosFormulario.h"
+#include "finance/windows/uLancamentosGerar.h"
 #include "finance/windows/uLancamentosQuitacao.h"
 #include "finance/windows/uRecibo.h"
 #include "registers/windows/uPessoasPesquisa.h"
@@ -212,9 +214,8 @@ TformLancamentosPesquisa::TformLancamentosPesquisa(QWidget* pai)
     btnBalanco->setObjectName(QStringLiteral("btnBalanco"));
     btnGerar = new QPushButton(QStringLiteral("Gerar"), this);
     btnGerar->setObjectName(QStringLiteral("btnGerar"));
-    // The balance sheet and the instalment generator are windows of their own, not here yet.
-    btnBalanco->setEnabled(false);
-    btnGerar->setEnabled(false);
+    connect(btnBalanco, &QPushButton::clicked, this, [this] { abrirBalanco(); });
+    connect(btnGerar, &QPushButton::clicked, this, [this] { gerarParcelasDaLista(); });
     connect(btnQuitar, &QPushButton::clicked, this, [this] { quitar(); });
     if (auto* botoes = qobject_cast<QHBoxLayout*>(btnCadastrar->parentWidget()->layout()->itemAt(2)->layout())) {
         botoes->insertWidget(3, btnQuitar);
@@ -289,8 +290,8 @@ void TformLancamentosPesquisa::montarMenu()
     for (const auto& [rotulo, op] : porPessoa)
         relatorios->addAction(QString::fromUtf8(rotulo), this,
                               [this, op] { relatorioSaldoPorPessoa(op, dataInicio->date(), dataFim->date()); });
-    // The monthly report is a window of its own, not here yet.
-    documentos->addAction(QStringLiteral("Relatório Mensal MEI..."))->setEnabled(false);
+    documentos->addAction(QStringLiteral("Relatório Mensal MEI..."), this, [this] { relatorioMensalMEI(); })
+        ->setObjectName(QStringLiteral("RelatrioMensalMEI1"));
 
     QMenu* opcoes = menu->addMenu(QStringLiteral("Opções"));
     opcoes->addAction(QStringLiteral("Mostrar Lançamentos Excluídos..."), this, [this] { mostrarExcluidos(); });
@@ -645,6 +646,34 @@ void TformLancamentosPesquisa::atualizarOnline()
             },
             Qt::QueuedConnection);
     });
+}
+
+void TformLancamentosPesquisa::abrirBalanco()
+{
+    if (!verificarPermissao(Permissao::ConsultarBalancosFinanceiros, true)) return;
+    TformLancamentosBalanco b(this);
+    b.condicoes = condicoesLancamentos(filtroAtual());
+    b.exec();
+}
+
+void TformLancamentosPesquisa::gerarParcelasDaLista()
+{
+    {
+        TformLancamentosGerar g(this);
+        g.animalid = animalid;
+        g.contratoid = contratoid;
+        g.projetoid = projetoid;
+        g.comercioid = comercioid;
+        g.exec();
+    }
+    filtrarSePronto();
+}
+
+void TformLancamentosPesquisa::relatorioMensalMEI()
+{
+    TformRelatorioMensalMEI m(this);
+    m.preencher(QDate::currentDate());
+    m.exec();
 }
 
 void abrirExtratoCaixa(QWidget* pai, const QString& caixaId, const QString& caixaNome)

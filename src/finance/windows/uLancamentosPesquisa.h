@@ -87,6 +87,10 @@ public:
     void imprimirDocumento(ModeloDocumento modelo, AlvoDocumento alvo);
     void imprimirRecibo();
     void imprimirLista();
+    // "Balanço" on the current filter, "Gerar" with the list's links, the monthly MEI report.
+    void abrirBalanco();
+    void gerarParcelasDaLista();
+    void relatorioMensalMEI();
 
 protected:
     ConsultaSQL consulta() override;

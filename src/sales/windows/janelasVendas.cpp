@@ -6,6 +6,8 @@
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
+#include "sales/windows/uComerciosPreco.h"
+#include "sales/windows/uComerciosRelatorioComissoes.h"
 #include "sales/windows/uImpressaoTermica.h"
 
 #include <QApplication>
@@ -43,6 +45,16 @@ void comercioAbrir(const QString& id)
 
 void registrarJanelasVendas()
 {
+    // The commission report, opened by the sales search with its two dates.
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRelatorioComissoes"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformComerciosRelatorioComissoes(pai);
+                                       if (p.contains(QStringLiteral("dataInicial")))
+                                           j->dataInicial->setDate(p.value(QStringLiteral("dataInicial")).toDate());
+                                       if (p.contains(QStringLiteral("dataFinal")))
+                                           j->dataFinal->setDate(p.value(QStringLiteral("dataFinal")).toDate());
+                                       return j;
+                                   });
     ganchos().menu.registrarJanela(QStringLiteral("TformComerciosFormulario"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        TformComerciosFormulario* j = janelaComercios(pai);
@@ -66,6 +78,7 @@ void registrarJanelasVendas()
         escolha.exec();
         return escolha.ItemSelecionado;
     };
+    registrarDialogoLinha();
     // The tickets of the lines not printed yet, without showing the receipt window.
     ganchos().vendas.imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
         TformComerciosCupom cupom(QApplication::activeWindow());
