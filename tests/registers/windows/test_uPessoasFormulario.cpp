@@ -209,7 +209,7 @@ TEST_F(PessoasJanelas, ListaLidaForaDaJanela)
         TformPessoasPesquisa p;
         p.modoPesquisa = 1;
         p.show();
-        EXPECT_TRUE(p.modelo()->carregando());
+        EXPECT_FALSE(p.modelo()->aberto());
         EXPECT_EQ(p.modelo()->linhas(), 0);
         teclaJanela(&p, Qt::Key_F3);
         EXPECT_EQ(p.itemSelecionado, "ana");
