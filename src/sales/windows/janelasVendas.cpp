@@ -15,6 +15,7 @@
 #include "sales/windows/uImpressaoTermica.h"
 #include "finance/funcaoSaldoPessoa.h"
 #include "sales/windows/uComerciosPorPessoa.h"
+#include "sales/windows/uPDVTela.h"
 #include "sales/windows/uPessoasSaldoDevedor.h"
 
 #include <QApplication>
@@ -167,4 +168,5 @@ void registrarJanelasVendas()
         janela.exec();
     };
     registrarJanelasComandas();
+    registrarJanelasPDV();
 }
