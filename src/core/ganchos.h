@@ -305,6 +305,10 @@ struct Ganchos
         // The animal picker of the farm module (modal), for the origin of a production line:
         // answers the picked animal's id (empty: none) and puts "<name> #<code>" in texto.
         Gancho<QString(QWidget* pai, QString* texto)> escolherAnimal{"vendas.escolherAnimal"};
+        // Upload of every pending row, then the pull of the sale documents, their lines and
+        // entries, addresses and people; runs on a pool thread (on that thread's own
+        // connection) and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"vendas.atualizarDaNuvem"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled
@@ -330,6 +334,9 @@ struct Ganchos
         // payment relay recorded there), filled by the sync module; without it the step is
         // skipped. Its failures are its own business (logged, never thrown).
         Gancho<void(const QString& comercioId)> atualizarLancamentosComercio{"financeiro.atualizarLancamentosComercio"};
+        // The sale documents search as a picker (modal); answers the picked document's id
+        // (empty: none).
+        Gancho<QString(QWidget* pai)> escolherComercio{"financeiro.escolherComercio"};
     } financeiro;
 };
 

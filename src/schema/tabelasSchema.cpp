@@ -1059,6 +1059,10 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("comerciositens", "comercioid"),
         // The recipe of the price sold, read for every line added.
         indiceSimples("itensinsumos", "precoid"),
+        // The sales search reads one type's documents of a period, the grouped reports the
+        // same range; the ranking of items sold reads the lines of a period.
+        {"idx_comercios_tipo_abertura", "comercios", {"tipo", "abertura"}},
+        indiceSimples("comerciositens", "datainclusao"),
     };
     return indices;
 }
