@@ -38,7 +38,8 @@ ConsultaSQL consultaComercios(const FiltroComercios& f)
     w.igual("c.tipo", f.tipo)
         .maiorOuIgual("c.abertura", QDateTime(f.inicio, QTime(0, 0, 0)))
         .menorOuIgual("c.abertura", QDateTime(f.fim, QTime(23, 59, 59, 999)))
-        .maior("c.status", kStatusComercioRemovido);
+        // "<>", not ">": no index walk over every status of every year.
+        .diferente("c.status", kStatusComercioRemovido);
     if (!f.empresaId.isEmpty()) w.igual("c.empresaid", f.empresaId);
     if (!f.imovelId.isEmpty()) w.igual("c.imovelid", f.imovelId);
     const QString codigo = f.codigo.trimmed();

@@ -12,9 +12,7 @@ ConsultaSQL consultaItensMaisNegociados(const FiltroItensMaisNegociados& f)
     w.maiorOuIgual("i.datainclusao", QDateTime(f.inicio, QTime(0, 0, 0)))
         .menorOuIgual("i.datainclusao", QDateTime(f.fim, QTime(23, 59, 59, 999)))
         .igual("i.status", 1)
-        .diferente("i.tipo", kTipoLinhaInsumo)
-        .igual("c.status", kStatusComercioFinalizado)
-        .igual("c.tipo", kTipoComercioVenda);
+        .diferente("i.tipo", kTipoLinhaInsumo);
     if (!f.empresaId.isEmpty()) w.igual("c.empresaid", f.empresaId);
     if (!f.imovelid.isEmpty()) w.igual("c.imovelid", f.imovelid);
     if (!f.pessoaid.isEmpty()) w.igual("c.pessoaid", f.pessoaid);
@@ -32,12 +30,17 @@ ConsultaSQL consultaItensMaisNegociados(const FiltroItensMaisNegociados& f)
                 "FROM (SELECT i.\"precoid\" AS \"precoid\", MAX(i.\"quantidade\") AS \"quantidade\", "
                 "SUM(i.\"quantidade\") AS \"quantidadevendida\", SUM(i.\"compratotal\") AS \"compratotal\", "
                 "SUM(i.\"vendatotal\") AS \"vendatotal\", SUM(i.\"vendatotal\" - i.\"compratotal\") AS \"lucro\" "
-                "FROM \"comerciositens\" i INNER JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\""),
+                "FROM \"comerciositens\" i INNER JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" "
+                // "+ 0": the document's status and type are checked on each line's document
+                // (found by its key) rather than through their indexes, so the period's lines
+                // drive the query instead of every finalised sale of every year.
+                "AND c.\"status\" + 0 = ? AND c.\"tipo\" + 0 = ?"),
         QStringLiteral(" GROUP BY i.\"precoid\") s "
                        "INNER JOIN \"itensprecos\" ip ON ip.\"id\" = s.\"precoid\" "
                        "INNER JOIN \"itens\" it ON it.\"id\" = ip.\"itemid\" "
                        "INNER JOIN \"categorias\" ca ON ca.\"id\" = it.\"categoriaid\" "
                        "ORDER BY s.\"quantidadevendida\" DESC"));
+    c.valores = QVariantList{kStatusComercioFinalizado, kTipoComercioVenda} + c.valores;
     if (f.limite > 0) c.valores.prepend(f.limite);
     return c;
 }
