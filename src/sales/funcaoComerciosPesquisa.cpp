@@ -17,7 +17,14 @@ namespace {
 const QString& selectComercios()
 {
     static const QString s = QStringLiteral(
-        "SELECT c.*, p.\"nome\" AS \"pessoanome\", e.\"nome\" AS \"entregadornome\", f.\"nome\" AS \"funcionarionome\", "
+        // The columns the list, its callers and its report use: the long notes would make the
+        // server send a few rows per round trip.
+        "SELECT c.\"id\", c.\"empresaid\", c.\"imovelid\", c.\"identificacao\", c.\"numero\", c.\"pessoaid\", "
+        "c.\"tipo\", c.\"subtipo\", c.\"comanda\", c.\"origem\", c.\"abertura\", c.\"fechamento\", c.\"subtotal\", "
+        "c.\"desconto\", c.\"acrescimo\", c.\"servico\", c.\"frete\", c.\"total\", c.\"status\", "
+        "c.\"entregastatus\", c.\"entregatipo\", c.\"totalpessoas\", c.\"chavenfe\", c.\"numeronfe\", "
+        "c.\"contratoid\", c.\"projetoid\", c.\"entregadorid\", c.\"funcionarioid\", c.\"dataupdate\", "
+        "p.\"nome\" AS \"pessoanome\", e.\"nome\" AS \"entregadornome\", f.\"nome\" AS \"funcionarionome\", "
         "TRIM(CASE c.\"status\" WHEN -1 THEN 'Cancelada' WHEN 0 THEN 'Pedente' WHEN 1 THEN 'Concluída' ELSE ' ' END) "
         "AS \"statusnome\", "
         "TRIM(CASE c.\"entregastatus\" WHEN 0 THEN '- Sem Entrega' WHEN 1 THEN 'Iniciada' WHEN 2 THEN 'Em trânsito' "

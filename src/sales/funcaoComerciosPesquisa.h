@@ -31,7 +31,8 @@ struct FiltroComercios
     FiltroNotaFiscal notaFiscal = FiltroNotaFiscal::Todos;
 };
 
-// Every column of the documents plus pessoanome, entregadornome, funcionarionome, statusnome,
+// The columns of the documents (all but the notes and delivery contacts) plus pessoanome,
+// entregadornome, funcionarionome, statusnome,
 // entregastatusnome and entregatiponome; removed documents never; newest closing first on the
 // finalised list, else oldest opening first.
 ConsultaSQL consultaComercios(const FiltroComercios& f);

@@ -13,6 +13,7 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/funcaoComercioTotais.h"
+#include "sales/funcaoEntregas.h"
 #include "sales/funcaoItensNegociados.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/windows/uComerciosFormulario.h"
@@ -204,9 +205,8 @@ void TformComerciosPesquisa::montarMenu()
     }
     acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaImovel), this, [this] { filtrarPorImovel(); });
     QMenu* relatorios = menu->addMenu(QStringLiteral("Relatórios..."));
-    // The deliverer reports are not in this installation yet: the command stays disabled.
-    acaoEntregador = relatorios->addAction(QStringLiteral("Relatório de Entregas por Entregador..."));
-    acaoEntregador->setEnabled(false);
+    acaoEntregador = relatorios->addAction(QStringLiteral("Relatório de Entregas por Entregador..."), this,
+                                           [this] { relatorioEntregas(); });
     acaoComissoes = relatorios->addAction(QStringLiteral("Comissões por Funcionário..."), this, [this] { abrirComissoes(); });
     QMenu* config = menu->addMenu(QStringLiteral("Configurações"));
     acaoTrocarEmpresa = config->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
@@ -383,6 +383,31 @@ void TformComerciosPesquisa::filtrarPorImovel()
     imovelid = p.itemSelecionado;
     acaoImovel->setText(imovelid.isEmpty() ? QString::fromUtf8(kLegendaImovel)
                                            : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    filtrar();
+}
+
+void TformComerciosPesquisa::relatorioEntregas()
+{
+    escolherPessoa(1);
+    if (entregadorid.isEmpty()) return;
+    // The deliverer's concluded documents of the period with the other filters; the status
+    // choice comes back afterwards.
+    const int antes = statusEscolhido();
+    escolherStatus(kStatusComercioFinalizado);
+    filtrar();
+    modelo()->buscarTodas();
+    QList<VendaEntregador> vendas;
+    for (int i = 0; i < modelo()->linhas(); ++i) {
+        VendaEntregador v;
+        v.id = modelo()->valor(i, "id").toString();
+        v.pessoanome = modelo()->valor(i, "pessoanome").toString();
+        v.identificacao = modelo()->valor(i, "identificacao").toString();
+        v.total = modelo()->valor(i, "total").toDouble();
+        v.frete = modelo()->valor(i, "frete").toDouble();
+        vendas << v;
+    }
+    relatorioEntregador(entregadorid, vendas, dataInicio->date(), dataFim->date());
+    escolherStatus(antes);
     filtrar();
 }
 

@@ -55,6 +55,8 @@ public:
     void escolherPessoa(int qual); // 0 person, 1 deliverer, 2 employee
     void filtrarPorImovel();
     void abrirComissoes();
+    // The deliverer's reports over the concluded documents of the period.
+    void relatorioEntregas();
     // Upload and pull on a pool thread (its own database connection); the caption and the
     // list are updated back on the GUI thread, a failure is told.
     void atualizarOnline();
