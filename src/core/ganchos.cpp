@@ -77,6 +77,7 @@ void limparGanchos()
     limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
                 g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
     limparTodos(g.vendas.escolherAnimal);
+    limparTodos(g.vendas.atualizarDaNuvem, g.financeiro.escolherComercio);
     limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
                 g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem,
                 g.financeiro.atualizarLancamentosComercio);

@@ -307,6 +307,10 @@ struct Ganchos
         // The animal picker of the farm module (modal), for the origin of a production line:
         // answers the picked animal's id (empty: none) and puts "<name> #<code>" in texto.
         Gancho<QString(QWidget* pai, QString* texto)> escolherAnimal{"vendas.escolherAnimal"};
+        // Upload of every pending row, then the pull of the sale documents, their lines and
+        // entries, addresses and people; runs on a pool thread (on that thread's own
+        // connection) and throws on a failure.
+        Gancho<void()> atualizarDaNuvem{"vendas.atualizarDaNuvem"};
     } vendas;
 
     // What the finance windows reach in windows of other modules; each command stays disabled
@@ -337,6 +341,9 @@ struct Ganchos
         // The sale window (modal) on the person's oldest open sale of the selected company, else
         // on a new sale of the person; the person cannot be changed there.
         Gancho<void(QWidget* pai, const QString& pessoaId)> novaVendaPessoa{"financeiro.novaVendaPessoa"};
+        // The sale documents search as a picker (modal); answers the picked document's id
+        // (empty: none).
+        Gancho<QString(QWidget* pai)> escolherComercio{"financeiro.escolherComercio"};
     } financeiro;
 };
 

@@ -1066,6 +1066,10 @@ const QList<IndiceSchema>& indicesSchema()
         // A sale's entries are read by document after every scan, payment and change: without
         // it each read walks every entry of the shop.
         indiceSimples("lancamentos", "comercioid"),
+        // The sales search reads one type's documents of a period, the grouped reports the
+        // same range; the ranking of items sold reads the lines of a period.
+        {"idx_comercios_tipo_abertura", "comercios", {"tipo", "abertura"}},
+        indiceSimples("comerciositens", "datainclusao"),
     };
     return indices;
 }

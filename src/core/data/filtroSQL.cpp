@@ -55,6 +55,19 @@ FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto) {
 
 FiltroSQL& FiltroSQL::contemExato(const QStringList& colunas, const QString& texto) { return conter(colunas, texto, true); }
 
+FiltroSQL& FiltroSQL::comecaCom(const QString& nome, const QString& texto)
+{
+    const QString t = texto.trimmed().left(kTamanhoBusca);
+    if (t.isEmpty()) return *this;
+    const QString c = checar(nome);
+    if (c.isEmpty()) return *this;
+    // No pattern: the text is compared as a value, wildcards and all.
+    m_condicoes << (m_dialeto == DialetoSQL::Firebird ? c + QStringLiteral(" STARTING WITH CAST(? AS VARCHAR(1000))")
+                                                      : QStringLiteral("instr(") + c + QStringLiteral(", ?) = 1"));
+    m_valores << t;
+    return *this;
+}
+
 FiltroSQL& FiltroSQL::conter(const QStringList& colunas, const QString& texto, bool exato)
 {
     const QString t = texto.trimmed().left(kTamanhoBusca);

@@ -38,6 +38,9 @@ public:
     // The same for columns that hold only digits or codes (documents, phones, ids): the text
     // is compared exactly as given, which spares the folding of every row's value.
     FiltroSQL& contemExato(const QStringList& colunas, const QString& texto);
+    // The column starts with the text exactly as given (a code typed in part). A blank text
+    // adds nothing.
+    FiltroSQL& comecaCom(const QString& coluna, const QString& texto);
 
     // Any of the alternatives holds: each one's conditions joined with AND, the alternatives
     // with OR, their values bound in order. Alternatives without conditions are skipped (none

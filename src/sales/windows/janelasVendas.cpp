@@ -10,6 +10,7 @@
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uComerciosMesclar.h"
+#include "sales/windows/uComerciosPesquisa.h"
 #include "sales/windows/uComerciosPreco.h"
 #include "sales/windows/uComerciosRelatorioComissoes.h"
 #include "sales/windows/uImpressaoTermica.h"
@@ -111,6 +112,7 @@ void registrarJanelasVendas()
         return escolha.ItemSelecionado;
     };
     registrarDialogoLinha();
+    registrarJanelasPesquisaVendas();
     // The tickets of the lines not printed yet, without showing the receipt window.
     ganchos().vendas.imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
         TformComerciosCupom cupom(QApplication::activeWindow());

@@ -1,0 +1,1 @@
+target_link_libraries(sales_reports PRIVATE qv_sales qv_schema)
