@@ -4,6 +4,7 @@
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/funcaoComandas.h"
+#include "sales/funcaoComercioStatus.h"
 #include "sales/funcaoComercioTotais.h"
 
 #include <QDateTime>
@@ -136,22 +137,10 @@ bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringLis
 {
     if (ids.isEmpty()) return true;
     return emTransacao(banco, erro, [&](QSqlDatabase& db, QString* motivo) {
-        QSqlQuery lancamentos(db);
-        lancamentos.prepare(QStringLiteral("SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" <> ?"));
         for (const QString& id : ids) {
             if (!atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioCancelado}}, motivo))
                 return false;
-            lancamentos.addBindValue(id);
-            lancamentos.addBindValue(kStatusComercioCancelado);
-            if (!lancamentos.exec()) {
-                *motivo = lancamentos.lastError().text();
-                return false;
-            }
-            QStringList doComercio;
-            while (lancamentos.next()) doComercio << lancamentos.value(0).toString();
-            lancamentos.finish();
-            for (const QString& l : doComercio)
-                if (!atualizarLinha(db, QStringLiteral("lancamentos"), l, {{"status", -1}}, motivo)) return false;
+            if (!cancelarLancamentosDoComercio(db, id, motivo)) return false;
             if (!processarEstoqueNaTransacao(db, id, kStatusMovimentoCancelado, motivo)) return false;
         }
         return true;

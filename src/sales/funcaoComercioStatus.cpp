@@ -7,6 +7,7 @@
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "finance/funcaoLancamentos.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/funcaoComercioTotais.h"
 
@@ -152,7 +153,26 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     return gravou ? ResultadoComercio::Concluido : ResultadoComercio::Falhou;
 }
 
-ResultadoComercio cancelarComercio(const QString& id)
+bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, QString* erro)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" <> ?"));
+    q.addBindValue(comercioId);
+    q.addBindValue(kStatusLancamentoRemovido);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    QStringList ids;
+    while (q.next()) ids << q.value(0).toString();
+    q.finish();
+    for (const QString& l : ids)
+        if (!atualizarLinha(db, QStringLiteral("lancamentos"), l, {{"status", kStatusLancamentoRemovido}}, erro))
+            return false;
+    return true;
+}
+
+ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
 {
     Documento d;
     if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
@@ -162,7 +182,8 @@ ResultadoComercio cancelarComercio(const QString& id)
         return ResultadoComercio::Recusado;
     const bool gravou = emTransacao(QStringLiteral("cancelar"), [&](QSqlDatabase& t, QString* motivo) {
         return recalcularNaTransacao(t, id, motivo) &&
-               mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo);
+               mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) &&
+               (!comLancamentos || cancelarLancamentosDoComercio(t, id, motivo));
     });
     if (!gravou) return ResultadoComercio::Falhou;
     // The invoice is offered only once the sale is cancelled for good.

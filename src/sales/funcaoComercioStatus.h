@@ -36,7 +36,13 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 // Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
 // cancelled, in one transaction. Only then is a sale with an issued invoice offered the invoice
 // cancellation (ganchos().vendas.cancelarNotaFiscal). Runs again on a cancelled document.
-ResultadoComercio cancelarComercio(const QString& id);
+// With comLancamentos the document's entries are cancelled in the same transaction (a list
+// cancelling a sale for good); the sale window leaves them, since reopening takes them back.
+ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos = false);
+
+// Inside the caller's transaction: every entry of the document that is not cancelled yet
+// becomes cancelled (-1), stamped for upload.
+bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, QString* erro);
 
 // Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
 // movements active again, together.

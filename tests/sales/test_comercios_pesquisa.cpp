@@ -121,8 +121,8 @@ TEST_F(PesquisaComercios, FiltrosDaLista)
     EXPECT_EQ(q.value("pessoanome").toString(), "PESSOA P1");
 }
 
-// Cancelling from the list voids the sale's stock; removing it from the cancelled list voids
-// what is still active of it (stock and entries) and it never shows again.
+// Cancelling from the list voids the sale's stock and entries; removing it from the cancelled
+// list voids what is still active of it (stock and entries) and it never shows again.
 TEST_F(PesquisaComercios, CancelarERemoverComEstoqueELancamentos)
 {
     produto("1");
@@ -141,9 +141,10 @@ TEST_F(PesquisaComercios, CancelarERemoverComEstoqueELancamentos)
     EXPECT_EQ(removerComercioCancelado(s1), ResultadoComercio::Ignorado);
 
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "cancelado com sucesso");
-    EXPECT_EQ(cancelarComercio(s1), ResultadoComercio::Concluido);
+    EXPECT_EQ(cancelarComercio(s1, true), ResultadoComercio::Concluido);
     EXPECT_EQ(doc(s1)["status"].toInt(), -1);
     EXPECT_EQ(estoqueAtivo(), 0);
+    EXPECT_EQ(statusLancamento(), -1);
 
     // "No" and a missing right leave it cancelled.
     msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir Registro?", false);

@@ -320,7 +320,7 @@ void TformComerciosPesquisa::excluir()
     if (statusEscolhido() == kStatusComercioCancelado)
         removerComercioCancelado(id);
     else
-        cancelarComercio(id);
+        cancelarComercio(id, true);
     filtrar();
 }
 
