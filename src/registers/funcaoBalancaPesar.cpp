@@ -26,13 +26,10 @@ bool balancaConfigurar(LeitorBalanca& balanca, const QString& secao)
     balanca.desativar();
     balanca.definirArquivoLog(SessaoGlobal.modoProducao.load() == 0 ? caminhoPrograma(kLogBalanca) : QString());
     estadoBalanca().pesoManualBalanca = c.pesoManual;
-    if (c.pesoManual) {
-        // Keeps the settings for lerPeso without holding the port.
-        balanca.ativar(c, nullptr, 0);
-        balanca.desativar();
-    } else {
+    if (c.pesoManual)
+        balanca.configurar(c); // the port is opened only to read
+    else
         balanca.ativar(c);
-    }
     return true;
 }
 

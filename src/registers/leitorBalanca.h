@@ -60,7 +60,14 @@ public:
     // intervaloMs 0 opens the port without polling: weights are then taken by lerPeso.
     bool ativar(const ConfiguracaoBalanca& c, QString* erro = nullptr, int intervaloMs = 1000);
     void desativar();
-    // Opens the port again with the settings of the last ativar, without polling.
+    // Takes the settings without opening the port (a scale read on demand).
+    void configurar(const ConfiguracaoBalanca& c)
+    {
+        desativar();
+        m_config = c;
+        m_modelo = c.modelo;
+    }
+    // Opens the port again with the settings of the last ativar or configurar, without polling.
     bool reabrir(QString* erro = nullptr) { return ativar(m_config, erro, 0); }
     bool ativo() const { return m_porta.isOpen(); }
     bool configurada() const { return m_modelo > 0; }

@@ -107,6 +107,7 @@ TEST_F(RoboPDV, PratoPesadoCartaoEImpressao)
     estacao.lerCodigo("CARD7");
     LeituraBalanca naBalanca{T::Peso, 0.512};
     estacao.lerBalanca1 = [&] { return naBalanca; };
+    estacao.TempoDoSom.stop(); // the thank-you's quiet time is over
     estacao.verificarRetirada();
     EXPECT_EQ(estacao.textoStatus(), "Último Peso: 0,512kg");
     EXPECT_TRUE(sons.endsWith("retirabalanca"));
@@ -123,7 +124,7 @@ TEST_F(RoboPDV, PratoPesadoCartaoEImpressao)
     estacao.lerCodigo("CARD7");
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}), 3);
-    EXPECT_DOUBLE_EQ(doc(venda).value("total").toDouble(), 30.67 + 17.97 + 6.50);
+    EXPECT_NEAR(doc(venda).value("total").toDouble(), 55.14, 0.001);
     EXPECT_EQ(pedidos, (QStringList{venda, venda}));
 }
 

@@ -2,7 +2,10 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/funcaoBalancaEtiqueta.h"
+#include "core/ganchos.h"
 #include "sales/windows/uBalancaConfig.h"
+#include "sales/windows/uBalancaEtiqueta.h"
+#include "sales/windows/uComerciosPreco.h"
 #include "sales/windows/uRoboPDV.h"
 #include "support/janelasTeste.h"
 #include "support/peerBalanca.h"
@@ -160,4 +163,71 @@ TEST_F(BalancaJanelas, EstacaoComBalancaESenhaParaSair)
     EXPECT_FALSE(j.balanca1()->ativo());
     EXPECT_TRUE(QFile::exists(caminho("AutoAtendimentoLogs.txt")));
     usarCustoMinimoSenhaEmTestes(false);
+}
+
+// The sale line dialog takes its quantity from the stand-in scale on its own.
+TEST_F(BalancaJanelas, DialogoDaLinhaPesaNaBalanca)
+{
+    criarTabelasTeste(banco(), {"itensinsumos", "complementos"});
+    executar("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"status\", \"tipo\", \"unidade\") VALUES "
+             "('ikg', 'E1', 'QUEIJO', 1, 0, 'KG')");
+    preco("pkg", "ikg", 20, 50);
+    documento("c1", kTipoComercioVenda);
+    BalancaFalsa balanca;
+    ASSERT_TRUE(balanca.valida());
+    balanca.peso(0.735);
+    ASSERT_TRUE(gravarINIValores("PDVBalanca1", {{"cmbBalanca", "2"}, {"cmbPortaSerial", balanca.nome()}, {"cmbHandShaking", "0"}},
+                                 "balancas.ini"));
+    TformComerciosPreco* dialogo = formComerciosPreco();
+    PedidoLinhaComercio p;
+    p.id = "l1";
+    p.comercioid = "c1";
+    p.comerciotipo = kTipoComercioVenda;
+    p.itemid = "ikg";
+    dialogo->prepararLinha(p);
+    QString lida;
+    quandoAbrirModal<TformComerciosPreco>([&](TformComerciosPreco* w) {
+        aguardar([&] { return w->edQuantidade->text() == "0,735"; });
+        lida = w->edQuantidade->text();
+    });
+    dialogo->exec();
+    EXPECT_EQ(lida, "0,735");
+    delete dialogo;
+    limparGanchos();
+}
+
+// The label window shows its design values, not the stored ones; "Salvar [F4]" without a test
+// writes back what was stored, a test puts the boxes in use for the whole program.
+TEST_F(BalancaJanelas, EtiquetaTestarESalvar)
+{
+    ASSERT_TRUE(gravarINIValores("Etiqueta", {{"Prefixo", "20"}, {"Digitos", "5"}, {"Tipo", "1"}}, "balancas.ini"));
+    {
+        TformBalancaEtiqueta j;
+        ativarJanela(&j);
+        EXPECT_EQ(j.edPrefixo->text(), "2");
+        EXPECT_EQ(etiquetaBalanca().etiquetaPrefixo, "20");
+        EXPECT_TRUE(j.lbDica->text().endsWith("Possuir 6 Dígitos"));
+        msgs->esperar(Tipo::Informar, "Configurações Salvas Com Sucesso!");
+        ASSERT_TRUE(j.btnSalvarClick());
+    }
+    EXPECT_EQ(lerINIString("Etiqueta", "Prefixo", "balancas.ini", ""), "20");
+    EXPECT_EQ(lerINIString("Etiqueta", "Digitos", "balancas.ini", ""), "5");
+
+    executar("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"status\", \"tipo\", \"unidade\", \"barras\") VALUES "
+             "('ie', 'E1', 'QUEIJO', 1, 0, 'KG', '000123')");
+    preco("pe", "ie", 2, 40);
+    TformBalancaEtiqueta j;
+    ativarJanela(&j);
+    j.edPrefixo->clear();
+    j.btnTestarClick();
+    EXPECT_EQ(j.edPrefixo->text(), "2");
+    const QString memo = j.memoResultado->toPlainText();
+    EXPECT_TRUE(memo.contains("OK: O Código lido é uma etiqueta de balança.")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("O Código do Produto Lido: 000123"));
+    EXPECT_TRUE(memo.contains("Preço Lido: 10,00"));
+    EXPECT_TRUE(memo.contains("Produto encontrado...\nQuantidade Pesada:  0,250...")) << memo.toStdString();
+    EXPECT_EQ(etiquetaBalanca().etiquetaPrefixo, "2");
+    j.edCodigo->setText("9000123010000");
+    j.btnTestarClick();
+    EXPECT_TRUE(j.memoResultado->toPlainText().startsWith("Inválido:"));
 }
