@@ -179,7 +179,7 @@ TEST_F(RoboPDV, OrdemEBloqueios)
     EXPECT_TRUE(estacao.comanda.isEmpty());
 
     estacao.lerCodigo("999");
-    EXPECT_EQ(estacao.textoStatus(), "*** CÓDIGO: 999 NÃO CADASTRADO ***");
+    EXPECT_EQ(estacao.textoStatus(), QStringLiteral("*** CÓDIGO: 999 NÃO CADASTRADO ***")) << estacao.textoStatus().toStdString();
 
     // F12 drops the cart without writing.
     pesar(0.512);
