@@ -64,7 +64,7 @@ void limparGanchos()
     limparTodos(g.assistente.abrirEmpresa, g.assistente.abrirMigracao);
     limparTodos(g.inicial.passesSchema, g.inicial.loginFuncionario, g.inicial.exigirEmpresa, g.inicial.abrirAssistente,
                 g.inicial.sincronizarEmpresas, g.inicial.abrirMeusDados, g.inicial.carregarBotaoInicial,
-                g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes);
+                g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes, g.inicial.concluirPendenciasTEF);
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
     limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos,

@@ -186,6 +186,8 @@ struct Ganchos
         Gancho<void()> ocultarMenus{"inicial.ocultarMenus"};
         // The update check (starts its own task).
         Gancho<void()> verificarAtualizacoes{"inicial.verificarAtualizacoes"};
+        // Concludes the card payments a previous run left approved and unconfirmed.
+        Gancho<void()> concluirPendenciasTEF{"inicial.concluirPendenciasTEF"};
     } inicial;
 
     // The background cloud sync: one cycle's work (pull the companies, pull every table, push

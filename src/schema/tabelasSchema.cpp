@@ -1059,6 +1059,10 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("comerciositens", "comercioid"),
         // The recipe of the price sold, read for every line added.
         indiceSimples("itensinsumos", "precoid"),
+        // The order-tab cards show each open sale's card barcode, and the delivery list joins
+        // each sale's address row: one lookup each instead of a scan per card.
+        indiceSimples("comandas", "numero"),
+        indiceSimples("enderecos", "origemid"),
     };
     return indices;
 }

@@ -560,6 +560,12 @@ void TformInicial::inicio()
         } catch (...) {
         }
     }
+    if (ganchos().inicial.concluirPendenciasTEF) {
+        try {
+            ganchos().inicial.concluirPendenciasTEF();
+        } catch (const std::exception&) {
+        }
+    }
     m_inicioConcluido = true;
     centralWidget()->setEnabled(true);
     menuBar()->setEnabled(true);

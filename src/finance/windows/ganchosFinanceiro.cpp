@@ -13,6 +13,8 @@
 #include "finance/windows/uMercadoPagoPagamento.h"
 #include "finance/windows/uStoneConfig.h"
 #include "finance/windows/uStonePagamento.h"
+#include "finance/windows/uTefConfig.h"
+#include "finance/windows/uTefPagamento.h"
 
 #include <QPointer>
 
@@ -77,6 +79,14 @@ void registrarJanelasFinanceiro()
                                    double valor, const QString& pessoa, int parcelas) {
         funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
     };
+    g.vendas.pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+                           std::function<void()> pagarDinheiro) {
+        return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
+    };
+    // The settings window lives for the run: the menu shows the same one every time.
+    g.menu.registrarJanela(QStringLiteral("TformTEFConfig"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return formTefConfig(pai); });
+    g.inicial.concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
     // The instalment generator of the sale payments and of an item's finance tab.
     g.vendas.gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
     g.itens.gerarLancamentos = [](QWidget* pai, const QString& itemId) {

@@ -2,12 +2,16 @@
 
 #include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "core/data/uBanco.h"
+#include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "finance/funcaoTEF.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uBalancaConfig.h"
 #include "sales/windows/uBalancaEtiqueta.h"
 #include "sales/windows/uBalancaTxItens.h"
+#include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "sales/windows/uComerciosPreco.h"
@@ -112,6 +116,36 @@ void registrarJanelasVendas()
         if (!ok && erro) *erro = cupom.ultimoErro();
         return ok;
     };
+    // What the sale window issues after a TEF payment completed the sale.
+    ganchos().vendas.documentoAposTEF = [](QWidget* janela, const QString& documento) {
+        auto* j = qobject_cast<TformComerciosFormulario*>(janela);
+        if (!j) return;
+        if (documento == QLatin1String("NFCe") || documento == QLatin1String("NFe")) {
+            const bool nfce = documento == QLatin1String("NFCe");
+            if (!ganchos().vendas.emitirNotaFiscal) {
+                mensagens().avisar(QStringLiteral("A emissão de %1 não está disponível nesta instalação.")
+                                       .arg(nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
+                return;
+            }
+            ganchos().vendas.emitirNotaFiscal(j, j->id, nfce ? 65 : 55);
+            return;
+        }
+        if (documento != QLatin1String("NaoFiscal")) return;
+        const QString id = j->id;
+        j->btnFinalizarClick();
+        QSqlQuery q(formBanco().Banco());
+        q.prepare(QStringLiteral("SELECT \"status\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next() || q.value(0).toInt() != 1) return; // not finalised: nothing to print
+        TformComerciosCupom cupom(QApplication::activeWindow());
+        cupom.comercioid = id;
+        cupom.OrigemID = QStringLiteral("CupomNaoFiscal0");
+        cupom.tipodeimpressao = kImpressaoCupom;
+        cupom.total = q.value(1).toDouble();
+        cupom.totallancado = funcaoTEFCalcularLancamentos(id).value_or(0);
+        cupom.aoMostrar();
+        if (!cupom.btnImprimirClick() && !cupom.ultimoErro().isEmpty()) mensagens().avisar(cupom.ultimoErro());
+    };
     ganchos().financeiro.imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
         TformImpressaoTermica janela(pai);
         janela.OrigemID = origem;
@@ -127,4 +161,5 @@ void registrarJanelasVendas()
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
     };
+    registrarJanelasComandas();
 }

@@ -99,7 +99,7 @@ TEST_F(JanelaPermissoes, PessoaPresetCarregaSemSeletor)
     esperar();
     EXPECT_EQ(pessoasPedidas, 0);
     EXPECT_EQ(w.lbempresa->text(), "Empresa: PADARIA");
-    EXPECT_EQ(w.findChildren<QCheckBox*>().size(), 194);
+    EXPECT_EQ(w.findChildren<QCheckBox*>().size(), 195);
     EXPECT_EQ(w.PageControl1->count(), 11);
     EXPECT_EQ(w.findChild<QTabWidget*>("pagefinanceiro")->count(), 5);
     EXPECT_EQ(w.caixa(Permissao::PesquisarEspecies)->text(), "Pesquisar  Espécies");
@@ -115,7 +115,7 @@ TEST_F(JanelaPermissoes, PessoaPresetCarregaSemSeletor)
     QCoreApplication::sendEvent(w.edFuncionario, &letra);
     EXPECT_EQ(pessoasPedidas, 1);
     EXPECT_EQ(w.edFuncionario->text(), "DONO");
-    EXPECT_EQ(w.marcadas().size(), 194); // the administrator's own row: every box
+    EXPECT_EQ(w.marcadas().size(), 195); // the administrator's own row: every box
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());

@@ -1,0 +1,105 @@
+#pragma once
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+// The TEF client is an outside program that takes its orders through exchange files: the
+// program writes a request (intpos.001, written aside as intpos.tmp and renamed whole) into the
+// request folder; the client acknowledges it with a status file (intpos.sts) and, for the
+// operations that have one, leaves its answer (intpos.001) in the response folder. Each file is
+// a list of "NNN-NNN = value" lines ending with "999-999 = 0", in Windows-1252 with CR LF.
+// The client may write its file names in any letter case; they are matched without regard to it.
+//
+// Operations used here: ATV (is the client running?), ADM (its administrative menu), CRT (a
+// card sale) and, for an approved answer that names a finalisation, CNF (confirm) or NCN
+// (undo). Until a CNF arrives the client keeps the transaction pending.
+
+// A failure to talk to the client (not running, a folder or file that cannot be used), with the
+// message for the user.
+class ErroTEF : public std::runtime_error
+{
+public:
+    explicit ErroTEF(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString())
+    {
+    }
+    QString mensagem() const { return QString::fromStdString(what()); }
+};
+
+// The fields of one exchange file, by tag ("000-000", "029-001" ...), in the order read.
+class CamposTEF
+{
+public:
+    void definir(const QString& tag, const QString& valor);
+    QString valor(const QString& tag) const;
+    bool contem(const QString& tag) const;
+    QList<QPair<QString, QString>> lista() const { return m_campos; }
+    // The file's text, "999-999 = 0" appended.
+    QByteArray texto() const;
+    // Lines that are not "tag = value" are skipped.
+    static CamposTEF ler(const QByteArray& conteudo);
+
+    QString cabecalho() const { return valor(QStringLiteral("000-000")); }
+    QString identificacao() const { return valor(QStringLiteral("001-000")); }
+    // Status 0 is an approval; anything else (or none) refuses.
+    bool aprovada() const;
+    QString rede() const { return valor(QStringLiteral("010-000")); }
+    QString nsu() const { return valor(QStringLiteral("012-000")); }
+    QString autorizacao() const { return valor(QStringLiteral("013-000")); }
+    QString finalizacao() const { return valor(QStringLiteral("027-000")); }
+    QString mensagemOperador() const { return valor(QStringLiteral("030-000")); }
+    // 018-000; 1 when absent.
+    int parcelas() const;
+    // 003-000, in cents.
+    double valorTotal() const;
+    // 022-000 (ddMMyyyy) with 023-000 (HHmmss); invalid when absent.
+    QDateTime dataHoraTransacao() const;
+    // The receipt copies: 1 the customer's (713-nnn), 2 the shop's (715-nnn), each falling back
+    // to the full receipt (029-nnn). Empty when the answer holds none.
+    QStringList comprovante(int via) const;
+
+private:
+    QList<QPair<QString, QString>> m_campos;
+};
+
+// The value of a tag in an answer's text (one "tag = value" per line): the first line whose
+// start, trimmed, equals the tag ignoring letter case and that holds "="; the value trimmed,
+// one pair of enclosing double quotes removed. Empty when no line has it.
+QString funcaoTEFRetornarValorTag(const QString& conteudo, const QString& tag);
+
+class ClienteTEF
+{
+public:
+    ClienteTEF(const QString& pastaRequisicao, const QString& pastaResposta);
+
+    // Time the client has to acknowledge a request (its status file).
+    int esperaStatusMs = 7000;
+    // Time it has to answer once acknowledged (the customer is at the PIN pad meanwhile).
+    int esperaRespostaMs = 600000;
+    // Run while waiting, so the windows stay responsive.
+    std::function<void()> aoAguardar;
+
+    // Sends the request (identification, value, etc. are the caller's fields) and waits for
+    // the answer with the same identification. ErroTEF when the client does not take it.
+    CamposTEF requisitar(CamposTEF requisicao);
+    // A request the client only acknowledges (CNF, NCN).
+    void notificar(CamposTEF requisicao);
+    // Whether the client is running: an ATV acknowledged in time.
+    void verificarAtivo();
+
+    // A fresh identification for the next request.
+    static QString novaIdentificacao();
+
+private:
+    void enviar(const CamposTEF& requisicao);
+    // The response file's contents once a file matching nome (any letter case) holds the
+    // identification; removed after reading.
+    bool aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido);
+
+    QString m_requisicao;
+    QString m_resposta;
+};

@@ -1,0 +1,44 @@
+#pragma once
+#include "core/data/filtroSQL.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The order-tab service screen's data: the open sales of the selected company (tab, counter
+// and queue-number sales alike: status 0, tipo 0) and the commands that start, open or cancel
+// them. Online orders still waiting (status 10) are not open sales.
+
+enum class OrdemComandas { Comanda, Abertura };
+
+// The card list: the open sales of the company with the columns the cards and the filter use
+// (id, comanda, identificacao, abertura, fechamento, total) plus
+// "tempo" (the opening), "comercioid", "pessoanome", "funcionarionome" (the active person's
+// name) and "comandabarras" (the barcode of the company's active card of that number).
+ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem);
+
+// The first open sale on that tab number, empty when there is none (or on a database error).
+QString comercioAbertoNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda);
+
+// The tab number after the highest one of the company's open sales; 1 without one.
+int proximaComanda(const QSqlDatabase& db, const QString& empresaId);
+
+// An open sale on every active card of the company that has none yet, in one transaction.
+// Answers how many were started, -1 on a database error (erro set, nothing written).
+int iniciarTodasComandas(const QSqlDatabase& db, const QString& empresaId, const QString& funcionarioId,
+                         const QString& imovelId, QString* erro = nullptr);
+
+// Cancels the sales with these ids together with their financial entries and stock
+// movements, all in one transaction: none of them is cancelled when one fails.
+bool cancelarComerciosComLancamentos(const QSqlDatabase& db, const QStringList& ids, QString* erro = nullptr);
+
+// What became of a sale that should leave no record ("Venda Sem Registro...").
+enum class ResultadoSemRegistro {
+    Descartada, // the sale window kept nothing
+    Cancelada,  // the sale, its entries and its stock movements are cancelled
+    Mantida,    // finalised, paid or invoiced in the window: kept as it is (motivo says why)
+    Falhou,     // a database error (motivo)
+};
+// Takes back the sale the window left: cancels it with its entries and stock movements, unless
+// it was finalised, has active payments or an invoice, which are never silently undone.
+ResultadoSemRegistro encerrarVendaSemRegistro(const QSqlDatabase& db, const QString& comercioId, QString* motivo = nullptr);
