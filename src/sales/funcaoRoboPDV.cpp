@@ -11,6 +11,7 @@
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoBalancaPesar.h"
 #include "sales/funcaoBalancaEtiqueta.h"
+#include "sales/funcaoComandasAtendimento.h"
 #include "sales/funcaoComercioItens.h"
 #include "sales/funcaoComercioTotais.h"
 #include "sales/funcaoImpressaoAutomaticaPedido.h"
@@ -83,15 +84,7 @@ bool roboLerProduto(const QString& precoId, bool somenteAtivo, ProdutoEstacao* p
     return true;
 }
 
-int roboPrimeiraComandaAutomatica(const QString& empresaId)
-{
-    QSqlQuery q(formBanco().Banco());
-    if (!executar(q, QStringLiteral("SELECT MAX(\"comanda\") FROM \"comercios\" WHERE \"status\" = 0 AND \"empresaid\" = ?"),
-                  {empresaId}, nullptr) ||
-        !q.next())
-        return 1;
-    return qMax(0, q.value(0).toInt()) + 1;
-}
+int roboPrimeiraComandaAutomatica(const QString& empresaId) { return proximaComanda(formBanco().Banco(), empresaId); }
 
 QString roboComercioDaComanda(const QString& comanda, const QString& empresaId, QString* erro)
 {
