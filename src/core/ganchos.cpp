@@ -80,4 +80,5 @@ void limparGanchos()
     limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
                 g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem,
                 g.financeiro.atualizarLancamentosComercio);
+    limparTodos(g.financeiro.abrirContaPessoa, g.financeiro.novaVendaPessoa);
 }

@@ -332,6 +332,11 @@ struct Ganchos
         // payment relay recorded there), filled by the sync module; without it the step is
         // skipped. Its failures are its own business (logged, never thrown).
         Gancho<void(const QString& comercioId)> atualizarLancamentosComercio{"financeiro.atualizarLancamentosComercio"};
+        // A person's trade: sales, lines, entries and debt (modal).
+        Gancho<void(QWidget* pai, const QString& pessoaId)> abrirContaPessoa{"financeiro.abrirContaPessoa"};
+        // The sale window (modal) on the person's oldest open sale of the selected company, else
+        // on a new sale of the person; the person cannot be changed there.
+        Gancho<void(QWidget* pai, const QString& pessoaId)> novaVendaPessoa{"financeiro.novaVendaPessoa"};
     } financeiro;
 };
 

@@ -35,6 +35,8 @@ const char* const kDinheiro = "DINHEIRO";
 // statistics of indexes created on an empty table the server would rather walk the index on
 // status, which covers nearly the whole table. Every part is UNION ALL: equal rows are
 // different entries.
+// A customer's prepaid recharge is money received like a credit; spending or adjusting the
+// prepaid balance moves no money (funcaoSaldoPessoa.h).
 const char* const kSqlInicio =
     "SELECT MAX(u.\"emissao\") FROM \"lancamentos\" u"
     " WHERE u.\"caixaid\" = ? AND u.\"operacao\" = 3 AND u.\"status\" + 0 = 1 AND u.\"emissao\" <= ?"
@@ -44,7 +46,9 @@ const char* const kSqlGrupos =
     " COALESCE(SUM(receber), 0) AS receber, COALESCE(SUM(pagar), 0) AS pagar,"
     " COALESCE(SUM(transferencia), 0) AS transferencia FROM ("
     " SELECT l.%1 AS grupo,"
-    "  IIF(l.\"operacao\" = 1, l.\"valor\", 0) AS credito, IIF(l.\"operacao\" = -1, l.\"valor\", 0) AS debito,"
+    "  IIF((l.\"operacao\" = 1 AND COALESCE(l.\"categoria\", '') NOT IN ('CONSUMO DE SALDO', 'AJUSTE DE SALDO'))"
+    "   OR (l.\"operacao\" = 6 AND COALESCE(l.\"categoria\", '') <> 'AJUSTE DE SALDO'), l.\"valor\", 0) AS credito,"
+    "  IIF(l.\"operacao\" = -1, l.\"valor\", 0) AS debito,"
     "  IIF(l.\"operacao\" = 2, l.\"valor\", 0) AS receber, IIF(l.\"operacao\" = -2, l.\"valor\", 0) AS pagar,"
     "  IIF(l.\"operacao\" = 0 AND l.\"status\" = 1, l.\"valor\", 0) AS transferencia"
     " FROM \"lancamentos\" l"

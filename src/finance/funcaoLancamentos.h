@@ -26,8 +26,9 @@
 //
 // What counts in a register's balance (see funcaoCaixasFechamento.h): its credits and debits
 // that are not removed (status >= 0) add and subtract; transfers count only once confirmed
-// (status 1), into caixaid and out of caixaorigemid; receivables, payables, openings,
-// closings and prepaid credits never move a register's money.
+// (status 1), into caixaid and out of caixaorigemid; a prepaid recharge counts as a credit,
+// while spending or adjusting a prepaid balance ("CONSUMO DE SALDO", "AJUSTE DE SALDO") moves
+// no money; receivables, payables, openings and closings never move a register's money.
 //
 // What a settlement is: the settled amount of a term entry is the sum of valor of the active
 // entries (status 1) whose quitacaoid is its id; the entry is open while that sum is below its

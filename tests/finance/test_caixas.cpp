@@ -95,7 +95,8 @@ TEST_F(Caixas, EfeitoDeCadaOperacaoNoSaldo)
         {"SAI", "OUTRO", kOperacaoTransferencia, 6, 1, "C1", 0, 0, 0, 0, -6, -6},
         {"SAI_PENDENTE", "OUTRO", kOperacaoTransferencia, 6, 0, "C1", 0, 0, 0, 0, 0, 0},
         {"FECHAMENTO_OUTRO", "OUTRO", kOperacaoFechamento, 50, 1, nullptr, 0, 0, 0, 0, 0, 0},
-        {"RECARGA", "C1", kOperacaoRecargaSaldo, 9, 1, nullptr, 0, 0, 0, 0, 0, 0},
+        // A prepaid recharge is money the customer handed over.
+        {"RECARGA", "C1", kOperacaoRecargaSaldo, 9, 1, nullptr, 9, 0, 0, 0, 0, 9},
         {"DE_OUTRO_CAIXA", "OUTRO", kOperacaoCredito, 70, 1, nullptr, 0, 0, 0, 0, 0, 0},
         {"ENTRE_OUTROS", "OUTRO", kOperacaoTransferencia, 3, 1, "GERAL", 0, 0, 0, 0, 0, 0},
     };
@@ -133,7 +134,7 @@ TEST_F(Caixas, EfeitoDeCadaOperacaoNoSaldo)
     const LinhaBalancoCaixa* dinheiro = grupo(b, "DINHEIRO");
     EXPECT_TRUE(dinheiro == nullptr || dinheiro->liquido() == 0);
     const ValoresEsperados e = calcularValoresEsperados(100, b.linhas);
-    EXPECT_DOUBLE_EQ(e.total, 100 + 10 - 4 + 5 - 6 + 20);
+    EXPECT_DOUBLE_EQ(e.total, 100 + 10 - 4 + 5 - 6 + 20 + 9);
     EXPECT_DOUBLE_EQ(e.dinheiro, 100);
 }
 

@@ -15,6 +15,10 @@
 #include "finance/windows/uStonePagamento.h"
 #include "finance/windows/uTefConfig.h"
 #include "finance/windows/uTefPagamento.h"
+#include "finance/windows/uFiados.h"
+#include "finance/windows/uQuitarVarios.h"
+#include "finance/windows/uSaldoPessoaFormulario.h"
+#include "finance/windows/uSaldoPessoaPesquisa.h"
 
 #include <QPointer>
 
@@ -96,4 +100,29 @@ void registrarJanelasFinanceiro()
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformLancamentosModelos(pai); });
     g.menu.registrarJanela(QStringLiteral("TformComissao"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformComissao(pai); });
+    // A person's account: settling several entries, the prepaid balance, the credit-sale ledger.
+    g.menu.registrarJanela(QStringLiteral("TformQuitarVarios"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* j = new TformQuitarVarios(pai);
+        j->operacaodestino = p.value(QStringLiteral("operacaodestino"), 1).toInt();
+        return j;
+    });
+    g.menu.registrarJanela(QStringLiteral("TformSaldoPessoaPesquisa"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               auto* j = new TformSaldoPessoaPesquisa(pai);
+                               j->operacao = p.value(QStringLiteral("operacao"), kOperacaoRecargaSaldo).toInt();
+                               return j;
+                           });
+    g.pessoas.consultarSaldo = [](QWidget* pai, const QString& pessoaId) {
+        TformSaldoPessoaPesquisa j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    g.pessoas.verConta = [](QWidget* pai, const QString& pessoaId) {
+        TformFiados j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
+        saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
+    };
 }

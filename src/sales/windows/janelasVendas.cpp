@@ -18,6 +18,9 @@
 #include "sales/windows/uComerciosRelatorioComissoes.h"
 #include "sales/windows/uImpressaoTermica.h"
 #include "sales/windows/uRoboPDV.h"
+#include "finance/funcaoSaldoPessoa.h"
+#include "sales/windows/uComerciosPorPessoa.h"
+#include "sales/windows/uPessoasSaldoDevedor.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -75,6 +78,31 @@ void registrarJanelasVendas()
                                        j->identificacao = p.value(QStringLiteral("identificacao")).toString();
                                        return j;
                                    });
+    ganchos().menu.registrarJanela(QStringLiteral("TformPessoasSaldoDevedor"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformPessoasSaldoDevedor(pai);
+                                   });
+    ganchos().financeiro.abrirContaPessoa = [](QWidget* pai, const QString& pessoaId) {
+        TformComerciosPorPessoa j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    // A sale paid from the prepaid balance: the person's oldest open sale, else a new one.
+    ganchos().financeiro.novaVendaPessoa = [](QWidget* pai, const QString& pessoaId) {
+        const QString aberta = comercioAbertoPessoa(pessoaId);
+        TformComerciosFormulario* j = janelaComercios(pai);
+        j->id = aberta.isEmpty() ? novoId() : aberta;
+        j->pessoaid = pessoaId;
+        j->tipo = 0;
+        j->subtipo = 0;
+        j->comanda.clear();
+        j->identificacao.clear();
+        j->edPessoa->setEnabled(false);
+        j->exec();
+        j->edPessoa->setEnabled(true);
+        j->pessoaid.clear();
+        j->id.clear();
+    };
     // "Ver Negociação" of a settlement shows the document the entry came from.
     ganchos().financeiro.abrirVenda = [](QWidget*, const QString& comercioId) { comercioAbrir(comercioId); };
     // A document needs a working register to book its entries: the chooser in booking mode,

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QLineEdit;
+class TGradeConsulta;
+
+// Pieces shared by the windows of a person's account: the credit-sale ledger, the settlement
+// of several entries, the prepaid balance and the person's trade.
+
+// Paints each row of a grid with the colour corDaLinha gives it ("#D4EDC9"; empty: the
+// grid's own); the selected row blue with black text.
+class DelegadoCoresLinha final : public QStyledItemDelegate
+{
+public:
+    DelegadoCoresLinha(TGradeConsulta* grade, std::function<QString(int linha)> corDaLinha);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override;
+
+private:
+    TGradeConsulta* m_grade;
+    std::function<QString(int)> m_cor;
+};
+
+// A number box of these windows: digits, one comma, "+" or "-" only at the start.
+void configurarCaixaNumero(QLineEdit* caixa, int tamanhoMaximo);
+
+// The person picker; the picked id (empty when cancelled).
+QString escolherPessoaConta(QWidget* pai);
+
+// The generic report of a grid's rows.
+void imprimirGradeConta(QWidget* pai, const QString& titulo, TGradeConsulta* grade,
+                        const QString& campoTotalMoeda = QString(), const QString& rodape = QString());

@@ -1,0 +1,69 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TGradeConsulta;
+
+// The counter's notebook of one customer's purchases on the tab: each purchase typed in the
+// panel is an open receivable; the description "PAGAMENTO" turns the panel into a payment,
+// spread over the open receivables by quitarFiadosPessoa (funcaoFiados.h). Lists the
+// receivables (and payments), the totals, prints, opens a receipt and the person's trade.
+class TformFiados : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformFiados(QWidget* pai = nullptr);
+
+    QString pessoaid;
+    double totaldebito = 0;
+    double totalcredito = 0;
+
+    QLineEdit* edNome;
+    QCheckBox* formFiadoscheckCredito;
+    QCheckBox* formFiadoscheckQuitados;
+    TGradeConsulta* grade;
+    QLabel* lbdebito;
+    QLabel* lbtotalcredito;
+    QLabel* lbsaldodevedor;
+    QWidget* painel;
+    QComboBox* edDescricao;
+    QLineEdit* edQtd;
+    QLineEdit* edValorUnitario;
+    QLineEdit* edCredito;
+    QLineEdit* edVrTotal;
+    QPushButton* bntCadastrar;
+    QPushButton* btnSalvar;
+    QPushButton* btnCancelar;
+    QPushButton* btnEditar;
+
+    void btnCarregarLancamentos();
+    void btnCalcularTotais();
+    void habilitarPagamento();
+    void btnSalvarClick();
+    void novo();
+    void cancelar();
+    void editar();
+    void trocarPessoa();
+    void imprimirRecibo();
+    void excluir();
+    void imprimirLista();
+    void imprimirComTotais();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    bool aoMostrar();
+    void fecharPainel();
+    void atualizarTotalDigitado();
+    QString corDaLinha(int linha) const;
+    bool m_mostrado = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+class TGradeConsulta;
+
+// Settles a customer's open receivables (operacaodestino 1) or a supplier's open payables (-1)
+// with one amount, oldest due date first (funcaoQuitarVarios.h), and optionally prints a
+// receipt. Its openers set operacaodestino and may preset the person.
+class TformQuitarVarios : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformQuitarVarios(QWidget* pai = nullptr);
+
+    int operacaodestino = 1;
+    QString pessoaid;
+    double saldodevedor = 0;
+
+    QLineEdit* edPessoa;
+    QLineEdit* eddocfin;
+    TGradeConsulta* grade;
+    QLineEdit* edCaixa;
+    QLineEdit* edValorRecebido;
+    QComboBox* edForma;
+    QLineEdit* edEmissao;
+    QLineEdit* edSaldoDevedor;
+    QPlainTextEdit* edObs;
+    QComboBox* edCategoria;
+    QWidget* painelInfo;
+    QCheckBox* formQuitarVariosCheckRecibo;
+    QLabel* lbitenscomprados;
+    QPushButton* btnSalvar;
+
+    // The list, the balance and the texts of the direction; false when the window must close.
+    bool carregarLista();
+    void btnSalvarClick();
+    void trocarPessoa();
+    bool escolherCaixa();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    bool aoMostrar();
+    void mostrarCaixa();
+    QDateTime m_emissao;
+    bool m_mostrado = false;
+};
