@@ -30,6 +30,12 @@ public:
         m_tique.stop();
         return m_maior;
     }
+    // Goes on measuring after parar, the longest stall so far kept.
+    void continuar()
+    {
+        m_relogio.start();
+        m_tique.start();
+    }
 
 private:
     QTimer m_tique;

@@ -1,7 +1,9 @@
 // The person search over 100,000 people on a server connection, as the user sees it:
 // - ms_primeira_carga: window created and shown until its first rows are on screen;
 // - ms_filtro: a name typed key by key (80 ms apart), from the last key to the rows shown;
-// - ms_maior_bloqueio: the longest stall of the GUI thread during the first load and the typing.
+// - ms_maior_bloqueio: the longest stall of the GUI thread during the first load (until its
+//   first rows are on screen) and during the typing; ms_maior_bloqueio_ate_ultima: the same
+//   until the last of the 100,000 rows is in the grid.
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
@@ -65,8 +67,17 @@ void esperarAbertura(bool& mostrado)
 
 void BM_PrimeiraCarga(benchmark::State& estado)
 {
+    // The program has painted its main window before any search opens: the first widgets'
+    // one-time costs (fonts, style) are paid here, outside the measure.
+    {
+        TformPessoasPesquisa aquecimento;
+        aquecimento.show();
+        aquecimento.esperarPrimeirasLinhas();
+        QCoreApplication::processEvents();
+        aquecimento.reject();
+    }
     MedidorBloqueio medidor;
-    double bloqueio = 0, soma = 0;
+    double bloqueio = 0, bloqueioAteUltima = 0, soma = 0;
     int linhas = 0, n = 0;
     for (auto _ : estado) {
         medidor.iniciar();
@@ -74,18 +85,23 @@ void BM_PrimeiraCarga(benchmark::State& estado)
         t.start();
         TformPessoasPesquisa p;
         p.show();
+        // The rights and rows are read on pool threads: the first rows in the model, then painted.
+        while (!p.modelo()->aberto() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QCoreApplication::processEvents();
         estado.SetIterationTime(t.nsecsElapsed() / 1e9);
         soma += t.nsecsElapsed() / 1e6;
         ++n;
         bloqueio = std::max(bloqueio, medidor.parar());
-        while (!p.modelo()->completo()) QCoreApplication::processEvents();
+        medidor.continuar();
+        while (!p.modelo()->completo() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bloqueioAteUltima = std::max(bloqueioAteUltima, medidor.parar());
         linhas = p.modelo()->linhas();
         p.reject();
     }
     estado.counters["linhas"] = linhas;
     estado.counters["ms_primeira_carga"] = n ? soma / n : 0;
     estado.counters["ms_maior_bloqueio"] = bloqueio;
+    estado.counters["ms_maior_bloqueio_ate_ultima"] = bloqueioAteUltima;
 }
 
 void BM_Digitacao(benchmark::State& estado)

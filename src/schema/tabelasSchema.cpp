@@ -1063,6 +1063,9 @@ const QList<IndiceSchema>& indicesSchema()
         // each sale's address row: one lookup each instead of a scan per card.
         indiceSimples("comandas", "numero"),
         indiceSimples("enderecos", "origemid"),
+        // A sale's entries are read by document after every scan, payment and change: without
+        // it each read walks every entry of the shop.
+        indiceSimples("lancamentos", "comercioid"),
     };
     return indices;
 }

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,17 +27,36 @@ constexpr int kLoteFundo = 1000;    // read per idle step at most
 // An idle step also stops after this long: rows of many columns from a busy server can take
 // tens of milliseconds per thousand, and the GUI thread must not stall that long.
 constexpr qint64 kPassoFundoNs = 8'000'000;
+// A batched background open hands its first kPrimeiroLote rows over at once, the rest in
+// pieces of at least this many and this far apart: each hand-over makes the grid lay itself
+// out and paint again, and on a busy machine that is what the GUI thread waits for.
+constexpr int kLoteFluxo = 2000;
+constexpr qint64 kIntervaloFluxoMs = 100;
 
 }
 
 // The model and the pool tasks it started: a task posts its rows only while the model lives
 // and the task's generation is the latest one. The lock keeps the model from going away
 // while a task is posting to it.
-struct ModeloConsulta::Entrega
+struct ModeloConsulta::Compartilhado
 {
     QMutex trava;
     ModeloConsulta* modelo = nullptr;
     std::atomic<quint64> geracao{0};
+};
+
+// One batched background open: the task adds rows under the lock and wakes whoever waits; the
+// model takes them on its thread, told by a queued call (one on its way at a time).
+struct ModeloConsulta::Fluxo
+{
+    QMutex trava;
+    QWaitCondition mudou;
+    bool ok = false;        // the query ran (then campos are set), else erro says why
+    QString erro;
+    QStringList campos;
+    QList<QVector<QVariant>> prontas;
+    bool fim = false;       // nothing more will come
+    bool avisado = false;   // a queued call is on its way
 };
 
 QString textoColuna(const ColunaGrade& coluna, const QVariant& valor)
@@ -50,7 +70,7 @@ QString textoColuna(const ColunaGrade& coluna, const QVariant& valor)
 
 ModeloConsulta::ModeloConsulta(QObject* pai)
     : QAbstractTableModel(pai)
-    , m_entrega(std::make_shared<Entrega>())
+    , m_entrega(std::make_shared<Compartilhado>())
 {
     m_entrega->modelo = this;
     m_temporizador.setInterval(0);
@@ -66,15 +86,93 @@ ModeloConsulta::~ModeloConsulta()
 
 void ModeloConsulta::iniciarGeracao()
 {
-    ++m_entrega->geracao;
+    ++m_entrega->geracao; // a task still reading sees it and stops
+    // Rows of a batched open still on their way are dropped: the model holds what arrived.
+    if (m_fluxo && !m_pendente) m_completo = true;
     m_pendente = false;
+    m_fluxo.reset();
 }
 
-void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta)
+void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega modo)
 {
-    const quint64 geracao = ++m_entrega->geracao;
+    iniciarGeracao();
+    const quint64 geracao = m_entrega->geracao.load();
     m_pendente = true;
-    std::shared_ptr<Entrega> entrega = m_entrega;
+    std::shared_ptr<Compartilhado> entrega = m_entrega;
+    if (modo == Entrega::EmLotes) {
+        auto fluxo = std::make_shared<Fluxo>();
+        m_fluxo = fluxo;
+        QThreadPool::globalInstance()->start([entrega, fluxo, consulta, geracao] {
+            auto atual = [&] { return entrega->geracao.load() == geracao; };
+            // Tells the model there is something to take, unless a call is already on its way.
+            auto avisar = [&] {
+                {
+                    QMutexLocker t(&fluxo->trava);
+                    if (fluxo->avisado) return;
+                    fluxo->avisado = true;
+                }
+                QMutexLocker trava(&entrega->trava);
+                if (!entrega->modelo || !atual()) return;
+                QMetaObject::invokeMethod(
+                    entrega->modelo, [m = entrega->modelo, fluxo] {
+                        if (m->m_fluxo == fluxo) m->tomarDoFluxo(Espera::Nenhuma);
+                    },
+                    Qt::QueuedConnection);
+            };
+            auto entregar = [&](QList<QVector<QVariant>>& lote, bool fim) {
+                QMutexLocker t(&fluxo->trava);
+                fluxo->prontas.append(std::move(lote));
+                lote.clear();
+                fluxo->fim = fim;
+                fluxo->mudou.wakeAll();
+            };
+            {
+                QSqlDatabase db = formBanco().Banco();
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                bool ok = db.isOpen() && q.prepare(consulta.texto);
+                if (ok) {
+                    for (const QVariant& v : consulta.valores) q.addBindValue(v);
+                    ok = q.exec();
+                }
+                {
+                    QMutexLocker t(&fluxo->trava);
+                    fluxo->ok = ok;
+                    if (!ok) {
+                        fluxo->erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
+                        fluxo->fim = true;
+                    } else {
+                        const QSqlRecord r = q.record();
+                        for (int i = 0; i < r.count(); ++i) fluxo->campos << r.fieldName(i);
+                    }
+                    fluxo->mudou.wakeAll();
+                }
+                if (ok) {
+                    const int n = static_cast<int>(fluxo->campos.size());
+                    QList<QVector<QVariant>> lote;
+                    bool primeiro = true;
+                    QElapsedTimer desdeEntrega;
+                    while (q.next()) {
+                        // A newer request (or the model's end) replaced this one: stop reading.
+                        if (!atual()) break;
+                        QVector<QVariant> linha(n);
+                        for (int i = 0; i < n; ++i) linha[i] = q.value(i);
+                        lote << std::move(linha);
+                        if (primeiro ? lote.size() >= kPrimeiroLote
+                                     : lote.size() >= kLoteFluxo && desdeEntrega.elapsed() >= kIntervaloFluxoMs) {
+                            entregar(lote, false);
+                            avisar();
+                            primeiro = false;
+                            desdeEntrega.start();
+                        }
+                    }
+                    entregar(lote, true);
+                }
+            } // the statement and its transaction end here
+            avisar();
+        });
+        return;
+    }
     QThreadPool::globalInstance()->start([entrega, consulta, geracao] {
         auto atual = [&] { return entrega->geracao.load() == geracao; };
         QStringList campos;
@@ -116,6 +214,65 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta)
     });
 }
 
+void ModeloConsulta::tomarDoFluxo(Espera espera)
+{
+    const std::shared_ptr<Fluxo> fluxo = m_fluxo;
+    if (!fluxo) return;
+    QList<QVector<QVariant>> novas;
+    bool fim = false, ok = false;
+    QString erro;
+    QStringList campos;
+    {
+        QMutexLocker t(&fluxo->trava);
+        fluxo->avisado = false;
+        if (espera == Espera::Fim)
+            while (!fluxo->fim) fluxo->mudou.wait(&fluxo->trava);
+        else if (espera == Espera::Proxima)
+            while (!fluxo->fim && fluxo->prontas.isEmpty()) fluxo->mudou.wait(&fluxo->trava);
+        // Nothing new yet (the first hand-over comes with the first rows or the end).
+        if (!fluxo->fim && fluxo->prontas.isEmpty()) return;
+        novas = std::move(fluxo->prontas);
+        fluxo->prontas.clear();
+        fim = fluxo->fim;
+        ok = fluxo->ok;
+        erro = fluxo->erro;
+        if (m_pendente) campos = fluxo->campos;
+    }
+    if (fim) m_fluxo.reset();
+    if (m_pendente) {
+        m_pendente = false;
+        trocarLinhas(ok, campos, std::move(novas), fim);
+        emit aberturaConcluida(ok, erro);
+        return;
+    }
+    if (!novas.isEmpty()) {
+        const int primeira = linhas();
+        beginInsertRows(QModelIndex(), primeira, primeira + static_cast<int>(novas.size()) - 1);
+        m_linhas.append(std::move(novas));
+        endInsertRows();
+    }
+    if (fim) {
+        m_completo = true;
+        emit leituraConcluida();
+    }
+}
+
+void ModeloConsulta::esperarAbertura()
+{
+    if (m_pendente && m_fluxo) tomarDoFluxo(Espera::Proxima);
+}
+
+void ModeloConsulta::lerMais(int maximo, bool esperar)
+{
+    // A batched open that shows nothing yet: its rows are the ones asked for.
+    if (esperar && m_pendente && m_fluxo && !m_aberto) tomarDoFluxo(Espera::Proxima);
+    if (m_completo) return;
+    if (m_fluxo && !m_pendente)
+        tomarDoFluxo(esperar ? (maximo < 0 ? Espera::Fim : Espera::Proxima) : Espera::Nenhuma);
+    else
+        lerLinhas(maximo, true);
+}
+
 void ModeloConsulta::receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
                                    QList<QVector<QVariant>> linhas)
 {
@@ -133,7 +290,7 @@ void ModeloConsulta::definirLinhas(const QStringList& campos, QList<QVector<QVar
     if (campos.contains(campoOrdenado)) m_campoOrdem = campoOrdenado;
 }
 
-void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas)
+void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas, bool completo)
 {
     beginResetModel();
     encerrarConsulta();
@@ -146,9 +303,9 @@ void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVec
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
     m_aberto = ok;
-    m_completo = true;
+    m_completo = completo || !ok;
     endResetModel();
-    if (ok) emit leituraConcluida();
+    if (ok && m_completo) emit leituraConcluida();
 }
 
 void ModeloConsulta::definirColunas(const QList<ColunaGrade>& colunas)
@@ -213,6 +370,7 @@ void ModeloConsulta::fechar()
     iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
+    QThreadPool::globalInstance()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas.clear();
     m_aberto = false;
     m_completo = true;
@@ -257,14 +415,14 @@ void ModeloConsulta::lerLinhas(int maximo, bool anunciar, qint64 limiteNs)
 
 void ModeloConsulta::lerEmSegundoPlano()
 {
-    if (m_completo) {
+    if (m_completo || !m_consulta) {
         m_temporizador.stop();
         return;
     }
     lerLinhas(kLoteFundo, true, kPassoFundoNs);
 }
 
-void ModeloConsulta::buscarTodas() { lerLinhas(-1, true); }
+void ModeloConsulta::buscarTodas() { lerMais(-1, true); }
 
 void ModeloConsulta::definirLeituraEmSegundoPlano(bool ligada)
 {
@@ -294,6 +452,7 @@ QString ModeloConsulta::texto(int linha, const QString& campo) const
 
 int ModeloConsulta::localizar(const QString& campo, const QVariant& procurado)
 {
+    if (m_pendente && m_fluxo && !m_aberto) tomarDoFluxo(Espera::Proxima);
     const int f = indiceCampo(campo);
     if (f < 0) return -1;
     int inicio = 0;
@@ -302,7 +461,7 @@ int ModeloConsulta::localizar(const QString& campo, const QVariant& procurado)
             if (m_linhas[i][f] == procurado) return i;
         if (m_completo) return -1;
         inicio = linhas();
-        lerLinhas(kLoteFundo, true);
+        lerMais(kLoteFundo, true);
     }
 }
 
@@ -402,7 +561,7 @@ bool ModeloConsulta::canFetchMore(const QModelIndex& pai) const { return !pai.is
 
 void ModeloConsulta::fetchMore(const QModelIndex& pai)
 {
-    if (!pai.isValid()) lerLinhas(kLoteVisao, true);
+    if (!pai.isValid()) lerMais(kLoteVisao, false);
 }
 
 QString dataSetParaTextoTab(ModeloConsulta& modelo)

@@ -70,9 +70,19 @@ public:
     // aberturaConcluida tells the end. Until then the model keeps its rows. A later abrir,
     // abrirEmSegundoPlano or fechar makes the pending result stale: it is dropped and its
     // reading stops early.
-    void abrirEmSegundoPlano(const ConsultaSQL& consulta);
+    //
+    // EmLotes: the first rows replace the model's as soon as they are read (aberturaConcluida
+    // then, with completo() still false), the rest is appended as the pool thread reads it and
+    // leituraConcluida tells the end, as after abrir. Sorting, localizar, buscarTodas and
+    // printing wait for what is still on its way; the view never does.
+    enum class Entrega { Inteira, EmLotes };
+    void abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega entrega = Entrega::Inteira);
     bool carregando() const { return m_pendente; }
-    // Drops a pending result; the rows stay as they are.
+    // A pending batched open (EmLotes): waits until its first rows (or its failure) are in the
+    // model. Nothing happens without one.
+    void esperarAbertura();
+    // Drops a pending result and stops rows still on their way; the rows there stay, and are
+    // then all there is (completo).
     void cancelarSegundoPlano() { iniciarGeracao(); }
 
     // Rows read elsewhere (a list merged from several queries), shown whole: the model is then
@@ -126,9 +136,17 @@ private:
     void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
                        QList<QVector<QVariant>> linhas);
     void iniciarGeracao();
-    void trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas);
+    void trocarLinhas(bool ok, const QStringList& campos, QList<QVector<QVariant>> linhas, bool completo = true);
+    // Takes the rows a pool task has read in batches (EmLotes): none waits for nothing,
+    // Proxima for the next rows (or the end), Fim for the end.
+    enum class Espera { Nenhuma, Proxima, Fim };
+    void tomarDoFluxo(Espera espera);
+    // Reads up to maximo more rows from wherever they come (the open query or the pool task),
+    // waiting for a pool task's next rows when esperar.
+    void lerMais(int maximo, bool esperar);
 
-    struct Entrega; // what a pool task shares with the model
+    struct Compartilhado; // what a pool task shares with the model
+    struct Fluxo;         // the rows of one batched background open, read and not yet taken
 
     QList<ColunaGrade> m_colunas;
     QVector<int> m_campoDaColuna; // grid column -> field index, -1 when the query lacks it
@@ -141,7 +159,8 @@ private:
     bool m_segundoPlano = true;
     QString m_campoOrdem;
     Qt::SortOrder m_ordem = Qt::AscendingOrder;
-    std::shared_ptr<Entrega> m_entrega;
+    std::shared_ptr<Compartilhado> m_entrega;
+    std::shared_ptr<Fluxo> m_fluxo;
     bool m_pendente = false;
 };
 

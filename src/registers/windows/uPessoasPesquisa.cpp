@@ -41,6 +41,8 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
     direitos.cadastrar = textoPermissao(Permissao::CadastrarPessoas);
     direitos.excluir = textoPermissao(Permissao::ExcluirPessoas);
     direitosAoMostrar = {textoPermissao(Permissao::EditarPessoas)};
+    // A register of many thousand people: the list shows at once and fills as it is read.
+    carregarEmSegundoPlano = true;
 
     criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2);
     PesquisaCampo categoria;
@@ -194,6 +196,7 @@ void TformPessoasPesquisa::showEvent(QShowEvent* e)
 
 bool TformPessoasPesquisa::enterNaLinhaUnica()
 {
+    esperarPrimeirasLinhas();
     // The rows the grid shows (a filter in memory may show fewer than were read).
     if (grade()->model()->rowCount() != 1 || modelo()->canFetchMore(QModelIndex()) || modelo()->carregando())
         return false;

@@ -5,7 +5,6 @@
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "finance/funcaoTEF.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/windows/uBalancaConfig.h"
@@ -14,17 +13,18 @@
 #include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
+#include "sales/windows/uComerciosMesclar.h"
 #include "sales/windows/uComerciosPreco.h"
 #include "sales/windows/uComerciosRelatorioComissoes.h"
 #include "sales/windows/uImpressaoTermica.h"
 #include "sales/windows/uRoboPDV.h"
 #include "finance/funcaoSaldoPessoa.h"
 #include "sales/windows/uComerciosPorPessoa.h"
+#include "sales/windows/uPDVTela.h"
 #include "sales/windows/uPessoasSaldoDevedor.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QVariantMap>
 
 namespace {
@@ -144,36 +144,6 @@ void registrarJanelasVendas()
         if (!ok && erro) *erro = cupom.ultimoErro();
         return ok;
     };
-    // What the sale window issues after a TEF payment completed the sale.
-    ganchos().vendas.documentoAposTEF = [](QWidget* janela, const QString& documento) {
-        auto* j = qobject_cast<TformComerciosFormulario*>(janela);
-        if (!j) return;
-        if (documento == QLatin1String("NFCe") || documento == QLatin1String("NFe")) {
-            const bool nfce = documento == QLatin1String("NFCe");
-            if (!ganchos().vendas.emitirNotaFiscal) {
-                mensagens().avisar(QStringLiteral("A emissão de %1 não está disponível nesta instalação.")
-                                       .arg(nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
-                return;
-            }
-            ganchos().vendas.emitirNotaFiscal(j, j->id, nfce ? 65 : 55);
-            return;
-        }
-        if (documento != QLatin1String("NaoFiscal")) return;
-        const QString id = j->id;
-        j->btnFinalizarClick();
-        QSqlQuery q(formBanco().Banco());
-        q.prepare(QStringLiteral("SELECT \"status\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"));
-        q.addBindValue(id);
-        if (!q.exec() || !q.next() || q.value(0).toInt() != 1) return; // not finalised: nothing to print
-        TformComerciosCupom cupom(QApplication::activeWindow());
-        cupom.comercioid = id;
-        cupom.OrigemID = QStringLiteral("CupomNaoFiscal0");
-        cupom.tipodeimpressao = kImpressaoCupom;
-        cupom.total = q.value(1).toDouble();
-        cupom.totallancado = funcaoTEFCalcularLancamentos(id).value_or(0);
-        cupom.aoMostrar();
-        if (!cupom.btnImprimirClick() && !cupom.ultimoErro().isEmpty()) mensagens().avisar(cupom.ultimoErro());
-    };
     ganchos().financeiro.imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
         TformImpressaoTermica janela(pai);
         janela.OrigemID = origem;
@@ -189,5 +159,28 @@ void registrarJanelasVendas()
         janela.funcaoGerarTexto = std::move(gerar);
         janela.exec();
     };
+    // Merging other open documents into one, or copying a quote's lines into it.
+    ganchos().vendas.mesclarComercios = [](QWidget* pai, const QString& comercioOrigemId, const QString& acao) {
+        TformComerciosMesclar mesclar(pai);
+        mesclar.comercioorigemid = comercioOrigemId;
+        mesclar.acao = acao;
+        mesclar.exec();
+        return mesclar.mesclagemConcluida == 1;
+    };
+    // The default document after an approved TEF payment, through the sale window's commands.
+    ganchos().vendas.documentoAposTEF = [](QWidget* janelaVenda, const QString& documento) {
+        auto* venda = qobject_cast<TformComerciosFormulario*>(janelaVenda);
+        if (!venda) return;
+        const bool nota = documento == QLatin1String("NFCe") || documento == QLatin1String("NFe");
+        if (nota && !ganchos().vendas.emitirNotaFiscal) {
+            mensagens().avisar(QStringLiteral("A emissão de %1 não está disponível nesta instalação.")
+                                   .arg(documento == QLatin1String("NFCe") ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
+            return;
+        }
+        if (documento == QLatin1String("NFCe")) venda->FinalizareImprimirNFCeClick();
+        else if (documento == QLatin1String("NFe")) venda->FinalizareImprimirNFeClick();
+        else if (documento == QLatin1String("NaoFiscal")) venda->btnFinalizarImprimirNaoFiscalClick();
+    };
     registrarJanelasComandas();
+    registrarJanelasPDV();
 }

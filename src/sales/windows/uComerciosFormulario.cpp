@@ -157,7 +157,6 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
     itens->addWidget(GridItens, 1);
     GrupoStatus = new QGroupBox(QStringLiteral("Produção"), TabItens);
-    GrupoStatus->hide(); // the line states are set by the line dialog
     abas->addTab(TabItens, QStringLiteral("Itens [Home]"));
 
     TabLancamentos = new QWidget(abas);
@@ -352,33 +351,9 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         });
     }
 
-    atalho(Qt::Key_Escape, [this] { reject(); });
-    atalho(Qt::Key_F9, [this] { btnBuscarPessoaClick(); });
-    atalho(Qt::Key_F10, [this] { edIdentificacao->setFocus(); });
-    atalho(Qt::Key_Home, [this] { abas->setCurrentIndex(AbaItens); });
-    atalho(Qt::Key_F12, [this] {
-        if (abas->currentIndex() == AbaEntrega && StatusEntregaOpcoes->checkedId() <= kEntregaSemEntrega) {
-            StatusEntregaOpcoes->button(kEntregaIniciada)->setChecked(true);
-            StatusEntregaClick();
-        }
-        abas->setCurrentIndex(AbaEntrega);
-    });
-    atalho(Qt::Key_F3, [this] {
-        if (abas->currentIndex() == AbaItens && PanelAdicionar->isVisible()) edBarras->setFocus();
-    });
-    atalho(Qt::Key_F4, [this] {
-        if (abas->currentIndex() == AbaItens && abas->isTabVisible(AbaFinanceiro)) abas->setCurrentIndex(AbaFinanceiro);
-    });
-    atalho(Qt::Key_F11, [this] {
-        abas->setCurrentIndex(AbaItens);
-        if (PanelAdicionar->isVisible()) edBarras->setFocus();
-    });
-    atalho(QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
-        if (btnFinalizar->isEnabled() && btnFinalizar->isVisible()) btnFinalizarClick();
-    });
-    atalho(QKeySequence(Qt::ALT | Qt::Key_Delete), [this] { CancelarPedido1Click(); });
     montarAbaItens();
     montarAbaFinanceiro();
+    montarComandos();
 }
 
 int TformComerciosFormulario::statusDocumento() const
@@ -598,6 +573,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     aplicarAbaItens();
     if (PanelAdicionar->isVisible()) edBarras->setFocus();
     aplicarBotoesPagamento();
+    aplicarComandos();
 }
 
 void TformComerciosFormulario::btnCarregarItensClick()
@@ -879,21 +855,7 @@ void TformComerciosFormulario::edImovelDblClick()
 
 void TformComerciosFormulario::btnFinalizarClick()
 {
-    if (!verificarPermissao(QStringLiteral("Finalizar ") + m_titulo, true)) return;
-    btnCalcularTotaisClick();
-    if (!tocarDocumento()) return;
-    OpcoesFinalizar o;
-    o.escolherImovel = [this] {
-        edImovelDblClick();
-        tocarDocumento();
-        return m_doc.valor("imovelid").toString();
-    };
-    const ResultadoComercio r = finalizarComercio(id, o);
-    if (r == ResultadoComercio::PagamentoPendente) abas->setCurrentIndex(AbaFinanceiro);
-    if (r == ResultadoComercio::Concluido) {
-        m_doc.carregar(formBanco().Banco(), id);
-        accept();
-    }
+    if (finalizarSemFechar()) accept();
 }
 
 void TformComerciosFormulario::CancelarPedido1Click()

@@ -3,7 +3,12 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/funcaoComercioTotais.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
+
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -188,6 +193,87 @@ public:
     QAction* MenuExcluirLancamento;
     QAction* MenuDivisaoConta;
 
+    // Tickets, receipts, invoices and vouchers; the keyboard; the main buttons and the settings
+    // menus (uComerciosFormularioComandos.cpp). Every print first stores the document.
+    void btnProducaoNovosClick();
+    void btnProducaoTodosClick();
+    void btnSolicitadoClick();
+    void btnProduzidoClick();
+    void btnEntregueClick();
+    void btnProducaoStatusEditarClick();
+    void MenuFechamentoContaClick();
+    void btnImprimirClick();
+    void btnFinalizarImprimirNaoFiscalClick();
+    // The invoices go to the fiscal emission (ganchos().vendas.emitirNotaFiscal) with the sale
+    // still open; only an issued invoice finalises it. Disabled while the hook is empty.
+    void MenuImprimirNFCEClick();
+    void FinalizareImprimirNFCeClick();
+    void MenuImprimirNFEClick();
+    void FinalizareImprimirNFeClick();
+    void ImpressodeValeFichaindividual1Click();
+    void MenuValeTodosItensClick();
+    void formComercioCupomImpressaoAutomaticaClick();
+    void MenuImpressaoAutomaticaClick();
+    bool impressaoAutomatica() const;
+    // The window's keys (seen before its controls), by tab: see the table in the source.
+    void FormKeyDown(const QKeySequence& tecla);
+    // The four main buttons from botoes.ini for the document's type: each configured button
+    // takes over a named action of the window (caption, hint, width, enabled state, handler).
+    void MenuAplicarBotoesClick();
+    void ConfigurarBotesPrincipais1Click();
+    void axadeServioconfiguraretc1Click();
+    void TefPadraoNFCeClick(QAction* item);
+    void CheckformComerciosFormularioAutoCloseClick();
+
+    // A named action a main button can take over.
+    struct AcaoPrincipal
+    {
+        QString nome;
+        QAction* item = nullptr; // the menu item: caption, enabled state
+        QString legendaBotao;    // the button's caption
+        int largura = 150;
+        std::function<void()> executar; // empty: no button
+    };
+    const AcaoPrincipal* acaoPrincipal(const QString& nome) const;
+
+    QWidget* GrupoBotoes = nullptr;
+    QPushButton* btn01 = nullptr;
+    QPushButton* btn02 = nullptr;
+    QPushButton* btn03 = nullptr;
+    QPushButton* btn04 = nullptr;
+    QPushButton* btnProducaoNovos = nullptr;
+    QPushButton* btnProducaoTodos = nullptr;
+    QPushButton* btnSolicitado = nullptr;
+    QPushButton* btnProduzido = nullptr;
+    QPushButton* btnEntregue = nullptr;
+    QPushButton* btnProducaoStatusEditar = nullptr;
+    QCheckBox* formComercioCupomImpressaoAutomatica = nullptr;
+    QMenu* menuImpressoes = nullptr;
+    QMenu* menuConfiguracoes = nullptr;
+    QMenu* menuCupomPadrao = nullptr;
+    QAction* btnFinalizarItem = nullptr; // "Finalizar..." (the action named btnFinalizar)
+    QAction* btnFinalizarImprimirNaoFiscal = nullptr;
+    QAction* MenuImprimirNFCE = nullptr;
+    QAction* FinalizareImprimirNFCe = nullptr;
+    QAction* MenuImprimirNFE = nullptr;
+    QAction* FinalizareImprimirNFe = nullptr;
+    QAction* btnImprimir = nullptr;
+    QAction* MenuFechamentoConta = nullptr;
+    QAction* MenuProducaoNovosItens = nullptr;
+    QAction* MenuProducaoTodosItens = nullptr;
+    QAction* MenuValeTodosItens = nullptr;
+    QAction* ImpressodeValeFichaindividual1 = nullptr;
+    QAction* MenuRelatorioA4 = nullptr;
+    QAction* MenuImpressaoAutomatica = nullptr;
+    QAction* MenuAplicarBotoes = nullptr;
+    QAction* ConfigurarBotesPrincipais1 = nullptr;
+    QAction* ConfigurarFormasdePagamentos1 = nullptr;
+    QAction* axadeServioconfiguraretc1 = nullptr;
+    QAction* TefPadraoNFCe = nullptr;
+    QAction* TefPadraoNFe = nullptr;
+    QAction* TefPadraoNaoFiscal = nullptr;
+    QAction* TefPadraoNenhum = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
@@ -234,6 +320,26 @@ private:
     void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
                         const QString& mercadoPago);
     void executarDocumentoAposTEF();
+    // The commands' helpers (uComerciosFormularioComandos.cpp).
+    void montarComandos();
+    void aplicarComandos();
+    // Finalises without closing the window; true when the stored status is finalised after it.
+    bool finalizarSemFechar();
+    // Stores the document (recalculated first when asked) and its address before a print.
+    void gravarAntesDeImprimir(bool recalcular);
+    // total - totallancado within the receipt and invoice tolerance (10 cents).
+    bool lancamentosCompletos() const;
+    void imprimirProducao(const QString& tipoImpressao, bool automatico);
+    void definirStatusProducao(const QString& status, bool ignorarErros);
+    void imprimirVales(const QList<QVariantMap>& linhas, bool marcarEntregues);
+    // The invoice of modelo for the open document, then its finalising; finalizar false for
+    // an invoice that must not close the sale.
+    void emitirNotaFiscal(int modelo, bool finalizar);
+    bool prepararNotaFiscal(int modelo);
+    void clicarBotaoPrincipal(int indice);
+
+    QList<AcaoPrincipal> m_acoesPrincipais;
+    std::function<void()> m_acoesBotoes[4];
 
     RegistroBuffer m_doc;
     RegistroBuffer m_endereco;

@@ -81,10 +81,6 @@ void TformComerciosFormulario::montarAbaItens()
     connect(MenuAddSemCadastro, &QAction::triggered, this, &TformComerciosFormulario::MenuAddSemCadastroClick);
     connect(MenuCopiarItens, &QAction::triggered, this, &TformComerciosFormulario::MenuCopiarItensClick);
     connect(MenuMesclarJuntar, &QAction::triggered, this, &TformComerciosFormulario::MenuMesclarJuntarClick);
-
-    atalho(Qt::Key_F2, [this] {
-        if (abas->currentIndex() == 0 && btnAdicionar->isVisible()) btnAdicionarClick();
-    });
 }
 
 void TformComerciosFormulario::aplicarAbaItens()
@@ -104,6 +100,7 @@ void TformComerciosFormulario::aplicarAbaItens()
 
 void TformComerciosFormulario::aposMudarItens()
 {
+    if (btnProducaoNovos) btnProducaoNovos->setText(QStringLiteral("Enviar Pedido [F7]"));
     btnCalcularTotaisClick();
 }
 

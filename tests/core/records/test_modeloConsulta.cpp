@@ -242,7 +242,7 @@ TEST_F(Consulta, LinhasChegamEmLotes)
 
     QElapsedTimer t;
     t.start();
-    while (!m.completo() && t.elapsed() < 10000) QCoreApplication::processEvents();
+    while ((m.carregando() || !m.completo()) && t.elapsed() < 10000) QCoreApplication::processEvents();
     EXPECT_TRUE(m.completo());
     EXPECT_EQ(m.linhas(), 3000);
     EXPECT_EQ(m.rowCount(), 3000);
@@ -400,4 +400,100 @@ TEST_F(Consulta, AberturaEmSegundoPlanoDescartaPedidoVelho)
     EXPECT_FALSE(fim[1].second.isEmpty());
     EXPECT_EQ(m.linhas(), 0);
     EXPECT_FALSE(m.aberto());
+}
+
+// Rows in batches from a pool thread: the first rows show before the rest is read, every row
+// reaches the views in order and exactly once, localizar and buscarTodas wait for rows still
+// on their way, a later request or a cancel stops the old one (nothing of it arrives after),
+// a failure says why, and a model destroyed while rows are on their way is left alone.
+TEST_F(Consulta, AberturaEmLotes)
+{
+    ASSERT_TRUE(banco().transaction());
+    for (int i = 0; i < 5000; ++i) inserir(QString("%1").arg(i, 5, 10, QChar('0')), QString("N%1").arg(i));
+    ASSERT_TRUE(banco().commit());
+    const ConsultaSQL todas{"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}};
+    auto esperarFim = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    QList<std::pair<bool, QString>> aberturas;
+    int concluidas = 0, anunciadas = 0;
+    QObject::connect(&m, &ModeloConsulta::aberturaConcluida, [&](bool ok, const QString& e) { aberturas.append({ok, e}); });
+    QObject::connect(&m, &ModeloConsulta::leituraConcluida, [&] { ++concluidas; });
+    QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { anunciadas = m.rowCount(); });
+    QObject::connect(&m, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int a, int b) { anunciadas += b - a + 1; });
+
+    m.abrirEmSegundoPlano(todas, ModeloConsulta::Entrega::EmLotes);
+    EXPECT_TRUE(m.carregando());
+    EXPECT_FALSE(m.aberto());
+    m.esperarAbertura();
+    EXPECT_FALSE(m.carregando());
+    EXPECT_TRUE(m.aberto());
+    ASSERT_EQ(aberturas.count(), 1);
+    EXPECT_TRUE(aberturas[0].first);
+    EXPECT_GE(m.linhas(), 256);
+    EXPECT_EQ(m.localizar("id", "04999"), 4999);
+    m.buscarTodas();
+    EXPECT_TRUE(m.completo());
+    esperarFim();
+    EXPECT_EQ(m.linhas(), 5000);
+    EXPECT_EQ(anunciadas, 5000);
+    EXPECT_EQ(concluidas, 1);
+    for (int i = 0; i < m.linhas(); ++i)
+        if (m.valor(i, "id").toInt() != i) {
+            ADD_FAILURE() << "linha " << i << " fora de ordem";
+            break;
+        }
+
+    // Left to the event loop: the rows come in batches and the last one says so.
+    m.abrirEmSegundoPlano(todas, ModeloConsulta::Entrega::EmLotes);
+    QElapsedTimer t;
+    t.start();
+    while ((m.carregando() || !m.completo()) && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(m.linhas(), 5000);
+    EXPECT_EQ(anunciadas, 5000);
+    EXPECT_EQ(concluidas, 2);
+
+    // A newer request, a query on this thread and a cancel each stop the rows on their way.
+    FiltroSQL um;
+    um.igual("id", "00007");
+    m.abrirEmSegundoPlano(todas, ModeloConsulta::Entrega::EmLotes);
+    m.abrirEmSegundoPlano(um.montar("SELECT * FROM \"nomes\""), ModeloConsulta::Entrega::EmLotes);
+    m.buscarTodas();
+    esperarFim();
+    ASSERT_EQ(m.linhas(), 1);
+    EXPECT_EQ(m.valor(0, "id").toString(), "00007");
+    m.abrirEmSegundoPlano(todas, ModeloConsulta::Entrega::EmLotes);
+    m.esperarAbertura();
+    ASSERT_TRUE(m.abrir(banco(), um.montar("SELECT * FROM \"nomes\"")));
+    esperarFim();
+    EXPECT_EQ(m.linhas(), 1);
+    EXPECT_EQ(anunciadas, 1);
+    m.abrirEmSegundoPlano(todas, ModeloConsulta::Entrega::EmLotes);
+    m.esperarAbertura();
+    m.cancelarSegundoPlano();
+    const int ficaram = m.linhas();
+    EXPECT_TRUE(m.completo());
+    EXPECT_EQ(m.localizar("id", "inexistente"), -1);
+    esperarFim();
+    EXPECT_EQ(m.linhas(), ficaram);
+
+    m.abrirEmSegundoPlano({"SELECT * FROM \"semtabela\"", {}}, ModeloConsulta::Entrega::EmLotes);
+    m.esperarAbertura();
+    ASSERT_FALSE(aberturas.isEmpty());
+    EXPECT_FALSE(aberturas.last().first);
+    EXPECT_FALSE(aberturas.last().second.isEmpty());
+    EXPECT_FALSE(m.aberto());
+    EXPECT_EQ(m.linhas(), 0);
+
+    auto* passageiro = new ModeloConsulta;
+    passageiro->abrirEmSegundoPlano(todas, ModeloConsulta::Entrega::EmLotes);
+    passageiro->esperarAbertura();
+    delete passageiro;
+    esperarFim();
 }

@@ -177,6 +177,7 @@ TEST_F(PessoasJanelas, PesquisaSelecionaNovoENaoExcluiAdministrador)
     {
         TformPessoasPesquisa p;
         ativarJanela(&p);
+        p.esperarPrimeirasLinhas();
         EXPECT_FALSE(p.acaoAtualizarOnline->isEnabled());
         EXPECT_EQ(p.lbTotal->text(), "Total: 1");
         msgs->esperar(Tipo::Avisar, "pois ele é do Administrador");
@@ -196,6 +197,29 @@ TEST_F(PessoasJanelas, PesquisaSelecionaNovoENaoExcluiAdministrador)
     teclaJanela(&p, Qt::Key_F2);
     EXPECT_FALSE(p.itemSelecionado.isEmpty());
     EXPECT_EQ(p.valorSelecionado("nome").toString(), "BELTRANO");
+}
+
+// The list is read off the GUI thread: the window is up before its rows are, and a pick or
+// Enter made before they arrive waits for the first rows instead of finding an empty list.
+TEST_F(PessoasJanelas, ListaLidaForaDaJanela)
+{
+    for (const auto& [id, nome] : {std::pair{"ana", "ANA"}, {"bruno", "BRUNO"}})
+        ASSERT_FALSE(inserirLinha(banco(), "pessoas", {{"id", id}, {"nome", nome}, {"status", 1}}).isEmpty());
+    {
+        TformPessoasPesquisa p;
+        p.modoPesquisa = 1;
+        p.show();
+        EXPECT_FALSE(p.modelo()->aberto());
+        EXPECT_EQ(p.modelo()->linhas(), 0);
+        teclaJanela(&p, Qt::Key_F3);
+        EXPECT_EQ(p.itemSelecionado, "ana");
+    }
+    TformPessoasPesquisa p;
+    p.modoPesquisa = 1;
+    p.edPesquisa->setText("BRU");
+    p.show();
+    teclaEnter(p.grade());
+    EXPECT_EQ(p.itemSelecionado, "bruno");
 }
 
 // Enter on a list of one row acts as a double click in each mode (with two rows it picks
@@ -230,6 +254,7 @@ TEST_F(PessoasJanelas, EnterNaLinhaUnicaEDuploCliqueNosFiados)
     TformPessoasPesquisa p;
     p.modoFiados = 1;
     ativarJanela(&p);
+    p.esperarPrimeirasLinhas();
     // Without the ledger the button is disabled and a double click opens nothing.
     EXPECT_FALSE(p.btnVerConta->isEnabled());
     emit p.grade()->doubleClicked(p.grade()->model()->index(0, 0));

@@ -9,6 +9,23 @@
 
 #include <algorithm>
 
+namespace {
+// The grid may show the rows through a proxy (an in-memory filter); rows of the interface are
+// rows of the query model.
+int linhaDaFonte(const QAbstractItemModel* visao, const QModelIndex& i)
+{
+    if (!i.isValid()) return -1;
+    if (auto* p = qobject_cast<const QAbstractProxyModel*>(visao)) return p->mapToSource(i).row();
+    return i.row();
+}
+
+QModelIndex indiceDaVisao(QAbstractItemModel* visao, ModeloConsulta* fonte, int linha, int coluna)
+{
+    if (auto* p = qobject_cast<QAbstractProxyModel*>(visao)) return p->mapFromSource(fonte->index(linha, coluna));
+    return fonte->index(linha, coluna);
+}
+}
+
 TGradeConsulta::TGradeConsulta(const QString& nome, QWidget* pai)
     : QTableView(pai)
 {
@@ -28,17 +45,38 @@ TGradeConsulta::TGradeConsulta(const QString& nome, QWidget* pai)
     horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) { ordenarDBGrid(this, coluna); });
     connect(m_modelo, &ModeloConsulta::aberturaConcluida, this, [this](bool ok, const QString& erro) {
-        if (ok) manterLinha(m_chavePendente, m_linhaPendente, m_colunaPendente);
+        if (ok && m_modelo->completo())
+            manterLinha(m_chavePendente, m_linhaPendente, m_colunaPendente);
+        else if (ok)
+            manterLinhaQuandoChegar(m_chavePendente, m_linhaPendente, m_colunaPendente);
         emit recarregada(ok, erro);
+    });
+    connect(m_modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_chaveAguardada.clear(); });
+    connect(m_modelo, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int primeira, int ultima) {
+        if (m_chaveAguardada.isEmpty()) return;
+        if (currentIndex() != m_indiceProvisorio) {
+            m_chaveAguardada.clear();
+            return;
+        }
+        const int campo = m_modelo->indiceCampo(campoChave);
+        for (int l = primeira; l <= ultima; ++l)
+            if (m_modelo->valor(l, campo).toString() == m_chaveAguardada) {
+                m_chaveAguardada.clear();
+                const QModelIndex i = indiceDaVisao(model(), m_modelo, l, std::max(0, currentIndex().column()));
+                if (!i.isValid()) return;
+                setCurrentIndex(i);
+                scrollTo(i);
+                return;
+            }
     });
 }
 
-void TGradeConsulta::recarregarEmSegundoPlano(const ConsultaSQL& consulta)
+void TGradeConsulta::recarregarEmSegundoPlano(const ConsultaSQL& consulta, ModeloConsulta::Entrega entrega)
 {
     m_chavePendente = chaveAtual();
     m_linhaPendente = currentIndex().isValid() ? currentIndex().row() : 0;
     m_colunaPendente = std::max(0, currentIndex().column());
-    m_modelo->abrirEmSegundoPlano(consulta);
+    m_modelo->abrirEmSegundoPlano(consulta, entrega);
 }
 
 void TGradeConsulta::usarFiltroEmMemoria()
@@ -64,23 +102,6 @@ void TGradeConsulta::definirColunas(const QList<ColunaGrade>& colunas)
 }
 
 void TGradeConsulta::aplicarLarguras() { ::aplicarLarguras(this); }
-
-namespace {
-// The grid may show the rows through a proxy (an in-memory filter); rows of the interface are
-// rows of the query model.
-int linhaDaFonte(const QAbstractItemModel* visao, const QModelIndex& i)
-{
-    if (!i.isValid()) return -1;
-    if (auto* p = qobject_cast<const QAbstractProxyModel*>(visao)) return p->mapToSource(i).row();
-    return i.row();
-}
-
-QModelIndex indiceDaVisao(QAbstractItemModel* visao, ModeloConsulta* fonte, int linha, int coluna)
-{
-    if (auto* p = qobject_cast<QAbstractProxyModel*>(visao)) return p->mapFromSource(fonte->index(linha, coluna));
-    return fonte->index(linha, coluna);
-}
-}
 
 int TGradeConsulta::linhaAtual() const
 {
@@ -126,6 +147,26 @@ void TGradeConsulta::manterLinha(const QString& chave, int linhaAnterior, int co
     if (!i.isValid()) i = model()->index(std::clamp(linhaAnterior, 0, model()->rowCount() - 1), colunaAnterior);
     setCurrentIndex(i);
     scrollTo(i);
+}
+
+void TGradeConsulta::manterLinhaQuandoChegar(const QString& chave, int linhaAnterior, int colunaAnterior)
+{
+    m_chaveAguardada.clear();
+    if (model()->rowCount() == 0) return;
+    int fonte = -1;
+    if (!chave.isEmpty()) {
+        const int campo = m_modelo->indiceCampo(campoChave);
+        for (int l = 0; l < m_modelo->linhas() && fonte < 0; ++l)
+            if (m_modelo->valor(l, campo).toString() == chave) fonte = l;
+    }
+    QModelIndex i = fonte >= 0 ? indiceDaVisao(model(), m_modelo, fonte, colunaAnterior) : QModelIndex();
+    if (!i.isValid()) i = model()->index(std::clamp(linhaAnterior, 0, model()->rowCount() - 1), colunaAnterior);
+    setCurrentIndex(i);
+    scrollTo(i);
+    if (fonte < 0 && !chave.isEmpty()) {
+        m_chaveAguardada = chave;
+        m_indiceProvisorio = currentIndex();
+    }
 }
 
 bool TGradeConsulta::carregarLayout() { return carregarColunasDBGrid(this, window()); }

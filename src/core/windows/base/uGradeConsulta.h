@@ -46,8 +46,10 @@ public:
 
     // The same on a pool thread (ModeloConsulta::abrirEmSegundoPlano): the grid keeps its rows
     // until the new ones arrive, then the row current at the call stays current; recarregada
-    // tells the end.
-    void recarregarEmSegundoPlano(const ConsultaSQL& consulta);
+    // tells the end. With rows in batches (EmLotes) a key row not among the first rows becomes
+    // current when it arrives, unless the user moved meanwhile.
+    void recarregarEmSegundoPlano(const ConsultaSQL& consulta,
+                                  ModeloConsulta::Entrega entrega = ModeloConsulta::Entrega::Inteira);
 
     // Shows the rows through an in-memory filter (ModeloFiltroMemoria), before the layout is
     // applied; filtrarEmMemoria narrows them to those containing the text.
@@ -69,6 +71,8 @@ signals:
 protected:
     // After the rows changed: the row to keep, by key or by number.
     void manterLinha(const QString& chave, int linhaAnterior, int colunaAnterior);
+    // The same while rows are still arriving: only the rows there are searched, never waited for.
+    void manterLinhaQuandoChegar(const QString& chave, int linhaAnterior, int colunaAnterior);
 
 private:
     ModeloConsulta* m_modelo;
@@ -76,4 +80,7 @@ private:
     QString m_chavePendente;
     int m_linhaPendente = 0;
     int m_colunaPendente = 0;
+    // The key row still to come, and the row set meanwhile (a move of the user's drops the wait).
+    QString m_chaveAguardada;
+    QPersistentModelIndex m_indiceProvisorio;
 };

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     : TformDialogoBase(nome, pai)
@@ -79,6 +80,7 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
 
     m_espera.setSingleShot(true);
     connect(&m_espera, &QTimer::timeout, this, &TformPesquisaBase::filtrarEmSegundoPlano);
+    connect(&m_vigiaDireitos, &QFutureWatcherBase::finished, this, &TformPesquisaBase::receberDireitos);
     connect(m_grade, &TGradeConsulta::recarregada, this, [this](bool ok, const QString& erro) {
         if (!ok && isVisible()) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
     });
@@ -140,7 +142,54 @@ void TformPesquisaBase::filtrarEmSegundoPlano()
 {
     m_espera.stop();
     atualizarTitulo();
-    m_grade->recarregarEmSegundoPlano(consulta());
+    m_grade->recarregarEmSegundoPlano(consulta(), carregarEmSegundoPlano ? ModeloConsulta::Entrega::EmLotes
+                                                                         : ModeloConsulta::Entrega::Inteira);
+}
+
+void TformPesquisaBase::esperarPrimeirasLinhas() const
+{
+    if (m_direitosPendentes) {
+        // What the answer would have done on its arrival happens now (the queued signal then
+        // finds nothing pending).
+        auto* eu = const_cast<TformPesquisaBase*>(this);
+        eu->m_vigiaDireitos.future().waitForFinished();
+        eu->receberDireitos();
+    }
+    if (m_modelo->carregando() && !m_modelo->aberto()) m_modelo->esperarAbertura();
+}
+
+void TformPesquisaBase::lerDireitosEmSegundoPlano()
+{
+    QStringList pedidos = direitosAoMostrar;
+    pedidos << direitos.pesquisar << direitos.cadastrar << direitos.excluir;
+    pedidos.removeAll(QString());
+    pedidos.removeDuplicates();
+    m_direitosPendentes = true;
+    m_vigiaDireitos.setFuture(QtConcurrent::run([pedidos] {
+        DireitosLidos r;
+        r.pedidos = pedidos;
+        // Without a working connection here the GUI thread reads them, telling the user why
+        // they cannot be read as it always does.
+        if (formBanco().configurado() && formBanco().Banco().isOpen()) {
+            r.concedidas = permissoesConcedidas(pedidos, QString(), &r.lido);
+            r.feito = true;
+        }
+        return r;
+    }));
+}
+
+void TformPesquisaBase::receberDireitos()
+{
+    const QFuture<DireitosLidos> futuro = m_vigiaDireitos.future();
+    if (!m_direitosPendentes || !futuro.isFinished()) return;
+    m_direitosPendentes = false;
+    const DireitosLidos r = futuro.result();
+    if (r.feito) {
+        m_direitosPedidos = r.pedidos;
+        m_direitosConcedidos = r.concedidas;
+        m_direitosLidos = r.lido;
+    }
+    if (isVisible()) concluirExibicao();
 }
 
 void TformPesquisaBase::atualizarTitulo()
@@ -215,6 +264,17 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
     }
     definirModo();
     aplicarModoPesquisa();
+    if (carregarEmSegundoPlano) {
+        m_grade->carregarLayout();
+        lerDireitosEmSegundoPlano();
+        return;
+    }
+    concluirExibicao();
+    m_grade->carregarLayout();
+}
+
+void TformPesquisaBase::concluirExibicao()
+{
     if (!aoMostrar()) return;
     if (!direitos.pesquisar.isEmpty() && !temDireito(direitos.pesquisar)) {
         if (m_direitosLidos) avisarSemPermissao(direitos.pesquisar);
@@ -226,9 +286,15 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
         grupoStatus->hide();
         rbAtivo->setChecked(true);
     }
-    if (recarregarAoMostrar || !m_modelo->aberto()) filtrar();
+    if (recarregarAoMostrar || !m_modelo->aberto()) {
+        if (carregarEmSegundoPlano) {
+            m_modelo->fechar(); // nothing of an earlier showing stays listed as current
+            filtrarEmSegundoPlano();
+        } else {
+            filtrar();
+        }
+    }
     if (modoFiltro == ModoFiltro::Memoria && edPesquisa) m_grade->filtrarEmMemoria(edPesquisa->text());
-    m_grade->carregarLayout();
 }
 
 void TformPesquisaBase::aplicarModoPesquisa()
@@ -243,6 +309,7 @@ void TformPesquisaBase::done(int resultado)
 {
     // A result still on its way would replace the rows the caller reads after a pick.
     m_espera.stop();
+    m_direitosPendentes = false; // a show still reading its rights goes no further
     m_modelo->cancelarSegundoPlano();
     m_grade->salvarLayout();
     TformDialogoBase::done(resultado);
@@ -266,9 +333,17 @@ void TformPesquisaBase::filtrar(const QString& manterId)
     if (!m_grade->recarregar(consulta(), manterId, &erro)) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
 }
 
-int TformPesquisaBase::linhaAtual() const { return m_grade->linhaAtual(); }
+int TformPesquisaBase::linhaAtual() const
+{
+    esperarPrimeirasLinhas();
+    return m_grade->linhaAtual();
+}
 
-bool TformPesquisaBase::temLinhas() const { return m_modelo->linhas() > 0; }
+bool TformPesquisaBase::temLinhas() const
+{
+    esperarPrimeirasLinhas();
+    return m_modelo->linhas() > 0;
+}
 
 QVariant TformPesquisaBase::valorSelecionado(const QString& campo) const { return m_modelo->valor(linhaAtual(), campo); }
 

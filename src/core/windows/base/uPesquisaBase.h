@@ -3,6 +3,7 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "core/windows/base/uFormularioBase.h"
 
+#include <QFutureWatcher>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -112,6 +113,15 @@ public:
     bool recarregarAoMostrar = true;
     // Pause in typing before an SQL filter runs.
     int esperaDigitacaoMs = 250;
+    // The show's reads off the GUI thread: the rights of the show are read on a pool thread
+    // (aoMostrar and the check of "pesquisar" run when they arrive), then the first load and
+    // the typed filter read their rows there in batches (ModeloConsulta::Entrega::EmLotes).
+    // The window shows at once and the grid fills as rows arrive; an action on the rows made
+    // before the first ones are there waits for them.
+    bool carregarEmSegundoPlano = false;
+    // What the show still reads (rights, then the first rows): waits for it. Nothing happens
+    // when nothing is on its way.
+    void esperarPrimeirasLinhas() const;
 
 protected:
     TformPesquisaBase(const QString& nome, QWidget* pai);
@@ -179,6 +189,20 @@ private:
     void abrirFormulario(bool novo);
     void textoDigitado();
     void atualizarTitulo();
+    // The show after the rights are known: aoMostrar, the check of "pesquisar", the rows.
+    void concluirExibicao();
+    void lerDireitosEmSegundoPlano();
+    void receberDireitos();
+
+    struct DireitosLidos
+    {
+        QStringList pedidos;
+        QSet<QString> concedidas;
+        bool lido = false;  // as permissoesConcedidas tells
+        bool feito = false; // false: the pool thread had no connection, the GUI thread reads them
+    };
+    QFutureWatcher<DireitosLidos> m_vigiaDireitos;
+    bool m_direitosPendentes = false;
 
     ModeloConsulta* m_modelo;
     TGradeConsulta* m_grade;

@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+
+#include <optional>
+
+// The automatic service fee of the selected company and its cover charge: three company
+// settings ("configuracoes") that the session mirrors for the sale totals.
+//   comercio_taxaservicotipo    "fixo", "porcentagem", or either with "comandas" appended
+//                               (only sales made through an order tab)
+//   comercio_taxaservicovalor   the fee as typed (decimal comma)
+//   comercio_taxaservicocouvert the cover charge as typed; "0" = none
+
+inline const QString kChaveTaxaServicoTipo = QStringLiteral("comercio_taxaservicotipo");
+inline const QString kChaveTaxaServicoValor = QStringLiteral("comercio_taxaservicovalor");
+inline const QString kChaveTaxaServicoCouvert = QStringLiteral("comercio_taxaservicocouvert");
+
+struct ConfigTaxaServico
+{
+    bool fixo = false;     // a fixed amount; otherwise a percentage
+    bool comandas = false; // only on order-tab sales
+    QString valor;         // the texts as typed and stored
+    QString couvert;
+};
+
+// The stored type text of the choice: "fixo" / "porcentagem", with "comandas" appended.
+QString textoTipoTaxaServico(bool fixo, bool comandas);
+
+// The stored settings. A type that is none of the four leaves fixo and comandas unset
+// (nothing): the window keeps its own choice then.
+struct TaxaServicoGravada
+{
+    std::optional<bool> fixo;
+    bool comandas = false;
+    QString valor;
+    QString couvert;
+};
+TaxaServicoGravada lerTaxaServico();
+
+// A number as the shop types it (decimal comma); nothing when it does not convert.
+std::optional<double> numeroTaxaServico(const QString& texto);
+
+// Writes the three settings of the selected company in one transaction and then refreshes
+// the session's taxaServicoTipo, taxaServicoValor and taxaServicoCouvert from them, so the
+// next recalculation uses them. A fee that does not convert is refused ("Informe um valor
+// válido.", nothing written); an empty cover charge is stored as "0"; a cover charge that does
+// not convert is stored as typed and counts as 0. False when nothing was written (the user
+// was told).
+bool gravarTaxaServico(const ConfigTaxaServico& c);

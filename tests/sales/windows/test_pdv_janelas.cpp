@@ -1,0 +1,227 @@
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/funcaoImpressoraCupom.h"
+#include "sales/funcaoPDV.h"
+#include "sales/windows/uComerciosCupom.h"
+#include "sales/windows/uComerciosLancamento.h"
+#include "sales/windows/uPDVTela.h"
+#include "support/janelasTeste.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+// A counter with two products of 5,00 by barcode and an open register.
+class PDVJanela : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"caixas", "itensinsumos", "configuracoes"});
+        executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M1', 'E1', 'LOJA', 1)");
+        executar("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") VALUES ('C1', 'E1', '1', "
+                 "'CAIXA 1', 0)");
+        SessaoGlobal.caixaId = "C1";
+        produto("1");
+        produto("2");
+        executar("UPDATE \"itens\" SET \"barras\" = '7891' WHERE \"id\" = 'i1'");
+        executar("UPDATE \"itens\" SET \"barras\" = '7892' WHERE \"id\" = 'i2'");
+        tela = janelaPDV();
+        tela->comercioid.clear();
+        ativarJanela(tela);
+    }
+    void TearDown() override
+    {
+        if (tela && tela->isVisible()) tela->reject();
+        limparGanchos();
+        ComercioFixture::TearDown();
+    }
+    void ler(const QString& codigo)
+    {
+        tela->edPesquisa->setText(codigo);
+        teclaEnter(tela->edPesquisa);
+    }
+    // A payment through the sale payment dialog of valor (empty: what it offers).
+    void pagar(int tecla, const QString& valor, QString* oferecido = nullptr)
+    {
+        quandoAbrirModal<TformComerciosLancamento>([=](TformComerciosLancamento* d) {
+            if (oferecido) *oferecido = d->formadepagamento + " " + d->edValor->text();
+            if (!valor.isEmpty()) d->edValor->setText(valor);
+            d->btnConfirmarClick();
+        });
+        tela->tratarTecla(tecla);
+    }
+    int contar(const QString& tabela, const QString& where = "1 = 1")
+    {
+        return valor("SELECT COUNT(*) FROM \"" + tabela + "\" WHERE " + where).toInt();
+    }
+    TformPDVTela* tela = nullptr;
+};
+}
+
+// The whole counter flow: the first scan opens the sale, F4 turns to the payment page and
+// starts a debit payment at once, F1 takes the rest in cash, F6 finishes with the receipt and
+// the register is free again for the next sale.
+TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
+{
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    EXPECT_EQ(tela->lbStatus->text(), "CAIXA LIVRE");
+    const QString venda = tela->comercioid;
+    EXPECT_EQ(contar("comercios"), 0); // nothing is written before the first code
+    ler("7891");
+    ler("7892");
+    ler("7891");
+    EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
+    EXPECT_EQ(tela->lbStatus->text(), "VENDA EM ANDAMENTO");
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 3);
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(15));
+
+    QString oferta;
+    pagar(Qt::Key_F4, "6", &oferta);
+    EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(oferta, QString::fromUtf8("CARTÃO DE DÉBITO 15"));
+    EXPECT_EQ(tela->edTotalRestante->text(), floatParaMoeda(9));
+    pagar(Qt::Key_F1, QString(), &oferta);
+    EXPECT_EQ(oferta, "DINHEIRO 9");
+    EXPECT_EQ(tela->ExibeFinanceiro->modelo()->linhas(), 2);
+
+    // A printer chosen before: the receipt does not stop to ask for one.
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, "recibos"));
+    bool recibo = false;
+    quandoAbrirModal<TformComerciosCupom>([&](TformComerciosCupom* c) {
+        recibo = c->comercioid == venda && c->OrigemID == "CupomNaoFiscal0";
+    });
+    tela->tratarTecla(Qt::Key_F6);
+    EXPECT_TRUE(recibo);
+    const QVariantMap d = doc(venda);
+    EXPECT_EQ(d["status"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(d["total"].toDouble(), 15);
+    EXPECT_EQ(contar("estoques", "\"status\" = 1"), 3);
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    EXPECT_NE(tela->comercioid, venda);
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 0);
+    EXPECT_EQ(tela->edPessoa->text(), QString::fromUtf8("* NÃO INFORMADO *"));
+}
+
+// Delete on a line asks, then removes it (status -1, who and when in its description) and the
+// total follows; "no" keeps it.
+TEST_F(PDVJanela, LinhaRemovida)
+{
+    ler("7891");
+    ler("7892");
+    tela->GridItens->definirLinhaAtual(0);
+    msgs->esperar(Tipo::Confirmar, "remover o item #ITEM 1", false);
+    teclaEvento(tela->GridItens, Qt::Key_Delete);
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 2);
+    msgs->esperar(Tipo::Confirmar, "remover o item #ITEM 1");
+    teclaEvento(tela->GridItens, Qt::Key_Delete);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
+    EXPECT_TRUE(valor("SELECT \"descricao\" FROM \"comerciositens\" WHERE \"precoid\" = 'p1' AND \"status\" = -1")
+                    .toString()
+                    .contains(" | Excluído por "));
+}
+
+// An unpaid sale is not finished, and a sale 0,08 short passes the button but not the finish:
+// either way the sale stays open on the screen with no stock moved. The NFC-e stays disabled
+// without the fiscal documents.
+TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
+{
+    ler("7891");
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_FALSE(tela->btnImprimirNFCe->isEnabled());
+    const QString venda = tela->comercioid;
+    msgs->esperar(Tipo::Avisar, "Você ainda não fez todos os lançamentos financeiros.");
+    tela->btnCupomNaoFiscal->click();
+    msgs->verificarConsumidas();
+
+    pagar(Qt::Key_F1, "4,92");
+    msgs->esperar(Tipo::Avisar, "Antes de finalizar você deve concluir os lançamentos financeiro!");
+    tela->btnCupomNaoFiscal->click();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+    EXPECT_EQ(contar("estoques"), 0);
+    EXPECT_EQ(tela->comercioid, venda);
+    EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+}
+
+// A header the database refuses is told, and the register stays free with nothing written.
+TEST_F(PDVJanela, CabecalhoRecusadoDeixaCaixaLivre)
+{
+    executar("CREATE EXCEPTION venda_recusada 'venda recusada'");
+    executar("CREATE TRIGGER recusar_venda FOR \"comercios\" BEFORE INSERT AS BEGIN EXCEPTION venda_recusada; END");
+    msgs->esperar(Tipo::Erro, "#158 - Erro ao criar venda");
+    ler("7891");
+    msgs->verificarConsumidas();
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    EXPECT_EQ(tela->lbStatus->text(), "CAIXA LIVRE");
+    EXPECT_EQ(contar("comerciositens"), 0);
+}
+
+// Esc: nothing on a free register; on a busy one the screen closes and the sale stays open.
+// Back from the payment page with Esc.
+TEST_F(PDVJanela, Esc)
+{
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_TRUE(tela->isVisible());
+    ler("7891");
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
+    EXPECT_EQ(tela->paginas->currentWidget(), tela->TabItens);
+    const QString venda = tela->comercioid;
+    msgs->esperar(Tipo::Informar, "Ações para cancelamento de venda...");
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+}
+
+// The keys on the screen itself: on a busy register F1 ticks automatic inclusion, F3 goes to
+// the code box, F7, F8 and F11 do nothing; on the payment page of an unpaid sale each payment
+// key opens the payment dialog with its method and the amount still due.
+TEST_F(PDVJanela, TeclasNaTela)
+{
+    ler("7891");
+    ASSERT_EQ(tela->caixaStatus, kCaixaOcupado);
+    const bool automatico = tela->CheckformComerciosFormularioAutoClose->isChecked();
+    tela->tratarTecla(Qt::Key_F1);
+    EXPECT_NE(tela->CheckformComerciosFormularioAutoClose->isChecked(), automatico);
+    for (int tecla : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F9}) {
+        tela->tratarTecla(tecla);
+        EXPECT_EQ(tela->caixaStatus, kCaixaOcupado) << tecla;
+    }
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(tela->paginas->currentWidget(), tela->TabFinanceiro);
+    EXPECT_EQ(tela->lbStatus->text(), "FECHAMENTO DE VENDA");
+
+    const struct
+    {
+        int tecla;
+        const char* forma;
+    } casos[] = {{Qt::Key_F1, "DINHEIRO 5"},
+                 {Qt::Key_F2, "PIX 5"},
+                 {Qt::Key_F3, "CARTÃO DE CRÉDITO 5"},
+                 {Qt::Key_F4, "CARTÃO DE DÉBITO 5"}};
+    for (const auto& c : casos) {
+        QString visto;
+        quandoAbrirModal<TformComerciosLancamento>(
+            [&](TformComerciosLancamento* d) { visto = d->formadepagamento + " " + d->edValor->text(); });
+        tela->tratarTecla(c.tecla);
+        EXPECT_EQ(visto, QString::fromUtf8(c.forma)) << c.tecla;
+    }
+    EXPECT_EQ(contar("lancamentos"), 0);
+}
