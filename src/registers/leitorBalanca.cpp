@@ -2,7 +2,14 @@
 
 #include "core/settings/funcaoConfigINI.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 constexpr char kENQ = 0x05;
@@ -58,6 +65,18 @@ LeituraBalanca interpretar(const QByteArray& corpo)
 }
 }
 
+double valorLeituraBalanca(const LeituraBalanca& l)
+{
+    switch (l.tipo) {
+    case LeituraBalanca::Tipo::Peso: return l.peso;
+    case LeituraBalanca::Tipo::Instavel: return kCodigoInstavel;
+    case LeituraBalanca::Tipo::Negativo: return kCodigoNegativo;
+    case LeituraBalanca::Tipo::Sobrecarga: return kCodigoSobrecarga;
+    case LeituraBalanca::Tipo::SemResposta: break;
+    }
+    return kCodigoSemResposta;
+}
+
 ConfiguracaoBalanca lerConfiguracaoBalanca(const QString& secao)
 {
     const ArquivoINI ini(kArquivoBalancas);
@@ -71,6 +90,17 @@ ConfiguracaoBalanca lerConfiguracaoBalanca(const QString& secao)
     c.porta = ini.lerString(secao, "cmbPortaSerial", QStringLiteral("COM1"));
     c.pesoManual = ini.lerBoolean(secao, "balancaPesoManual", false);
     return c;
+}
+
+QString respostaLegivel(const QByteArray& resposta)
+{
+    QString r;
+    for (const char ch : resposta) {
+        const int c = static_cast<unsigned char>(ch);
+        const bool copiado = c == 32 || c == 33 || (c >= 35 && c <= 38) || (c >= 40 && c <= 95) || (c >= 97 && c <= 126);
+        r += copiado ? QString(QLatin1Char(char(c))) + QLatin1Char(' ') : QStringLiteral("#%1 ").arg(c);
+    }
+    return r;
 }
 
 QString dispositivoPortaSerial(const QString& porta)
@@ -95,6 +125,7 @@ bool LeitorBalanca::ativar(const ConfiguracaoBalanca& c, QString* erro, int inte
 {
     desativar();
     m_modelo = c.modelo;
+    m_config = c;
     if (c.modelo <= 0) {
         if (erro) *erro = QStringLiteral("Nenhuma balança configurada.");
         return false;
@@ -111,7 +142,7 @@ bool LeitorBalanca::ativar(const ConfiguracaoBalanca& c, QString* erro, int inte
     }
     m_recebido.clear();
     m_aguardando = false;
-    m_temporizador.start(intervaloMs);
+    if (intervaloMs > 0) m_temporizador.start(intervaloMs);
     return true;
 }
 
@@ -122,11 +153,69 @@ void LeitorBalanca::desativar()
     m_aguardando = false;
 }
 
+void LeitorBalanca::monitorar(bool ligado, int intervaloMs)
+{
+    if (!ligado) {
+        m_temporizador.stop();
+        return;
+    }
+    if (m_porta.isOpen()) m_temporizador.start(intervaloMs);
+}
+
+LeituraBalanca LeitorBalanca::lerPeso(int tempoMs)
+{
+    if (!m_porta.isOpen()) {
+        registrar(LeituraBalanca{}, {});
+        return {};
+    }
+    const bool monitorava = m_temporizador.isActive();
+    m_temporizador.stop();
+    m_recebido.clear();
+    std::optional<LeituraBalanca> lida;
+    QEventLoop laco;
+    const auto c = connect(this, &LeitorBalanca::leitura, &laco, [&](const LeituraBalanca& l) {
+        lida = l;
+        laco.quit();
+    });
+    QTimer limite;
+    limite.setSingleShot(true);
+    connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
+    m_aguardando = true;
+    m_porta.write(&kENQ, 1);
+    limite.start(qMax(1, tempoMs));
+    laco.exec();
+    disconnect(c);
+    if (!lida) {
+        m_aguardando = false;
+        registrar(LeituraBalanca{}, {});
+        lida = LeituraBalanca{};
+    }
+    if (monitorava && m_porta.isOpen()) m_temporizador.start();
+    return *lida;
+}
+
+void LeitorBalanca::registrar(const LeituraBalanca& l, const QByteArray& bruta)
+{
+    m_ultimoValor = valorLeituraBalanca(l);
+    m_ultimaResposta = bruta;
+    if (l.tipo == LeituraBalanca::Tipo::Peso) m_ultimoPeso = l.peso;
+    if (!m_arquivoLog.isEmpty()) {
+        QFile f(m_arquivoLog);
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        if (f.open(QIODevice::Append | QIODevice::Text))
+            f.write((QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")) +
+                     QStringLiteral(" RX: ") + (bruta.isEmpty() ? QStringLiteral("(sem resposta)") : respostaLegivel(bruta)) +
+                     QLatin1Char('\n'))
+                        .toUtf8());
+    }
+    emit leitura(l);
+}
+
 void LeitorBalanca::perguntar()
 {
     if (m_aguardando) {
         m_recebido.clear();
-        emit leitura(LeituraBalanca{});
+        registrar(LeituraBalanca{}, {});
     }
     m_aguardando = true;
     m_porta.write(&kENQ, 1);
@@ -147,9 +236,9 @@ void LeitorBalanca::receber()
             return;
         }
         const LeituraBalanca l = interpretar(m_recebido.mid(inicio + 1, fim - inicio - 1));
+        const QByteArray bruta = m_recebido.mid(inicio, fim - inicio + 1);
         m_recebido.remove(0, fim + 1);
         m_aguardando = false;
-        if (l.tipo == LeituraBalanca::Tipo::Peso) m_ultimoPeso = l.peso;
-        emit leitura(l);
+        registrar(l, bruta);
     }
 }

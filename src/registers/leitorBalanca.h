@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QByteArray>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
@@ -27,12 +28,25 @@ ConfiguracaoBalanca lerConfiguracaoBalanca(const QString& secao);
 // on; any other name (a path or a device such as ttyUSB0) is used as it is.
 QString dispositivoPortaSerial(const QString& porta);
 
+// A raw answer for people: printable characters each followed by a blank; control characters,
+// quotes, the grave accent and codes above 126 as "#" + decimal code + blank ("P1\r" reads
+// "P 1 #13 ").
+QString respostaLegivel(const QByteArray& resposta);
+
 struct LeituraBalanca
 {
     enum class Tipo { Peso, Instavel, Negativo, Sobrecarga, SemResposta };
     Tipo tipo = Tipo::SemResposta;
     double peso = 0; // kg, for Peso
 };
+
+// A reading as one number, the way the scale windows show and compare it: the weight (kg) of a
+// good reading, else a code: 0 no answer, -1 unstable, -2 negative, -10 overweight.
+inline constexpr double kCodigoSemResposta = 0;
+inline constexpr double kCodigoInstavel = -1;
+inline constexpr double kCodigoNegativo = -2;
+inline constexpr double kCodigoSobrecarga = -10;
+double valorLeituraBalanca(const LeituraBalanca& l);
 
 class LeitorBalanca : public QObject
 {
@@ -43,12 +57,36 @@ public:
 
     // Opens the port and starts polling. False with the reason when the section names no scale
     // or the port does not open.
+    // intervaloMs 0 opens the port without polling: weights are then taken by lerPeso.
     bool ativar(const ConfiguracaoBalanca& c, QString* erro = nullptr, int intervaloMs = 1000);
     void desativar();
+    // Takes the settings without opening the port (a scale read on demand).
+    void configurar(const ConfiguracaoBalanca& c)
+    {
+        desativar();
+        m_config = c;
+        m_modelo = c.modelo;
+    }
+    // Opens the port again with the settings of the last ativar or configurar, without polling.
+    bool reabrir(QString* erro = nullptr) { return ativar(m_config, erro, 0); }
     bool ativo() const { return m_porta.isOpen(); }
     bool configurada() const { return m_modelo > 0; }
     // The last weight read (kg); 0 before the first.
     double ultimoPeso() const { return m_ultimoPeso; }
+    // The last reading of any kind, as valorLeituraBalanca (0 before the first).
+    double ultimoValor() const { return m_ultimoValor; }
+    // The scale's last raw answer (between and including STX and ETX).
+    QByteArray ultimaResposta() const { return m_ultimaResposta; }
+    int modelo() const { return m_modelo; }
+
+    // Asks once and waits at most tempoMs for the answer (the events of the thread keep
+    // running meanwhile); the port must be open. The reading is also signalled.
+    LeituraBalanca lerPeso(int tempoMs);
+    // Continuous polling on or off while the port is open.
+    void monitorar(bool ligado, int intervaloMs = 1000);
+    bool monitorando() const { return m_temporizador.isActive(); }
+    // A file that gets one line per answer (time and the readable answer); empty: none.
+    void definirArquivoLog(const QString& caminho) { m_arquivoLog = caminho; }
 
 signals:
     void leitura(const LeituraBalanca& l);
@@ -60,7 +98,13 @@ private:
     QSerialPort m_porta;
     QTimer m_temporizador;
     QByteArray m_recebido;
+    void registrar(const LeituraBalanca& l, const QByteArray& bruta);
+
     bool m_aguardando = false;
     int m_modelo = 0;
+    ConfiguracaoBalanca m_config;
     double m_ultimoPeso = 0;
+    double m_ultimoValor = 0;
+    QByteArray m_ultimaResposta;
+    QString m_arquivoLog;
 };

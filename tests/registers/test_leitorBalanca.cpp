@@ -1,63 +1,12 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "registers/leitorBalanca.h"
 #include "support/fixtures.h"
+#include "support/peerBalanca.h"
 
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
-// A scale on a pseudo-terminal: every ENQ it receives is answered with the current answer
-// (nothing when it is empty).
-class BalancaFalsa
-{
-public:
-    BalancaFalsa()
-    {
-        int escravo = -1;
-        char nome[256] = {};
-        termios modo{};
-        cfmakeraw(&modo);
-        if (openpty(&m_mestre, &escravo, nome, &modo, nullptr) != 0) return;
-        m_nome = QString::fromLocal8Bit(nome);
-        // The test keeps the slave side open too, so the master never sees a hang-up between opens.
-        m_escravo = escravo;
-        m_notificador = std::make_unique<QSocketNotifier>(m_mestre, QSocketNotifier::Read);
-        QObject::connect(m_notificador.get(), &QSocketNotifier::activated, [this] {
-            char buf[64];
-            const ssize_t n = ::read(m_mestre, buf, sizeof buf);
-            for (ssize_t i = 0; i < n; ++i)
-                if (buf[i] == 0x05 && !resposta.isEmpty()) {
-                    ++perguntas;
-                    ::write(m_mestre, resposta.constData(), resposta.size());
-                } else if (buf[i] == 0x05) {
-                    ++perguntas;
-                }
-        });
-    }
-    ~BalancaFalsa()
-    {
-        m_notificador.reset();
-        if (m_mestre >= 0) ::close(m_mestre);
-        if (m_escravo >= 0) ::close(m_escravo);
-    }
-    QString nome() const { return m_nome; }
-
-    QByteArray resposta;
-    int perguntas = 0;
-
-private:
-    int m_mestre = -1;
-    int m_escravo = -1;
-    QString m_nome;
-    std::unique_ptr<QSocketNotifier> m_notificador;
-};
-
 class Balanca : public PastaTesteFixture
 {
 protected:
@@ -106,7 +55,7 @@ TEST_F(Balanca, LeiturasDaBalanca)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.resposta.toStdString());
-        balanca.resposta = caso.resposta;
+        balanca.responder(caso.resposta);
         LeitorBalanca leitor;
         QString erro;
         // A polling interval long enough that a loaded machine still answers within it; an

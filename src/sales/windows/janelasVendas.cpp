@@ -4,8 +4,12 @@
 #include "core/ganchos.h"
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/windows/uBalancaConfig.h"
+#include "sales/windows/uBalancaEtiqueta.h"
+#include "sales/windows/uBalancaTxItens.h"
 #include "sales/windows/uComandasAtendimento.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uComerciosFormulario.h"
@@ -14,6 +18,7 @@
 #include "sales/windows/uComerciosPreco.h"
 #include "sales/windows/uComerciosRelatorioComissoes.h"
 #include "sales/windows/uImpressaoTermica.h"
+#include "sales/windows/uRoboPDV.h"
 #include "finance/funcaoSaldoPessoa.h"
 #include "sales/windows/uComerciosPorPessoa.h"
 #include "sales/windows/uPDVTela.h"
@@ -113,6 +118,24 @@ void registrarJanelasVendas()
     };
     registrarDialogoLinha();
     registrarJanelasPesquisaVendas();
+    // The scales: the settings of one scale section, the label rules, the label scale's item
+    // file, and the self-service station (opened by the order-tab screen with its company).
+    ganchos().menu.registrarJanela(QStringLiteral("TformBalancaConfig"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformBalancaConfig(pai);
+                                       j->balancaid = p.value(QStringLiteral("balancaid"), QStringLiteral("PDVBalanca1")).toString();
+                                       return j;
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformBalancaEtiqueta"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformBalancaEtiqueta(pai); });
+    ganchos().menu.registrarJanela(QStringLiteral("TformBalancaTxItens"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformBalancaTxItens(pai); });
+    ganchos().menu.registrarJanela(QStringLiteral("TformRoboPDV"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* j = new TformRoboPDV(pai);
+        j->empresaid = p.value(QStringLiteral("empresaid"), lerSessao(&TSessaoGlobal::empresaId)).toString();
+        j->setWindowState(Qt::WindowMaximized);
+        return j;
+    });
     // The tickets of the lines not printed yet, without showing the receipt window.
     ganchos().vendas.imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
         TformComerciosCupom cupom(QApplication::activeWindow());
