@@ -1,4 +1,5 @@
 #include "sales/windows/uComerciosDivisao.h"
+#include "sales/windows/gradesLinhas.h"
 
 #include "core/erros.h"
 #include "core/mensagens.h"
@@ -12,35 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-QTableWidget* grade(const QString& nome, const QStringList& titulos, QWidget* pai)
-{
-    auto* g = new QTableWidget(0, titulos.size(), pai);
-    g->setObjectName(nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-QString moeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return {};
-    }
-}
-
-void preencher(QTableWidget* g, int linha, const QStringList& textos)
-{
-    for (int c = 0; c < textos.size(); ++c) g->setItem(linha, c, new QTableWidgetItem(textos[c]));
-}
-}
 
 TformComerciosDivisao::TformComerciosDivisao(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComerciosDivisao"), pai)
@@ -63,9 +35,9 @@ TformComerciosDivisao::TformComerciosDivisao(QWidget* pai)
     opcoes->addStretch(1);
     raiz->addLayout(opcoes);
     auto* listas = new QHBoxLayout;
-    GridDisponiveis = grade(QStringLiteral("GridDisponiveis"),
+    GridDisponiveis = gradeSomenteLeitura(QStringLiteral("GridDisponiveis"),
                             {QStringLiteral("Variação"), QStringLiteral("Nome"), QStringLiteral("Valor")}, this);
-    GridDivisao = grade(QStringLiteral("GridDivisao"),
+    GridDivisao = gradeSomenteLeitura(QStringLiteral("GridDivisao"),
                         {QStringLiteral("Qtd."), QStringLiteral("Descrição"), QStringLiteral("Valor")}, this);
     listas->addWidget(GridDisponiveis, 3);
     listas->addWidget(GridDivisao, 2);
@@ -148,7 +120,7 @@ void TformComerciosDivisao::exibirCandidatos()
     m_candidatos = trabalho().candidatosVisiveis(primeiropreconome, checkVariacoesDiferentes->isChecked());
     GridDisponiveis->setRowCount(m_candidatos.size());
     for (int i = 0; i < m_candidatos.size(); ++i)
-        preencher(GridDisponiveis, i, {m_candidatos[i].preconome, m_candidatos[i].itemnome, moeda(m_candidatos[i].venda)});
+        preencherLinhaGrade(GridDisponiveis, i, {m_candidatos[i].preconome, m_candidatos[i].itemnome, moedaOuVazio(m_candidatos[i].venda)});
     if (!m_candidatos.isEmpty()) GridDisponiveis->selectRow(0);
 }
 
@@ -157,7 +129,7 @@ void TformComerciosDivisao::exibirFracoes()
     m_fracoes = trabalho().fracoes();
     GridDivisao->setRowCount(m_fracoes.size());
     for (int i = 0; i < m_fracoes.size(); ++i)
-        preencher(GridDivisao, i, {m_fracoes[i].ordem, m_fracoes[i].descricao, moeda(m_fracoes[i].vendatotal)});
+        preencherLinhaGrade(GridDivisao, i, {m_fracoes[i].ordem, m_fracoes[i].descricao, moedaOuVazio(m_fracoes[i].vendatotal)});
     if (!m_fracoes.isEmpty()) GridDivisao->selectRow(m_fracoes.size() - 1);
 }
 

@@ -13,6 +13,7 @@
 #include "sales/funcaoComercioTotais.h"
 #include "sales/windows/uComerciosDivisao.h"
 #include "sales/windows/uComerciosPrecoComplementos.h"
+#include "sales/windows/gradesLinhas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,34 +43,7 @@ constexpr double kPesoMinimo = 0.025; // lighter readings are the empty pan
 const QString kSecaoBalanca = QStringLiteral("PDVBalanca1");
 const QString kUnidadePeso = QStringLiteral("KG");
 
-QTableWidget* grade(const QString& nome, const QStringList& titulos, QWidget* pai)
-{
-    auto* g = new QTableWidget(0, titulos.size(), pai);
-    g->setObjectName(nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-QString moeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return {};
-    }
-}
-
 QString numero(double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
-
-void preencher(QTableWidget* g, int linha, const QStringList& textos)
-{
-    for (int c = 0; c < textos.size(); ++c) g->setItem(linha, c, new QTableWidgetItem(textos[c]));
-}
 
 // Money and quantity boxes take digits, backspace, one comma, and a sign only at the start.
 bool teclaNumericaRecusada(const QLineEdit* campo, const QKeyEvent* k)
@@ -107,7 +81,7 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     foto->setFixedSize(160, 160);
     foto->setScaledContents(true);
     foto->installEventFilter(this);
-    GridPrecos = grade(QStringLiteral("GridPrecos"),
+    GridPrecos = gradeSomenteLeitura(QStringLiteral("GridPrecos"),
                        {QStringLiteral("Descrição"), QStringLiteral("Preço de Compra"), QStringLiteral("Preço de Venda")},
                        TabPrincipal);
     lbQuantidade = new QLabel(QStringLiteral("Quantidade"), TabPrincipal);
@@ -142,7 +116,7 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
 
     TabInsumos = new QWidget(abas);
     auto* insumos = new QVBoxLayout(TabInsumos);
-    GridInsumos = grade(QStringLiteral("GridInsumos"), {QStringLiteral("Qtd. Unit."), QStringLiteral("Nome do Insumo")},
+    GridInsumos = gradeSomenteLeitura(QStringLiteral("GridInsumos"), {QStringLiteral("Qtd. Unit."), QStringLiteral("Nome do Insumo")},
                         TabInsumos);
     btnAdicionarInsumo = new QPushButton(QStringLiteral("Adicionar"), TabInsumos);
     btnAdicionarInsumo->hide();
@@ -182,7 +156,7 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
 
     TabDivididos = new QWidget(abas);
     auto* divididos = new QVBoxLayout(TabDivididos);
-    GridDivisao = grade(QStringLiteral("GridDivisao"),
+    GridDivisao = gradeSomenteLeitura(QStringLiteral("GridDivisao"),
                         {QStringLiteral("Qtd."), QStringLiteral("Descrição"), QStringLiteral("Valor")}, TabDivididos);
     divididos->addWidget(GridDivisao);
     abas->addTab(TabDivididos, QStringLiteral("Itens Divididos"));
@@ -402,7 +376,7 @@ void TformComerciosPreco::btnCarregarPrecosClick()
     GridPrecos->setColumnHidden(2, compra);
     GridPrecos->setRowCount(m_item.precos.size());
     for (int i = 0; i < m_item.precos.size(); ++i)
-        preencher(GridPrecos, i, {m_item.precos[i].nome, moeda(m_item.precos[i].compra), moeda(m_item.precos[i].venda)});
+        preencherLinhaGrade(GridPrecos, i, {m_item.precos[i].nome, moedaOuVazio(m_item.precos[i].compra), moedaOuVazio(m_item.precos[i].venda)});
     m_preco = precoInicialLinha(m_item.precos, barras);
     if (m_preco >= 0) GridPrecos->selectRow(m_preco);
     GridPrecosCellClick();
@@ -442,12 +416,12 @@ void TformComerciosPreco::btnCalcularTotalClick()
     const QString preco = edVrUnitario->text().trimmed();
     const QString qtd = edQuantidade->text().trimmed();
     if (preco.isEmpty() || qtd.isEmpty()) {
-        edValorTotal->setText(moeda(0));
+        edValorTotal->setText(moedaOuVazio(0));
         return;
     }
     try {
         edValorTotal->setText(
-            moeda(arredondarDinheiro(arredondarDinheiro(moedaParaFloat(preco)) * arredondarQuantidade(moedaParaFloat(qtd)))));
+            moedaOuVazio(arredondarDinheiro(arredondarDinheiro(moedaParaFloat(preco)) * arredondarQuantidade(moedaParaFloat(qtd)))));
     } catch (const ErroConversao&) {
         edValorTotal->setText(simboloMoeda() + QStringLiteral(" -0,00"));
     }
@@ -497,7 +471,7 @@ void TformComerciosPreco::btnCarregarInsumosClick()
     }
     GridInsumos->setRowCount(m_insumos.size());
     for (int i = 0; i < m_insumos.size(); ++i)
-        preencher(GridInsumos, i, {numero(m_insumos[i].quantidade), m_insumos[i].insumonome});
+        preencherLinhaGrade(GridInsumos, i, {numero(m_insumos[i].quantidade), m_insumos[i].insumonome});
     abas->setTabVisible(abas->indexOf(TabInsumos), !m_insumos.isEmpty());
 }
 
@@ -553,7 +527,7 @@ void TformComerciosPreco::exibirFracoes()
     m_fracoes = m_trabalho.fracoes();
     GridDivisao->setRowCount(m_fracoes.size());
     for (int i = 0; i < m_fracoes.size(); ++i)
-        preencher(GridDivisao, i, {m_fracoes[i].ordem, m_fracoes[i].descricao, moeda(m_fracoes[i].vendatotal)});
+        preencherLinhaGrade(GridDivisao, i, {m_fracoes[i].ordem, m_fracoes[i].descricao, moedaOuVazio(m_fracoes[i].vendatotal)});
     abas->setTabVisible(abas->indexOf(TabDivididos), !m_fracoes.isEmpty());
 }
 
