@@ -225,13 +225,22 @@ struct PrecoLinha
 };
 
 // The line's columns from the document, the item and its prices, read in the caller's
-// transaction. Answers Gravada when the line can be written.
-ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos, QString* erro)
+// transaction in one statement (the counter writes a line per scan). Answers Gravada when the
+// line can be written; *estoqueMovido tells whether the document's lines already moved stock
+// (a reopened document), whose movements then follow the new line.
+ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos, bool* estoqueMovido,
+                           QString* erro)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\" "
-                             "FROM \"comercios\" c, \"itens\" i WHERE c.\"id\" = ? AND i.\"id\" = ?"));
+    q.prepare(QStringLiteral(
+        "SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+        "CASE WHEN EXISTS (SELECT 1 FROM \"comerciositens\" l JOIN \"estoques\" e ON e.\"id\" = l.\"id\" "
+        "WHERE l.\"comercioid\" = c.\"id\") THEN 1 ELSE 0 END, "
+        "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\" "
+        "FROM \"comercios\" c CROSS JOIN \"itens\" i "
+        "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
+        "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\""));
     if (!executar(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
     if (!q.next()) {
         definirErro(erro, QStringLiteral("Negociação ou item não localizado."));
@@ -245,15 +254,13 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
     const QString nomeItem = q.value(2).toString();
     const double comissaoItem = q.value(3).toDouble();
     const bool controlarEntrega = q.value(4).toInt() == 1;
-    q.finish();
-
+    *estoqueMovido = q.value(5).toInt() == 1;
     QList<PrecoLinha> precos;
-    q.prepare(QStringLiteral("SELECT \"id\", \"nome\", \"barras\", \"compra\", \"venda\" FROM \"itensprecos\" "
-                             "WHERE \"itemid\" = ? AND \"status\" + 0 = 1 ORDER BY \"id\""));
-    if (!executar(q, {linha.itemId}, erro)) return ResultadoLinha::Falhou;
-    while (q.next())
-        precos.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
-                       q.value(4).toDouble()});
+    do {
+        if (q.value(6).isNull()) continue; // the item has no active price
+        precos.append({q.value(6).toString(), q.value(7).toString(), q.value(8).toString(), q.value(9).toDouble(),
+                       q.value(10).toDouble()});
+    } while (q.next());
     q.finish();
     const PrecoLinha* escolhido = nullptr;
     for (const PrecoLinha& pr : precos)
@@ -301,7 +308,8 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     const bool gravou = emTransacao(
         [&](QSqlDatabase& t, QString* motivo) {
             QVariantMap campos;
-            r = montarLinha(t, linha, &campos, motivo);
+            bool estoqueMovido = false;
+            r = montarLinha(t, linha, &campos, &estoqueMovido, motivo);
             if (r != ResultadoLinha::Gravada) {
                 motivoRecusa = *motivo;
                 return false;
@@ -310,7 +318,8 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
             return !inserirLinha(t, kLinhas, campos, motivo).isEmpty() &&
                    inserirInsumos(t, linha.comercioId, campos.value("precoid").toString(),
                                   lerSessao(&TSessaoGlobal::usuarioId), qtd, linha.id, motivo) &&
-                   comercioAtualizarEstoqueLinhas(t, linha.comercioId, motivo);
+                   (!estoqueMovido ||
+                    processarEstoqueNaTransacao(t, linha.comercioId, kStatusMovimentoAtivo, motivo));
         },
         erro);
     if (gravou) return ResultadoLinha::Gravada;

@@ -165,8 +165,9 @@ QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const Q
 {
     QList<LancamentoComercio> r;
     QSqlQuery q(db);
+    // Only the document's index: the status one holds nearly every entry of the shop.
     q.prepare(QStringLiteral("SELECT \"operacao\", \"status\", \"quitacaoid\", \"valor\" FROM \"lancamentos\" "
-                             "WHERE \"comercioid\" = ? AND \"status\" = 1"));
+                             "WHERE \"comercioid\" = ? AND \"status\" + 0 = 1"));
     q.addBindValue(id);
     const bool exec = q.exec();
     if (ok) *ok = exec;

@@ -57,21 +57,27 @@ bool pdvNovaVenda(const QString& comercioId, QString* erro)
 
 ConsultaSQL pdvConsultaItens(const QString& comercioId)
 {
-    // The columns the screen uses: the counter reloads them after every scan.
-    return {QStringLiteral("SELECT \"id\", \"precoid\", \"tipo\", \"descricao\", \"quantidade\", \"vendaunitario\", "
-                           "\"vendatotal\", \"compratotal\", \"datainclusao\" FROM \"comerciositens\" WHERE "
-                           "\"comercioid\" = ? AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\""),
+    // The columns the screen uses (the item's id for the photo): the counter reloads them after
+    // every scan. The order includes the id so that no index can serve it: walking the index of
+    // every line's date would read the lines of all the shop's sales to show this one's.
+    return {QStringLiteral("SELECT l.\"id\", l.\"precoid\", l.\"tipo\", l.\"descricao\", l.\"quantidade\", "
+                           "l.\"vendaunitario\", l.\"vendatotal\", l.\"compratotal\", l.\"datainclusao\", p.\"itemid\" "
+                           "FROM \"comerciositens\" l LEFT JOIN \"itensprecos\" p ON p.\"id\" = l.\"precoid\" WHERE "
+                           "l.\"comercioid\" = ? AND l.\"status\" = 1 AND COALESCE(l.\"tipo\", 0) <> ? "
+                           "ORDER BY l.\"datainclusao\", l.\"id\""),
             {comercioId, kTipoLinhaInsumo}};
 }
 
 ConsultaSQL pdvConsultaLancamentos(const QString& comercioId)
 {
+    // The status as an expression: its index holds nearly every entry of the shop, and joined
+    // with the document's it would be read whole at every payment.
     return {QStringLiteral(
                 "SELECT l.*, CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
                 "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
                 "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN "
                 "'Pendente' WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\" FROM \"lancamentos\" l "
-                "WHERE l.\"comercioid\" = ? AND l.\"status\" > -2 ORDER BY l.\"status\" DESC, l.\"emissao\" DESC"),
+                "WHERE l.\"comercioid\" = ? AND l.\"status\" + 0 > -2 ORDER BY l.\"status\" DESC, l.\"emissao\" DESC"),
             {comercioId}};
 }
 
@@ -134,6 +140,15 @@ TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar, bool* ok, QS
     const QList<LancamentoComercio> lancamentos = lerLancamentosComercio(db, comercioId, &lidas);
     if (!lidas) return falhou(QStringLiteral("Não foi possível ler os lançamentos da venda."));
     t.totallancado = comercioTotalLancado(t.tipo, lancamentos);
+    return t;
+}
+
+TotaisPDV pdvTotaisNovaVenda()
+{
+    TotaisPDV t;
+    t.existe = true;
+    t.tipo = kTipoComercioVenda;
+    t.status = kStatusComercioAberto;
     return t;
 }
 

@@ -30,8 +30,9 @@ inline constexpr double kToleranciaPDV = 0.10;
 // opened now. False with the database's text in erro (nothing written).
 bool pdvNovaVenda(const QString& comercioId, QString* erro = nullptr);
 
-// The lines the screen shows (active, ingredient consumption left out, in order of entry) and
-// the entries of the sale (removed ones left out), with the names of their kind and state.
+// The lines the screen shows (active, ingredient consumption left out, in order of entry, each
+// with the item of its price as "itemid") and the entries of the sale (removed ones left out),
+// with the names of their kind and state.
 ConsultaSQL pdvConsultaItens(const QString& comercioId);
 ConsultaSQL pdvConsultaLancamentos(const QString& comercioId);
 
@@ -57,6 +58,9 @@ struct TotaisPDV
     double restante() const;
 };
 TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar = true, bool* ok = nullptr, QString* erro = nullptr);
+// The money of the header pdvNovaVenda has just written (an open sale with nothing on it),
+// known without reading it back.
+TotaisPDV pdvTotaisNovaVenda();
 
 // What the amounts typed into the totals boxes store on an open sale (stamped); false with erro.
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,

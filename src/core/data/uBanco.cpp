@@ -578,6 +578,23 @@ isc_db_handle anexoDe(const QSqlDatabase& db)
 bool TformBanco::linhaPreparada(const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro)
 {
     linha->clear();
+    QList<QVector<QVariant>> linhas;
+    if (!executarPreparada(sql, valores, false, nullptr, &linhas, erro)) return false;
+    if (!linhas.isEmpty()) *linha = QVariantList(linhas.first().cbegin(), linhas.first().cend());
+    return true;
+}
+
+bool TformBanco::linhasPreparadas(const QString& sql, const QVariantList& valores, QStringList* campos,
+                                  QList<QVector<QVariant>>* linhas, QString* erro)
+{
+    return executarPreparada(sql, valores, true, campos, linhas, erro);
+}
+
+bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valores, bool varias, QStringList* campos,
+                                   QList<QVector<QVariant>>* linhas, QString* erro)
+{
+    linhas->clear();
+    if (campos) campos->clear();
     PorThread& t = local();
     const QSqlDatabase db = Banco();
     isc_db_handle anexo = anexoDe(db);
@@ -625,7 +642,9 @@ bool TformBanco::linhaPreparada(const QString& sql, const QVariantList& valores,
             if (erro) *erro = textoStatus(st);
             return false;
         }
-        const ISC_STATUS r = isc_dsql_execute2(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida);
+        // One row: a singleton read in the same call; several: a cursor read to its end.
+        const ISC_STATUS r = varias ? isc_dsql_execute(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada)
+                                    : isc_dsql_execute2(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida);
         if (falhou(st)) {
             const QString texto = textoStatus(st);
             encerrarLeitura(&tr);
@@ -637,9 +656,34 @@ bool TformBanco::linhaPreparada(const QString& sql, const QVariantList& valores,
             if (erro) *erro = texto;
             return false;
         }
-        if (r != 100)
-            for (short i = 0; i < d->saida->sqld; ++i) linha->append(valorColuna(d->saida->sqlvar[i]));
+        const auto lerLinha = [&] {
+            QVector<QVariant> linha;
+            linha.reserve(d->saida->sqld);
+            for (short i = 0; i < d->saida->sqld; ++i) linha.append(valorColuna(d->saida->sqlvar[i]));
+            linhas->append(std::move(linha));
+        };
+        if (!varias) {
+            if (r != 100) lerLinha();
+            encerrarLeitura(&tr);
+            return true;
+        }
+        if (campos)
+            for (short i = 0; i < d->saida->sqld; ++i) {
+                const XSQLVAR& v = d->saida->sqlvar[i];
+                *campos << QString::fromUtf8(v.aliasname, v.aliasname_length);
+            }
+        ISC_STATUS f = 0;
+        while ((f = isc_dsql_fetch(st, &d->stmt, SQLDA_VERSION1, d->saida)) == 0) lerLinha();
+        const bool leu = f == 100 && !falhou(st);
+        const QString texto = leu ? QString() : textoStatus(st);
+        ISC_STATUS_ARRAY fechar{};
+        isc_dsql_free_statement(fechar, &d->stmt, DSQL_close);
         encerrarLeitura(&tr);
+        if (!leu) {
+            linhas->clear();
+            if (erro) *erro = texto;
+            return false;
+        }
         return true;
     }
 }

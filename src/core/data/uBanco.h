@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 #include <atomic>
 
@@ -62,6 +63,11 @@ public:
     // dates and times, NULL. The query answers at most one row; *linha is empty without one.
     // False with the reason in erro.
     bool linhaPreparada(const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro = nullptr);
+    // The same for a query of several rows (a sale's lines at the counter, after every scan):
+    // every row read before the call returns, and the columns' names (as the query names
+    // them) in campos.
+    bool linhasPreparadas(const QString& sql, const QVariantList& valores, QStringList* campos,
+                          QList<QVector<QVariant>>* linhas, QString* erro = nullptr);
     // The server's plan of that statement ("PLAN (E INDEX (...))"); empty with erro on failure.
     QString planoPreparada(const QString& sql, QString* erro = nullptr);
 
@@ -74,6 +80,8 @@ public:
 
 private:
     TformBanco() = default;
+    bool executarPreparada(const QString& sql, const QVariantList& valores, bool varias, QStringList* campos,
+                           QList<QVector<QVariant>>* linhas, QString* erro);
     PorThread& local();
 };
 

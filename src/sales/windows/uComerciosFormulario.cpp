@@ -579,7 +579,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
 void TformComerciosFormulario::btnCarregarItensClick()
 {
     GridItens->recarregar({QStringLiteral("SELECT \"comerciositens\".* FROM \"comerciositens\" WHERE \"comercioid\" = ? "
-                                          "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\""),
+                                          "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\", \"id\""),
                            {id, kTipoLinhaInsumo}});
 }
 

@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
 
@@ -304,15 +306,27 @@ void TformPDVTela::pdvCarregarVenda()
         mensagens().avisar(QStringLiteral("Erro: ID de venda não informado..."));
         comercioid = novoId();
     }
-    pdvCarregarCabecalho();
+    // The free register's own new id: no header, line or entry can refer to it yet.
+    const bool nova = !m_idLivre.isEmpty() && comercioid == m_idLivre;
+    m_idLivre.clear();
+    if (nova) m_totais = TotaisPDV{};
+    else pdvCarregarCabecalho();
     if (!m_totais.existe && !pdvNovaVenda()) {
-        // Without its header the sale cannot take lines: the register stays free.
+        // Without its header the sale cannot take lines: the register stays free (and the next
+        // try reads the header first, in case the failure came after the write).
         caixaStatus = QString::fromLatin1(kCaixaLivre);
         aplicarEstado();
         return;
     }
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
     lbId->setText(comercioid);
+    if (nova) {
+        // Just written and still empty, as the free register shows it: nothing to read back.
+        mostrarTotais(pdvTotaisNovaVenda());
+        edPessoa->setText(kNaoInformado);
+        aplicarEstado();
+        return;
+    }
     pdvCarregarItens();
     pdvCarregarLancamentos();
     calcularTotais(false);
@@ -323,10 +337,18 @@ void TformPDVTela::pdvCarregarVenda()
 
 void TformPDVTela::pdvCarregarItens()
 {
+    // After every scan: a statement kept prepared, its rows read whole. The same row number
+    // stays current, as after any reload of a grid.
+    const QModelIndex atual = GridItens->currentIndex();
+    const int linha = atual.isValid() ? atual.row() : 0;
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
     QString erro;
-    if (!GridItens->recarregar(pdvConsultaItens(comercioid), QString(), &erro))
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível carregar os itens da venda."), erro));
-    GridItens->modelo()->buscarTodas();
+    const ConsultaSQL c = pdvConsultaItens(comercioid);
+    const bool ok = formBanco().linhasPreparadas(c.texto, c.valores, &campos, &linhas, &erro);
+    GridItens->modelo()->definirLinhas(ok ? campos : GridItens->modelo()->campos(), std::move(linhas));
+    if (!ok) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível carregar os itens da venda."), erro));
+    if (GridItens->temLinhas()) GridItens->definirLinhaAtual(std::clamp(linha, 0, GridItens->modelo()->linhas() - 1));
     mostrarLinhaAtual();
 }
 
@@ -349,13 +371,16 @@ bool TformPDVTela::pdvNovaVenda()
 
 void TformPDVTela::pdvCaixaLivre()
 {
+    // A new id has nothing in the database yet: the empty sale is shown without asking the server.
     comercioid = novoId();
+    m_idLivre = comercioid;
     caixaStatus = QString::fromLatin1(kCaixaLivre);
     edPessoa->setText(kNaoInformado);
-    pdvCarregarCabecalho();
-    pdvCarregarItens();
-    ExibeFinanceiro->recarregar(pdvConsultaLancamentos(comercioid));
-    calcularTotais(false);
+    lbId->setText(comercioid);
+    GridItens->modelo()->definirLinhas(GridItens->modelo()->campos(), {});
+    ExibeFinanceiro->modelo()->definirLinhas(ExibeFinanceiro->modelo()->campos(), {});
+    mostrarLinhaAtual();
+    mostrarTotais(TotaisPDV{});
     aplicarEstado();
 }
 
@@ -381,7 +406,11 @@ void TformPDVTela::calcularTotais(bool gravar)
 {
     bool ok = true;
     QString erro;
-    const TotaisPDV t = pdvCalcularTotais(comercioid, gravar, &ok, &erro);
+    mostrarTotais(pdvCalcularTotais(comercioid, gravar, &ok, &erro), ok, erro);
+}
+
+void TformPDVTela::mostrarTotais(const TotaisPDV& t, bool ok, const QString& erro)
+{
     const bool aberta = !t.existe || t.status == kStatusComercioAberto;
     m_totais = t;
     totallancado = t.totallancado;
@@ -456,11 +485,7 @@ void TformPDVTela::mostrarLinhaAtual()
     lbQuantidade->setText(localeBR().toString(GridItens->valorAtual("quantidade").toDouble(), 'f', 3));
     lbValor->setText(textoMoeda(GridItens->valorAtual("vendaunitario").toDouble()));
     lbTotalLinha->setText(textoMoeda(GridItens->valorAtual("vendatotal").toDouble()));
-    const QString preco = GridItens->valorAtual("precoid").toString();
-    auto achado = m_itemDoPreco.constFind(preco);
-    if (achado == m_itemDoPreco.constEnd())
-        achado = m_itemDoPreco.insert(preco, obterItemIdPreco(formBanco().Banco(), preco));
-    const QString item = achado.value();
+    const QString item = GridItens->valorAtual("itemid").toString();
     const QPixmap foto(item.isEmpty() ? QString() : itemCaminhoFoto(item));
     if (foto.isNull()) imgFoto->clear();
     else imgFoto->setPixmap(foto.scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -2,7 +2,6 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/funcaoPDV.h"
 
-#include <QHash>
 #include <QString>
 
 class QAction;
@@ -143,6 +142,9 @@ private:
     // read, without another trip to the database.
     void totaisDaGrade();
     void exibirTotais();
+    // The sale's money in the boxes (calcularTotais without the reading); ok false shows erro
+    // in place of the amount settled.
+    void mostrarTotais(const TotaisPDV& t, bool ok = true, const QString& erro = QString());
     void gravarAjustes();
     bool vendaAberta() const;
     bool exigirVendaAberta();
@@ -157,7 +159,7 @@ private:
     void imprimirCupom();
 
     TotaisPDV m_totais;
-    QHash<QString, QString> m_itemDoPreco; // for the photo of the current line
+    QString m_idLivre; // the id the free register made, until its sale is opened
     QTimer* m_relogio;
 };
 

@@ -223,3 +223,46 @@ TEST_F(BancoServidor, LinhaPreparadaVeOQueFoiGravadoDepois)
     EXPECT_FALSE(formBanco().linhaPreparada(soma, {1}, &linha, &erro));
     EXPECT_FALSE(erro.isEmpty());
 }
+
+// The rows of a kept statement: every row in order with the columns' names as the query spells
+// them, a row committed after a call seen by the next one, and the statement still reading
+// whole after a call that found nothing.
+TEST_F(BancoServidor, LinhasPreparadasLeTodasAsLinhasComOsNomes)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"grupo\" varchar(10), "
+                       "\"qtd\" decimal(15,3), \"quando\" timestamp, \"nome\" varchar(1500))"));
+    const QString sql = "SELECT m.\"id\", m.\"qtd\", m.\"quando\", m.\"nome\" AS \"rotulo\" FROM \"movs\" m "
+                        "WHERE m.\"grupo\" = ? ORDER BY m.\"id\"";
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+    QString erro;
+    ASSERT_TRUE(formBanco().linhasPreparadas(sql, {"g1"}, &campos, &linhas, &erro)) << erro.toStdString();
+    EXPECT_EQ(campos, QStringList({"id", "qtd", "quando", "rotulo"}));
+    EXPECT_TRUE(linhas.isEmpty());
+
+    q.prepare("INSERT INTO \"movs\" VALUES (?, ?, ?, ?, ?)");
+    const QDateTime quando(QDate(2024, 5, 6), QTime(7, 8, 9, 250));
+    for (const QVariantList& v : {QVariantList{"b", "g1", 1.5, quando, kTextoAcentuado},
+                                  QVariantList{"a", "g1", 2.125, QVariant(), QString(1500, QChar(u'ç'))},
+                                  QVariantList{"c", "g2", 3, quando, "outro"}}) {
+        for (const QVariant& x : v) q.addBindValue(x);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(formBanco().linhasPreparadas(sql, {"g1"}, &campos, &linhas, &erro)) << erro.toStdString();
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0][0].toString(), "a");
+    EXPECT_DOUBLE_EQ(linhas[0][1].toDouble(), 2.125);
+    EXPECT_TRUE(linhas[0][2].isNull());
+    EXPECT_EQ(linhas[0][3].toString(), QString(1500, QChar(u'ç')));
+    EXPECT_EQ(linhas[1][0].toString(), "b");
+    EXPECT_EQ(linhas[1][2].toDateTime(), quando);
+    EXPECT_EQ(linhas[1][3].toString(), kTextoAcentuado);
+    ASSERT_TRUE(formBanco().linhasPreparadas(sql, {"g2"}, &campos, &linhas, &erro)) << erro.toStdString();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0][0].toString(), "c");
+
+    EXPECT_FALSE(formBanco().linhasPreparadas("SELECT \"nada\" FROM \"movs\"", {}, &campos, &linhas, &erro));
+    EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
+    EXPECT_TRUE(linhas.isEmpty());
+}

@@ -3,6 +3,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "registers/funcaoItemCarregarFoto.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/funcaoImpressoraCupom.h"
 #include "sales/funcaoPDV.h"
@@ -12,6 +13,9 @@
 #include "support/janelasTeste.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +159,23 @@ TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
     EXPECT_EQ(contar("estoques"), 0);
     EXPECT_EQ(tela->comercioid, venda);
     EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+}
+
+// The line just read shows its item's photo, found through the line's price; the next line,
+// of an item without one, clears it.
+TEST_F(PDVJanela, FotoDoItemDaLinhaLida)
+{
+    SessaoGlobal.firebaseLocalId = "conta1";
+    const QString foto = itemCaminhoFoto("i1");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(foto).absolutePath()));
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(foto, "JPG"));
+    ler("7891");
+    EXPECT_FALSE(tela->imgFoto->pixmap().isNull());
+    ler("7892");
+    EXPECT_TRUE(tela->imgFoto->pixmap().isNull());
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 2");
 }
 
 // A header the database refuses is told, and the register stays free with nothing written.
