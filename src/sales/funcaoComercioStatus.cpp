@@ -131,7 +131,8 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
                                              "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ?"),
                               {id, kTipoLinhaInsumo});
     const int lancamentos = contar(
-        db, QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" > -2"), {id});
+        db, QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" + 0 > -2"),
+        {id});
     if (linhas == 0 && lancamentos == 0) {
         mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
         return ResultadoComercio::SemItens;

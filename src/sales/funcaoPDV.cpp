@@ -128,9 +128,15 @@ TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar, bool* ok, QS
         e.servico = t.servico;
         e.linhas = linhas;
         const TotaisComercio c = calcularTotaisComercio(e);
+        // Amounts already stored as they are now are not written again: each write leaves the
+        // server an old version of the header to clean up.
+        const bool gravados = !q.value(2).isNull() && !q.value(5).isNull() && !q.value(7).isNull() &&
+                              dinheiroIgual(t.subtotal, arredondarDinheiro(c.subtotal)) &&
+                              dinheiroIgual(t.servico, arredondarDinheiro(c.servico)) &&
+                              dinheiroIgual(t.total, arredondarDinheiro(c.total));
         t.subtotal = arredondarDinheiro(c.subtotal);
         t.total = arredondarDinheiro(t.subtotal + t.acrescimo + t.frete + t.servico - t.desconto);
-        if (gravar) {
+        if (gravar && !gravados) {
             bool gravou = true;
             comercioGravarTotais(db, comercioId, e, &gravou, &motivo);
             if (!gravou) return falhou(motivo);

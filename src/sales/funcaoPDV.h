@@ -37,9 +37,9 @@ ConsultaSQL pdvConsultaItens(const QString& comercioId);
 ConsultaSQL pdvConsultaLancamentos(const QString& comercioId);
 
 // The sale's money as the screen shows it, from the stored lines and entries. With gravar an
-// open sale's subtotal and total are stored too (one write); a scan only shows them, since
-// every step that goes on from the lines (payments, the finish) stores them first. A closed
-// sale keeps its amounts.
+// open sale's subtotal and total are stored too (one write, none when they are stored so
+// already); a scan only shows them, since every step that goes on from the lines (payments,
+// the finish) stores them first. A closed sale keeps its amounts.
 struct TotaisPDV
 {
     bool existe = false;

@@ -53,6 +53,38 @@ TEST_F(PDV, NovaVendaGravaCabecalhoOuDizPorQueNao)
     EXPECT_EQ(contar("comercios"), 1);
 }
 
+// The money from the lines and entries; with gravar the open sale's amounts are stored and
+// the sale marked for sending, but amounts stored as they are already are not written again.
+TEST_F(PDV, TotaisGravadosSoQuandoMudam)
+{
+    produto("1");
+    documento("v1", kTipoComercioVenda);
+    linhaDoc("l1", "v1", "p1", 2, 10.5);
+    linhaDoc("l2", "v1", "p1", 1, 4.25);
+    lancamento("pg", "v1", kOperacaoCredito, 6);
+    TotaisPDV t = pdvCalcularTotais("v1");
+    EXPECT_TRUE(t.existe);
+    EXPECT_DOUBLE_EQ(t.subtotal, 14.75);
+    EXPECT_DOUBLE_EQ(t.total, 14.75);
+    EXPECT_DOUBLE_EQ(t.totallancado, 6);
+    EXPECT_EQ(t.linhas, 2);
+    EXPECT_DOUBLE_EQ(doc("v1")["total"].toDouble(), 14.75);
+    EXPECT_EQ(doc("v1")["sincronizado"].toInt(), 0);
+
+    executar("UPDATE \"comercios\" SET \"sincronizado\" = 1 WHERE \"id\" = 'v1'");
+    t = pdvCalcularTotais("v1");
+    EXPECT_DOUBLE_EQ(t.total, 14.75);
+    EXPECT_EQ(doc("v1")["sincronizado"].toInt(), 1);
+
+    // Without gravar nothing is stored, whatever changed.
+    linhaDoc("l3", "v1", "p1", 1, 1);
+    EXPECT_DOUBLE_EQ(pdvCalcularTotais("v1", false).total, 15.75);
+    EXPECT_DOUBLE_EQ(doc("v1")["total"].toDouble(), 14.75);
+    EXPECT_DOUBLE_EQ(pdvCalcularTotais("v1").total, 15.75);
+    EXPECT_DOUBLE_EQ(doc("v1")["total"].toDouble(), 15.75);
+    EXPECT_EQ(doc("v1")["sincronizado"].toInt(), 0);
+}
+
 // The button checks of the two finishes, at the edges of the tolerance.
 TEST_F(PDV, RecusasDosBotoesDeFinalizar)
 {
