@@ -158,34 +158,6 @@ QStringList comandosCompactar()
         QStringLiteral("UPDATE \"resumovendaspendentes\" SET \"lote\" = CURRENT_TRANSACTION WHERE \"lote\" IS NULL"),
         somarPendentes(QStringLiteral("resumovendasdia"), QStringLiteral("dia"), QStringLiteral("\"dia\"")),
         somarPendentes(QStringLiteral("resumovendasmes"), QStringLiteral("mes"), mes),
-        // A largest quantity cannot be taken back by subtraction: where a line went out, the
-        // day's is read again from its counted lines and the month's from its days.
-        QStringLiteral(
-            "EXECUTE BLOCK AS "
-            "DECLARE VARIABLE e VARCHAR(32); DECLARE VARIABLE p VARCHAR(32); DECLARE VARIABLE d DATE; "
-            "DECLARE VARIABLE m DATE; DECLARE VARIABLE x DECIMAL(15,3); "
-            "BEGIN "
-            "  FOR SELECT DISTINCT \"empresaid\", \"precoid\", \"dia\" FROM \"resumovendaspendentes\" "
-            "      WHERE \"lote\" = CURRENT_TRANSACTION AND \"linhas\" < 0 INTO :e, :p, :d DO BEGIN "
-            "    m = DATEADD(1 - EXTRACT(DAY FROM :d) DAY TO :d); "
-            "    x = NULL; "
-            "    SELECT MAX(i.\"quantidade\") FROM \"comerciositens\" i "
-            "      INNER JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" "
-            "      WHERE i.\"precoid\" = :p AND i.\"datainclusao\" >= :d AND i.\"datainclusao\" < DATEADD(1 DAY TO :d) "
-            "      AND i.\"status\" = 1 AND i.\"tipo\" <> 3 "
-            "      AND c.\"status\" = 1 AND c.\"tipo\" = 0 AND c.\"empresaid\" IS NOT DISTINCT FROM :e INTO :x; "
-            "    UPDATE \"resumovendasdia\" SET \"maiorquantidade\" = :x "
-            "      WHERE \"precoid\" = :p AND \"dia\" = :d AND \"empresaid\" IS NOT DISTINCT FROM :e; "
-            "    x = NULL; "
-            // The price's own days of the month, not every price's days of it.
-            "    SELECT MAX(\"maiorquantidade\") FROM \"resumovendasdia\" WHERE \"precoid\" = :p "
-            "      AND \"dia\" >= :m AND \"dia\" < DATEADD(1 MONTH TO :m) "
-            "      AND \"empresaid\" IS NOT DISTINCT FROM :e "
-            "      PLAN (\"resumovendasdia\" INDEX (IDX_RESUMOVENDASDIA_PRECOID)) INTO :x; "
-            "    UPDATE \"resumovendasmes\" SET \"maiorquantidade\" = :x "
-            "      WHERE \"precoid\" = :p AND \"mes\" = :m AND \"empresaid\" IS NOT DISTINCT FROM :e; "
-            "  END "
-            "END"),
         QStringLiteral("DELETE FROM \"resumovendaspendentes\" WHERE \"lote\" = CURRENT_TRANSACTION"),
     };
 }

@@ -20,8 +20,9 @@
 // ("resumovendasdia") and one per company, price and month ("resumovendasmes"). A period reads
 // whole months from the monthly rows, the days at its ends from the daily rows, and the
 // pending rows of the whole period: the sums are right whether or not a compaction ran. The
-// largest single line quantity cannot be taken back by a subtraction: it is read again from the
-// lines when a compaction meets a line that went out, so it is exact after a compaction.
+// largest single line quantity is kept as the largest ever counted: a line that goes out does
+// not lower it (reading it again from the lines would cost an index on every line written at
+// the counter, for a figure the ranking's window does not show).
 //
 // The tables are not part of the schema's list: they are derived data that the cloud sync
 // neither sends nor receives.
