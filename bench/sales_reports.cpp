@@ -3,7 +3,8 @@
 // connection: the query run and every row read, as the windows load them.
 //
 // The fixture is written by the server itself in one transaction (EXECUTE BLOCK), and the
-// schema's indexes are built after it, as an old database gets them at its next start.
+// schema's indexes and the sales summary are built after it, as an old database gets them at
+// its next start. The ranking folds in the summary's pending rows first, as its window does.
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
@@ -12,6 +13,7 @@
 #include "sales/funcaoComerciosPesquisa.h"
 #include "sales/funcaoItensMaisNegociados.h"
 #include "schema/funcaoCriarIndices.h"
+#include "schema/funcaoResumoVendas.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 
@@ -97,6 +99,13 @@ bool povoar(QSqlDatabase db)
     t.restart();
     verificarIndices(db);
     std::fprintf(stderr, "índices criados em %.1f s\n", t.nsecsElapsed() / 1e9);
+    t.restart();
+    verificarResumoVendas(db);
+    if (!resumoVendasDisponivel(db)) {
+        std::fprintf(stderr, "o resumo de vendas não foi construído\n");
+        return false;
+    }
+    std::fprintf(stderr, "resumo de vendas construído em %.1f s\n", t.nsecsElapsed() / 1e9);
     return true;
 }
 
@@ -145,17 +154,45 @@ void BM_MaisVendidosAno(benchmark::State& estado, QSqlDatabase db)
     f.inicio = QDate(2024, 1, 1);
     f.fim = QDate(2024, 12, 31);
     f.empresaId = QStringLiteral("E1");
-    const ConsultaSQL c = consultaItensMaisNegociados(f);
-    double soma = 0;
+    double soma = 0, somaPreparo = 0;
     int n = 0, linhas = 0;
     for (auto _ : estado) {
-        const double ms = carregar(db, c, &linhas, estado);
+        QElapsedTimer t;
+        t.start();
+        f.usarResumo = prepararResumoMaisNegociados(db);
+        const double preparo = t.nsecsElapsed() / 1e6;
+        const double ms = preparo + carregar(db, consultaItensMaisNegociados(f), &linhas, estado);
         estado.SetIterationTime(ms / 1e3);
         soma += ms;
+        somaPreparo += preparo;
         ++n;
     }
     estado.counters["linhas"] = linhas;
     estado.counters["ms_mais_vendidos_ano"] = n ? soma / n : 0;
+    estado.counters["ms_preparo_resumo"] = n ? somaPreparo / n : 0;
+}
+
+// What the first ranking after a month without one pays: a month of sales finalised again
+// (each of their lines pending twice, out and in) folded into the summary.
+void medirCompactacaoMes(QSqlDatabase db)
+{
+    const QString mes = QStringLiteral("\"abertura\" >= '2025-03-01' AND \"abertura\" < '2025-04-01' AND \"status\" = 1");
+    if (!executar(db, "UPDATE \"comercios\" SET \"status\" = 0 WHERE " + mes) ||
+        !executar(db, QStringLiteral("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"abertura\" >= '2025-03-01' "
+                                     "AND \"abertura\" < '2025-04-01' AND \"status\" = 0")))
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM \"resumovendaspendentes\""));
+    const int pendentes = q.next() ? q.value(0).toInt() : 0;
+    QElapsedTimer t;
+    t.start();
+    QString erro;
+    if (!compactarResumoVendas(db, &erro)) {
+        std::fprintf(stderr, "%s\n", qPrintable(erro));
+        return;
+    }
+    std::fprintf(stderr, "%d linhas pendentes (um mês de vendas) compactadas em %.0f ms\n", pendentes,
+                 t.nsecsElapsed() / 1e6);
 }
 }
 
@@ -175,6 +212,7 @@ int main(int argc, char** argv)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    medirCompactacaoMes(db);
     servidor.encerrar();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "core/data/filtroSQL.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 
 // The ranking of the priced items sold in a period by quantity, with purchase and sale totals,
@@ -16,12 +17,21 @@ struct FiltroItensMaisNegociados
     int limite = 0; // rows kept (10, 20, 50, 100); 0: all
     QString empresaId; // empty: every company
     QString imovelid, pessoaid, funcionarioid;
+    // Read the sales summary kept by the database instead of every line of the period
+    // (resumoVendasDisponivel says whether it can be); the property, person and employee
+    // filters always read the lines.
+    bool usarResumo = false;
 };
 
 // precoid, categorianome, itemnome, itembarras, fabricante, preconome, quantidade (the largest
 // single line), quantidadevendida, compratotal, vendatotal, lucro, compraatual, vendaatual;
 // the most sold first.
 ConsultaSQL consultaItensMaisNegociados(const FiltroItensMaisNegociados& f);
+
+// Whether the ranking can read the sales summary; when it can, the rows written since the last
+// compaction are folded in first. A compaction that fails (another workstation compacting at
+// the same time) leaves them pending, and the ranking reads pending rows all the same.
+bool prepararResumoMaisNegociados(QSqlDatabase db);
 
 // The limit of each "Limite" choice: 0 "Todos", then 10, 20, 50, 100.
 int limiteItensMaisNegociados(int escolha);

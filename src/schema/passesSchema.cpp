@@ -1,6 +1,7 @@
 #include "schema/passesSchema.h"
 
 #include "schema/funcaoCriarIndices.h"
+#include "schema/funcaoResumoVendas.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "schema/funcaoVerificarTodosCamposSQLite.h"
 
@@ -10,5 +11,6 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     // Indexes stand on their own: a column pass that stopped early does not keep them away.
     const bool colunas = VerificarTodosCamposSQLite(db, log, erro);
     verificarIndices(db);
+    verificarResumoVendas(db);
     return colunas;
 }

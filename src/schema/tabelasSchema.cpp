@@ -1070,6 +1070,9 @@ const QList<IndiceSchema>& indicesSchema()
         // same range; the ranking of items sold reads the lines of a period.
         {"idx_comercios_tipo_abertura", "comercios", {"tipo", "abertura"}},
         indiceSimples("comerciositens", "datainclusao"),
+        // The sales summary reads again the largest quantity of one price's lines of one day
+        // when a line of it went out.
+        {"idx_comerciositens_preco_data", "comerciositens", {"precoid", "datainclusao"}},
     };
     return indices;
 }

@@ -3,6 +3,9 @@
 #include "sales/funcaoComerciosRelatorios.h"
 #include "sales/funcaoItensMaisNegociados.h"
 #include "sales/funcaoItensNegociados.h"
+#include "schema/funcaoResumoVendas.h"
+
+#include <functional>
 
 #include <QJsonArray>
 
@@ -35,11 +38,30 @@ protected:
         for (const QVariant& v : c.valores) q.addBindValue(v);
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << "\n" << c.texto.toStdString();
         QList<QVariantMap> r;
+        // The driver reads the catalogue for every record() call: once is enough.
+        const QSqlRecord campos = q.record();
         while (q.next()) {
             QVariantMap m;
-            for (int i = 0; i < q.record().count(); ++i) m.insert(q.record().fieldName(i).toLower(), q.value(i));
+            for (int i = 0; i < campos.count(); ++i) m.insert(campos.fieldName(i).toLower(), q.value(i));
             r << m;
         }
+        return r;
+    }
+    // The ranking as text rows, from the lines or from the summary; the largest line quantity
+    // is left out on request.
+    QStringList ranking(FiltroItensMaisNegociados f, bool resumo, bool comMaior = true)
+    {
+        f.usarResumo = resumo;
+        QStringList r;
+        for (const QVariantMap& m : linhasDe(consultaItensMaisNegociados(f)))
+            r << QString("%1 q=%2 c=%3 v=%4 l=%5 %6")
+                     .arg(m.value("precoid").toString())
+                     .arg(m.value("quantidadevendida").toDouble())
+                     .arg(m.value("compratotal").toDouble())
+                     .arg(m.value("vendatotal").toDouble())
+                     .arg(m.value("lucro").toDouble())
+                     .arg(comMaior ? m.value("quantidade").toString() : QString());
+        r.sort();
         return r;
     }
     static QDateTime em(int dia, int hora = 10, int minuto = 0, int segundo = 0)
@@ -162,11 +184,149 @@ TEST_F(RelatoriosVendas, ItensMaisVendidos)
     f.limite = 2;
     EXPECT_EQ(linhasDe(consultaItensMaisNegociados(f)).size(), 2);
 
+    // An existing database gets its summary built from the lines it already has.
+    EXPECT_FALSE(resumoVendasDisponivel(banco()));
+    verificarResumoVendas(banco());
+    ASSERT_TRUE(resumoVendasDisponivel(banco()));
+    f.limite = 0;
+    EXPECT_EQ(ranking(f, true), ranking(f, false));
+    f.limite = 2;
+    EXPECT_EQ(linhasDe(consultaItensMaisNegociados(f)).size(), 2);
+    f.usarResumo = true;
+    EXPECT_EQ(linhasDe(consultaItensMaisNegociados(f)).size(), 2);
+
     EXPECT_EQ(tituloGraficoMaisNegociados(0), "Top Itens Mais Vendidos");
     EXPECT_EQ(tituloGraficoMaisNegociados(4), "Top 100 Itens Mais Vendidos");
     EXPECT_TRUE(passaPesquisaMaisNegociados("BEBIDAS", "SUCO", "789", "MARCA", "beb", "78", "mar"));
     EXPECT_FALSE(passaPesquisaMaisNegociados("BEBIDAS", "SUCO", "789", "MARCA", "", "pao", ""));
     EXPECT_FALSE(passaPesquisaMaisNegociados("BEBIDAS", "", "789", "MARCA", "", "", ""));
+}
+
+// The summary the database keeps gives the ranking the lines give, after every change a sale
+// goes through, before and after a compaction, for one company and for all, over whole months,
+// month ends, a span of partial months and a single day.
+TEST_F(RelatoriosVendas, ResumoDeVendasAcompanhaAsLinhas)
+{
+    categoria("CAT");
+    produto("1");
+    produto("2");
+    verificarResumoVendas(banco());
+    ASSERT_TRUE(resumoVendasDisponivel(banco()));
+    const auto dia = [](int mes, int d) { return QDateTime(QDate(2025, mes, d), QTime(10, 0)); };
+    const auto sql = [&](const char* s) { return [this, s] { executar(s); }; };
+    struct Passo
+    {
+        const char* nome;
+        std::function<void()> fazer;
+    };
+    const Passo passos[] = {
+        {"venda aberta",
+         [&] {
+             venda("A", 0, 0, dia(1, 31), 0);
+             linha("a1", "A", "p1", 2, 10, 4, dia(1, 31));
+             linha("a2", "A", "p2", 1, 5, 2, dia(2, 1));
+             linha("a3", "A", "p1", 3, 15, 6, dia(2, 28));
+         }},
+        {"finalizada", sql("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'A'")},
+        {"linha incluída na venda finalizada", [&] { linha("a4", "A", "p2", 7, 35, 14, dia(2, 28)); }},
+        {"linha removida", sql("UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"id\" = 'a4'")},
+        {"quantidade menor", sql("UPDATE \"comerciositens\" SET \"quantidade\" = 1, \"vendatotal\" = 5 "
+                                 "WHERE \"id\" = 'a3'")},
+        {"só a marca de impressão", sql("UPDATE \"comerciositens\" SET \"impresso\" = 1")},
+        {"outra venda, com insumo, sem data e sem preço",
+         [&] {
+             venda("B", 0, 1, dia(2, 1), 0);
+             linha("b1", "B", "p1", 4, 20, 8, dia(2, 1));
+             linha("b2", "B", "p1", 9, 0, 0, dia(2, 1), 1, 3);
+             executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"precoid\", \"quantidade\", "
+                      "\"status\", \"tipo\", \"vendatotal\", \"compratotal\") VALUES ('b3', 'B', 'p1', 5, 1, 0, 1, 1)");
+             executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"quantidade\", \"status\", \"tipo\", "
+                      "\"vendatotal\", \"compratotal\", \"datainclusao\") VALUES ('b4', 'B', 5, 1, 0, 1, 1, ?)",
+                      {dia(2, 1)});
+         }},
+        {"reaberta", sql("UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = 'A'")},
+        {"linha mudada com a venda aberta", sql("UPDATE \"comerciositens\" SET \"quantidade\" = 6, "
+                                                "\"vendatotal\" = 30 WHERE \"id\" = 'a1'")},
+        {"finalizada de novo", sql("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'A'")},
+        {"linha movida para outra venda", sql("UPDATE \"comerciositens\" SET \"comercioid\" = 'B' WHERE \"id\" = 'a2'")},
+        {"venda passada a outra empresa", sql("UPDATE \"comercios\" SET \"empresaid\" = 'E2' WHERE \"id\" = 'B'")},
+        {"virou orçamento", sql("UPDATE \"comercios\" SET \"tipo\" = 2 WHERE \"id\" = 'A'")},
+        {"voltou a ser venda", sql("UPDATE \"comercios\" SET \"tipo\" = 0 WHERE \"id\" = 'A'")},
+        {"linha apagada", sql("DELETE FROM \"comerciositens\" WHERE \"id\" = 'b1'")},
+        {"venda apagada antes das linhas", sql("DELETE FROM \"comercios\" WHERE \"id\" = 'B'")},
+        {"linhas da venda apagada", sql("DELETE FROM \"comerciositens\" WHERE \"comercioid\" = 'B'")},
+        {"cancelada", sql("UPDATE \"comercios\" SET \"status\" = -1 WHERE \"id\" = 'A'")},
+        {"gatilho perdido e a venda de volta, até a próxima verificação",
+         [&] {
+             executar("DROP TRIGGER RESUMOVENDAS_LINHA");
+             EXPECT_FALSE(resumoVendasDisponivel(banco()));
+             executar("UPDATE \"comerciositens\" SET \"quantidade\" = 8 WHERE \"id\" = 'a1'");
+             executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'A'");
+             verificarResumoVendas(banco());
+             EXPECT_TRUE(resumoVendasDisponivel(banco()));
+         }},
+    };
+    const std::pair<QDate, QDate> periodos[] = {
+        {{2025, 1, 1}, {2025, 12, 31}}, {{2025, 1, 31}, {2025, 2, 1}}, {{2025, 2, 1}, {2025, 2, 28}},
+        {{2025, 1, 15}, {2025, 3, 10}}, {{2025, 2, 28}, {2025, 2, 28}}, {{2025, 1, 1}, {2025, 1, 31}},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.fazer();
+        for (const bool compactar : {false, true}) {
+            if (compactar) {
+                QString erro;
+                ASSERT_TRUE(compactarResumoVendas(banco(), &erro)) << erro.toStdString();
+                EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"resumovendaspendentes\"").toInt(), 0);
+            }
+            for (const char* empresa : {"E1", ""})
+                for (const auto& [inicio, fim] : periodos) {
+                    SCOPED_TRACE(QString("%1 %2 a %3 %4")
+                                     .arg(empresa, inicio.toString(Qt::ISODate), fim.toString(Qt::ISODate),
+                                          compactar ? "compactado" : "pendente")
+                                     .toStdString());
+                    FiltroItensMaisNegociados f;
+                    f.inicio = inicio;
+                    f.fim = fim;
+                    f.empresaId = empresa;
+                    // Until a compaction the largest quantity may still count a line gone out.
+                    EXPECT_EQ(ranking(f, true, compactar), ranking(f, false, compactar));
+                }
+        }
+    }
+}
+
+// Two registers finalising sales of the same item on the same day at the same time: neither
+// waits for nor conflicts with the other, and both count.
+TEST_F(RelatoriosVendas, ResumoDeVendasComDoisCaixasAoMesmoTempo)
+{
+    categoria("CAT");
+    produto("1");
+    verificarResumoVendas(banco());
+    for (const char* v : {"A", "B"}) {
+        venda(v, 0, 0, em(3), 0);
+        linha(QString(v) + "1", v, "p1", 2, 10, 4, em(3));
+    }
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(banco(), "segundo-caixa");
+    ASSERT_TRUE(outra.open()) << outra.lastError().text().toStdString();
+    {
+        ASSERT_TRUE(banco().transaction());
+        ASSERT_TRUE(outra.transaction());
+        QSqlQuery a(banco()), b(outra);
+        ASSERT_TRUE(a.exec("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'A'")) << a.lastError().text().toStdString();
+        ASSERT_TRUE(b.exec("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'B'")) << b.lastError().text().toStdString();
+        EXPECT_TRUE(banco().commit());
+        EXPECT_TRUE(outra.commit()) << outra.lastError().text().toStdString();
+    }
+    outra.close();
+    outra = QSqlDatabase();
+    QSqlDatabase::removeDatabase("segundo-caixa");
+    FiltroItensMaisNegociados f;
+    f.inicio = ini;
+    f.fim = fim;
+    f.empresaId = "E1";
+    EXPECT_EQ(ranking(f, true), QStringList({"p1 q=4 c=8 v=20 l=12 2"}));
+    EXPECT_EQ(ranking(f, false), ranking(f, true));
 }
 
 // The totals by group: finalised documents with a closing time of the selected company only;

@@ -107,12 +107,12 @@ TEST_P(PassesSchema, BancoVazioRecebeTudoESegundaPassadaNaoMudaNada)
             EXPECT_EQ(v.toString().trimmed(), p.valor.toString());
     }
 
-    // A complete database: the catalogue is read once per pass, nothing is written but the two
-    // repairs, nothing is reported.
+    // A complete database: the catalogue is read once per pass (the sales summary's triggers
+    // included), nothing is written but the two repairs, nothing is reported.
     const Passe segunda = rodarPasses(db());
     ASSERT_TRUE(segunda.ok);
     EXPECT_TRUE(segunda.linhas.isEmpty());
-    EXPECT_LE(segunda.comandos, 5u);
+    EXPECT_LE(segunda.comandos, 6u);
 }
 
 TEST_P(PassesSchema, TabelaComMenosColunasRecebeSoAsQueFaltam)
@@ -276,5 +276,5 @@ TEST_F(PassesServidor, BancoVazioCompletoESegundaPassadaSoLe)
     }
     const Passe segunda = rodarPasses(banco());
     EXPECT_TRUE(segunda.ok && segunda.linhas.isEmpty());
-    EXPECT_LE(segunda.comandos, 5u);
+    EXPECT_LE(segunda.comandos, 6u);
 }

@@ -1,6 +1,7 @@
 #include "sales/windows/uItensMaisNegociados.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
@@ -179,6 +180,8 @@ void TformItensMaisNegociados::carregar()
     f.imovelid = imovelid;
     f.pessoaid = pessoaid;
     f.funcionarioid = funcionarioid;
+    f.usarResumo = f.imovelid.isEmpty() && f.pessoaid.isEmpty() && f.funcionarioid.isEmpty() &&
+                   prepararResumoMaisNegociados(formBanco().Banco());
     const ConsultaSQL c = consultaItensMaisNegociados(f);
     if (SessaoGlobal.modoProducao.load() == 0) gravarLog(c.texto, QStringLiteral("sqlitensmaisnegociados"), {});
     QString erro;
