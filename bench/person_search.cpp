@@ -108,7 +108,10 @@ void BM_Digitacao(benchmark::State& estado)
 {
     TformPessoasPesquisa p;
     p.show();
-    while (!p.modelo()->completo()) QCoreApplication::processEvents();
+    // The show's own load (rights, then the rows) ends here: left on its way, its rows would
+    // arrive during the first typing and count as that filter's.
+    p.esperarPrimeirasLinhas();
+    while (p.modelo()->carregando() || !p.modelo()->completo()) QCoreApplication::processEvents();
     MedidorBloqueio medidor;
     double bloqueio = 0, soma = 0;
     int i = 0;
