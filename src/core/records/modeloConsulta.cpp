@@ -20,6 +20,12 @@
 #include <atomic>
 #include <numeric>
 
+QThreadPool* poolConsultas()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
 namespace {
 constexpr int kPrimeiroLote = 256;  // what a grid shows at once, and some more
 constexpr int kLoteVisao = 256;     // asked by the view when it scrolls to the end
@@ -102,7 +108,7 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega mo
     if (modo == Entrega::EmLotes) {
         auto fluxo = std::make_shared<Fluxo>();
         m_fluxo = fluxo;
-        QThreadPool::globalInstance()->start([entrega, fluxo, consulta, geracao] {
+        poolConsultas()->start([entrega, fluxo, consulta, geracao] {
             auto atual = [&] { return entrega->geracao.load() == geracao; };
             // Tells the model there is something to take, unless a call is already on its way.
             auto avisar = [&] {
@@ -173,7 +179,7 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega mo
         });
         return;
     }
-    QThreadPool::globalInstance()->start([entrega, consulta, geracao] {
+    poolConsultas()->start([entrega, consulta, geracao] {
         auto atual = [&] { return entrega->geracao.load() == geracao; };
         QStringList campos;
         QList<QVector<QVariant>> linhas;
@@ -298,7 +304,7 @@ void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVec
     m_ordem = Qt::AscendingOrder;
     m_campos = ok ? campos : QStringList();
     // Freeing a long list takes tens of milliseconds: the pool does it, not the GUI thread.
-    QThreadPool::globalInstance()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    poolConsultas()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
@@ -370,7 +376,7 @@ void ModeloConsulta::fechar()
     iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
-    QThreadPool::globalInstance()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    poolConsultas()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas.clear();
     m_aberto = false;
     m_completo = true;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVector>
 
@@ -31,6 +32,11 @@ struct ColunaGrade
 // What a grid or a report shows for the value in that column: its text from the column's
 // map, else the value in the column's format.
 QString textoColuna(const ColunaGrade& coluna, const QVariant& valor);
+
+// The threads the models read and free their rows on (and the search windows read their rights
+// on). Apart from Qt's global pool: the raster painter splits large fills over that one and
+// waits for them, so a long query there would hold up the next repaint of every window.
+QThreadPool* poolConsultas();
 
 // The rows of a search query behind a grid. The grid shows the columns given to
 // definirColunas; every field of the query stays readable by name (valor), as callers of a

@@ -377,7 +377,7 @@ TEST_F(Consulta, AberturaEmSegundoPlanoDescartaPedidoVelho)
     m.abrirEmSegundoPlano(novo.montar("SELECT * FROM \"nomes\""));
     EXPECT_TRUE(m.carregando());
     esperar(1);
-    QThreadPool::globalInstance()->waitForDone();
+    poolConsultas()->waitForDone();
     QCoreApplication::processEvents();
     ASSERT_EQ(fim.count(), 1);
     EXPECT_TRUE(fim[0].first);
@@ -387,7 +387,7 @@ TEST_F(Consulta, AberturaEmSegundoPlanoDescartaPedidoVelho)
 
     m.abrirEmSegundoPlano({"SELECT * FROM \"nomes\"", {}});
     ASSERT_TRUE(m.abrir(banco(), velho.montar("SELECT * FROM \"nomes\"")));
-    QThreadPool::globalInstance()->waitForDone();
+    poolConsultas()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(fim.count(), 1);
     ASSERT_EQ(m.linhas(), 1);
@@ -413,7 +413,7 @@ TEST_F(Consulta, AberturaEmLotes)
     ASSERT_TRUE(banco().commit());
     const ConsultaSQL todas{"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}};
     auto esperarFim = [] {
-        QThreadPool::globalInstance()->waitForDone();
+        poolConsultas()->waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };

@@ -165,7 +165,7 @@ void TformPesquisaBase::lerDireitosEmSegundoPlano()
     pedidos.removeAll(QString());
     pedidos.removeDuplicates();
     m_direitosPendentes = true;
-    m_vigiaDireitos.setFuture(QtConcurrent::run([pedidos] {
+    m_vigiaDireitos.setFuture(QtConcurrent::run(poolConsultas(), [pedidos] {
         DireitosLidos r;
         r.pedidos = pedidos;
         // Without a working connection here the GUI thread reads them, telling the user why
