@@ -1,6 +1,7 @@
 #include "sales/funcaoComandasAtendimento.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/funcaoComandas.h"
@@ -15,19 +16,7 @@ namespace {
 // Runs passos in a transaction of db; everything or nothing.
 bool emTransacao(const QSqlDatabase& banco, QString* erro, const std::function<bool(QSqlDatabase&, QString*)>& passos)
 {
-    QSqlDatabase db = banco;
-    QString motivo;
-    if (!db.transaction()) {
-        if (erro) *erro = db.lastError().text();
-        return false;
-    }
-    if (passos(db, &motivo)) {
-        if (db.commit()) return true;
-        motivo = db.lastError().text();
-    }
-    db.rollback();
-    if (erro) *erro = motivo;
-    return false;
+    return ::emTransacao(banco, passos, erro);
 }
 }
 

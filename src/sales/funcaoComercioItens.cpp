@@ -54,17 +54,8 @@ bool lerIds(const QSqlDatabase& db, const QString& sql, const QVariantList& valo
 // Runs passos in one transaction on the thread's main connection.
 bool emTransacao(const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
 {
-    QSqlDatabase db = formBanco().Banco();
     QString motivo;
-    if (db.transaction()) {
-        if (passos(db, &motivo)) {
-            if (db.commit()) return true;
-            motivo = db.lastError().text();
-        }
-        db.rollback();
-    } else {
-        motivo = db.lastError().text();
-    }
+    if (::emTransacao(formBanco().Banco(), passos, &motivo)) return true;
     if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível gravar os itens da negociação.");
     definirErro(erro, motivo);
     return false;
@@ -205,13 +196,17 @@ bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const
     return true;
 }
 
+namespace {
+// The lines of a document whose stock has already moved (a reopened document), the document
+// named after this text: its movements then follow every change of its lines.
+const QString kLinhasComEstoque = QStringLiteral(
+    "FROM \"comerciositens\" l JOIN \"estoques\" e ON e.\"id\" = l.\"id\" WHERE l.\"comercioid\" = ");
+}
+
 bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, QString* erro)
 {
     QStringList movidas;
-    if (!lerIds(db,
-                QStringLiteral("SELECT FIRST 1 l.\"id\" FROM \"comerciositens\" l JOIN \"estoques\" e ON e.\"id\" = l.\"id\" "
-                               "WHERE l.\"comercioid\" = ?"),
-                {comercioId}, &movidas, erro))
+    if (!lerIds(db, "SELECT FIRST 1 l.\"id\" " + kLinhasComEstoque + "?", {comercioId}, &movidas, erro))
         return false;
     if (movidas.isEmpty() || statusComercio(db, comercioId) != kStatusComercioAberto) return true;
     return processarEstoqueNaTransacao(db, comercioId, kStatusMovimentoAtivo, erro);
@@ -233,14 +228,12 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
-        "CASE WHEN EXISTS (SELECT 1 FROM \"comerciositens\" l JOIN \"estoques\" e ON e.\"id\" = l.\"id\" "
-        "WHERE l.\"comercioid\" = c.\"id\") THEN 1 ELSE 0 END, "
-        "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\" "
-        "FROM \"comercios\" c CROSS JOIN \"itens\" i "
-        "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
-        "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\""));
+    q.prepare("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+              "CASE WHEN EXISTS (SELECT 1 " + kLinhasComEstoque + "c.\"id\") THEN 1 ELSE 0 END, "
+              "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\" "
+              "FROM \"comercios\" c CROSS JOIN \"itens\" i "
+              "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
+              "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\"");
     if (!executar(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
     if (!q.next()) {
         definirErro(erro, QStringLiteral("Negociação ou item não localizado."));

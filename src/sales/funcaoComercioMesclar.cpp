@@ -26,19 +26,7 @@ const QString kSolicitado = QStringLiteral("SOLICITADO");
 
 bool emTransacao(const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
 {
-    QSqlDatabase db = formBanco().Banco();
-    QString motivo;
-    if (db.transaction()) {
-        if (passos(db, &motivo)) {
-            if (db.commit()) return true;
-            motivo = db.lastError().text();
-        }
-        db.rollback();
-    } else {
-        motivo = db.lastError().text();
-    }
-    definirErro(erro, motivo);
-    return false;
+    return ::emTransacao(formBanco().Banco(), passos, erro);
 }
 
 struct Cabecalho

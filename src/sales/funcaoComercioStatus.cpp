@@ -59,17 +59,8 @@ int contar(const QSqlDatabase& db, const QString& sql, const QVariantList& valor
 // Runs passos in one transaction: all of it is stored, or nothing. The user is told a failure.
 bool emTransacao(const QString& acao, const std::function<bool(QSqlDatabase&, QString*)>& passos)
 {
-    QSqlDatabase db = formBanco().Banco();
     QString erro;
-    if (db.transaction()) {
-        if (passos(db, &erro)) {
-            if (db.commit()) return true;
-            erro = db.lastError().text();
-        }
-        db.rollback();
-    } else {
-        erro = db.lastError().text();
-    }
+    if (::emTransacao(formBanco().Banco(), passos, &erro)) return true;
     mensagens().erro(comDetalheTecnico(QStringLiteral("Ocorreu um erro ao ") + acao +
                                            QStringLiteral(" a negociação; nada foi alterado."),
                                        erro));

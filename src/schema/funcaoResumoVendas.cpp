@@ -1,8 +1,8 @@
 #include "schema/funcaoResumoVendas.h"
 
+#include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -216,21 +216,16 @@ bool lerEstado(QSqlDatabase db, int* gatilhos, bool* construido)
 
 bool executarTodos(QSqlDatabase db, const QStringList& comandos, QString* erro)
 {
-    if (!db.transaction()) {
-        if (erro) *erro = db.lastError().text();
-        return false;
-    }
-    for (const QString& c : comandos) {
-        QSqlQuery q(db);
-        if (!executarSchema(q, c, {}, erro)) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (db.commit()) return true;
-    if (erro) *erro = db.lastError().text();
-    db.rollback();
-    return false;
+    return emTransacao(
+        db,
+        [&](QSqlDatabase& t, QString* motivo) {
+            for (const QString& c : comandos) {
+                QSqlQuery q(t);
+                if (!executarSchema(q, c, {}, motivo)) return false;
+            }
+            return true;
+        },
+        erro);
 }
 }
 

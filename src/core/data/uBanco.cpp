@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 #include <QThreadStorage>
 
@@ -573,6 +575,49 @@ isc_db_handle anexoDe(const QSqlDatabase& db)
     if (!h.isValid() || h.metaType().sizeOf() != static_cast<qsizetype>(sizeof(isc_db_handle))) return 0;
     return *static_cast<const isc_db_handle*>(h.constData());
 }
+}
+
+bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+{
+    QString motivo;
+    if (db.transaction()) {
+        if (passos(db, &motivo)) {
+            if (db.commit()) return true;
+            motivo = db.lastError().text();
+        }
+        db.rollback();
+    } else {
+        motivo = db.lastError().text();
+    }
+    if (erro) *erro = motivo;
+    return false;
+}
+
+QStringList camposDaConsulta(const QSqlQuery& q)
+{
+    QStringList campos;
+    // On Firebird the statement describes its own columns; record() would also ask the
+    // catalogue for the precision of every decimal column, one query each, at every open.
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (q.isActive() && q.driver() && q.driver()->dbmsType() == QSqlDriver::Interbase && h.isValid() &&
+        h.metaType().sizeOf() == static_cast<int>(sizeof(isc_stmt_handle))) {
+        isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(h.constData());
+        ISC_STATUS_ARRAY st{};
+        std::unique_ptr<XSQLDA, decltype(&std::free)> da(novaDescricao(32), &std::free);
+        isc_dsql_describe(st, &stmt, SQLDA_VERSION1, da.get());
+        if (!falhou(st) && da->sqld > da->sqln) {
+            da.reset(novaDescricao(da->sqld));
+            isc_dsql_describe(st, &stmt, SQLDA_VERSION1, da.get());
+        }
+        if (stmt && !falhou(st)) {
+            for (short i = 0; i < da->sqld; ++i)
+                campos << QString::fromUtf8(da->sqlvar[i].aliasname, da->sqlvar[i].aliasname_length).simplified();
+            return campos;
+        }
+    }
+    const QSqlRecord registro = q.record();
+    for (int i = 0; i < registro.count(); ++i) campos << registro.fieldName(i);
+    return campos;
 }
 
 bool TformBanco::linhaPreparada(const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro)

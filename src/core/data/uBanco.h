@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 // Parameters of the main database connection. An empty host opens the file embedded
 // (no server), which the tests and the build's model database use.
@@ -92,6 +93,14 @@ TformBanco& formBanco();
 inline const char* const kDriverFirebird = "QIBASE";
 inline const char* const kDriverSQLite = "QSQLITE";
 bool ehFirebird(const QSqlDatabase& db);
+// The names of the columns of an executed query, as QSqlQuery::record() gives them (the
+// query's aliases), without the catalogue query per decimal column that record() sends on
+// Firebird.
+QStringList camposDaConsulta(const QSqlQuery& q);
+
+// Runs passos in one transaction of db: all of it is stored, or nothing. False with the reason
+// in erro: the step's own, or the database's when it would not begin or commit.
+bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro = nullptr);
 
 // The condition "the column contains the typed text", case and accents ignored on both sides
 // ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to

@@ -14,7 +14,6 @@
 #include <QWaitCondition>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <atomic>
@@ -148,8 +147,7 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega mo
                         fluxo->erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
                         fluxo->fim = true;
                     } else {
-                        const QSqlRecord r = q.record();
-                        for (int i = 0; i < r.count(); ++i) fluxo->campos << r.fieldName(i);
+                        fluxo->campos = camposDaConsulta(q);
                     }
                     fluxo->mudou.wakeAll();
                 }
@@ -197,8 +195,7 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega mo
             if (!ok) {
                 erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
             } else {
-                const QSqlRecord r = q.record();
-                for (int i = 0; i < r.count(); ++i) campos << r.fieldName(i);
+                campos = camposDaConsulta(q);
                 const int n = static_cast<int>(campos.size());
                 while (q.next()) {
                     // A newer request replaced this one: stop reading.
@@ -355,8 +352,7 @@ bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, 
         endResetModel();
         return false;
     }
-    const QSqlRecord r = q->record();
-    for (int i = 0; i < r.count(); ++i) m_campos << r.fieldName(i);
+    m_campos = camposDaConsulta(*q);
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
     m_consulta = std::move(q);

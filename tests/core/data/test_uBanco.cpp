@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpServer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
@@ -265,4 +266,25 @@ TEST_F(BancoServidor, LinhasPreparadasLeTodasAsLinhasComOsNomes)
     EXPECT_FALSE(formBanco().linhasPreparadas("SELECT \"nada\" FROM \"movs\"", {}, &campos, &linhas, &erro));
     EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
     EXPECT_TRUE(linhas.isEmpty());
+}
+
+// The column names of an executed query are the ones record() gives, for a narrow query with
+// aliases and decimals and for one wider than the first description asked.
+TEST_F(BancoServidor, CamposDaConsultaComoORegistro)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32), \"qtd\" decimal(15,3), \"valor\" decimal(15,2))"));
+    QStringList larga;
+    for (int i = 0; i < 40; ++i) larga << QString("m.\"valor\" AS \"v%1\"").arg(i);
+    for (const QString& sql : {QString("SELECT m.*, m.\"qtd\" * 2 AS \"dobro\" FROM \"movs\" m"),
+                               "SELECT " + larga.join(", ") + " FROM \"movs\" m"}) {
+        QSqlQuery c(banco());
+        c.setForwardOnly(true);
+        ASSERT_TRUE(c.exec(sql)) << c.lastError().text().toStdString();
+        QStringList esperados;
+        const QSqlRecord r = c.record();
+        for (int i = 0; i < r.count(); ++i) esperados << r.fieldName(i);
+        EXPECT_EQ(camposDaConsulta(c), esperados);
+        EXPECT_GE(esperados.size(), 4);
+    }
 }
