@@ -84,6 +84,9 @@ ModeloConsulta::ModeloConsulta(QObject* pai)
 
 ModeloConsulta::~ModeloConsulta()
 {
+    // The shared part always exists; saying so keeps GCC 12 from reading the increment below as
+    // a write through a null pointer.
+    if (!m_entrega) return;
     QMutexLocker trava(&m_entrega->trava);
     m_entrega->modelo = nullptr;
     ++m_entrega->geracao;

@@ -33,13 +33,14 @@ protected:
             ASSERT_TRUE(q.exec());
         }
     }
-    // Waits for the rows of a typed filter (pause in typing, then the pool thread).
+    // Waits for the rows of a typed filter (pause in typing, then the pool thread): on the
+    // window's own state, since a busy machine may fire the typing timer late.
     void esperarFiltro(TformEmpresasPesquisa& p)
     {
         QElapsedTimer t;
         t.start();
         do QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while ((t.elapsed() < p.esperaDigitacaoMs + 50 || p.modelo()->carregando()) && t.elapsed() < 10000);
+        while ((p.filtroAguardandoDigitacao() || p.modelo()->carregando()) && t.elapsed() < 30000);
     }
 };
 }

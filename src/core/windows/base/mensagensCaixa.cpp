@@ -27,8 +27,8 @@ bool MensagensCaixa::confirmar(const QString& t)
 {
     QMessageBox caixa(QMessageBox::Question, titulo(), texto(t), QMessageBox::Yes | QMessageBox::No,
                       QApplication::activeWindow());
-    caixa.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
-    caixa.setButtonText(QMessageBox::No, QStringLiteral("Não"));
+    caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     caixa.setDefaultButton(QMessageBox::No);
     return caixa.exec() == QMessageBox::Yes;
 }

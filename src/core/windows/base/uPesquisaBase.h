@@ -122,6 +122,8 @@ public:
     // What the show still reads (rights, then the first rows): waits for it. Nothing happens
     // when nothing is on its way.
     void esperarPrimeirasLinhas() const;
+    // A typed filter still waiting for the pause in typing to end.
+    bool filtroAguardandoDigitacao() const { return m_espera.isActive(); }
 
 protected:
     TformPesquisaBase(const QString& nome, QWidget* pai);
