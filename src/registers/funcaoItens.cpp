@@ -1,5 +1,6 @@
 #include "registers/funcaoItens.h"
 
+#include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
@@ -576,6 +577,7 @@ CadastroItem::Resultado CadastroItem::gravar(const QSqlDatabase& db, const QStri
         p->definir("venda", arredondarDinheiro(*venda));
     }
     if (texto(m_item->valor("barras")) != barras) m_item->definir("barras", barras);
+    const bool itemNovo = !gravado();
     // The item row is stamped at every save, changed or not.
     if (m_item->estado() == RegistroBuffer::Estado::Navegando) m_item->editar();
     if (!gravarMestreDetalhe(db, *m_item, filhos(), &r.erro)) {
@@ -584,7 +586,12 @@ CadastroItem::Resultado CadastroItem::gravar(const QSqlDatabase& db, const QStri
         return r;
     }
     r.ok = true;
-    for (RegistroBuffer* p : precos(inativos)) {
+    const bool contar = verificarPermissao(Permissao::AlterarEstoque, false);
+    if (!contar && itemNovo) {
+        const std::optional<double> qtd = lerValorCaixa(quantidadeTexto);
+        if (qtd && !quantidadeIgual(*qtd, 0)) avisarSemPermissao(QStringLiteral("Alterar Estoque"));
+    }
+    for (RegistroBuffer* p : contar ? precos(inativos) : QList<RegistroBuffer*>{}) {
         QString e;
         if (!estoqueSaldoInicial(quantidadeTexto, p->id(), imovelId, p->valor("compra").toDouble(), &e)) {
             r.erroEstoque = e;

@@ -180,7 +180,9 @@ public:
     // without a listed price its first price (barcode of the item, the boxes' values, name one
     // blank); copies barcode and boxes into the only listed price; posts the item, its prices,
     // ingredients and group links in one transaction (all or nothing, buffers kept on failure);
-    // then records the initial count of every listed price at the property.
+    // then records the initial count of every listed price at the property. Counting stock is
+    // the right "Alterar Estoque": without it the item is saved uncounted, and a quantity typed
+    // for a new item is refused with the standard message.
     Resultado gravar(const QSqlDatabase& db, const QString& compraTexto, const QString& vendaTexto,
                      const QString& quantidadeTexto, const QString& imovelId, bool inativos);
 

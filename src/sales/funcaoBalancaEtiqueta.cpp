@@ -5,6 +5,7 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
 #include "sales/funcaoBuscarItemCodigo.h"
 
 
@@ -79,4 +80,15 @@ QString balancaEtiquetaBuscarPreco(const QString& codigoProduto)
                                QStringLiteral(") está sem preço de venda; informe a quantidade."));
     }
     return item.precoDaLinha;
+}
+
+std::optional<LinhaEtiqueta> balancaEtiquetaConsumir()
+{
+    EtiquetaBalanca& e = etiquetaBalanca();
+    if (!e.etiquetaLida || !(e.etiquetaQuantidade > 0)) return std::nullopt;
+    LinhaEtiqueta l;
+    l.quantidade = arredondarQuantidade(e.etiquetaQuantidade);
+    if (e.etiquetaTipo == kEtiquetaPreco) l.total = arredondarDinheiro(e.etiquetaPreco);
+    e.etiquetaQuantidade = 0;
+    return l;
 }

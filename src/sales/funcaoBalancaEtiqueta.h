@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 // The EAN-13 labels printed by shop scales: a prefix marks the label, then the product's code,
 // then (positions 8 to 12) a five-digit value, the price in cents or the weight in grams, and
 // the check digit, which is not verified. The rules are balancas.ini, section [Etiqueta]
@@ -45,3 +47,15 @@ void balancaEtiquetaInterpretar(const QString& codigo);
 // etiquetaQuantidade = label price ÷ the unit price; a price of 0 is told and leaves the
 // quantity as it was.
 QString balancaEtiquetaBuscarPreco(const QString& codigoProduto);
+
+// What the label just read brings to the line it adds: its weight, rounded to the gram, and,
+// for a price label, the price printed on it, which is the line's total whatever the weight's
+// rounding (the customer pays what the label says; the weight only moves the stock). Taking
+// it sets etiquetaQuantidade back to 0, so one label serves one line. Nothing when no label
+// with a quantity is waiting.
+struct LinhaEtiqueta
+{
+    double quantidade = 0;
+    std::optional<double> total;
+};
+std::optional<LinhaEtiqueta> balancaEtiquetaConsumir();

@@ -269,6 +269,7 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
     }
 
     const double qtd = arredondarQuantidade(linha.quantidade);
+    const TotaisLinha totais = calcularTotaisLinha(qtd, escolhido->compra, escolhido->venda, linha.totalEtiqueta);
     *campos = {{"id", linha.id},
                {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
                {"comercioid", linha.comercioId},
@@ -278,8 +279,8 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
                {"quantidade", qtd},
                {"compraunitario", escolhido->compra},
                {"vendaunitario", escolhido->venda},
-               {"compratotal", arredondarDinheiro(qtd * escolhido->compra)},
-               {"vendatotal", arredondarDinheiro(qtd * escolhido->venda)},
+               {"compratotal", totais.compratotal},
+               {"vendatotal", totais.vendatotal},
                {"entrega", controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
                {"status", kStatusLinhaAtiva},
                {"impresso", 0},
@@ -293,8 +294,21 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
 }
 }
 
+QString recusaQuantidadeLinha(double quantidade)
+{
+    // Written so that a value that is not a number fails both tests.
+    if (!(arredondarQuantidade(quantidade) > 0)) return QStringLiteral("Informe uma quantidade maior que zero.");
+    if (!(quantidade <= kQuantidadeMaximaLinha))
+        return QStringLiteral("Verifique se digitou a quantidade corretamente, a quantidade máxima é 999999 itens.");
+    return {};
+}
+
 ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
 {
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivoRecusa;
@@ -361,10 +375,12 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
     return gravou ? ResultadoLinha::Gravada : ResultadoLinha::Falhou;
 }
 
-TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario)
+TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario,
+                                const std::optional<double>& totalEtiqueta)
 {
     const double q = arredondarQuantidade(quantidade);
-    return {arredondarDinheiro(compraunitario * q), arredondarDinheiro(q * vendaunitario)};
+    return {arredondarDinheiro(compraunitario * q),
+            totalEtiqueta ? arredondarDinheiro(*totalEtiqueta) : arredondarDinheiro(q * vendaunitario)};
 }
 
 QVariantMap novaLinhaSemCadastro(const QString& comercioId)

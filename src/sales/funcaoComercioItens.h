@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 // The lines of a sale document ("comerciositens"): a product line and the ingredient lines it
 // consumes, removal, and the details editor's arithmetic. A line and what it brings along are
 // written in one transaction, so a document never holds half of a line.
@@ -54,14 +56,24 @@ struct LinhaProdutoComercio
     QString precoId;
     QString barras;
     double quantidade = 1;
+    // The price printed on the scale label the line was read from: the line's sale total.
+    std::optional<double> totalEtiqueta;
 };
 
 enum class ResultadoLinha {
     Gravada,
+    QuantidadeInvalida, // not above 0 or above the counter's limit (nothing written)
     ComercioFechado, // the document is not open (nothing written)
     NaoEncontrado,   // document, line, item or price missing (nothing written)
     Falhou,          // database error (nothing written)
 };
+
+// The most one line may hold: the counter refuses more, whoever asks.
+inline constexpr double kQuantidadeMaximaLinha = 999999;
+
+// Why a line of that quantity is refused (0 or less, or above the limit); empty when it may be
+// written. A line never takes stock back: returns have their own documents.
+QString recusaQuantidadeLinha(double quantidade);
 
 // Writes the product line and its ingredient lines in one transaction. The line carries the
 // price's purchase and sale prices (the document's type decides which total counts); the
@@ -78,13 +90,16 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
 // The document's status (0 open); -2 when it does not exist or could not be read.
 int statusComercio(const QSqlDatabase& db, const QString& comercioId);
 
-// The totals of a line from its quantity (rounded to 3 places first) and unit prices.
+// The totals of a line from its quantity (rounded to 3 places first) and unit prices. A line
+// read from a scale's price label sells for the label's price (totalEtiqueta), not for its
+// weight rounded to the gram times the price per kilo.
 struct TotaisLinha
 {
     double compratotal = 0;
     double vendatotal = 0;
 };
-TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario);
+TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario,
+                                const std::optional<double>& totalEtiqueta = std::nullopt);
 
 // The columns of a new line without register (free text): tipo 0, the document, the logged
 // employee, the selected company, "ENTREGUE", status 1.

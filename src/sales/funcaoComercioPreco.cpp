@@ -105,7 +105,8 @@ QVariantMap linhaProduto(const LinhaPrecoComercio& l, const DadosLinha& d, const
     const QString nome = l.nomeItem.isEmpty() ? d.nomeItem : l.nomeItem;
     const double qtd = arredondarQuantidade(l.quantidade);
     double compra = d.compra, venda = d.venda;
-    if (l.valorUnitario) (precoDeVenda(d.tipoComercio) ? venda : compra) = arredondarDinheiro(*l.valorUnitario);
+    if (l.valorUnitario) (precoDeVenda(d.tipoComercio) ? venda : compra) = *l.valorUnitario;
+    const TotaisLinha totais = calcularTotaisLinha(qtd, compra, venda, l.totalEtiqueta);
     QVariantMap c{{"id", l.id},
                   {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
                   {"comercioid", l.comercioId},
@@ -115,8 +116,8 @@ QVariantMap linhaProduto(const LinhaPrecoComercio& l, const DadosLinha& d, const
                   {"quantidade", qtd},
                   {"compraunitario", compra},
                   {"vendaunitario", venda},
-                  {"compratotal", arredondarDinheiro(qtd * compra)},
-                  {"vendatotal", arredondarDinheiro(qtd * venda)},
+                  {"compratotal", totais.compratotal},
+                  {"vendatotal", totais.vendatotal},
                   {"entrega", d.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
                   {"status", kStatusLinhaAtiva},
                   {"impresso", 0},
@@ -173,9 +174,12 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
     const auto momento = [&] { return valorDataHora(db, base.addMSecs(seguinte++)); };
     const QVariantMap produto = linhaProduto(l, d, momento());
     if (inserirLinha(db, kLinhas, produto, erro).isEmpty()) return false;
-    if (d.tipoComercio == kTipoComercioCompra &&
-        !comercioAtualizaPrecoCompra(db, l.precoId, produto.value("compraunitario").toDouble(), erro))
-        return false;
+    if (d.tipoComercio == kTipoComercioCompra) {
+        // Each statement of the transaction stands alone: a refused price update leaves the
+        // line written and the transaction usable.
+        QString ignorado;
+        comercioAtualizaPrecoCompra(db, l.precoId, produto.value("compraunitario").toDouble(), &ignorado);
+    }
 
     const QString funcionario = lerSessao(&TSessaoGlobal::usuarioId);
     for (const ComplementoLinha& c : l.complementos) {
@@ -225,6 +229,10 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
 
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro)
 {
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
     QSqlDatabase db = formBanco().Banco();
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivo;

@@ -44,8 +44,11 @@ struct LinhaPrecoComercio
     QString observacao; // the observations text, appended to the description
     double quantidade = 1;
     // The unit price typed: the sale price of sales, quotes and productions, the purchase
-    // price of the other documents. Empty: the price's own.
+    // price of the other documents, kept as typed (the totals are worked from it). Empty: the
+    // price's own.
     std::optional<double> valorUnitario;
+    // The price printed on the scale label the quantity came from: the line's sale total.
+    std::optional<double> totalEtiqueta;
     QString animalId;
     QString equipamentoId;
     QList<ComplementoLinha> complementos;
@@ -74,7 +77,8 @@ QStringList quebraAsterisco(const QString& texto);
 QStringList opcoesObservacao(const QString& obs);
 
 // A purchase sets the price's purchase price to what was paid, stamped, inside the caller's
-// transaction. A missing price changes nothing.
+// transaction. A missing price changes nothing. The line is written whatever this answers: a
+// price that could not be updated never costs the purchase its line.
 bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro = nullptr);
 
 // What the line dialog shows of an item.

@@ -108,6 +108,10 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
             return ResultadoComercio::Falhou;
         }
     }
+    if (d.tipo == kTipoComercioVenda && arredondarDinheiro(total) < 0) {
+        mensagens().avisar(QStringLiteral("O total da venda não pode ser negativo. Revise os itens antes de finalizar."));
+        return ResultadoComercio::TotalNegativo;
+    }
     bool lidos = true;
     const double lancado = comercioTotalLancado(d.tipo, lerLancamentosComercio(db, id, &lidos));
     if (d.tipo == kTipoComercioVenda || d.tipo == kTipoComercioCompra) {
@@ -222,6 +226,7 @@ int converterComercio(const QString& id)
     } else {
         return -1;
     }
+    if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
     if (!mensagens().confirmar(pergunta)) return -1;
     const bool gravou = emTransacao(QStringLiteral("transformar"), [&](QSqlDatabase& t, QString* motivo) {
         if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;

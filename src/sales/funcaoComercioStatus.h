@@ -17,6 +17,7 @@ enum class ResultadoComercio {
     Recusado,          // no right, or the user answered "no"
     PagamentoPendente, // a sale or purchase with more than the tolerance still unpaid
     SemItens,          // neither lines nor entries
+    TotalNegativo,     // a sale whose total is below zero
     SemImovel,         // no property, and none was picked
     Falhou,            // not found or a database error (the user was told)
 };
@@ -29,8 +30,8 @@ struct OpcoesFinalizar
 };
 
 // Finalises an open document: stores its totals, then checks the payment (sales and
-// purchases: total at most kToleranciaFinalizar above the settled amount), that it has lines
-// or entries, and its property; then sets status 1 and fechamento and makes the stock
+// purchases: total at most kToleranciaFinalizar above the settled amount; a sale below zero is
+// refused, as it would pass that check unpaid), that it has lines or entries, and its property; then sets status 1 and fechamento and makes the stock
 // movements of its lines active, together.
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes = {});
 
@@ -50,7 +51,7 @@ bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, 
 ResultadoComercio reabrirComercio(const QString& id);
 
 // Asks, then turns a quote into a sale or a purchase request into a purchase; lines, entries
-// and amounts stay. A closed document gets the stock pass of its new type with its status, so
+// and amounts stay. The employee must hold "Iniciar " + the new document's title first. A closed document gets the stock pass of its new type with its status, so
 // a finalised sale never lacks its movements. Answers the new type, or -1 when nothing changed.
 int converterComercio(const QString& id);
 

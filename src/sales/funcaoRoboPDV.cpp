@@ -171,6 +171,7 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
         const double compra = q.value(1).toDouble(), venda = q.value(2).toDouble();
         q.finish();
         const double qtd = arredondarQuantidade(l.quantidade);
+        const TotaisLinha totais = calcularTotaisLinha(qtd, compra, venda, l.totalEtiqueta);
         const QVariantMap linha{{"id", novoId()},
                                 {"empresaid", empresa},
                                 {"comercioid", comercioId},
@@ -179,9 +180,9 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
                                 {"precoid", l.precoid},
                                 {"quantidade", qtd},
                                 {"compraunitario", compra},
-                                {"compratotal", arredondarDinheiro(compra * qtd)},
+                                {"compratotal", totais.compratotal},
                                 {"vendaunitario", venda},
-                                {"vendatotal", arredondarDinheiro(venda * qtd)},
+                                {"vendatotal", totais.vendatotal},
                                 {"status", kStatusLinhaAtiva},
                                 {"entrega", QStringLiteral("SOLICITADO")},
                                 {"impresso", 0},
@@ -268,10 +269,12 @@ void EstacaoAutoatendimento::recalcular()
     emit carrinhoMudou();
 }
 
-void EstacaoAutoatendimento::incluirItemPesado(const ProdutoEstacao& p, double quantidade)
+void EstacaoAutoatendimento::incluirItemPesado(const ProdutoEstacao& p, double quantidade,
+                                               const std::optional<double>& totalEtiqueta)
 {
     const double qtd = arredondarQuantidade(quantidade);
-    carrinho.append({novoId(), p.precoid, qtd, p.descricao, p.valor, arredondarDinheiro(p.valor * qtd)});
+    carrinho.append({novoId(), p.precoid, qtd, p.descricao, p.valor,
+                     calcularTotaisLinha(qtd, 0, p.valor, totalEtiqueta).vendatotal, totalEtiqueta});
 }
 
 void EstacaoAutoatendimento::receberPeso(int balanca, const LeituraBalanca& leitura, int modelo)
@@ -429,11 +432,12 @@ void EstacaoAutoatendimento::lerCodigo(const QString& lido)
             return;
         }
         double quantidade = 1;
-        if (etiqueta.etiquetaLida && etiqueta.etiquetaQuantidade > 0) {
-            quantidade = arredondarQuantidade(etiqueta.etiquetaQuantidade);
-            etiqueta.etiquetaQuantidade = 0;
+        std::optional<double> totalEtiqueta;
+        if (const std::optional<LinhaEtiqueta> lida = balancaEtiquetaConsumir()) {
+            quantidade = lida->quantidade;
+            totalEtiqueta = lida->total;
         }
-        incluirItemPesado(produto, quantidade);
+        incluirItemPesado(produto, quantidade, totalEtiqueta);
         TimerExigeLeituraComanda.start();
         recalcular();
         if (carrinho.size() < kLinhasSemAvisoComanda && !opcoes.comandaAutomatica)
@@ -479,7 +483,7 @@ void EstacaoAutoatendimento::imprimirLivre()
     if (!opcoes.trocarPesoPorLivre) return;
     for (LinhaCarrinho& l : carrinho)
         if (balanca1.definido() && l.precoid == balanca1.precoid) {
-            l = {l.id, livre.precoid, 1, livre.descricao, livre.valor, livre.valor};
+            l = {l.id, livre.precoid, 1, livre.descricao, livre.valor, livre.valor, std::nullopt};
             TimerExigeLeituraComanda.start();
             recalcular();
             return;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 // The self-service weighing station without its window: customers weigh a plate on one of two
 // scales (or read a product's barcode) and read their order-tab card; what was weighed waits in
@@ -24,6 +25,8 @@ struct LinhaCarrinho
     QString descricao;
     double valorunitario = 0;
     double valortotal = 0;
+    // The price printed on the scale label the line was read from: its sale total.
+    std::optional<double> totalEtiqueta;
 };
 
 struct ProdutoEstacao
@@ -136,7 +139,8 @@ private:
     void log(const QString& linha);
     void som(const QString& nome, int silencioMs, bool tocaNoSilencio);
     void roboLerPeso(int balanca, const LeituraBalanca& leitura, int modelo);
-    void incluirItemPesado(const ProdutoEstacao& p, double quantidade);
+    void incluirItemPesado(const ProdutoEstacao& p, double quantidade,
+                           const std::optional<double>& totalEtiqueta = std::nullopt);
     void recalcular();
     void verificarComanda();
     void fecharComanda();

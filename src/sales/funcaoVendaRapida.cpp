@@ -51,12 +51,13 @@ LinhaVendaRapida lerLinha(const QSqlQuery& q)
     l.comissao = q.value(9).toDouble();
     l.entrega = q.value(10).toString();
     l.insumobaixa = q.value(11).toInt();
+    if (!q.value(12).isNull()) l.totalEtiqueta = q.value(12).toDouble();
     return l;
 }
 
 const QString kColunas = QStringLiteral(
     "\"id\", \"descricao\", \"itemid\", \"precoid\", \"quantidade\", \"compraunitario\", \"vendaunitario\", "
-    "\"compratotal\", \"vendatotal\", \"comissao\", \"entrega\", \"insumobaixa\"");
+    "\"compratotal\", \"vendatotal\", \"comissao\", \"entrega\", \"insumobaixa\", \"totaletiqueta\"");
 }
 
 CarrinhoVendaRapida::CarrinhoVendaRapida(const QString& arquivo)
@@ -98,13 +99,14 @@ bool CarrinhoVendaRapida::recriar(QString* erro)
                                    "\"tipo\" integer, \"quantidade\" decimal(15,3), \"compraunitario\" decimal(15,2), "
                                    "\"vendaunitario\" decimal(15,2), \"compratotal\" decimal(15,2), "
                                    "\"vendatotal\" decimal(15,2), \"comissao\" decimal(15,3), \"entrega\" varchar(50), "
-                                   "\"insumobaixa\" integer)"),
+                                   "\"insumobaixa\" integer, \"totaletiqueta\" decimal(15,2))"),
                     {}, QStringLiteral("Erro ao criar tabela Temporária de Itens:"), erro) &&
            executar(q, QStringLiteral("DELETE FROM \"tempcomerciositens\""), {},
                     QStringLiteral("Erro ao deletar tabela Temporária de Itens:"), erro);
 }
 
-bool CarrinhoVendaRapida::adicionar(const QString& precoId, double quantidade, QString* erro)
+bool CarrinhoVendaRapida::adicionar(const QString& precoId, double quantidade, QString* erro,
+                                    const std::optional<double>& totalEtiqueta)
 {
     if (!abrir(erro)) return false;
     QSqlQuery p(formBanco().Banco());
@@ -127,10 +129,13 @@ bool CarrinhoVendaRapida::adicionar(const QString& precoId, double quantidade, Q
     const int insumobaixa = p.value(6).toInt();
 
     QSqlQuery q(banco());
-    if (!executar(q, QStringLiteral("SELECT \"id\", \"quantidade\" FROM \"tempcomerciositens\" WHERE \"precoid\" = ?"),
+    // A label's line keeps its printed price: nothing is added to it, and it is never merged.
+    if (!executar(q,
+                  QStringLiteral("SELECT \"id\", \"quantidade\" FROM \"tempcomerciositens\" WHERE \"precoid\" = ? "
+                                 "AND \"totaletiqueta\" IS NULL"),
                   {precoId}, QStringLiteral("Erro ao abir queryTemp de Itens e Preços:"), erro))
         return false;
-    if (q.next()) {
+    if (!totalEtiqueta && q.next()) {
         const QString id = q.value(0).toString();
         const double nova = arredondarQuantidade(q.value(1).toDouble() + quantidade);
         QSqlQuery u(banco());
@@ -140,14 +145,16 @@ bool CarrinhoVendaRapida::adicionar(const QString& precoId, double quantidade, Q
                         {nova, compra, venda, compra * nova, venda * nova, id}, QString(), erro);
     }
     const double qtd = arredondarQuantidade(quantidade);
+    q.finish();
     QSqlQuery i(banco());
     return executar(i,
                     QStringLiteral("INSERT INTO \"tempcomerciositens\" (\"id\", \"descricao\", \"itemid\", \"precoid\", "
                                    "\"tipo\", \"quantidade\", \"compraunitario\", \"vendaunitario\", \"compratotal\", "
-                                   "\"vendatotal\", \"comissao\", \"entrega\", \"insumobaixa\") "
-                                   "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, 'SOLICITADO', ?)"),
-                    {novoId(), descricao, itemId, precoId, qtd, compra, venda, compra * qtd, venda * qtd, comissao,
-                     insumobaixa},
+                                   "\"vendatotal\", \"comissao\", \"entrega\", \"insumobaixa\", \"totaletiqueta\") "
+                                   "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, 'SOLICITADO', ?, ?)"),
+                    {novoId(), descricao, itemId, precoId, qtd, compra, venda, compra * qtd,
+                     totalEtiqueta ? calcularTotaisLinha(qtd, compra, venda, totalEtiqueta).vendatotal : venda * qtd,
+                     comissao, insumobaixa, totalEtiqueta ? QVariant(*totalEtiqueta) : QVariant()},
                     QString(), erro);
 }
 
@@ -171,7 +178,8 @@ bool CarrinhoVendaRapida::definirQuantidade(const QString& linhaId, double quant
     QSqlQuery q(banco());
     return executar(q,
                     QStringLiteral("UPDATE \"tempcomerciositens\" SET \"quantidade\" = ?, \"compratotal\" = "
-                                   "\"compraunitario\" * ?, \"vendatotal\" = \"vendaunitario\" * ? WHERE \"id\" = ?"),
+                                   "\"compraunitario\" * ?, \"vendatotal\" = \"vendaunitario\" * ?, "
+                                   "\"totaletiqueta\" = NULL WHERE \"id\" = ?"),
                     {qtd, qtd, qtd, linhaId}, QStringLiteral("Erro ao remover item"), erro);
 }
 
@@ -225,8 +233,10 @@ QString recusaVendaRapida(const VendaRapida& v, double total, int linhas)
 
 bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linhas, QString* erro)
 {
+    // The sale's total is the sum of the totals its lines store.
     double soma = 0;
-    for (const LinhaVendaRapida& l : linhas) soma += l.vendatotal;
+    for (const LinhaVendaRapida& l : linhas)
+        soma += calcularTotaisLinha(l.quantidade, l.compraunitario, l.vendaunitario, l.totalEtiqueta).vendatotal;
     const double total = arredondarDinheiro(soma);
     const QString funcionario = lerSessao(&TSessaoGlobal::usuarioId);
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
@@ -284,7 +294,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
 
         for (const LinhaVendaRapida& l : linhas) {
             const double qtd = arredondarQuantidade(l.quantidade);
-            const TotaisLinha t = calcularTotaisLinha(qtd, l.compraunitario, l.vendaunitario);
+            const TotaisLinha t = calcularTotaisLinha(qtd, l.compraunitario, l.vendaunitario, l.totalEtiqueta);
             const QString linhaId = novoId();
             const QVariantMap linha{
                 {"id", linhaId},
@@ -365,9 +375,11 @@ ConsultaSQL consultaProdutosVendaRapida(const QString& categoriaId)
             {categoriaId}};
 }
 
-QString precoPorCodigoVendaRapida(const QString& codigo, double* quantidade, bool* ok, QString* erro)
+QString precoPorCodigoVendaRapida(const QString& codigo, double* quantidade, bool* ok, QString* erro,
+                                  std::optional<double>* totalEtiqueta)
 {
     if (quantidade) *quantidade = 0;
+    if (totalEtiqueta) totalEtiqueta->reset();
     if (ok) *ok = true;
     QString precoEtiqueta;
     try {
@@ -386,9 +398,9 @@ QString precoPorCodigoVendaRapida(const QString& codigo, double* quantidade, boo
         return {};
     }
     if (!item.encontrado()) return {};
-    if (etiqueta.etiquetaLida && etiqueta.etiquetaQuantidade > 0) {
-        if (quantidade) *quantidade = etiqueta.etiquetaQuantidade;
-        etiqueta.etiquetaQuantidade = 0;
+    if (const std::optional<LinhaEtiqueta> lida = balancaEtiquetaConsumir()) {
+        if (quantidade) *quantidade = lida->quantidade;
+        if (totalEtiqueta) *totalEtiqueta = lida->total;
     }
     return item.precoDaLinha;
 }

@@ -34,6 +34,9 @@ struct LinhaVendaRapida
     double comissao = 0; // the item's commission percentage
     QString entrega;
     int insumobaixa = 0;
+    // The price printed on the scale label the line was read from: its sale total, as long as
+    // its quantity is the label's.
+    std::optional<double> totalEtiqueta;
 };
 
 class CarrinhoVendaRapida
@@ -50,9 +53,12 @@ public:
 
     // Adds quantidade of the price (read from the main database): the line of the same price
     // grows by it, at the price's current prices. False with erro (a price not found: erro
-    // says so).
-    bool adicionar(const QString& precoId, double quantidade, QString* erro = nullptr);
-    // One unit less; a line of 1 or less goes.
+    // says so). A scale label's line (totalEtiqueta, the price printed on it) stands on its
+    // own and sells for that price.
+    bool adicionar(const QString& precoId, double quantidade, QString* erro = nullptr,
+                   const std::optional<double>& totalEtiqueta = std::nullopt);
+    // One unit less; a line of 1 or less goes. A changed quantity is priced by the unit again,
+    // a label's line too.
     bool removerUma(const QString& linhaId, QString* erro = nullptr);
     bool definirQuantidade(const QString& linhaId, double quantidade, QString* erro = nullptr);
     bool excluir(const QString& linhaId, QString* erro = nullptr);
@@ -100,10 +106,11 @@ ConsultaSQL consultaCategoriasVendaRapida();
 ConsultaSQL consultaProdutosVendaRapida(const QString& categoriaId);
 
 // The price of a code scanned at the quick sale: a scale label's product, the item's or the
-// price's barcode; the label's quantity in quantidade when it carried one (else 0). Empty when
-// nothing was found; ok false (erro set) on a database or label error.
+// price's barcode; the label's quantity in quantidade when it carried one (else 0), and the
+// price a price label printed in totalEtiqueta. Empty when nothing was found; ok false (erro
+// set) on a database or label error.
 QString precoPorCodigoVendaRapida(const QString& codigo, double* quantidade, bool* ok = nullptr,
-                                  QString* erro = nullptr);
+                                  QString* erro = nullptr, std::optional<double>* totalEtiqueta = nullptr);
 
 // Whether the session's working register may stay for the quick sale: it exists, is not
 // removed, is not a withdrawal register (tipo 4) and belongs to the selected company.

@@ -13,7 +13,9 @@ protected:
     void SetUp() override
     {
         EstoqueFixture::SetUp();
-        criarTabelasTeste(banco(), {"complementos", "itensinsumos", "lancamentos", "pessoas", "locais"});
+        criarTabelasTeste(banco(), {"complementos", "itensinsumos", "lancamentos", "pessoas", "locais", "permissoes"});
+        // The owner of the account, who may count stock.
+        SessaoGlobal.firebaseLocalUID = "U1";
         executar("INSERT INTO \"imoveis\" (\"id\", \"nome\", \"status\") VALUES ('M1', 'LOJA', 1)");
     }
     void grupo(const QString& id, int ordem, int status = 1)

@@ -8,11 +8,16 @@
 #include "sales/funcaoBuscarItemCodigo.h"
 #include "sales/funcaoComercioDivisao.h"
 #include "sales/funcaoComercioItens.h"
+#include "sales/funcaoComercioPreco.h"
 #include "sales/funcaoComercioStatus.h"
 #include "sales/funcaoEmitirNFCeComercio.h"
+#include "sales/funcaoVendaRapida.h"
 
 #include <QFileInfo>
 #include <QLocale>
+
+#include <functional>
+#include <limits>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -269,11 +274,131 @@ TEST_F(Itens, IncluirLinhaComInsumos)
 TEST_F(Itens, IncluirLinhaInteiraOuNada)
 {
     executar("ALTER TABLE \"comerciositens\" ADD CONSTRAINT ck_teste CHECK (\"tipo\" <> 3)");
-    LinhaProdutoComercio l{"l1", "c1", "ipz", {}, {}, 1};
+    LinhaProdutoComercio l{"l1", "c1", "ipz", {}, {}, 1, {}};
     QString erro;
     EXPECT_EQ(comercioIncluirLinha(l, &erro), ResultadoLinha::Falhou);
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\"").toInt(), 0);
+}
+
+// Both line routines refuse a quantity the counter does not sell, whoever calls them: nothing
+// of the line, its ingredients or its stock is written; the largest quantity still goes.
+TEST_F(Itens, LinhaRecusaQuantidadeForaDoLimite)
+{
+    const std::function<ResultadoLinha(const QString&, double)> rotinas[] = {
+        [](const QString& id, double qtd) {
+            LinhaProdutoComercio l{id, "c1", "ipz", {}, {}, qtd, {}};
+            return comercioIncluirLinha(l);
+        },
+        [](const QString& id, double qtd) {
+            LinhaPrecoComercio l;
+            l.id = id;
+            l.comercioId = "c1";
+            l.itemId = "ipz";
+            l.precoId = "ppz";
+            l.quantidade = qtd;
+            return comercioGravarLinhaPreco(l);
+        },
+    };
+    const double recusadas[] = {0, -3, -0.0004, 1000000, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity()};
+    int n = 0;
+    for (const auto& gravar : rotinas) {
+        for (const double q : recusadas) {
+            SCOPED_TRACE(q);
+            EXPECT_EQ(gravar(QString("r%1").arg(++n), q), ResultadoLinha::QuantidadeInvalida);
+        }
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"id\" LIKE 'r%'").toInt(), 0);
+        EXPECT_EQ(gravar(QString("ok%1").arg(++n), 999999), ResultadoLinha::Gravada);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" = 0").toInt(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"estoques\"").toInt(), 0);
+}
+
+// A price label of a cheese at 199,90 the kilo, 2000123045672, costs 45,67: its weight, 0,228
+// kg to the gram, goes to the line (and the stock), and the line sells for the label's price
+// on every path that reads it, not for 0,228 × 199,90 = 45,58. The label serves one line.
+TEST_F(Itens, EtiquetaDePrecoCobraOPrecoDaEtiqueta)
+{
+    executar("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"status\", \"controlarestoque\", \"tipo\", "
+             "\"unidade\", \"barras\") VALUES ('iqj', 'E1', 'QUEIJO', 1, 1, 0, 'KG', '000123')");
+    preco("pqj", "iqj", 120, 199.90);
+    const QString kEtiqueta = "2000123045672";
+    const struct Caminho
+    {
+        const char* nome;
+        std::function<QString()> gravar; // answers the sale written
+    } caminhos[] = {
+        {"linha direta",
+         [&] {
+             const EntradaCodigo e = interpretarEntradaCodigo(kEtiqueta, true);
+             EXPECT_TRUE(e.item.encontrado() && e.confirmarSozinho);
+             const std::optional<LinhaEtiqueta> lida = balancaEtiquetaConsumir();
+             EXPECT_TRUE(lida && !balancaEtiquetaConsumir());
+             LinhaProdutoComercio l{"l1", "c1", "iqj", e.item.precoId, kEtiqueta, lida ? lida->quantidade : 0,
+                                    lida ? lida->total : std::nullopt};
+             EXPECT_EQ(comercioIncluirLinha(l), ResultadoLinha::Gravada);
+             return QString("c1");
+         }},
+        {"diálogo da linha",
+         [&] {
+             documento("c2", kTipoComercioVenda);
+             interpretarEntradaCodigo(kEtiqueta, false);
+             const std::optional<LinhaEtiqueta> lida = balancaEtiquetaConsumir();
+             LinhaPrecoComercio l;
+             l.id = "l2";
+             l.comercioId = "c2";
+             l.itemId = "iqj";
+             l.precoId = "pqj";
+             l.quantidade = lida ? lida->quantidade : 0;
+             l.totalEtiqueta = lida ? lida->total : std::nullopt;
+             EXPECT_EQ(comercioGravarLinhaPreco(l), ResultadoLinha::Gravada);
+             return QString("c2");
+         }},
+        {"venda rápida",
+         [&] {
+             double qtd = 0;
+             std::optional<double> total;
+             EXPECT_EQ(precoPorCodigoVendaRapida(kEtiqueta, &qtd, nullptr, nullptr, &total), "pqj");
+             CarrinhoVendaRapida carrinho;
+             EXPECT_TRUE(carrinho.recriar());
+             EXPECT_TRUE(carrinho.adicionar("pqj", qtd, nullptr, total));
+             // Another cheese by its own code is a line of its own, priced by the kilo.
+             EXPECT_TRUE(carrinho.adicionar("pqj", 1));
+             EXPECT_DOUBLE_EQ(carrinho.total(), 45.67 + 199.90);
+             const VendaRapida v{.comercioId = "vr", .abertura = QDateTime::currentDateTime(), .pessoaId = {},
+                                 .formaPagamento = "PIX", .recebido = 245.57, .caixaId = "CX"};
+             QString erro;
+             EXPECT_TRUE(gravarVendaRapida(v, carrinho.linhas(), &erro)) << erro.toStdString();
+             return QString("vr");
+         }},
+    };
+    for (const Caminho& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        etiquetaBalanca() = EtiquetaBalanca{};
+        const QString venda = c.gravar();
+        comercioRecalcularTotal(venda);
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"quantidade\", \"vendatotal\", \"vendaunitario\" FROM \"comerciositens\" WHERE "
+                  "\"comercioid\" = ? AND \"tipo\" = 0 ORDER BY \"quantidade\"");
+        q.addBindValue(venda);
+        ASSERT_TRUE(q.exec() && q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 0.228);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 45.67);
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 199.90);
+        double total = 45.67;
+        if (q.next()) total += q.value(1).toDouble();
+        EXPECT_DOUBLE_EQ(doc(venda)["total"].toDouble(), total);
+    }
+    // A weight label keeps the kilo price: 0,228 kg of it is 45,58.
+    etiquetaBalanca() = EtiquetaBalanca{};
+    etiquetaBalanca().etiquetaTipo = kEtiquetaPeso;
+    balancaEtiquetaInterpretar("2000123002280");
+    const std::optional<LinhaEtiqueta> peso = balancaEtiquetaConsumir();
+    ASSERT_TRUE(peso);
+    EXPECT_DOUBLE_EQ(peso->quantidade, 0.228);
+    EXPECT_FALSE(peso->total);
+    EXPECT_DOUBLE_EQ(calcularTotaisLinha(peso->quantidade, 0, 199.90, peso->total).vendatotal, 45.58);
 }
 
 // Removing a line cancels the ingredient lines written for it, whatever their quantity now,

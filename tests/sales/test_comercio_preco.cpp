@@ -232,6 +232,28 @@ TEST_F(Pizzaria, LinhaComumECompra)
     EXPECT_EQ(linhaSQL(banco(), "itensprecos", "pque")["sincronizado"].toInt(), 0);
 }
 
+// A typed unit price counts as typed: 8 at 1,125 are 9,00 (not 8 × 1,13). A purchase whose
+// price refuses the new purchase price still gets its line, and the price keeps its own.
+TEST_F(Pizzaria, PrecoDigitadoEPrecoDeCompraRecusado)
+{
+    LinhaPrecoComercio l = linha("l1", "cal", 8);
+    l.valorUnitario = 1.125;
+    ASSERT_EQ(gravar(l), ResultadoLinha::Gravada);
+    EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l1")["vendatotal"].toDouble(), 9);
+
+    executar("ALTER TABLE \"itensprecos\" ADD CONSTRAINT ck_teste CHECK (\"compra\" < 100)");
+    documento("c2", kTipoComercioCompra);
+    LinhaPrecoComercio compra = linha("l2", "que", 2);
+    compra.comercioId = "c2";
+    compra.valorUnitario = 150;
+    QString erro;
+    ASSERT_EQ(gravar(compra, &erro), ResultadoLinha::Gravada) << erro.toStdString();
+    const QVariantMap lc = linhaSQL(banco(), "comerciositens", "l2");
+    EXPECT_DOUBLE_EQ(lc["compraunitario"].toDouble(), 150);
+    EXPECT_DOUBLE_EQ(lc["compratotal"].toDouble(), 300);
+    EXPECT_DOUBLE_EQ(linhaSQL(banco(), "itensprecos", "pque")["compra"].toDouble(), 2);
+}
+
 // The set is written whole or not at all: a failure after the product line (here on the
 // fractions), a second confirmation of the same line and a closed document leave no line.
 TEST_F(Pizzaria, ConjuntoInteiroOuNada)

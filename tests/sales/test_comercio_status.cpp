@@ -62,6 +62,9 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
         {"solicitação sem pagamento", kTipoComercioPedidoCompra, 50, 0, "M1", {}, nullptr, ResultadoComercio::Concluido},
         {"saída de itens", kTipoComercioConsumo, 50, 0, "M1", {}, nullptr, ResultadoComercio::Concluido},
         {"só lançamentos", kTipoComercioVenda, 0, 10, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        // Below zero it would pass the payment check unpaid and take stock back.
+        {"venda com total negativo", kTipoComercioVenda, -15, 0, "M1", {}, "não pode ser negativo",
+         ResultadoComercio::TotalNegativo},
         {"sem itens nem lançamentos", kTipoComercioOrcamento, 0, 0, "M1", {}, "adicionar itens",
          ResultadoComercio::SemItens},
         {"sem imóvel e nenhum escolhido", kTipoComercioConsumo, 50, 0, "", {}, "informar o imóvel",
@@ -74,7 +77,7 @@ TEST_F(Status, FinalizarVerificaAntesDoEstoque)
         SCOPED_TRACE(c.nome);
         const QString id = QString("c%1").arg(++n);
         documento(id, c.tipo, 0, c.imovel);
-        if (c.linha > 0) {
+        if (c.linha != 0) {
             linhaDoc(id + "a", id, "p1", 2, c.linha, c.linha);
             linhaDoc(id + "b", id, "p2", 1, 0, 0); // not stock-controlled
         }

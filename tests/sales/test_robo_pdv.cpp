@@ -156,7 +156,7 @@ TEST_F(RoboPDV, ErroNaoGravaNada)
     }
 
     // Through the station: the customer is sent to an attendant, the cart is dropped.
-    estacao.carrinho.append({"x", "pou", 1, "DE OUTRA LOJA", 10, 10});
+    estacao.carrinho.append({"x", "pou", 1, "DE OUTRA LOJA", 10, 10, std::nullopt});
     estacao.lerCodigo("CARD7");
     EXPECT_TRUE(estacao.textoStatus().contains("chame um atendente")) << estacao.textoStatus().toStdString();
     EXPECT_TRUE(estacao.carrinho.isEmpty());
@@ -238,4 +238,23 @@ TEST(RoboPDVMensagens, CodigosDaBalanca)
     EXPECT_EQ(mensagemLeituraBalanca(-1), "Peso Instavel !\nTente Nova Leitura");
     EXPECT_EQ(mensagemLeituraBalanca(0), "TimeOut !\nColoque o produto sobre a Balança!");
     EXPECT_EQ(mensagemLeituraBalanca(-5), "");
+}
+
+// A price label read at the station sells for the label's price with its weight to the gram
+// (2000123045672: 45,67 of a cheese at 199,90 the kilo, 0,228 kg), in the cart and in the tab.
+TEST_F(RoboPDV, EtiquetaDePrecoCobraOPrecoDaEtiqueta)
+{
+    produtoKg("qj", "E1", "QUEIJO", 199.90, "000123");
+    estacao.lerCodigo("2000123045672");
+    ASSERT_EQ(estacao.carrinho.size(), 1);
+    EXPECT_DOUBLE_EQ(estacao.carrinho.last().quantidade, 0.228);
+    EXPECT_DOUBLE_EQ(estacao.carrinho.last().valortotal, 45.67);
+    estacao.lerCodigo("CARD7");
+    const QString venda = valor("SELECT \"id\" FROM \"comercios\" WHERE \"comanda\" = 7").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    EXPECT_DOUBLE_EQ(valor("SELECT \"vendatotal\" FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}).toDouble(),
+                     45.67);
+    EXPECT_DOUBLE_EQ(valor("SELECT \"quantidade\" FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}).toDouble(),
+                     0.228);
+    EXPECT_DOUBLE_EQ(doc(venda)["total"].toDouble(), 45.67);
 }

@@ -17,8 +17,6 @@
 #include <QWidget>
 
 namespace {
-constexpr double kQuantidadeMaxima = 999999;
-
 enum class Caixa { Ligada, Desligada, Bloqueada };
 
 // The kind boxes of the item search by document type: products, ingredients, complements,
@@ -57,11 +55,10 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
         dialogo(janela, pedido);
         return true;
     }
-    EtiquetaBalanca& etiqueta = etiquetaBalanca();
     double quantidade = 0;
-    if (etiqueta.etiquetaLida && etiqueta.etiquetaQuantidade > 0) {
-        quantidade = arredondarQuantidade(etiqueta.etiquetaQuantidade);
-        etiqueta.etiquetaQuantidade = 0;
+    const std::optional<LinhaEtiqueta> etiqueta = balancaEtiquetaConsumir();
+    if (etiqueta) {
+        quantidade = etiqueta->quantidade;
     } else {
         try {
             quantidade = moedaParaFloat(pedido.quantidade);
@@ -74,7 +71,7 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
         mensagens().avisar(QStringLiteral("Informe a quantidade"));
         return false;
     }
-    if (quantidade > kQuantidadeMaxima) {
+    if (quantidade > kQuantidadeMaximaLinha) {
         mensagens().avisar(
             QStringLiteral("Verifique se digitou a quantidade corretamente, a quantidade máxima é 999999 itens."));
         return false;
@@ -86,10 +83,12 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
     linha.precoId = precoId;
     linha.barras = pedido.barras;
     linha.quantidade = quantidade;
+    if (etiqueta) linha.totalEtiqueta = etiqueta->total;
     QString erro;
     switch (comercioIncluirLinha(linha, &erro)) {
     case ResultadoLinha::Gravada:
         return true;
+    case ResultadoLinha::QuantidadeInvalida:
     case ResultadoLinha::ComercioFechado:
     case ResultadoLinha::NaoEncontrado:
         mensagens().avisar(erro);

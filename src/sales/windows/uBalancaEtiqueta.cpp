@@ -17,13 +17,14 @@
 #include <QVBoxLayout>
 
 namespace {
+// Product 0123 at R$ 20,00 the kilo: R$ 10,00 or 0,500 kg (00500 grams) in positions 8 to 12.
 const QStringList kExemplo{
     QStringLiteral("Exemplo: Cod. do Produto  0123 | Preço KG: R$ 20,00 | Cod. Etiqueta: 2012300010000"),
     QString(),
     QStringLiteral("Código Impresso na Etiqueta com preço 04 dígitos:  2012300010000 (recomendado)"),
     QStringLiteral("Código Impresso na Etiqueta com preço 05 dígitos:  2001230010000 (recomendado)"),
     QStringLiteral("Código Impresso na Etiqueta com preço 06 dígitos:  2000123010000 (recomendado)"),
-    QStringLiteral("Código Impresso na Etiqueta com peso 04 dígitos:  2012300000500 (não recomendado)"),
+    QStringLiteral("Código Impresso na Etiqueta com peso 04 dígitos:  2012300005000 (não recomendado)"),
     QString(),
     QStringLiteral("Cod. Barras no Cadastro do Produto com 04 dígitos: 0123"),
     QStringLiteral("Cod. Barras no Cadastro do Produto com 05 dígitos: 00123"),
@@ -84,6 +85,13 @@ void TformBalancaEtiqueta::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
     balancaEtiquetaCarregar();
+    const EtiquetaBalanca& regras = etiquetaBalanca();
+    edPrefixo->setText(regras.etiquetaPrefixo);
+    const QString digitos = QString::number(regras.etiquetaDigitos);
+    // A count the list does not offer (set by hand in the file) is shown, so saving keeps it.
+    if (cmbDigitos->findText(digitos) < 0) cmbDigitos->addItem(digitos);
+    cmbDigitos->setCurrentIndex(cmbDigitos->findText(digitos));
+    cmbTipo->setCurrentIndex(regras.etiquetaTipo == kEtiquetaPeso ? 1 : 0);
     atualizarDica();
     exigirPermissao(Permissao::ConfigurarBalanca, true, this);
 }
@@ -91,11 +99,8 @@ void TformBalancaEtiqueta::showEvent(QShowEvent* e)
 void TformBalancaEtiqueta::btnTestarClick()
 {
     memoResultado->clear();
-    if (edPrefixo->text().trimmed().isEmpty()) edPrefixo->setText(QStringLiteral("2"));
+    aplicarCampos();
     EtiquetaBalanca& e = etiquetaBalanca();
-    e.etiquetaPrefixo = edPrefixo->text().trimmed();
-    e.etiquetaDigitos = cmbDigitos->currentText().toInt();
-    e.etiquetaTipo = cmbTipo->currentIndex() == 1 ? kEtiquetaPeso : kEtiquetaPreco;
     QStringList linhas;
     bool lida = false;
     try {
@@ -127,8 +132,18 @@ void TformBalancaEtiqueta::btnTestarClick()
     edCodigo->setFocus();
 }
 
+void TformBalancaEtiqueta::aplicarCampos()
+{
+    if (edPrefixo->text().trimmed().isEmpty()) edPrefixo->setText(QStringLiteral("2"));
+    EtiquetaBalanca& e = etiquetaBalanca();
+    e.etiquetaPrefixo = edPrefixo->text().trimmed();
+    e.etiquetaDigitos = cmbDigitos->currentText().toInt();
+    e.etiquetaTipo = cmbTipo->currentIndex() == 1 ? kEtiquetaPeso : kEtiquetaPreco;
+}
+
 bool TformBalancaEtiqueta::btnSalvarClick()
 {
+    aplicarCampos();
     if (!balancaEtiquetaSalvar()) {
         mensagens().erro(QStringLiteral("Não foi possível gravar as configurações de etiqueta."));
         return false;

@@ -9,8 +9,9 @@ class QPushButton;
 
 // How the sale screens read the labels of a label-printing scale (section [Etiqueta] of
 // balancas.ini): the prefix, the digits of the product code and whether the value is a price
-// or a weight, with a test on a label read from a real product. "Testar" puts the boxes in
-// use for the whole program at once; "Salvar [F4]" stores the rules in use.
+// or a weight, with a test on a label read from a real product. The boxes open on the rules in
+// force; "Testar" puts the boxes in use for the whole program at once, and "Salvar [F4]"
+// stores what the boxes show.
 class TformBalancaEtiqueta : public TformDialogoBase
 {
     Q_OBJECT
@@ -33,4 +34,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    // The boxes become the rules in use (an empty prefix is "2").
+    void aplicarCampos();
 };

@@ -1,5 +1,6 @@
 #include "sales/windows/uComercioSemCadastro.h"
 
+#include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
 #include "core/erros.h"
 #include "core/mensagens.h"
@@ -245,6 +246,8 @@ bool TformComercioSemCadastro::eventFilter(QObject* alvo, QEvent* e)
         return true;
     }
     if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonDblClick) {
+        // The item record edits its prices: the right to edit items, not this line's.
+        if (!verificarPermissao(Permissao::EditarItens, true)) return true;
         const QString item = obterNomeID("itensprecos", "itemid", lbPrecoId->text(), QString());
         if (!item.isEmpty()) {
             TformItensFormulario itens(this);

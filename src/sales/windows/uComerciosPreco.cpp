@@ -38,7 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kQuantidadeMaxima = 999999;
 constexpr double kPesoMinimo = 0.025; // lighter readings are the empty pan
 const QString kSecaoBalanca = QStringLiteral("PDVBalanca1");
 const QString kUnidadePeso = QStringLiteral("KG");
@@ -296,10 +295,11 @@ void TformComerciosPreco::showEvent(QShowEvent* e)
     m_configBalanca = lerConfiguracaoBalanca(kSecaoBalanca);
     abas->setCurrentIndex(0);
     memoobs->clear();
-    EtiquetaBalanca& etiqueta = etiquetaBalanca();
-    if (etiqueta.etiquetaLida && etiqueta.etiquetaQuantidade > 0) {
-        edQuantidade->setText(numero(arredondarQuantidade(etiqueta.etiquetaQuantidade)));
-        etiqueta.etiquetaQuantidade = 0;
+    m_etiqueta.reset();
+    const std::optional<LinhaEtiqueta> etiqueta = balancaEtiquetaConsumir();
+    if (etiqueta) {
+        edQuantidade->setText(numero(etiqueta->quantidade));
+        if (etiqueta->total) m_etiqueta = EtiquetaLinha{*etiqueta->total, edQuantidade->text(), QString()};
     }
     if (comercioid.isEmpty()) {
         mensagens().erro(QStringLiteral("Erro: Comercio ID nao informado"));
@@ -313,6 +313,10 @@ void TformComerciosPreco::showEvent(QShowEvent* e)
         return;
     }
     btnCarregarPrecosClick();
+    if (m_etiqueta) {
+        m_etiqueta->unitario = edVrUnitario->text();
+        btnCalcularTotalClick();
+    }
     btnCarregarInsumosClick();
     btnVerificarDivisaoClick();
     btnMostrarOcultarTabComplementosClick();
@@ -420,11 +424,21 @@ void TformComerciosPreco::btnCalcularTotalClick()
         return;
     }
     try {
-        edValorTotal->setText(
-            moedaOuVazio(arredondarDinheiro(arredondarDinheiro(moedaParaFloat(preco)) * arredondarQuantidade(moedaParaFloat(qtd)))));
+        // The same total the line will store.
+        const double unitario = moedaParaFloat(preco);
+        const double quantidade = moedaParaFloat(qtd);
+        edValorTotal->setText(moedaOuVazio(calcularTotaisLinha(quantidade, 0, unitario, totalEtiqueta()).vendatotal));
     } catch (const ErroConversao&) {
         edValorTotal->setText(simboloMoeda() + QStringLiteral(" -0,00"));
     }
+}
+
+std::optional<double> TformComerciosPreco::totalEtiqueta() const
+{
+    // Another quantity or another price is a line of its own, priced by the kilo.
+    if (!m_etiqueta || edQuantidade->text() != m_etiqueta->quantidade || edVrUnitario->text() != m_etiqueta->unitario)
+        return std::nullopt;
+    return m_etiqueta->total;
 }
 
 void TformComerciosPreco::carregarChecksClick()
@@ -649,7 +663,7 @@ void TformComerciosPreco::btnSalvarClick()
         edQuantidade->setFocus();
         return;
     }
-    if (quantidade > kQuantidadeMaxima) {
+    if (quantidade > kQuantidadeMaximaLinha) {
         mensagens().avisar(
             QStringLiteral("Verifique se digitou a quantidade corretamente, a quantidade máxima é 999999 itens."));
         edQuantidade->setFocus();
@@ -685,6 +699,7 @@ void TformComerciosPreco::btnSalvarClick()
         if (!edVrUnitario->text().trimmed().isEmpty()) linha.valorUnitario = moedaParaFloat(edVrUnitario->text());
     } catch (const ErroConversao&) {
     }
+    linha.totalEtiqueta = totalEtiqueta();
     linha.animalId = animalid;
     linha.equipamentoId = equipamentoid;
     if (abas->isTabVisible(abas->indexOf(TabDivididos))) linha.fracoes = m_trabalho.fracoes();
@@ -702,6 +717,10 @@ void TformComerciosPreco::btnSalvarClick()
         m_fracoes.clear();
         edQuantidade->setText(QStringLiteral("0"));
         accept();
+        return;
+    case ResultadoLinha::QuantidadeInvalida:
+        mensagens().avisar(erro);
+        edQuantidade->setFocus();
         return;
     case ResultadoLinha::ComercioFechado:
     case ResultadoLinha::NaoEncontrado:

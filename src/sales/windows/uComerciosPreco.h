@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "core/windows/base/uDialogoBase.h"
 #include "registers/leitorBalanca.h"
 #include "sales/funcaoComercioDivisao.h"
@@ -123,6 +124,15 @@ private:
     ConfiguracaoBalanca m_configBalanca;
     bool m_gravando = false;
     bool m_carregando = false;
+    // A price label's line: its price is the total while the quantity and the unit price are
+    // the ones the label gave.
+    struct EtiquetaLinha
+    {
+        double total = 0;
+        QString quantidade, unitario;
+    };
+    std::optional<EtiquetaLinha> m_etiqueta;
+    std::optional<double> totalEtiqueta() const;
 };
 
 // The kept dialog, made on first use.

@@ -410,7 +410,7 @@ void TformComerciosRapido::calcularTotal()
     if (checkAutoReceberValorTotal->isChecked()) edValorRecebido->setText(textoValorDigitado(total));
 }
 
-bool TformComerciosRapido::adicionarPreco(const QString& precoId, double quantidade)
+bool TformComerciosRapido::adicionarPreco(const QString& precoId, double quantidade, std::optional<double> totalEtiqueta)
 {
     lbMensagem->clear();
     if (checkEditarQuantidade->isChecked()) {
@@ -418,10 +418,11 @@ bool TformComerciosRapido::adicionarPreco(const QString& precoId, double quantid
         dialogo.qtd->setText(QStringLiteral("1"));
         dialogo.exec();
         quantidade = numero(dialogo.qtd->text()).value_or(1);
+        totalEtiqueta.reset();
     }
     if (arredondarQuantidade(quantidade) <= 0) return false;
     QString erro;
-    if (!m_carrinho.adicionar(precoId, quantidade, &erro)) {
+    if (!m_carrinho.adicionar(precoId, quantidade, &erro, totalEtiqueta)) {
         mensagens().erro(erro);
         return false;
     }
@@ -436,12 +437,12 @@ void TformComerciosRapido::adicionarProduto()
         return;
     }
     double quantidade = 1;
-    EtiquetaBalanca& etiqueta = etiquetaBalanca();
-    if (etiqueta.etiquetaLida && etiqueta.etiquetaQuantidade > 0) {
-        quantidade = etiqueta.etiquetaQuantidade;
-        etiqueta.etiquetaQuantidade = 0;
+    std::optional<double> totalEtiqueta;
+    if (const std::optional<LinhaEtiqueta> etiqueta = balancaEtiquetaConsumir()) {
+        quantidade = etiqueta->quantidade;
+        totalEtiqueta = etiqueta->total;
     }
-    adicionarPreco(gridProdutos->chaveAtual(), quantidade);
+    adicionarPreco(gridProdutos->chaveAtual(), quantidade, totalEtiqueta);
 }
 
 void TformComerciosRapido::edBarrasEnter()
@@ -451,7 +452,8 @@ void TformComerciosRapido::edBarrasEnter()
     double quantidade = 0;
     bool ok = true;
     QString erro;
-    const QString preco = precoPorCodigoVendaRapida(codigo, &quantidade, &ok, &erro);
+    std::optional<double> totalEtiqueta;
+    const QString preco = precoPorCodigoVendaRapida(codigo, &quantidade, &ok, &erro, &totalEtiqueta);
     if (!ok) {
         mensagens().erro(QStringLiteral("Erro query: ") + erro);
         return;
@@ -461,7 +463,8 @@ void TformComerciosRapido::edBarrasEnter()
         edBarras->selectAll();
         return;
     }
-    if (adicionarPreco(preco, quantidade > 0 ? quantidade : 1)) edBarras->clear();
+    if (adicionarPreco(preco, quantidade > 0 ? quantidade : 1, quantidade > 0 ? totalEtiqueta : std::nullopt))
+        edBarras->clear();
     edBarras->setFocus();
 }
 
@@ -530,6 +533,8 @@ void TformComerciosRapido::trocarImovel()
 
 void TformComerciosRapido::confirmarVenda()
 {
+    // Selling here is "Efetuar Venda Rápida"; closing the sale is the finishing right.
+    if (!verificarPermissao(QStringLiteral("Finalizar Venda"), true)) return;
     if (!exigirCaixa()) return;
     if (checkAutoReceberValorTotal->isChecked()) edValorRecebido->setText(textoValorDigitado(total));
     VendaRapida v;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/funcaoVendaRapida.h"
 
@@ -71,7 +72,9 @@ private:
     void recarregarPedido();
     void recarregarProdutos();
     void formaPagamentoSaida();
-    bool adicionarPreco(const QString& precoId, double quantidade);
+    // totalEtiqueta: the price a scale label printed, the line's total unless the quantity
+    // dialog changes the quantity.
+    bool adicionarPreco(const QString& precoId, double quantidade, std::optional<double> totalEtiqueta = std::nullopt);
     bool exigirCaixa();
     QString linhaAtual() const;
 

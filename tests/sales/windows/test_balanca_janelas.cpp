@@ -196,22 +196,41 @@ TEST_F(BalancaJanelas, DialogoDaLinhaPesaNaBalanca)
     limparGanchos();
 }
 
-// The label window shows its design values, not the stored ones; "Salvar [F4]" without a test
-// writes back what was stored, a test puts the boxes in use for the whole program.
+// The label window opens on the rules in force and "Salvar [F4]" stores what its boxes show,
+// tested or not; a test puts the boxes in use for the whole program. The on-screen example of
+// a 4-digit weight label reads as the half kilo it stands for.
 TEST_F(BalancaJanelas, EtiquetaTestarESalvar)
 {
     ASSERT_TRUE(gravarINIValores("Etiqueta", {{"Prefixo", "20"}, {"Digitos", "5"}, {"Tipo", "1"}}, "balancas.ini"));
     {
         TformBalancaEtiqueta j;
         ativarJanela(&j);
-        EXPECT_EQ(j.edPrefixo->text(), "2");
-        EXPECT_EQ(etiquetaBalanca().etiquetaPrefixo, "20");
-        EXPECT_TRUE(j.lbDica->text().endsWith("Possuir 6 Dígitos"));
+        EXPECT_EQ(j.edPrefixo->text(), "20");
+        EXPECT_EQ(j.cmbDigitos->currentText(), "5");
+        EXPECT_EQ(j.cmbTipo->currentText(), "Peso");
+        EXPECT_TRUE(j.lbDica->text().endsWith("Possuir 5 Dígitos"));
+        j.edPrefixo->setText("21");
         msgs->esperar(Tipo::Informar, "Configurações Salvas Com Sucesso!");
         ASSERT_TRUE(j.btnSalvarClick());
     }
-    EXPECT_EQ(lerINIString("Etiqueta", "Prefixo", "balancas.ini", ""), "20");
+    EXPECT_EQ(lerINIString("Etiqueta", "Prefixo", "balancas.ini", ""), "21");
     EXPECT_EQ(lerINIString("Etiqueta", "Digitos", "balancas.ini", ""), "5");
+    EXPECT_EQ(lerINIString("Etiqueta", "Tipo", "balancas.ini", ""), "1");
+    EXPECT_EQ(etiquetaBalanca().etiquetaPrefixo, "21");
+    {
+        TformBalancaEtiqueta j;
+        ativarJanela(&j);
+        const QString exemplo = j.memoResultado->toPlainText();
+        const QString marca = "com peso 04 dígitos:  ";
+        ASSERT_TRUE(exemplo.contains(marca)) << exemplo.toStdString();
+        j.edPrefixo->setText("2");
+        j.cmbDigitos->setCurrentText("4");
+        j.edCodigo->setText(exemplo.mid(exemplo.indexOf(marca) + marca.size(), 13));
+        j.btnTestarClick();
+        const QString memo = j.memoResultado->toPlainText();
+        EXPECT_TRUE(memo.contains("O Código do Produto Lido: 0123")) << memo.toStdString();
+        EXPECT_TRUE(memo.contains("Peso Lido: 0,500")) << memo.toStdString();
+    }
 
     executar("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"status\", \"tipo\", \"unidade\", \"barras\") VALUES "
              "('ie', 'E1', 'QUEIJO', 1, 0, 'KG', '000123')");
@@ -219,6 +238,8 @@ TEST_F(BalancaJanelas, EtiquetaTestarESalvar)
     TformBalancaEtiqueta j;
     ativarJanela(&j);
     j.edPrefixo->clear();
+    j.cmbDigitos->setCurrentText("6");
+    j.cmbTipo->setCurrentText("Preço");
     j.btnTestarClick();
     EXPECT_EQ(j.edPrefixo->text(), "2");
     const QString memo = j.memoResultado->toPlainText();

@@ -221,6 +221,43 @@ TEST_F(PrecoJanela, PesoDaBalanca)
     });
 }
 
+// A price label read at the counter: the dialog shows and stores the label's price as the
+// total with the weight to the gram; a quantity typed over it sells by the kilo again, and a
+// typed unit price counts as typed.
+TEST_F(PrecoJanela, EtiquetaDePrecoEPrecoDigitado)
+{
+    executar("UPDATE \"itens\" SET \"barras\" = '000123', \"unidade\" = 'KG' WHERE \"id\" = 'ipz'");
+    executar("UPDATE \"itensprecos\" SET \"venda\" = 199.90 WHERE \"id\" = 'ppz'");
+    const struct Caso
+    {
+        const char* nome;
+        const char* quantidade; // typed over the label's; empty: kept
+        const char* unitario;   // typed; empty: kept
+        const char* caixaTotal;
+        double total;
+    } casos[] = {
+        {"etiqueta", "", "", "R$ 45,67", 45.67},
+        {"outra quantidade", "0,5", "", "R$ 99,95", 99.95},
+        {"preço digitado", "8", "1,125", "R$ 9,00", 9},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString id = QString("l%1").arg(++n);
+        balancaEtiquetaInterpretar("2000123045672");
+        ASSERT_FALSE(balancaEtiquetaBuscarPreco(etiquetaBalanca().etiquetaCodigo).isEmpty());
+        comDialogo(pedido(id), [&](TformComerciosPreco* w) {
+            EXPECT_EQ(w->edQuantidade->text(), "0,228");
+            EXPECT_EQ(w->edValorTotal->text(), "R$ 45,67");
+            if (*c.quantidade) w->edQuantidade->setText(c.quantidade);
+            if (*c.unitario) w->edVrUnitario->setText(c.unitario);
+            EXPECT_EQ(w->edValorTotal->text(), c.caixaTotal);
+            w->btnSalvarClick();
+        });
+        EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", id)["vendatotal"].toDouble(), c.total);
+    }
+}
+
 // The sale screens reach the dialog through the hook; a scanned code with automatic inclusion
 // confirms by itself.
 TEST_F(PrecoJanela, PeloGancho)
