@@ -46,6 +46,35 @@ QList<VagaGerada> sequenciaHorarios(const GeracaoHorarios& g)
     return vagas;
 }
 
+namespace {
+// Rows sent per execution of the statement. Each execution is one round trip to the server,
+// so a whole run of 3,360 slots takes 42 of them instead of one per slot.
+constexpr int kLinhasPorBloco = 80;
+
+// The one statement of a run: a block that inserts up to kLinhasPorBloco slots, each given by
+// its id, weekday and time; a row without an id (the end of the last block) is skipped. The
+// board, company, status and stamp are the same for every row.
+const QString& insercaoEmBloco()
+{
+    static const QString sql = [] {
+        QStringList parametros{QStringLiteral("p_quadro VARCHAR(32) = ?"), QStringLiteral("p_empresa VARCHAR(32) = ?"),
+                               QStringLiteral("p_status INTEGER = ?"), QStringLiteral("p_dataupdate TIMESTAMP = ?"),
+                               QStringLiteral("p_sincronizado INTEGER = ?")};
+        QString corpo;
+        for (int i = 0; i < kLinhasPorBloco; ++i) {
+            parametros << QStringLiteral("p_id%1 VARCHAR(32) = ?, p_dia%1 VARCHAR(32) = ?, p_hora%1 VARCHAR(32) = ?").arg(i);
+            corpo += QStringLiteral("IF (:p_id%1 IS NOT NULL) THEN INSERT INTO \"horarios\" (\"id\", \"quadroid\", "
+                                    "\"empresaid\", \"semanadia\", \"hora\", \"status\", \"dataupdate\", "
+                                    "\"sincronizado\") VALUES (:p_id%1, :p_quadro, :p_empresa, :p_dia%1, :p_hora%1, "
+                                    ":p_status, :p_dataupdate, :p_sincronizado); ")
+                         .arg(i);
+        }
+        return "EXECUTE BLOCK (" + parametros.join(QStringLiteral(", ")) + ") AS BEGIN " + corpo + "END";
+    }();
+    return sql;
+}
+}
+
 int gerarHorarios(QSqlDatabase db, const GeracaoHorarios& g, QString* erro)
 {
     if (const QString recusa = validarGeracaoHorarios(g); !recusa.isEmpty()) {
@@ -58,23 +87,26 @@ int gerarHorarios(QSqlDatabase db, const GeracaoHorarios& g, QString* erro)
     // One stamp for the run: its rows were all written at this moment.
     QVariantMap carimbo;
     carimbarLinha(carimbo, db);
+    const QVariant nulo(QMetaType(QMetaType::QString));
     const bool ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
         QSqlQuery q(banco);
-        if (!q.prepare(QStringLiteral("INSERT INTO \"horarios\" (\"id\", \"quadroid\", \"empresaid\", \"semanadia\", "
-                                      "\"hora\", \"status\", \"dataupdate\", \"sincronizado\") "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))) {
+        if (!q.prepare(insercaoEmBloco())) {
             *motivo = q.lastError().text();
             return false;
         }
-        for (const VagaGerada& v : vagas) {
-            q.bindValue(0, novoId());
-            q.bindValue(1, g.quadroId);
-            q.bindValue(2, g.empresaId);
-            q.bindValue(3, QString::number(v.dia));
-            q.bindValue(4, v.hora);
-            q.bindValue(5, kStatusAtivo);
-            q.bindValue(6, carimbo.value(QStringLiteral("dataupdate")));
-            q.bindValue(7, carimbo.value(QStringLiteral("sincronizado")));
+        q.bindValue(0, g.quadroId);
+        q.bindValue(1, g.empresaId);
+        q.bindValue(2, kStatusAtivo);
+        q.bindValue(3, carimbo.value(QStringLiteral("dataupdate")));
+        q.bindValue(4, carimbo.value(QStringLiteral("sincronizado")));
+        for (qsizetype inicio = 0; inicio < vagas.size(); inicio += kLinhasPorBloco) {
+            for (int i = 0; i < kLinhasPorBloco; ++i) {
+                const qsizetype n = inicio + i;
+                const bool ha = n < vagas.size();
+                q.bindValue(5 + 3 * i, ha ? QVariant(novoId()) : nulo);
+                q.bindValue(6 + 3 * i, ha ? QVariant(QString::number(vagas.at(n).dia)) : nulo);
+                q.bindValue(7 + 3 * i, ha ? QVariant(vagas.at(n).hora) : nulo);
+            }
             if (!q.exec()) {
                 *motivo = q.lastError().text();
                 return false;
