@@ -1070,6 +1070,9 @@ const QList<IndiceSchema>& indicesSchema()
         // same range; the ranking of items sold reads the lines of a period.
         {"idx_comercios_tipo_abertura", "comercios", {"tipo", "abertura"}},
         indiceSimples("comerciositens", "datainclusao"),
+        // A schedule board shows the slots of one day and shift: one range of its own slots
+        // instead of a walk over every board's.
+        {"idx_horarios_quadro_dia_hora", "horarios", {"quadroid", "semanadia", "hora"}},
     };
     return indices;
 }

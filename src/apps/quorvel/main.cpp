@@ -19,6 +19,7 @@
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
 #include "finance/windows/ganchosFinanceiro.h"
+#include "modules/servicos/windows/janelasHorarios.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -115,6 +116,7 @@ void ligarJanelas(TformInicial& inicial)
         mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
     });
     registrarJanelasVendas();
+    registrarJanelasHorarios();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });
