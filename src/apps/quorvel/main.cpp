@@ -19,6 +19,7 @@
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
 #include "finance/windows/ganchosFinanceiro.h"
+#include "fiscal/windows/ganchosFiscal.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -108,6 +109,7 @@ void ligarJanelas(TformInicial& inicial)
 
     registrarJanelasCadastros();
     registrarJanelasFinanceiro();
+    registrarJanelasFiscal();
     registrarComandosProprios(&inicial);
     g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
         // Every local row goes up again, except the stock movements.
