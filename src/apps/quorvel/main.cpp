@@ -20,6 +20,7 @@
 #include "core/windows/uLoginFuncionario.h"
 #include "finance/windows/ganchosFinanceiro.h"
 #include "modules/servicos/windows/janelasHorarios.h"
+#include "fiscal/windows/ganchosFiscal.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -109,6 +110,7 @@ void ligarJanelas(TformInicial& inicial)
 
     registrarJanelasCadastros();
     registrarJanelasFinanceiro();
+    registrarJanelasFiscal();
     registrarComandosProprios(&inicial);
     g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
         // Every local row goes up again, except the stock movements.

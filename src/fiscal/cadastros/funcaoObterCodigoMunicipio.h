@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+// The IBGE codes an invoice names its addresses by: the two-digit state code of a state
+// abbreviation and the seven-digit code of a municipality, looked up in municipios.db, the
+// read-only list of every Brazilian municipality delivered beside the program. Neither routine
+// keeps state, raises or shows anything: every failure is the code 0 ("no code").
+
+// "sp", " SP " -> 35; anything that is not one of the 27 abbreviations -> 0.
+int obterCodigoUF(const QString& uf);
+
+// The name as municipios.db keeps it: upper case, no blanks, accents, apostrophes or hyphens
+// ("São João d'Aliança" -> "SAOJOAODALIANCA").
+QString normalizarNomeMunicipio(const QString& nome);
+
+// The municipality of that name in that state: names compare without regard to case,
+// accents or blanks, and the state tells apart the municipalities that share a name.
+int obterCodigoMunicipio(const QString& nome, const QString& uf);
+// The same in another copy of the list.
+int obterCodigoMunicipioEm(const QString& arquivo, const QString& nome, const QString& uf);
+
+inline constexpr const char* kArquivoMunicipios = "municipios.db";

@@ -1,0 +1,129 @@
+#include "fiscal/emissor/arquivosEmissor.h"
+
+#include "core/settings/funcaoConfigINI.h"
+#include "platform/pastaPrograma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+// 0x80..0x9F of Windows-1252; 0 where the code page leaves the byte undefined.
+constexpr char16_t kFaixa80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString pastaComBarra(QString p)
+{
+    if (!p.endsWith('/')) p += '/';
+    return p;
+}
+
+QString pastaConfigurada(const char* chave, const QString& padrao)
+{
+    const QString v = lerINIString(QLatin1String(kSecaoEmissor), QLatin1String(chave),
+                                   QLatin1String(kArquivoEmitente), QString()).trimmed();
+    if (v.isEmpty()) return pastaComBarra(padrao);
+    return pastaComBarra(QDir::isAbsolutePath(v) ? v : caminhoPrograma(v));
+}
+}
+
+PastasEmissor pastasEmissor()
+{
+    PastasEmissor p;
+    p.emissor = pastaConfigurada("Pasta", caminhoPrograma(QStringLiteral("ACBrMonitorPLUS")));
+    p.trabalho = pastaConfigurada("PastaTrabalho", pastaPrograma());
+    p.arquivos = pastaConfigurada("PastaArquivos", p.emissor + QStringLiteral("Arqs"));
+    return p;
+}
+
+QByteArray paraWindows1252(const QString& texto)
+{
+    QByteArray r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            r += static_cast<char>(u);
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kFaixa80[i] == u && u != 0) b = static_cast<char>(0x80 + i);
+        r += b;
+    }
+    return r;
+}
+
+QString deWindows1252(const QByteArray& bytes)
+{
+    QString r;
+    r.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b <= 0x9F) r += QChar(kFaixa80[b - 0x80] ? kFaixa80[b - 0x80] : u'?');
+        else r += QChar(b);
+    }
+    return r;
+}
+
+QString procurarArquivo(const QString& pasta, const QString& nome)
+{
+    const int barra = nome.indexOf('/');
+    if (barra > 0) {
+        const QString sub = procurarArquivo(pasta, nome.left(barra));
+        if (sub.isEmpty() || !QFileInfo(sub).isDir()) return {};
+        return procurarArquivo(sub, nome.mid(barra + 1));
+    }
+    const QDir d(pasta);
+    const QString exato = d.filePath(nome);
+    if (QFileInfo::exists(exato)) return exato;
+    for (const QString& n : d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (n.compare(nome, Qt::CaseInsensitive) == 0) return d.filePath(n);
+    return {};
+}
+
+bool apagarArquivo(const QString& pasta, const QString& nome, QString* erro)
+{
+    for (;;) {
+        const QString c = procurarArquivo(pasta, nome);
+        if (c.isEmpty() || !QFileInfo(c).isFile()) return true;
+        QFile f(c);
+        if (!f.remove()) {
+            if (erro) *erro = QStringLiteral("Não foi possível apagar %1: %2").arg(c, f.errorString());
+            return false;
+        }
+    }
+}
+
+bool gravarArquivoInteiro(const QString& caminho, const QByteArray& dados, QString* erro)
+{
+    const QFileInfo info(caminho);
+    // A name the emitter never looks for, in the same folder so the rename is atomic.
+    const QString aparte = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".gravando");
+    QFile f(aparte);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size() || !f.flush()) {
+        if (erro) *erro = QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, f.errorString());
+        f.close();
+        QFile::remove(aparte);
+        return false;
+    }
+    f.close();
+    if (::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(caminho).constData()) != 0) {
+        if (erro) *erro = QStringLiteral("Não foi possível gravar %1").arg(caminho);
+        QFile::remove(aparte);
+        return false;
+    }
+    return true;
+}
+
+bool lerTextoEmissor(const QString& caminho, QString* texto)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    *texto = deWindows1252(f.readAll());
+    return true;
+}

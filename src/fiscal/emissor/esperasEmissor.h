@@ -1,0 +1,74 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Waiting for the emitter's answers. Each wait watches the folders of the files it expects
+// (file-system notifications) and ends the moment one of them is there; the emitter's known
+// schedule of checks only bounds the wait and sets the log lines the operator reads meanwhile
+// ("Verificação N° 01" ...), so an answer written after 50 ms is read after 50 ms. The waits
+// block the calling thread (a task of the pool, or a test) with an event loop of their own.
+
+using RegistroEspera = std::function<void(const QString& linha)>;
+
+// The time that starts each log line, in the shop's format.
+QString horaLogEmissor();
+
+// Waits up to prazoMs for one of the files (names relative to pasta, letter case ignored).
+// Answers the full path of the first one found, empty when none came in time.
+QString esperarArquivo(const QString& pasta, const QStringList& nomes, int prazoMs);
+// Waits up to prazoMs for the file to change (or appear); false when it did not.
+bool esperarMudanca(const QString& caminho, int prazoMs);
+
+// The emitter's schedules: the first wait, then one delay per logged step (the generation's
+// 8 delays, the send's 11). Tests pass shorter ones.
+QList<int> atrasosGeracao();
+QList<int> atrasosEnvio();
+
+// After NFe.CriarNFe: waits for SAI.TXT along the delays 100, 500, 1000, 1500, 2000, 2000, 3000
+// and 5000 ms, logging "<time> - Verificação N° 01" before the second delay and so on, and
+// "... N° 08" when the answer came during the last one. True when SAI.TXT came (the
+// generation itself succeeded only when Logs/<chave>-nfe.xml exists).
+bool esperarGeracao(const QString& pastaEmissor, const RegistroEspera& registrar,
+                    const QList<int>& atrasos = atrasosGeracao());
+
+// After NFE.ENVIARNFE: waits for Logs/1-pro-lot.xml (synchronous) or Logs/1-rec.xml
+// (asynchronous), logging "<time> - Aguardando comunicação com a Sefaz... NN" before each
+// later delay; a receipt 1-rec.xml also ends a synchronous wait from step 05 on. After the last
+// step without an answer it logs "Arquivo XML não foi enviado. Verifique sua conexão de
+// Internet e o motivo do erro...". In every case the text of SAI.TXT, when there, is appended.
+// Answers the full path of the answer found, empty when none.
+QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroEspera& registrar,
+                     const QList<int>& atrasos = atrasosEnvio());
+
+// The protocol of an asynchronous send: Logs/<nRec>-pro-rec.xml, or Logs/1-pro-lot.xml without
+// a receipt number; waits up to 21 s, logging "<time> - Aguardando arquivo: <path>" when it is
+// not there at once. Empty when it never came.
+QString esperarProtocolo(const QString& pastaEmissor, const QString& nRec, const RegistroEspera& registrar,
+                         int primeiraMs = 1000, int restoMs = 20000);
+
+// One element's text found by walking from the root element (its name first) through the
+// named children. The file is read again while it is incomplete (an answer still being
+// written) for up to prazoCompletoMs. False with the reason in erro when the file cannot be
+// read as XML or an element is missing.
+bool lerValorXML(const QString& caminho, const QStringList& caminhoElementos, QString* valor, QString* erro = nullptr,
+                 int prazoCompletoMs = 3000);
+
+// cStat and xMotivo of a document's answer: retEnviNFe/protNFe/infProt (1-pro-lot.xml),
+// retConsReciNFe/protNFe/infProt (<nRec>-pro-rec.xml) or nfeProc/protNFe/infProt (the
+// authorised document); the root decides.
+struct RespostaProtocolo
+{
+    QString cStat;
+    QString xMotivo;
+};
+bool lerProtocolo(const QString& caminho, RespostaProtocolo* r, QString* erro = nullptr);
+
+// A key of SAI.TXT read as an INI file ("Status"/"CStat"); empty when absent.
+QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const QString& chave);
+
+// What the emission acts on, by status code.
+inline constexpr const char* kCStatAutorizado = "100";
+bool cStatRecuperarNumero(const QString& cStat); // 104, 204, 539

@@ -1,0 +1,37 @@
+#pragma once
+#include "core/settings/funcaoConfigINI.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+// The emitter program itself: whether it is installed and running, starting it, and its
+// settings file. Only the copy that runs from the configured emitter folder is looked at,
+// ended or started: a program of the same name elsewhere on the machine is never touched.
+
+// The emitter's executable in its folder (its name matched ignoring case); empty when missing.
+QString caminhoExecutavelEmissor();
+bool emissorInstalado();
+
+// True when a process runs the executable of that name (letter case ignored) from the folder.
+bool verificarProcessoAberto(const QString& pasta, const QString& nomeExecutavel);
+
+// Starts the emitter unless it is already running, without waiting for it to be ready. A
+// missing executable or a start that fails is shown as "Erro ao iniciar o ACBrMonitor: "
+// followed by the reason, and the caller goes on.
+void iniciarACBrMonitor();
+
+// Ends the emitter of the folder and waits until it is gone (up to about five seconds).
+bool pararACBrMonitor(QString* erro = nullptr);
+
+// The emitter's settings file, read afresh at every call so that what the emitter wrote
+// since is seen.
+std::shared_ptr<const ArquivoINI> abrirIniACBrMonitor();
+QString caminhoIniACBrMonitor();
+
+// Writes keys of one section of the emitter's settings file. The emitter keeps its settings in
+// memory and writes them back when it ends, so it is stopped first; a write while it still runs
+// is refused. Keys the program does not write stay as the emitter left them.
+bool gravarIniACBrMonitor(const QString& secao, const QList<QPair<QString, QString>>& valores, QString* erro = nullptr);

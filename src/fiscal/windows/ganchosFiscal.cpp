@@ -1,0 +1,12 @@
+#include "fiscal/windows/ganchosFiscal.h"
+
+#include "core/ganchos.h"
+#include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
+
+void registrarJanelasFiscal()
+{
+    ganchos().menu.registrarJanela(QStringLiteral("TformOperacoesFiscaisPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformOperacoesFiscaisPesquisa(pai);
+                                   });
+}

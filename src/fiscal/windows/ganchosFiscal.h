@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the fiscal windows the main menu opens.
+void registrarJanelasFiscal();

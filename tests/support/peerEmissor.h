@@ -1,0 +1,30 @@
+#pragma once
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The fiscal emitter stand-in (tests/peers/emissor) of one test: it watches pasta as the
+// emitter's folder; its script and record live in a folder of its own.
+class PeerEmissor
+{
+public:
+    PeerEmissor();
+    ~PeerEmissor();
+    bool iniciar(const QString& pasta, QString* erro = nullptr);
+    void parar();
+    // The answers of the next commands (see the stand-in's options).
+    bool roteiro(const QJsonArray& respostas) const;
+    // Every command taken, oldest first: {"linha", "comando", "argumentos"}.
+    QList<QJsonObject> comandos() const;
+    // Waits until at least n commands were taken; false when they did not come in prazoMs.
+    bool esperarComandos(int n, int prazoMs = 10000) const;
+
+private:
+    std::unique_ptr<QProcess> m_processo;
+    std::unique_ptr<QTemporaryDir> m_controle;
+};
