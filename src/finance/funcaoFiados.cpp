@@ -38,7 +38,7 @@ const char* const kSqlTotais =
 // Every column plus the settled sum; a derived table so the list can be narrowed by it.
 const char* const kSqlComQuitado =
     "SELECT x.* FROM (SELECT r.*, COALESCE((SELECT SUM(q.\"valor\") FROM \"lancamentos\" q"
-    " WHERE q.\"quitacaoid\" = r.\"id\" AND q.\"status\" = 1), 0) AS valorquitado"
+    " WHERE q.\"quitacaoid\" = r.\"id\" AND q.\"status\" = 1), 0) AS \"valorquitado\""
     " FROM \"lancamentos\" r WHERE r.\"pessoaid\" = ? AND r.\"status\" = 1 AND r.\"operacao\" IN (%1)) x";
 
 QVariantMap linhaMapa(const QSqlQuery& q)
@@ -105,7 +105,7 @@ ConsultaSQL consultaFiados(const QString& pessoaId, bool mostrarCreditos, bool m
 {
     QString sql = QString::fromLatin1(kSqlComQuitado).arg(mostrarCreditos ? QStringLiteral("2, 1") : QStringLiteral("2"));
     // Payments have nothing settling them, so they stay listed either way.
-    if (!mostrarQuitadas) sql += QStringLiteral(" WHERE x.valorquitado < x.\"valor\" - 0.005");
+    if (!mostrarQuitadas) sql += QStringLiteral(" WHERE x.\"valorquitado\" < x.\"valor\" - 0.005");
     sql += QStringLiteral(" ORDER BY x.\"vencimento\" DESC, x.\"emissao\" DESC");
     return {sql, {pessoaId}};
 }
@@ -115,7 +115,7 @@ std::optional<QList<TermoAberto>> termosAbertosPessoa(const QSqlDatabase& db, co
 {
     QSqlQuery q(db);
     const QString sql = QString::fromLatin1(kSqlComQuitado).arg(operacao) +
-                        QStringLiteral(" WHERE x.valorquitado < x.\"valor\" - 0.005"
+                        QStringLiteral(" WHERE x.\"valorquitado\" < x.\"valor\" - 0.005"
                                        " ORDER BY x.\"vencimento\", x.\"emissao\", x.\"id\"");
     if (SessaoGlobal.modoProducao.load() == 0) gravarLog(sql, QStringLiteral("fiados"), QString());
     q.prepare(sql);

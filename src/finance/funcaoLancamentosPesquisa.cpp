@@ -29,8 +29,9 @@ const QString& selectLancamentos()
         QStringLiteral("SELECT l.*, ") + expressaoOperacaoNome() +
         QStringLiteral(" AS \"operacaonome\", c.\"nome\" AS \"caixanome\", p.\"nome\" AS \"pessoanome\", "
                        "f.\"nome\" AS \"funcionarionome\", "
-                       "COALESCE((SELECT SUM(q.\"valor\") FROM \"lancamentos\" q "
-                       "WHERE q.\"quitacaoid\" = l.\"id\" AND q.\"status\" = 1), 0) AS \"valorquitado\" "
+                       // Only a term is settled by other entries; any other entry was paid when made.
+                       "CASE WHEN l.\"operacao\" IN (2, -2) THEN COALESCE((SELECT SUM(q.\"valor\") FROM \"lancamentos\" q "
+                       "WHERE q.\"quitacaoid\" = l.\"id\" AND q.\"status\" = 1), 0) ELSE l.\"valor\" END AS \"valorquitado\" "
                        "FROM \"lancamentos\" l "
                        "LEFT JOIN \"caixas\" c ON c.\"id\" = l.\"caixaid\" "
                        "LEFT JOIN \"pessoas\" p ON p.\"id\" = l.\"pessoaid\" "

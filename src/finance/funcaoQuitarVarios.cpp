@@ -28,9 +28,9 @@ ConsultaSQL consultaQuitarVarios(const QString& pessoaId, int operacaodestino)
 {
     const QString sql =
         QStringLiteral("SELECT x.* FROM (SELECT r.*, COALESCE((SELECT SUM(q.\"valor\") FROM \"lancamentos\" q"
-                       " WHERE q.\"quitacaoid\" = r.\"id\" AND q.\"status\" = 1), 0) AS valorquitado"
+                       " WHERE q.\"quitacaoid\" = r.\"id\" AND q.\"status\" = 1), 0) AS \"valorquitado\""
                        " FROM \"lancamentos\" r WHERE r.\"pessoaid\" = ? AND r.\"status\" = 1 AND r.\"operacao\" = ?) x"
-                       " WHERE x.valorquitado < x.\"valor\" - 0.005 ORDER BY x.\"vencimento\", x.\"emissao\", x.\"id\"");
+                       " WHERE x.\"valorquitado\" < x.\"valor\" - 0.005 ORDER BY x.\"vencimento\", x.\"emissao\", x.\"id\"");
     if (SessaoGlobal.modoProducao.load() == 0) gravarLog(sql, QStringLiteral("quitar.varios.sql"), QString());
     return {sql, {pessoaId, operacaoQuitada(operacaodestino)}};
 }

@@ -182,7 +182,7 @@ ConsultaSQL consultaSaldoLancamentos(const QString& pessoaId, const QDateTime& i
 {
     const QSqlDatabase db = formBanco().Banco();
     QString sql = QStringLiteral(
-        "SELECT l.*, c.\"nome\" AS caixanome, p.\"nome\" AS pessoanome, f.\"nome\" AS funcionarionome"
+        "SELECT l.*, c.\"nome\" AS \"caixanome\", p.\"nome\" AS \"pessoanome\", f.\"nome\" AS \"funcionarionome\""
         " FROM \"lancamentos\" l LEFT JOIN \"caixas\" c ON c.\"id\" = l.\"caixaid\""
         " LEFT JOIN \"pessoas\" p ON p.\"id\" = l.\"pessoaid\" LEFT JOIN \"pessoas\" f ON f.\"id\" = l.\"funcionarioid\""
         " WHERE l.\"status\" = 1 AND l.\"emissao\" >= ? AND l.\"emissao\" <= ?");
@@ -212,7 +212,7 @@ ConsultaSQL consultaSaldoLancamentos(const QString& pessoaId, const QDateTime& i
 ConsultaSQL consultaSaldoItens(const QString& pessoaId, const QDateTime& inicio, const QDate& fim)
 {
     const QSqlDatabase db = formBanco().Banco();
-    return {QStringLiteral("SELECT i.*, f.\"nome\" AS funcionarionome FROM \"comerciositens\" i"
+    return {QStringLiteral("SELECT i.*, f.\"nome\" AS \"funcionarionome\" FROM \"comerciositens\" i"
                            " JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\""
                            " LEFT JOIN \"pessoas\" f ON f.\"id\" = i.\"funcionarioid\""
                            " WHERE c.\"pessoaid\" = ? AND c.\"tipo\" = 0 AND c.\"status\" IN (0, 1) AND i.\"status\" = 1"

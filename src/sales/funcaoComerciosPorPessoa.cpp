@@ -36,7 +36,7 @@ ConsultaSQL consultaComerciosPessoa(const FiltroComerciosPessoa& f)
 
 ConsultaSQL consultaItensPessoa(const QString& pessoaId, int comerciotipo)
 {
-    return {QStringLiteral("SELECT i.*, f.\"nome\" AS funcionarionome FROM \"comerciositens\" i"
+    return {QStringLiteral("SELECT i.*, f.\"nome\" AS \"funcionarionome\" FROM \"comerciositens\" i"
                            " JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\""
                            " LEFT JOIN \"pessoas\" f ON f.\"id\" = i.\"funcionarioid\""
                            " WHERE c.\"pessoaid\" = ? AND c.\"tipo\" = ? AND i.\"status\" = 1 ORDER BY i.\"datainclusao\""),
@@ -55,8 +55,8 @@ ConsultaSQL consultaRelatorioItensPessoa(const FiltroComerciosPessoa& f)
     QVariantList v = {inicioDia(f.inicio), fimDia(f.fim)};
     QString sql = QStringLiteral(
         "SELECT i.*, c.\"pessoaid\", c.\"abertura\", c.\"fechamento\", c.\"subtotal\", c.\"desconto\", c.\"acrescimo\","
-        " c.\"servico\", c.\"frete\", c.\"total\", c.\"tipo\" AS comerciotipo, c.\"status\" AS comerciostatus,"
-        " p.\"nome\" AS pessoanome, f.\"nome\" AS funcionarionome"
+        " c.\"servico\", c.\"frete\", c.\"total\", c.\"tipo\" AS \"comerciotipo\", c.\"status\" AS \"comerciostatus\","
+        " p.\"nome\" AS \"pessoanome\", f.\"nome\" AS \"funcionarionome\""
         " FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\""
         " LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" LEFT JOIN \"pessoas\" f ON f.\"id\" = i.\"funcionarioid\""
         " WHERE i.\"datainclusao\" >= ? AND i.\"datainclusao\" <= ?");

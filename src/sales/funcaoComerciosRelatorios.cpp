@@ -77,7 +77,6 @@ ConsultaSQL consultaComerciosRelatorio(int tipo, AgrupamentoComercios a, const Q
         .menorOuIgual("c.abertura", QDateTime(fim, QTime(23, 59, 59, 999)));
     if (!empresaId.isEmpty()) w.igual("c.empresaid", empresaId);
     if (!imovelId.isEmpty()) w.igual("c.imovelid", imovelId);
-    if (a == AgrupamentoComercios::Pessoa) w.diferente("c.pessoaid", QString(""));
     const QString col = QStringLiteral("c.\"abertura\"");
     QString rotulo, grupo, juncao;
     switch (a) {
@@ -90,13 +89,14 @@ ConsultaSQL consultaComerciosRelatorio(int tipo, AgrupamentoComercios a, const Q
         rotulo = grupo = ano(col) + " || '-' || " + doisDigitos(QStringLiteral("MONTH"), col);
         break;
     case AgrupamentoComercios::Ano: rotulo = grupo = ano(col); break;
+    // Documents without a person (or employee) form one group with an empty label, so the
+    // groups add up to the period's total as the other groupings do.
     case AgrupamentoComercios::Pessoa:
-        rotulo = QStringLiteral("MAX(p.\"nome\")");
-        grupo = QStringLiteral("c.\"pessoaid\"");
+        rotulo = QStringLiteral("COALESCE(MAX(p.\"nome\"), '')");
+        grupo = QStringLiteral("COALESCE(c.\"pessoaid\", '')");
         juncao = QStringLiteral(" LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\"");
         break;
     case AgrupamentoComercios::Funcionario:
-        // Documents without an employee form one group with an empty label.
         rotulo = QStringLiteral("COALESCE(MAX(p.\"nome\"), '')");
         grupo = QStringLiteral("COALESCE(c.\"funcionarioid\", '')");
         juncao = QStringLiteral(" LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"funcionarioid\"");

@@ -2,9 +2,9 @@
 
 namespace {
 const char* const kSqlSaldoDevedor =
-    "SELECT p.\"id\" AS pessoaid, p.\"nome\", p.\"apelido\", p.\"docfin\", p.\"fone1\", p.\"fone2\", p.\"fone3\","
-    " p.\"email\", p.\"limite\", COALESCE(a.contasapagar, 0) AS contasapagar, COALESCE(a.totalpago, 0) AS totalpago,"
-    " COALESCE(a.contasapagar, 0) - COALESCE(a.totalpago, 0) AS saldodevedor"
+    "SELECT p.\"id\" AS \"pessoaid\", p.\"nome\", p.\"apelido\", p.\"docfin\", p.\"fone1\", p.\"fone2\", p.\"fone3\","
+    " p.\"email\", p.\"limite\", COALESCE(a.contasapagar, 0) AS \"contasapagar\", COALESCE(a.totalpago, 0) AS \"totalpago\","
+    " COALESCE(a.contasapagar, 0) - COALESCE(a.totalpago, 0) AS \"saldodevedor\""
     " FROM \"pessoas\" p LEFT JOIN ("
     "  SELECT l1.\"pessoaid\" AS devedor, SUM(l1.\"valor\") AS contasapagar,"
     "  SUM(CASE WHEN COALESCE(t.total_pago, 0) > l1.\"valor\" THEN l1.\"valor\" ELSE COALESCE(t.total_pago, 0) END)"

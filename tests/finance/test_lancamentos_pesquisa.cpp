@@ -110,6 +110,9 @@ TEST_F(PesquisaLancamentos, ColunasDaListaQuitacaoECores)
     EXPECT_DOUBLE_EQ(porId["r1"].value("valorquitado").toDouble(), 40.0);
     EXPECT_DOUBLE_EQ(porId["r2"].value("valorquitado").toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(porId["r3"].value("valorquitado").toDouble(), 0.0);
+    // A cash entry was paid when made: all of it is settled.
+    EXPECT_DOUBLE_EQ(porId["c1abc"].value("valorquitado").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(porId["d1"].value("valorquitado").toDouble(), 10.0);
     EXPECT_EQ(porId["r1"].value("pessoanome").toString(), "MARIA");
     EXPECT_EQ(porId["r1"].value("caixanome").toString(), "CAIXA C1");
     EXPECT_EQ(porId["d1"].value("funcionarionome").toString(), "");

@@ -330,8 +330,8 @@ TEST_F(RelatoriosVendas, ResumoDeVendasComDoisCaixasAoMesmoTempo)
 }
 
 // The totals by group: finalised documents with a closing time of the selected company only;
-// the person grouping leaves out documents without a person, the employee grouping puts them
-// in one group with an empty label.
+// documents without a person or an employee form one group with an empty label, so that every
+// grouping adds up to the same total.
 TEST_F(RelatoriosVendas, RelatoriosAgrupados)
 {
     pessoa("P1");
@@ -354,7 +354,7 @@ TEST_F(RelatoriosVendas, RelatoriosAgrupados)
     EXPECT_EQ(grupos(A::Dia), (QMap<QString, double>{{"2025-03-02", 30.5}, {"2025-03-03", 5}}));
     EXPECT_EQ(grupos(A::Mes), (QMap<QString, double>{{"2025-03", 35.5}}));
     EXPECT_EQ(grupos(A::Ano), (QMap<QString, double>{{"2025", 35.5}}));
-    EXPECT_EQ(grupos(A::Pessoa), (QMap<QString, double>{{"PESSOA P1", 15.5}}));
+    EXPECT_EQ(grupos(A::Pessoa), (QMap<QString, double>{{"", 20}, {"PESSOA P1", 15.5}}));
     EXPECT_EQ(grupos(A::Funcionario), (QMap<QString, double>{{"", 25}, {"PESSOA P1", 10.5}}));
     EXPECT_EQ(tituloAgrupamento(A::Pessoa, 1), "Fornecedor");
     EXPECT_EQ(inicioAgrupamento(A::Hora, QDate(2025, 3, 31)), QDate(2025, 3, 1));

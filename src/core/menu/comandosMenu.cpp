@@ -140,10 +140,10 @@ QList<ComandoMenu> montarComandos()
         {.item = QStringLiteral("VdeosdeAjuda1"), .legenda = QStringLiteral("Vídeos de Ajuda..."), .menu = QStringLiteral("MenuAjuda"), .acao = QStringLiteral("VdeosdeAjuda1Click")},
         {.item = QStringLiteral("Sobre1"), .legenda = QStringLiteral("Sobre o Programa..."), .menu = QStringLiteral("MenuAjuda"), .janela = QStringLiteral("TformSobre")},
         {.item = QStringLiteral("MenuAcessarSite"), .legenda = QStringLiteral("@site"), .menu = QStringLiteral("MenuAjuda"), .acao = QStringLiteral("MenuAcessarSiteClick")},
-        {.item = QStringLiteral("NavegarBancodeDadosSQLite1"), .legenda = QStringLiteral("Navegar Banco de Dados SQLite..."), .menu = QStringLiteral("MenuDev"), .janela = QStringLiteral("TformSQLiteNavegacao"), .vida = VidaJanela::NaoModal},
-        {.item = QStringLiteral("VerificarTodososCamposdasTabelas1"), .legenda = QStringLiteral("Verificar Todos os Campos das Tabelas..."), .menu = QStringLiteral("MenuDev"), .janela = QStringLiteral("TformVerificarCamposSQLite")},
-        {.item = QStringLiteral("ReiniciarSincronizaonaNuvem1"), .legenda = QStringLiteral("Reenviar Dados Locais para Nuvem..."), .menu = QStringLiteral("MenuDev"), .acao = QStringLiteral("ReiniciarSincronizaonaNuvem1Click")},
-        {.item = QStringLiteral("StatusdaSincronizaoemNuvem1"), .legenda = QStringLiteral("Status da Sincronização em Nuvem..."), .menu = QStringLiteral("MenuDev"), .janela = QStringLiteral("TformSincronicaoStatus")},
+        {.item = QStringLiteral("NavegarBancodeDadosSQLite1"), .legenda = QStringLiteral("Navegar Banco de Dados SQLite..."), .menu = QStringLiteral("MenuDev"), .janela = QStringLiteral("TformSQLiteNavegacao"), .vida = VidaJanela::NaoModal, .somenteAdministrador = true},
+        {.item = QStringLiteral("VerificarTodososCamposdasTabelas1"), .legenda = QStringLiteral("Verificar Todos os Campos das Tabelas..."), .menu = QStringLiteral("MenuDev"), .janela = QStringLiteral("TformVerificarCamposSQLite"), .somenteAdministrador = true},
+        {.item = QStringLiteral("ReiniciarSincronizaonaNuvem1"), .legenda = QStringLiteral("Reenviar Dados Locais para Nuvem..."), .menu = QStringLiteral("MenuDev"), .acao = QStringLiteral("ReiniciarSincronizaonaNuvem1Click"), .somenteAdministrador = true},
+        {.item = QStringLiteral("StatusdaSincronizaoemNuvem1"), .legenda = QStringLiteral("Status da Sincronização em Nuvem..."), .menu = QStringLiteral("MenuDev"), .janela = QStringLiteral("TformSincronicaoStatus"), .somenteAdministrador = true},
     };
 }
 }

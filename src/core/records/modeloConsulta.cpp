@@ -307,7 +307,7 @@ void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVec
     poolConsultas()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
     m_campoDaColuna.clear();
-    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << indiceCampo(c.campo);
     m_aberto = ok;
     m_completo = completo || !ok;
     endResetModel();
@@ -319,7 +319,7 @@ void ModeloConsulta::definirColunas(const QList<ColunaGrade>& colunas)
     beginResetModel();
     m_colunas = colunas;
     m_campoDaColuna.clear();
-    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << indiceCampo(c.campo);
     endResetModel();
 }
 
@@ -357,7 +357,7 @@ bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, 
     }
     m_campos = camposDaConsulta(*q);
     m_campoDaColuna.clear();
-    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << m_campos.indexOf(c.campo);
+    for (const ColunaGrade& c : m_colunas) m_campoDaColuna << indiceCampo(c.campo);
     m_consulta = std::move(q);
     m_aberto = true;
     m_completo = false;
@@ -438,7 +438,16 @@ void ModeloConsulta::definirLeituraEmSegundoPlano(bool ligada)
         m_temporizador.start();
 }
 
-int ModeloConsulta::indiceCampo(const QString& campo) const { return static_cast<int>(m_campos.indexOf(campo)); }
+int ModeloConsulta::indiceCampo(const QString& campo) const
+{
+    // Firebird names an unquoted alias in upper case ("AS funcionarionome" comes back as
+    // FUNCIONARIONOME): a name is matched as written first, then without regard to case.
+    const int exato = static_cast<int>(m_campos.indexOf(campo));
+    if (exato >= 0) return exato;
+    for (int i = 0; i < m_campos.size(); ++i)
+        if (m_campos[i].compare(campo, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
 
 QVariant ModeloConsulta::valor(int linha, int indice) const
 {

@@ -257,7 +257,8 @@ void TformFiados::btnCalcularTotais()
     totalcredito = t.pago;
     lbdebito->setText(floatParaMoeda(totaldebito));
     lbtotalcredito->setText(floatParaMoeda(totalcredito));
-    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totalcredito - totaldebito)));
+    // What the customer owes, as the payment question reads it: a debt is not a negative figure.
+    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totaldebito - totalcredito)));
 }
 
 void TformFiados::habilitarPagamento()

@@ -98,11 +98,15 @@ TformCategoriasFormulario::TformCategoriasFormulario(QWidget* pai)
     abas->addTab(comp, QStringLiteral("Complementos / Observações"));
 
     auto* meio = new QWidget(abas);
+    // The id is there to be copied, not read: the label names what a click does.
+    auto* lbId = new RotuloCopiar([this] { return id; }, meio);
+    lbId->setObjectName(QStringLiteral("lbId"));
+    lbId->setText(QStringLiteral("Copiar ID"));
     montarCampos(meio, {
         {.rotulo = "Mínimo", .coluna = "meiominimo", .formato = FormatoEdicao::Inteiro, .nome = "edMeioMinimo", .dica = "Ex.: 02"},
         {.rotulo = "Máximo", .coluna = "meiomaximo", .formato = FormatoEdicao::Inteiro, .nome = "edMeioMaximo", .dica = "Ex.: 04"},
         {.rotulo = "Nome do Item", .coluna = "meionome", .nome = "edMeioNome", .dica = "Ex.: PIZZA"},
-    })->addRow(rotuloCopiarId(meio, "lbId"));
+    })->addRow(lbId);
     abas->addTab(meio, QStringLiteral("Itens Meio a Meio"));
 
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 
+#include "core/windows/base/delegadoMascara.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/records/statusRegistro.h"
@@ -42,6 +43,7 @@ TformEmpresasPesquisa::TformEmpresasPesquisa(QWidget* pai) : TformPesquisaBase(Q
         {"slogan", QStringLiteral("Slogan"), 180},
         {"status", QStringLiteral("Status"), 60, FormatoCampo::Padrao, Qt::AlignLeft | Qt::AlignVCenter, status},
     });
+    grade()->setItemDelegate(new DelegadoMascara({{"docfin", Mascara::CPFouCNPJ}, {"fone1", Mascara::Telefone}}, grade()));
 }
 
 void TformEmpresasPesquisa::definirModo()

@@ -1,5 +1,7 @@
 #include "registers/windows/uItensFormulario.h"
 
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+
 #include "core/text/formatoRegional.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -111,7 +113,11 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     // "Principal"
     TabDados = new QWidget(abas);
     auto* ld = new QVBoxLayout(TabDados);
-    ld->addWidget(rotuloCopiarId(TabDados, "lbId"), 0, Qt::AlignRight);
+    // The id is there to be copied, not read: the label names what a click does.
+    auto* lbId = new RotuloCopiar([this] { return id; }, TabDados);
+    lbId->setObjectName(QStringLiteral("lbId"));
+    lbId->setText(QStringLiteral("Copiar ID"));
+    ld->addWidget(lbId, 0, Qt::AlignRight);
     const PesquisaCampo empresa{[](QWidget* p) {
                                     return escolherNaPesquisa<TformEmpresasPesquisa>(
                                         p, [](TformEmpresasPesquisa& e) { e.somentePesquisa = 1; });
@@ -601,7 +607,9 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(barraVariacao);
-    layout->addWidget(abas, 1);
+    // The fiscal and stock pages are taller and wider than the smallest screen: they scroll,
+    // "Salvar" stays in view.
+    layout->addWidget(areaRolavel(abas, this), 1);
     layout->addWidget(barraBotoes());
 
     atalho(QKeySequence(Qt::Key_F2), [this] { salvarENovo(); });

@@ -14,6 +14,7 @@
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/funcaoPosicoesDBGrid.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uCategoriasPesquisa.h"
@@ -26,6 +27,7 @@
 #include "registers/windows/uItensFotosAtualizar.h"
 #include "registers/windows/uPizzasAssistente.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +38,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -267,7 +271,7 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
         {"localnome", QStringLiteral("Local de Entrega"), 121},
     });
     grade()->setColumnHidden(modelo()->colunaDoCampo(QStringLiteral("compra")), true);
-    grade()->oferecerMenuColunas(QStringLiteral("nome"));
+    m_menuColunas = grade()->oferecerMenuColunas(QStringLiteral("nome"));
 
     // The rows pass through the window's conditions; each row is folded once, when read.
     grade()->usarFiltroEmMemoria();
@@ -446,6 +450,24 @@ void TformItensPesquisa::aplicarColunasPreco()
     if (!temDireito(kEditarItens)) mostrarCompra = false;
     grade()->setColumnHidden(compra, !mostrarCompra);
     grade()->setColumnHidden(venda, !mostrarVenda);
+    // A price column these rules hide cannot be shown again from the column chooser.
+    for (QAction* item : m_menuColunas->actions()) {
+        const int coluna = item->data().toInt();
+        if (coluna != compra && coluna != venda) continue;
+        const bool mostrada = coluna == compra ? mostrarCompra : mostrarVenda;
+        item->setEnabled(mostrada);
+        item->setChecked(mostrada);
+    }
+}
+
+void TformItensPesquisa::showEvent(QShowEvent* e)
+{
+    TformPesquisaBase::showEvent(e);
+    if (e->spontaneous()) return;
+    // The saved layout is restored by the base after aoMostrar: the chooser is built again for
+    // the columns as they now stand, and the price rules have the last word over both.
+    montarMenuColunas(grade(), m_menuColunas, QStringLiteral("nome"));
+    aplicarColunasPreco();
 }
 
 bool TformItensPesquisa::aoMostrar()

@@ -8,6 +8,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QRadioButton;
 class ModeloFiltroMemoria;
@@ -100,6 +101,7 @@ protected:
     void excluir() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 public:
     void done(int resultado) override;
@@ -118,6 +120,7 @@ private:
 
     CondicaoItens m_condicao;
     int m_indexadas = 0;
+    QMenu* m_menuColunas = nullptr;
 };
 
 // The kept instance, made on first use (reading the rows) under pai.

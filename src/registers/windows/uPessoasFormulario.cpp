@@ -185,7 +185,6 @@ TformPessoasFormulario::TformPessoasFormulario(QWidget* pai)
     connect(btnIncluirPermissao, &QPushButton::clicked, this, [this] { editarPermissoes(); });
     connect(btnRemoverPermissao, &QPushButton::clicked, this, [this] { editarPermissoes(); });
     connect(btnConsultarSaldo, &QPushButton::clicked, this, [this] { consultarSaldo(); });
-    atalho(QKeySequence(Qt::Key_F5), [this] { salvar(); });
 }
 
 QVariantMap TformPessoasFormulario::valoresNovo() const { return valoresNovaPessoa(); }

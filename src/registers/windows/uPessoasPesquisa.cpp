@@ -1,5 +1,6 @@
 #include "registers/windows/uPessoasPesquisa.h"
 
+#include "core/windows/base/delegadoMascara.h"
 #include "core/text/formatoRegional.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/funcaoUUID.h"
@@ -116,6 +117,10 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
         {"email", QStringLiteral("E-mail"), 180},
         {"nascimento", QStringLiteral("Dt. Nasc."), 90},
     });
+    // Documents and phones as the person record shows them.
+    grade()->setItemDelegate(new DelegadoMascara({{"docfin", Mascara::CPFouCNPJ}, {"fone1", Mascara::Telefone},
+                                                  {"fone2", Mascara::Telefone}, {"fone3", Mascara::Telefone}},
+                                                 grade()));
     auto contar = [this] { lbTotal->setText("Total: " + QString::number(modelo()->linhas())); };
     connect(modelo(), &QAbstractItemModel::modelReset, this, contar);
     connect(modelo(), &QAbstractItemModel::rowsInserted, this, contar);

@@ -348,9 +348,9 @@ void TformComandasAtendimento::listaCarregada(bool ok)
     m_filtro->filtrar(edPesquisa->text().trimmed());
     const int linhas = m_modelo->linhas();
     lbTotal->setText(QStringLiteral("Total: %1").arg(m_filtro->rowCount()));
-    setWindowTitle(QStringLiteral(".:: %1: Vendas por Comandas - : #%2 comandas abertas ::.")
-                       .arg(lerSessao(&TSessaoGlobal::empresaNome))
-                       .arg(linhas));
+    setWindowTitle(QStringLiteral(".:: %1: Vendas por Comandas - %2 ::.")
+                       .arg(lerSessao(&TSessaoGlobal::empresaNome),
+                            linhas == 1 ? QStringLiteral("1 comanda aberta") : QStringLiteral("%1 comandas abertas").arg(linhas)));
     int alvo = m_manter.isEmpty() ? -1 : m_modelo->localizar("comercioid", m_manter);
     QModelIndex indice = alvo >= 0 ? m_filtro->mapFromSource(m_modelo->index(alvo, 0)) : QModelIndex();
     if (!indice.isValid() && m_filtro->rowCount() > 0) indice = m_filtro->index(0, 0);

@@ -524,7 +524,13 @@ void TformComerciosFormulario::aplicarTipoEStatus()
 {
     const bool venda = tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento;
     const bool compra = tipo == kTipoComercioCompra || tipo == kTipoComercioPedidoCompra;
-    QList<ColunaGrade> colunas = {{"tipo", QStringLiteral("T"), 30}, {"descricao", QStringLiteral("Descrição"), 300},
+    // The kind of each line by its name, not its code.
+    const QHash<QString, QString> tiposLinha = {{"0", QStringLiteral("Produto")},
+                                                {"1", QStringLiteral("Complemento")},
+                                                {"3", QStringLiteral("Insumo")},
+                                                {"4", QStringLiteral("Meio a Meio")}};
+    QList<ColunaGrade> colunas = {{"tipo", QStringLiteral("T"), 90, FormatoCampo::Padrao, Qt::AlignLeft | Qt::AlignVCenter, tiposLinha},
+                                  {"descricao", QStringLiteral("Descrição"), 300},
                                   {"quantidade", QStringLiteral("Qtd."), 70}};
     if (compra)
         colunas << ColunaGrade{"compraunitario", QStringLiteral("Vr. Unitário"), 100, FormatoCampo::Moeda}
@@ -553,7 +559,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
                                            tipo > kTipoComercioProducao || tipo < 0);
     GrupoInfo->setTitle(m_titulo);
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": ") + m_titulo +
-                   QStringLiteral(" - Tipo #") + QString::number(tipo));
+                   QStringLiteral(" ::."));
 
     const bool aberto = documentoAberto();
     MenuReabrir->setVisible(!aberto);

@@ -12,6 +12,7 @@
 #include "finance/funcaoCaixas.h"
 #include "finance/funcaoLancamentos.h"
 #include "finance/funcaoPix.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 #include "finance/windows/funcaoPixImagem.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "platform/areaTransferencia.h"
@@ -340,6 +341,9 @@ void TformComerciosLancamento::gerarQRCodePix()
     Image1->setPixmap(QPixmap::fromImage(imagemQRCode(matriz, 1)));
     lbformapagamento->setText(formadepagamento);
     qrcodepix->show();
+    // The dialog grows by the code's height: its buttons stay on the screen.
+    layout()->activate();
+    manterNaTela(this);
 }
 
 void TformComerciosLancamento::edPessoaDblClick()

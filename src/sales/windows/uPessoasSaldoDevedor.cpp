@@ -1,5 +1,6 @@
 #include "sales/windows/uPessoasSaldoDevedor.h"
 
+#include "core/windows/base/delegadoMascara.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/funcaoLog.h"
@@ -45,6 +46,9 @@ TformPessoasSaldoDevedor::TformPessoasSaldoDevedor(QWidget* pai)
                            {"fone2", QStringLiteral("Telefone 2"), 100},
                            {"fone3", QStringLiteral("Telefone 3"), 100},
                            {"email", QStringLiteral("E-mail"), 160}});
+    grade->setItemDelegate(new DelegadoMascara({{"fone1", Mascara::Telefone}, {"fone2", Mascara::Telefone},
+                                                {"fone3", Mascara::Telefone}},
+                                               grade));
     grade->hide();
     connect(grade, &QAbstractItemView::doubleClicked, this, [this] { detalhar(); });
     auto* btnDetalhar = new QPushButton(QStringLiteral("Detalhar [F3]"), this);

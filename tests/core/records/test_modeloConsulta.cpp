@@ -261,6 +261,25 @@ TEST_F(Consulta, ErroDaConsultaDeixaModeloVazio)
     EXPECT_EQ(m.rowCount(), 0);
 }
 
+// Firebird names an unquoted alias in upper case: the grid column and the callers still find
+// the field by the name they give it, also when the query itself is read in the background.
+TEST_F(Consulta, AliasSemAspasEncontradoPeloNome)
+{
+    inserir("a", "X", 2.5);
+    const ConsultaSQL sql{"SELECT \"nome\", \"valor\" * 2 AS dobro, \"valor\" AS \"valor\" FROM \"nomes\"", {}};
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}, {"dobro", "Dobro"}, {"valor", "Valor"}});
+    ASSERT_TRUE(m.abrir(banco(), sql));
+    ASSERT_EQ(m.linhas(), 1);
+    EXPECT_TRUE(m.campos().contains("DOBRO")) << m.campos().join(',').toStdString();
+    EXPECT_EQ(m.indiceCampo("dobro"), m.indiceCampo("DOBRO"));
+    EXPECT_DOUBLE_EQ(m.valor(0, "dobro").toDouble(), 5.0);
+    // The column shows the value: the same text the field gives by its own name.
+    EXPECT_FALSE(m.data(m.index(0, 1)).toString().isEmpty());
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), m.texto(0, "DOBRO"));
+    EXPECT_EQ(m.indiceCampo("naoexiste"), -1);
+}
+
 // Sorting works on the rows in memory: ascending, then descending on the same field; texts by
 // the regional collation, NULL first, numbers by value.
 TEST_F(Consulta, OrdenarAlternaDirecao)

@@ -205,6 +205,44 @@ TEST_F(MenuPrincipal, ConfiguracoesDeConexaoPedemOAdministrador)
     EXPECT_EQ(config.aberturas, 1);
 }
 
+// The support commands are the administrator's when they run, not only when their menu is
+// drawn: after the owner switched support mode on, an employee who finds the menu shown, or a
+// button botoes.ini makes for them, opens and runs nothing.
+TEST_F(MenuPrincipal, ComandosDeSuporteSoParaOAdministrador)
+{
+    JanelaFalsa navegar, campos, status;
+    int reenvios = 0;
+    gravarBotoesIni({"NavegarBancodeDadosSQLite1", "VerificarTodososCamposdasTabelas1", "ReiniciarSincronizaonaNuvem1",
+                     "StatusdaSincronizaoemNuvem1"});
+    TformInicial& janela = criar();
+    ganchos().menu.registrarJanela("TformSQLiteNavegacao", navegar.fabrica());
+    ganchos().menu.registrarJanela("TformVerificarCamposSQLite", campos.fabrica());
+    ganchos().menu.registrarJanela("TformSincronicaoStatus", status.fabrica());
+    ganchos().menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&] { ++reenvios; });
+    janela.ocultarMenus();
+    SessaoGlobal.usuarioId = kAdmin;
+    for (int i = 0; i < 6; ++i) QTest::keyClick(&janela, Qt::Key_F11);
+    ASSERT_TRUE(janela.MenuDev()->menuAction()->isVisible());
+
+    SessaoGlobal.usuarioId = kJoao;
+    const char* comandos[] = {"NavegarBancodeDadosSQLite1", "VerificarTodososCamposdasTabelas1",
+                              "ReiniciarSincronizaonaNuvem1", "StatusdaSincronizaoemNuvem1"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(comandos[i]);
+        msgs->esperar(Tipo::Avisar, "exclusiva para o Administrador");
+        EXPECT_FALSE(janela.executarComando(comandos[i]));
+        msgs->esperar(Tipo::Avisar, "exclusiva para o Administrador");
+        ASSERT_TRUE(janela.botao(i + 1)->isVisible());
+        QTest::mouseClick(janela.botao(i + 1), Qt::LeftButton);
+        msgs->verificarConsumidas();
+    }
+    EXPECT_EQ(navegar.aberturas + campos.aberturas + status.aberturas + reenvios, 0);
+
+    SessaoGlobal.usuarioId = kAdmin;
+    EXPECT_TRUE(janela.executarComando("ReiniciarSincronizaonaNuvem1"));
+    EXPECT_EQ(reenvios, 1);
+}
+
 TEST_F(MenuPrincipal, OcultarModulosDoAdministradorAlternaOMenusIni)
 {
     TformInicial& janela = criar();

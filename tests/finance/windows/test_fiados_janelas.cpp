@@ -52,7 +52,7 @@ TEST_F(FiadosJanelas, CompraNoCadernoEPagamentoAcimaDoSaldo)
     EXPECT_EQ(f.edVrTotal->text(), "R$ 7,00");
     teclaJanela(&f, Qt::Key_F5);
     EXPECT_EQ(f.grade->modelo()->linhas(), 1);
-    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ -7,00");
+    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ 7,00"); // a debt reads as what is owed
     EXPECT_TRUE(f.bntCadastrar->isVisible());
 
     // Payment mode: the word in any case; above the debt the question comes first.
@@ -69,6 +69,10 @@ TEST_F(FiadosJanelas, CompraNoCadernoEPagamentoAcimaDoSaldo)
     teclaJanela(&f, Qt::Key_F5);
     EXPECT_EQ(f.lbsaldodevedor->text(), "R$ 0,00");
     EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 3);
+    // The receivable settled in full shows what settled it.
+    ASSERT_TRUE(f.formFiadoscheckQuitados->isChecked());
+    ASSERT_EQ(f.grade->modelo()->linhas(), 1);
+    EXPECT_EQ(f.grade->modelo()->texto(0, "valorquitado"), "R$ 7,00");
     msgs->verificarConsumidas();
 
     // A refusal names the field and writes nothing.

@@ -9,9 +9,11 @@
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/bancoTeste.h"
+#include "platform/areaTransferencia.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -138,6 +140,12 @@ TEST_F(CategoriasJanelas, RegistroSalvoEEncontradoDeNovo)
     EXPECT_EQ(f.edNome->text(), "CALABRESAS");
     EXPECT_EQ(f.edDescricao->toPlainText(), "Linha 1\nLinha 2");
     EXPECT_EQ(f.edEmpresa->text(), "LOJA");
+    // The half-and-half tab offers the id to be copied, not read.
+    auto* lbId = f.findChild<QLabel*>("lbId");
+    ASSERT_TRUE(lbId);
+    EXPECT_EQ(lbId->text(), "Copiar ID");
+    QTest::mouseClick(lbId, Qt::LeftButton);
+    EXPECT_EQ(lerTextoAreaTransferencia(), id);
     // Esc drops an edit.
     f.edNome->insert("X");
     f.reject();

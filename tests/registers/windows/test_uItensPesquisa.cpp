@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -246,4 +248,40 @@ TEST_F(ItensPesquisaJanelas, RelatorioFiscalEmPDF)
     EXPECT_EQ(f.btnExportarExcel->text(), "Exportar Excel");
     msgs->esperar(Tipo::Informar, "Arquivo salvo com sucesso em:");
     EXPECT_TRUE(f.salvarTextoEm(caminho("fiscal.txt")));
+}
+
+// The price columns follow the rules after the layout saved on the PC: an employee without
+// "Editar Itens" never sees "Compra", also where the owner left it shown, and cannot show it
+// from the column chooser; the sale price stays.
+TEST_F(ItensPesquisaJanelas, CompraSegueAsRegrasDepoisDoLayoutSalvo)
+{
+    {
+        // The owner shows "Compra" in the register and closes it: the layout keeps it shown.
+        TformItensPesquisa dono;
+        dono.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(dono.grade()->isColumnHidden(dono.modelo()->colunaDoCampo("compra")));
+        dono.reject();
+    }
+    SessaoGlobal.usuarioId = "func";
+    ASSERT_TRUE(gravarPermissao("func", "Pesquisar Itens", true));
+    for (const int comerciotipo : {-1, 0, 1}) {
+        SCOPED_TRACE(comerciotipo);
+        TformItensPesquisa p;
+        p.comerciotipo = comerciotipo;
+        p.modoPesquisa = comerciotipo < 0 ? 0 : 1;
+        p.show();
+        QCoreApplication::processEvents();
+        const int compra = p.modelo()->colunaDoCampo("compra"), venda = p.modelo()->colunaDoCampo("venda");
+        EXPECT_TRUE(p.grade()->isColumnHidden(compra));
+        EXPECT_EQ(p.grade()->isColumnHidden(venda), comerciotipo == 1);
+        auto* titulos = p.grade()->findChild<QMenu*>();
+        ASSERT_TRUE(titulos);
+        for (QAction* a : titulos->actions())
+            if (a->text() == "Compra") {
+                EXPECT_FALSE(a->isEnabled());
+                EXPECT_FALSE(a->isChecked());
+            }
+        p.reject();
+    }
 }

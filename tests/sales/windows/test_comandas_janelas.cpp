@@ -66,6 +66,7 @@ TEST_F(ComandasJanelas, FiltroEnterECancelarSoOsListados)
     auto t = tela();
     EXPECT_EQ(t->lbTotal->text(), "Total: 3");
     EXPECT_EQ(t->comerciosListados(), QStringList({"v1", "v2", "v3"}));
+    EXPECT_TRUE(t->windowTitle().endsWith(": Vendas por Comandas - 3 comandas abertas ::.")) << t->windowTitle().toStdString();
 
     t->edPesquisa->setText("joao");
     EXPECT_EQ(t->lbTotal->text(), "Total: 1");

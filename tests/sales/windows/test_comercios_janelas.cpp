@@ -231,6 +231,10 @@ TEST_F(ComerciosJanelas, TransformarOrcamento)
     EXPECT_FALSE(janela->TransformarEmNegociacao->isVisible());
     EXPECT_EQ(janela->GridItens->modelo()->linhas(), 1);
     EXPECT_EQ(doc("o1")["tipo"].toInt(), kTipoComercioVenda);
+    // The line's kind and the window read as names, not codes.
+    EXPECT_EQ(janela->GridItens->modelo()->texto(0, "tipo"), "Produto");
+    EXPECT_FALSE(janela->windowTitle().contains("#")) << janela->windowTitle().toStdString();
+    EXPECT_TRUE(janela->windowTitle().contains(": Venda")) << janela->windowTitle().toStdString();
 }
 
 // The menu's commands open the kept window with a new id and their kind.

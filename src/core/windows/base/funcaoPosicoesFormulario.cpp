@@ -4,7 +4,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr QSize kTelaMenor{1366, 768};
@@ -63,4 +66,28 @@ void limitarATela(QWidget* janela, QSize desejado)
         maximo = maximo.boundedTo(tela->availableGeometry().size() - frame);
     }
     janela->resize(desejado.boundedTo(maximo));
+}
+
+void manterNaTela(QWidget* janela)
+{
+    if (!janela || !janela->isWindow()) return;
+    const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    if (!tela) return;
+    const QRect livre = tela->availableGeometry();
+    const QRect f = janela->frameGeometry();
+    int x = f.x(), y = f.y();
+    if (f.right() > livre.right()) x -= f.right() - livre.right();
+    if (f.bottom() > livre.bottom()) y -= f.bottom() - livre.bottom();
+    x = std::max(x, livre.left());
+    y = std::max(y, livre.top());
+    if (x != f.x() || y != f.y()) janela->move(x, y);
+}
+
+QScrollArea* areaRolavel(QWidget* conteudo, QWidget* pai)
+{
+    auto* area = new QScrollArea(pai);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(conteudo);
+    return area;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 
+class QScrollArea;
 class QWidget;
 
 // A window's size, position and state, kept per installation in configs/0config-forms.ini
@@ -24,3 +25,10 @@ QSize tamanhoMaximoJanela();
 // Resizes the window to desejado, made no larger than tamanhoMaximoJanela() nor than the
 // free area of its screen less the frame, so that its title bar and its buttons stay in view.
 void limitarATela(QWidget* janela, QSize desejado);
+// Moves a window that reaches past the free area of its screen (a stored placement of a larger
+// screen, a dialog that grew) back inside it, its title bar first; nothing else changes.
+void manterNaTela(QWidget* janela);
+// conteudo in a scroll area without a frame, for the part of a window that may be larger than
+// the smallest screen: the window's buttons stay outside it, in view, and its size no longer
+// has to hold every field at once.
+QScrollArea* areaRolavel(QWidget* conteudo, QWidget* pai);

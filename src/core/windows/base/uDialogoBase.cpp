@@ -29,6 +29,7 @@ void TformDialogoBase::showEvent(QShowEvent* e)
         m_posicaoCarregada = true;
         carregarPosicaoFormulario(this, true);
     }
+    manterNaTela(this);
     AplicarEventosPadrao(this, m_opcoes.pintarCampos);
 }
 
