@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <limits>
+
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -274,6 +276,20 @@ TEST_F(Itens, IncluirLinhaInteiraOuNada)
     EXPECT_EQ(comercioIncluirLinha(l, &erro), ResultadoLinha::Falhou);
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\"").toInt(), 0);
+}
+
+// A quantity past its column or not finite writes nothing and says why.
+TEST_F(Itens, IncluirLinhaComQuantidadeForaDaColuna)
+{
+    for (const double qtd : {1e16, 1e12, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(qtd);
+        LinhaProdutoComercio l{"l1", "c1", "ipz", {}, {}, qtd};
+        QString erro;
+        EXPECT_EQ(comercioIncluirLinha(l, &erro), ResultadoLinha::Falhou);
+        EXPECT_TRUE(erro.contains(u"\"Quantidade\"")) << erro.toStdString();
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\"").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"estoques\"").toInt(), 0);
 }
 
 // Removing a line cancels the ingredient lines written for it, whatever their quantity now,
