@@ -2,7 +2,9 @@
 
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/data/uBanco.h"
+#include "core/text/formatoEdicao.h"
 #include "core/text/formatoRegional.h"
+#include "core/text/funcaoSoNumeros.h"
 #include "finance/funcaoLancamentos.h"
 #include "finance/funcaoMoedaExtenso.h"
 #include "finance/funcaoPix.h"
@@ -205,13 +207,29 @@ DadosPixCarne carneCarregarDadosPix()
     return d;
 }
 
-bool carneSalvarDadosPix(const DadosPixCarne& d)
+bool carneSalvarDadosPix(const DadosPixCarne& d, QString* erro)
 {
-    const QString valores[] = {d.chave.trimmed().left(100), d.nome.trimmed().toUpper().left(100),
-                               d.cidade.trimmed().toUpper().left(100), d.uf.trimmed().toUpper().left(2),
-                               d.cep.trimmed().toUpper().left(8)};
+    // A postal code of 8 digits keeps them all, as 12245-000 (a hyphen typed or not).
+    const QString digitosCep = soNumeros(d.cep);
+    const QString cep = digitosCep.size() == 8 ? aplicarMascara(Mascara::CEP, digitosCep) : d.cep.trimmed().toUpper().left(9);
+    const QString valores[] = {QString(), d.nome.trimmed().toUpper().left(100), d.cidade.trimmed().toUpper().left(100),
+                               d.uf.trimmed().toUpper().left(2), cep};
     bool ok = true;
-    for (int i = 0; i < 5; ++i) ok = gravarConfiguracao(QString::fromLatin1(kChavesPix[i]), valores[i], QStringLiteral("*")) && ok;
+    // The key is stored in its payment-system form, which also tells its kind; one that is not a
+    // key, or whose kind the user has not told, leaves the stored key as it was.
+    const ChavePixDigitada chave = lerChavePixDigitada(d.chave);
+    if (chave.tipo == TipoChavePix::Invalida) {
+        definirErro(erro, chave.mensagem);
+        ok = false;
+    } else if (chave.tipo == TipoChavePix::CPFouTelefone) {
+        definirErro(erro, QStringLiteral("Informe se a chave Pix ") + d.chave.trimmed() +
+                              QStringLiteral(" é um CPF ou um telefone."));
+        ok = false;
+    } else {
+        ok = gravarConfiguracao(QString::fromLatin1(kChavesPix[0]), normalizarChavePix(d.chave).left(100),
+                                QStringLiteral("*"));
+    }
+    for (int i = 1; i < 5; ++i) ok = gravarConfiguracao(QString::fromLatin1(kChavesPix[i]), valores[i], QStringLiteral("*")) && ok;
     return ok;
 }
 

@@ -64,8 +64,10 @@ struct DadosPixCarne
     bool completo() const;
 };
 DadosPixCarne carneCarregarDadosPix();
-// Stores the five fields (names and places upper-cased, each cut to its box's size).
-bool carneSalvarDadosPix(const DadosPixCarne& d);
+// Stores the five fields (names and places upper-cased, each cut to its box's size; the postal
+// code whole). The key is stored as normalizarChavePix gives it; an invalid key, or 11 digits
+// that may be a CPF or a phone, is not stored (the other four are) and erro says why.
+bool carneSalvarDadosPix(const DadosPixCarne& d, QString* erro = nullptr);
 
 // The PIX booklet: every row gets "pix_codigo", the static PIX code of its entry: the
 // receiver's key, name, city and postal code, the entry's amount, the first five characters

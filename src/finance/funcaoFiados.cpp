@@ -210,13 +210,7 @@ bool modoPagamentoFiado(const QString& descricao)
 }
 
 namespace {
-std::optional<double> numero(const QString& texto)
-{
-    bool ok = false;
-    const double v = localeBR().toDouble(texto.trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return v;
-}
+std::optional<double> numero(const QString& texto) { return moedaDigitada(texto); }
 }
 
 std::optional<double> totalFiado(const QString& quantidade, const QString& valorUnitario)

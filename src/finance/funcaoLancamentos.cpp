@@ -1,10 +1,12 @@
 #include "finance/funcaoLancamentos.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
 #include "finance/funcaoCaixas.h"
+#include "schema/tiposColunasSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,12 +100,26 @@ FalhaLancamento validarLancamento(const QVariantMap& campos)
         return {CampoLancamento::Caixa, QStringLiteral("Você deve informar um caixa destino.")};
     if (!campos.value("emissao").toDateTime().isValid())
         return {CampoLancamento::Emissao, QStringLiteral("Você deve informar a data de emissão.")};
+    if (!dataNaFaixa(campos.value("emissao").toDateTime().date()))
+        return {CampoLancamento::Emissao, QStringLiteral("A data de emissão deve estar entre 1900 e 2100.")};
     if (operacaoAPrazo(op.toInt()) && !campos.value("vencimento").toDate().isValid())
         return {CampoLancamento::Vencimento, QStringLiteral("Você deve informar a data de vencimento.")};
+    if (operacaoAPrazo(op.toInt()) && !dataNaFaixa(campos.value("vencimento").toDate()))
+        return {CampoLancamento::Vencimento, QStringLiteral("A data de vencimento deve estar entre 1900 e 2100.")};
     if (vazio(campos.value("funcionarioid")))
         return {CampoLancamento::Funcionario, QStringLiteral("O campo funcionário não pode ficar em branco!")};
     if (vazio(campos.value("categoria")))
         return {CampoLancamento::Categoria, QStringLiteral("Você deve informar a Categoria!")};
+    // Checked as a number first: a text or a value past the column would read as 0 or come
+    // back wrapped to a negative amount, slipping past the checks below.
+    if (const QString p = problemaValorColuna(QStringLiteral("lancamentos"), QStringLiteral("valor"), campos.value("valor"),
+                                              QStringLiteral("Valor"), tipoColunaSchema);
+        !p.isEmpty())
+        return {CampoLancamento::Valor, p};
+    if (const QString p = problemaValorColuna(QStringLiteral("lancamentos"), QStringLiteral("comissao"),
+                                              campos.value("comissao"), QStringLiteral("Comissão"), tipoColunaSchema);
+        !p.isEmpty())
+        return {CampoLancamento::Valor, p};
     const double valor = campos.value("valor").toDouble();
     if (dinheiroZero(valor)) return {CampoLancamento::Valor, QStringLiteral("Você deve informar o valor")};
     // The direction comes from the operation: a negative amount would turn a credit into a

@@ -3,7 +3,6 @@
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoRemoverAcentos.h"
 
 #include <QRegularExpression>
 
@@ -51,32 +50,90 @@ RecebedorPix recebedorPixDaEmpresa()
             lerConfiguracao(QStringLiteral("formCarnesCEP"), empresa, QString())};
 }
 
-QString normalizarChavePix(const QString& chave)
+namespace {
+// An area code of two digits without a zero, then a mobile number: nine digits from a 9.
+bool celularPlausivel(const QString& digitos)
+{
+    return digitos.size() == 11 && digitos[0] != u'0' && digitos[1] != u'0' && digitos[2] == u'9';
+}
+
+ChavePixDigitada invalida(const QString& t, const QString& motivo)
+{
+    return {TipoChavePix::Invalida, t, QStringLiteral("A chave Pix \"") + t + QStringLiteral("\" não é válida: ") + motivo};
+}
+
+// A phone of a Brazilian area code and number, with or without the country code.
+ChavePixDigitada telefone(const QString& t, const QString& digitos)
+{
+    if (digitos.size() == 10 || digitos.size() == 11) return {TipoChavePix::Telefone, QStringLiteral("+55") + digitos, {}};
+    if ((digitos.size() == 12 || digitos.size() == 13) && digitos.startsWith(QLatin1String("55")))
+        return {TipoChavePix::Telefone, QLatin1Char('+') + digitos, {}};
+    return invalida(t, QStringLiteral("um telefone tem o DDD e o número (10 ou 11 dígitos), com ou sem o +55."));
+}
+
+ChavePixDigitada documento(const QString& t, const QString& digitos)
+{
+    if (digitos.size() == 11)
+        return validarCPF(digitos) ? ChavePixDigitada{TipoChavePix::CPF, digitos, {}}
+                                   : invalida(t, QStringLiteral("os dígitos verificadores do CPF não conferem."));
+    if (digitos.size() == 14)
+        return validarCNPJ(digitos) ? ChavePixDigitada{TipoChavePix::CNPJ, digitos, {}}
+                                    : invalida(t, QStringLiteral("os dígitos verificadores do CNPJ não conferem."));
+    return invalida(t, QStringLiteral("um CPF tem 11 dígitos e um CNPJ 14."));
+}
+}
+
+ChavePixDigitada lerChavePixDigitada(const QString& chave)
 {
     const QString t = chave.trimmed();
-    if (t.contains(QLatin1Char('@'))) return t.toLower();
+    if (t.isEmpty()) return {TipoChavePix::Vazia, {}, {}};
+    if (t.contains(QLatin1Char('@'))) return {TipoChavePix::Email, t.toLower(), {}};
     static const QRegularExpression aleatoria(
         QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
-    if (aleatoria.match(t).hasMatch()) return t.toLower();
+    if (aleatoria.match(t).hasMatch()) return {TipoChavePix::Aleatoria, t.toLower(), {}};
     // Digits with the usual mask characters only: a document or a phone.
     static const QRegularExpression mascarado(QStringLiteral("^\\+?[0-9 .()/-]+$"));
-    if (!mascarado.match(t).hasMatch()) return t;
+    if (!mascarado.match(t).hasMatch()) return {TipoChavePix::Outra, t, {}};
     const QString digitos = soDigitos(t);
-    if (t.startsWith(QLatin1Char('+'))) return QLatin1Char('+') + digitos;
-    if (digitos.size() == 11 && validarCPF(digitos)) return digitos;
-    if (digitos.size() == 14 && validarCNPJ(digitos)) return digitos;
-    // An area code and a number of 8 or 9 digits.
-    if (digitos.size() == 10 || digitos.size() == 11) return QStringLiteral("+55") + digitos;
-    // With the country code already typed.
-    if ((digitos.size() == 12 || digitos.size() == 13) && digitos.startsWith(QLatin1String("55")))
-        return QLatin1Char('+') + digitos;
-    return t;
+    // The marks say which one was meant: a phone's country code, brackets or blanks, a
+    // document's points or slash, whatever the digits would pass for.
+    if (t.startsWith(QLatin1Char('+'))) return {TipoChavePix::Telefone, QLatin1Char('+') + digitos, {}};
+    if (t.contains(QLatin1Char('(')) || t.contains(QLatin1Char(')')) ||
+        t.contains(QLatin1Char(' ')))
+        return telefone(t, digitos);
+    if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('/'))) return documento(t, digitos);
+    if (digitos.size() == 11) {
+        const bool cpf = validarCPF(digitos);
+        const bool celular = celularPlausivel(digitos);
+        if (cpf && celular) return {TipoChavePix::CPFouTelefone, digitos, {}};
+        if (celular) return telefone(t, digitos);
+        return documento(t, digitos);
+    }
+    if (digitos.size() == 14) return documento(t, digitos);
+    return telefone(t, digitos);
+}
+
+QString normalizarChavePix(const QString& chave)
+{
+    const ChavePixDigitada c = lerChavePixDigitada(chave);
+    // Eleven bare digits are stored for a CPF only: a phone is stored with its "+55".
+    return c.tipo == TipoChavePix::Invalida || c.tipo == TipoChavePix::Outra ? chave.trimmed() : c.chave;
+}
+
+QString chavePixParaExibir(const QString& guardada)
+{
+    const ChavePixDigitada c = lerChavePixDigitada(guardada);
+    if (c.tipo == TipoChavePix::CPF || c.tipo == TipoChavePix::CNPJ || c.tipo == TipoChavePix::CPFouTelefone)
+        return formatarCNPJCPF(c.chave);
+    return guardada.trimmed();
 }
 
 QString textoCampoPix(const QString& texto, int maximo)
 {
+    // Compatibility decomposition turns "São" into "Sa" + tilde + "o" and "º" into "o": the
+    // marks go, the letters stay.
     QString r;
-    for (const QChar c : removerAcentos(texto.simplified()))
+    for (const QChar c : texto.simplified().normalized(QString::NormalizationForm_KD))
         if (c.unicode() >= 0x20 && c.unicode() <= 0x7E) r += c;
     return r.simplified().left(maximo).trimmed();
 }
@@ -96,6 +153,11 @@ QString payloadPix(const RecebedorPix& recebedor, const CobrancaPix& cobranca, Q
     const QString chave = normalizarChavePix(recebedor.chave);
     if (chave.isEmpty()) {
         definirErro(erro, QStringLiteral("A chave PIX não está configurada."));
+        return {};
+    }
+    // A code for a key no bank knows would be printed and never paid.
+    if (const ChavePixDigitada lida = lerChavePixDigitada(recebedor.chave); lida.tipo == TipoChavePix::Invalida) {
+        definirErro(erro, lida.mensagem);
         return {};
     }
     // The key must be plain text and leave room for the account's identifier.
@@ -123,7 +185,7 @@ QString payloadPix(const RecebedorPix& recebedor, const CobrancaPix& cobranca, Q
     if (espacoInfo > 0 && !info.isEmpty()) conta += campo("02", info);
 
     QString txid;
-    for (const QChar c : cobranca.txid)
+    for (const QChar c : cobranca.txid.normalized(QString::NormalizationForm_KD))
         if (c.isLetterOrNumber() && c.unicode() < 0x80) txid += c;
     txid = txid.left(kMaximoTxid);
     if (txid.isEmpty()) txid = QStringLiteral("***");

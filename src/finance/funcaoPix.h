@@ -15,8 +15,9 @@
 // (polynomial 0x1021, start 0xFFFF) of everything before it, "6304" included, as 4 upper-case
 // hexadecimal digits.
 //
-// Character rules: name and city lose their accents ("São" -> "Sao") and every character a
-// bank app may not read (anything outside printable ASCII), then are cut to their length.
+// Character rules: name, city and transaction id are folded to plain letters by their
+// compatibility decomposition ("São" -> "Sao", "Nº" -> "No"), then lose every character a bank
+// app may not read (anything outside printable ASCII), then are cut to their length.
 // The whole text is therefore plain ASCII: one character, one byte.
 //
 // Typical use (booklets, the payment dialog):
@@ -45,12 +46,33 @@ struct CobrancaPix
 // "formCarnesCidade" and "formCarnesCEP" (empty when not set).
 RecebedorPix recebedorPixDaEmpresa();
 
-// The key in the form the payment system stores it: an e-mail in lower case; a random key
-// (8-4-4-4-12 hexadecimal) in lower case; a phone as "+" and its digits ("+5511987654321"; a
-// Brazilian number typed without the country code gets "+55"); a CPF or CNPJ as its digits.
-// A text typed with a mask ("123.456.789-09", "(11) 98765-4321") gets the same form; anything
-// else is only trimmed.
+// What a typed key is, and the form the payment system stores it in: an e-mail in lower case;
+// a random key (8-4-4-4-12 hexadecimal) in lower case; a phone as "+" and its digits
+// ("+5511987654321"; a Brazilian number typed without the country code gets "+55"); a CPF or
+// CNPJ as its digits.
+//
+// The marks typed decide: "+", brackets or blanks make a phone ("(11) 97812-8657",
+// "11 97812-8657"), points or a slash a document ("123.456.789-09"), whatever the digits would
+// also pass for. Bare digits: 14 are a CNPJ; 11 are a CPF when the check digits are right, a
+// phone when they read as a mobile (area code, then 9), and both at once are not guessed
+// (CPFouTelefone: the user is asked). A document whose check digits are wrong is invalid,
+// never taken for a phone.
+enum class TipoChavePix { Vazia, Email, Aleatoria, Telefone, CPF, CNPJ, CPFouTelefone, Invalida, Outra };
+struct ChavePixDigitada
+{
+    TipoChavePix tipo = TipoChavePix::Vazia;
+    QString chave;    // the stored form (for CPFouTelefone, the digits)
+    QString mensagem; // why an invalid key is refused, for the user
+};
+ChavePixDigitada lerChavePixDigitada(const QString& chave);
+
+// The stored key in the payment system's form. Stored keys are already in it, where 11 bare
+// digits stand for a CPF (a phone is stored with its "+55"); a text that is no key is only
+// trimmed.
 QString normalizarChavePix(const QString& chave);
+// The stored key as its box shows it again: a CPF or CNPJ masked, so that reading the box back
+// gives the same kind without asking.
+QString chavePixParaExibir(const QString& guardada);
 
 // A name or city by the character rules above, cut to maximo characters.
 QString textoCampoPix(const QString& texto, int maximo);
@@ -59,7 +81,7 @@ QString textoCampoPix(const QString& texto, int maximo);
 quint16 crc16Pix(const QByteArray& dados);
 
 // The copy-and-paste text; empty, with the reason in erro (a message for the user), when the
-// key is empty or too long, the name or city is missing, or the amount is negative or too
+// key is empty, invalid (lerChavePixDigitada) or too long, the name or city is missing, or the amount is negative or too
 // large for the field.
 QString payloadPix(const RecebedorPix& recebedor, const CobrancaPix& cobranca, QString* erro = nullptr);
 // The same for the plain values.

@@ -58,9 +58,9 @@ FalhaQuitarVarios validarQuitarVarios(double saldo, const QString& valor, const 
 {
     if (saldo <= 0 || dinheiroZero(saldo)) return {CampoQuitarVarios::Saldo, QStringLiteral("Pessoa sem saldo devedor!")};
     if (valor.trimmed().isEmpty()) return {CampoQuitarVarios::Valor, QStringLiteral("Informe um valor.")};
-    bool ok = false;
-    const double v = localeBR().toDouble(valor.trimmed(), &ok);
-    if (!ok || arredondarDinheiro(v) <= 0 || dinheiroZero(v))
+    const std::optional<double> lido = moedaDigitada(valor);
+    const double v = lido.value_or(0);
+    if (!lido || arredondarDinheiro(v) <= 0 || dinheiroZero(v))
         return {CampoQuitarVarios::Valor, QStringLiteral("Informe um valor maior que zero.")};
     if (centavos(v) > centavos(saldo)) return {CampoQuitarVarios::Valor, mensagemMaximo(saldo)};
     if (forma.trimmed().isEmpty())

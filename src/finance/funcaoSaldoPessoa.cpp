@@ -106,9 +106,9 @@ QString saldoDescricaoComercio(const QString& comercioId)
 FalhaSaldo validarSaldoPessoa(const EntradaSaldo& e, const SaldoPessoa& s)
 {
     if (e.valor.trimmed().isEmpty()) return {CampoSaldo::Valor, QStringLiteral("Você deve informar o valor.")};
-    bool ok = false;
-    const double v = arredondarDinheiro(localeBR().toDouble(e.valor.trimmed(), &ok));
-    if (!ok) return {CampoSaldo::Valor, QStringLiteral("O valor informado não é válido!")};
+    const std::optional<double> lido = moedaDigitada(e.valor);
+    const double v = arredondarDinheiro(lido.value_or(0));
+    if (!lido) return {CampoSaldo::Valor, QStringLiteral("O valor informado não é válido!")};
     if (e.formaPagamento.trimmed().isEmpty())
         return {CampoSaldo::FormaPagamento, QStringLiteral("Você deve informar a forma de pagamento.")};
     if (e.descricao.trimmed().isEmpty())
@@ -158,7 +158,7 @@ bool gravarSaldoPessoa(const PedidoSaldo& p, QString* erro)
         {"documento", QVariant(QMetaType::fromType<QString>())},
         {"emissao", agora},
         {"vencimento", agora.date()},
-        {"valor", arredondarDinheiro(localeBR().toDouble(p.entrada.valor.trimmed()))},
+        {"valor", arredondarDinheiro(moedaDigitada(p.entrada.valor).value_or(0))},
         {"comissao", 0.0},
         {"descricao", p.entrada.descricao.left(2499)},
         {"formadepagamento", p.entrada.formaPagamento},

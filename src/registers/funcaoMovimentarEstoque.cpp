@@ -1,6 +1,7 @@
 #include "registers/funcaoMovimentarEstoque.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/text/funcaoExibicaoCampos.h"
 #include "core/funcaoLog.h"
 #include "core/text/funcaoMoeda.h"
@@ -8,6 +9,7 @@
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "schema/tiposColunasSchema.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -127,6 +129,11 @@ bool gravarMovimentoEstoque(const QSqlDatabase& db, const MovimentoEstoque& m, Q
         {"status", m.status},
         {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
     };
+    // A quantity or value past its column would leave the price's balance unreadable.
+    if (const QString p = problemaValoresLinha(QStringLiteral("estoques"), campos, tipoColunaSchema); !p.isEmpty()) {
+        definirErro(erro, p);
+        return false;
+    }
     carimbarLinha(campos, db);
     QStringList colunas, marcas;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) {

@@ -28,7 +28,8 @@ void guardarDigitos(RegistroBuffer& r, const QString& campo)
     if (!r.temCampo(campo)) return;
     const QVariant v = r.valor(campo);
     if (v.isNull()) return;
-    const QString d = soNumeros(v.toString());
+    // A CNPJ keeps its letters.
+    const QString d = campo == QLatin1String("docfin") ? caracteresDocumento(v.toString()) : soNumeros(v.toString());
     if (d != v.toString()) r.definir(campo, d);
 }
 }
@@ -40,7 +41,7 @@ bool pessoaNomeDuplicado(const QString& pessoaId, const QString& nome)
 
 bool pessoaDocumentoDuplicado(const QString& pessoaId, const QString& documento)
 {
-    return outraPessoaAtivaCom("docfin", pessoaId, soNumeros(documento));
+    return outraPessoaAtivaCom("docfin", pessoaId, caracteresDocumento(documento));
 }
 
 bool pessoaEmailDuplicado(const QString& pessoaId, const QString& email)
@@ -91,7 +92,7 @@ ValidacaoPessoa validarGravacaoPessoa(RegistroBuffer& pessoa, RegistroBuffer* en
         pessoa.definir("email", QString());
         return ValidacaoPessoa::EmailDaConta;
     }
-    const QString documento = soNumeros(pessoa.valor("docfin").toString());
+    const QString documento = caracteresDocumento(pessoa.valor("docfin").toString());
     if (!documento.isEmpty() && pessoaDocumentoDuplicado(pessoa.id(), documento)
         && !mensagens().confirmar(QStringLiteral("AVISO: Já existe um outro cadastro com o mesmo CPF/CNPJ.\r\r"
                                                  "Você deseja duplicar este cadastro?")))

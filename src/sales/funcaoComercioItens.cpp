@@ -1,6 +1,7 @@
 #include "sales/funcaoComercioItens.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -9,6 +10,7 @@
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/funcaoComercioTotais.h"
+#include "schema/tiposColunasSchema.h"
 
 #include <QDateTime>
 #include <functional>
@@ -308,6 +310,12 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
         definirErro(erro, recusa);
         return ResultadoLinha::QuantidadeInvalida;
+    }
+    if (const QString p = problemaValorColuna(kLinhas, QStringLiteral("quantidade"), linha.quantidade,
+                                              QStringLiteral("Quantidade"), tipoColunaSchema);
+        !p.isEmpty()) {
+        definirErro(erro, p);
+        return ResultadoLinha::Falhou;
     }
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;

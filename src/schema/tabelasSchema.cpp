@@ -1,4 +1,5 @@
 #include "schema/tabelasSchema.h"
+#include "schema/tiposColunasSchema.h"
 
 #include "core/data/funcaoTamanhoColunas.h"
 
@@ -1088,4 +1089,15 @@ int tamanhoColunaSchema(const QString& tabela, const QString& coluna)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-void registrarTamanhoColunasSchema() { definirFonteTamanhoColunas(tamanhoColunaSchema); }
+QString tipoColunaSchema(const QString& tabela, const QString& coluna)
+{
+    const TabelaSchema* t = tabelaSchema(tabela);
+    const ColunaSchema* c = t ? t->coluna(coluna) : nullptr;
+    return c ? c->tipo : QString();
+}
+
+void registrarTamanhoColunasSchema()
+{
+    definirFonteTamanhoColunas(tamanhoColunaSchema);
+    definirFonteTiposColunas(tipoColunaSchema);
+}

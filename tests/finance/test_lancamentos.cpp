@@ -2,6 +2,8 @@
 #include "finance/funcaoCaixas.h"
 #include "finance/funcaoLancamentos.h"
 
+#include <limits>
+
 namespace {
 QVariantMap lancamentoValido()
 {
@@ -67,6 +69,52 @@ TEST(RegrasLancamento, ChecagensNaOrdemDoFormulario)
     l.insert("caixaid", "");
     EXPECT_EQ(validarLancamento(l).campo, CampoLancamento::Operacao);
     EXPECT_FALSE(validarLancamento(lancamentoValido()));
+}
+
+// Amounts past their column, not finite or given as text, and dates outside 1900-2100, are
+// refused with their field: stored, 1e17 would come back as a negative amount, a text as 0.
+TEST(RegrasLancamento, ValoresEDatasForaDaFaixa)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Caso
+    {
+        int operacao;
+        const char* campo;
+        QVariant valor;
+        CampoLancamento falha;
+        const char* trecho;
+    };
+    const Caso casos[] = {
+        {kOperacaoCredito, "valor", 1e17, CampoLancamento::Valor, "fora do limite"},
+        {kOperacaoCredito, "valor", 1e13, CampoLancamento::Valor, "fora do limite"},
+        {kOperacaoCredito, "valor", nan, CampoLancamento::Valor, "não é um número válido"},
+        {kOperacaoCredito, "valor", inf, CampoLancamento::Valor, "não é um número válido"},
+        {kOperacaoCredito, "valor", QString("12345678901234567890123456"), CampoLancamento::Valor, "fora do limite"},
+        {kOperacaoCredito, "valor", QString("vinte"), CampoLancamento::Valor, "não é um número válido"},
+        {kOperacaoCredito, "comissao", -1e17, CampoLancamento::Valor, "Comissão"},
+        {kOperacaoCredito, "emissao", QDateTime(QDate(1899, 12, 31), QTime(23, 0)), CampoLancamento::Emissao, "entre 1900 e 2100"},
+        {kOperacaoCredito, "emissao", QDateTime(QDate(2101, 1, 1), QTime(0, 0)), CampoLancamento::Emissao, "entre 1900 e 2100"},
+        {kOperacaoReceber, "vencimento", QDate(26, 4, 2), CampoLancamento::Vencimento, "entre 1900 e 2100"},
+        {kOperacaoPagar, "vencimento", QDate(20260, 4, 2), CampoLancamento::Vencimento, "entre 1900 e 2100"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toString().toStdString());
+        QVariantMap l = lancamentoValido();
+        l.insert("operacao", c.operacao);
+        l.insert(c.campo, c.valor);
+        const FalhaLancamento f = validarLancamento(l);
+        EXPECT_EQ(f.campo, c.falha);
+        EXPECT_TRUE(f.mensagem.contains(QString::fromUtf8(c.trecho))) << f.mensagem.toStdString();
+    }
+    // The edges themselves are accepted.
+    QVariantMap l = lancamentoValido();
+    l.insert("valor", 9999999999999.99);
+    l.insert("emissao", QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(validarLancamento(l));
+    l.insert("operacao", kOperacaoReceber);
+    l.insert("vencimento", QDate(2100, 12, 31));
+    EXPECT_FALSE(validarLancamento(l));
 }
 
 TEST(RegrasLancamento, VencimentoSoNasContasAPrazo)

@@ -75,7 +75,9 @@ TEST(Pix, PayloadDecodificado)
         {"9F1C2B3A-4D5E-4F60-8A7B-1C2D3E4F5A6B", "9f1c2b3a-4d5e-4f60-8a7b-1c2d3e4f5a6b", 0, nullptr,
          "Restaurante e Pizzaria Tropical do Norte", "Restaurante e Pizzaria Tr", "São José dos Campos", "Sao Jose dos Ca"},
         // Characters a bank app may not read are left out; blanks do not pile up.
-        {"loja@x.com", "loja@x.com", 5, "5.00", "Bar  Nº 1 ™", "Bar N 1", "Ilhéus", "Ilheus"},
+        {"loja@x.com", "loja@x.com", 5, "5.00", "Bar  Nº 1 ✓", "Bar No 1", "Ilhéus", "Ilheus"},
+        // Accents are folded, never the letter dropped with them.
+        {"loja@x.com", "loja@x.com", 5, "5.00", "Ýara Ångela Çafé", "Yara Angela Cafe", "Ñuñoa", "Nunoa"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.chave);
@@ -131,10 +133,12 @@ TEST(Pix, RecusasComMotivo)
     const Caso casos[] = {
         {{"  ", "LOJA", "NATAL", {}}, 10, "não está configurada"},
         {{QString(80, 'a') + "@x.com", "LOJA", "NATAL", {}}, 10, "não é válida"},
-        {{"loja@x.com", "™", "NATAL", {}}, 10, "nome e a cidade"},
+        {{"loja@x.com", "✓", "NATAL", {}}, 10, "nome e a cidade"}, // nothing a bank app reads
         {{"loja@x.com", "LOJA", "", {}}, 10, "nome e a cidade"},
         {{"loja@x.com", "LOJA", "NATAL", {}}, -1, "Valor inválido"},
         {{"loja@x.com", "LOJA", "NATAL", {}}, 1e13, "Valor inválido"},
+        {{"123.456.789-00", "LOJA", "NATAL", {}}, 10, "dígitos verificadores do CPF"},
+        {{"12345678900", "LOJA", "NATAL", {}}, 10, "dígitos verificadores do CPF"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.motivo);
@@ -142,6 +146,56 @@ TEST(Pix, RecusasComMotivo)
         EXPECT_TRUE(payloadPix(c.r, {c.valor, "A", {}}, &erro).isEmpty());
         EXPECT_TRUE(erro.contains(QString::fromUtf8(c.motivo))) << erro.toStdString();
     }
+}
+
+// What a typed key is and how it is stored. The marks decide between a phone and a document;
+// eleven bare digits that are a valid CPF and a plausible mobile are left for the user to tell;
+// a document with wrong check digits is refused, never taken for a phone.
+TEST(Pix, ChaveDigitada)
+{
+    using T = TipoChavePix;
+    const struct
+    {
+        const char* digitada;
+        TipoChavePix tipo;
+        const char* guardada;
+    } casos[] = {
+        {"(11) 97812-8657", T::Telefone, "+5511978128657"}, // its digits are also a valid CPF
+        {"11 97812-8657", T::Telefone, "+5511978128657"},
+        {"+55 11 97812-8657", T::Telefone, "+5511978128657"},
+        {"(11) 3333-4444", T::Telefone, "+551133334444"},
+        {"1133334444", T::Telefone, "+551133334444"},
+        {"11978128650", T::Telefone, "+5511978128650"}, // a mobile whose digits are no CPF
+        {"11978128657", T::CPFouTelefone, "11978128657"},
+        {"119.781.286-57", T::CPF, "11978128657"},
+        {"11144477735", T::CPF, "11144477735"},
+        {"11222333000181", T::CNPJ, "11222333000181"},
+        {"11.222.333/0001-81", T::CNPJ, "11222333000181"},
+        {"12345678900", T::Invalida, ""},
+        {"123.456.789-00", T::Invalida, ""},
+        {"11222333000182", T::Invalida, ""},
+        {"(11) 123", T::Invalida, ""},
+        {" Loja@X.com ", T::Email, "loja@x.com"},
+        {"9F1C2B3A-4D5E-4F60-8A7B-1C2D3E4F5A6B", T::Aleatoria, "9f1c2b3a-4d5e-4f60-8a7b-1c2d3e4f5a6b"},
+        {"  ", T::Vazia, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitada);
+        const ChavePixDigitada k = lerChavePixDigitada(c.digitada);
+        EXPECT_EQ(k.tipo, c.tipo);
+        if (c.tipo == T::Invalida) EXPECT_FALSE(k.mensagem.isEmpty());
+        else EXPECT_EQ(k.chave, c.guardada);
+    }
+    // Stored, eleven bare digits are the CPF (a phone is stored with "+55"), shown masked so
+    // that the box reads back as the same kind.
+    EXPECT_EQ(normalizarChavePix("11978128657"), "11978128657");
+    EXPECT_EQ(chavePixParaExibir("11978128657"), "119.781.286-57");
+    EXPECT_EQ(lerChavePixDigitada(chavePixParaExibir("11978128657")).tipo, T::CPF);
+    EXPECT_EQ(chavePixParaExibir("+5511978128657"), "+5511978128657");
+    EXPECT_EQ(lerChavePixDigitada(chavePixParaExibir("+5511978128657")).tipo, T::Telefone);
+    // The transaction id is folded too.
+    const QString texto = payloadPix({"loja@x.com", "LOJA", "NATAL", {}}, {10, "Ação-1", {}});
+    EXPECT_TRUE(texto.contains("0505Acao1")) << texto.toStdString();
 }
 
 // A QR symbol's size and its three finder patterns (a dark 7x7 frame at three corners).

@@ -3,6 +3,8 @@
 #include "registers/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
 
+#include <limits>
+
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -140,6 +142,42 @@ TEST_F(Estoque, FalhaAoMovimentarEAvisada)
 }
 
 // The lines of each kind of document: direction, prefix and which lines move at all.
+// A quantity or value past its column, or not finite, is not written: the price's balance
+// stays readable (1e16 in one row made the sum overflow).
+TEST_F(Estoque, QuantidadeForaDaColunaNaoEhGravada)
+{
+    produto("a");
+    movimento("m0", "pa", kOperacaoEntrada, 5, as(8));
+    const struct
+    {
+        double quantidade, valor;
+        const char* campo;
+    } casos[] = {
+        {1e16, 0, "quantidade"},
+        {1e12, 0, "quantidade"},
+        {std::numeric_limits<double>::quiet_NaN(), 0, "quantidade"},
+        {-std::numeric_limits<double>::infinity(), 0, "quantidade"},
+        {1, 1e17, "valor"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.quantidade);
+        MovimentoEstoque m;
+        m.precoId = "pa";
+        m.quantidade = c.quantidade;
+        m.valor = c.valor;
+        QString erro;
+        EXPECT_FALSE(gravarMovimentoEstoque(banco(), m, &erro));
+        EXPECT_TRUE(erro.contains(QString("\"%1\"").arg(c.campo))) << erro.toStdString();
+    }
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_DOUBLE_EQ(saldo("pa"), 5);
+    MovimentoEstoque m;
+    m.precoId = "pa";
+    m.quantidade = 999999999999.999;
+    QString erro;
+    EXPECT_TRUE(gravarMovimentoEstoque(banco(), m, &erro)) << erro.toStdString();
+}
+
 TEST_F(Estoque, ProcessarPorTipoDeDocumento)
 {
     produto("a");

@@ -63,6 +63,7 @@ TEST_F(Pessoas, Duplicados)
     pessoa("a", {{"nome", "MARIA SILVA"}, {"docfin", "52998224725"}, {"email", "maria@x.com"}});
     pessoa("b", {{"nome", "JOSE"}, {"docfin", "11144477735"}, {"email", "jose@x.com"}, {"status", 0}});
     pessoa("c", {{"nome", ""}, {"docfin", ""}, {"email", ""}});
+    pessoa("d", {{"nome", "LOJA"}, {"docfin", "12ABC34501DE35"}});
     const struct
     {
         bool (*funcao)(const QString&, const QString&);
@@ -79,6 +80,8 @@ TEST_F(Pessoas, Duplicados)
         {pessoaDocumentoDuplicado, "novo", "111.444.777-35", false},
         {pessoaDocumentoDuplicado, "novo", "", false},
         {pessoaDocumentoDuplicado, "novo", "' OR 1=1 --", false},
+        {pessoaDocumentoDuplicado, "novo", "12.abc.345/01de-35", true}, // an alphanumeric CNPJ keeps its letters
+        {pessoaDocumentoDuplicado, "novo", "12.345.01/35", false},
         {pessoaEmailDuplicado, "novo", "maria@x.com", true},
         {pessoaEmailDuplicado, "novo", "jose@x.com", false},
         {pessoaEmailDuplicado, "novo", "", false},
@@ -168,6 +171,20 @@ TEST_F(Pessoas, SenhaGravadaComoHashEntraNoLogin)
 
 // Name required; the account's e-mail only for the administrator; a duplicate document only
 // when confirmed; digits only in the document, phones and CEP, the e-mail trimmed.
+// An alphanumeric CNPJ is stored with its letters, in capitals, like a numeric one its digits.
+TEST_F(Pessoas, CNPJAlfanumericoGuardado)
+{
+    for (const auto& [digitado, guardado] : {std::pair{"12.abc.345/01de-35", "12ABC34501DE35"},
+                                             std::pair{"11.222.333/0001-81", "11222333000181"}}) {
+        RegistroBuffer p("pessoas");
+        ASSERT_TRUE(p.abrirParaEdicao(banco(), QString("p-") + guardado, valoresNovaPessoa()));
+        p.definir("nome", "LOJA");
+        p.definir("docfin", digitado);
+        ASSERT_EQ(validarGravacaoPessoa(p, nullptr), ValidacaoPessoa::Ok) << digitado;
+        EXPECT_EQ(p.valor("docfin").toString(), guardado);
+    }
+}
+
 TEST_F(Pessoas, ValidacaoAoGravar)
 {
     SessaoGlobal.firebaseLocalUID = kUid;

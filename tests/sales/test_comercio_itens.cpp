@@ -401,6 +401,21 @@ TEST_F(Itens, EtiquetaDePrecoCobraOPrecoDaEtiqueta)
     EXPECT_DOUBLE_EQ(calcularTotaisLinha(peso->quantidade, 0, 199.90, peso->total).vendatotal, 45.58);
 }
 
+// A quantity past its column or not finite writes nothing and says why (the counter's own
+// limit is the first to refuse it).
+TEST_F(Itens, IncluirLinhaComQuantidadeForaDaColuna)
+{
+    for (const double qtd : {1e16, 1e12, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(qtd);
+        LinhaProdutoComercio l{"l1", "c1", "ipz", {}, {}, qtd};
+        QString erro;
+        EXPECT_NE(comercioIncluirLinha(l, &erro), ResultadoLinha::Gravada);
+        EXPECT_FALSE(erro.isEmpty());
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\"").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"estoques\"").toInt(), 0);
+}
+
 // Removing a line cancels the ingredient lines written for it, whatever their quantity now,
 // and only those; lines of an older program are matched by quantity.
 TEST_F(Itens, RemoverLinhaCancelaSeusInsumos)

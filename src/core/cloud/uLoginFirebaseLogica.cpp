@@ -2,6 +2,7 @@
 
 #include "core/settings/funcaoConfigINI.h"
 #include "core/cloud/funcaoLoginFirebase.h"
+#include "core/funcaoLog.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/settings/uCriptografia.h"
@@ -23,7 +24,7 @@ QString detalheErro(const std::exception& e)
     return QStringLiteral("Dados técnicos do erro: \r") + QString::fromStdString(e.what());
 }
 
-// The answer as a short excerpt for a message, without the values of any token it carries.
+// The answer as a short excerpt for the log, without the values of any token it carries.
 QString trechoResposta(const RespostaHttp& r)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
@@ -33,6 +34,17 @@ QString trechoResposta(const RespostaHttp& r)
         if (!o.value(QLatin1String(token)).toString().isEmpty())
             o.insert(QLatin1String(token), QStringLiteral("(omitido)"));
     return trechoCorpoHttp(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// What a message may say of an answer it did not expect: the service's error code and the
+// HTTP status, never the answer itself (which the log keeps while it is switched on).
+QString detalheResposta(const RespostaHttp& r)
+{
+    gravarLog(QStringLiteral("HTTP %1\r\n").arg(r.status) + trechoResposta(r), QStringLiteral("loginNuvem"),
+              QStringLiteral("\\"));
+    const QString codigo = codigoErroNuvem(r).left(100);
+    return QStringLiteral("Resposta HTTP %1 do serviço").arg(r.status) +
+           (codigo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + codigo + QStringLiteral("."));
 }
 
 QString mensagemMuitasTentativas()
@@ -108,6 +120,10 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
                        "Se ainda não fez seu cadastro, clique \"Criar Conta\" que sua conta será criada agora!"};
             res.foco = Campo::Email;
         }
+        if (r.corpo.contains("INVALID_EMAIL")) {
+            escolha = {QStringLiteral("O email digitado não é um e-mail válido!")};
+            res.foco = Campo::Email;
+        }
         if (r.corpo.contains("USER_DISABLED")) {
             escolha = {"A conta do e-mail " + res.email + " está desativada e não pode efetuar o login.\r\r"
                        "Qualquer dúvida entre em contato com o Suporte!\r\r"
@@ -120,7 +136,7 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
                                                         "à Internet. \r\rQualquer dúvida entre em contato com o "
                                                         "Suporte!\r\r")
                                              + site(),
-                                         trechoResposta(r)),
+                                         detalheResposta(r)),
                        Tipo::Erro};
         }
 
@@ -177,7 +193,7 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::criarConta(const QString& em
         if (d.idToken.isEmpty() && escolha.texto.isEmpty()) {
             escolha = {comDetalheTecnico(QStringLiteral("Ocorreu um erro desconhecido. Verifique se está conectado "
                                                         "à Internet. Qualquer dúvida entre em contato com o Suporte"),
-                                         trechoResposta(r)),
+                                         detalheResposta(r)),
                        Tipo::Erro};
         }
 

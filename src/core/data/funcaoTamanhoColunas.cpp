@@ -1,10 +1,63 @@
 #include "core/data/funcaoTamanhoColunas.h"
 
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace {
 FonteTamanhoColunas& fonte()
 {
     static FonteTamanhoColunas f;
     return f;
+}
+
+FonteTiposColunas& fonteTipos()
+{
+    static FonteTiposColunas f;
+    return f;
+}
+
+struct FaixaNumero
+{
+    bool numerica = false;
+    int casas = 0;      // decimals kept
+    double limite = 0;  // |value| must stay below it
+    bool inteiro = false;
+};
+
+FaixaNumero faixaDoTipo(const QString& tipo)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\s*(?:decimal|numeric)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression inteiro(QStringLiteral("^\\s*(smallint|integer|int|bigint)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    FaixaNumero f;
+    if (const QRegularExpressionMatch m = decimal.match(tipo); m.hasMatch()) {
+        const int precisao = m.captured(1).toInt();
+        f.casas = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        f.numerica = precisao > 0 && f.casas <= precisao && precisao <= 18;
+        f.limite = std::pow(10.0, precisao - f.casas);
+        return f;
+    }
+    if (const QRegularExpressionMatch m = inteiro.match(tipo); m.hasMatch()) {
+        const QString t = m.captured(1).toLower();
+        f.numerica = true;
+        f.inteiro = true;
+        f.limite = t == QLatin1String("smallint") ? 32768.0
+                   : t == QLatin1String("bigint") ? 9223372036854775808.0
+                                                  : 2147483648.0;
+    }
+    return f;
+}
+
+QString textoLimite(const FaixaNumero& f)
+{
+    // The largest value kept: 9.999.999.999.999,99 for decimal(15,2).
+    const double maior = f.limite - std::pow(10.0, -f.casas);
+    return localeBR().toString(maior, 'f', f.casas);
 }
 }
 
@@ -14,4 +67,62 @@ int tamanhoColuna(const QString& tabela, const QString& coluna)
 {
     const FonteTamanhoColunas& f = fonte();
     return f ? std::max(0, f(tabela, coluna)) : 0;
+}
+
+void definirFonteTiposColunas(FonteTiposColunas f) { fonteTipos() = std::move(f); }
+
+QString tipoColuna(const QString& tabela, const QString& coluna)
+{
+    const FonteTiposColunas& f = fonteTipos();
+    return f ? f(tabela, coluna) : QString();
+}
+
+QString problemaValorTipo(const QString& tipo, const QVariant& valor, const QString& rotulo)
+{
+    if (!valor.isValid() || valor.isNull()) return {};
+    const FaixaNumero f = faixaDoTipo(tipo);
+    if (!f.numerica) return {};
+    const QString invalido = QStringLiteral("O valor de \"%1\" não é um número válido.").arg(rotulo);
+    double v = 0;
+    const int id = valor.typeId();
+    if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+        // The form a database reads a number from; a regional or empty text would be stored as
+        // 0 or refused by the server with a technical message.
+        static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+        const QString t = valor.toString().trimmed();
+        if (!numero.match(t).hasMatch()) return invalido;
+        v = t.toDouble();
+    } else if (id == QMetaType::Bool) {
+        return {};
+    } else if (valor.canConvert<double>()) {
+        bool ok = false;
+        v = valor.toDouble(&ok);
+        if (!ok) return invalido;
+    } else {
+        return invalido;
+    }
+    if (!std::isfinite(v)) return invalido;
+    const double guardado = f.inteiro ? std::round(v) : floatLimitarCasas(f.casas, v);
+    if (std::fabs(guardado) < f.limite) return {};
+    return QStringLiteral("O valor de \"%1\" está fora do limite permitido: no máximo %2, para mais ou para menos.")
+        .arg(rotulo, textoLimite(f));
+}
+
+QString problemaValorColuna(const QString& tabela, const QString& coluna, const QVariant& valor, const QString& rotulo,
+                            const FonteTiposColunas& tipos)
+{
+    const QString tipo = tipos ? tipos(tabela, coluna) : tipoColuna(tabela, coluna);
+    return problemaValorTipo(tipo, valor, rotulo.isEmpty() ? coluna : rotulo);
+}
+
+QString problemaValoresLinha(const QString& tabela, const QVariantMap& campos, const FonteTiposColunas& tipos)
+{
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        if (QString p = problemaValorColuna(tabela, it.key(), it.value(), {}, tipos); !p.isEmpty()) return p;
+    return {};
+}
+
+bool dataNaFaixa(const QDate& data)
+{
+    return data.isValid() && data.year() >= 1900 && data.year() <= 2100;
 }

@@ -1,6 +1,7 @@
 #include "core/records/registroBuffer.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,6 +142,13 @@ bool RegistroBuffer::gravar(const QSqlDatabase& db, QString* erro)
 {
     QVariantMap campos;
     for (const QString& c : camposAlterados()) campos.insert(c, m_atuais.value(c));
+    // A number that does not fit its column (tipoColuna) is refused before anything is written:
+    // it would be stored wrapped or as 0, or refused by the server in its own words.
+    if (m_estado != Estado::Fechado)
+        if (const QString p = problemaValoresLinha(m_tabela, campos); !p.isEmpty()) {
+            if (erro) *erro = p;
+            return false;
+        }
     switch (m_estado) {
     case Estado::Fechado:
         if (erro) *erro = QStringLiteral("Nenhum registro aberto.");

@@ -1,34 +1,36 @@
 #include "core/text/formatoEdicao.h"
 
-#include "core/erros.h"
 #include "core/text/formatoRegional.h"
+#include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoSoNumeros.h"
 
 #include <optional>
 
 namespace {
-// '9' stands for one digit; the other characters are put between them.
-QString modelo(Mascara m, int digitos)
+// The characters a mask takes from a text and stores: a CNPJ (and a CPF-or-CNPJ field) keeps
+// its letters too, in capitals, since a CNPJ may be alphanumeric; the others take digits only.
+QString caracteresMascara(Mascara m, const QString& texto)
 {
+    const bool documento = m == Mascara::CNPJ || m == Mascara::CPFouCNPJ;
+    return (documento ? caracteresDocumento(texto) : soNumeros(texto)).left(digitosMascara(m));
+}
+
+// '9' stands for one character taken; the other characters are put between them.
+QString modelo(Mascara m, const QString& caracteres)
+{
+    const int digitos = int(caracteres.size());
     switch (m) {
     case Mascara::Nenhuma: return {};
     case Mascara::CPF: return QStringLiteral("999.999.999-99");
     case Mascara::CNPJ: return QStringLiteral("99.999.999/9999-99");
-    case Mascara::CPFouCNPJ: return modelo(digitos > 11 ? Mascara::CNPJ : Mascara::CPF, digitos);
+    case Mascara::CPFouCNPJ:
+        // A letter is only ever part of a CNPJ.
+        return modelo(digitos > 11 || soNumeros(caracteres) != caracteres ? Mascara::CNPJ : Mascara::CPF, caracteres);
     case Mascara::CEP: return QStringLiteral("99999-999");
     case Mascara::Telefone: return digitos > 10 ? QStringLiteral("(99) 99999-9999") : QStringLiteral("(99) 9999-9999");
     }
     return {};
-}
-
-std::optional<double> numero(const QString& texto)
-{
-    try {
-        return moedaParaFloat(texto);
-    } catch (const ErroConversao&) {
-        return std::nullopt;
-    }
 }
 }
 
@@ -48,8 +50,8 @@ int digitosMascara(Mascara m)
 QString aplicarMascara(Mascara m, const QString& texto)
 {
     if (m == Mascara::Nenhuma) return texto;
-    const QString digitos = soNumeros(texto).left(digitosMascara(m));
-    const QString padrao = modelo(m, int(digitos.size()));
+    const QString digitos = caracteresMascara(m, texto);
+    const QString padrao = modelo(m, digitos);
     QString r;
     int i = 0;
     for (QChar c : padrao) {
@@ -79,7 +81,7 @@ QString textoDoValor(FormatoEdicao f, Mascara m, const QVariant& v)
 
 std::optional<QVariant> valorDoTexto(FormatoEdicao f, Mascara m, const QString& t)
 {
-    if (m != Mascara::Nenhuma) return QVariant(soNumeros(t).left(digitosMascara(m)));
+    if (m != Mascara::Nenhuma) return QVariant(caracteresMascara(m, t));
     switch (f) {
     case FormatoEdicao::Texto: return QVariant(t);
     case FormatoEdicao::Maiusculas: return QVariant(t.toUpper());
@@ -93,7 +95,7 @@ std::optional<QVariant> valorDoTexto(FormatoEdicao f, Mascara m, const QString& 
     case FormatoEdicao::Moeda:
     case FormatoEdicao::Quantidade: {
         if (t.trimmed().isEmpty()) return QVariant(0.0);
-        const std::optional<double> n = numero(t);
+        const std::optional<double> n = moedaDigitada(t);
         if (!n) return std::nullopt;
         return QVariant(f == FormatoEdicao::Moeda ? arredondarDinheiro(*n) : arredondarQuantidade(*n));
     }

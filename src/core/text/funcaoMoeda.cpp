@@ -100,7 +100,6 @@ double moedaParaFloat(const QString& texto)
         return ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
     };
     QString s = texto.isEmpty() ? QStringLiteral("0") : texto;
-    s.replace(u'.', u',');
     const QString simbolo = simboloMoeda();
     if (!simbolo.isEmpty()) s.replace(simbolo, QStringLiteral("$"), Qt::CaseInsensitive);
     // The currency marks may stand before or after the amount, never inside it: "12r50" is
@@ -112,20 +111,41 @@ double moedaParaFloat(const QString& texto)
             marcaDepois = numeroComecou;
             continue;
         }
-        const bool parteDoNumero = (c >= u'0' && c <= u'9') || c == u',';
+        const bool parteDoNumero = (c >= u'0' && c <= u'9') || c == u',' || c == u'.';
         if (parteDoNumero && marcaDepois) throw erro();
         numeroComecou = numeroComecou || parteDoNumero;
         numero += c;
     }
     numero = numero.trimmed();
-    // Digits with one decimal comma and an optional sign; the regional reader would also
-    // take an exponent ("1e5"), which nobody types as an amount.
-    static const QRegularExpression forma(QStringLiteral("^[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)$"));
+    // With a comma, the points before it group thousands, three digits each ("1.234,56", what
+    // the regional display writes); without one, a single point is the decimal comma ("12.50",
+    // the keypad's key) and several group thousands ("1.234.567"). No exponent ("1e5"), which
+    // nobody types as an amount.
+    static const QRegularExpression comVirgula(
+        QStringLiteral("^[+-]?(([0-9]+|[0-9]{1,3}(\\.[0-9]{3})+)(,[0-9]*)?|,[0-9]+)$"));
+    static const QRegularExpression comPonto(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    static const QRegularExpression agrupado(QStringLiteral("^[+-]?[0-9]{1,3}(\\.[0-9]{3}){2,}$"));
+    QString c;
+    if (numero.contains(u',') ? comVirgula.match(numero).hasMatch() : agrupado.match(numero).hasMatch())
+        c = QString(numero).remove(u'.').replace(u',', u'.');
+    else if (comPonto.match(numero).hasMatch())
+        c = numero;
+    else
+        throw erro();
     bool ok = false;
-    const double v = forma.match(numero).hasMatch() ? localeBR().toDouble(numero, &ok) : 0;
+    const double v = c.toDouble(&ok);
     // NaN or infinity would pass into stored amounts and every sum after them.
     if (!ok || !std::isfinite(v)) throw erro();
     return v;
+}
+
+std::optional<double> moedaDigitada(const QString& texto)
+{
+    try {
+        return moedaParaFloat(texto.trimmed());
+    } catch (const ErroConversao&) {
+        return std::nullopt;
+    }
 }
 
 QString floatParaMoeda(double valor)

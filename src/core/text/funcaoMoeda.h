@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 // Money and number texts, in the shop's regional format (localeBR()).
 //
 // Rounding everywhere works on the exact value of the double and takes a value exactly
@@ -13,12 +15,16 @@ QString simboloMoeda();
 // Throws ErroConversao for a value with no money text: not finite, or past the largest
 // double once cut (the largest double itself).
 QString floatParaMoeda(double valor);
-// Reads a money text or a number typed by a user: "R$ 12.50", "12,50", "r$12.5". Every "."
-// counts as the decimal comma, so a text with thousands separators ("1.234,56") is refused.
-// The symbol (or a lone "R" or "$") stands before or after the amount, a sign before it
-// ("-R$5"); digits and one comma only, no exponent. An empty text is 0. Throws
-// ErroConversao for any other text ("12r50", "1e5") and for one that is not a finite number.
+// Reads a money text or a number typed by a user: "R$ 12.50", "12,50", "r$12.5", and every
+// text the money displays write, with or without thousands separators ("R$ 1234,50",
+// "R$ 1.234,50", "1.234,50"). Points before a comma group thousands (three digits each); with
+// no comma a single point is the decimal comma and several points group thousands. The
+// symbol (or a lone "R" or "$") stands before or after the amount, a sign before it ("-R$5");
+// no exponent. An empty text is 0. Throws ErroConversao for any other text ("12r50", "1e5",
+// "1.23,4", "12,5.0") and for one that is not a finite number.
 double moedaParaFloat(const QString& texto);
+// moedaParaFloat for a box the user typed into: nothing for a text that is not an amount.
+std::optional<double> moedaDigitada(const QString& texto);
 // The number for SQL text: "." as decimal separator, up to 15 significant digits, no
 // trailing zeros (1234.5, 10, 0.125); scientific form below 0.00001 or from 1E15 on (1E-6).
 QString floatParaTextoSQL(double valor);

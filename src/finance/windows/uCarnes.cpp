@@ -2,7 +2,9 @@
 
 #include "core/mensagens.h"
 #include "core/reports/funcaoRelatorio.h"
+#include "core/text/funcaoCNPJCPF.h"
 #include "core/windows/uVisualizarRelatorio.h"
+#include "finance/funcaoPix.h"
 #include "finance/windows/funcaoPixImagem.h"
 #include "platform/pastaPrograma.h"
 
@@ -47,7 +49,8 @@ TformCarnes::TformCarnes(QWidget* pai) : TformDialogoBase(QStringLiteral("formCa
     edNomeRecebedor = caixaPix(grupoPix, "edNomeRecebedor", 100, true);
     edCidade = caixaPix(grupoPix, "edCidade", 100, true);
     edUF = caixaPix(grupoPix, "edUF", 2, true);
-    edCEP = caixaPix(grupoPix, "edCEP", 8, true);
+    // Eight digits and the hyphen.
+    edCEP = caixaPix(grupoPix, "edCEP", 9, true);
     auto* fp = new QFormLayout(grupoPix);
     fp->addRow(QStringLiteral("Chave Pix"), chavepix);
     fp->addRow(QStringLiteral("Nome do Recebedor"), edNomeRecebedor);
@@ -55,7 +58,12 @@ TformCarnes::TformCarnes(QWidget* pai) : TformDialogoBase(QStringLiteral("formCa
     fp->addRow(QStringLiteral("UF"), edUF);
     fp->addRow(QStringLiteral("CEP"), edCEP);
     grupoPix->hide();
-    connect(chavepix, &QLineEdit::editingFinished, this, [this] { carneSalvarDadosPix(dadosPixDigitados()); });
+    // Whichever box is left last, the five are stored: the key once its kind is known.
+    connect(chavepix, &QLineEdit::editingFinished, this, [this] {
+        if (confirmarChavePix()) salvarDadosPix();
+    });
+    for (QLineEdit* e : {edNomeRecebedor, edCidade, edUF, edCEP})
+        connect(e, &QLineEdit::editingFinished, this, [this] { salvarDadosPix(); });
 
     auto* barra = new QMenuBar(this);
     QMenu* config = barra->addMenu(QStringLiteral("Configurações"));
@@ -108,7 +116,7 @@ bool TformCarnes::carregar()
         }
     }
     const DadosPixCarne d = carneCarregarDadosPix();
-    chavepix->setText(d.chave);
+    chavepix->setText(chavePixParaExibir(d.chave));
     edNomeRecebedor->setText(d.nome);
     edCidade->setText(d.cidade);
     edUF->setText(d.uf);
@@ -121,6 +129,31 @@ void TformCarnes::definirModelo(ModeloDocumento m) { cbModelo->setCurrentIndex(s
 DadosPixCarne TformCarnes::dadosPixDigitados() const
 {
     return {chavepix->text(), edNomeRecebedor->text(), edCidade->text(), edUF->text(), edCEP->text()};
+}
+
+bool TformCarnes::confirmarChavePix()
+{
+    const ChavePixDigitada c = lerChavePixDigitada(chavepix->text());
+    if (c.tipo == TipoChavePix::Invalida) {
+        mensagens().avisar(c.mensagem);
+        return false;
+    }
+    if (c.tipo != TipoChavePix::CPFouTelefone) return true;
+    const QString telefone = QStringLiteral("+55") + c.chave;
+    const QString cpf = formatarCNPJCPF(c.chave);
+    // The box then holds the chosen kind's own form, which reads back without asking again.
+    const bool ehTelefone = mensagens().confirmar(
+        QStringLiteral("A chave Pix ") + c.chave + QStringLiteral(" pode ser um CPF ou um número de celular.\r\r") +
+        QStringLiteral("Ela é um telefone (") + telefone + QStringLiteral(")?\r\rResponda Não se ela é o CPF ") + cpf +
+        QStringLiteral("."));
+    chavepix->setText(ehTelefone ? telefone : cpf);
+    return true;
+}
+
+void TformCarnes::salvarDadosPix()
+{
+    // Settings errors are not the user's to handle here; a key in doubt is asked for when left.
+    carneSalvarDadosPix(dadosPixDigitados());
 }
 
 void TformCarnes::mostrarConfiguracaoPix()
@@ -137,12 +170,18 @@ bool TformCarnes::prepararDocumento(RelatorioPronto* r)
     QList<QVariantMap> linhas = m_linhas;
     QString erro;
     if (modelo == ModeloDocumento::CarnePix) {
-        const DadosPixCarne d = dadosPixDigitados();
+        DadosPixCarne d = dadosPixDigitados();
         if (!d.completo()) {
             mensagens().avisar(QStringLiteral("Configure os dados do seu Pix."));
             mostrarConfiguracaoPix();
             return false;
         }
+        if (!confirmarChavePix()) {
+            mostrarConfiguracaoPix();
+            chavepix->setFocus();
+            return false;
+        }
+        d = dadosPixDigitados();
         carneSalvarDadosPix(d);
         if (!funcaoCarnePix(&linhas, d, &erro)) {
             mensagens().erro(erro);

@@ -53,6 +53,11 @@ public:
     // "Alterar Logo...": a JPEG picture copied over logo.jpg beside the program.
     void alterarLogo(const QString& arquivo);
     DadosPixCarne dadosPixDigitados() const;
+    // The key typed: false (told) when it is no key; 11 digits that may be a CPF or a phone are
+    // asked for, and the box gets the chosen kind's form.
+    bool confirmarChavePix();
+    // Stores the five boxes (carneSalvarDadosPix).
+    void salvarDadosPix();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -300,7 +300,7 @@ void TformFiados::btnSalvarClick()
     }
     QString erro;
     if (modoPagamentoFiado(e.descricao)) {
-        const double credito = arredondarDinheiro(localeBR().toDouble(e.credito.trimmed()));
+        const double credito = arredondarDinheiro(moedaDigitada(e.credito).value_or(0));
         const double saldo = arredondarDinheiro(totaldebito - totalcredito);
         if (credito > saldo && !dinheiroIgual(credito, saldo) &&
             mensagens().confirmar(textoPagamentoSuperior(saldo, credito))) {

@@ -60,14 +60,7 @@ QLabel* rotuloAcao(const QString& texto, QWidget* pai, std::function<void()> aca
 }
 
 // A money or quantity box's value; nothing for a text that is not a number.
-std::optional<double> lerValor(const QLineEdit* e)
-{
-    try {
-        return moedaParaFloat(e->text().trimmed());
-    } catch (const ErroConversao&) {
-        return std::nullopt;
-    }
-}
+std::optional<double> lerValor(const QLineEdit* e) { return moedaDigitada(e->text()); }
 
 QString textoValor(double v) { return localeBR().toString(arredondarDinheiro(v), 'f', 2); }
 

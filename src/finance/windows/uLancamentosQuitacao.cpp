@@ -205,13 +205,13 @@ void TformLancamentosQuitacao::confirmar()
         edValor->setFocus();
         return;
     }
-    bool ok = false;
-    const double valor = localeBR().toDouble(texto, &ok);
-    if (!ok) {
+    const std::optional<double> lido = moedaDigitada(texto);
+    if (!lido) {
         mensagens().avisar(QStringLiteral("'") + texto + QStringLiteral("' não é um valor válido."));
         edValor->setFocus();
         return;
     }
+    const double valor = *lido;
     QString erro;
     const QString novo = gravarQuitacao(id, valor, edForma->currentText().trimmed().toUpper(), caixaid, &erro);
     if (novo.isEmpty()) {

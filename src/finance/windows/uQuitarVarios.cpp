@@ -340,7 +340,7 @@ void TformQuitarVarios::btnSalvarClick()
     PedidoQuitarVarios p;
     p.pessoaId = pessoaid;
     p.operacaodestino = operacaodestino;
-    p.valor = arredondarDinheiro(localeBR().toDouble(edValorRecebido->text().trimmed()));
+    p.valor = arredondarDinheiro(moedaDigitada(edValorRecebido->text()).value_or(0));
     p.formaPagamento = edForma->currentText().trimmed();
     p.categoria = edCategoria->currentText().trimmed();
     p.emissao = m_emissao;

@@ -155,9 +155,7 @@ void TformRecibo::carregarValorExtenso()
         valorextenso->setText(QStringLiteral("zero"));
         return;
     }
-    bool ok = false;
-    const double v = localeBR().toDouble(t, &ok);
-    if (ok) valorextenso->setText(funcaoMoedaExtenso(v));
+    if (const std::optional<double> v = moedaDigitada(t)) valorextenso->setText(funcaoMoedaExtenso(*v));
 }
 
 QString TformRecibo::textoTermico(int colunas) const
@@ -197,9 +195,7 @@ bool TformRecibo::montarA4(RelatorioPronto* r, QString* erro) const
 
 void TformRecibo::imprimir()
 {
-    bool ok = false;
-    const double v = localeBR().toDouble(valor->text().trimmed(), &ok);
-    if (ok) valor->setText(localeBR().toString(v, 'f', 2));
+    if (const std::optional<double> v = moedaDigitada(valor->text())) valor->setText(localeBR().toString(*v, 'f', 2));
     carregarValorExtenso();
     if (tipoimpressora->currentIndex() == kTermica && ganchos().financeiro.imprimirTexto.definido()) {
         const int colunas = lerINIInteger(QStringLiteral("ImpressoraTermicaPadraoreceber"), QStringLiteral("TamanhoColuna"),

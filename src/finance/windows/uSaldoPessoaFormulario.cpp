@@ -158,9 +158,7 @@ bool TformSaldoPessoaFormulario::aoMostrar()
 void TformSaldoPessoaFormulario::atualizarRestante()
 {
     if (edValor->text().isEmpty()) return;
-    bool ok = false;
-    double v = localeBR().toDouble(edValor->text(), &ok);
-    if (!ok) v = 0;
+    const double v = moedaDigitada(edValor->text()).value_or(0);
     const double resto = saldoRestanteDoModo(funcaoForm, m_saldo, v);
     lbSaldoRestante->setText(QStringLiteral("Saldo Restante: ") + floatParaMoeda(resto));
     lbSaldoRestante->setStyleSheet(resto > 0 ? QStringLiteral("color: green") : QStringLiteral("color: red"));

@@ -55,15 +55,13 @@ void TformTefValor::confirmar()
         edValor->setFocus();
         return;
     }
-    bool ok = false;
-    QString normal = texto;
-    const double v = normal.remove(QLatin1Char('+')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) {
+    const std::optional<double> v = moedaDigitada(texto);
+    if (!v) {
         mensagens().avisar(QStringLiteral("Digite um valor válido\r\r") + texto);
         edValor->setFocus();
         return;
     }
-    valorDigitado = arredondarDinheiro(v);
+    valorDigitado = arredondarDinheiro(*v);
     const double limite = arredondarDinheiro(restante + kToleranciaTEF);
     if (valorDigitado > limite || dinheiroIgual(valorDigitado, limite)) {
         mensagens().avisar(QStringLiteral("O valor restante é ") + floatParaMoeda(restante));

@@ -130,6 +130,8 @@ TEST_F(LoginNuvem, CadaRecusaDoLoginTemSuaMensagemENadaESalvo)
     } casos[] = {
         {"e-mail vazio", "   ", "segredo1", {}, false, Tipo::Avisar, {"Informe o email..."}, Campo::Email, false},
         {"senha vazia", "dono@loja.com", "", {}, false, Tipo::Avisar, {"Informe a senha..."}, Campo::Senha, false},
+        {"e-mail com erro de digitação", "nao-e-email", "segredo1", {}, false, Tipo::Avisar,
+         {"O email digitado não é um e-mail válido!"}, Campo::Email, true},
         {"sem conta", "ninguem@loja.com", "segredo1", {}, false, Tipo::Avisar,
          {"O email ninguem@loja.com não está cadastrado ainda!", "clique \"Criar Conta\""}, Campo::Email, true},
         {"senha errada", "dono@loja.com", "errada1", {}, false, Tipo::Avisar,
@@ -151,7 +153,7 @@ TEST_F(LoginNuvem, CadaRecusaDoLoginTemSuaMensagemENadaESalvo)
          {"Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.", "passou do limite de 1 MB"}, Campo::Nenhum, true},
         {"erro longo sem código conhecido", "dono@loja.com", "segredo1",
          {{"rota", "signInWithPassword"}, {"erro", "OPERATION_NOT_ALLOWED : " + QString(300 * 1024, 'y')}}, false,
-         Tipo::Erro, {"Ocorreu um erro desconhecido.", "OPERATION_NOT_ALLOWED", "… (resposta de"}, Campo::Nenhum, true},
+         Tipo::Erro, {"Ocorreu um erro desconhecido.", "OPERATION_NOT_ALLOWED"}, Campo::Nenhum, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -169,6 +171,9 @@ TEST_F(LoginNuvem, CadaRecusaDoLoginTemSuaMensagemENadaESalvo)
         for (const QString& t : c.trechos)
             EXPECT_TRUE(msgs->registros().last().texto.contains(t)) << t.toStdString();
         EXPECT_LT(msgs->registros().last().texto.size(), 1000);
+        // No message shows the service's answer itself.
+        for (const char* bruto : {"{", "\"error\"", "yyyy", "Password sign-in is disabled"})
+            EXPECT_FALSE(msgs->registros().last().texto.contains(QLatin1String(bruto))) << bruto;
         EXPECT_EQ(r.foco, c.foco);
         EXPECT_FALSE(r.fechar);
         EXPECT_EQ(peer.contagem("signInWithPassword") - pedidos, c.pediu && !c.semRede ? 1 : 0);
@@ -329,7 +334,7 @@ TEST_P(LoginNuvemModos, CadaRespostaTemSuaMensagemEFocoENaoTocaASessao)
         {"idToken nulo no login", Acao::Entrar, "dono@loja.com", "segredo1",
          {{"rota", "signInWithPassword"}, {"status", 200},
           {"corpoBruto", R"({"kind": "x", "localId": "abc", "idToken": null, "refreshToken": "R-SECRETO"})"}},
-         Tipo::Erro, {"Ocorreu um erro desconhecido.", "(omitido)"}, Campo::Nenhum},
+         Tipo::Erro, {"Ocorreu um erro desconhecido.", "HTTP 200"}, Campo::Nenhum},
         {"senha fraca para o serviço", Acao::Criar, "nova@loja.com", "123456",
          {{"rota", "signUp"}, {"erro", "WEAK_PASSWORD : Password should be at least 6 characters"}}, Tipo::Avisar,
          {"A senha digitada é fraca demais"}, Campo::Senha},
@@ -363,6 +368,7 @@ TEST_P(LoginNuvemModos, CadaRespostaTemSuaMensagemEFocoENaoTocaASessao)
         const QString texto = msgs->registros().last().texto;
         for (const QString& t : c.trechos) EXPECT_TRUE(texto.contains(t)) << texto.toStdString();
         EXPECT_FALSE(texto.contains("R-SECRETO"));
+        EXPECT_FALSE(texto.contains("localId") || texto.contains("idToken")) << texto.toStdString();
         EXPECT_EQ(r.foco, c.foco);
         EXPECT_FALSE(r.fechar);
         EXPECT_EQ(conexoes, 0);

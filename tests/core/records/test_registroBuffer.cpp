@@ -1,3 +1,4 @@
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/text/funcaoDatas.h"
 #include "core/records/registroBuffer.h"
 #include "support/tabelasDeTeste.h"
@@ -5,6 +6,8 @@
 #include "support/bancoTeste.h"
 
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace {
 class Registro : public BancoEmbutidoFixture
@@ -108,4 +111,32 @@ TEST_F(Registro, LinhaRemovidaDuranteEdicao)
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(r.estado(), RegistroBuffer::Estado::Editando);
     EXPECT_TRUE(linha("c1").isEmpty());
+}
+
+// A number past its column is refused before anything is written, with a message for the
+// user; a value that fits, the largest included, is stored as it was given.
+TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
+{
+    criarTabelasTeste(banco(), {"itensprecos"});
+    registrarTamanhoColunasSchema();
+    for (const QVariant& v : {QVariant(1e17), QVariant(std::nan("")), QVariant(QString("12345678901234567890123456")),
+                              QVariant(QString("doze"))}) {
+        SCOPED_TRACE(v.toString().toStdString());
+        RegistroBuffer r("itensprecos");
+        ASSERT_TRUE(r.abrirParaEdicao(banco(), "p1", {}));
+        r.definir("venda", v);
+        QString erro;
+        EXPECT_FALSE(r.gravar(banco(), &erro));
+        EXPECT_TRUE(erro.contains(u"\"venda\"")) << erro.toStdString();
+        EXPECT_EQ(r.estado(), RegistroBuffer::Estado::Inserindo);
+        EXPECT_TRUE(linhaSQL(banco(), "itensprecos", "p1").isEmpty());
+    }
+    RegistroBuffer r("itensprecos");
+    ASSERT_TRUE(r.abrirParaEdicao(banco(), "p1", {}));
+    r.definir("venda", 9999999999999.99);
+    QString erro;
+    ASSERT_TRUE(r.gravar(banco(), &erro)) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(linhaSQL(banco(), "itensprecos", "p1").value("venda").toDouble(), 9999999999999.99);
+    definirFonteTamanhoColunas({});
+    definirFonteTiposColunas({});
 }

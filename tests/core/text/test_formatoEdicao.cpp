@@ -4,8 +4,9 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
-// Masks fill as far as there are digits, drop what is not a digit and what is beyond the mask;
-// CPF or CNPJ switches at the 12th digit, the phone at the 11th.
+// Masks fill as far as there are digits, drop what is not a digit and what is beyond the mask
+// (a CNPJ keeps its letters, in capitals); CPF or CNPJ switches at the 12th character or the
+// first letter, the phone at the 11th digit.
 TEST(FormatoEdicao, MascarasBrasileiras)
 {
     const struct
@@ -20,6 +21,10 @@ TEST(FormatoEdicao, MascarasBrasileiras)
         {Mascara::CNPJ, "11222333000144", "11.222.333/0001-44"},
         {Mascara::CPFouCNPJ, "12345678901", "123.456.789-01"},
         {Mascara::CPFouCNPJ, "112223330001", "11.222.333/0001"},
+        {Mascara::CPFouCNPJ, "12abc34501de35", "12.ABC.345/01DE-35"},
+        {Mascara::CPFouCNPJ, "12A", "12.A"},
+        {Mascara::CNPJ, "12.ABC.345/01DE-35", "12.ABC.345/01DE-35"},
+        {Mascara::CPF, "5299822472A", "529.982.247-2"},
         {Mascara::CEP, "12.345-678", "12345-678"},
         {Mascara::CEP, "a1b2", "12"},
         {Mascara::Telefone, "1133334444", "(11) 3333-4444"},
@@ -30,6 +35,8 @@ TEST(FormatoEdicao, MascarasBrasileiras)
     for (const auto& c : casos) EXPECT_EQ(aplicarMascara(c.mascara, c.entrada), c.esperado) << c.entrada;
     // Masked fields store the digits.
     EXPECT_EQ(valorDoTexto(FormatoEdicao::Texto, Mascara::CEP, "12345-678")->toString(), "12345678");
+    EXPECT_EQ(valorDoTexto(FormatoEdicao::Texto, Mascara::CPFouCNPJ, "12.abc.345/01de-35")->toString(), "12ABC34501DE35");
+    EXPECT_EQ(textoDoValor(FormatoEdicao::Texto, Mascara::CPFouCNPJ, "12ABC34501DE35"), "12.ABC.345/01DE-35");
 }
 
 // Stored values in the fields and typed texts back: money and quantities rounded once to their

@@ -36,6 +36,12 @@ TEST(CNPJCPF, DigitosVerificadores)
         {"1122233300018", false, false},
         {"112223330001810", false, false},
         {"", false, false},
+        // alphanumeric: letters weigh their code - 48; the check digits stay digits
+        {"12ABC34501DE35", false, true},
+        {"12ABC34501DE36", false, false},
+        {"12ABD34501DE35", false, false},
+        {"12abc34501de35", false, false}, // capitals only: the caller raises them
+        {"12ABC34501D3E5", false, false},
         {"\u0665\u0662\u0669\u0669\u0668\u0662\u0662\u0664\u0667\u0662\u0665", false, false}, // other digit script
     };
     for (const auto& c : casos) {
@@ -57,7 +63,9 @@ TEST(CNPJCPF, Mascara)
         {"529.982.247-25", "529.982.247-25"},
         {"11222333000182", "11.222.333/0001-82"}, // the mask does not check
         {"1234", "1234"},
-        {"A1B2", "12"},
+        {"A1B2", "A1B2"}, // letters are never dropped
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {"12.abc.345/01de-35", "12.ABC.345/01DE-35"},
         {"", ""},
         {"1122233300018", "1122233300018"},
     };
@@ -84,6 +92,10 @@ TEST(CNPJCPF, TipoDoDocumentoDigitado)
         {"529.982.247-26", TipoDocumento::Invalido},
         {"529x982.247-25", TipoDocumento::Invalido},
         {"CPF 52998224725", TipoDocumento::Invalido},
+        {"12.ABC.345/01DE-35", TipoDocumento::CNPJ},
+        {"12abc34501de35", TipoDocumento::CNPJ},
+        {"12.ABC.345/01DE-53", TipoDocumento::Invalido},
+        {"5299822472B", TipoDocumento::Invalido},
     };
     for (const auto& c : casos) EXPECT_EQ(tipoDocumento(c.texto), c.tipo) << c.texto;
 }

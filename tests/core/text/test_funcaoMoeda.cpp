@@ -1,11 +1,14 @@
 #include "core/erros.h"
+#include "core/text/formatoEdicao.h"
 #include "core/text/formatoRegional.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoQuebraLinha.h"
 
 #include <QLocale>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -74,9 +77,38 @@ TEST(MoedaParaFloat, LeDinheiroENumerosDigitados)
         EXPECT_DOUBLE_EQ(moedaParaFloat(floatParaMoeda(v)), v);
 }
 
+// Every text a money display writes reads back as its value, grouped or not: the boxes show
+// amounts with these and read what the user leaves in them with the one reading routine.
+TEST(MoedaParaFloat, TextoDeCadaExibicaoEhLidoDeVolta)
+{
+    const std::pair<const char*, std::function<QString(double)>> exibicoes[] = {
+        {"floatParaMoeda", [](double v) { return floatParaMoeda(v); }},
+        {"textoMoedaRegional", [](double v) { return textoMoedaRegional(v); }},
+        {"numeroMoedaRegional", [](double v) { return numeroMoedaRegional(v); }},
+        {"textoDoValor", [](double v) { return textoDoValor(FormatoEdicao::Moeda, Mascara::Nenhuma, v); }},
+        {"regional", [](double v) { return localeBR().toString(v, 'f', 2); }},
+    };
+    for (const double v : {0.01, 0.1, 1.0, 9.99, 999.99, 1000.0, 2400.0, 12345.67, 100000.0, 999999.99, -1234.5}) {
+        for (const auto& [nome, exibir] : exibicoes) {
+            const QString t = exibir(v);
+            SCOPED_TRACE(std::string(nome) + " " + t.toStdString());
+            EXPECT_DOUBLE_EQ(moedaParaFloat(t), v);
+            ASSERT_TRUE(moedaDigitada(t).has_value());
+            EXPECT_DOUBLE_EQ(*moedaDigitada(t), v);
+            EXPECT_DOUBLE_EQ(valorDoTexto(FormatoEdicao::Moeda, Mascara::Nenhuma, t)->toDouble(), v);
+        }
+    }
+    // Several points and no comma group thousands; a single one is still the keypad's comma.
+    EXPECT_DOUBLE_EQ(moedaParaFloat("1.234.567"), 1234567);
+    EXPECT_DOUBLE_EQ(moedaParaFloat("2.5"), 2.5);
+    EXPECT_FALSE(moedaDigitada("1e5").has_value());
+}
+
 TEST(MoedaParaFloat, TextoQueNaoEhNumeroLevantaErro)
 {
-    for (const char* t : {"1.234,56", "abc", "R$", "12,5,0", "nan", "inf", "1e999", "12 50",
+    for (const char* t : {"abc", "R$", "12,5,0", "nan", "inf", "1e999", "12 50",
+                          // thousands grouped three by three, before the comma only
+                          "1.23,4", "12.34,5", "1.2345,00", "1,234.56", "12,5.0", "1.234.5", ".1.234,00",
                           // a mark inside the amount does not join its digits
                           "12r50", "1R$2", "12R,5",
                           // no exponent: "1e5" is not an amount anyone types

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/funcaoImprimirRelatorio.h"
@@ -96,6 +97,32 @@ TEST_F(GerarJanelas, SerieDe100EmTresECancelamento)
     g.btnCancelarTudo->click();
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(contar("\"origemid\" = ? AND \"status\" = -1 AND \"sincronizado\" = 0", {g.origemid}), 3);
+}
+
+// An instalment value typed as the boxes show amounts, thousands grouped or not, makes a total
+// that the window reads back: leaving the total gives the same instalment, and the series is
+// written with it ("2.400,00" in the total once stopped every series from R$ 1.000,00).
+TEST_F(GerarJanelas, ValorDaParcelaComMilharesVoltaDoTotal)
+{
+    for (const char* texto : {"0,01", "999,99", "1.000,00", "1000,00", "2.400,00", "12.345,67", "999.999,99"}) {
+        SCOPED_TRACE(texto);
+        const double valor = moedaParaFloat(texto);
+        TformLancamentosGerar g;
+        g.caixaid = "C1";
+        g.pessoaid = "P1";
+        ativarJanela(&g);
+        preencher(g);
+        g.edValorParcela->clear();
+        digitarTexto(g.edValorParcela, texto);
+        EXPECT_DOUBLE_EQ(moedaParaFloat(g.edValorTotal->text()), arredondarDinheiro(valor * 3));
+        emit g.edValorTotal->editingFinished();
+        EXPECT_DOUBLE_EQ(moedaParaFloat(g.edValorParcela->text()), valor);
+        g.btnContinuar->click();
+        ASSERT_TRUE(g.confirmarGeracao());
+        const QList<QVariantMap> r = linhas(consultaParcelasSerie(g.origemid));
+        ASSERT_EQ(r.size(), 3);
+        for (const QVariantMap& l : r) EXPECT_DOUBLE_EQ(l.value("valor").toDouble(), valor);
+    }
 }
 
 TEST_F(GerarJanelas, ReceberSemPessoaPerguntaAntes)

@@ -93,6 +93,27 @@ TEST_F(LancamentosJanelas, QuitacaoComPercentualEDepoisORestante)
     EXPECT_FALSE(lancamentoVerificarQuitacao(nullptr, "r1", kOperacaoCredito, 80));
 }
 
+// The settled amount is read as the boxes show amounts, thousands grouped or not.
+TEST_F(LancamentosJanelas, QuitacaoComValorAgrupado)
+{
+    administrador();
+    SessaoGlobal.caixaId = "C1";
+    entrada("r2", {{"operacao", kOperacaoReceber}, {"valor", 2400.0}, {"pessoaid", "P1"}});
+    double quitado = 0;
+    for (const auto& [texto, valor] : {std::pair{"1.000,00", 1000.0}, std::pair{"R$ 1.234,56", 1234.56},
+                                       std::pair{"165.44", 165.44}}) {
+        SCOPED_TRACE(texto);
+        TformLancamentosQuitacao q;
+        q.id = "r2";
+        ativarJanela(&q);
+        q.edValor->setText(texto);
+        teclaJanela(&q, Qt::Key_F4);
+        EXPECT_FALSE(q.isVisible());
+        quitado += valor;
+        EXPECT_DOUBLE_EQ(*valorQuitado("r2"), quitado);
+    }
+}
+
 TEST_F(LancamentosJanelas, ReciboDeUmLancamentoEEmBranco)
 {
     entrada("c1", {{"valor", 1500.0}, {"pessoaid", "P1"}, {"formadepagamento", "PIX"},
@@ -186,6 +207,61 @@ QString campoPix(QString texto, std::initializer_list<const char*> caminho)
     }
     return texto;
 }
+}
+
+// The receiver's five values are stored whichever box is left last; the postal code whole; a
+// key of 11 digits that may be a CPF or a phone is asked for and stored as the kind chosen; a
+// CPF with wrong check digits is refused and the stored key kept.
+TEST_F(LancamentosJanelas, CarnePixGuardaOsDadosDeCadaCaixaDeixada)
+{
+    TformCarnes c;
+    ASSERT_TRUE(c.carregar());
+    const auto deixar = [](QLineEdit* e, const QString& texto) {
+        e->setText(texto);
+        emit e->editingFinished();
+    };
+    deixar(c.chavepix, "loja@exemplo.com.br");
+    deixar(c.edNomeRecebedor, "padaria pão quente");
+    deixar(c.edCidade, "são paulo");
+    deixar(c.edUF, "sp");
+    deixar(c.edCEP, "12245-000");
+    DadosPixCarne d = carneCarregarDadosPix();
+    EXPECT_EQ(d.chave, "loja@exemplo.com.br");
+    EXPECT_EQ(d.nome, "PADARIA PÃO QUENTE");
+    EXPECT_EQ(d.cidade, "SÃO PAULO");
+    EXPECT_EQ(d.uf, "SP");
+    EXPECT_EQ(d.cep, "12245-000");
+    for (const char* cep : {"12245000", " 12245-000 "}) {
+        deixar(c.edCEP, cep);
+        EXPECT_EQ(carneCarregarDadosPix().cep, "12245-000") << cep;
+    }
+
+    const struct
+    {
+        const char* digitada;
+        bool ehTelefone;
+        const char* naCaixa;
+        const char* guardada;
+    } ambiguas[] = {{"11978128657", true, "+5511978128657", "+5511978128657"},
+                    {"11978128657", false, "119.781.286-57", "11978128657"}};
+    for (const auto& a : ambiguas) {
+        msgs->esperar(Tipo::Confirmar, "pode ser um CPF ou um número de celular", a.ehTelefone);
+        deixar(c.chavepix, a.digitada);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(c.chavepix->text(), a.naCaixa);
+        EXPECT_EQ(carneCarregarDadosPix().chave, a.guardada);
+    }
+    msgs->esperar(Tipo::Avisar, "dígitos verificadores do CPF");
+    deixar(c.chavepix, "123.456.789-00");
+    deixar(c.edCidade, "CAMPINAS");
+    d = carneCarregarDadosPix();
+    EXPECT_EQ(d.chave, "11978128657");
+    EXPECT_EQ(d.cidade, "CAMPINAS");
+
+    TformCarnes outra;
+    ASSERT_TRUE(outra.carregar());
+    EXPECT_EQ(outra.chavepix->text(), "119.781.286-57");
+    EXPECT_EQ(outra.edCEP->text(), "12245-000");
 }
 
 TEST_F(LancamentosJanelas, CarnePixUmCodigoPorParcelaNoPDF)

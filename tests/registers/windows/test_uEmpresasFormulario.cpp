@@ -206,3 +206,49 @@ TEST_F(EmpresasJanelas, CnpjConferido)
     EXPECT_TRUE(f.salvar());
     EXPECT_EQ(valor("SELECT \"docfin\" FROM \"empresas\" WHERE \"id\" = 'N2'").toString(), "11222333000181");
 }
+
+// The document field takes an alphanumeric CNPJ as it takes a numeric one: masked as typed,
+// stored with its letters, shown again masked; wrong check digits are refused.
+TEST_F(EmpresasJanelas, CNPJAlfanumericoGuardadoComAsLetras)
+{
+    const struct
+    {
+        const char* digitado;
+        const char* naCaixa;
+        const char* guardado; // nullptr: refused
+    } casos[] = {
+        {"12.abc.345/01de-35", "12.ABC.345/01DE-35", "12ABC34501DE35"},
+        {"12ABC34501DE35", "12.ABC.345/01DE-35", "12ABC34501DE35"},
+        {"11222333000181", "11.222.333/0001-81", "11222333000181"},
+        {"12.ABC.345/01DE-36", "12.ABC.345/01DE-36", nullptr},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const QString id = QString("D%1").arg(++n);
+        {
+            TformEmpresasFormulario f;
+            f.id = id;
+            ativarJanela(&f);
+            digitar(f, "descricao", "padaria");
+            digitar(f, "nome", "padaria ltda");
+            digitar(f, "docfin", c.digitado);
+            EXPECT_EQ(f.controle<QLineEdit>("docfin")->text(), c.naCaixa);
+            if (!c.guardado) msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "CNPJ ou CPF inválidos");
+            teclaJanela(&f, Qt::Key_F4);
+            msgs->verificarConsumidas();
+            EXPECT_EQ(f.isVisible(), c.guardado == nullptr);
+            if (f.isVisible()) f.reject();
+        }
+        if (!c.guardado) {
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM \"empresas\" WHERE \"id\" = '" + id + "'").toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(valor("SELECT \"docfin\" FROM \"empresas\" WHERE \"id\" = '" + id + "'").toString(), c.guardado);
+        TformEmpresasFormulario f;
+        f.id = id;
+        ativarJanela(&f);
+        EXPECT_EQ(f.controle<QLineEdit>("docfin")->text(), c.naCaixa);
+        f.reject();
+    }
+}

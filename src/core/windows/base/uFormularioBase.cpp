@@ -56,7 +56,9 @@ QValidator* validadorDe(FormatoEdicao f, QObject* pai)
     case FormatoEdicao::Inteiro:
         return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}")), pai);
     case FormatoEdicao::Moeda:
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,13}([,.]\\d{0,2})?")), pai);
+        // Also as the regional display writes it, thousands grouped ("1.234,56").
+        return new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?(\\d{0,13}([,.]\\d{0,2})?|\\d{1,3}(\\.\\d{3}){1,4}(,\\d{0,2})?)")), pai);
     case FormatoEdicao::Quantidade:
         return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}([,.]\\d{0,3})?")), pai);
     default: return nullptr;
@@ -178,6 +180,13 @@ bool TformFormularioBase::validarCampos()
             mensagens().avisar(d.rotulo.isEmpty()
                                    ? QStringLiteral("O valor digitado não é um número válido.")
                                    : QStringLiteral("O valor de \"%1\" não é um número válido.").arg(d.rotulo));
+            mostrarCampo(c.controle);
+            return false;
+        }
+        if (const QString p = problemaValorColuna(c.alvo->tabela(), d.coluna, c.alvo->valor(d.coluna),
+                                                  d.rotulo.isEmpty() ? d.coluna : d.rotulo);
+            !p.isEmpty()) {
+            mensagens().avisar(p);
             mostrarCampo(c.controle);
             return false;
         }

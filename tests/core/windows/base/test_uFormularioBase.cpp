@@ -456,6 +456,41 @@ TEST_F(JanelasBase, KitGuardaEscolhaMenosUmERecusaNumeroIncompleto)
     f.reject();
 }
 
+// A number past its column (the type from the lookup given at start-up) is refused at the save
+// with its field named and focused; the largest value that fits is stored.
+TEST_F(JanelasBase, KitRecusaNumeroForaDaColuna)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"operacao\" integer, "
+                       "\"quantidade\" decimal(15,3), \"dataupdate\" timestamp, \"sincronizado\" integer)"));
+    definirFonteTiposColunas([](const QString& t, const QString& c) {
+        return t == "movs" && c == "quantidade" ? QStringLiteral("decimal(15,3)") : QString();
+    });
+    {
+        TformTesteEscolhas f;
+        f.id = "m2";
+        ativarJanela(&f);
+        botaoDoValor(f.grupo("operacao"), 1)->click();
+        auto* quantidade = f.controle<QLineEdit>("quantidade");
+        for (const char* fora : {"1000000000000", "-1000000000000", "12345678901234567890123456"}) {
+            SCOPED_TRACE(fora);
+            quantidade->setText(QString::fromLatin1(fora));
+            msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Quantidade\" está fora do limite permitido");
+            teclaJanela(&f, Qt::Key_F4);
+            msgs->verificarConsumidas();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), quantidade);
+        }
+        quantidade->setText("999999999999,999");
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_FALSE(f.isVisible());
+    }
+    definirFonteTiposColunas({});
+    ASSERT_TRUE(q.exec("SELECT \"quantidade\" FROM \"movs\" WHERE \"id\" = 'm2'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 999999999999.999);
+}
+
 // Order, widths and hidden columns of a grid come back when the window opens again; a
 // corrupt layout file leaves the design layout. Title clicks sort up, then down, on the rows
 // in memory and go to the first row.
