@@ -63,10 +63,7 @@ QString gerarTextoRecibo(int colunas, const DadosRecibo& d)
     colunas = std::max(colunas, 10);
     QStringList linhas;
     // Wrapped at blanks; a centred text has each of its lines centred.
-    auto centro = [&](const QString& t) {
-        for (const QString& l : quebrarLinhaPalavras(colunas, t).split(QStringLiteral("\r\n")))
-            linhas << centralizarTexto(colunas, l, QStringLiteral(" "));
-    };
+    auto centro = [&](const QString& t) { linhas << centralizarLinhas(colunas, quebrarLinhaPalavras(colunas, t)); };
     auto corrido = [&](const QString& t) { linhas << quebrarLinhaPalavras(colunas, t); };
     const QString traco = repetirTexto(colunas, QStringLiteral("-"));
     const QVariantMap& e = d.empresa;

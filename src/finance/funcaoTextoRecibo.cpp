@@ -23,11 +23,7 @@ QString gerarTextoRecibo(const QSqlDatabase& db, const DadosReciboPagamento& r, 
     const auto c = [&e](const char* campo) { return e.value(QLatin1String(campo)).toString(); };
     const QString branco = QStringLiteral(" ");
     // Wrapped at blanks, each line centred on its own.
-    const auto centrada = [W, &branco](const QString& t) {
-        QStringList linhas = quebrarLinhaPalavras(W - 1, t).split(QStringLiteral("\r\n"));
-        for (QString& l : linhas) l = centralizarTexto(W, l, branco);
-        return linhas.join(QStringLiteral("\r\n"));
-    };
+    const auto centrada = [W](const QString& t) { return centralizarLinhas(W, quebrarLinhaPalavras(W - 1, t)); };
     const auto quebrada = [W](const QString& t) { return quebrarLinhaPalavras(W - 1, t); };
     const QString tracos = repetirTexto(W, QStringLiteral("-"));
     const QDateTime quando = agora.isValid() ? agora : QDateTime::currentDateTime();

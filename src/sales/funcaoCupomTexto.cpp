@@ -60,12 +60,7 @@ public:
     void linha(const QString& t) { m_partes << t; }
     void quebrada(const QString& t) { linha(quebrarLinhaPalavras(W, t)); }
     // Each wrapped line centred on its own.
-    void centrada(const QString& t)
-    {
-        QStringList linhas = quebrarLinhaPalavras(W, t).split(kFimLinha);
-        for (QString& l : linhas) l = centralizarTexto(W, l, QStringLiteral(" "));
-        linha(linhas.join(kFimLinha));
-    }
+    void centrada(const QString& t) { linha(centralizarLinhas(W, quebrarLinhaPalavras(W, t))); }
     void tracos() { linha(repetirTexto(W, QStringLiteral("-"))); }
     // A label and a value that ends in column W, with a blank at least between them; a label
     // too long for that wraps and the value stands right-aligned on a line of its own.

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -67,6 +69,13 @@ bool filaParada(const QString& fila)
 }
 }
 
+namespace {
+// A job that reached the printer before this test program started is another program's: it is
+// not read (over a whole run a queue's folder holds many jobs, each read would cost a
+// conversion).
+const QDateTime kInicioDoPrograma = QDateTime::currentDateTime().addSecs(-2);
+}
+
 QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcador, int quantos, QStringList* arquivos)
 {
     const QString pasta = filasImpressaoTeste().value(fila);
@@ -84,6 +93,10 @@ QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcad
         if (arquivos) arquivos->clear();
         for (const QString& arquivo : trabalhosImpressao(pasta)) {
             if (!lidos.contains(arquivo)) {
+                if (QFileInfo(arquivo).lastModified() < kInicioDoPrograma) {
+                    lidos.insert(arquivo, QString());
+                    continue;
+                }
                 const QString t = textoTrabalhoImpressao(arquivo);
                 if (t.isEmpty()) continue; // read again on the next pass
                 lidos.insert(arquivo, t);

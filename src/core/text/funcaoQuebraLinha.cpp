@@ -77,6 +77,13 @@ QString centralizarTexto(int largura, const QString& texto, const QString& preen
     return lado + texto + lado;
 }
 
+QString centralizarLinhas(int largura, const QString& texto)
+{
+    QStringList linhas = texto.split(quebra);
+    for (QString& l : linhas) l = centralizarTexto(largura, l, QStringLiteral(" "));
+    return linhas.join(quebra);
+}
+
 QString repetirTexto(int quantidade, const QString& texto)
 {
     return quantidade <= 0 ? QString() : texto.repeated(quantidade);

@@ -25,5 +25,7 @@ QString completarEspacos(int largura, const QString& texto, bool direita);
 // The text with (largura - length) / 2 copies of preenchimento on each side; a text as long as
 // largura or longer comes back unchanged. An odd difference leaves the line one short.
 QString centralizarTexto(int largura, const QString& texto, const QString& preenchimento);
+// Every line of the text (CR LF between them) centred on its own with blanks.
+QString centralizarLinhas(int largura, const QString& texto);
 // The text repeated quantidade times; empty for 0 or less.
 QString repetirTexto(int quantidade, const QString& texto);
