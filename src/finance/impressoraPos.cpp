@@ -68,16 +68,19 @@ QByteArray codificar(const QString& s, const char* nome)
     QStringEncoder e(nome, QStringConverter::Flag::ConvertInvalidToNull);
     if (!e.isValid()) return semAcentos(s).toLatin1();
     const QByteArray tudo = e.encode(s);
-    if (!e.hasError()) return tudo;
-    QByteArray r;
+    if (!e.hasError() || QByteArray(nome) == "UTF-8") return tudo;
+    // These pages take one byte a character, and a missing one came out as NUL.
+    QStringList letras;
     for (qsizetype i = 0; i < s.size();) {
         const qsizetype n = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
-        const QString letra = s.mid(i, n);
+        letras << s.mid(i, n);
         i += n;
-        e.resetState();
-        const QByteArray b = e.encode(letra);
-        r += e.hasError() ? semAcentos(letra).toLatin1() : b;
     }
+    if (letras.size() != tudo.size()) return semAcentos(s).toLatin1();
+    QByteArray r;
+    for (qsizetype i = 0; i < letras.size(); ++i)
+        if (tudo.at(i) == '\0' && letras[i] != QStringView(u"\0", 1)) r += semAcentos(letras[i]).toLatin1();
+        else r += tudo.at(i);
     return r;
 }
 
