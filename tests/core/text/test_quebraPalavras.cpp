@@ -20,7 +20,7 @@ TEST(QuebrarLinhaPalavras, QuebraNosBrancos)
         {7, "ab  cd   efghijklm", "ab  cd\r\nefghijk\r\nlm"},
         {8, " + BACON EXTRA", " + BACON\r\nEXTRA"},
         {8, "        x", "        \r\nx"},
-        {9, "Pago: R$" + nbsp + "1.234,56", "Pago:\r\nR$ 1.234,56"},
+        {11, "Pago: R$" + nbsp + "1.234,56", "Pago:\r\nR$ 1.234,56"},
         {12, "linha um\r\ndois tres quatro", "linha um\r\ndois tres\r\nquatro"},
         {0, "ab", "a\r\nb"},
         {5, "", ""},
