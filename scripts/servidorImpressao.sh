@@ -47,6 +47,9 @@ DefaultAuthType None
 DefaultEncryption Never
 WebInterface No
 JobRetryInterval 2
+# A job the stand-in printer could not take (a loaded machine) is tried again, never leaving
+# the queue stopped for the tests that follow.
+ErrorPolicy retry-job
 PreserveJobHistory No
 <Location />
   Order allow,deny

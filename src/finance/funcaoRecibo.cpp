@@ -62,14 +62,9 @@ QString gerarTextoRecibo(int colunas, const DadosRecibo& d)
 {
     colunas = std::max(colunas, 10);
     QStringList linhas;
-    // A line that fits is centred; a longer one is wrapped.
-    auto centro = [&](const QString& t) {
-        if (t.size() <= colunas)
-            linhas << centralizarTexto(colunas, t, QStringLiteral(" "));
-        else
-            linhas << quebrarLinha(colunas, t);
-    };
-    auto corrido = [&](const QString& t) { linhas << quebrarLinha(colunas, t); };
+    // Wrapped at blanks; a centred text has each of its lines centred.
+    auto centro = [&](const QString& t) { linhas << centralizarLinhas(colunas, quebrarLinhaPalavras(colunas, t)); };
+    auto corrido = [&](const QString& t) { linhas << quebrarLinhaPalavras(colunas, t); };
     const QString traco = repetirTexto(colunas, QStringLiteral("-"));
     const QVariantMap& e = d.empresa;
     centro(texto(e, "nome"));
@@ -84,13 +79,13 @@ QString gerarTextoRecibo(int colunas, const DadosRecibo& d)
     corrido(QStringLiteral("Cliente: ") + d.cliente);
     corrido(d.linhaCPF);
     corrido(QStringLiteral("Forma: ") + d.formaPagamento);
-    corrido(QStringLiteral("Valor Pago: ") + d.valorPago);
+    corrido(QStringLiteral("Valor Pago: ") + semQuebra(d.valorPago.trimmed()));
     corrido(d.valorExtenso);
     linhas << traco;
     for (const QString& l : d.referente.split(QLatin1Char('\n'))) corrido(l.trimmed());
     linhas << traco;
     if (!d.totalRestante.isEmpty()) {
-        corrido(QStringLiteral("Total Restante: ") + d.totalRestante);
+        corrido(QStringLiteral("Total Restante: ") + semQuebra(d.totalRestante.trimmed()));
         linhas << QString();
     }
     corrido(QStringLiteral("Atendente: ") + d.atendente);

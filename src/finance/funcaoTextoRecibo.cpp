@@ -22,8 +22,9 @@ QString gerarTextoRecibo(const QSqlDatabase& db, const DadosReciboPagamento& r, 
         for (int i = 0; i < q.record().count(); ++i) e.insert(q.record().fieldName(i).toLower(), q.value(i));
     const auto c = [&e](const char* campo) { return e.value(QLatin1String(campo)).toString(); };
     const QString branco = QStringLiteral(" ");
-    const auto centrada = [W, &branco](const QString& t) { return centralizarTexto(W, quebrarLinha(W - 1, t), branco); };
-    const auto quebrada = [W](const QString& t) { return quebrarLinha(W - 1, t); };
+    // Wrapped at blanks, each line centred on its own.
+    const auto centrada = [W](const QString& t) { return centralizarLinhas(W, quebrarLinhaPalavras(W - 1, t)); };
+    const auto quebrada = [W](const QString& t) { return quebrarLinhaPalavras(W - 1, t); };
     const QString tracos = repetirTexto(W, QStringLiteral("-"));
     const QDateTime quando = agora.isValid() ? agora : QDateTime::currentDateTime();
 
@@ -37,7 +38,7 @@ QString gerarTextoRecibo(const QSqlDatabase& db, const DadosReciboPagamento& r, 
     l << quebrada("IMPRESSO EM " + localeBR().toString(quando, QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     l << centralizarTexto(W, QStringLiteral("RECIBO DE PAGAMENTO"), branco) << tracos;
     l << quebrada("Cliente: " + r.reciboCliente) << r.reciboDocumento;
-    l << quebrada("Forma: " + r.reciboForma) << "Valor Pago: " + r.reciboValorPago;
+    l << quebrada("Forma: " + r.reciboForma) << quebrada("Valor Pago: " + semQuebra(r.reciboValorPago.trimmed()));
     l << quebrada(r.reciboValorExtenso) << tracos << quebrada(r.reciboReferente.trimmed()) << tracos;
     l << quebrada("Atendente: " + lerSessao(&TSessaoGlobal::usuarioNome)) << tracos;
     l << quebrada(QStringLiteral("* Obrigado pela Preferência! *"));

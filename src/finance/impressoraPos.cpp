@@ -1,8 +1,9 @@
 #include "finance/impressoraPos.h"
 
+#include "platform/filaImpressao.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -20,15 +21,17 @@ constexpr int kNegrito = 0x08;
 constexpr int kLarguraDupla = 0x20;
 constexpr int kSublinhado = 0x80;
 
+constexpr char FS = 0x1C;
+
 const char* nomeCodificacao(int pagina)
 {
     switch (pagina) {
-    case 1: return "IBM437";
-    case 2: return "IBM850";
-    case 3: return "IBM852";
-    case 4: return "IBM860";
-    case 5: return "UTF-8";
-    case 6: return "windows-1252";
+    case kPaginaCodigo437: return "IBM437";
+    case kPaginaCodigo850: return "IBM850";
+    case kPaginaCodigo852: return "IBM852";
+    case kPaginaCodigo860: return "IBM860";
+    case kPaginaCodigoUTF8: return "UTF-8";
+    case kPaginaCodigo1252: return "windows-1252";
     default: return nullptr;
     }
 }
@@ -37,21 +40,47 @@ const char* nomeCodificacao(int pagina)
 int tabelaEscPos(int pagina)
 {
     switch (pagina) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: return 18;
-    case 4: return 3;
-    case 6: return 16;
+    case kPaginaCodigo437: return 0;
+    case kPaginaCodigo850: return 2;
+    case kPaginaCodigo852: return 18;
+    case kPaginaCodigo860: return 3;
+    case kPaginaCodigo1252: return 16;
     default: return -1;
     }
 }
 
+// A letter without its accent (compatibility forms too: ª becomes a); anything left outside
+// ASCII becomes "?".
 QString semAcentos(const QString& s)
 {
     QString r;
-    for (const QChar ch : s.normalized(QString::NormalizationForm_D))
+    for (const QChar ch : s.normalized(QString::NormalizationForm_KD))
         if (ch.unicode() < 128) r += ch;
         else if (ch.category() != QChar::Mark_NonSpacing) r += QLatin1Char('?');
+    return r;
+}
+
+// The text in the code page: every character the page has as it is, only the missing ones
+// folded to their plain letter.
+QByteArray codificar(const QString& s, const char* nome)
+{
+    if (!nome) return semAcentos(s).toLatin1();
+    QStringEncoder e(nome, QStringConverter::Flag::ConvertInvalidToNull);
+    if (!e.isValid()) return semAcentos(s).toLatin1();
+    const QByteArray tudo = e.encode(s);
+    if (!e.hasError() || QByteArray(nome) == "UTF-8") return tudo;
+    // These pages take one byte a character, and a missing one came out as NUL.
+    QStringList letras;
+    for (qsizetype i = 0; i < s.size();) {
+        const qsizetype n = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+        letras << s.mid(i, n);
+        i += n;
+    }
+    if (letras.size() != tudo.size()) return semAcentos(s).toLatin1();
+    QByteArray r;
+    for (qsizetype i = 0; i < letras.size(); ++i)
+        if (tudo.at(i) == '\0' && letras[i] != QStringView(u"\0", 1)) r += semAcentos(letras[i]).toLatin1();
+        else r += tudo.at(i);
     return r;
 }
 
@@ -61,21 +90,13 @@ public:
     explicit Escritor(const ConfigImpressoraPos& c)
         : m_c(c)
         , m_escPos(c.modelo != kModeloPosTexto)
+        , m_pagina(paginaCodigoEfetivaPos(c))
     {
     }
 
     void texto(const QString& s)
     {
-        if (s.isEmpty()) return;
-        const char* nome = nomeCodificacao(m_c.paginaCodigo);
-        if (!nome) {
-            m_saida += semAcentos(s).toLatin1();
-            return;
-        }
-        QStringEncoder e(nome, QStringConverter::Flag::ConvertInvalidToNull);
-        QByteArray b = e.encode(s);
-        if (!e.isValid() || e.hasError()) b = semAcentos(s).toLatin1();
-        m_saida += b;
+        if (!s.isEmpty()) m_saida += codificar(s, nomeCodificacao(m_pagina));
     }
     void bruto(std::initializer_list<int> bytes)
     {
@@ -91,7 +112,9 @@ public:
     {
         m_modo = 0;
         bruto({ESC, '@'});
-        const int tabela = tabelaEscPos(m_c.paginaCodigo);
+        // FS ( C fn 48: the character encoding, 2 = UTF-8, 1 = the one-byte tables.
+        if (m_pagina == kPaginaCodigoUTF8) bruto({FS, '(', 'C', 2, 0, 48, 2});
+        const int tabela = tabelaEscPos(m_pagina);
         if (tabela >= 0) bruto({ESC, 't', tabela});
         if (m_c.espacoLinhas > 0) bruto({ESC, '3', qBound(0, m_c.espacoLinhas, 255)});
     }
@@ -158,6 +181,7 @@ public:
 private:
     const ConfigImpressoraPos& m_c;
     bool m_escPos;
+    int m_pagina;
     int m_modo = 0;
     int m_larguraQR = 4;
     QByteArray m_saida;
@@ -191,16 +215,7 @@ bool enviarTCP(const QByteArray& dados, const QString& host, quint16 porta, QStr
 
 bool enviarFila(const QByteArray& dados, const QString& fila, QString* erro)
 {
-    QProcess p;
-    p.start(QStringLiteral("lp"), {QStringLiteral("-d"), fila, QStringLiteral("-o"), QStringLiteral("raw"),
-                                   QStringLiteral("-t"), QStringLiteral("Comprovante TEF")});
-    if (!p.waitForStarted(5000)) return falhar(erro, QStringLiteral("Não foi possível usar o sistema de impressão."));
-    p.write(dados);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return falhar(erro, QStringLiteral("A fila de impressão ") + fila + QStringLiteral(" recusou o trabalho: ") +
-                                QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
-    return true;
+    return imprimirDadosImpressora(fila, dados, QStringLiteral("Comprovante TEF"), erro);
 }
 
 bool configurarSerial(QSerialPort& s, const QString& parametros)
@@ -265,6 +280,25 @@ QStringList modelosImpressoraPos()
 
 QStringList paginasCodigoPos() { return {"pcNone", "pc437", "pc850", "pc852", "pc860", "pcUTF8", "pc1252"}; }
 
+bool modeloTemUTF8(int modelo)
+{
+    return modelo == kModeloPosTexto || modelo == kModeloPosEpson || modelo == kModeloPosEpsonP2;
+}
+
+int paginaCodigoEfetivaPos(const ConfigImpressoraPos& c)
+{
+    if (c.paginaCodigo == kPaginaCodigoUTF8 && !modeloTemUTF8(c.modelo)) return kPaginaCodigoPadrao;
+    return c.paginaCodigo < 0 || c.paginaCodigo >= paginasCodigoPos().size() ? kPaginaCodigoPadrao : c.paginaCodigo;
+}
+
+QString avisoPaginaCodigoPos(const ConfigImpressoraPos& c)
+{
+    if (paginaCodigoEfetivaPos(c) == c.paginaCodigo) return {};
+    return QStringLiteral("O modelo ") + modelosImpressoraPos().value(c.modelo) +
+           QStringLiteral(" não tem modo UTF-8: a impressão usará a página ") +
+           paginasCodigoPos().value(kPaginaCodigoPadrao) + QStringLiteral(".");
+}
+
 int colunasExpandidas(const ConfigImpressoraPos& c) { return c.colunas / 2; }
 int colunasCondensadas(const ConfigImpressoraPos& c) { return c.colunas * 4 / 3; }
 
@@ -290,6 +324,18 @@ QByteArray gerarEscPos(const QString& texto, const ConfigImpressoraPos& c)
             pos = depois;
         }
     }
+    return e.saida();
+}
+
+QByteArray gerarEscPosTexto(const QString& texto, const ConfigImpressoraPos& c)
+{
+    Escritor e(c);
+    e.zerar();
+    QString normal = texto;
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    e.texto(normal);
+    if (!normal.endsWith(QLatin1Char('\n'))) e.linhas(1);
+    e.corte(false);
     return e.saida();
 }
 

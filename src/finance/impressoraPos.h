@@ -23,7 +23,17 @@ QStringList modelosImpressoraPos();
 // The code page list as stored: pcNone, pc437, pc850, pc852, pc860, pcUTF8, pc1252.
 QStringList paginasCodigoPos();
 inline constexpr int kModeloPosTexto = 0;
+inline constexpr int kModeloPosEpson = 1;
+inline constexpr int kModeloPosEpsonP2 = 6;
 inline constexpr int kPaginaCodigoNenhuma = 0;
+inline constexpr int kPaginaCodigo437 = 1;
+inline constexpr int kPaginaCodigo850 = 2;
+inline constexpr int kPaginaCodigo852 = 3;
+inline constexpr int kPaginaCodigo860 = 4;
+inline constexpr int kPaginaCodigoUTF8 = 5;
+inline constexpr int kPaginaCodigo1252 = 6;
+// The table a printer uses when nothing else is chosen or the choice cannot be honoured.
+inline constexpr int kPaginaCodigoPadrao = kPaginaCodigo850;
 
 struct ConfigImpressoraPos
 {
@@ -38,11 +48,23 @@ struct ConfigImpressoraPos
     int linhasEntreCupons = 21;
 };
 
+// Whether the model has a UTF-8 mode (selected with FS ( C); the text-only model writes the
+// bytes as they are, so UTF-8 reaches it unchanged.
+bool modeloTemUTF8(int modelo);
+// The code page the job is written in: the chosen one, except pcUTF8 on a model without a
+// UTF-8 mode, which falls back to the default table.
+int paginaCodigoEfetivaPos(const ConfigImpressoraPos& c);
+// The warning the settings show for that fallback; empty when the choice is honoured.
+QString avisoPaginaCodigoPos(const ConfigImpressoraPos& c);
+
 int colunasExpandidas(const ConfigImpressoraPos& c);
 int colunasCondensadas(const ConfigImpressoraPos& c);
 
 // The job's bytes for the text.
 QByteArray gerarEscPos(const QString& texto, const ConfigImpressoraPos& c);
+// A plain text (a receipt, a ticket) as one job: reset and code page, the text exactly as
+// given (no tag is read in it, lines end in LF), then the lines between receipts and a cut.
+QByteArray gerarEscPosTexto(const QString& texto, const ConfigImpressoraPos& c);
 // Sends a ready job; false with the reason in erro ("Porta não definida" without a port).
 bool enviarImpressoraPos(const QByteArray& dados, const ConfigImpressoraPos& c, QString* erro = nullptr);
 // gerarEscPos then enviarImpressoraPos.

@@ -14,8 +14,6 @@
 #include <algorithm>
 
 namespace {
-// Printer states as the print system reports them.
-constexpr int kEstadoParada = 5;
 // Blank border around the text, in points.
 constexpr double kBordaPt = 4;
 // The tallest page a job is given; a longer text continues on further pages of the same job.
@@ -66,27 +64,6 @@ QString erroCups() { return QString::fromUtf8(cupsLastErrorString()); }
 QStringList listarImpressoras() { return QPrinterInfo::availablePrinterNames(); }
 
 QString impressoraPadraoSistema() { return QPrinterInfo::defaultPrinterName(); }
-
-bool impressoraDisponivel(const QString& nome, QString* motivo)
-{
-    cups_dest_t* destinos = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
-    cups_dest_t* d = cupsGetDest(nome.toUtf8().constData(), nullptr, n, destinos);
-    QString falha;
-    if (!d) {
-        falha = "A impressora " + nome + " não foi encontrada.";
-    } else {
-        const char* estado = cupsGetOption("printer-state", d->num_options, d->options);
-        const char* aceitando = cupsGetOption("printer-is-accepting-jobs", d->num_options, d->options);
-        if (estado && QByteArray(estado).toInt() == kEstadoParada)
-            falha = "A impressora " + nome + " está parada.";
-        else if (aceitando && QByteArray(aceitando) == "false")
-            falha = "A impressora " + nome + " não está aceitando impressões.";
-    }
-    cupsFreeDests(n, destinos);
-    if (motivo) *motivo = falha;
-    return falha.isEmpty();
-}
 
 bool imprimirArquivoImpressora(const QString& impressora, const QString& arquivo, const QString& titulo, QString* erro)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/filaImpressao.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,6 @@
 QStringList listarImpressoras();
 // The system's default queue; empty when none.
 QString impressoraPadraoSistema();
-// Whether the queue exists and takes jobs now; the reason in Portuguese when not.
-bool impressoraDisponivel(const QString& nome, QString* motivo = nullptr);
 
 // One job holding the text in the font, on a page as wide as the longest line and tall enough
 // for all of them (a receipt roll). False with the reason in erro.

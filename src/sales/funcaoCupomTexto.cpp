@@ -50,27 +50,90 @@ QString nomePessoa(const QSqlDatabase& db, const QString& id, bool* achou, QStri
     return q.value(0).toString();
 }
 
-// The text being built, line by line.
+// The text being built, line by line. Text wraps at blanks; an amount is never split nor
+// glued to its label.
 class Texto
 {
 public:
     explicit Texto(int largura) : W(largura) {}
     const int W;
     void linha(const QString& t) { m_partes << t; }
-    void quebrada(const QString& t) { linha(quebrarLinha(W, t)); }
-    void centrada(const QString& t) { linha(centralizarTexto(W, quebrarLinha(W, t), QStringLiteral(" "))); }
+    void quebrada(const QString& t) { linha(quebrarLinhaPalavras(W, t)); }
+    // Each wrapped line centred on its own.
+    void centrada(const QString& t) { linha(centralizarLinhas(W, quebrarLinhaPalavras(W, t))); }
     void tracos() { linha(repetirTexto(W, QStringLiteral("-"))); }
-    // A label and a value that ends in column W.
-    void valor(const QString& rotulo, const QString& v, bool quebrar = false)
+    // A label and a value that ends in column W, with a blank at least between them; a label
+    // too long for that wraps and the value stands right-aligned on a line of its own.
+    void valor(const QString& rotulo, const QString& v)
     {
-        const QString t = rotulo + completarEspacos(W - int(rotulo.size()), v, false);
-        quebrar ? quebrada(t) : linha(t);
+        if (rotulo.size() + v.size() + 1 <= W || v.isEmpty() || rotulo.isEmpty()) {
+            linha(rotulo + completarEspacos(W - int(rotulo.size()), v, false));
+            return;
+        }
+        quebrada(rotulo);
+        linha(completarEspacos(W, v, false));
+    }
+    // An item: as many words of the text as fit before the price (which ends in column W),
+    // the rest wrapped below. When not even the first word fits there, the text wraps on its
+    // own and the price follows on a line of its own.
+    void item(const QString& t, const QString& preco)
+    {
+        const int espaco = std::max(0, W - int(preco.trimmed().size()) - 1);
+        QString primeira = t, resto;
+        if (t.size() > espaco) {
+            qsizetype corte = t.lastIndexOf(u' ', espaco);
+            if (corte > 0 && t.left(corte).trimmed().isEmpty()) corte = -1;
+            if (corte <= 0) {
+                quebrada(t);
+                if (!preco.isEmpty()) linha(completarEspacos(W, preco, false));
+                return;
+            }
+            primeira = t.left(corte);
+            while (primeira.endsWith(u' ')) primeira.chop(1);
+            resto = t.mid(corte).trimmed();
+        }
+        primeira.replace(QChar(0x00A0), u' ');
+        linha(primeira + completarEspacos(W - int(primeira.size()), preco, false));
+        if (!resto.isEmpty()) quebrada(resto);
     }
     QString juntar() const { return m_partes.join(kFimLinha); }
 
 private:
     QStringList m_partes;
 };
+
+// Change given back follows the cash it was given from: the entry of the same payment (same
+// form and time) or else the last entry of that form before it. Otherwise the order stays.
+QList<QVariantMap> trocoAposDinheiro(const QList<QVariantMap>& lancamentos)
+{
+    const auto ehTroco = [](const QVariantMap& l) { return l.value("categoria").toString() == QLatin1String("TROCO"); };
+    QList<QVariantMap> r;
+    QList<QVariantMap> trocos;
+    for (const QVariantMap& l : lancamentos) (ehTroco(l) ? trocos : r) << l;
+    for (const QVariantMap& t : trocos) {
+        const QString forma = t.value("formadepagamento").toString();
+        const QDateTime quando = t.value("emissao").toDateTime();
+        qsizetype dinheiro = -1;
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            if (ehTroco(r[i]) || r[i].value("formadepagamento").toString() != forma) continue;
+            const QDateTime d = r[i].value("emissao").toDateTime();
+            if (d == quando) {
+                dinheiro = i;
+                break;
+            }
+            if (!quando.isValid() || !d.isValid() || d <= quando) dinheiro = i;
+        }
+        if (dinheiro < 0) {
+            r << t;
+            continue;
+        }
+        // After that cash entry and any change already put behind it.
+        qsizetype depois = dinheiro + 1;
+        while (depois < r.size() && ehTroco(r[depois])) ++depois;
+        r.insert(depois, t);
+    }
+    return r;
+}
 
 // A custom text as typed or read from its file: its own line ends made CR LF, trailing blanks
 // and line ends removed.
@@ -121,7 +184,7 @@ bool ehImpressaoProducao(const QString& t)
 
 QString moedaCupom(double valor, const QString& simbolo)
 {
-    return simbolo + localeBR().toString(arredondarDinheiro(valor), 'f', 2);
+    return simbolo + " " + localeBR().toString(arredondarDinheiro(valor), 'f', 2);
 }
 
 QString quebrarLinhasAsterisco(const QString& t, int largura)
@@ -129,7 +192,7 @@ QString quebrarLinhasAsterisco(const QString& t, int largura)
     const QStringList pedacos = t.split('*');
     QStringList linhas;
     for (int i = 0; i < pedacos.size(); ++i)
-        linhas << quebrarLinha(largura, i == 0 ? pedacos[i].trimmed() : " *" + pedacos[i].trimmed());
+        linhas << quebrarLinhaPalavras(largura, i == 0 ? pedacos[i].trimmed() : " *" + pedacos[i].trimmed());
     return linhas.join(kFimLinha);
 }
 
@@ -179,7 +242,7 @@ bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool 
     const QString sqlLancamentos = variante == VarianteCupom::Paginas
         ? QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1")
         : QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" IN (1, 0) "
-                         "ORDER BY \"status\" DESC, \"emissao\"");
+                         "ORDER BY \"status\" DESC, \"emissao\", \"id\"");
     if (!consultar(q, sqlLancamentos, {comercioId}, erro)) return false;
     while (q.next()) d->lancamentos << linhaMapa(q);
 
@@ -352,12 +415,8 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
             continue;
         }
         if (cupom && (paginas || o.mostrarValorUnitario) && !dinheiroIgual(unitario, totalLinha))
-            linha += " (" + moedaCupom(unitario, simbolo) + ")";
-        const int L = int(preco.trimmed().size());
-        const QString primeira = linha.left(std::max(0, W - L - 1));
-        const QString resto = linha.mid(std::max(0, W - L - 1)).trimmed();
-        t.linha(primeira + completarEspacos(W - int(primeira.size()), preco, false));
-        if (!resto.isEmpty()) t.quebrada(resto);
+            linha += " " + semQuebra("(" + moedaCupom(unitario, simbolo) + ")");
+        t.item(linha, preco);
     }
     t.tracos();
 
@@ -374,10 +433,10 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
         if (mostrar(numero(c, "servico")))
             t.valor(QStringLiteral("(+) TAXA DE SERVIÇO:"), moedaCupom(numero(c, "servico"), simbolo));
         if (arredondarDinheiro(total) > 0)
-            t.valor(paginas ? QStringLiteral("TOTAL A PAGAR:") : QStringLiteral("TOTAL:"), moedaCupom(total, simbolo), true);
+            t.valor(paginas ? QStringLiteral("TOTAL A PAGAR:") : QStringLiteral("TOTAL:"), moedaCupom(total, simbolo));
         t.linha(QString());
         bool parcial = false;
-        for (const QVariantMap& l : d.lancamentos) {
+        for (const QVariantMap& l : trocoAposDinheiro(d.lancamentos)) {
             const int operacao = inteiro(l, "operacao");
             const bool troco = texto(l, "categoria") == QLatin1String("TROCO");
             QString rotulo;
@@ -390,18 +449,18 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
             const QString sinal = troco || operacao < 0 ? QStringLiteral("-") : operacao > 0 ? QStringLiteral("+") : QString();
             const QString valor = !paginas && inteiro(l, "status") != 1 ? QStringLiteral("PENDENTE")
                                                                         : sinal + moedaCupom(numero(l, "valor"), simbolo);
-            t.valor(rotulo, valor, true);
+            t.valor(rotulo, valor);
             if (operacao == 2) parcial = true;
         }
         if (parcial) t.centrada(QStringLiteral("* PAGO PARCIALMENTE *"));
         if (paginas) {
             const double resta = arredondarDinheiro(o.total - o.totallancado);
-            if (resta > 0.05) t.valor(QStringLiteral("TOTAL RESTANTE:"), moedaCupom(resta, simbolo), true);
+            if (resta > 0.05) t.valor(QStringLiteral("TOTAL RESTANTE:"), moedaCupom(resta, simbolo));
             if (!d.lancamentos.isEmpty()) t.tracos();
         } else {
             const double resta = arredondarDinheiro(total - o.totallancado);
             if ((tipo == 0 || tipo == 1) && resta > 0.05)
-                t.valor(QStringLiteral("TOTAL A PAGAR:"), moedaCupom(resta, simbolo), true);
+                t.valor(QStringLiteral("TOTAL A PAGAR:"), moedaCupom(resta, simbolo));
             t.tracos();
         }
     }

@@ -86,7 +86,7 @@ QString gerarTextoCupom(const DadosCupom& dados, const QList<QVariantMap>& itens
 // "2 X-Burger*sem cebola" -> "2 X-Burger", " *sem cebola": split at every asterisk, each piece
 // cut to W columns.
 QString quebrarLinhasAsterisco(const QString& texto, int largura);
-// The money form of these texts: symbol and "#,##0.00" with no blank between (R$1.234,50).
+// The money form of these texts: symbol, a blank and "#,##0.00", as on the other receipts (R$ 1.234,50).
 QString moedaCupom(double valor, const QString& simbolo);
 // k blanks at both ends of every line.
 QString aplicarMargemTexto(const QString& texto, int margem);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 int numeroDosDigitos(const QString& valor, int padrao)
 {
@@ -168,4 +170,43 @@ bool gravarTextoPersonalizado(const QString& arquivo, const QString& texto)
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(texto.toUtf8());
     return f.commit();
+}
+
+QString secaoFilaTermica(const QString& fila) { return "ImpressoraEscPos" + fila.trimmed(); }
+
+ConfigFilaTermica lerFilaTermica(const QString& fila)
+{
+    ConfigFilaTermica c;
+    if (fila.trimmed().isEmpty()) return c;
+    const QString secao = secaoFilaTermica(fila);
+    const QString& arq = kArquivoImpressoraCupom;
+    c.escPos = lerINIString(secao, "EscPos", arq, QStringLiteral("false")).trimmed().compare(QLatin1String("true"),
+                                                                                           Qt::CaseInsensitive) == 0;
+    c.modelo = std::clamp(lerINIInteger(secao, "Modelo", arq, c.modelo), 0, int(modelosImpressoraPos().size()) - 1);
+    c.paginaCodigo =
+        std::clamp(lerINIInteger(secao, "PaginaDeCodigo", arq, c.paginaCodigo), 0, int(paginasCodigoPos().size()) - 1);
+    c.linhasEntreCupons = std::clamp(lerINIInteger(secao, "LinhasEntreCupons", arq, c.linhasEntreCupons), 0, 255);
+    return c;
+}
+
+bool gravarFilaTermica(const QString& fila, const ConfigFilaTermica& c)
+{
+    if (fila.trimmed().isEmpty()) return false;
+    return gravarINIValores(secaoFilaTermica(fila),
+                            {{"EscPos", c.escPos ? QStringLiteral("true") : QStringLiteral("false")},
+                             {"Modelo", QString::number(c.modelo)},
+                             {"PaginaDeCodigo", QString::number(c.paginaCodigo)},
+                             {"LinhasEntreCupons", QString::number(c.linhasEntreCupons)}},
+                            kArquivoImpressoraCupom);
+}
+
+ConfigImpressoraPos configPosFila(const QString& fila, const ConfigFilaTermica& c, int colunas)
+{
+    ConfigImpressoraPos p;
+    p.modelo = c.modelo;
+    p.paginaCodigo = c.paginaCodigo;
+    p.linhasEntreCupons = c.linhasEntreCupons;
+    p.colunas = colunas;
+    p.porta = "RAW:" + fila.trimmed();
+    return p;
 }

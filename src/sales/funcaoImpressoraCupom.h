@@ -1,4 +1,6 @@
 #pragma once
+#include "finance/impressoraPos.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -74,3 +76,20 @@ QString arquivoRodapeCupom(int tipo);    // "cupom-rodape<tipo>.txt"
 QString lerTextoPersonalizado(const QString& arquivo);
 // An empty text deletes the file.
 bool gravarTextoPersonalizado(const QString& arquivo, const QString& texto);
+
+// A queue marked as a thermal receipt printer: receipts, tickets and the thermal prints sent
+// to it go as ESC/POS text through our writer (its model, code page and the lines fed before
+// the cut) instead of a rendered page, which such a raw queue would print as page source.
+// Kept per queue, whatever the kind of print, in impressoracupom.ini [ImpressoraEscPos<queue>].
+struct ConfigFilaTermica
+{
+    bool escPos = false;
+    int modelo = kModeloPosEpson;
+    int paginaCodigo = kPaginaCodigoPadrao;
+    int linhasEntreCupons = 4;
+};
+QString secaoFilaTermica(const QString& fila); // "ImpressoraEscPos" + fila
+ConfigFilaTermica lerFilaTermica(const QString& fila);
+bool gravarFilaTermica(const QString& fila, const ConfigFilaTermica& c);
+// The writer's settings for a text of that width on the queue.
+ConfigImpressoraPos configPosFila(const QString& fila, const ConfigFilaTermica& c, int colunas);

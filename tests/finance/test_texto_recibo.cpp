@@ -49,7 +49,7 @@ TEST_F(TextoReciboTeste, ReciboDePagamento)
         "CPF: 123.456.789-09",
         "Forma: DINHEIRO",
         "Valor Pago: R$ 150,00",
-        "cento e cinquenta reais, pagos ",
+        "cento e cinquenta reais, pagos",
         "em dinheiro vivo",
         tracos,
         "Parcela 2/3 do pedido #ABCDE",

@@ -92,26 +92,85 @@ TEST_F(CupomTextoTeste, LinhaDeItemComPrecoNaColunaFinal)
 
     const QList<Caso> casos = {
         // The worked examples: the price ends in column 32, a long text goes on below.
-        {linhaVenda("X-Burger", 2, 30, 30), {"2 X-Burger" + QString(15, ' ') + "R$30,00"}},
+        {linhaVenda("X-Burger", 2, 30, 30), {"2 X-Burger" + QString(14, ' ') + "R$ 30,00"}},
         {linhaVenda("Pizza Grande Calabresa com Borda Recheada", 1, 59.90, 59.90),
-         {"1 Pizza Grande Calabresa R$59,90", "com Borda Recheada"}},
-        {linhaVenda("Meia", 0.5, 20, 10), {" 1/2 Meia (R$20,00)" + QString(6, ' ') + "R$10,00"}},
-        {linhaVenda("Terço", 0.333, 30, 9.99), {" 1/3 Terço (R$30,00)" + QString(6, ' ') + "R$9,99"}},
-        {linhaVenda("Kg", 1.5, 10, 15), {"1,5 Kg (R$10,00)" + QString(9, ' ') + "R$15,00"}},
-        {linhaVenda("Unitário", 3, 10, 30), {"3 Unitário (R$10,00)" + QString(5, ' ') + "R$30,00"}},
-        {linhaVenda("BACON", 1, 3, 3, 1), {" + BACON" + QString(18, ' ') + "R$3,00"}},
-        {linhaVenda("OVO", 2, 1.5, 3, 1), {" + 2 OVO (R$1,50)" + QString(9, ' ') + "R$3,00"}},
+         {"1 Pizza Grande" + QString(10, ' ') + "R$ 59,90", "Calabresa com Borda Recheada"}},
+        {linhaVenda("Meia", 0.5, 20, 10), {" 1/2 Meia (R$ 20,00)" + QString(4, ' ') + "R$ 10,00"}},
+        {linhaVenda("Terço", 0.333, 30, 9.99), {" 1/3 Terço (R$ 30,00)" + QString(4, ' ') + "R$ 9,99"}},
+        {linhaVenda("Kg", 1.5, 10, 15), {"1,5 Kg (R$ 10,00)" + QString(7, ' ') + "R$ 15,00"}},
+        {linhaVenda("Unitário", 3, 10, 30), {"3 Unitário (R$ 10,00)" + QString(3, ' ') + "R$ 30,00"}},
+        {linhaVenda("BACON", 1, 3, 3, 1), {" + BACON" + QString(17, ' ') + "R$ 3,00"}},
+        {linhaVenda("OVO", 2, 1.5, 3, 1), {" + 2 OVO (R$ 1,50)" + QString(7, ' ') + "R$ 3,00"}},
         {linhaVenda("Brinde", 1, 0, 0), {"1 Brinde" + QString(24, ' ')}},
         {linhaVenda("PIZZA MEIO A MEIO", 1, 0, 0, 4), {"PIZZA MEIO A MEIO" + QString(15, ' ')}},
-        {linhaVenda("Preço", 1, 1000000, 1000000), {"1 Preço" + QString(11, ' ') + "R$1.000.000,00"}},
+        {linhaVenda("Preço", 1, 1000000, 1000000), {"1 Preço" + QString(10, ' ') + "R$ 1.000.000,00"}},
+        // The unit price never splits: it goes below whole.
+        {linhaVenda("Refrigerante Lata", 3, 5.5, 16.5), {"3 Refrigerante Lata" + QString(5, ' ') + "R$ 16,50", "(R$ 5,50)"}},
+        // No word fits before the price: the text wraps and the price stands on its own line.
+        {linhaVenda("PIZZAGIGANTEMEIOAMEIOCOMBORDA", 1, 10, 10, 4),
+         {"PIZZAGIGANTEMEIOAMEIOCOMBORDA", QString(24, ' ') + "R$ 10,00"}},
     };
     for (const Caso& c : casos) {
         const QStringList t = linhasTexto(gerarTextoCupom(vendaDeUmaLinha(c.linha), {c.linha}, opcoes(32)));
         const qsizetype i = t.indexOf(c.esperadas.first());
         ASSERT_GE(i, 0) << c.linha.value("descricao").toString().toStdString() << "\n"
                         << t.join("\n").toStdString();
-        for (int k = 0; k < c.esperadas.size(); ++k) EXPECT_EQ(t.value(i + k), c.esperadas[k]);
-        EXPECT_EQ(t[i].size(), 32);
+        for (int k = 0; k < c.esperadas.size(); ++k) EXPECT_EQ(t.value(i + k).toStdString(), c.esperadas[k].toStdString());
+        if (c.esperadas.size() == 1) EXPECT_EQ(t[i].size(), 32);
+    }
+}
+
+// At every width no amount is cut across lines or glued to the text before it, every line
+// fits, and the words of addresses wrap at blanks.
+TEST_F(CupomTextoTeste, ValoresInteirosEmQualquerLargura)
+{
+    // A label longer than some widths and an amount that needs a line of its own on them.
+    pagamento("pg5", 1, "CARTÃO CRÉDITO PARCELADO", "MASTERCARD", 1234.56, 1, 5);
+    executar("UPDATE \"comercios\" SET \"total\" = 1234567.89 WHERE \"id\" = ?", {kVenda});
+    static const QRegularExpression dinheiro(QStringLiteral("R\\$ [0-9.]+,[0-9]{2}"));
+    static const QRegularExpression colado(QStringLiteral("[^ (+-]R\\$|R\\$$|R\\$ *[0-9.]*$"));
+    for (const VarianteCupom v : {VarianteCupom::Desktop, VarianteCupom::Paginas})
+        for (int largura : {20, 24, 32, 40}) {
+            const DadosCupom d = dados(false, v);
+            const QString texto = gerarTextoCupom(d, d.itens, opcoes(largura, kImpressaoCupom, v));
+            const QStringList linhas = linhasTexto(texto);
+            for (const QString& l : linhas) {
+                EXPECT_LE(l.size(), largura) << largura << " '" << l.toStdString() << "'";
+                EXPECT_FALSE(colado.match(l).hasMatch()) << largura << " '" << l.toStdString() << "'";
+                if (l.contains("R$")) EXPECT_TRUE(dinheiro.match(l).hasMatch()) << l.toStdString();
+            }
+            for (const char* inteiro : {"R$ 1.234.567,89", "R$ 1.234,56", "04000-000", "01001-000"})
+                EXPECT_TRUE(texto.contains(QString::fromUtf8(inteiro))) << largura << " " << inteiro << "\n"
+                                                                       << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QChar(0x00A0)));
+        }
+    // The long label wraps at a blank and the amount stands on the right of its own line.
+    const QStringList t = linhasTexto(gerarTextoCupom(dados(), dados().itens, opcoes(24)));
+    const qsizetype i = t.indexOf("CARTÃO CRÉDITO PARCELADO");
+    ASSERT_GE(i, 0) << t.join("\n").toStdString();
+    EXPECT_EQ(t.value(i + 1), "MASTERCARD");
+    EXPECT_EQ(t.value(i + 2), QString(12, ' ') + "+R$ 1.234,56");
+}
+
+// The change follows the cash it was given from, whatever the order the entries were read in.
+TEST_F(CupomTextoTeste, TrocoLogoAposSeuDinheiro)
+{
+    struct Caso
+    {
+        QString troco; // its id: the one read first when the times tie
+        int minutoDinheiro, minutoTroco, minutoCartao;
+    };
+    for (const Caso& c : QList<Caso>{{"a0", 5, 5, 7}, {"z9", 5, 5, 7}, {"a0", 5, 9, 7}}) {
+        executar("DELETE FROM \"lancamentos\"");
+        pagamento(c.troco, -1, "DINHEIRO", "", 8, 1, c.minutoTroco, "TROCO");
+        pagamento("m5", 1, "DINHEIRO", "", 50, 1, c.minutoDinheiro);
+        pagamento("k7", 1, "CARTÃO CRÉDITO", "VISA", 10, 1, c.minutoCartao);
+        const QStringList t = linhasTexto(gerarTextoCupom(dados(), dados().itens, opcoes(32)));
+        const qsizetype dinheiro = t.indexOf(QRegularExpression("^DINHEIRO .*\\+R\\$ 50,00$"));
+        ASSERT_GE(dinheiro, 0) << t.join("\n").toStdString();
+        EXPECT_TRUE(t.value(dinheiro + 1).startsWith("TROCO")) << c.troco.toStdString() << " " << c.minutoTroco << "\n"
+                                                               << t.join("\n").toStdString();
+        EXPECT_TRUE(t.value(dinheiro + 1).endsWith("-R$ 8,00"));
     }
 }
 

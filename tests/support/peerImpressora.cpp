@@ -4,9 +4,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <cups/cups.h>
+
+#include <algorithm>
 
 QMap<QString, QString> filasImpressaoTeste()
 {
@@ -35,31 +41,86 @@ QString textoTrabalhoImpressao(const QString& arquivo)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), arquivo,
                                           QStringLiteral("-")});
-    if (!p.waitForFinished(20000)) return {};
+    // However long a loaded machine takes; a failed run reads as no text.
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcador, int quantos, int prazoMs)
+QList<int> trabalhosAtivosFila(const QString& fila)
+{
+    cups_job_t* trabalhos = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabalhos, fila.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    QList<int> r;
+    for (int i = 0; i < n; ++i) r << trabalhos[i].id;
+    cupsFreeJobs(n, trabalhos);
+    return r;
+}
+
+namespace {
+bool filaParada(const QString& fila)
+{
+    cups_dest_t* destinos = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
+    const cups_dest_t* d = cupsGetDest(fila.toUtf8().constData(), nullptr, n, destinos);
+    const char* estado = d ? cupsGetOption("printer-state", d->num_options, d->options) : nullptr;
+    const bool parada = !d || (estado && QByteArray(estado).toInt() == IPP_PSTATE_STOPPED);
+    cupsFreeDests(n, destinos);
+    return parada;
+}
+}
+
+namespace {
+// A job that reached the printer before this test program started is another program's: it is
+// not read (over a whole run a queue's folder holds many jobs, each read would cost a
+// conversion).
+const QDateTime kInicioDoPrograma = QDateTime::currentDateTime().addSecs(-2);
+}
+
+QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcador, int quantos, QStringList* arquivos)
 {
     const QString pasta = filasImpressaoTeste().value(fila);
-    QElapsedTimer relogio;
-    relogio.start();
+    // Ours were taken before this call, so they are among these or already finished; jobs that
+    // other tests add later are not waited for.
+    QList<int> esperados = trabalhosAtivosFila(fila);
+    // Only a hung print system ends the wait by time.
+    QElapsedTimer guarda;
+    guarda.start();
     QMap<QString, QString> lidos; // a job's text once read
     QStringList r;
+    bool ultima = false;
     while (true) {
         r.clear();
+        if (arquivos) arquivos->clear();
         for (const QString& arquivo : trabalhosImpressao(pasta)) {
-            if (!lidos.contains(arquivo)) lidos.insert(arquivo, textoTrabalhoImpressao(arquivo));
-            if (lidos[arquivo].contains(marcador)) r << lidos[arquivo];
+            if (!lidos.contains(arquivo)) {
+                if (QFileInfo(arquivo).lastModified() < kInicioDoPrograma) {
+                    lidos.insert(arquivo, QString());
+                    continue;
+                }
+                const QString t = textoTrabalhoImpressao(arquivo);
+                if (t.isEmpty()) continue; // read again on the next pass
+                lidos.insert(arquivo, t);
+            }
+            if (!lidos[arquivo].contains(marcador)) continue;
+            r << lidos[arquivo];
+            if (arquivos) *arquivos << arquivo;
         }
-        if (r.size() >= quantos || relogio.elapsed() > prazoMs) return r;
-        QThread::msleep(100);
+        if (r.size() >= quantos || ultima) return r;
+        if (!esperados.isEmpty()) {
+            const QList<int> ativos = trabalhosAtivosFila(fila);
+            esperados.erase(std::remove_if(esperados.begin(), esperados.end(), [&](int id) { return !ativos.contains(id); }),
+                            esperados.end());
+        }
+        // The printer keeps a job before it lets the print system finish it: once the jobs are
+        // done, one more look finds everything that will come.
+        ultima = esperados.isEmpty() || filaParada(fila) || guarda.elapsed() > 600000;
+        if (!ultima) QThread::msleep(50);
     }
 }
 
-QString esperarTrabalhoImpressao(const QString& fila, const QString& marcador, int prazoMs)
+QString esperarTrabalhoImpressao(const QString& fila, const QString& marcador)
 {
-    return esperarTrabalhosImpressao(fila, marcador, 1, prazoMs).value(0);
+    return esperarTrabalhosImpressao(fila, marcador, 1).value(0);
 }
 
 PeerImpressora::PeerImpressora() = default;

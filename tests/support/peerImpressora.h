@@ -18,11 +18,17 @@ QMap<QString, QString> filasImpressaoTeste();
 QStringList trabalhosImpressao(const QString& pasta);
 // The text of a job: pdftotext (-layout) of a PDF, the bytes as UTF-8 otherwise.
 QString textoTrabalhoImpressao(const QString& arquivo);
-// Waits until a job holding marcador reaches the queue's printer and answers its text; empty
-// after prazoMs. Jobs of other tests on the same queue are passed over.
-QString esperarTrabalhoImpressao(const QString& fila, const QString& marcador, int prazoMs = 20000);
-// Every job of the queue holding marcador, after waiting for quantos of them (or prazoMs).
-QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcador, int quantos, int prazoMs = 20000);
+// The ids of the queue's jobs the print system has not finished (pending, held, printing).
+QList<int> trabalhosAtivosFila(const QString& fila);
+// Every job of the queue holding marcador, once quantos of them reached the queue's printer or
+// every job the queue held when called (the caller's among them) is finished: the wait follows
+// the jobs' states, however long a loaded machine or the other tests' jobs ahead take. It
+// stops early when the queue is stopped. Jobs of other tests on the same queue are passed over.
+// arquivos, when given, gets those jobs' files in the same order.
+QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcador, int quantos,
+                                      QStringList* arquivos = nullptr);
+// The first such job's text; empty when none arrived.
+QString esperarTrabalhoImpressao(const QString& fila, const QString& marcador);
 
 // A stand-in printer of one test, on a free loopback port, with its own folder.
 class PeerImpressora

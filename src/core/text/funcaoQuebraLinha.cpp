@@ -1,5 +1,7 @@
 #include "core/text/funcaoQuebraLinha.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString quebra = QStringLiteral("\r\n");
 }
@@ -16,6 +18,39 @@ QString quebrarLinha(int largura, const QString& texto, int modo)
         }
     }
     return r;
+}
+
+QString quebrarLinhaPalavras(int largura, const QString& texto)
+{
+    if (largura < 1) largura = 1;
+    static const QRegularExpression fim(QStringLiteral("\r\n|\n|\r"));
+    QStringList linhas;
+    for (QString resto : texto.split(fim)) {
+        while (resto.size() > largura) {
+            qsizetype corte = resto.lastIndexOf(u' ', largura);
+            // Only a blank after some text breaks; a line of blanks and one long word is cut hard.
+            if (corte > 0 && resto.left(corte).trimmed().isEmpty()) corte = -1;
+            if (corte <= 0) {
+                linhas << resto.left(largura);
+                resto = resto.mid(largura);
+            } else {
+                qsizetype fimTexto = corte;
+                while (fimTexto > 0 && resto.at(fimTexto - 1) == u' ') --fimTexto;
+                linhas << resto.left(fimTexto);
+                qsizetype inicio = corte;
+                while (inicio < resto.size() && resto.at(inicio) == u' ') ++inicio;
+                resto = resto.mid(inicio);
+            }
+        }
+        linhas << resto;
+    }
+    return linhas.join(quebra).replace(QChar(0x00A0), u' ');
+}
+
+QString semQuebra(const QString& texto)
+{
+    QString r = texto;
+    return r.replace(u' ', QChar(0x00A0));
 }
 
 QString quebrarLinhasLista(int largura, const QStringList& linhas)
@@ -40,6 +75,13 @@ QString centralizarTexto(int largura, const QString& texto, const QString& preen
     if (texto.size() >= largura) return texto;
     const QString lado = preenchimento.repeated((largura - texto.size()) / 2);
     return lado + texto + lado;
+}
+
+QString centralizarLinhas(int largura, const QString& texto)
+{
+    QStringList linhas = texto.split(quebra);
+    for (QString& l : linhas) l = centralizarTexto(largura, l, QStringLiteral(" "));
+    return linhas.join(quebra);
 }
 
 QString repetirTexto(int quantidade, const QString& texto)

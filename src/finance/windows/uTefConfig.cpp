@@ -86,6 +86,20 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     linhaPorta->addWidget(btSerial);
     fi->addRow(QStringLiteral("Porta"), linhaPorta);
     fi->addRow(QStringLiteral("Pág.Código"), cbxPagCodigo);
+    lbAvisoPagCodigo = new QLabel(grupoImpressora);
+    lbAvisoPagCodigo->setObjectName(QStringLiteral("lbAvisoPagCodigo"));
+    lbAvisoPagCodigo->setWordWrap(true);
+    lbAvisoPagCodigo->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lbAvisoPagCodigo->hide();
+    fi->addRow(lbAvisoPagCodigo);
+    for (QComboBox* b : {cbxModelo, cbxPagCodigo})
+        connect(b, &QComboBox::currentIndexChanged, this, [this] {
+            ConfigImpressoraPos c;
+            c.modelo = qMax(0, cbxModelo->currentIndex());
+            c.paginaCodigo = qMax(0, cbxPagCodigo->currentIndex());
+            lbAvisoPagCodigo->setText(avisoPaginaCodigoPos(c));
+            lbAvisoPagCodigo->setVisible(!lbAvisoPagCodigo->text().isEmpty());
+        });
     fi->addRow(QStringLiteral("Colunas"), seColunas);
     fi->addRow(QStringLiteral("Espaços entre linhas"), seEspLinhas);
     fi->addRow(QStringLiteral("Linhas à pular"), seLinhasPular);

@@ -28,6 +28,7 @@ public:
     QPushButton* btProcurar;
     QPushButton* btSerial;
     QComboBox* cbxPagCodigo;
+    QLabel* lbAvisoPagCodigo; // a code page the model cannot honour
     QSpinBox* seColunas;
     QSpinBox* seEspLinhas;
     QSpinBox* seLinhasPular;

@@ -4,6 +4,7 @@
 #include "core/windows/funcaoImprimirRelatorio.h"
 #include "platform/areaTransferencia.h"
 #include "platform/impressoras.h"
+#include "sales/windows/uImpressoraFilaTermica.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -33,6 +34,24 @@ FonteINI fonteINI(const QFont& f)
     r.tamanho = f.pointSize() > 0 ? f.pointSize() : 10;
     r.estilo = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
     return r;
+}
+
+bool imprimirTextoFila(const QString& fila, const QString& texto, const QFont& fonte, int colunas,
+                       const QString& titulo, QString* erro)
+{
+    const ConfigFilaTermica termica = lerFilaTermica(fila);
+    if (!termica.escPos) return imprimirTextoImpressora(fila, texto, fonte, titulo, erro);
+    return imprimirDadosImpressora(fila, gerarEscPosTexto(texto, configPosFila(fila, termica, colunas)), titulo, erro);
+}
+
+bool configurarFilaTermica(QWidget* pai, const QString& fila)
+{
+    if (fila.trimmed().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Escolha a impressora antes de configurá-la."));
+        return false;
+    }
+    TformImpressoraFilaTermica janela(fila, pai);
+    return janela.exec() == QDialog::Accepted;
 }
 
 bool escolherImpressoraDialogo(QWidget* pai, const QString& atual, QString* nome, int* indice)

@@ -14,6 +14,14 @@ FonteINI fontePadraoImpressao();
 QFont fonteQt(const FonteINI& f);
 FonteINI fonteINI(const QFont& f);
 
+// A receipt's or ticket's text on a queue, as one job: ESC/POS text through our writer when
+// the queue is marked as a thermal receipt printer, otherwise the page rendered in the font.
+// False with the reason in erro.
+bool imprimirTextoFila(const QString& fila, const QString& texto, const QFont& fonte, int colunas,
+                       const QString& titulo, QString* erro = nullptr);
+// The settings that mark the queue as a thermal receipt printer; true when saved.
+bool configurarFilaTermica(QWidget* pai, const QString& fila);
+
 // The system's print dialog over the installed queues; true with the chosen queue's name and
 // its position in the list.
 bool escolherImpressoraDialogo(QWidget* pai, const QString& atual, QString* nome, int* indice);

@@ -54,6 +54,8 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
         grupoConfiguracoes->show();
     });
     config->addAction(QStringLiteral("Largura do Papel (colunas)..."), this, [this] { grupoConfiguracoes->show(); });
+    config->addAction(QStringLiteral("Impressora Térmica de Cupom (ESC/POS)..."), this,
+                      [this] { configurarFilaTermica(this, m_impressora); });
     MenuPersonalizar = config->addAction(QStringLiteral("Personalização do Cabeçalho e Rodapé..."), this,
                                          [this] { personalizarCabecalhoRodape(); });
     MenuPersonalizar->setVisible(false);
@@ -350,8 +352,8 @@ bool TformComerciosCupom::imprimirTextoAtual(bool* semImpressora)
     if (*semImpressora) return false;
     QString erro;
     // One blank first, as the printers of the shops were set up for it.
-    if (imprimirTextoImpressora(m_impressora, " " + memoImpressao->toPlainText() + "\r\n", m_fonte,
-                                "Pedido #" + comercioid.left(5).toUpper(), &erro))
+    if (imprimirTextoFila(m_impressora, " " + memoImpressao->toPlainText() + "\r\n", m_fonte, qtdcolunas,
+                          "Pedido #" + comercioid.left(5).toUpper(), &erro))
         return true;
     falhou(erro);
     return false;

@@ -31,6 +31,8 @@ TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QS
     config->addAction(QStringLiteral("Escolher Impressora Padrão..."), this, [this] { btnEscolherImpressoraClick(); });
     config->addAction(QStringLiteral("Escolher Fonte Padrão..."), this, [this] { btnEscolherFonteClick(); });
     config->addAction(QStringLiteral("Ajustar Número de Colunas..."), this, [this] { grupoConfiguracoes->show(); });
+    config->addAction(QStringLiteral("Impressora Térmica de Cupom (ESC/POS)..."), this,
+                      [this] { configurarFilaTermica(this, m_impressora); });
     barra->addAction(QStringLiteral("Trocar Impressora"), this, [this] { btnEscolherImpressoraClick(); });
     QMenu* compartilhar = barra->addMenu(QStringLiteral("Compartilhar..."));
     compartilhar->addAction(QStringLiteral("Gerar PDF..."), this, [this] { gerarPDF(); });
@@ -164,8 +166,8 @@ bool TformImpressaoTermica::btnImprimirClick()
         mensagens().avisar(m_erro);
         return false;
     }
-    if (!imprimirTextoImpressora(m_impressora, " " + memoImpressao->toPlainText() + "\r\n", m_fonte,
-                                 windowTitle(), &m_erro)) {
+    if (!imprimirTextoFila(m_impressora, " " + memoImpressao->toPlainText() + "\r\n", m_fonte, tamanhoColunaImpressao,
+                           windowTitle(), &m_erro)) {
         mensagens().avisar("Não foi possível imprimir.\r\r" + m_erro);
         return false;
     }

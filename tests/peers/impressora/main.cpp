@@ -26,8 +26,10 @@
 namespace {
 std::atomic<unsigned> sequencia{0};
 
-// Reads the job to its end and stores it whole; a job cut off by an error is kept too (a real
-// printer prints what it got).
+// Reads the job to its end and stores it whole before closing the connection: a sender that
+// waits for the printer to close (as the print system's socket backend does) knows the job is
+// kept once it sees the close. A job cut off by an error is kept too (a real printer prints
+// what it got).
 void receber(int conexao, const std::string& pasta)
 {
     std::string dados;
@@ -38,17 +40,18 @@ void receber(int conexao, const std::string& pasta)
         else if (n < 0 && errno == EINTR) continue;
         else break;
     }
-    ::close(conexao);
-    if (dados.empty()) return; // a status probe, not a job
-    const auto agora = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    const std::string nome = "trabalho-" + std::to_string(agora) + "-" + std::to_string(++sequencia) + ".bin";
-    const std::string aparte = pasta + "/." + nome;
-    if (FILE* f = std::fopen(aparte.c_str(), "wb")) {
-        const bool ok = std::fwrite(dados.data(), 1, dados.size(), f) == dados.size();
-        if (std::fclose(f) == 0 && ok) std::rename(aparte.c_str(), (pasta + "/" + nome).c_str());
+    if (!dados.empty()) { // an empty connection is a status probe, not a job
+        const auto agora = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        const std::string nome = "trabalho-" + std::to_string(agora) + "-" + std::to_string(++sequencia) + ".bin";
+        const std::string aparte = pasta + "/." + nome;
+        if (FILE* f = std::fopen(aparte.c_str(), "wb")) {
+            const bool ok = std::fwrite(dados.data(), 1, dados.size(), f) == dados.size();
+            if (std::fclose(f) == 0 && ok) std::rename(aparte.c_str(), (pasta + "/" + nome).c_str());
+        }
     }
+    ::close(conexao);
 }
 }
 

@@ -12,9 +12,13 @@
 #include "sales/windows/janelasVendas.h"
 #include "sales/windows/uComerciosCupom.h"
 #include "sales/windows/uImpressaoTermica.h"
+#include "sales/windows/uImpressoraFilaTermica.h"
 #include "support/janelasTeste.h"
 #include "support/peerImpressora.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -153,7 +157,7 @@ TEST_F(CupomImpressao, CupomNaImpressoraDoTipoDeDocumento)
     EXPECT_TRUE(janela.memoImpressao->toPlainText().contains(QString(40, '-')));
     ASSERT_TRUE(janela.btnImprimirClick()) << janela.ultimoErro().toStdString();
     const QString t = esperarTrabalhoImpressao(kFilaCozinha, marcador);
-    for (const char* c : {"LANCHONETE DO ZÉ", "*** CUPOM NÃO FISCAL ***", "RELATÓRIO DE VENDA", "TOTAL A PAGAR:", "R$10,00",
+    for (const char* c : {"LANCHONETE DO ZÉ", "*** CUPOM NÃO FISCAL ***", "RELATÓRIO DE VENDA", "TOTAL A PAGAR:", "R$ 10,00",
                           "(+) TAXA DE SERVIÇO:", "TROCO", "PENDENTE", "TAXA DE ROLHA"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(c))) << c << "\n" << t.toStdString();
     // Receipts never mark ticket lines.
@@ -188,7 +192,7 @@ TEST_F(CupomImpressao, PDFECopias)
         << erro.toStdString();
     EXPECT_EQ(gravado, sem + ".pdf");
     const QString texto = textoTrabalhoImpressao(gravado);
-    for (const char* c : {"RELATÓRIO DE VENDA", "2 X-BURGER (R$15,00)", "R$30,00", "Bairro: Jardins - CEP: 04000-000",
+    for (const char* c : {"RELATÓRIO DE VENDA", "2 X-BURGER (R$ 15,00)", "R$ 30,00", "Bairro: Jardins - CEP: 04000-000",
                           "Volte Sempre!"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c))) << c << "\n" << texto.toStdString();
 
@@ -281,4 +285,87 @@ TEST_F(CupomImpressao, ValesUmTrabalhoPorPagina)
         }
     }
     EXPECT_EQ(sucos, 2);
+}
+
+// A queue marked as a thermal receipt printer gets the receipt, and the thermal prints, as
+// ESC/POS text in its code page, ended by the cut; an unmarked queue keeps the rendered page.
+TEST_F(CupomImpressao, FilaTermicaRecebeEscPos)
+{
+    ConfigFilaTermica termica;
+    termica.escPos = true;
+    termica.paginaCodigo = kPaginaCodigo437;
+    termica.linhasEntreCupons = 3;
+    ASSERT_TRUE(gravarFilaTermica(kFilaCozinha, termica));
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, kFilaCozinha));
+    {
+        TformComerciosCupom janela;
+        janela.comercioid = venda;
+        janela.OrigemID = "CupomNaoFiscal0";
+        janela.totallancado = kTotalLancado;
+        janela.aoMostrar();
+        ASSERT_TRUE(janela.btnImprimirClick()) << janela.ultimoErro().toStdString();
+    }
+    QStringList arquivos;
+    esperarTrabalhosImpressao(kFilaCozinha, marcador, 1, &arquivos);
+    ASSERT_EQ(arquivos.size(), 1);
+    QFile f(arquivos.first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray job = f.readAll();
+    EXPECT_TRUE(job.startsWith(QByteArray("\x1b@\x1bt\x00", 5))) << job.left(8).toHex().toStdString();
+    EXPECT_TRUE(job.endsWith(QByteArray("\n\n\n\n\x1dV\x00", 7))) << job.right(8).toHex().toStdString();
+    // PC437 has É, not Ó: the one is kept, the other folded.
+    EXPECT_TRUE(job.contains("LANCHONETE DO Z\x90")) << job.left(200).toStdString();
+    EXPECT_TRUE(job.contains("RELATORIO DE VENDA"));
+    EXPECT_TRUE(job.contains("R$ 10,00"));
+    EXPECT_FALSE(job.contains("\r\n"));
+
+    // The closing report of the thermal window goes the same way; the bar queue is not marked.
+    for (const QString& fila : {kFilaCozinha, kFilaBar}) {
+        ASSERT_TRUE(gravarINIString("ImpressoraTermicaPadraocaixafechamento", "PrinterNome", fila, kArquivoImpressoraTermica));
+        const QString linha = "FECHAMENTO " + marcador + fila;
+        TformImpressaoTermica janela;
+        janela.OrigemID = "caixafechamento";
+        janela.textoSimplesDireto = linha + "\r\nDINHEIRO R$ 1.234,56\r\n";
+        janela.btnCarregarImpressoraPadraoClick();
+        ASSERT_TRUE(janela.btnImprimirClick()) << janela.ultimoErro().toStdString();
+        esperarTrabalhosImpressao(fila, linha, 1, &arquivos);
+        ASSERT_EQ(arquivos.size(), 1) << fila.toStdString();
+        QFile g(arquivos.first());
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        const QByteArray dados = g.readAll();
+        EXPECT_EQ(dados.startsWith("\x1b@"), fila == kFilaCozinha) << fila.toStdString();
+        EXPECT_EQ(dados.startsWith("%PDF"), fila == kFilaBar) << fila.toStdString();
+    }
+}
+
+// The settings of a queue: the mark, model and code page stored per queue, and the warning when
+// the model cannot print the chosen code page.
+TEST_F(CupomImpressao, ConfiguracaoDaFilaTermica)
+{
+    {
+        TformImpressoraFilaTermica janela(kFilaBar);
+        EXPECT_FALSE(janela.checkEscPos->isChecked());
+        janela.checkEscPos->setChecked(true);
+        janela.cbxPagCodigo->setCurrentIndex(kPaginaCodigoUTF8);
+        struct Caso
+        {
+            int modelo;
+            bool aviso;
+        };
+        for (const Caso& c : QList<Caso>{{kModeloPosEpson, false}, {2, true}, {kModeloPosTexto, false}}) {
+            janela.cbxModelo->setCurrentIndex(c.modelo);
+            EXPECT_EQ(!janela.lbAviso->isHidden(), c.aviso) << c.modelo;
+            EXPECT_EQ(janela.lbAviso->text().contains("pc850"), c.aviso) << c.modelo;
+        }
+        janela.cbxModelo->setCurrentIndex(2);
+        ASSERT_TRUE(janela.btnSalvarClick());
+    }
+    const ConfigFilaTermica lida = lerFilaTermica(kFilaBar);
+    EXPECT_TRUE(lida.escPos);
+    EXPECT_EQ(lida.modelo, 2);
+    EXPECT_EQ(lida.paginaCodigo, kPaginaCodigoUTF8);
+    EXPECT_FALSE(lerFilaTermica(kFilaCozinha).escPos);
+    TformImpressoraFilaTermica outra(kFilaBar);
+    EXPECT_TRUE(outra.checkEscPos->isChecked());
+    EXPECT_FALSE(outra.lbAviso->isHidden());
 }
