@@ -1,7 +1,8 @@
 // A counter that dies in the middle of a sale: it opens a point-of-sale sale, adds one unit of
 // a price, optionally pays it in cash, tells the sale's id on its output and then waits to be
 // killed (the test sends SIGKILL), so nothing after the payment ever runs.
-// Arguments: program folder, database file (embedded), company, property, price, "pago" or "aberto".
+// Arguments: program folder, database file (embedded), company, property, price, "pago" or
+// "aberto", cash register.
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 7) return 2;
+    if (a.size() != 8) return 2;
     definirPastaPrograma(a[1]);
     ParametrosBanco p;
     p.arquivo = a[2];
@@ -51,12 +52,20 @@ int main(int argc, char** argv)
     if (comercioIncluirLinha(linha, &erro) != ResultadoLinha::Gravada) return 5;
     const TotaisPDV t = pdvCalcularTotais(venda);
     if (a[6] == QLatin1String("pago")) {
+        // As the payment dialog fills a cash payment of a sale.
+        const PredefinicaoPagamento pre = predefinicaoPagamento(0, QStringLiteral("DINHEIRO"));
         PagamentoComercio pg;
         pg.comercioid = venda;
-        pg.operacao = 1;
+        pg.operacao = pre.operacao;
+        pg.categoria = pre.categoria;
         pg.formadepagamento = QStringLiteral("DINHEIRO");
+        pg.descricao = descricaoPagamento(pg.formadepagamento, venda, QStringLiteral("CAIXA"));
         pg.valor = t.total;
-        if (!gravarPagamento(pg, &erro)) return 6;
+        pg.caixaid = a[7];
+        if (!gravarPagamento(pg, &erro)) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(erro));
+            return 6;
+        }
     }
     std::printf("%s\n", qPrintable(venda));
     std::fflush(stdout);
