@@ -5,6 +5,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/funcaoLancamentos.h"
@@ -173,8 +174,9 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
     Documento d;
     if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
     if (!verificarPermissao(QStringLiteral("Cancelar Negociação"), true)) return ResultadoComercio::Recusado;
-    if (!mensagens().confirmar(QStringLiteral("Tem certeza cancelar esta Negociação?\r\rAo fazer isso os itens "
-                                              "adicionados serão devolvidos ao Estoque.")))
+    if (!confirmarComTitulo(QStringLiteral("Tem certeza cancelar esta Negociação?\r\rAo fazer isso os itens "
+                                              "adicionados serão devolvidos ao Estoque."),
+                              QStringLiteral("Confirmar Cancelamento")))
         return ResultadoComercio::Recusado;
     const bool gravou = emTransacao(QStringLiteral("cancelar"), [&](QSqlDatabase& t, QString* motivo) {
         return recalcularNaTransacao(t, id, motivo) &&
@@ -201,7 +203,8 @@ ResultadoComercio reabrirComercio(const QString& id)
     if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
     if (d.status == kStatusComercioAberto) return ResultadoComercio::Ignorado;
     if (!verificarPermissao(QStringLiteral("Reabrir Negociação"), true)) return ResultadoComercio::Recusado;
-    if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja reabrir esta Negociação?")))
+    if (!confirmarComTitulo(QStringLiteral("Tem certeza que deseja reabrir esta Negociação?"),
+                              QStringLiteral("Confirmar Reabertura")))
         return ResultadoComercio::Recusado;
     const bool gravou = emTransacao(QStringLiteral("reabrir"), [&](QSqlDatabase& t, QString* motivo) {
         return mudarStatus(t, id, {{"status", kStatusComercioAberto}}, kStatusMovimentoAtivo, motivo);
@@ -227,7 +230,7 @@ int converterComercio(const QString& id)
         return -1;
     }
     if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
-    if (!mensagens().confirmar(pergunta)) return -1;
+    if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
     const bool gravou = emTransacao(QStringLiteral("transformar"), [&](QSqlDatabase& t, QString* motivo) {
         if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;
         if (d.status == kStatusComercioAberto) return true;

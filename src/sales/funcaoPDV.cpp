@@ -10,6 +10,7 @@
 #include "sales/funcaoComercioItens.h"
 #include "sales/funcaoComercioTotais.h"
 #include "sales/funcaoEmitirNFCeComercio.h"
+#include "sales/funcaoVendaEmAndamento.h"
 
 #include <QDateTime>
 #include <QtCore/qnamespace.h>
@@ -52,7 +53,10 @@ bool pdvNovaVenda(const QString& comercioId, QString* erro)
         {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
         {"imovelid", lerSessao(&TSessaoGlobal::imovelId)},
     };
-    return !inserirLinha(db, QStringLiteral("comercios"), campos, erro).isEmpty();
+    if (inserirLinha(db, QStringLiteral("comercios"), campos, erro).isEmpty()) return false;
+    // From now on the sale is this workstation's until the screen finishes it or closes.
+    guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioId);
+    return true;
 }
 
 ConsultaSQL pdvConsultaItens(const QString& comercioId)

@@ -27,7 +27,8 @@ inline constexpr double kToleranciaPDV = 0.10;
 
 // Inserts the header of a new point-of-sale sale with that id: "VENDA PDV", tipo 0, open,
 // origem "DESKTOP-PDV", zero amounts, the selected company and property, the logged employee,
-// opened now. False with the database's text in erro (nothing written).
+// opened now, and kept as this workstation's sale in progress (funcaoVendaEmAndamento). False
+// with the database's text in erro (nothing written).
 bool pdvNovaVenda(const QString& comercioId, QString* erro = nullptr);
 
 // The lines the screen shows (active, ingredient consumption left out, in order of entry, each

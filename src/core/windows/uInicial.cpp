@@ -230,6 +230,7 @@ void TformInicial::montarMenu()
         menuBar()->addMenu(menu);
         m_menus.insert(m.item, menu);
     }
+    QSet<QString> teclasUsadas;
     for (const ComandoMenu& c : comandosMenu()) {
         QMenu* pai = m_menus.value(c.menu);
         QString caminho = c.menu;
@@ -245,13 +246,32 @@ void TformInicial::montarMenu()
         QAction* a = pai->addAction(c.legenda);
         a->setObjectName(c.item);
         if (!c.dica.isEmpty()) a->setToolTip(c.dica);
+        const QString item = c.item;
         if (!c.tecla.isEmpty()) {
-            a->setShortcut(QKeySequence::fromString(c.tecla, QKeySequence::PortableText));
-            // The key works from the whole window, also while its menu is closed.
-            addAction(a);
+            const QKeySequence tecla = QKeySequence::fromString(c.tecla, QKeySequence::PortableText);
+            // Two actions holding one key cancel each other out (Qt runs neither): a key a
+            // command earlier in the menu holds stays with it, and this item only names it.
+            const bool repetida = teclasUsadas.contains(c.tecla);
+            teclasUsadas.insert(c.tecla);
+            if (repetida) {
+                a->setText(c.legenda + '\t' + tecla.toString(QKeySequence::NativeText));
+            } else if (c.oculto) {
+                // A hidden action takes no keys: the key of a hidden item lives on an action of
+                // the window alone, and the item, once shown, only names it.
+                a->setText(c.legenda + '\t' + tecla.toString(QKeySequence::NativeText));
+                auto* k = new QAction(this);
+                k->setObjectName(c.item + QStringLiteral("Tecla"));
+                k->setShortcut(tecla);
+                addAction(k);
+                connect(k, &QAction::triggered, this, [this, item] { executarComando(item); });
+                m_teclasOcultas.insert(c.item, k);
+            } else {
+                a->setShortcut(tecla);
+                // The key works from the whole window, also while its menu is closed.
+                addAction(a);
+            }
         }
         a->setVisible(!c.oculto);
-        const QString item = c.item;
         connect(a, &QAction::triggered, this, [this, item] { executarComando(item); });
         m_acoes.insert(c.item, a);
     }
@@ -303,7 +323,9 @@ void TformInicial::atualizarComandos()
         const bool registrado = c.janela.isEmpty() ? static_cast<bool>(ganchos().menu.acao(c.acao))
                                                    : static_cast<bool>(ganchos().menu.janela(c.janela));
         // A hidden module's keys go with it; a command nobody built yet stays disabled.
-        m_acoes.value(c.item)->setEnabled(registrado && !m_ocultos.contains(c.menu));
+        const bool ativo = registrado && !m_ocultos.contains(c.menu);
+        m_acoes.value(c.item)->setEnabled(ativo);
+        if (QAction* k = m_teclasOcultas.value(c.item)) k->setEnabled(ativo);
     }
 }
 

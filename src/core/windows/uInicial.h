@@ -95,6 +95,7 @@ private:
     QTimer* m_timerStatusBar = nullptr;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QAction*> m_acoes;
+    QHash<QString, QAction*> m_teclasOcultas; // the keys of hidden items, by item
     QHash<QString, QAction*> m_alternar; // toggles of "Ocultar Módulos"
     QHash<QString, QPointer<QWidget>> m_mantidas; // kept windows by window name
     QSet<QString> m_ocultos;

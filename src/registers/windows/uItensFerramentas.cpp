@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/camposFormulario.h"
@@ -154,7 +155,8 @@ QString TformItensFerramentas::empresa() const { return lerSessao(&TSessaoGlobal
 
 bool TformItensFerramentas::confirmar(int n)
 {
-    return mensagens().confirmar("Isso vai afetar " + QString::number(n) + " registros...\r\r Deseja continuar?");
+    return confirmarComTitulo("Isso vai afetar " + QString::number(n) + " registros...\r\r Deseja continuar?",
+                               QStringLiteral("*** CONFIRMAÇÃO ***"));
 }
 
 void TformItensFerramentas::registrar(const QString& linha) { log->appendPlainText(linha); }

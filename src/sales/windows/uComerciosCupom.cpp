@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -198,6 +199,19 @@ void TformComerciosCupom::showEvent(QShowEvent* e)
     TformDialogoBase::showEvent(e);
     m_exibida = true;
     if (!m_mostrado) aoMostrar();
+    if (semItensParaProducao()) {
+        // Nothing to send: said once, and the window leaves without marking anything.
+        mensagens().avisar(QString::fromUtf8(kSemItensParaProducao));
+        QTimer::singleShot(0, this, [this] { reject(); });
+    }
+}
+
+bool TformComerciosCupom::semItensParaProducao() const
+{
+    if (!producao()) return false;
+    for (const QString& local : m_locais)
+        if (!local.trimmed().isEmpty()) return false;
+    return true;
 }
 
 void TformComerciosCupom::aoMostrar()

@@ -14,6 +14,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 
+// What the ticket window tells when no line of the sale goes to a production place.
+inline constexpr const char* kSemItensParaProducao =
+    "Nenhum item desta venda tem local de produção para enviar.\r\r"
+    "Informe o local de produção no cadastro do item para que o pedido seja impresso.";
+
 // The receipt window: one sale's text (the non-fiscal receipt or its production tickets), the
 // printer, font, width, margin and display options of each kind of print, printing, the PDF and
 // the clipboard. It works fully without being shown: an opener that prints at once sets the
@@ -84,6 +89,11 @@ public:
     QString ultimoErro() const { return m_erros.join(QStringLiteral("\r")); }
     QString nomeImpressora() const { return m_impressora; }
     QStringList locais() const { return m_locais; }
+    // Tickets only, after the load step: no line goes to any production place, so nothing
+    // would print (lines of items without a place are never printed).
+    bool semItensParaProducao() const;
+    // The line ids the last ticket walk marked printed.
+    QStringList itensImpressos() const { return m_impressos; }
     int localAtual() const { return m_localAtual; }
     QFont fonteImpressao() const { return m_fonte; }
 

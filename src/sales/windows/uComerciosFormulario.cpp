@@ -1,6 +1,7 @@
 #include "sales/windows/uComerciosFormulario.h"
 
 #include "core/erros.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -21,6 +22,7 @@
 #include "sales/funcaoComercioStatus.h"
 #include "sales/funcaoDebitoPessoa.h"
 #include "sales/funcaoEntregaComercio.h"
+#include "sales/funcaoVendaEmAndamento.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -283,6 +285,14 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     botoes->addWidget(btnFinalizar);
     botoes->addWidget(btnMenu);
     botoes->addStretch(1);
+    lbabertura = new QLabel(this);
+    lbabertura->setObjectName(QStringLiteral("lbabertura"));
+    lbfechamento = new QLabel(this);
+    lbfechamento->setObjectName(QStringLiteral("lbfechamento"));
+    botoes->addWidget(new QLabel(QStringLiteral("Abertura:"), this));
+    botoes->addWidget(lbabertura);
+    botoes->addWidget(new QLabel(QStringLiteral("Fechamento:"), this));
+    botoes->addWidget(lbfechamento);
     botoes->addWidget(btnFecharJanela);
     raiz->addLayout(botoes);
 
@@ -374,6 +384,11 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
     edTotalRestante->setText(QStringLiteral("-"));
     abas->setCurrentIndex(AbaItens);
     balancaEtiquetaCarregar();
+    // A sale this workstation left open when it died is offered before anything else.
+    if (vendaEmAndamento(QString::fromLatin1(kTelaComercios)) != id) {
+        const QString pendente = oferecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
+        if (!pendente.isEmpty()) id = pendente;
+    }
     if (!btnCarregarComercioClick()) {
         fecharDepois();
         return;
@@ -492,6 +507,7 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
     } else {
         m_doc.editar();
         tipo = m_doc.valor("tipo").toInt();
+        marcarEmAndamento();
     }
     m_titulo = tituloComercio(tipo);
     // The names in one read: each opening of the kept window costs as few trips as it can.
@@ -511,6 +527,8 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
     edComanda->setText(m_doc.valor("comanda").toString());
     edEntregador->setText(comNomes ? nomes.value(3).toString() : QString());
     edPedidoCodigo->setText(id.left(5).toUpper());
+    // Every opening starts with nothing sent from this document in this window.
+    if (btnProducaoNovos) btnProducaoNovos->setText(QStringLiteral("Enviar Pedido [F7]"));
     btnCarregarEnderecoClick();
     btnCarregarItensClick();
     btnCarregarFinanceiroClick();
@@ -555,11 +573,17 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     edTotalRestante->setVisible(comTotais);
     GrupoEdicao->setVisible(tipo == kTipoComercioVenda || tipo == kTipoComercioCompra || tipo == kTipoComercioOrcamento ||
                             tipo > kTipoComercioProducao || tipo < 0);
-    abas->setTabVisible(AbaFinanceiro, tipo == kTipoComercioVenda || tipo == kTipoComercioCompra ||
-                                           tipo > kTipoComercioProducao || tipo < 0);
+    // Quotes, purchase requests, stock issues and productions have no payments or delivery.
+    const bool comFinanceiroEntrega =
+        tipo == kTipoComercioVenda || tipo == kTipoComercioCompra || tipo > kTipoComercioProducao || tipo < 0;
+    abas->setTabVisible(AbaFinanceiro, comFinanceiroEntrega);
+    abas->setTabVisible(AbaEntrega, comFinanceiroEntrega);
     GrupoInfo->setTitle(m_titulo);
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": ") + m_titulo +
                    QStringLiteral(" ::."));
+
+    lbabertura->setText(textoPadraoCampo(m_doc.valor("abertura")));
+    lbfechamento->setText(textoPadraoCampo(m_doc.valor("fechamento")));
 
     const bool aberto = documentoAberto();
     MenuReabrir->setVisible(!aberto);
@@ -805,7 +829,15 @@ bool TformComerciosFormulario::tocarDocumento()
     }
     m_doc.editar();
     gravarEndereco();
+    marcarEmAndamento();
     return true;
+}
+
+void TformComerciosFormulario::marcarEmAndamento()
+{
+    if (m_doc.valor("tipo").toInt() == kTipoComercioVenda && documentoAberto() &&
+        m_doc.estado() != RegistroBuffer::Estado::Inserindo)
+        guardarVendaEmAndamento(QString::fromLatin1(kTelaComercios), id);
 }
 
 void TformComerciosFormulario::aplicarAvisoCredito()
@@ -918,5 +950,7 @@ void TformComerciosFormulario::done(int resultado)
     pessoaid.clear();
     contratoid.clear();
     projetoid.clear();
+    // Closed as it should: nothing of this opening is left to offer at the next start.
+    esquecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
     TformDialogoBase::done(resultado);
 }

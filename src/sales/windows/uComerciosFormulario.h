@@ -92,6 +92,9 @@ public:
     QLabel* edTotalFinanceiro;
     QLabel* edTotalRestante;
     QLabel* lbvendedor;
+    // The document's opening and closing times, beside the main buttons.
+    QLabel* lbabertura;
+    QLabel* lbfechamento;
     QLineEdit* edBarras;
     QWidget* PanelAdicionar;
     QTabWidget* abas;
@@ -145,6 +148,7 @@ public:
     QAction* MenuEditarItem = nullptr;
     QAction* MenuAddSemCadastro = nullptr;
     QAction* MenuCopiarItens = nullptr;
+    QAction* MenuMesclarLinha = nullptr; // the separator above the merge
     QAction* MenuMesclarJuntar = nullptr;
     // The "Financeiro [F4]" tab (uComerciosFormularioFinanceiro.cpp): one button per way of
     // paying, shown and tagged from botoes.ini for the document's kind; plain buttons open the
@@ -329,7 +333,9 @@ private:
     void gravarAntesDeImprimir(bool recalcular);
     // total - totallancado within the receipt and invoice tolerance (10 cents).
     bool lancamentosCompletos() const;
-    void imprimirProducao(const QString& tipoImpressao, bool automatico);
+    // Keeps an open sale as this workstation's sale in progress (offered after a crash).
+    void marcarEmAndamento();
+    bool imprimirProducao(const QString& tipoImpressao, bool automatico);
     void definirStatusProducao(const QString& status, bool ignorarErros);
     void imprimirVales(const QList<QVariantMap>& linhas, bool marcarEntregues);
     // The invoice of modelo for the open document, then its finalising; finalizar false for

@@ -390,6 +390,7 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
         abas->setCurrentIndex(AbaItens);
         if (PanelAdicionar->isVisible()) edBarras->setFocus();
     } else if (chave(Qt::Key_F12)) {
+        if (!abas->isTabVisible(AbaEntrega)) return; // documents without delivery have no such tab
         if (aba == AbaEntrega && StatusEntregaOpcoes->checkedId() <= kEntregaSemEntrega) {
             StatusEntregaOpcoes->button(kEntregaIniciada)->setChecked(true);
             StatusEntregaClick();
@@ -450,7 +451,7 @@ bool TformComerciosFormulario::lancamentosCompletos() const
     return falta < kToleranciaCupom || dinheiroIgual(falta, kToleranciaCupom);
 }
 
-void TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bool automatico)
+bool TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bool automatico)
 {
     gravarAntesDeImprimir(false);
     TformComerciosCupom cupom(this);
@@ -458,8 +459,13 @@ void TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bo
     cupom.total = total;
     cupom.totallancado = totallancado;
     cupom.tipodeimpressao = tipoImpressao;
+    cupom.aoMostrar();
+    if (cupom.semItensParaProducao()) {
+        // Nothing goes to a production place: said, and nothing counts as sent.
+        mensagens().avisar(QString::fromUtf8(kSemItensParaProducao));
+        return false;
+    }
     if (automatico) {
-        cupom.aoMostrar();
         if (!cupom.btnImprimirProducaoAutomaticoClick()) {
             mensagens().erro(cupom.ultimoErro());
             cupom.exec();
@@ -468,12 +474,13 @@ void TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bo
         cupom.exec();
     }
     btnCarregarItensClick();
+    return !cupom.itensImpressos().isEmpty();
 }
 
 void TformComerciosFormulario::btnProducaoNovosClick()
 {
-    imprimirProducao(kImpressaoEntregaNovos, impressaoAutomatica());
-    btnProducaoNovos->setText(kPedidoEnviado);
+    // Only lines a ticket took count as sent; the caption goes back with the next line added.
+    if (imprimirProducao(kImpressaoEntregaNovos, impressaoAutomatica())) btnProducaoNovos->setText(kPedidoEnviado);
 }
 
 void TformComerciosFormulario::btnProducaoTodosClick() { imprimirProducao(kImpressaoEntregaTodos, false); }

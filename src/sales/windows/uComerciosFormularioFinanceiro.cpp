@@ -8,6 +8,7 @@
 #include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -469,9 +470,10 @@ void TformComerciosFormulario::ExibeFinanceiroDblClick()
             valor = floatParaMoeda(ExibeFinanceiro->valorAtual("valor").toDouble());
         } catch (const ErroConversao&) {
         }
-        if (mensagens().confirmar(QStringLiteral("Deseja Confirmar o Lançamento no valor de ") + valor +
+        if (confirmarComTitulo(QStringLiteral("Deseja Confirmar o Lançamento no valor de ") + valor +
                                   QStringLiteral(" em ") + ExibeFinanceiro->valorAtual("formadepagamento").toString() +
-                                  QStringLiteral("?")))
+                                      QStringLiteral("?"),
+                                  QStringLiteral("Confirmação")))
             MenuConfirmarLancamentoClick();
         return;
     }

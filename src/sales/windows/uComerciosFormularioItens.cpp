@@ -6,6 +6,7 @@
 #include "core/data/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -77,6 +78,8 @@ void TformComerciosFormulario::montarAbaItens()
     menuAcoes->addSeparator();
     MenuAddSemCadastro = menuAcoes->addAction(QStringLiteral("Adicionar Item S/ Cadastro..."));
     MenuCopiarItens = menuAcoes->addAction(QStringLiteral("Adicionar de um Orçamento..."));
+    MenuMesclarLinha = menuAcoes->addSeparator();
+    MenuMesclarLinha->setObjectName(QStringLiteral("MenuMesclarLinha"));
     MenuMesclarJuntar = menuAcoes->addAction(QStringLiteral("Mesclar (Juntar)..."));
     connect(MenuAddSemCadastro, &QAction::triggered, this, &TformComerciosFormulario::MenuAddSemCadastroClick);
     connect(MenuCopiarItens, &QAction::triggered, this, &TformComerciosFormulario::MenuCopiarItensClick);
@@ -90,6 +93,7 @@ void TformComerciosFormulario::aplicarAbaItens()
     MenuCopiarItens->setText(tipo == kTipoComercioCompra ? QStringLiteral("Adicionar de uma Solicitação")
                                                          : QStringLiteral("Adicionar de um Orçamento..."));
     MenuCopiarItens->setVisible(copia && aberto);
+    MenuMesclarLinha->setVisible(aberto);
     MenuMesclarJuntar->setVisible(aberto);
     MenuAddSemCadastro->setVisible(aberto);
     // Copying and merging are the merge window's; without it they stay disabled.
@@ -166,8 +170,9 @@ void TformComerciosFormulario::btnRemoverItemClick()
         return;
     }
     const QString linhaId = GridItens->chaveAtual();
-    if (!mensagens().confirmar(QStringLiteral("Você tem certeza que deseja remover o item #") +
-                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?")))
+    if (!confirmarComTitulo(QStringLiteral("Você tem certeza que deseja remover o item #") +
+                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?"),
+                               QStringLiteral("*** CONFIRMAR REMOÇÃO ***")))
         return;
     if (verificarPermissao(QStringLiteral("Remover Item Adicionado"), true)) {
         QString erro;

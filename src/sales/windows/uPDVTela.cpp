@@ -5,6 +5,7 @@
 #include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/menu/funcaoComandosMenu.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -15,12 +16,14 @@
 #include "core/windows/base/funcaoConfigINIJanelas.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uInicial.h"
 #include "finance/windows/uCaixasEscolha.h"
 #include "registers/funcaoItemCarregarFoto.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/funcaoBalancaEtiqueta.h"
 #include "sales/funcaoComercioItens.h"
+#include "sales/funcaoVendaEmAndamento.h"
 #include "sales/windows/funcaoComercioEntradaItens.h"
 #include "sales/windows/uComercioSemCadastro.h"
 #include "sales/windows/uComerciosCupom.h"
@@ -30,6 +33,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -240,12 +244,17 @@ void TformPDVTela::montarPaginaItens()
         editarItem();
     });
     GridItens->installEventFilter(this);
+    // The side panel shows the line under the cursor, wherever the keys or the mouse move it.
+    connect(GridItens->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { mostrarLinhaAtual(); });
 }
 
 void TformPDVTela::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
     if (!exigirPermissao(QStringLiteral("Iniciar Venda"), true, this)) return;
+    // A sale this counter left open when it died comes back first, to finish or cancel.
+    if (comercioid.isEmpty()) comercioid = oferecerVendaEmAndamento(QString::fromLatin1(kTelaPDV));
     if (comercioid.isEmpty()) pdvCaixaLivre();
     else pdvCarregarVenda();
     if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
@@ -267,6 +276,8 @@ void TformPDVTela::showEvent(QShowEvent* e)
 
 void TformPDVTela::done(int resultado)
 {
+    // Closed as it should: an open sale stays open, but nothing is left to offer after a crash.
+    esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV));
     m_relogio->stop();
     GridItens->salvarLayout();
     ExibeFinanceiro->salvarLayout();
@@ -319,6 +330,7 @@ void TformPDVTela::pdvCarregarVenda()
         return;
     }
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
+    if (m_totais.status == kStatusComercioAberto) guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
     lbId->setText(comercioid);
     if (nova) {
         // Just written and still empty, as the free register shows it: nothing to read back.
@@ -448,9 +460,20 @@ void TformPDVTela::totaisDaGrade()
     for (int i = 0; i < m->linhas(); ++i)
         e.linhas.append({m->valor(i, "vendatotal").toDouble(), m->valor(i, "compratotal").toDouble()});
     const TotaisComercio c = calcularTotaisComercio(e);
+    const double subtotalNovo = arredondarDinheiro(c.subtotal);
+    const double totalNovo = arredondarDinheiro(subtotalNovo + e.acrescimo + e.frete + e.servico - e.desconto);
+    // The stored sale follows every scan (one write, none when nothing changed): whoever reads
+    // it meanwhile (a report, another workstation, the next start after a crash) sees what
+    // the screen shows.
+    if (!dinheiroIgual(subtotalNovo, m_totais.subtotal) || !dinheiroIgual(totalNovo, m_totais.total)) {
+        bool gravou = true;
+        QString erro;
+        comercioGravarTotais(formBanco().Banco(), comercioid, e, &gravou, &erro);
+        if (!gravou) return mostrarTotais(m_totais, false, erro);
+    }
     m_totais.linhas = m->linhas();
-    m_totais.subtotal = arredondarDinheiro(c.subtotal);
-    m_totais.total = arredondarDinheiro(m_totais.subtotal + e.acrescimo + e.frete + e.servico - e.desconto);
+    m_totais.subtotal = subtotalNovo;
+    m_totais.total = totalNovo;
     subtotal = m_totais.subtotal;
     total = m_totais.total;
     edTotalRestante->setText(textoMoeda(total - totallancado));
@@ -550,8 +573,9 @@ void TformPDVTela::removerItem()
 {
     if (!GridItens->temLinhas()) return;
     const QString linhaId = GridItens->chaveAtual();
-    if (!mensagens().confirmar(QStringLiteral("Você tem certeza que deseja remover o item #") +
-                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?")))
+    if (!confirmarComTitulo(QStringLiteral("Você tem certeza que deseja remover o item #") +
+                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?"),
+                               QStringLiteral("*** CONFIRMAR REMOÇÃO ***")))
         return;
     if (verificarPermissao(QStringLiteral("Remover Item Adicionado"), true)) {
         QString erro;
@@ -606,6 +630,7 @@ void TformPDVTela::btnCupomNaoFiscalClick()
         calcularTotais();
         return;
     }
+    esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
     imprimirCupom();
     comercioid.clear();
     pdvCaixaLivre();
@@ -632,6 +657,7 @@ void TformPDVTela::btnImprimirNFCeClick()
 {
     if (!pdvNFCeDisponivel()) return;
     if (pdvFinalizarNFCe(this, comercioid, opcoesFinalizar())) {
+        esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
         comercioid.clear();
         pdvCaixaLivre();
         edPesquisa->setFocus();
@@ -721,7 +747,14 @@ void abrirTelaPDV()
 void registrarJanelasPDV()
 {
     // "Modo PDV..." only for the accounts the workstation lists; the screen is kept for the run.
-    ganchos().menu.registrarAcao(QStringLiteral("ModoPDV1Click"), [] { ModoPDVClick([] { abrirTelaPDV(); }); });
+    ganchos().menu.registrarAcao(QStringLiteral("ModoPDV1Click"), [] {
+        ModoPDVClick([] {
+            // Once allowed, the hidden item shows in the menu.
+            if (TformInicial* inicial = TformInicial::instancia())
+                if (QAction* item = inicial->acaoMenu(QStringLiteral("ModoPDV1"))) item->setVisible(true);
+            abrirTelaPDV();
+        });
+    });
     ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRapido"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformComerciosRapido(pai);

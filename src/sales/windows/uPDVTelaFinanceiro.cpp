@@ -8,6 +8,7 @@
 #include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -461,9 +462,10 @@ void TformPDVTela::ExibeFinanceiroDblClick()
             valor = floatParaMoeda(ExibeFinanceiro->valorAtual("valor").toDouble());
         } catch (const ErroConversao&) {
         }
-        if (mensagens().confirmar(QStringLiteral("Deseja Confirmar o Lançamento no valor de ") + valor +
+        if (confirmarComTitulo(QStringLiteral("Deseja Confirmar o Lançamento no valor de ") + valor +
                                   QStringLiteral(" em ") + ExibeFinanceiro->valorAtual("formadepagamento").toString() +
-                                  QStringLiteral("?")))
+                                      QStringLiteral("?"),
+                                  QStringLiteral("Confirmação")))
             MenuConfirmarLancamentoClick();
         return;
     }

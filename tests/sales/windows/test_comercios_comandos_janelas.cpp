@@ -12,7 +12,9 @@
 #include "sales/windows/uComerciosLancamento.h"
 #include "sales/windows/uComerciosMesclar.h"
 #include "sales/windows/uComerciosTaxaServico.h"
+#include "registers/funcaoComodos.h"
 #include "support/janelasTeste.h"
+#include "support/peerImpressora.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -358,4 +360,42 @@ TEST_F(ComandosJanelas, ValesSemPendentes)
     msgs->esperar(Tipo::Informar, "Nenhum item pendente de entrega para esta venda.");
     EXPECT_EQ(modalAberto([&] { teclaJanela(janela, (Qt::ALT | Qt::Key_V).toCombined()); }), "");
     msgs->verificarConsumidas();
+}
+
+// "Enviar Pedido" counts only what a ticket took: a sale whose lines go to no production place
+// is told so, with the printing switch on or off, and nothing turns into "Pedido Enviado".
+// Once a ticket went out, the kept window opened on another sale shows "Enviar Pedido" again.
+TEST_F(ComandosJanelas, EnviarPedidoSoComLocalDeProducao)
+{
+    criarTabelasTeste(banco(), {"locais"});
+    abrir();
+    for (bool automatico : {false, true}) {
+        SCOPED_TRACE(automatico);
+        janela->formComercioCupomImpressaoAutomatica->setChecked(automatico);
+        msgs->esperar(Tipo::Avisar, "Nenhum item desta venda tem local de produção");
+        janela->btnProducaoNovosClick();
+        msgs->verificarConsumidas();
+        EXPECT_EQ(janela->btnProducaoNovos->text(), "Enviar Pedido [F7]");
+        EXPECT_EQ(valor("SELECT COALESCE(\"impresso\", 0) FROM \"comerciositens\" WHERE \"id\" = 'l1'").toInt(), 0);
+    }
+    janela->formComercioCupomImpressaoAutomatica->setChecked(false);
+    janela->reject();
+
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    executar("INSERT INTO \"locais\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"entrega\", \"status\") "
+             "VALUES ('loc1', 'E1', 'COZINHA', 1, 1, 1)");
+    executar("UPDATE \"itens\" SET \"controlarentrega\" = 1, \"localid\" = 'loc1' WHERE \"id\" = 'i1'");
+    executar("UPDATE \"comerciositens\" SET \"entrega\" = 'SOLICITADO' WHERE \"id\" = 'l1'");
+    ASSERT_TRUE(gravarImpressoraLocal("loc1", 7, "termica-cozinha"));
+    abrir();
+    janela->formComercioCupomImpressaoAutomatica->setChecked(true);
+    janela->btnProducaoNovosClick();
+    EXPECT_EQ(janela->btnProducaoNovos->text(), "Pedido Enviado [F7]");
+    EXPECT_EQ(valor("SELECT \"impresso\" FROM \"comerciositens\" WHERE \"id\" = 'l1'").toInt(), 1);
+    janela->formComercioCupomImpressaoAutomatica->setChecked(false);
+    janela->reject();
+
+    documento("v2", kTipoComercioVenda);
+    abrir("v2");
+    EXPECT_EQ(janela->btnProducaoNovos->text(), "Enviar Pedido [F7]");
 }

@@ -5,9 +5,11 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/funcaoComercioStatus.h"
+#include "sales/funcaoVendaEmAndamento.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/windows/uComerciosFormulario.h"
 #include "support/janelasTeste.h"
+#include "support/titulosMensagens.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -173,6 +175,7 @@ TEST_F(ComerciosJanelas, FinalizarEReabrirPeloTeclado)
 // Alt+Del asks; "No" keeps the window and the sale, "Yes" cancels it and its movement.
 TEST_F(ComerciosJanelas, CancelarPeloTeclado)
 {
+    TitulosMensagens titulos;
     documento("c1", kTipoComercioVenda);
     linhaDoc("l1", "c1", "p1", 1, 10);
     lancamento("f1", "c1", kOperacaoCredito, 10);
@@ -185,6 +188,7 @@ TEST_F(ComerciosJanelas, CancelarPeloTeclado)
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "cancelado com sucesso");
     teclaJanela(janela, (Qt::ALT | Qt::Key_Delete).toCombined());
     msgs->verificarConsumidas();
+    EXPECT_EQ(titulos.tituloDe("Tem certeza cancelar"), "Confirmar Cancelamento");
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(doc("c1")["status"].toInt(), -1);
     EXPECT_EQ(linhas("\"id\" = 'l1' AND \"status\" = -1"), 1);
@@ -478,3 +482,74 @@ TEST_F(ComerciosJanelas, PorcentagemDigitadaNosValores)
 }
 
 #include "test_comercios_janelas.moc"
+
+// What each kind of document shows: the payments and delivery tabs only for sales and
+// purchases (and unknown kinds), the opening and closing times, and the merge with its
+// separator only while the document is open.
+TEST_F(ComerciosJanelas, AbasDatasEMesclarPorTipoEStatus)
+{
+    const struct
+    {
+        int tipo;
+        int status;
+        bool abas;
+        bool mesclar;
+    } casos[] = {{kTipoComercioVenda, 0, true, true},    {kTipoComercioCompra, 0, true, true},
+                 {kTipoComercioOrcamento, 0, false, true}, {kTipoComercioPedidoCompra, 0, false, true},
+                 {kTipoComercioConsumo, 0, false, true},  {kTipoComercioProducao, 0, false, true},
+                 {kTipoComercioVenda, 1, true, false}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QString("%1/%2").arg(c.tipo).arg(c.status).toStdString());
+        const QString id = QString("d%1").arg(++n);
+        documento(id, c.tipo, c.status);
+        executar("UPDATE \"comercios\" SET \"abertura\" = '2024-03-05 08:15:00', \"fechamento\" = ? WHERE \"id\" = ?",
+                 {c.status == 1 ? QVariant("2024-03-05 09:40:00") : QVariant(QMetaType(QMetaType::QString)), id});
+        abrir(id, c.tipo);
+        EXPECT_EQ(janela->abas->isTabVisible(1), c.abas);
+        EXPECT_EQ(janela->abas->isTabVisible(2), c.abas);
+        EXPECT_EQ(janela->MenuMesclarLinha->isVisible(), c.mesclar);
+        EXPECT_EQ(janela->MenuMesclarJuntar->isVisible(), c.mesclar);
+        EXPECT_EQ(janela->lbabertura->text(), "05/03/2024 08:15:00");
+        EXPECT_EQ(janela->lbfechamento->text(), c.status == 1 ? "05/03/2024 09:40:00" : "");
+        teclaJanela(janela, Qt::Key_F12);
+        EXPECT_EQ(janela->abas->currentIndex(), c.abas ? 2 : 0);
+        janela->reject();
+    }
+}
+
+// A sale this workstation's window left open when the program died is offered at the next
+// opening: taken up, the window opens it instead of the new document; not taken up, it is
+// cancelled and the new document opens. A window closed as it should leaves nothing to offer.
+TEST_F(ComerciosJanelas, VendaDeixadaAbertaOferecidaNaProximaAbertura)
+{
+    TitulosMensagens titulos;
+    documento("c1", kTipoComercioVenda);
+    linhaDoc("l1", "c1", "p1", 1, 10);
+    abrir("c1");
+    janela->reject();
+    abrir(novoId());
+    EXPECT_EQ(janela->edPedidoCodigo->text().size(), 5);
+    EXPECT_NE(janela->edPedidoCodigo->text(), "C1");
+    janela->reject();
+
+    // The window died with c1 on it.
+    guardarVendaEmAndamento(kTelaComercios, "c1");
+    msgs->esperar(Tipo::Confirmar, "A venda #C1 deste computador ficou aberta", true);
+    abrir(novoId());
+    msgs->verificarConsumidas();
+    EXPECT_EQ(titulos.tituloDe("ficou aberta"), "*** VENDA EM ABERTO ***");
+    EXPECT_EQ(janela->id, "c1");
+    EXPECT_EQ(janela->GridItens->modelo()->linhas(), 1);
+    janela->reject();
+
+    guardarVendaEmAndamento(kTelaComercios, "c1");
+    msgs->esperar(Tipo::Confirmar, "A venda #C1", false)
+        .esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
+        .esperar(Tipo::Informar, "cancelado com sucesso");
+    const QString nova = novoId();
+    abrir(nova);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(janela->id, nova);
+    EXPECT_EQ(doc("c1")["status"].toInt(), -1);
+}

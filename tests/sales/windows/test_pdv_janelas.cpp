@@ -11,8 +11,10 @@
 #include "sales/windows/uComerciosLancamento.h"
 #include "sales/windows/uPDVTela.h"
 #include "support/janelasTeste.h"
+#include "support/titulosMensagens.h"
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -121,6 +123,7 @@ TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
 // total follows; "no" keeps it.
 TEST_F(PDVJanela, LinhaRemovida)
 {
+    TitulosMensagens titulos;
     ler("7891");
     ler("7892");
     tela->GridItens->definirLinhaAtual(0);
@@ -130,6 +133,7 @@ TEST_F(PDVJanela, LinhaRemovida)
     msgs->esperar(Tipo::Confirmar, "remover o item #ITEM 1");
     teclaEvento(tela->GridItens, Qt::Key_Delete);
     msgs->verificarConsumidas();
+    EXPECT_EQ(titulos.tituloDe("remover o item #ITEM 1"), QString::fromUtf8("*** CONFIRMAR REMOÇÃO ***"));
     EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
     EXPECT_TRUE(valor("SELECT \"descricao\" FROM \"comerciositens\" WHERE \"precoid\" = 'p1' AND \"status\" = -1")
@@ -245,4 +249,112 @@ TEST_F(PDVJanela, TeclasNaTela)
         EXPECT_EQ(visto, QString::fromUtf8(c.forma)) << c.tecla;
     }
     EXPECT_EQ(contar("lancamentos"), 0);
+}
+
+// The stored sale follows every scan: what the screen shows is what another workstation, a
+// report or the next start reads. The side panel shows the line under the cursor.
+TEST_F(PDVJanela, TotalGravadoAcompanhaCadaLeituraEPainelACursor)
+{
+    const struct
+    {
+        const char* codigo;
+        double total;
+    } leituras[] = {{"7891", 5}, {"7892", 10}, {"7891", 15}};
+    for (const auto& l : leituras) {
+        ler(l.codigo);
+        const QVariantMap d = doc(tela->comercioid);
+        EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), l.total) << l.codigo;
+        EXPECT_DOUBLE_EQ(d["total"].toDouble(), l.total) << l.codigo;
+        EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(l.total)) << l.codigo;
+    }
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 1"); // the last line read
+    const int item2 = tela->GridItens->modelo()->localizar("descricao", "ITEM 2");
+    ASSERT_GE(item2, 0);
+    tela->GridItens->setCurrentIndex(tela->GridItens->model()->index(item2, 0));
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 2");
+    EXPECT_EQ(tela->lbTotalLinha->text(), floatParaMoeda(5));
+    tela->GridItens->setFocus();
+    teclaEvento(tela->GridItens, item2 > 0 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_NE(tela->GridItens->linhaAtual(), item2);
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 1");
+}
+
+namespace {
+// A counter process killed (SIGKILL) in the middle of a sale, after its line and, when pago,
+// its cash payment: the id of the sale it left.
+QString vendaInterrompida(const QString& pasta, const QString& banco, bool pago)
+{
+    QProcess p;
+    p.start(caminhoBinario("qv_venda_interrompida"),
+            {pasta, banco, "E1", "M1", "p1", pago ? QStringLiteral("pago") : QStringLiteral("aberto"), "C1"});
+    if (!p.waitForStarted(60000)) return {};
+    QString id;
+    while (id.isEmpty() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        if (p.canReadLine()) id = QString::fromLatin1(p.readLine()).trimmed();
+    }
+    p.kill();
+    p.waitForFinished(60000);
+    EXPECT_TRUE(!id.isEmpty()) << p.readAllStandardError().toStdString() << " código " << p.exitCode();
+    return id;
+}
+}
+
+// A counter that died mid-sale offers that sale at its next start: paid, it is finished there
+// with the receipt and its stock moves; not taken up, it is cancelled. Nothing is offered once
+// the screen closed normally.
+TEST_F(PDVJanela, VendaDeUmCaixaQueMorreuEOferecidaNoProximoInicio)
+{
+    TitulosMensagens titulos;
+    tela->reject();
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, "recibos"));
+    const struct
+    {
+        bool pago;
+        bool retomar;
+        int status;
+        int movimentos;
+    } casos[] = {{true, true, 1, 1}, {false, false, -1, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pago);
+        // The other process opens the database file itself.
+        const ParametrosBanco parametros = formBanco().parametros();
+        formBanco().desconectar();
+        const QString venda = vendaInterrompida(pasta(), parametros.arquivo, c.pago);
+        formBanco().configurar(parametros);
+        QString erro;
+        ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+        ASSERT_FALSE(venda.isEmpty());
+        EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+        EXPECT_DOUBLE_EQ(doc(venda)["total"].toDouble(), 5);
+
+        msgs->esperar(Tipo::Confirmar, "A venda #" + venda.left(5).toUpper() + " deste computador ficou aberta",
+                      c.retomar);
+        if (!c.retomar) msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar esta Negociação?");
+        if (!c.retomar) msgs->esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+        tela->comercioid.clear(); // as the menu opens it
+        ativarJanela(tela);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(titulos.tituloDe("ficou aberta"), "*** VENDA EM ABERTO ***");
+        if (c.retomar) {
+            ASSERT_EQ(tela->comercioid, venda);
+            EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
+            EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+            bool recibo = false;
+            quandoAbrirModal<TformComerciosCupom>([&](TformComerciosCupom* r) { recibo = r->comercioid == venda; });
+            tela->tratarTecla(Qt::Key_F6);
+            EXPECT_TRUE(recibo);
+        } else {
+            EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+        }
+        EXPECT_EQ(doc(venda)["status"].toInt(), c.status);
+        EXPECT_EQ(contar("estoques", "\"status\" = 1 AND \"precoid\" = 'p1'"), c.movimentos);
+        tela->reject();
+        // Closed as it should: the next start offers nothing.
+        tela->comercioid.clear();
+        ativarJanela(tela);
+        EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+        tela->reject();
+        executar("DELETE FROM \"estoques\"");
+    }
 }

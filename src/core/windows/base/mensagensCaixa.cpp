@@ -1,5 +1,7 @@
 #include "core/windows/base/mensagensCaixa.h"
 
+#include "core/mensagensTitulo.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -7,6 +9,8 @@
 namespace {
 QString titulo()
 {
+    // A message that names its own caption shows it.
+    if (const QString proprio = tituloMensagem(); !proprio.isEmpty()) return proprio;
     const QString t = QApplication::applicationDisplayName();
     return t.isEmpty() ? QStringLiteral("Quorvel") : t;
 }

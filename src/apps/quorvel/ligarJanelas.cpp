@@ -1,0 +1,124 @@
+#include "apps/quorvel/ligarJanelas.h"
+
+#include "core/cloud/funcaoCicloSincronizacao.h"
+#include "core/cloud/funcaoLoginFirebase.h"
+#include "core/menu/funcaoComandosMenu.h"
+#include "core/startup/funcaoAtualizacao.h"
+#include "core/startup/funcaoVersaoExe.h"
+#include "core/ganchos.h"
+#include "core/startup/funcaoTraducaoQt.h"
+#include "core/cloud/uLoginFirebaseLogica.h"
+#include "core/data/uBanco.h"
+#include "core/startup/uConectarBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/mensagensCaixa.h"
+#include "core/windows/comandosProprios.h"
+#include "core/windows/uAssistenteInicial.h"
+#include "core/windows/uConfigBanco.h"
+#include "core/windows/uInicial.h"
+#include "core/windows/uLoginFirebase.h"
+#include "core/windows/uLoginFuncionario.h"
+#include "finance/windows/ganchosFinanceiro.h"
+#include "fiscal/windows/ganchosFiscal.h"
+#include "modules/servicos/windows/janelasHorarios.h"
+#include "platform/instancia.h"
+#include "platform/pastaPrograma.h"
+#include "platform/processos.h"
+#include "platform/sinais.h"
+#include "registers/windows/janelasCadastros.h"
+#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
+#include "registers/windows/uEmpresasFormulario.h"
+#include "sales/windows/janelasVendas.h"
+#include "schema/passesSchema.h"
+#include "schema/tabelasSchema.h"
+#include "schema/windows/uVerificarCamposSQLite.h"
+#include "sync/funcaoReiniciarSync.h"
+#include "sync/funcaoSQLiteToFirebird.h"
+#include "core/mensagens.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+
+// The program's file names: its usual one and the one it runs under, when it was renamed.
+QStringList nomesDoPrograma()
+{
+    return {QStringLiteral("quorvel"), QFileInfo(QCoreApplication::applicationFilePath()).fileName()};
+}
+
+void ligarJanelas(TformInicial& inicial)
+{
+    Ganchos& g = ganchos();
+    registrarJanelasComplementos();
+    g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
+        TformLoginFirebase login(&inicial);
+        login.edEmail()->setText(email);
+        login.exec();
+    };
+    g.conexao.loginAdministrador = [&inicial]() {
+        TformLoginFirebase login(&inicial);
+        login.exec();
+    };
+    g.conexao.mostrarConfigBanco = [&inicial]() {
+        TformConfigBanco config(&inicial);
+        config.exec();
+    };
+    g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
+    // Record windows size their text fields from the schema's columns.
+    registrarTamanhoColunasSchema();
+
+    g.inicial.passesSchema = []() {
+        // At start-up the pass's memo lines are discarded; its messages still reach the user.
+        QString erro;
+        if (executarPassesSchema(formBanco().Banco(), [](const QString&) {}, &erro)) return true;
+        mensagens().erro("Erro ao verificar campos: " + erro);
+        return false;
+    };
+    g.inicial.loginFuncionario = [&inicial]() {
+        TformLoginFuncionario login(&inicial);
+        login.exec();
+    };
+    g.inicial.exigirEmpresa = [&inicial]() {
+        TformEmpresasPesquisa pesquisa(&inicial);
+        pesquisa.modoTroca = 1;
+        pesquisa.exec();
+        return pesquisa.itemSelecionado;
+    };
+    g.inicial.abrirAssistente = [&inicial]() {
+        TformAssistenteInicial assistente(&inicial);
+        assistente.exec();
+    };
+    // The update check: on a pool task; its prompt back here; a blocked version ends the program.
+    g.inicial.verificarAtualizacoes = [&inicial]() {
+        verificarAtualizacoes(
+            [janela = QPointer<TformInicial>(&inicial)](const ResultadoAtualizacao& r) {
+                if (janela && avisoAtualizacao(r, VerificarAtualizacoesClick)) janela->encerrarAPedidoDoSistema();
+            },
+            obterVersaoExe());
+    };
+    // The cloud login's save step opens the account's database itself.
+    g.loginNuvem.conectarBanco = []() { return ConectarBanco(); };
+    g.assistente.abrirEmpresa = [&inicial](const QString& id) {
+        TformEmpresasFormulario form(&inicial);
+        form.id = id;
+        form.exec();
+    };
+
+    registrarJanelasCadastros();
+    registrarJanelasFinanceiro();
+    registrarJanelasFiscal();
+    registrarComandosProprios(&inicial);
+    g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
+        // Every local row goes up again, except the stock movements.
+        ReiniciarSync(formBanco().Banco(), [&inicial](const QString& linha) { inicial.adicionarLog(linha); }, 0);
+        mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
+    });
+    registrarJanelasVendas();
+    registrarJanelasHorarios();
+    g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformVerificarCamposSQLite(pai);
+    });
+}

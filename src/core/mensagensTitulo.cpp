@@ -1,0 +1,45 @@
+#include "core/mensagensTitulo.h"
+
+namespace {
+thread_local QString g_titulo;
+
+// The caption for the length of one message; a message shown from inside another (a box
+// that asks again) gets its own and gives the outer one back.
+class TituloEmVigor
+{
+public:
+    explicit TituloEmVigor(const QString& titulo) : m_anterior(g_titulo) { g_titulo = titulo; }
+    ~TituloEmVigor() { g_titulo = m_anterior; }
+    TituloEmVigor(const TituloEmVigor&) = delete;
+    TituloEmVigor& operator=(const TituloEmVigor&) = delete;
+
+private:
+    QString m_anterior;
+};
+}
+
+void informarComTitulo(const QString& texto, const QString& titulo)
+{
+    TituloEmVigor t(titulo);
+    mensagens().informar(texto);
+}
+
+void avisarComTitulo(const QString& texto, const QString& titulo)
+{
+    TituloEmVigor t(titulo);
+    mensagens().avisar(texto);
+}
+
+void erroComTitulo(const QString& texto, const QString& titulo)
+{
+    TituloEmVigor t(titulo);
+    mensagens().erro(texto);
+}
+
+bool confirmarComTitulo(const QString& texto, const QString& titulo)
+{
+    TituloEmVigor t(titulo);
+    return mensagens().confirmar(texto);
+}
+
+QString tituloMensagem() { return g_titulo; }

@@ -1,0 +1,14 @@
+#pragma once
+#include "core/mensagens.h"
+
+// A message with its own caption ("*** CONFIRMAR REMOÇÃO ***"). The text goes through the
+// installed messages (mensagens()) as any other, with the caption in force on this thread for
+// that one call: the message boxes read it with tituloMensagem(); an implementation that shows
+// no caption (the servers' error output) simply never asks for it.
+void informarComTitulo(const QString& texto, const QString& titulo);
+void avisarComTitulo(const QString& texto, const QString& titulo);
+void erroComTitulo(const QString& texto, const QString& titulo);
+bool confirmarComTitulo(const QString& texto, const QString& titulo);
+
+// The caption of the message being shown on this thread; empty: the program's own.
+QString tituloMensagem();
