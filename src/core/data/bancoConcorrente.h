@@ -42,7 +42,8 @@ QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro);
 
 // Runs passos in one transaction of db as emTransacao does; when another station changed or
 // holds a row the steps need (erroConflitoConcorrente), everything is rolled back and run
-// again, up to tentativas times.
+// again, up to tentativas times. Called inside a transaction the caller opened on db, the
+// steps run once in it and the caller's commit or rollback decides.
 bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos,
                           QString* erro = nullptr, int tentativas = 40);
 

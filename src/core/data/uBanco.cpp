@@ -221,7 +221,22 @@ bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase
 {
     QString motivo;
     for (int i = 0; i < std::max(1, tentativas); ++i) {
-        if (emTransacao(db, passos, &motivo)) return true;
+        if (!db.transaction()) {
+            if (!db.isOpen()) {
+                if (erro) *erro = mensagemServidorInacessivel();
+                return false;
+            }
+            // A transaction of the caller's is open on the connection: the steps are part of
+            // it, run once; its commit or rollback decides.
+            if (passos(db, &motivo)) return true;
+            if (erro) *erro = motivo;
+            return false;
+        }
+        if (passos(db, &motivo)) {
+            if (db.commit()) return true;
+            motivo = textoErroBanco(db, db.lastError());
+        }
+        db.rollback();
         if (!erroConflitoConcorrente(motivo)) break;
         // The other station's transaction has just ended: going again at once takes the row
         // before that station's next transaction does; after a few meetings a short pause
