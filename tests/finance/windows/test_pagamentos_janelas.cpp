@@ -284,7 +284,7 @@ TEST_F(MercadoPagoJanelas, ConfiguracaoSoComODireitoESemMostrarOToken)
     ativarJanela(&f);
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.edAccessToken->text().isEmpty());
-    EXPECT_EQ(f.tokenInformado(), "APP_USR-teste");
+    EXPECT_EQ(f.tokenInformado(), MercadoPagoVariaveis.AccessToken); // the stored one, never shown
     f.edAccessToken->setText("APP_USR-nova");
     EXPECT_EQ(f.tokenInformado(), "APP_USR-nova");
 }
