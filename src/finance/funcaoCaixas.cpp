@@ -1,5 +1,9 @@
 #include "finance/funcaoCaixas.h"
+#include "finance/funcaoCaixasTrava.h"
 
+#include "core/data/bancoConcorrente.h"
+
+#include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
@@ -106,19 +110,30 @@ bool caixaVerificarPermissao(const QString& caixaId, const QString& pessoaId)
     return q.next();
 }
 
-std::optional<OperacaoCaixa> caixaUltimaOperacaoLancamento(const QString& caixaId, QString* erro)
+std::optional<OperacaoCaixa> caixaUltimaOperacaoLancamento(const QSqlDatabase& db, const QString& caixaId,
+                                                           const QDateTime& agora, QString* erro)
 {
-    const QSqlDatabase db = formBanco().Banco();
     QSqlQuery q(db);
     q.prepare(kSqlUltimaOperacao);
     q.addBindValue(caixaId);
-    q.addBindValue(valorDataHora(db, QDateTime::currentDateTime()));
+    q.addBindValue(valorDataHora(db, agora));
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, textoErroBanco(db, q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) return std::nullopt;
     return OperacaoCaixa{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDateTime()};
+}
+
+std::optional<OperacaoCaixa> caixaUltimaOperacaoLancamento(const QString& caixaId, QString* erro)
+{
+    return caixaUltimaOperacaoLancamento(formBanco().Banco(), caixaId, agoraDoBanco(), erro);
+}
+
+bool operacaoCaixaPermitida(const std::optional<OperacaoCaixa>& ultima, bool abrir)
+{
+    if (!abrir) return ultima && ultima->abertura();
+    return !ultima || !ultima->abertura();
 }
 
 bool caixaUltimaOperacao(const QString& caixaId, int statusCaixa)
@@ -126,13 +141,17 @@ bool caixaUltimaOperacao(const QString& caixaId, int statusCaixa)
     QString erro;
     const auto ultima = caixaUltimaOperacaoLancamento(caixaId, &erro);
     if (!erro.isEmpty()) return false;
-    if (statusCaixa == kStatusCaixaAberto) return ultima && ultima->abertura();
-    return !ultima || !ultima->abertura();
+    return operacaoCaixaPermitida(ultima, statusCaixa != kStatusCaixaAberto);
 }
 
 bool caixaAlterarStatus(const QString& caixaId, int novoStatus)
 {
     return atualizarLinha(formBanco().Banco(), "caixas", caixaId, {{"status", novoStatus}});
+}
+
+bool caixaAlterarStatus(const QString& caixaId, int novoStatus, int statusAtual)
+{
+    return atualizarLinhaSe(formBanco().Banco(), "caixas", caixaId, {{"status", novoStatus}}, {{"status", statusAtual}}) == 1;
 }
 
 void validarStatusCaixas()
@@ -144,16 +163,16 @@ void validarStatusCaixas()
               "WHERE l.\"caixaid\" = c.\"id\" AND l.\"operacao\" = 3 AND l.\"status\" + 0 = 1 AND l.\"emissao\" <= ? "
               "ORDER BY l.\"emissao\" DESC) "
               "FROM \"caixas\" c WHERE c.\"status\" > -1 AND c.\"empresaid\" = ?");
-    q.addBindValue(valorDataHora(db, QDateTime::currentDateTime()));
+    q.addBindValue(valorDataHora(db, agoraDoBanco()));
     q.addBindValue(empresa);
     if (!q.exec()) return;
     while (q.next()) {
         const int status = q.value(1).toInt();
         const bool ultimaAbertura = q.value(2).toString() == QLatin1String(kCategoriaAberturaCaixa);
         if (status == kStatusCaixaAberto && !ultimaAbertura)
-            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaFechado);
+            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaFechado, status);
         else if (status == kStatusCaixaFechado && ultimaAbertura)
-            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaAberto);
+            caixaAlterarStatus(q.value(0).toString(), kStatusCaixaAberto, status);
     }
 }
 
@@ -164,38 +183,100 @@ bool validarCaixaFechamento(const QString& caixaId, int statusCaixa)
     if (!mensagens().confirmar(QStringLiteral("Atenção! Não foi encontrado o lançamento de fechamento deste Caixa.\n\n"
                                               "Deseja mantê-lo aberto?")))
         return true;
-    caixaAlterarStatus(caixaId, kStatusCaixaAberto);
+    caixaAlterarStatus(caixaId, kStatusCaixaAberto, kStatusCaixaFechado);
     return false;
+}
+
+namespace {
+DadosCaixa caixaDaLinha(const QSqlQuery& q)
+{
+    return DadosCaixa{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                      q.value(4).toString(), q.value(5).toString(),
+                      q.value(6).isNull() ? kStatusCaixaAberto : q.value(6).toInt()};
+}
+const char* const kSqlCaixa = "SELECT \"id\", \"empresaid\", \"tipo\", \"nome\", \"descricao\", \"caixageralid\", "
+                              "\"status\" FROM \"caixas\" WHERE \"id\" = ?";
 }
 
 std::optional<DadosCaixa> carregarCaixa(const QString& caixaId, QString* erro)
 {
-    QSqlQuery q(formBanco().Banco());
-    q.prepare("SELECT \"id\", \"empresaid\", \"tipo\", \"nome\", \"descricao\", \"caixageralid\", \"status\" "
-              "FROM \"caixas\" WHERE \"id\" = ?");
+    const QSqlDatabase db = formBanco().Banco();
+    QSqlQuery q(db);
+    q.prepare(kSqlCaixa);
     q.addBindValue(caixaId);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, textoErroBanco(db, q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) return std::nullopt;
-    return DadosCaixa{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                      q.value(4).toString(), q.value(5).toString(),
-                      q.value(6).isNull() ? kStatusCaixaAberto : q.value(6).toInt()};
+    return caixaDaLinha(q);
+}
+
+std::optional<DadosCaixa> travarCaixa(const QSqlDatabase& db, const QString& caixaId, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The row is taken as it is read (a write lock until the transaction ends).
+    q.prepare(QString::fromLatin1(kSqlCaixa) + (ehFirebird(db) ? QStringLiteral(" WITH LOCK") : QString()));
+    q.addBindValue(caixaId);
+    if (!q.exec() || (!q.next() && q.lastError().isValid())) {
+        definirErro(erro, textoErroBanco(db, q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.isValid()) return std::nullopt;
+    return caixaDaLinha(q);
+}
+
+QString mensagemCaixaNaoRecebe(const DadosCaixa& caixa)
+{
+    if (caixa.status == kStatusCaixaRemovido) return QStringLiteral("O caixa informado não existe mais.");
+    return QStringLiteral("O caixa ") + caixa.nome +
+           QStringLiteral(" está fechado: ele deve ser aberto antes de receber lançamentos.");
 }
 
 bool caixaPodeReceberLancamentos(const QString& caixaId, QString* motivo)
 {
     QString erro;
     const auto caixa = carregarCaixa(caixaId, &erro);
-    if (!caixa || caixa->status == kStatusCaixaRemovido) {
-        definirErro(motivo, erro.isEmpty() ? QStringLiteral("O caixa informado não existe mais.")
-                                           : comDetalheTecnico(QStringLiteral("Não foi possível ler o caixa."), erro));
+    if (!caixa) {
+        definirErro(motivo, erro.isEmpty() ? QStringLiteral("O caixa informado não existe mais.") : erro);
         return false;
     }
     if (caixa->status != kStatusCaixaAberto) {
-        definirErro(motivo, QStringLiteral("O caixa ") + caixa->nome +
-                                QStringLiteral(" está fechado: ele deve ser aberto antes de receber lançamentos."));
+        definirErro(motivo, mensagemCaixaNaoRecebe(*caixa));
+        return false;
+    }
+    return true;
+}
+
+bool excluirCaixa(const QString& caixaId)
+{
+    if (caixaId.isEmpty()) return false;
+    if (!verificarPermissao(QString::fromUtf8(kPermissaoCadastrarCaixas), true)) return false;
+    QString erro;
+    const auto caixa = carregarCaixa(caixaId, &erro);
+    if (!caixa || caixa->status == kStatusCaixaRemovido) {
+        if (!erro.isEmpty())
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao excluir Caixa."), erro));
+        else
+            mensagens().avisar(QStringLiteral("AVISO: O Caixa não foi localizado no banco de dados."));
+        return false;
+    }
+    if (caixa->status == kStatusCaixaAberto) {
+        mensagens().avisar(QStringLiteral("O caixa ") + caixa->nome +
+                           QStringLiteral(" está aberto e não pode ser excluído: faça o fechamento antes."));
+        return false;
+    }
+    if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja excluir Caixa?"))) return false;
+    const int mudou = atualizarLinhaSe(formBanco().Banco(), "caixas", caixaId, {{"status", kStatusCaixaRemovido}},
+                                       {{"status", caixa->status}}, &erro);
+    if (mudou < 0) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao excluir Caixa."), erro));
+        return false;
+    }
+    if (mudou == 0) {
+        mensagens().avisar(QStringLiteral("O caixa ") + caixa->nome +
+                           QStringLiteral(" foi alterado em outro computador enquanto isso; ele não foi excluído."));
         return false;
     }
     return true;

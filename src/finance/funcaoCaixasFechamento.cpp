@@ -1,4 +1,7 @@
 #include "finance/funcaoCaixasFechamento.h"
+#include "finance/funcaoCaixasTrava.h"
+
+#include "core/data/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/reports/funcaoGerarGrafico.h"
@@ -331,105 +334,155 @@ VendasPendentes verificarVendasAbertasCaixa()
                                                                           : VendasPendentes::Abortar;
 }
 
+namespace {
+// The balance read inside the operation's own transaction: what that transaction sees.
+bool balancoNaTransacao(const QSqlDatabase& db, const QString& caixaId, AgrupamentoBalanco agrupamento,
+                        const QDateTime& inicio, const QDateTime& agora, BalancoCaixa* balanco, QString* erro)
+{
+    balanco->inicio = inicio;
+    const QVariant t0 = valorDataHora(db, inicio.isValid() ? inicio : inicioDosTempos());
+    return gruposEmLinhas(db, caixaId, agrupamento, t0, valorDataHora(db, agora), &balanco->linhas, erro);
+}
+}
+
 FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, ResultadoOperacaoCaixa* resultado,
                                     QString* erro)
 {
-    const QSqlDatabase db = formBanco().Banco();
-    QString erroLeitura;
-    const auto caixa = carregarCaixa(pedido.caixaId, &erroLeitura);
-    if (!caixa) {
-        definirErro(erro, erroLeitura.isEmpty() ? QStringLiteral("Erro: ID do Caixa não encontrado mais nos dados")
-                                                : erroLeitura);
-        return FalhaOperacaoCaixa::Banco;
-    }
-    const bool abertura = caixa->status == kStatusCaixaFechado;
-    if (!caixaUltimaOperacao(caixa->id, caixa->status)) {
-        definirErro(erro, QStringLiteral("Houve um problema ao realizar essa operação, tente novamente..."));
-        return FalhaOperacaoCaixa::Inconsistente;
-    }
-    const QDateTime agora = QDateTime::currentDateTime();
-    BalancoCaixa porPagamento, doRelatorio;
-    if (!carregarBalancoCaixa(db, caixa->id, AgrupamentoBalanco::FormaPagamento, agora, &porPagamento, erro))
-        return FalhaOperacaoCaixa::Banco;
-    if (pedido.agrupamentoRelatorio == AgrupamentoBalanco::Categoria) {
-        if (!carregarBalancoCaixa(db, caixa->id, AgrupamentoBalanco::Categoria, agora, &doRelatorio, erro))
-            return FalhaOperacaoCaixa::Banco;
-    } else {
-        doRelatorio = porPagamento;
-    }
-
-    DadosRelatorioFechamento dados;
-    dados.abertura = abertura;
-    dados.valorInformado = arredondarDinheiro(pedido.valorInformado);
-    dados.linhas = doRelatorio.linhas;
-    dados.esperados = calcularValoresEsperados(pedido.saldoInicial, porPagamento.linhas);
-    dados.verValores = pedido.verValores;
-    dados.responsavel = lerSessao(&TSessaoGlobal::usuarioNome);
-    dados.computador = obterNomeHost();
-    dados.quando = agora;
-    dados.site = lerSessao(&TSessaoGlobal::sistemaSite);
-    const QString relatorio = textoRelatorioFechamento(dados);
-
+    const QString inconsistente = QStringLiteral("Houve um problema ao realizar essa operação, tente novamente...");
+    FalhaOperacaoCaixa falha = FalhaOperacaoCaixa::Banco;
+    ResultadoOperacaoCaixa feito;
     const QString usuario = lerSessao(&TSessaoGlobal::usuarioId);
-    const QString lancamentoId = pedido.lancamentoId.isEmpty() ? novoId() : pedido.lancamentoId;
-    QVariantMap entrada{
-        {"id", lancamentoId},
-        {"empresaid", caixa->empresaId},
-        {"operacao", kOperacaoFechamento},
-        {"categoria", QString::fromLatin1(abertura ? kCategoriaAberturaCaixa : kCategoriaFechamentoCaixa)},
-        {"parcela", "1"},
-        {"documento", "*"},
-        {"emissao", valorDataHora(db, agora)},
-        {"vencimento", agora.date()},
-        {"valor", dados.valorInformado},
-        {"comissao", 0},
-        {"descricao", relatorio},
-        {"formadepagamento", QString::fromLatin1(kDinheiro)},
-        {"caixaid", caixa->id},
-        {"funcionarioid", usuario},
-        {"status", kStatusLancamentoAtivo},
-    };
-    QList<TransferenciaAutomatica> transferencias;
-    if (!caixa->caixaGeralId.isEmpty())
-        transferencias = calcularTransferenciasAutomaticas(abertura, porPagamento.linhas, dados.valorInformado,
-                                                           pedido.saldoInicial, saldoConferidoAtivo());
+    const bool saldoConferido = saldoConferidoAtivo();
+    // Everything the operation goes by is read inside its transaction, after the register's
+    // row was taken: two stations confirming at once follow one another, and the second finds
+    // the register already changed.
+    const auto passos = [&](QSqlDatabase& db, QString* motivo) -> bool {
+        falha = FalhaOperacaoCaixa::Banco;
+        QString e;
+        const std::optional<DadosCaixa> caixa = travarCaixa(db, pedido.caixaId, &e);
+        if (!caixa) {
+            definirErro(motivo, e.isEmpty() ? QStringLiteral("Erro: ID do Caixa não encontrado mais nos dados") : e);
+            return false;
+        }
+        const bool abertura = caixa->status == kStatusCaixaFechado;
+        // The window asked for what it showed: a register another station opened or closed
+        // meanwhile is not changed the other way.
+        if (caixa->status == kStatusCaixaRemovido || (pedido.abrir && *pedido.abrir != abertura)) {
+            falha = FalhaOperacaoCaixa::Inconsistente;
+            definirErro(motivo, inconsistente);
+            return false;
+        }
+        const std::optional<QDateTime> hora = horaDoServidor(db, &e);
+        if (!hora) {
+            definirErro(motivo, e);
+            return false;
+        }
+        QDateTime agora = *hora;
+        e.clear();
+        const std::optional<OperacaoCaixa> ultima = caixaUltimaOperacaoLancamento(db, caixa->id, agora.addDays(1), &e);
+        if (!e.isEmpty()) {
+            definirErro(motivo, e);
+            return false;
+        }
+        if (!operacaoCaixaPermitida(ultima, abertura)) {
+            falha = FalhaOperacaoCaixa::Inconsistente;
+            definirErro(motivo, inconsistente);
+            return false;
+        }
+        // After the period's start, even when an older station stamped it ahead of the server.
+        if (ultima && ultima->emissao >= agora) agora = ultima->emissao.addSecs(1);
+        const double saldoInicial = ultima ? ultima->valor : 0;
+        BalancoCaixa porPagamento, doRelatorio;
+        const QDateTime inicio = ultima ? ultima->emissao : QDateTime();
+        if (!balancoNaTransacao(db, caixa->id, AgrupamentoBalanco::FormaPagamento, inicio, agora, &porPagamento, motivo))
+            return false;
+        if (pedido.agrupamentoRelatorio == AgrupamentoBalanco::Categoria) {
+            if (!balancoNaTransacao(db, caixa->id, AgrupamentoBalanco::Categoria, inicio, agora, &doRelatorio, motivo))
+                return false;
+        } else {
+            doRelatorio = porPagamento;
+        }
 
-    QSqlDatabase banco = db;
-    if (!banco.transaction()) {
-        definirErro(erro, banco.lastError().text());
-        return FalhaOperacaoCaixa::Banco;
-    }
-    bool ok = !inserirLinha(banco, "lancamentos", entrada, erro).isEmpty();
-    const QDateTime quandoTransferencia = segundoInteiro(agora);
-    for (const TransferenciaAutomatica& t : transferencias) {
-        if (!ok) break;
-        QVariantMap linha{
-            {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-            {"operacao", kOperacaoTransferencia},
-            {"categoria", QStringLiteral("TRANSFERÊNCIA ") + t.formaPagamento},
-            {"emissao", valorDataHora(banco, quandoTransferencia)},
+        DadosRelatorioFechamento dados;
+        dados.abertura = abertura;
+        dados.valorInformado = arredondarDinheiro(pedido.valorInformado);
+        dados.linhas = doRelatorio.linhas;
+        dados.esperados = calcularValoresEsperados(saldoInicial, porPagamento.linhas);
+        dados.verValores = pedido.verValores;
+        dados.responsavel = lerSessao(&TSessaoGlobal::usuarioNome);
+        dados.computador = obterNomeHost();
+        dados.quando = agora;
+        dados.site = lerSessao(&TSessaoGlobal::sistemaSite);
+        const QString relatorio = textoRelatorioFechamento(dados);
+
+        const QString lancamentoId = pedido.lancamentoId.isEmpty() ? novoId() : pedido.lancamentoId;
+        const QVariantMap entrada{
+            {"id", lancamentoId},
+            {"empresaid", caixa->empresaId},
+            {"operacao", kOperacaoFechamento},
+            {"categoria", QString::fromLatin1(abertura ? kCategoriaAberturaCaixa : kCategoriaFechamentoCaixa)},
+            {"parcela", "1"},
+            {"documento", "*"},
+            {"emissao", valorDataHora(db, agora)},
             {"vencimento", agora.date()},
-            {"valor", t.valor},
+            {"valor", dados.valorInformado},
             {"comissao", 0},
-            {"descricao", QStringLiteral("Transferência automática de valores entre caixas.")},
-            {"formadepagamento", t.formaPagamento},
-            {"caixaid", caixa->caixaGeralId},
-            {"caixaorigemid", caixa->id},
-            {"origemid", caixa->id},
+            {"descricao", relatorio},
+            {"formadepagamento", QString::fromLatin1(kDinheiro)},
+            {"caixaid", caixa->id},
             {"funcionarioid", usuario},
-            {"status", kStatusLancamentoPendente},
+            {"status", kStatusLancamentoAtivo},
         };
-        ok = !inserirLinha(banco, "lancamentos", linha, erro).isEmpty();
+        QList<TransferenciaAutomatica> transferencias;
+        if (!caixa->caixaGeralId.isEmpty())
+            transferencias = calcularTransferenciasAutomaticas(abertura, porPagamento.linhas, dados.valorInformado,
+                                                               saldoInicial, saldoConferido);
+        if (inserirLinha(db, "lancamentos", entrada, motivo).isEmpty()) return false;
+        const QDateTime quandoTransferencia = segundoInteiro(agora);
+        for (const TransferenciaAutomatica& t : transferencias) {
+            const QVariantMap linha{
+                {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                {"operacao", kOperacaoTransferencia},
+                {"categoria", QStringLiteral("TRANSFERÊNCIA ") + t.formaPagamento},
+                {"emissao", valorDataHora(db, quandoTransferencia)},
+                {"vencimento", agora.date()},
+                {"valor", t.valor},
+                {"comissao", 0},
+                {"descricao", QStringLiteral("Transferência automática de valores entre caixas.")},
+                {"formadepagamento", t.formaPagamento},
+                {"caixaid", caixa->caixaGeralId},
+                {"caixaorigemid", caixa->id},
+                {"origemid", caixa->id},
+                {"funcionarioid", usuario},
+                {"status", kStatusLancamentoPendente},
+            };
+            if (inserirLinha(db, "lancamentos", linha, motivo).isEmpty()) return false;
+        }
+        // Only from the status read above: one row changed, or another station got there first.
+        const int mudou = atualizarLinhaSe(db, "caixas", caixa->id,
+                                           {{"status", abertura ? kStatusCaixaAberto : kStatusCaixaFechado}},
+                                           {{"status", caixa->status}}, motivo);
+        if (mudou < 0) return false;
+        if (mudou == 0) {
+            falha = FalhaOperacaoCaixa::Inconsistente;
+            definirErro(motivo, inconsistente);
+            return false;
+        }
+        feito = {abertura, lancamentoId, relatorio, static_cast<int>(transferencias.size())};
+        return true;
+    };
+    QString motivo;
+    if (!emTransacaoRepetindo(formBanco().Banco(), passos, &motivo)) {
+        definirErro(erro, motivo);
+        // A conflict that outlasted every attempt: nothing was written; the user tries again.
+        if (erroConflitoConcorrente(motivo)) {
+            definirErro(erro, inconsistente);
+            return FalhaOperacaoCaixa::Inconsistente;
+        }
+        return falha;
     }
-    ok = ok && atualizarLinha(banco, "caixas", caixa->id,
-                              {{"status", abertura ? kStatusCaixaAberto : kStatusCaixaFechado}}, erro);
-    if (ok && banco.commit()) {
-        if (resultado) *resultado = {abertura, lancamentoId, relatorio, static_cast<int>(transferencias.size())};
-        return FalhaOperacaoCaixa::Nenhuma;
-    }
-    if (ok) definirErro(erro, banco.lastError().text());
-    banco.rollback();
-    return FalhaOperacaoCaixa::Banco;
+    if (resultado) *resultado = feito;
+    return FalhaOperacaoCaixa::Nenhuma;
 }
 
 QString validarDestinoRetirada(const QString& caixaOrigemId, const QString& caixaDestinoId)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Opening and closing a register. Each confirmation writes, in one transaction, the register's
 // opening or closing entry (operacao 3, valor = the cash counted, descricao = the closing
 // report), the automatic transfers of its positive balances to its general register (status 0
@@ -127,10 +129,13 @@ struct PedidoOperacaoCaixa
 {
     QString caixaId;
     double valorInformado = 0;
-    double saldoInicial = 0;
     AgrupamentoBalanco agrupamentoRelatorio = AgrupamentoBalanco::FormaPagamento;
     bool verValores = true;
     QString lancamentoId; // empty: a new id
+    // What the window shows and the user confirmed: opening (true) or closing (false). When
+    // the register no longer is in the state for it, nothing is done (Inconsistente).
+    // Nothing: whatever the stored status calls for.
+    std::optional<bool> abrir;
 };
 struct ResultadoOperacaoCaixa
 {
@@ -140,7 +145,10 @@ struct ResultadoOperacaoCaixa
     int transferencias = 0;
 };
 enum class FalhaOperacaoCaixa { Nenhuma, Inconsistente, Banco };
-// Opening when the register is closed (status 1), closing otherwise. Inconsistente: the latest
+// Opening when the register is closed (status 1), closing otherwise, in one transaction that
+// first takes the register's row (travarCaixa) and reads its status, its latest opening or
+// closing (whose value is the opening balance) and its balance there, at the server's time.
+// Inconsistente: the register is no longer in the state the request asked for, or its latest
 // entry does not allow the change ("Houve um problema ...", nothing written).
 FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, ResultadoOperacaoCaixa* resultado,
                                     QString* erro = nullptr);

@@ -1,4 +1,8 @@
 #include "finance/funcaoLancamentos.h"
+#include "finance/funcaoLancamentosCaixa.h"
+
+#include "core/data/bancoConcorrente.h"
+#include "finance/funcaoCaixasTrava.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
@@ -11,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace {
 void definirErro(QString* erro, const QString& t)
@@ -145,13 +151,14 @@ QVariantMap normalizarLancamento(QVariantMap campos)
     return campos;
 }
 
-std::optional<QVariantMap> carregarLancamento(const QString& id, QString* erro)
+namespace {
+std::optional<QVariantMap> carregarLancamentoEm(const QSqlDatabase& db, const QString& id, QString* erro)
 {
-    QSqlQuery q(formBanco().Banco());
+    QSqlQuery q(db);
     q.prepare("SELECT * FROM \"lancamentos\" WHERE \"id\" = ?");
     q.addBindValue(id);
     if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        definirErro(erro, textoErroBanco(db, q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) return std::nullopt;
@@ -159,6 +166,12 @@ std::optional<QVariantMap> carregarLancamento(const QString& id, QString* erro)
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toLower(), q.value(i));
     return r;
+}
+}
+
+std::optional<QVariantMap> carregarLancamento(const QString& id, QString* erro)
+{
+    return carregarLancamentoEm(formBanco().Banco(), id, erro);
 }
 
 bool podeGravarLancamento(const QVariantMap& entrada, QString* erro)
@@ -225,7 +238,7 @@ bool escreverLancamento(const QSqlDatabase& db, const QVariantMap& entrada, QStr
     QVariantMap campos = normalizarLancamento(entrada);
     const QString id = campos.value("id").toString();
     campos.insert("emissao", valorDataHora(db, campos.value("emissao").toDateTime()));
-    if (!carregarLancamento(id)) {
+    if (!carregarLancamentoEm(db, id, nullptr)) {
         if (!campos.contains("status")) campos.insert("status", kStatusLancamentoAtivo);
         return !inserirLinha(db, "lancamentos", campos, erro).isEmpty();
     }
@@ -234,28 +247,157 @@ bool escreverLancamento(const QSqlDatabase& db, const QVariantMap& entrada, QStr
 }
 }
 
-bool gravarLancamento(const QVariantMap& entrada, QString* erro)
+bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entradas, EmissaoLancamento emissao,
+                                QString* erro)
 {
-    if (!podeGravarLancamento(entrada, erro)) return false;
-    return escreverLancamento(formBanco().Banco(), entrada, erro);
+    QStringList caixas;
+    QList<int> novas;
+    for (int i = 0; i < entradas.size(); ++i) {
+        const QVariantMap& e = entradas[i];
+        QString erroLeitura;
+        if (carregarLancamentoEm(db, e.value("id").toString(), &erroLeitura)) continue;
+        if (!erroLeitura.isEmpty()) {
+            definirErro(erro, erroLeitura);
+            return false;
+        }
+        novas << i;
+        const QString caixa = (e.value("operacao").toInt() == kOperacaoTransferencia ? e.value("caixaorigemid")
+                                                                                       : e.value("caixaid"))
+                                  .toString();
+        if (!caixa.isEmpty() && !caixas.contains(caixa)) caixas << caixa;
+    }
+    // Always in the same order, so two documents on two registers never wait on each other.
+    std::sort(caixas.begin(), caixas.end());
+    for (const QString& id : caixas) {
+        QString e;
+        const std::optional<DadosCaixa> c = travarCaixa(db, id, &e);
+        if (!c) {
+            definirErro(erro, e.isEmpty() ? QStringLiteral("O caixa informado não existe mais.") : e);
+            return false;
+        }
+        if (c->status != kStatusCaixaAberto) {
+            definirErro(erro, mensagemCaixaNaoRecebe(*c));
+            return false;
+        }
+    }
+    if (emissao != EmissaoLancamento::Agora || novas.isEmpty()) return true;
+    QString e;
+    std::optional<QDateTime> agora = horaDoServidor(db, &e);
+    if (!agora) {
+        definirErro(erro, e);
+        return false;
+    }
+    // Never at or before the period's start: the server's clock has a millisecond's grain, and
+    // an opening committed in the same millisecond must stay before the entry.
+    // An opening stamped ahead of the server by an older station's clock still comes first.
+    for (const QString& id : caixas) {
+        const std::optional<OperacaoCaixa> ultima = caixaUltimaOperacaoLancamento(db, id, agora->addDays(1), &e);
+        if (!e.isEmpty()) {
+            definirErro(erro, e);
+            return false;
+        }
+        if (ultima && ultima->emissao >= *agora) agora = ultima->emissao.addMSecs(1);
+    }
+    for (int i : novas) {
+        entradas[i].insert("emissao", *agora);
+        if (!operacaoAPrazo(entradas[i].value("operacao").toInt())) entradas[i].insert("vencimento", agora->date());
+    }
+    return true;
 }
+
+bool gravarLancamento(const QVariantMap& entrada, QString* erro) { return gravarLancamentos({entrada}, erro); }
 
 bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro)
 {
+    return gravarLancamentos(entradas, erro, EmissaoLancamento::Informada);
+}
+
+bool gravarLancamento(const QVariantMap& entrada, QString* erro, EmissaoLancamento emissao)
+{
+    return gravarLancamentos({entrada}, erro, emissao);
+}
+
+bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, EmissaoLancamento emissao)
+{
     for (const QVariantMap& e : entradas)
         if (!podeGravarLancamento(e, erro)) return false;
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
+    return emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        QList<QVariantMap> linhas = entradas;
+        if (!prepararLancamentosNoCaixa(db, linhas, emissao, motivo)) return false;
+        for (const QVariantMap& e : linhas)
+            if (!escreverLancamento(db, e, motivo)) return false;
+        return true;
+    }, erro);
+}
+
+bool alterarStatusLancamento(const QSqlDatabase& db, const QString& id, int novoStatus, QString* erro)
+{
+    QString e;
+    const std::optional<QVariantMap> l = carregarLancamentoEm(db, id, &e);
+    if (!l) {
+        definirErro(erro, e.isEmpty() ? QStringLiteral("Registro não encontrado: ") + id : e);
         return false;
     }
-    bool ok = true;
-    for (const QVariantMap& e : entradas)
-        if (ok) ok = escreverLancamento(db, e, erro);
-    if (ok && db.commit()) return true;
-    if (ok) definirErro(erro, db.lastError().text());
-    db.rollback();
-    return false;
+    if (!atualizarLinha(db, "lancamentos", id, {{"status", novoStatus}}, erro)) return false;
+    const int operacao = l->value("operacao").toInt();
+    const bool cancela = novoStatus < 0 && l->value("status").toInt() >= 0;
+    if (!cancela) return true;
+    QSqlQuery q(db);
+    // The change handed back with this payment: written with it, in the same register, at the
+    // same moment, for the same document, with the opposite operation.
+    if ((operacao == kOperacaoCredito || operacao == kOperacaoDebito) &&
+        l->value("categoria").toString() != QLatin1String("TROCO") && !l->value("comercioid").toString().isEmpty()) {
+        q.prepare("SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"categoria\" = 'TROCO' "
+                  "AND \"operacao\" = ? AND \"caixaid\" = ? AND \"emissao\" = ? AND \"status\" >= 0 "
+                  "AND \"formadepagamento\" = ?");
+        q.addBindValue(l->value("comercioid"));
+        q.addBindValue(-operacao);
+        q.addBindValue(l->value("caixaid"));
+        q.addBindValue(valorDataHora(db, l->value("emissao").toDateTime()));
+        q.addBindValue(l->value("formadepagamento"));
+        if (!q.exec()) {
+            definirErro(erro, q.lastError().text());
+            return false;
+        }
+        QStringList trocos;
+        while (q.next()) trocos << q.value(0).toString();
+        q.finish();
+        // One change row per payment: when two equal payments share a moment, one change each.
+        if (!trocos.isEmpty() && !atualizarLinha(db, "lancamentos", trocos.first(), {{"status", novoStatus}}, erro))
+            return false;
+    }
+    // A receivable that goes away gives back what settled it as the customer's credit.
+    if (operacao == kOperacaoReceber) {
+        q.prepare("SELECT \"id\" FROM \"lancamentos\" WHERE \"quitacaoid\" = ? AND \"status\" = 1 AND \"operacao\" = ?");
+        q.addBindValue(id);
+        q.addBindValue(kOperacaoCredito);
+        if (!q.exec()) {
+            definirErro(erro, q.lastError().text());
+            return false;
+        }
+        QStringList creditos;
+        while (q.next()) creditos << q.value(0).toString();
+        q.finish();
+        for (const QString& c : creditos)
+            if (!atualizarLinha(db, "lancamentos", c, {{"quitacaoid", QString::fromLatin1(kQuitacaoCreditoFiados)}}, erro))
+                return false;
+    }
+    return true;
+}
+
+OpcoesExcluirLinha opcoesExcluirLancamento(const QString& id, int novoStatus, const QString& verbo)
+{
+    OpcoesExcluirLinha o;
+    o.tabela = QStringLiteral("lancamentos");
+    o.id = id;
+    o.permissao = QString::fromUtf8(kPermissaoExcluirLancamentos);
+    o.rotulo = QStringLiteral("Lançamento");
+    o.verbo = verbo;
+    o.novoStatus = novoStatus;
+    o.gravar = [](QSqlDatabase& db, const QString& linha, int status, QString* erro) {
+        return alterarStatusLancamento(db, linha, status, erro);
+    };
+    return o;
 }
 
 ConsultaSQL consultaQuitacoes(const QString& lancamentoId)

@@ -9,6 +9,10 @@
 // What the card-terminal services (Stone, Mercado Pago) share: their error, the request with
 // the service's time-outs and the texts of an answer's status.
 
+// The settings windows never put a stored key back into their box: an empty box keeps it,
+// and this text says so.
+inline constexpr const char* kTextoChaveGuardada = "Chave guardada (digite outra para trocá-la)";
+
 // A payment-service request that failed, with the message for the user.
 class ErroPagamento : public std::runtime_error
 {

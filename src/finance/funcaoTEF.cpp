@@ -1,4 +1,5 @@
 #include "finance/funcaoTEF.h"
+#include "finance/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
@@ -64,6 +65,16 @@ QString tefMetodoTexto(int modalidade)
     case kTefPix: return QStringLiteral("PIX");
     case kTefValeRefeicao: return QStringLiteral("VALE REFEIÇÃO");
     default: return QStringLiteral("OUTROS");
+    }
+}
+
+QString tefStatusTexto(int status)
+{
+    switch (status) {
+    case kStatusLancamentoAtivo: return QStringLiteral("Confirmado");
+    case kStatusLancamentoPendente: return QStringLiteral("Pendente");
+    case kStatusLancamentoRemovido: return QStringLiteral("Cancelado");
+    default: return QStringLiteral("Desconhecido");
     }
 }
 
@@ -141,9 +152,11 @@ bool gravarConfiguracaoTEF(const ConfiguracaoTEF& c)
 
 bool tefPodeAdministrar() { return verificarPermissao(Permissao::ConfigurarMaquininhas, true); }
 
-QList<TransacaoTEF> tefLerPendentes()
+namespace {
+// Pending transactions and requests in flight are kept alike, one section each.
+QList<TransacaoTEF> lerTransacoes(const QString& arquivo)
 {
-    const ArquivoINI ini(kArquivoPendentesTEF);
+    const ArquivoINI ini(arquivo);
     QList<TransacaoTEF> r;
     for (const QString& s : ini.secoes()) {
         TransacaoTEF t;
@@ -169,7 +182,7 @@ QList<TransacaoTEF> tefLerPendentes()
     return r;
 }
 
-bool tefGuardarPendente(const TransacaoTEF& t)
+bool gravarTransacao(const TransacaoTEF& t, const QString& arquivo)
 {
     return gravarINIValores(t.chave,
                             {{"Cabecalho", t.cabecalho},
@@ -188,10 +201,27 @@ bool tefGuardarPendente(const TransacaoTEF& t)
                              {"Bandeira", t.bandeira},
                              {"CNPJCredenciadora", t.cnpjCredenciadora},
                              {"DataHora", t.dataHora.toString(Qt::ISODate)}},
-                            kArquivoPendentesTEF);
+                            arquivo);
+}
 }
 
+QList<TransacaoTEF> tefLerPendentes() { return lerTransacoes(kArquivoPendentesTEF); }
+bool tefGuardarPendente(const TransacaoTEF& t) { return gravarTransacao(t, kArquivoPendentesTEF); }
+
 bool tefRemoverPendente(const QString& chave) { return apagarINISecao(chave, kArquivoPendentesTEF); }
+
+namespace {
+bool guardarEnviada(const TransacaoTEF& t) { return gravarTransacao(t, kArquivoEnviadasTEF); }
+bool removerEnviada(const QString& chave) { return apagarINISecao(chave, kArquivoEnviadasTEF); }
+bool enviadaExiste(const QString& chave)
+{
+    for (const TransacaoTEF& t : tefLerEnviadas())
+        if (t.chave == chave) return true;
+    return false;
+}
+}
+
+QList<TransacaoTEF> tefLerEnviadas() { return lerTransacoes(kArquivoEnviadasTEF); }
 
 bool EventosTEF::comandaECF(const QString& operacao)
 {
@@ -285,7 +315,8 @@ bool tefRegistrarLancamentos(const TransacaoTEF& t, QString* erro)
     e.insert("status", kStatusLancamentoAtivo);
     const FalhaLancamento falha = validarLancamento(e);
     if (falha) return definirErro(erro, falha.mensagem);
-    return gravarLancamento(normalizarLancamento(e), erro);
+    // Booked when it is concluded, at the server's time: in the period open then.
+    return gravarLancamento(normalizarLancamento(e), erro, EmissaoLancamento::Agora);
 }
 
 ServicoTEF::ServicoTEF(const ConfiguracaoTEF& c, EventosTEF& eventos)
@@ -293,6 +324,7 @@ ServicoTEF::ServicoTEF(const ConfiguracaoTEF& c, EventosTEF& eventos)
     , m_eventos(eventos)
     , m_cliente(c.pastaRequisicao, c.pastaResposta)
 {
+    m_cliente.respostaAguardada = [](const QString& id) { return enviadaExiste(id); };
 }
 
 CamposTEF ServicoTEF::requisicaoBase(const QString& cabecalho) const
@@ -309,32 +341,11 @@ CamposTEF ServicoTEF::requisicaoBase(const QString& cabecalho) const
 
 void ServicoTEF::ativar() { m_cliente.verificarAtivo(); }
 
-std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento, int modalidade, double valor,
-                                                  CamposTEF* resposta, QString* mensagem)
+TransacaoTEF ServicoTEF::transacaoDaResposta(const TransacaoTEF& enviada, const CamposTEF& r) const
 {
-    CamposTEF req = requisicaoBase(QStringLiteral("CRT"));
-    req.definir(QStringLiteral("003-000"), QString::number(qRound64(arredondarDinheiro(valor) * 100)));
-    req.definir(QStringLiteral("004-000"), QStringLiteral("0"));
-    tefCamposModalidade(req, modalidade);
-    m_eventos.log(QStringLiteral("Enviando: CRT ID: ") + req.identificacao());
-    const CamposTEF r = m_cliente.requisitar(req);
-    if (resposta) *resposta = r;
-    if (!r.aprovada()) {
-        if (mensagem)
-            *mensagem = r.mensagemOperador().trimmed().isEmpty() ? QStringLiteral("Transação não aprovada.")
-                                                                 : r.mensagemOperador().trimmed();
-        return std::nullopt;
-    }
-    TransacaoTEF t;
-    t.chave = req.identificacao();
+    TransacaoTEF t = enviada;
     t.cabecalho = QStringLiteral("CRT");
-    t.comercioId = pagamento.comercioId;
-    t.lancamentoId = novoId();
-    t.modalidade = modalidade;
-    t.caixaId = lerSessao(&TSessaoGlobal::caixaId);
-    t.empresaId = lerSessao(&TSessaoGlobal::empresaId);
-    t.funcionarioId = lerSessao(&TSessaoGlobal::usuarioId);
-    t.valor = r.contem(QStringLiteral("003-000")) ? r.valorTotal() : arredondarDinheiro(valor);
+    t.valor = r.contem(QStringLiteral("003-000")) ? r.valorTotal() : arredondarDinheiro(enviada.valor);
     t.parcelas = r.parcelas();
     t.nsu = r.nsu();
     t.rede = r.rede();
@@ -343,8 +354,83 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
     t.bandeira = funcaoTEFRetornarValorTag(QString::fromLatin1(r.texto()), QStringLiteral("040-000"));
     t.cnpjCredenciadora = funcaoTEFRetornarValorTag(QString::fromLatin1(r.texto()), QStringLiteral("719-000"));
     t.dataHora = r.dataHoraTransacao().isValid() ? r.dataHoraTransacao() : QDateTime::currentDateTime();
+    return t;
+}
+
+int ServicoTEF::recuperarEnviadas()
+{
+    int esperando = 0;
+    for (const TransacaoTEF& enviada : tefLerEnviadas()) {
+        const std::optional<CamposTEF> r = m_cliente.respostaGuardada(enviada.chave);
+        if (!r) {
+            ++esperando;
+            continue;
+        }
+        if (r->aprovada()) {
+            // Stored first, the answer removed after: a stop in between stores it again, with
+            // the same entry id.
+            if (!tefGuardarPendente(transacaoDaResposta(enviada, *r))) {
+                ++esperando;
+                continue;
+            }
+            m_eventos.log(QStringLiteral("Recuperada: CRT ID: ") + enviada.chave + QStringLiteral(", NSU: ") + r->nsu());
+        } else {
+            m_eventos.log(QStringLiteral("Não aprovada: CRT ID: ") + enviada.chave);
+        }
+        m_cliente.removerResposta(enviada.chave);
+        removerEnviada(enviada.chave);
+    }
+    return esperando;
+}
+
+std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento, int modalidade, double valor,
+                                                  CamposTEF* resposta, QString* mensagem)
+{
+    recuperarEnviadas();
+    CamposTEF req = requisicaoBase(QStringLiteral("CRT"));
+    req.definir(QStringLiteral("003-000"), QString::number(qRound64(arredondarDinheiro(valor) * 100)));
+    req.definir(QStringLiteral("004-000"), QStringLiteral("0"));
+    tefCamposModalidade(req, modalidade);
+    // What the entry needs is on file before the request leaves: the entry id is chosen now,
+    // so an answer stored twice still makes one entry.
+    TransacaoTEF enviada;
+    enviada.chave = req.identificacao();
+    enviada.cabecalho = QStringLiteral("CRT");
+    enviada.comercioId = pagamento.comercioId;
+    enviada.lancamentoId = novoId();
+    enviada.modalidade = modalidade;
+    enviada.caixaId = lerSessao(&TSessaoGlobal::caixaId);
+    enviada.empresaId = lerSessao(&TSessaoGlobal::empresaId);
+    enviada.funcionarioId = lerSessao(&TSessaoGlobal::usuarioId);
+    enviada.valor = arredondarDinheiro(valor);
+    if (!guardarEnviada(enviada))
+        throw ErroTEF(QStringLiteral("Não foi possível guardar o pagamento em ") + kArquivoEnviadasTEF +
+                      QStringLiteral("; nada foi enviado ao TEF."));
+    m_eventos.log(QStringLiteral("Enviando: CRT ID: ") + req.identificacao());
+    CamposTEF r;
+    try {
+        r = m_cliente.requisitar(req, true);
+    } catch (const ErroTEF& e) {
+        // Never taken by the client: nothing to wait for. Taken and not answered yet: its
+        // answer is read at the next payment or start.
+        if (!e.recebida()) removerEnviada(enviada.chave);
+        throw;
+    }
+    m_eventos.log(QStringLiteral("Resposta: CRT ID: ") + req.identificacao());
+    if (resposta) *resposta = r;
+    if (!r.aprovada()) {
+        m_cliente.removerResposta(enviada.chave);
+        removerEnviada(enviada.chave);
+        if (mensagem)
+            *mensagem = r.mensagemOperador().trimmed().isEmpty() ? QStringLiteral("Transação não aprovada.")
+                                                                 : r.mensagemOperador().trimmed();
+        return std::nullopt;
+    }
+    const TransacaoTEF t = transacaoDaResposta(enviada, r);
     if (!tefGuardarPendente(t)) {
         // Without its record the payment could be lost on the way: undo it at once.
+        m_cliente.removerResposta(enviada.chave);
+        removerEnviada(enviada.chave);
         if (!t.finalizacao.isEmpty()) {
             try {
                 m_cliente.notificar(pedidoFinal(QStringLiteral("NCN"), t));
@@ -354,6 +440,9 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
         throw ErroTEF(QStringLiteral("Não foi possível guardar a transação aprovada em ") + kArquivoPendentesTEF +
                       QStringLiteral("; ela foi desfeita."));
     }
+    // Only now that the approval is on file.
+    m_cliente.removerResposta(enviada.chave);
+    removerEnviada(enviada.chave);
     return t;
 }
 
@@ -413,6 +502,7 @@ bool ServicoTEF::concluir(const TransacaoTEF& t, QString* erro)
 
 int ServicoTEF::confirmarPendentes()
 {
+    recuperarEnviadas();
     int restantes = 0;
     for (const TransacaoTEF& t : tefLerPendentes()) {
         QString erro;

@@ -22,6 +22,10 @@
 
 inline const QString kArquivoConfigTEF = QStringLiteral("config_tef.ini");
 inline const QString kArquivoPendentesTEF = QStringLiteral("tef_pendentes.ini");
+// Card sales sent to the client and not answered yet (beside the program): what the entry
+// needs, stored before the request leaves, so that an answer the client gives while the
+// program is away (the customer at the PIN pad) is still read, stored and concluded.
+inline const QString kArquivoEnviadasTEF = QStringLiteral("tef_enviadas.ini");
 
 // A sale counts as paid within this much.
 inline constexpr double kToleranciaTEF = 0.05;
@@ -32,6 +36,9 @@ inline constexpr double kValorMaximoTEF = 300000;
 enum ModalidadeTEF { kTefCredito = 0, kTefDebito = 1, kTefPix = 2, kTefValeRefeicao = 3, kTefOutros = 4 };
 // "CARTÃO DE CRÉDITO", "CARTÃO DE DÉBITO", "PIX", "VALE REFEIÇÃO"; "OUTROS" for the rest.
 QString tefMetodoTexto(int modalidade);
+// The caption of an entry's status in the payment screen: "Confirmado", "Pendente",
+// "Cancelado"; "Desconhecido" for any other.
+QString tefStatusTexto(int status);
 
 // config_tef.ini.
 struct ConfiguracaoTEF
@@ -87,6 +94,8 @@ struct TransacaoTEF
     QDateTime dataHora;
 };
 QList<TransacaoTEF> tefLerPendentes();
+// The requests in flight (no NSU nor answer fields yet).
+QList<TransacaoTEF> tefLerEnviadas();
 bool tefGuardarPendente(const TransacaoTEF& t);
 bool tefRemoverPendente(const QString& chave);
 
@@ -156,8 +165,12 @@ public:
     // Writes the entry and confirms, or undoes the transaction when its entry cannot be
     // written. False when it stays pending (the client could not be reached) or was undone.
     bool concluir(const TransacaoTEF& t, QString* erro = nullptr);
-    // Concludes every pending transaction; how many are left pending.
+    // Concludes every pending transaction, after storing the answers the client left for
+    // requests in flight (approved: pending; refused: dropped); how many are left pending.
     int confirmarPendentes();
+    // Only that storing of the answers left for requests in flight; how many are still
+    // waiting for their answer.
+    int recuperarEnviadas();
     // The client's administrative menu (needs tefPodeAdministrar). False when refused or
     // failed (erro).
     bool administrativo(QString* erro = nullptr);
@@ -166,6 +179,8 @@ private:
     bool imprimirComprovantes(const CamposTEF& resposta, QString* erro);
     CamposTEF requisicaoBase(const QString& cabecalho) const;
     void notificarFim(const TransacaoTEF& t, const QString& cabecalho);
+    // The pending transaction of an approved answer to the request in flight.
+    TransacaoTEF transacaoDaResposta(const TransacaoTEF& enviada, const CamposTEF& r) const;
 
     ConfiguracaoTEF m_cfg;
     EventosTEF& m_eventos;

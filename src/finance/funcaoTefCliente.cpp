@@ -153,7 +153,17 @@ void ClienteTEF::enviar(const CamposTEF& requisicao)
         throw ErroTEF(QStringLiteral("A pasta de requisições do TEF não existe: ") + m_requisicao);
     if (!QDir(m_resposta).exists())
         throw ErroTEF(QStringLiteral("A pasta de respostas do TEF não existe: ") + m_resposta);
-    // Answers left over from an earlier request would be taken for this one's.
+    // Answers left over from an earlier request would be taken for this one's; one that is
+    // still to be stored stays, and this request waits for it to be.
+    const QString sobra = procurar(m_resposta, kArquivoTroca);
+    if (!sobra.isEmpty() && respostaAguardada) {
+        QFile f(sobra);
+        const QByteArray conteudo = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QString id = CamposTEF::ler(conteudo).identificacao();
+        if (!id.isEmpty() && respostaAguardada(id))
+            throw ErroTEF(QStringLiteral("Há uma resposta do TEF de um pagamento anterior ainda não registrada; "
+                                         "tente novamente."));
+    }
     removerArquivo(m_resposta, kArquivoStatus);
     removerArquivo(m_resposta, kArquivoTroca);
     if (!procurar(m_requisicao, kArquivoTroca).isEmpty())
@@ -172,7 +182,27 @@ void ClienteTEF::enviar(const CamposTEF& requisicao)
     }
 }
 
-bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido)
+std::optional<CamposTEF> ClienteTEF::respostaGuardada(const QString& identificacao) const
+{
+    const QString caminho = procurar(m_resposta, kArquivoTroca);
+    if (caminho.isEmpty() || identificacao.isEmpty()) return std::nullopt;
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray conteudo = f.readAll();
+    if (!conteudo.contains("999-999")) return std::nullopt;
+    const CamposTEF campos = CamposTEF::ler(conteudo);
+    if (campos.identificacao() != identificacao) return std::nullopt;
+    return campos;
+}
+
+void ClienteTEF::removerResposta(const QString& identificacao)
+{
+    if (!respostaGuardada(identificacao)) return;
+    removerArquivo(m_resposta, kArquivoTroca);
+}
+
+bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido,
+                          bool manter)
 {
     QElapsedTimer relogio;
     relogio.start();
@@ -187,7 +217,7 @@ bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int
                 // Only a whole file counts: the client may still be writing it.
                 if (conteudo.contains("999-999")) {
                     if (campos.identificacao() == identificacao) {
-                        QFile::remove(caminho);
+                        if (!manter) QFile::remove(caminho);
                         if (lido) *lido = campos;
                         return true;
                     }
@@ -201,7 +231,7 @@ bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int
     return false;
 }
 
-CamposTEF ClienteTEF::requisitar(CamposTEF requisicao)
+CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta)
 {
     if (requisicao.identificacao().isEmpty()) requisicao.definir(QStringLiteral("001-000"), novaIdentificacao());
     const QString id = requisicao.identificacao();
@@ -212,8 +242,9 @@ CamposTEF ClienteTEF::requisitar(CamposTEF requisicao)
                       QStringLiteral(")."));
     }
     CamposTEF resposta;
-    if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta))
-        throw ErroTEF(QStringLiteral("O gerenciador TEF não respondeu à requisição ") + requisicao.cabecalho() + QLatin1Char('.'));
+    if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta, manterResposta))
+        throw ErroTEF(QStringLiteral("O gerenciador TEF não respondeu à requisição ") + requisicao.cabecalho() + QLatin1Char('.'),
+                      true);
     return resposta;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 // The TEF client is an outside program that takes its orders through exchange files: the
@@ -23,11 +24,17 @@
 class ErroTEF : public std::runtime_error
 {
 public:
-    explicit ErroTEF(const QString& mensagem)
+    explicit ErroTEF(const QString& mensagem, bool recebida = false)
         : std::runtime_error(mensagem.toStdString())
+        , m_recebida(recebida)
     {
     }
     QString mensagem() const { return QString::fromStdString(what()); }
+    // The client had taken the request (it may still answer it later).
+    bool recebida() const { return m_recebida; }
+
+private:
+    bool m_recebida = false;
 };
 
 // The fields of one exchange file, by tag ("000-000", "029-001" ...), in the order read.
@@ -84,8 +91,18 @@ public:
     std::function<void()> aoAguardar;
 
     // Sends the request (identification, value, etc. are the caller's fields) and waits for
-    // the answer with the same identification. ErroTEF when the client does not take it.
-    CamposTEF requisitar(CamposTEF requisicao);
+    // the answer with the same identification. ErroTEF when the client does not take it, or
+    // takes it (recebida) and does not answer in time. With manterResposta the answer file
+    // stays in the response folder until removerResposta: an approval is not lost when the
+    // program stops before it has stored it.
+    CamposTEF requisitar(CamposTEF requisicao, bool manterResposta = false);
+    // The whole answer in the response folder when it answers that request; nothing else.
+    std::optional<CamposTEF> respostaGuardada(const QString& identificacao) const;
+    // Removes that request's answer file (another request's is left).
+    void removerResposta(const QString& identificacao);
+    // Answers whether an answer left in the response folder still has to be stored (its
+    // request is in flight); such a file is never cleared away by the next request.
+    std::function<bool(const QString& identificacao)> respostaAguardada;
     // A request the client only acknowledges (CNF, NCN).
     void notificar(CamposTEF requisicao);
     // Whether the client is running: an ATV acknowledged in time.
@@ -97,8 +114,8 @@ public:
 private:
     void enviar(const CamposTEF& requisicao);
     // The response file's contents once a file matching nome (any letter case) holds the
-    // identification; removed after reading.
-    bool aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido);
+    // identification; removed after reading unless manter.
+    bool aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido, bool manter = false);
 
     QString m_requisicao;
     QString m_resposta;

@@ -8,6 +8,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoMovimentarEstoque.h"
 
@@ -81,7 +82,7 @@ bool estoqueSaldoInicialEm(QSqlDatabase& db, const QString& quantidade, const QS
         return false;
     }
     if (q.value(0).toInt() > 0) return true;
-    QVariantMap linha = linhaContagem(db, empresa, imovelid, precoid, QDateTime::currentDateTime(),
+    QVariantMap linha = linhaContagem(db, empresa, imovelid, precoid, agoraDoBanco(),
                                       quantidadeDoTexto(quantidade), valor, QStringLiteral("Contagem Inicial de Estoque."));
     linha.insert("id", idContagemInicial(precoid, imovelid, empresa));
     return !inserirLinha(db, QStringLiteral("estoques"), linha, erro).isEmpty();
@@ -178,7 +179,7 @@ bool estoqueOtimizar(const QString& precoid, double saldo, QString* erro, const 
     const QSqlDatabase db = formBanco().Banco();
     const QString imovel = imovelid.isEmpty() ? lerSessao(&TSessaoGlobal::imovelId) : imovelid;
     QVariantMap linha = linhaContagem(db, lerSessao(&TSessaoGlobal::empresaId), imovel, precoid,
-                                      QDateTime::currentDateTime(), saldo, 0,
+                                      agoraDoBanco(), saldo, 0,
                                       QStringLiteral("Contagem de ") + textoQuantidadeEstoque(saldo) +
                                           QStringLiteral(" na Otimização do Estoque"));
     return !inserirLinha(db, QStringLiteral("estoques"), linha, erro).isEmpty();

@@ -8,6 +8,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "schema/tiposColunasSchema.h"
 
@@ -122,7 +123,7 @@ bool gravarMovimentoEstoque(const QSqlDatabase& db, const MovimentoEstoque& m, Q
         {"imovelid", m.imovelId == QLatin1String("*") ? lerSessao(&TSessaoGlobal::imovelId) : m.imovelId},
         {"precoid", m.precoId},
         {"operacao", m.operacao},
-        {"datahora", valorDataHora(db, QDateTime::currentDateTime())},
+        {"datahora", valorDataHora(db, agoraDoBanco())},
         {"quantidade", arredondarQuantidade(m.quantidade)},
         {"valor", m.valor},
         {"descricao", m.descricao},

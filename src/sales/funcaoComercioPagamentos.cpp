@@ -2,6 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
+#include "finance/funcaoLancamentosCaixa.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
@@ -185,7 +186,10 @@ QList<QVariantMap> linhasPagamento(const PagamentoComercio& p)
     return linhas;
 }
 
-bool gravarPagamento(const PagamentoComercio& p, QString* erro) { return gravarLancamentos(linhasPagamento(p), erro); }
+bool gravarPagamento(const PagamentoComercio& p, QString* erro)
+{
+    return gravarLancamentos(linhasPagamento(p), erro, EmissaoLancamento::Agora);
+}
 
 std::optional<int> statusComercioGravado(const QString& comercioId, QString* erro)
 {

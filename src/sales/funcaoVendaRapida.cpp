@@ -2,6 +2,8 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
+#include "core/data/bancoConcorrente.h"
+#include "finance/funcaoLancamentosCaixa.h"
 #include "core/erros.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
@@ -289,7 +291,9 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         if (forma == QLatin1String(kFormaDinheiro) && arredondarDinheiro(recebido) > total &&
             !dinheiroIgual(recebido, total))
             p.notas = arredondarDinheiro(recebido);
-        for (const QVariantMap& l : linhasPagamento(p))
+        QList<QVariantMap> pagamento = linhasPagamento(p);
+        if (!prepararLancamentosNoCaixa(db, pagamento, EmissaoLancamento::Agora, motivo)) return false;
+        for (const QVariantMap& l : pagamento)
             if (inserirLinha(db, QStringLiteral("lancamentos"), l, motivo).isEmpty()) return false;
 
         for (const LinhaVendaRapida& l : linhas) {
@@ -322,18 +326,8 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         }
         return processarEstoqueNaTransacao(db, v.comercioId, kStatusMovimentoAtivo, motivo);
     };
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return false;
-    }
-    QString motivo;
-    if (passos(&motivo)) {
-        if (db.commit()) return true;
-        motivo = db.lastError().text();
-    }
-    db.rollback();
-    definirErro(erro, motivo);
-    return false;
+    // Another station holding the register (a payment, a closing) runs it again from the start.
+    return emTransacaoRepetindo(db, [&](QSqlDatabase&, QString* motivo) { return passos(motivo); }, erro);
 }
 
 QStringList formasPagamentoVendaRapida()

@@ -4,6 +4,8 @@
 #include "finance/funcaoCaixasFechamento.h"
 #include "finance/funcaoCaixasFechamentoConsulta.h"
 #include "finance/funcaoLancamentos.h"
+#include "finance/funcaoLancamentosCaixa.h"
+#include "finance/funcaoCaixasTrava.h"
 #include "platform/sistema.h"
 
 namespace {
@@ -38,14 +40,13 @@ protected:
             << erro.toStdString();
         return b;
     }
-    ResultadoOperacaoCaixa operar(const QString& caixa, double valorInformado, double saldoInicial)
+    ResultadoOperacaoCaixa operar(const QString& caixa, double valorInformado)
     {
         ResultadoOperacaoCaixa r;
         QString erro;
         PedidoOperacaoCaixa p;
         p.caixaId = caixa;
         p.valorInformado = valorInformado;
-        p.saldoInicial = saldoInicial;
         EXPECT_EQ(abrirFecharCaixa(p, &r, &erro), FalhaOperacaoCaixa::Nenhuma) << erro.toStdString();
         QThread::msleep(15);
         return r;
@@ -219,7 +220,7 @@ TEST_F(Caixas, AbrirVenderRetirarFecharEReabrir)
     caixa("GERAL", kStatusCaixaAberto);
     caixa("COFRE", kStatusCaixaFechado, QVariant(), "E1", kTipoCaixaRetirada);
 
-    ResultadoOperacaoCaixa abertura = operar("C1", 100, 0);
+    ResultadoOperacaoCaixa abertura = operar("C1", 100);
     EXPECT_TRUE(abertura.abertura);
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
     EXPECT_EQ(contar("\"caixaid\" = 'C1' AND \"operacao\" = 3 AND \"categoria\" = 'ABERTURA DE CAIXA' AND "
@@ -251,7 +252,7 @@ TEST_F(Caixas, AbrirVenderRetirarFecharEReabrir)
     EXPECT_DOUBLE_EQ(e.dinheiro, 120);
     EXPECT_DOUBLE_EQ(e.total, 150);
 
-    const ResultadoOperacaoCaixa fechamento = operar("C1", 118, 100);
+    const ResultadoOperacaoCaixa fechamento = operar("C1", 118);
     EXPECT_FALSE(fechamento.abertura);
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaFechado);
     EXPECT_EQ(valor("SELECT \"descricao\" FROM \"lancamentos\" WHERE \"id\" = ?", {fechamento.lancamentoId}).toString(),
@@ -264,7 +265,7 @@ TEST_F(Caixas, AbrirVenderRetirarFecharEReabrir)
 
     // A late sale between the closing and the next opening.
     lancamento("V4", "C1", kOperacaoCredito, 5, "PIX", agoraDepois());
-    const ResultadoOperacaoCaixa reabertura = operar("C1", 118, 118);
+    const ResultadoOperacaoCaixa reabertura = operar("C1", 118);
     EXPECT_TRUE(reabertura.abertura);
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
     // Only the late sale moves; the cash of the closing went to the general register already.
@@ -317,8 +318,8 @@ TEST_F(Caixas, DoisCaixasComTransferenciasEARevisao)
     caixa("C2", kStatusCaixaFechado, "GERAL");
     caixa("GERAL", kStatusCaixaAberto);
     administrador();
-    const QString aberturaC1 = operar("C1", 0, 0).lancamentoId;
-    operar("C2", 0, 0);
+    const QString aberturaC1 = operar("C1", 0).lancamentoId;
+    operar("C2", 0);
     const QDateTime t = agoraDepois();
     lancamento("A1", "C1", kOperacaoCredito, 10, "DINHEIRO", t);
     lancamento("A2", "C2", kOperacaoCredito, 7, "PIX", t);
@@ -326,8 +327,8 @@ TEST_F(Caixas, DoisCaixasComTransferenciasEARevisao)
     lancamento("T12", "C2", kOperacaoTransferencia, 4, "DINHEIRO", t, 1, "C1");
     EXPECT_DOUBLE_EQ(grupo(balanco("C1"), "DINHEIRO")->liquido(), 6);
     EXPECT_DOUBLE_EQ(grupo(balanco("C2"), "DINHEIRO")->liquido(), 4);
-    const QString fechamentoC1 = operar("C1", 6, 0).lancamentoId;
-    const QString fechamentoC2 = operar("C2", 4, 0).lancamentoId;
+    const QString fechamentoC1 = operar("C1", 6).lancamentoId;
+    const QString fechamentoC2 = operar("C2", 4).lancamentoId;
     EXPECT_EQ(transferenciasPara("GERAL"), (QMap<QString, double>{{"DINHEIRO", 10}, {"PIX", 7}}));
 
     // Each review lists only its register's transfers; the opening's too, though C2's
@@ -416,7 +417,6 @@ TEST_F(Caixas, RelatorioDeFechamento)
     PedidoOperacaoCaixa p;
     p.caixaId = "C1";
     p.valorInformado = 35;
-    p.saldoInicial = 10;
     p.verValores = false;
     ResultadoOperacaoCaixa r;
     ASSERT_EQ(abrirFecharCaixa(p, &r), FalhaOperacaoCaixa::Nenhuma);
@@ -540,4 +540,99 @@ TEST_F(Caixas, VendasAbertasAntesDoFechamento)
     conceder(kPermissaoFecharComVendasPendentes);
     msgs->esperar(Tipo::Confirmar, "Existem vendas pendentes", false);
     EXPECT_EQ(verificarVendasAbertasCaixa(), VendasPendentes::Seguir);
+}
+
+// "Excluir" marks a closed register removed and never open; an open register, or one that
+// changed meanwhile, stays as it is; without "Cadastrar Caixas" nothing is written.
+TEST_F(Caixas, ExcluirCaixaSoFechadoEComODireito)
+{
+    caixa("FECHADO", kStatusCaixaFechado);
+    caixa("ABERTO", kStatusCaixaAberto);
+    caixa("SEM_EMPRESA", kStatusCaixaFechado, QVariant(), QVariant());
+
+    msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Cadastrar Caixas\"");
+    EXPECT_FALSE(excluirCaixa("FECHADO"));
+    EXPECT_EQ(statusCaixa("FECHADO"), kStatusCaixaFechado);
+
+    conceder(kPermissaoCadastrarCaixas);
+    struct Caso
+    {
+        const char* id;
+        bool confirmar;
+        bool removido;
+        int statusFinal;
+    };
+    const Caso casos[] = {
+        {"FECHADO", true, true, kStatusCaixaRemovido},
+        {"SEM_EMPRESA", true, true, kStatusCaixaRemovido},
+        {"ABERTO", false, false, kStatusCaixaAberto},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        if (c.confirmar)
+            msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir Caixa?", true);
+        else
+            msgs->esperar(Tipo::Avisar, "está aberto e não pode ser excluído");
+        EXPECT_EQ(excluirCaixa(c.id), c.removido);
+        EXPECT_EQ(statusCaixa(c.id), c.statusFinal);
+    }
+    msgs->verificarConsumidas();
+    // Removed registers leave every list and cannot take money.
+    administrador();
+    EXPECT_EQ(ids(consultaCaixasEscolha(true)), QStringList{"ABERTO"});
+    EXPECT_FALSE(caixaPodeReceberLancamentos("FECHADO"));
+}
+
+// Cancelling a cash payment cancels the change handed back with it, and nothing else.
+TEST_F(Caixas, CancelarPagamentoCancelaOTrocoDele)
+{
+    caixa("C1", kStatusCaixaAberto);
+    const QDateTime t = QDateTime::currentDateTime().addSecs(-30);
+    const QDateTime outro = t.addSecs(5);
+    auto pagamento = [&](const QString& id, int operacao, double v, const QString& categoria, const QDateTime& quando,
+                         const QString& comercio = "V1") {
+        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", "
+                 "\"valor\", \"formadepagamento\", \"caixaid\", \"comercioid\", \"status\") "
+                 "VALUES (?, 'E1', ?, ?, ?, ?, 'DINHEIRO', 'C1', ?, 1)",
+                 {id, operacao, categoria, quando, v, comercio});
+    };
+    pagamento("PAGO", kOperacaoCredito, 100, "VENDAS DINHEIRO", t);
+    pagamento("TROCO", kOperacaoDebito, 20, "TROCO", t);
+    pagamento("OUTRO_TROCO", kOperacaoDebito, 5, "TROCO", outro);      // another payment's
+    pagamento("TROCO_OUTRA_VENDA", kOperacaoDebito, 7, "TROCO", t, "V2");
+    QString erro;
+    ASSERT_TRUE(emTransacao(banco(), [](QSqlDatabase& db, QString* e) {
+        return alterarStatusLancamento(db, "PAGO", kStatusLancamentoRemovido, e);
+    }, &erro)) << erro.toStdString();
+    const auto status = [&](const char* id) {
+        return valor("SELECT \"status\" FROM \"lancamentos\" WHERE \"id\" = ?", {id}).toInt();
+    };
+    EXPECT_EQ(status("PAGO"), kStatusLancamentoRemovido);
+    EXPECT_EQ(status("TROCO"), kStatusLancamentoRemovido);
+    EXPECT_EQ(status("OUTRO_TROCO"), kStatusLancamentoAtivo);
+    EXPECT_EQ(status("TROCO_OUTRA_VENDA"), kStatusLancamentoAtivo);
+    // The register's cash: only the untouched change rows are left.
+    const BalancoCaixa b = balanco("C1");
+    ASSERT_NE(grupo(b, "DINHEIRO"), nullptr);
+    EXPECT_DOUBLE_EQ(grupo(b, "DINHEIRO")->liquido(), -12);
+}
+
+// A receivable removed after credit paid it: that credit is the customer's again.
+TEST_F(Caixas, ReceberRemovidoDevolveOCreditoAoCliente)
+{
+    caixa("C1", kStatusCaixaAberto);
+    executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", \"valor\", "
+             "\"formadepagamento\", \"caixaid\", \"pessoaid\", \"status\") "
+             "VALUES ('R1', 'E1', 2, 'A PRAZO', ?, 50, 'A PRAZO', 'C1', 'P1', 1)",
+             {QDateTime::currentDateTime()});
+    executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", \"valor\", "
+             "\"formadepagamento\", \"caixaid\", \"pessoaid\", \"quitacaoid\", \"status\") "
+             "VALUES ('Q1', 'E1', 1, 'RECEBIMENTO A PRAZO', ?, 30, 'DINHEIRO', 'C1', 'P1', 'R1', 1)",
+             {QDateTime::currentDateTime()});
+    QString erro;
+    ASSERT_TRUE(emTransacao(banco(), [](QSqlDatabase& db, QString* e) {
+        return alterarStatusLancamento(db, "R1", kStatusLancamentoRemovido, e);
+    }, &erro)) << erro.toStdString();
+    EXPECT_EQ(valor("SELECT \"quitacaoid\" FROM \"lancamentos\" WHERE \"id\" = 'Q1'").toString(), kQuitacaoCreditoFiados);
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\" WHERE \"id\" = 'Q1'").toInt(), kStatusLancamentoAtivo);
 }

@@ -3,6 +3,7 @@
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "finance/funcaoCaixas.h"
+#include "finance/funcaoLancamentos.h"
 #include "finance/funcaoTEF.h"
 #include "platform/pastaPrograma.h"
 #include "support/peerImpressora.h"
@@ -13,6 +14,11 @@
 #include <QSqlRecord>
 
 namespace {
+// Stands for the program being killed: nothing of it runs after this is thrown.
+struct ProgramaParado
+{
+};
+
 // What the settings window does with the events, minus the window: receipts to the
 // receipt printer, every log line kept.
 class EventosTeste : public EventosTEF
@@ -22,7 +28,13 @@ public:
     QStringList linhas;
     QStringList mensagens;
     int confirmadas = 0, canceladas = 0;
-    void log(const QString& l) override { linhas << l; }
+    // The program stops (killed) when it logs a line that starts so.
+    QString pararNoLog;
+    void log(const QString& l) override
+    {
+        linhas << l;
+        if (!pararNoLog.isEmpty() && l.startsWith(pararNoLog)) throw ProgramaParado{};
+    }
     void mensagem(const QString& operador, const QString&) override { mensagens << operador; }
     bool imprimirVia(int, const QStringList& comprovante, QString* erro) override
     {
@@ -406,4 +418,62 @@ TEST(ImpressoraPosFila, TrabalhoCruNaFilaChegaComOsComandosEscPos)
     ASSERT_FALSE(texto.isEmpty());
     EXPECT_TRUE(texto.startsWith(QStringLiteral("\x1b@"))) << texto.left(20).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("\x1b!\x08") + marcador));
+}
+
+TEST(TefStatus, LegendaDeCadaStatusDoLancamento)
+{
+    const QPair<int, const char*> casos[] = {
+        {kStatusLancamentoAtivo, "Confirmado"}, {kStatusLancamentoPendente, "Pendente"},
+        {kStatusLancamentoRemovido, "Cancelado"}, {-2, "Desconhecido"}, {7, "Desconhecido"}};
+    for (const auto& [status, legenda] : casos) EXPECT_EQ(tefStatusTexto(status), legenda) << status;
+}
+
+// The program stops with an approval on the way, at the two points where it used to be lost:
+// the customer still at the PIN pad (the answer comes while the program is away), and the
+// answer read but not yet stored. The next start stores it, writes its entry once and
+// confirms it.
+TEST_F(TefFixture, AprovacaoNuncaSePerdeQuandoOProgramaPara)
+{
+    struct Ponto
+    {
+        const char* nome;
+        bool noPinPad;
+    };
+    const Ponto pontos[] = {{"cliente no PIN pad", true}, {"resposta lida", false}};
+    int nsu = 800000;
+    for (const Ponto& p : pontos) {
+        for (int rodada = 0; rodada < 20; ++rodada) {
+            SCOPED_TRACE(std::string(p.nome) + " #" + std::to_string(rodada));
+            const QString esperado = QString::number(++nsu);
+            ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", esperado}}}));
+            {
+                ServicoTEF s = servico();
+                if (p.noPinPad)
+                    s.cliente().aoAguardar = [] { throw ProgramaParado{}; };
+                else
+                    eventos.pararNoLog = QStringLiteral("Resposta: CRT");
+                EXPECT_THROW(s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr), ProgramaParado);
+                eventos.pararNoLog.clear();
+            }
+            // The client answers while the program is away.
+            QElapsedTimer espera;
+            espera.start();
+            const auto respondeu = [&] {
+                for (const QString& n : QDir(cfg.pastaResposta).entryList(QDir::Files))
+                    if (n.compare("intpos.001", Qt::CaseInsensitive) == 0) return true;
+                return false;
+            };
+            while (!respondeu() && espera.elapsed() < 20000) QThread::msleep(10);
+            ASSERT_TRUE(respondeu());
+            EXPECT_TRUE(peer.estado("pendentes").contains(esperado));
+            ServicoTEF depois = servico();
+            EXPECT_EQ(depois.confirmarPendentes(), 0);
+            EXPECT_EQ(contar("\"documento\" = ?", {esperado}), 1);
+            EXPECT_TRUE(peer.estado("confirmadas").contains(esperado));
+            EXPECT_TRUE(tefLerPendentes().isEmpty());
+            EXPECT_TRUE(tefLerEnviadas().isEmpty());
+        }
+    }
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 40);
+    EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
 }

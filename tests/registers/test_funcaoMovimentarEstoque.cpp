@@ -1,6 +1,7 @@
 #include "core/text/funcaoDatas.h"
 #include "registers/estoqueDeTeste.h"
 #include "registers/funcaoMovimentarEstoque.h"
+#include "core/data/bancoConcorrente.h"
 #include "support/bancoTeste.h"
 
 #include <limits>
@@ -288,4 +289,28 @@ TEST_F(Estoque, SaldoUsaOIndice)
     const QString plano = planoSaldoEstoque(&erro);
     EXPECT_TRUE(plano.contains("IDX_ESTOQUES_PRECO_OPER_DATA")) << plano.toStdString() << erro.toStdString();
     EXPECT_FALSE(plano.contains("NATURAL")) << plano.toStdString();
+}
+
+// Another station counted 100 units; this station, its clock 30 s behind, then sells two:
+// the movements are stamped with the server's time, after the count.
+TEST_F(Estoque, EstacaoComRelogioAtrasadoVendeDepoisDaContagem)
+{
+    produto("1");
+    movimento("CONTAGEM", "p1", kOperacaoContagem, 100, QDateTime::currentDateTime().addSecs(-2));
+    struct RelogioAtrasado
+    {
+        RelogioAtrasado() { definirDesvioRelogioEstacao(-30000); }
+        ~RelogioAtrasado() { definirDesvioRelogioEstacao(0); }
+    } relogio;
+    formBanco().configurar(formBanco().parametros());
+    for (const char* id : {"V1", "V2"}) {
+        MovimentoEstoque m;
+        m.id = id;
+        m.precoId = "p1";
+        m.operacao = kOperacaoSaida;
+        m.quantidade = 1;
+        QString erro;
+        EXPECT_TRUE(gravarMovimentoEstoque(banco(), m, &erro)) << erro.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(saldo("p1"), 98);
 }

@@ -9,6 +9,7 @@
 #include "core/mensagens.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/data/uBanco.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
 
@@ -16,6 +17,8 @@
 #include <QSqlQuery>
 
 #include <sodium.h>
+
+#include <cstdlib>
 
 namespace {
 const QString kArquivo = QString::fromLatin1(kArquivoConfigLocal);
@@ -47,6 +50,14 @@ void lembrarLogin(bool lembrar, const QString& login, const QString& senha)
     gravarINIString(kSecao, QStringLiteral("edSenha"), lembrar ? criptografar(senha) : QString(), kArquivo);
 }
 
+void avisarRelogioDivergente()
+{
+    const std::optional<qint64> d = diferencaRelogioServidorMs();
+    if (!d) return;
+    const QString mensagem = mensagemRelogioDivergente(*d);
+    if (!mensagem.isEmpty()) mensagens().avisar(mensagem);
+}
+
 void entrar(const QString& id, const QString& nome)
 {
     bool tinhaImovel = false;
@@ -64,6 +75,7 @@ void entrar(const QString& id, const QString& nome)
     // Told outside the session's lock: the windows read the session in their slots.
     notificacaoSessao().avisarUsuarioTrocado(id);
     if (tinhaImovel) notificacaoSessao().avisarImovelTrocado(QString());
+    avisarRelogioDivergente();
 }
 
 struct Pessoa
@@ -133,6 +145,17 @@ LoginLembrado lerLoginLembrado()
     if (!armazenada.isEmpty() && descriptografar(armazenada) == armazenada)
         gravarINIString(kSecao, QStringLiteral("edSenha"), QString(), kArquivo); // found in the clear
     return r;
+}
+
+QString mensagemRelogioDivergente(qint64 servidorMenosEstacaoMs)
+{
+    if (std::llabs(servidorMenosEstacaoMs) <= kDiferencaRelogioAvisoMs) return {};
+    const qint64 segundos = std::llabs(servidorMenosEstacaoMs) / 1000;
+    return QStringLiteral("Atenção: o relógio deste computador está %1 segundos %2 em relação ao servidor do banco de "
+                          "dados.\n\nAcerte a data e a hora deste computador: os lançamentos e o estoque usam a hora "
+                          "do servidor.")
+        .arg(segundos)
+        .arg(servidorMenosEstacaoMs > 0 ? QStringLiteral("atrasado") : QStringLiteral("adiantado"));
 }
 
 ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, const QString& senha, bool lembrar)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 
 // The employee login: who works at this computer. An employee is an active row of "pessoas"
 // found by the digits of its CPF/CNPJ or by its e-mail, with its access password (see
@@ -47,4 +48,8 @@ inline bool loginEfetuado(ResultadoLoginFuncionario r)
 // working logged in. Except for the empty-field and database-error cases, the remembered login
 // is rewritten: kept (encrypted password) when lembrar is set and the attempt succeeded,
 // erased otherwise. A person whose password was still stored in an older form gets the hash.
+// The warning of a login on a station whose clock is more than a minute off the database
+// server's (server minus station, in ms); empty within that minute. A successful login shows it.
+QString mensagemRelogioDivergente(qint64 servidorMenosEstacaoMs);
+
 ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& login, const QString& senha, bool lembrar);

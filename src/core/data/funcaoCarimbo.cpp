@@ -1,4 +1,5 @@
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/bancoConcorrente.h"
 
 #include "core/text/funcaoDatas.h"
 #include "core/text/funcaoUUID.h"
@@ -96,6 +97,30 @@ bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString
         return false;
     }
     return true;
+}
+
+int atualizarLinhaSe(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos,
+                     const QVariantMap& condicoes, QString* erro)
+{
+    campos.remove("id");
+    carimbarLinha(campos, db);
+    if (!nomesValidos(tabela, campos, erro) || !nomesValidos(tabela, condicoes, erro)) return -1;
+    QStringList sets, onde;
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
+    for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)
+        onde << (it.value().isNull() ? aspas(it.key()) + " IS NULL" : aspas(it.key()) + " = ?");
+    QSqlQuery q(db);
+    q.prepare("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?" +
+              (onde.isEmpty() ? QString() : " AND " + onde.join(" AND ")));
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
+    q.addBindValue(id);
+    for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)
+        if (!it.value().isNull()) q.addBindValue(it.value());
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return -1;
+    }
+    return q.numRowsAffected() > 0 ? 1 : 0;
 }
 
 bool gravarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)

@@ -1,4 +1,5 @@
 #include "core/data/uBanco.h"
+#include "core/data/bancoConcorrente.h"
 
 #include "core/text/funcaoRemoverAcentos.h"
 
@@ -8,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -66,6 +68,11 @@ struct TformBanco::PorThread
 
     QString nomeBanco;
     quint64 geracao = 0;
+    // The attachment is checked at most once in kIntervaloVerificacaoMs; a connection that
+    // could not open waits proximaTentativa before trying again, longer after each failure.
+    qint64 ultimaVerificacao = 0;
+    qint64 proximaTentativa = 0;
+    int falhasSeguidas = 0;
     QString nomeNF;
     QString arquivoNFAberto;
     QString erro;
@@ -104,6 +111,140 @@ QString nomeConexao(const char* prefixo)
 {
     return QStringLiteral("%1_%2").arg(prefixo).arg(++contadorNomes);
 }
+}
+
+namespace {
+constexpr qint64 kIntervaloVerificacaoMs = 1000;
+constexpr qint64 kEsperaMaximaReconexaoMs = 1000;
+std::atomic<qint64> desvioEstacaoMs{0};
+
+qint64 relogioMonotonicoMs()
+{
+    static QElapsedTimer* relogio = [] {
+        auto* r = new QElapsedTimer;
+        r->start();
+        return r;
+    }();
+    // Never 0, so that a first check is always due.
+    return relogio->elapsed() + kIntervaloVerificacaoMs;
+}
+
+isc_db_handle anexoDe(const QSqlDatabase& db);
+
+// Asks the server something about the attachment: a dropped one answers with an error.
+bool anexoVivo(const QSqlDatabase& db)
+{
+    isc_db_handle anexo = anexoDe(db);
+    if (!anexo) return true; // not a Firebird attachment: nothing to check here
+    const char pedido[] = {isc_info_attachment_id, isc_info_end};
+    char resposta[32];
+    ISC_STATUS_ARRAY st{};
+    isc_database_info(st, &anexo, sizeof(pedido), pedido, sizeof(resposta), resposta);
+    return !(st[0] == 1 && st[1]);
+}
+
+// Server minus station clock, measured when this thread's main connection opened.
+thread_local std::optional<qint64> desvioServidorDaThread;
+
+void medirDesvio(const QSqlDatabase& db)
+{
+    const QDateTime antes = agoraEstacao();
+    const std::optional<QDateTime> servidor = horaDoServidor(db);
+    const QDateTime depois = agoraEstacao();
+    if (!servidor) return;
+    // The server answered somewhere between the two readings: its middle.
+    const QDateTime meio = antes.addMSecs(antes.msecsTo(depois) / 2);
+    desvioServidorDaThread = meio.msecsTo(*servidor);
+}
+}
+
+QDateTime agoraEstacao() { return QDateTime::currentDateTime().addMSecs(desvioEstacaoMs.load()); }
+void definirDesvioRelogioEstacao(qint64 desvioMs) { desvioEstacaoMs = desvioMs; }
+
+std::optional<QDateTime> horaDoServidor(const QSqlDatabase& db, QString* erro)
+{
+    if (!ehFirebird(db)) return agoraEstacao();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")) || !q.next()) {
+        if (erro) *erro = textoErroBanco(db, q.lastError());
+        return std::nullopt;
+    }
+    return q.value(0).toDateTime();
+}
+
+QDateTime agoraDoBanco()
+{
+    return agoraEstacao().addMSecs(diferencaRelogioServidorMs().value_or(0));
+}
+
+std::optional<qint64> diferencaRelogioServidorMs()
+{
+    formBanco().Banco();
+    return desvioServidorDaThread;
+}
+
+bool erroConflitoConcorrente(const QString& erro)
+{
+    return erro.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
+           erro.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
+           erro.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
+bool erroConexaoPerdida(const QSqlError& erro)
+{
+    // SQLCODE -902: the attachment or the server is gone (network error, shutdown, lost
+    // connection); also a connection that could not be opened again.
+    if (erro.nativeErrorCode() == QLatin1String("-902")) return true;
+    const QString t = erro.text();
+    for (const char* m : {"network", "connection lost", "Error reading data from the connection",
+                          "Error writing data to the connection", "shutdown", "Unable to complete network request",
+                          "connection shutdown", "Connection refused", "Unable to open database",
+                          "Could not open database", "Driver not loaded"})
+        if (t.contains(QLatin1String(m), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString mensagemServidorInacessivel()
+{
+    return QStringLiteral("Não foi possível acessar o servidor do banco de dados. Verifique se o servidor está "
+                          "ligado e a rede está funcionando, e tente novamente.");
+}
+
+QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro)
+{
+    if (!db.isOpen() || erroConexaoPerdida(erro)) return mensagemServidorInacessivel();
+    return erro.text();
+}
+
+bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
+                          int tentativas)
+{
+    QString motivo;
+    for (int i = 0; i < std::max(1, tentativas); ++i) {
+        if (!db.transaction()) {
+            if (!db.isOpen()) {
+                if (erro) *erro = mensagemServidorInacessivel();
+                return false;
+            }
+            // A transaction of the caller's is open on the connection: the steps are part of
+            // it, run once; its commit or rollback decides.
+            if (passos(db, &motivo)) return true;
+            if (erro) *erro = motivo;
+            return false;
+        }
+        if (passos(db, &motivo)) {
+            if (db.commit()) return true;
+            motivo = textoErroBanco(db, db.lastError());
+        }
+        db.rollback();
+        if (!erroConflitoConcorrente(motivo)) break;
+        // The other station's transaction has just ended: going again at once takes the row
+        // before that station's next transaction does; after a few meetings a short pause
+        // keeps the two from meeting again and again.
+        if (i >= 2) QThread::msleep(static_cast<unsigned long>(1 + (i % 8)));
+    }
+    if (erro) *erro = motivo;
+    return false;
 }
 
 TformBanco& TformBanco::instancia()
@@ -163,13 +304,33 @@ QSqlDatabase TformBanco::Banco()
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     }
     QSqlDatabase db = QSqlDatabase::database(t.nomeBanco, false);
-    if (!db.isOpen() && !db.databaseName().isEmpty()) {
-        if (db.open())
-            t.erro.clear();
-        else
-            t.erro = db.lastError().text();
-    } else if (db.databaseName().isEmpty()) {
+    if (db.databaseName().isEmpty()) {
         t.erro = QStringLiteral("Banco de dados não configurado.");
+        return db;
+    }
+    const qint64 agora = relogioMonotonicoMs();
+    // An attachment the server dropped (it stopped, or the network went) stays "open" on this
+    // side and fails every statement: it is closed and opened again, never kept.
+    if (db.isOpen() && agora - t.ultimaVerificacao >= kIntervaloVerificacaoMs) {
+        t.ultimaVerificacao = agora;
+        if (!anexoVivo(db)) {
+            t.largarPreparadas();
+            db.close();
+            t.proximaTentativa = 0;
+        }
+    }
+    if (!db.isOpen()) {
+        if (agora < t.proximaTentativa) return db;
+        if (db.open()) {
+            t.erro.clear();
+            t.falhasSeguidas = 0;
+            t.ultimaVerificacao = agora;
+            medirDesvio(db);
+        } else {
+            t.erro = db.lastError().text();
+            ++t.falhasSeguidas;
+            t.proximaTentativa = agora + std::min<qint64>(kEsperaMaximaReconexaoMs, 100LL << std::min(t.falhasSeguidas, 4));
+        }
     }
     return db;
 }
@@ -583,11 +744,11 @@ bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QStrin
     if (db.transaction()) {
         if (passos(db, &motivo)) {
             if (db.commit()) return true;
-            motivo = db.lastError().text();
+            motivo = textoErroBanco(db, db.lastError());
         }
         db.rollback();
     } else {
-        motivo = db.lastError().text();
+        motivo = textoErroBanco(db, db.lastError());
     }
     if (erro) *erro = motivo;
     return false;

@@ -1,4 +1,5 @@
 #include "core/records/funcaoExcluirLinha.h"
+#include "core/data/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/access/funcaoPermissoes.h"
@@ -67,7 +68,11 @@ bool excluirLinha(const OpcoesExcluirLinha& o)
     }
 
     // One statement: status, dataupdate (UTC) and sincronizado = 0.
-    if (atualizarLinha(db, tabela, id, {{QStringLiteral("status"), o.novoStatus}}, &erro)) return true;
+    const bool gravou = o.gravar ? emTransacaoRepetindo(db, [&](QSqlDatabase& t, QString* e) {
+        return o.gravar(t, id, o.novoStatus, e);
+    }, &erro)
+                                 : atualizarLinha(db, tabela, id, {{QStringLiteral("status"), o.novoStatus}}, &erro);
+    if (gravou) return true;
     // Removed by another PC while the question was open?
     QString erroContagem;
     if (contarLinha(db, tabela, id, &erroContagem) == 0)

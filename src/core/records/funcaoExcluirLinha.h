@@ -1,7 +1,10 @@
 #pragma once
 #include "core/records/statusRegistro.h"
 
+#include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 // Rows of the main database are never deleted by the windows: removing, cancelling or
 // deactivating a record changes its "status", stamped for upload so the change reaches the
@@ -28,5 +31,8 @@ struct OpcoesExcluirLinha
     QString verbo = QStringLiteral("excluir");
     int novoStatus = kStatusInativo; // kStatusInativo, kStatusExcluido, or -1 where a register cancels
     bool confirmar = true;
+    // The write itself, when the row's status carries others with it (a payment its change):
+    // run in one transaction in place of the plain status change. False with erro.
+    std::function<bool(QSqlDatabase& db, const QString& id, int novoStatus, QString* erro)> gravar;
 };
 bool excluirLinha(const OpcoesExcluirLinha& opcoes);

@@ -7,6 +7,7 @@
 #include "core/mensagens.h"
 #include "core/text/funcaoUUID.h"
 #include "core/data/uBanco.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/windows/uGraficosGerar.h"
@@ -194,7 +195,7 @@ void TformCaixasFechamento::recarregar()
 void TformCaixasFechamento::carregarBalanco()
 {
     if (caixaid.isEmpty()) return;
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = agoraDoBanco();
     const AgrupamentoBalanco a = rbCategoria->isChecked() ? AgrupamentoBalanco::Categoria
                                                            : AgrupamentoBalanco::FormaPagamento;
     QString erro;
@@ -245,7 +246,8 @@ void TformCaixasFechamento::confirmar()
         return;
     }
     const auto caixa = carregarCaixa(caixaid);
-    if (!caixa || !caixaUltimaOperacao(caixaid, caixa->status)) {
+    // Another station may have opened or closed it since the window showed it.
+    if (!caixa || (caixa->status == kStatusCaixaFechado) != m_abertura || !caixaUltimaOperacao(caixaid, caixa->status)) {
         mensagens().erro(QStringLiteral("Houve um problema ao realizar essa operação, tente novamente..."));
         return reject();
     }
@@ -269,7 +271,7 @@ void TformCaixasFechamento::confirmar()
     PedidoOperacaoCaixa p;
     p.caixaId = caixaid;
     p.valorInformado = contado;
-    p.saldoInicial = saldoinicial;
+    p.abrir = m_abertura;
     p.agrupamentoRelatorio = rbCategoria->isChecked() ? AgrupamentoBalanco::Categoria : AgrupamentoBalanco::FormaPagamento;
     p.verValores = m_verValores;
     ResultadoOperacaoCaixa r;

@@ -5,6 +5,7 @@
 #include "core/records/statusRegistro.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/funcaoCaixas.h"
+#include "finance/funcaoCaixasTrava.h"
 #include "finance/windows/uCaixasFechamento.h"
 #include "finance/windows/uCaixasFormulario.h"
 
@@ -62,6 +63,11 @@ ConsultaSQL TformCaixasPesquisa::consulta()
 std::unique_ptr<TformFormularioBase> TformCaixasPesquisa::criarFormulario(bool)
 {
     return std::make_unique<TformCaixasFormulario>(this);
+}
+
+void TformCaixasPesquisa::excluir()
+{
+    if (temLinhas() && excluirCaixa(idAtual())) filtrar();
 }
 
 void TformCaixasPesquisa::abrirFecharCaixa()

@@ -21,4 +21,6 @@ protected:
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+    // A closed register is marked removed; an open one is refused.
+    void excluir() override;
 };

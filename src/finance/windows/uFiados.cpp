@@ -1,5 +1,7 @@
 #include "finance/windows/uFiados.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
@@ -378,8 +380,7 @@ void TformFiados::imprimirRecibo()
 void TformFiados::excluir()
 {
     if (!grade->temLinhas()) return;
-    if (excluirLinha(QStringLiteral("lancamentos"), grade->chaveAtual(), QString::fromUtf8(kPermissaoExcluirLancamentos),
-                     QStringLiteral("Lançamento"), 1, kStatusLancamentoRemovido, QStringLiteral("excluir")))
+    if (excluirLinha(opcoesExcluirLancamento(grade->chaveAtual())))
         btnCarregarLancamentos();
 }
 

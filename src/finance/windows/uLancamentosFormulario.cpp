@@ -1,5 +1,7 @@
 #include "finance/windows/uLancamentosFormulario.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/data/uBanco.h"
 #include "core/erros.h"
@@ -225,9 +227,7 @@ void TformLancamentosFormulario::carregarQuitacoes()
 void TformLancamentosFormulario::excluirQuitacao()
 {
     if (!gradeQuitacoes->temLinhas()) return;
-    excluirLinha({.tabela = "lancamentos", .id = gradeQuitacoes->chaveAtual(),
-                  .permissao = QString::fromUtf8(kPermissaoExcluirLancamentos), .rotulo = "Lançamento",
-                  .verbo = "cancelar", .novoStatus = kStatusLancamentoRemovido});
+    excluirLinha(opcoesExcluirLancamento(gradeQuitacoes->chaveAtual(), kStatusLancamentoRemovido, QStringLiteral("cancelar")));
     carregarQuitacoes();
 }
 

@@ -1,5 +1,7 @@
 #include "finance/windows/uLancamentosPesquisa.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/funcaoLog.h"
@@ -512,8 +514,7 @@ void TformLancamentosPesquisa::editar()
 void TformLancamentosPesquisa::excluir()
 {
     // Removed, never "inactive": status 0 is a transfer waiting for confirmation.
-    excluirAtual(QStringLiteral("lancamentos"), QString::fromUtf8(kPermissaoExcluirLancamentos), QStringLiteral("Lançamento"),
-                 kStatusLancamentoRemovido, QStringLiteral("excluir"));
+    if (temLinhas() && excluirLinha(opcoesExcluirLancamento(idAtual()))) filtrar();
 }
 
 void TformLancamentosPesquisa::quitar()

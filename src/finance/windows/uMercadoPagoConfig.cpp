@@ -1,11 +1,15 @@
 #include "finance/windows/uMercadoPagoConfig.h"
 
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/windows/funcaoAbrirLink.h"
 #include "finance/funcaoMercadoPago.h"
+#include "finance/funcaoServicoPagamento.h"
 #include "platform/areaTransferencia.h"
 
 #include <QEvent>
+#include <QShowEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -75,7 +79,15 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
 void TformMercadoPagoConfig::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
-    edAccessToken->setText(MercadoPagoVariaveis.AccessToken);
+    if (e->spontaneous()) return;
+    if (!exigirPermissao(Permissao::ConfigurarMaquininhas, true, this)) {
+        QTimer::singleShot(0, this, [this] { reject(); });
+        return;
+    }
+    // The stored token never goes back into the box: it is kept unless another one is typed.
+    edAccessToken->clear();
+    edAccessToken->setPlaceholderText(MercadoPagoVariaveis.AccessToken.isEmpty() ? QString()
+                                                                                 : QString::fromUtf8(kTextoChaveGuardada));
     atualizarTerminal();
 }
 
@@ -104,10 +116,16 @@ void TformMercadoPagoConfig::copiarWebhook()
 
 bool TformMercadoPagoConfig::validarToken(const QString& token) { return mercadoPagoValidarToken(token); }
 
+QString TformMercadoPagoConfig::tokenInformado() const
+{
+    const QString digitado = edAccessToken->text().trimmed();
+    return digitado.isEmpty() ? MercadoPagoVariaveis.AccessToken : digitado;
+}
+
 void TformMercadoPagoConfig::salvar()
 {
     if (!podeConfigurarMaquininhas()) return;
-    const QString token = edAccessToken->text().trimmed();
+    const QString token = tokenInformado();
     if (!validarToken(token)) return;
     QString erro;
     if (!mercadoPagoGravarToken(token, &erro)) {
@@ -121,7 +139,7 @@ void TformMercadoPagoConfig::salvar()
 void TformMercadoPagoConfig::vincular()
 {
     if (!podeConfigurarMaquininhas()) return;
-    const QString token = edAccessToken->text().trimmed();
+    const QString token = tokenInformado();
     if (!validarToken(token)) {
         mensagens().avisar(QStringLiteral("Você ainda não informou seu Access Token"));
         edAccessToken->setFocus();

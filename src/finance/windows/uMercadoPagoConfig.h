@@ -25,6 +25,8 @@ public:
     QPushButton* btnCancelar;
 
     bool validarToken(const QString& token);
+    // The token typed, or the stored one when the box was left empty.
+    QString tokenInformado() const;
     void salvar();
     void vincular();
     void atualizarTerminal();

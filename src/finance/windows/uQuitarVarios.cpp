@@ -1,5 +1,7 @@
 #include "finance/windows/uQuitarVarios.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
@@ -158,8 +160,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     });
     opcoes->addAction(QStringLiteral("Excluir Lançamento Selecionado..."), this, [this] {
         if (grade->temLinhas() &&
-            excluirLinha(QStringLiteral("lancamentos"), grade->chaveAtual(), QString::fromUtf8(kPermissaoExcluirLancamentos),
-                         QStringLiteral("Lançamento"), 1, kStatusLancamentoRemovido, QStringLiteral("excluir")))
+            excluirLinha(opcoesExcluirLancamento(grade->chaveAtual())))
             carregarLista();
     });
     opcoes->addAction(QStringLiteral("Extratos dos Lançamentos..."), this, [this] {

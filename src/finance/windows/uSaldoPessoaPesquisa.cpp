@@ -1,5 +1,7 @@
 #include "finance/windows/uSaldoPessoaPesquisa.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
@@ -261,9 +263,7 @@ void TformSaldoPessoaPesquisa::editar()
 void TformSaldoPessoaPesquisa::excluir()
 {
     if (gradeLancamentos->temLinhas() &&
-        excluirLinha(QStringLiteral("lancamentos"), gradeLancamentos->chaveAtual(),
-                     QString::fromUtf8(kPermissaoExcluirLancamentos), QStringLiteral("Lançamento"), 1,
-                     kStatusLancamentoRemovido, QStringLiteral("excluir")))
+        excluirLinha(opcoesExcluirLancamento(gradeLancamentos->chaveAtual())))
         carregar();
 }
 

@@ -1,5 +1,7 @@
 #include "finance/windows/uStoneConfig.h"
 
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "finance/funcaoStone.h"
 #include "finance/windows/uStoneMaquininha.h"
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiteral("formStoneConfig"), pai)
@@ -95,8 +99,15 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
 void TformStoneConfig::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
+    if (e->spontaneous()) return;
+    if (!exigirPermissao(Permissao::ConfigurarMaquininhas, true, this)) {
+        QTimer::singleShot(0, this, [this] { reject(); });
+        return;
+    }
     const ConfiguracoesStone c = lerConfiguracoesStone();
-    edSecretKey->setText(c.secretKey);
+    // The stored key never goes back into the box: it is kept unless another one is typed.
+    edSecretKey->clear();
+    edSecretKey->setPlaceholderText(c.secretKey.isEmpty() ? QString() : QString::fromUtf8(kTextoChaveGuardada));
     chkParcelamentoPermitir->setChecked(c.parcelamentoPermitir);
     edQtdMaxParcelas->setText(QString::number(c.qtdMaxParcelas));
     (c.parcelamentoTipo == 1 ? rbEmissor : rbLojista)->setChecked(true);
@@ -125,21 +136,22 @@ void TformStoneConfig::salvar()
         return;
     }
     edSecretKey->setText(edSecretKey->text().trimmed());
-    if (edSecretKey->text().isEmpty()) {
+    const QString chave = edSecretKey->text().isEmpty() ? lerConfiguracoesStone().secretKey : edSecretKey->text();
+    if (chave.isEmpty()) {
         mensagens().avisar(QStringLiteral("Você deve informar sua Chave Secreta.\r\r"
                                           "No painel da Stone Pagar.Me, no menu Configurações -> Chaves\r\r"
                                           "Você pode criar sua Chave Secreta (SecretKey)"));
         edSecretKey->setFocus();
         return;
     }
-    if (!validarChaveSecretaStone(edSecretKey->text())) {
+    if (!validarChaveSecretaStone(chave)) {
         mensagens().avisar(QStringLiteral("A chave informada não é uma chave de acesso válida.\r\n"
                                           "Verifique as informações no painel da Stone Pagar.me e tente novamente."));
         edSecretKey->setFocus();
         return;
     }
     ConfiguracoesStone c;
-    c.secretKey = edSecretKey->text();
+    c.secretKey = chave;
     c.parcelamentoPermitir = chkParcelamentoPermitir->isChecked();
     c.qtdMaxParcelas = maximo;
     c.parcelamentoTipo = rbEmissor->isChecked() ? 1 : 0;

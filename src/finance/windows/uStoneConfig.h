@@ -34,7 +34,8 @@ public:
     QPushButton* btnCancelar;
 
     void salvar();
-    // Shows or hides the key typed in the box (it starts masked).
+    // Shows or hides the key typed in the box (it starts masked; the stored key is never in
+    // it, so only what was just typed can be shown).
     void alternarMascara();
 
 protected:

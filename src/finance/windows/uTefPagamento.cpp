@@ -29,15 +29,6 @@ QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
     return b;
 }
 
-QString textoStatus(int status)
-{
-    switch (status) {
-    case 1: return QStringLiteral("Ativo");
-    case 0: return QStringLiteral("Pendente");
-    default: return QStringLiteral("Cancelado");
-    }
-}
-
 const char* textoEnvio(int modo)
 {
     switch (modo) {
@@ -269,7 +260,7 @@ void TformTefPagamento::carregarLancamentos()
             gridLancamentos->setItem(linha, 1, new QTableWidgetItem(rotuloOperacaoLista(q.value(1).toInt())));
             gridLancamentos->setItem(linha, 2, new QTableWidgetItem(q.value(2).toString()));
             gridLancamentos->setItem(linha, 3, new QTableWidgetItem(floatParaMoeda(q.value(3).toDouble())));
-            gridLancamentos->setItem(linha, 4, new QTableWidgetItem(textoStatus(q.value(4).toInt())));
+            gridLancamentos->setItem(linha, 4, new QTableWidgetItem(tefStatusTexto(q.value(4).toInt())));
         }
     }
     if (const std::optional<double> pago = funcaoTEFCalcularLancamentos(pagamento.comercioId)) pagamento.valorPago = *pago;

@@ -7,6 +7,7 @@
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
@@ -422,8 +423,9 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     auto* excluir = botao(TabFinanceiro, "btnExcluirLancamento", QStringLiteral("Excluir"));
     connect(excluir, &QPushButton::clicked, this, [this] {
         if (!gridFinanceiro->temLinhas()) return;
+        // The right the permission editor grants (a spelling without the final "s" never is).
         if (excluirLinha(QStringLiteral("lancamentos"), gridFinanceiro->chaveAtual(),
-                         QStringLiteral("Excluir Lançamentos Financeiro"), QStringLiteral("Lançamento"), 1, -1,
+                         textoPermissao(Permissao::ExcluirLancamentosFinanceiros), QStringLiteral("Lançamento"), 1, -1,
                          QStringLiteral("excluir")))
             carregarFinanceiro();
     });

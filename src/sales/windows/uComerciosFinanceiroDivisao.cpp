@@ -1,5 +1,7 @@
 #include "sales/windows/uComerciosFinanceiroDivisao.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -265,11 +267,6 @@ void TformComerciosFinanceiroDivisao::pagar(void (TformComerciosFormulario::*bot
 void TformComerciosFinanceiroDivisao::excluirLancamento()
 {
     if (gradePagamentos->temLinhas())
-        excluirLinha({.tabela = QStringLiteral("lancamentos"),
-                      .id = gradePagamentos->chaveAtual(),
-                      .permissao = QString::fromUtf8(kPermissaoExcluirLancamentos),
-                      .rotulo = QStringLiteral("Lançamento"),
-                      .verbo = QStringLiteral("excluir"),
-                      .novoStatus = kStatusLancamentoRemovido});
+        excluirLinha(opcoesExcluirLancamento(gradePagamentos->chaveAtual()));
     calcularValores();
 }

@@ -1,4 +1,6 @@
 // The "Financeiro [F4]" tab of the sale window: payment buttons, the entries list and its
+
+#include "finance/funcaoLancamentosCaixa.h"
 // popup, the bill split.
 #include "sales/windows/uComerciosFormulario.h"
 
@@ -451,12 +453,9 @@ void TformComerciosFormulario::MenuExcluirLancamentoClick()
 {
     if (ExibeFinanceiro->temLinhas()) {
         const bool cancelado = ExibeFinanceiro->valorAtual("status").toInt() == kStatusLancamentoRemovido;
-        excluirLinha({.tabela = QStringLiteral("lancamentos"),
-                      .id = ExibeFinanceiro->chaveAtual(),
-                      .permissao = QString::fromUtf8(kPermissaoExcluirLancamentos),
-                      .rotulo = QStringLiteral("Lançamento"),
-                      .verbo = cancelado ? QStringLiteral("Remover") : QStringLiteral("Excluir"),
-                      .novoStatus = cancelado ? kStatusExcluido : kStatusLancamentoRemovido});
+        excluirLinha(opcoesExcluirLancamento(ExibeFinanceiro->chaveAtual(),
+                                             cancelado ? kStatusExcluido : kStatusLancamentoRemovido,
+                                             cancelado ? QStringLiteral("Remover") : QStringLiteral("Excluir")));
     }
     recarregarFinanceiro();
 }

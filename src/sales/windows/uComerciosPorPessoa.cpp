@@ -1,5 +1,7 @@
 #include "sales/windows/uComerciosPorPessoa.h"
 
+#include "finance/funcaoLancamentosCaixa.h"
+
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -345,9 +347,7 @@ void TformComerciosPorPessoa::editarLancamento()
 void TformComerciosPorPessoa::excluirLancamento()
 {
     if (gradeLancamentos->linhaAtual() < 0) return;
-    excluirLinha(QStringLiteral("lancamentos"), gradeLancamentos->chaveAtual(),
-                 QString::fromUtf8(kPermissaoExcluirLancamentos), QStringLiteral("Lançamento"), 1,
-                 kStatusLancamentoRemovido, QStringLiteral("excluir"));
+    excluirLinha(opcoesExcluirLancamento(gradeLancamentos->chaveAtual()));
     btnCarregar();
     calcularDebito();
 }

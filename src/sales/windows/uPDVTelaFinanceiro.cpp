@@ -1,4 +1,6 @@
 // The payment page ("Fechamento") of the point-of-sale screen: its buttons, what each opens
+
+#include "finance/funcaoLancamentosCaixa.h"
 // with which amounts, and the sale's entries.
 #include "sales/windows/uPDVTela.h"
 
@@ -443,12 +445,9 @@ void TformPDVTela::MenuExcluirLancamentoClick()
 {
     if (ExibeFinanceiro->temLinhas()) {
         const bool cancelado = ExibeFinanceiro->valorAtual("status").toInt() == kStatusLancamentoRemovido;
-        excluirLinha({.tabela = QStringLiteral("lancamentos"),
-                      .id = ExibeFinanceiro->chaveAtual(),
-                      .permissao = QString::fromUtf8(kPermissaoExcluirLancamentos),
-                      .rotulo = QStringLiteral("Lançamento"),
-                      .verbo = cancelado ? QStringLiteral("Remover") : QStringLiteral("Excluir"),
-                      .novoStatus = cancelado ? kStatusExcluido : kStatusLancamentoRemovido});
+        excluirLinha(opcoesExcluirLancamento(ExibeFinanceiro->chaveAtual(),
+                                             cancelado ? kStatusExcluido : kStatusLancamentoRemovido,
+                                             cancelado ? QStringLiteral("Remover") : QStringLiteral("Excluir")));
     }
     recarregarFinanceiro();
 }

@@ -1,10 +1,14 @@
 #include "finance/pagamentosDeTeste.h"
 #include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/uMercadoPagoConfig.h"
 #include "finance/windows/uMercadoPagoPagamento.h"
+#include "finance/windows/uStoneConfig.h"
 #include "finance/windows/uStonePagamento.h"
 #include "support/janelasTeste.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -219,4 +223,68 @@ TEST_F(MercadoPagoJanelas, PagoEnquantoFechavaERegistradoNaoCancelado)
     EXPECT_EQ(contar("\"comercioid\" = 'abcdef0123'"), 1);
     EXPECT_TRUE(peer.requisicoes("/v1/orders/" + MercadoPagoVariaveis.orderId + "/cancel").isEmpty());
     msgs->verificarConsumidas();
+}
+
+// The settings windows of the terminals: without "Configurar Maquininhas de Cartão" they close
+// at once and write nothing; with it the stored key never reaches the box, so unmasking shows
+// only a key just typed, and saving with the box left empty keeps the stored key.
+TEST_F(StoneJanelas, ConfiguracaoSoComODireitoESemMostrarAChave)
+{
+    executar("DELETE FROM \"permissoes\"");
+    msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Configurar Maquininhas de Cartão\"");
+    {
+        TformStoneConfig f;
+        ativarJanela(&f);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(f.edSecretKey->text().isEmpty());
+        // Saving anyway writes nothing.
+        f.edSecretKey->setText("sk_outra");
+        f.edQtdMaxParcelas->setText("2");
+        msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Configurar Maquininhas de Cartão\"");
+        f.salvar();
+    }
+    EXPECT_NE(lerConfiguracoesStone().secretKey, "sk_outra");
+    msgs->verificarConsumidas();
+
+    concederMaquininhas();
+    ConfiguracoesStone c;
+    c.secretKey = "sk_guardada";
+    c.qtdMaxParcelas = 3;
+    ASSERT_TRUE(gravarConfiguracoesStone(c));
+    TformStoneConfig f;
+    ativarJanela(&f);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.edSecretKey->text().isEmpty());
+    EXPECT_FALSE(f.edSecretKey->placeholderText().isEmpty());
+    f.alternarMascara();
+    EXPECT_FALSE(f.edSecretKey->text().contains("sk_guardada"));
+    msgs->tolerarTudo();
+    f.salvar();
+    EXPECT_EQ(lerConfiguracoesStone().secretKey, "sk_guardada");
+}
+
+TEST_F(MercadoPagoJanelas, ConfiguracaoSoComODireitoESemMostrarOToken)
+{
+    executar("DELETE FROM \"permissoes\"");
+    msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Configurar Maquininhas de Cartão\"");
+    {
+        TformMercadoPagoConfig f;
+        ativarJanela(&f);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(f.edAccessToken->text().isEmpty());
+    }
+    msgs->verificarConsumidas();
+
+    concederMaquininhas();
+    TformMercadoPagoConfig f;
+    ativarJanela(&f);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.edAccessToken->text().isEmpty());
+    EXPECT_EQ(f.tokenInformado(), MercadoPagoVariaveis.AccessToken); // the stored one, never shown
+    f.edAccessToken->setText("APP_USR-nova");
+    EXPECT_EQ(f.tokenInformado(), "APP_USR-nova");
 }
