@@ -78,7 +78,7 @@ private:
 // and nothing is written (nor the item record opened); granted, the same action goes through.
 TEST_F(DireitosBalcao, SemODireitoNadaEGravado)
 {
-    const struct Caso
+    struct Caso
     {
         const char* direito;
         std::function<void()> agir;
