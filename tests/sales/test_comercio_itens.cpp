@@ -366,6 +366,10 @@ TEST_F(Itens, EtiquetaDePrecoCobraOPrecoDaEtiqueta)
              // Another cheese by its own code is a line of its own, priced by the kilo.
              EXPECT_TRUE(carrinho.adicionar("pqj", 1));
              EXPECT_DOUBLE_EQ(carrinho.total(), 45.67 + 199.90);
+             // Its payment goes into an open register.
+             criarTabelasTeste(banco(), {"caixas"});
+             executar("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") "
+                      "VALUES ('CX', 'E1', '1', 'CAIXA 1', 0)");
              const VendaRapida v{.comercioId = "vr", .abertura = QDateTime::currentDateTime(), .pessoaId = {},
                                  .formaPagamento = "PIX", .recebido = 245.57, .caixaId = "CX"};
              QString erro;

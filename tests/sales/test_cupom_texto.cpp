@@ -146,7 +146,7 @@ TEST_F(CupomTextoTeste, ValoresInteirosEmQualquerLargura)
         }
     // The long label wraps at a blank and the amount stands on the right of its own line.
     const QStringList t = linhasTexto(gerarTextoCupom(dados(), dados().itens, opcoes(24)));
-    const qsizetype i = t.indexOf("CARTÃO CRÉDITO PARCELADO");
+    const qsizetype i = t.indexOf(QStringLiteral("CARTÃO CRÉDITO PARCELADO"));
     ASSERT_GE(i, 0) << t.join("\n").toStdString();
     EXPECT_EQ(t.value(i + 1), "MASTERCARD");
     EXPECT_EQ(t.value(i + 2), QString(12, ' ') + "+R$ 1.234,56");

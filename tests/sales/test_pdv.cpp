@@ -201,6 +201,9 @@ protected:
     void SetUp() override
     {
         PDV::SetUp();
+        // The open register the payments go into.
+        executar("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") VALUES ('C1', 'E1', '1', "
+                 "'CAIXA 1', 0)");
         produto("1");                                        // 5,00, stock-controlled
         produto("2");                                        // with an ingredient
         produto("3", "E1", 1, 1);                            // the ingredient

@@ -295,6 +295,9 @@ QSqlDatabase TformBanco::Banco()
         const ParametrosBanco p = parametros();
         t.nomeBanco = nomeConexao("Banco");
         t.geracao = g;
+        // New parameters: the waits earned by the old ones do not apply.
+        t.proximaTentativa = 0;
+        t.falhasSeguidas = 0;
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, t.nomeBanco);
         db.setHostName(p.host);
         if (!p.host.isEmpty()) db.setPort(p.porta);
@@ -337,6 +340,8 @@ QSqlDatabase TformBanco::Banco()
 
 bool TformBanco::conectar(QString* erro)
 {
+    // Asked for now: no waiting for the back-off of earlier failures.
+    local().proximaTentativa = 0;
     QSqlDatabase db = Banco();
     if (!db.isOpen() && erro) *erro = local().erro;
     return db.isOpen();

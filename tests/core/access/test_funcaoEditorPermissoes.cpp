@@ -68,7 +68,7 @@ TEST_F(EditorPermissoes, PerfilAplicadoEGravadoLidoPelasChecagens)
     EXPECT_TRUE(verificarPermissao(Permissao::ExcluirPessoas, false, kJoao));
     EXPECT_EQ(lerPermissoesPessoa(kJoao).size(), 1);
     // The administrator's own row shows every box ticked.
-    EXPECT_EQ(lerPermissoesPessoa(kAdmin).size(), 195);
+    EXPECT_EQ(static_cast<size_t>(lerPermissoesPessoa(kAdmin).size()), tabelaPermissoes().size());
 }
 
 // One failing write rolls the whole save back and says so, naming the right.

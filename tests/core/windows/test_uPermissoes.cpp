@@ -3,6 +3,7 @@
 #include "core/windows/comandosProprios.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
@@ -99,7 +100,7 @@ TEST_F(JanelaPermissoes, PessoaPresetCarregaSemSeletor)
     esperar();
     EXPECT_EQ(pessoasPedidas, 0);
     EXPECT_EQ(w.lbempresa->text(), "Empresa: PADARIA");
-    EXPECT_EQ(w.findChildren<QCheckBox*>().size(), 195);
+    EXPECT_EQ(static_cast<size_t>(w.findChildren<QCheckBox*>().size()), tabelaPermissoes().size());
     EXPECT_EQ(w.PageControl1->count(), 11);
     EXPECT_EQ(w.findChild<QTabWidget*>("pagefinanceiro")->count(), 5);
     EXPECT_EQ(w.caixa(Permissao::PesquisarEspecies)->text(), "Pesquisar  Espécies");
@@ -115,7 +116,7 @@ TEST_F(JanelaPermissoes, PessoaPresetCarregaSemSeletor)
     QCoreApplication::sendEvent(w.edFuncionario, &letra);
     EXPECT_EQ(pessoasPedidas, 1);
     EXPECT_EQ(w.edFuncionario->text(), "DONO");
-    EXPECT_EQ(w.marcadas().size(), 195); // the administrator's own row: every box
+    EXPECT_EQ(static_cast<size_t>(w.marcadas().size()), tabelaPermissoes().size()); // the administrator's own row: every box
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());

@@ -44,6 +44,8 @@ protected:
         SessaoGlobal.usuarioId = "FUNC";
         SessaoGlobal.caixaId = "C1";
         ASSERT_TRUE(gravarPermissao("FUNC", "Efetuar Venda Rápida", true));
+        // The item record itself opens for whoever registers items; editing from a line is the right on trial.
+        ASSERT_TRUE(gravarPermissao("FUNC", "Cadastrar Itens", true));
     }
     void TearDown() override
     {
