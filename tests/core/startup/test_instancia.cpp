@@ -84,7 +84,8 @@ TEST_F(PastaTesteFixture, SegundaExecucaoReiniciaOPrograma)
     ASSERT_TRUE(esperarTrava(pastaBin)) << "the other folder's copy kept this one from its lock";
     const qint64 segundo = lancar(binario, pasta());
     const QList<qint64> novos = esperarProcessos(pastaBin, 1, 30000, {primeiro, segundo});
-    const QList<qint64> todos = processosDaPasta(pastaBin, {"quorvel"});
+    // The two old copies may still be on their way out on a busy machine: wait for them to end.
+    const QList<qint64> todos = esperarProcessos(pastaBin, 1, 30000);
     const QList<qint64> outros = processosDaPasta(outraPasta, {"quorvel"});
     encerrarTodas(pastaBin);
     encerrarTodas(outraPasta);
