@@ -4,7 +4,7 @@
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "core/session/uVariaveisGlobais.h"
-#include "finance/funcaoCaixasFechamento.h"
+#include "finance/caixas/funcaoCaixasFechamento.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"

@@ -12,7 +12,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/windows/janelasVendas.h"
-#include "sales/windows/uComerciosFormulario.h"
+#include "sales/documento/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"

@@ -10,8 +10,8 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "sales/funcaoComerciosPesquisa.h"
-#include "sales/funcaoItensMaisNegociados.h"
+#include "sales/documento/funcaoComerciosPesquisa.h"
+#include "sales/relatorios/funcaoItensMaisNegociados.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoResumoVendas.h"
 #include "schema/funcaoVerificarTabelas.h"

@@ -2,8 +2,8 @@
 // The entries of a shop with its people and its company's letterhead, on top of the
 // registers' fixture: term entries, their payments and the documents they print.
 #include "finance/caixasDeTeste.h"
-#include "finance/funcaoCaixas.h"
-#include "finance/funcaoLancamentos.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
 
 #include <QSqlRecord>
 

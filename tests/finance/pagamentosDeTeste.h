@@ -5,9 +5,9 @@
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "finance/caixasDeTeste.h"
-#include "finance/funcaoCaixas.h"
-#include "finance/funcaoMercadoPago.h"
-#include "finance/funcaoStone.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/pagamentos/funcaoMercadoPago.h"
+#include "finance/pagamentos/funcaoStone.h"
 #include "support/peerPagamentos.h"
 
 #include <QJsonDocument>

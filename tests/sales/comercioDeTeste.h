@@ -2,7 +2,7 @@
 // A small shop for the sale tests: the stock tables and those of the sale, its entries, people
 // and rights, the administrator logged in, company E1 and property M1 selected.
 #include "registers/estoqueDeTeste.h"
-#include "sales/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComercioTotais.h"
 
 #include <QSqlRecord>
 

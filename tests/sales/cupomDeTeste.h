@@ -5,7 +5,7 @@
 // drink from the bar, discount, service fee, a delivery address and several payments, one of
 // them pending and one the change given back.
 #include "sales/comercioDeTeste.h"
-#include "sales/funcaoCupomTexto.h"
+#include "sales/impressao/funcaoCupomTexto.h"
 
 #include <QDateTime>
 

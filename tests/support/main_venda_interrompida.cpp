@@ -7,9 +7,9 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
-#include "sales/funcaoComercioItens.h"
-#include "sales/funcaoComercioPagamentos.h"
-#include "sales/funcaoPDV.h"
+#include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/balcao/funcaoPDV.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -7,7 +7,7 @@
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "registers/funcaoEstoqueMovimentoManual.h"
 #include "registers/funcaoMovimentarEstoque.h"
-#include "registers/leitorBalanca.h"
+#include "devices/leitorBalanca.h"
 #include "registers/windows/uImoveisPesquisa.h"
 
 #include <QDateTimeEdit>

@@ -1,9 +1,9 @@
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
-#include "sales/windows/uComerciosPesquisa.h"
-#include "sales/windows/uComerciosRelatorios.h"
-#include "sales/windows/uItensMaisNegociados.h"
-#include "sales/windows/uItensNegociados.h"
+#include "sales/documento/windows/uComerciosPesquisa.h"
+#include "sales/relatorios/windows/uComerciosRelatorios.h"
+#include "sales/relatorios/windows/uItensMaisNegociados.h"
+#include "sales/relatorios/windows/uItensNegociados.h"
 
 #include <QVariantMap>
 

@@ -4,7 +4,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoMovimentarEstoque.h"
-#include "registers/leitorBalanca.h"
+#include "devices/leitorBalanca.h"
 #include "registers/windows/uEstoquesFormulario.h"
 #include "registers/windows/uEstoquesPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"

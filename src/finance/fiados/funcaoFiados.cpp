@@ -1,0 +1,360 @@
+#include "finance/fiados/funcaoFiados.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "core/funcaoLog.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+
+qint64 centavos(double v) { return qRound64(arredondarDinheiro(v) * 100.0); }
+double reais(qint64 c) { return arredondarDinheiro(static_cast<double>(c) / 100.0); }
+
+// The settled part of each receivable, capped at its value, and the person's limit, in one read.
+const char* const kSqlTotais =
+    "SELECT a.total, a.pago, (SELECT x.\"limite\" FROM \"pessoas\" x WHERE x.\"id\" = ?) FROM ("
+    " SELECT SUM(r.\"valor\") AS total, SUM(CASE WHEN COALESCE(p.pago, 0) > r.\"valor\" THEN r.\"valor\""
+    " ELSE COALESCE(p.pago, 0) END) AS pago"
+    " FROM \"lancamentos\" r LEFT JOIN ("
+    "  SELECT q.\"quitacaoid\" AS alvo, SUM(q.\"valor\") AS pago FROM \"lancamentos\" q"
+    "  WHERE q.\"status\" = 1 AND q.\"quitacaoid\" IN (SELECT s.\"id\" FROM \"lancamentos\" s"
+    "   WHERE s.\"pessoaid\" = ? AND s.\"operacao\" = 2 AND s.\"status\" = 1)"
+    "  GROUP BY q.\"quitacaoid\") p ON p.alvo = r.\"id\""
+    " WHERE r.\"pessoaid\" = ? AND r.\"operacao\" = 2 AND r.\"status\" = 1) a";
+
+// Every column plus the settled sum; a derived table so the list can be narrowed by it.
+const char* const kSqlComQuitado =
+    "SELECT x.* FROM (SELECT r.*, COALESCE((SELECT SUM(q.\"valor\") FROM \"lancamentos\" q"
+    " WHERE q.\"quitacaoid\" = r.\"id\" AND q.\"status\" = 1), 0) AS \"valorquitado\""
+    " FROM \"lancamentos\" r WHERE r.\"pessoaid\" = ? AND r.\"status\" = 1 AND r.\"operacao\" IN (%1)) x";
+
+QVariantMap linhaMapa(const QSqlQuery& q)
+{
+    QVariantMap m;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) m.insert(rec.fieldName(i).toLower(), q.value(i));
+    return m;
+}
+
+// A new entry inside the caller's transaction, stored as gravarLancamento stores it.
+bool inserirLancamento(const QSqlDatabase& db, QVariantMap campos, QString* erro)
+{
+    campos = normalizarLancamento(campos);
+    campos.insert("emissao", valorDataHora(db, campos.value("emissao").toDateTime()));
+    return !inserirLinha(db, "lancamentos", campos, erro).isEmpty();
+}
+
+const char* const kColunasVinculo[] = {"contratoid", "comercioid", "projetoid", "animalid",
+                                       "patrimonioid", "osid", "itemid"};
+
+// Runs escrever inside one transaction of db: all or nothing.
+template <typename F>
+bool emTransacao(QSqlDatabase db, QString* erro, F escrever)
+{
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return false;
+    }
+    if (escrever() && db.commit()) return true;
+    if (erro && erro->isEmpty()) *erro = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+bool caixaDeTrabalho(QString* caixa, QString* erro)
+{
+    *caixa = lerSessao(&TSessaoGlobal::caixaId);
+    if (caixa->isEmpty()) {
+        definirErro(erro, QStringLiteral("Para registrar lançamentos é necessário escolher 1 caixa"));
+        return false;
+    }
+    return caixaPodeReceberLancamentos(*caixa, erro);
+}
+}
+
+double TotaisFiados::saldoDevedor() const { return arredondarDinheiro(debito - pago); }
+
+TotaisFiados totaisFiadosPessoa(const QString& pessoaId)
+{
+    TotaisFiados t;
+    if (pessoaId.trimmed().isEmpty()) return t;
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QString::fromLatin1(kSqlTotais));
+    for (int i = 0; i < 3; ++i) q.addBindValue(pessoaId);
+    if (!q.exec() || !q.next()) return t;
+    t.debito = arredondarDinheiro(q.value(0).toDouble());
+    t.pago = arredondarDinheiro(q.value(1).toDouble());
+    t.limite = q.value(2).toDouble();
+    return t;
+}
+
+ConsultaSQL consultaFiados(const QString& pessoaId, bool mostrarCreditos, bool mostrarQuitadas)
+{
+    QString sql = QString::fromLatin1(kSqlComQuitado).arg(mostrarCreditos ? QStringLiteral("2, 1") : QStringLiteral("2"));
+    // Payments have nothing settling them, so they stay listed either way.
+    if (!mostrarQuitadas) sql += QStringLiteral(" WHERE x.\"valorquitado\" < x.\"valor\" - 0.005");
+    sql += QStringLiteral(" ORDER BY x.\"vencimento\" DESC, x.\"emissao\" DESC");
+    return {sql, {pessoaId}};
+}
+
+std::optional<QList<TermoAberto>> termosAbertosPessoa(const QSqlDatabase& db, const QString& pessoaId, int operacao,
+                                                      QString* erro)
+{
+    QSqlQuery q(db);
+    const QString sql = QString::fromLatin1(kSqlComQuitado).arg(operacao) +
+                        QStringLiteral(" WHERE x.\"valorquitado\" < x.\"valor\" - 0.005"
+                                       " ORDER BY x.\"vencimento\", x.\"emissao\", x.\"id\"");
+    if (SessaoGlobal.modoProducao.load() == 0) gravarLog(sql, QStringLiteral("fiados"), QString());
+    q.prepare(sql);
+    q.addBindValue(pessoaId);
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    QList<TermoAberto> r;
+    while (q.next()) {
+        TermoAberto t;
+        t.lancamento = linhaMapa(q);
+        t.abertoCentavos = centavos(t.lancamento.value("valor").toDouble()) -
+                           std::min(centavos(t.lancamento.value("valorquitado").toDouble()),
+                                    centavos(t.lancamento.value("valor").toDouble()));
+        t.lancamento.remove("valorquitado");
+        if (t.abertoCentavos > 0) r << t;
+    }
+    return r;
+}
+
+double creditoFiadosDisponivel(const QString& pessoaId)
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT COALESCE(SUM(\"valor\"), 0) FROM \"lancamentos\" WHERE \"pessoaid\" = ? AND \"operacao\" = 1"
+              " AND \"status\" = 1 AND \"quitacaoid\" = ?");
+    q.addBindValue(pessoaId);
+    q.addBindValue(QString::fromLatin1(kQuitacaoCreditoFiados));
+    if (!q.exec() || !q.next()) return 0;
+    return arredondarDinheiro(q.value(0).toDouble());
+}
+
+bool aplicarCreditoFiados(const QSqlDatabase& db, const QString& pessoaId, QString* erro)
+{
+    QSqlQuery q(db);
+    q.prepare("SELECT * FROM \"lancamentos\" WHERE \"pessoaid\" = ? AND \"operacao\" = 1 AND \"status\" = 1"
+              " AND \"quitacaoid\" = ? ORDER BY \"emissao\", \"id\"");
+    q.addBindValue(pessoaId);
+    q.addBindValue(QString::fromLatin1(kQuitacaoCreditoFiados));
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    QList<QVariantMap> creditos;
+    while (q.next()) creditos << linhaMapa(q);
+    if (creditos.isEmpty()) return true;
+    std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, erro);
+    if (!abertos) return false;
+    int j = 0;
+    for (const QVariantMap& credito : creditos) {
+        qint64 resto = centavos(credito.value("valor").toDouble());
+        bool dividido = false;
+        while (resto > 0 && j < abertos->size()) {
+            TermoAberto& termo = (*abertos)[j];
+            const qint64 parte = std::min(resto, termo.abertoCentavos);
+            QVariantMap campos = {{"quitacaoid", termo.lancamento.value("id")},
+                                  {"valor", reais(parte)},
+                                  {"categoria", QString::fromUtf8(kCategoriaRecebimentoPrazo)},
+                                  {"descricao", QStringLiteral("QUITAÇÃO DA CONTA ") +
+                                                    termo.lancamento.value("descricao").toString()},
+                                  {"origemid", termo.lancamento.value("id")}};
+            for (const char* c : kColunasVinculo) campos.insert(c, termo.lancamento.value(c));
+            if (parte == resto && !dividido) {
+                // The whole credit pays this receivable: it simply points at it now.
+                if (!atualizarLinha(db, "lancamentos", credito.value("id").toString(), campos, erro)) return false;
+            } else {
+                // Part of it: that part becomes a row of its own, same register and day.
+                QVariantMap novo = credito;
+                novo.remove("dataupdate");
+                novo.remove("sincronizado");
+                for (auto it = campos.cbegin(); it != campos.cend(); ++it) novo.insert(it.key(), it.value());
+                novo.insert("id", novoId());
+                novo.insert("emissao", valorDataHora(db, credito.value("emissao").toDateTime()));
+                if (inserirLinha(db, "lancamentos", novo, erro).isEmpty()) return false;
+                dividido = true;
+            }
+            resto -= parte;
+            termo.abertoCentavos -= parte;
+            if (termo.abertoCentavos == 0) ++j;
+        }
+        if (dividido && !atualizarLinha(db, "lancamentos", credito.value("id").toString(),
+                                        {{"valor", reais(resto)}}, erro))
+            return false;
+        if (j >= abertos->size()) break;
+    }
+    return true;
+}
+
+bool modoPagamentoFiado(const QString& descricao)
+{
+    return descricao.trimmed().toUpper() == QLatin1String(kDescricaoPagamentoFiado);
+}
+
+namespace {
+std::optional<double> numero(const QString& texto) { return moedaDigitada(texto); }
+}
+
+std::optional<double> totalFiado(const QString& quantidade, const QString& valorUnitario)
+{
+    const std::optional<double> q = numero(quantidade), u = numero(valorUnitario);
+    if (!q || !u) return std::nullopt;
+    return arredondarDinheiro(arredondarQuantidade(*q) * *u);
+}
+
+FalhaFiado validarFiado(const EntradaFiado& e)
+{
+    if (e.descricao.trimmed().isEmpty()) return {CampoFiado::Descricao, QStringLiteral("Informe a descrição!")};
+    if (e.quantidade.trimmed().isEmpty()) return {CampoFiado::Quantidade, QStringLiteral("Informe a quantidade!")};
+    if (e.valorUnitario.trimmed().isEmpty())
+        return {CampoFiado::ValorUnitario, QStringLiteral("Informe o valor unitário!")};
+    const std::optional<double> qtd = numero(e.quantidade);
+    if (!qtd || arredondarQuantidade(*qtd) <= 0 || quantidadeZero(*qtd))
+        return {CampoFiado::Quantidade, QStringLiteral("Informe a quantidade acima de zero.")};
+    if (!modoPagamentoFiado(e.descricao)) {
+        const std::optional<double> u = numero(e.valorUnitario);
+        if (!u || arredondarDinheiro(*u) <= 0 || dinheiroZero(*u))
+            return {CampoFiado::ValorUnitario, QStringLiteral("Informe o valor unitário acima de zero.")};
+    } else {
+        const std::optional<double> c = numero(e.credito);
+        if (!c || arredondarDinheiro(*c) <= 0 || dinheiroZero(*c))
+            return {CampoFiado::Credito,
+                    QStringLiteral("Informe um valor de crédito (PAGAMENTO) acima de zero ou altere a descrição.")};
+    }
+    return {};
+}
+
+QString textoPagamentoSuperior(double saldo, double valor)
+{
+    return QStringLiteral("AVISO: O valor que digitou é superior ao valor devido pelo cliente. \n\n"
+                          "Saldo Devedor: ") +
+           floatParaMoeda(saldo) + QStringLiteral("\nValor Digitado: ") + floatParaMoeda(valor) +
+           QStringLiteral("\n\nCom isso será abatido todas as contas e o restante será lançado no Caixa.\n\n"
+                          "*** O restante fica como crédito do cliente para as próximas compras ***\n\n"
+                          "O cliente não terá mais débitos!\n\nVocê deseja corrigir o valor?");
+}
+
+QString gravarCompraFiado(const QString& pessoaId, const EntradaFiado& e, QString* erro)
+{
+    if (const FalhaFiado f = validarFiado(e)) {
+        definirErro(erro, f.mensagem);
+        return {};
+    }
+    if (pessoaId.isEmpty() || modoPagamentoFiado(e.descricao)) {
+        definirErro(erro, QStringLiteral("Informe a pessoa."));
+        return {};
+    }
+    QString caixa;
+    if (!caixaDeTrabalho(&caixa, erro)) return {};
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QString id = novoId();
+    const QVariantMap campos = {
+        {"id", id},
+        {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+        {"operacao", kOperacaoReceber},
+        {"categoria", QString::fromLatin1(kCategoriaCompraFiado)},
+        {"parcela", "1/1"},
+        {"documento", "*"},
+        {"emissao", agora},
+        {"vencimento", agora.date()},
+        {"valor", *totalFiado(e.quantidade, e.valorUnitario)},
+        {"comissao", 0.0},
+        {"descricao", e.quantidade.trimmed() + QStringLiteral("x ") + e.descricao.trimmed()},
+        {"formadepagamento", "PRAZO"},
+        {"caixaid", caixa},
+        {"pessoaid", pessoaId},
+        {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+        {"status", kStatusLancamentoAtivo},
+    };
+    const QSqlDatabase db = formBanco().Banco();
+    const bool ok = emTransacao(db, erro, [&] {
+        return inserirLancamento(db, campos, erro) && aplicarCreditoFiados(db, pessoaId, erro);
+    });
+    return ok ? id : QString();
+}
+
+bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origemId, double valor,
+                        const QDateTime& emissao, QString* erro)
+{
+    Q_UNUSED(tipo);
+    const qint64 total = centavos(valor);
+    if (pessoaId.isEmpty()) {
+        definirErro(erro, QStringLiteral("Informe a pessoa."));
+        return false;
+    }
+    if (total <= 0) {
+        definirErro(erro, QStringLiteral("Informe um valor maior que zero."));
+        return false;
+    }
+    QString caixa;
+    if (!caixaDeTrabalho(&caixa, erro)) return false;
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime quando = emissao.isValid() ? emissao : agora;
+    const QSqlDatabase db = formBanco().Banco();
+    auto base = [&](const QDateTime& em) {
+        return QVariantMap{{"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                           {"operacao", kOperacaoCredito},
+                           {"categoria", QString::fromUtf8(kCategoriaRecebimentoPrazo)},
+                           {"parcela", "1/1"},
+                           {"documento", "*"},
+                           {"emissao", em},
+                           {"vencimento", em.date()},
+                           {"comissao", 0.0},
+                           {"formadepagamento", "DINHEIRO"},
+                           {"caixaid", caixa},
+                           {"pessoaid", pessoaId},
+                           {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+                           {"status", kStatusLancamentoAtivo}};
+    };
+    return emTransacao(db, erro, [&] {
+        if (!aplicarCreditoFiados(db, pessoaId, erro)) return false;
+        const std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, erro);
+        if (!abertos) return false;
+        qint64 resto = total;
+        for (const TermoAberto& t : *abertos) {
+            if (resto <= 0) break;
+            const qint64 parte = std::min(resto, t.abertoCentavos);
+            QVariantMap c = base(quando);
+            c.insert("id", novoId());
+            c.insert("valor", reais(parte));
+            c.insert("descricao", QStringLiteral("QUITAÇÃO DA CONTA ") + t.lancamento.value("descricao").toString());
+            for (const char* col : kColunasVinculo) c.insert(col, t.lancamento.value(col));
+            c.insert("origemid", origemId.isEmpty() ? t.lancamento.value("origemid") : QVariant(origemId));
+            c.insert("quitacaoid", t.lancamento.value("id"));
+            if (!inserirLancamento(db, c, erro)) return false;
+            resto -= parte;
+        }
+        if (resto <= 0) return true;
+        // Only once nothing is left open: the rest is the customer's credit.
+        QVariantMap c = base(agora);
+        c.insert("id", novoId());
+        c.insert("valor", reais(resto));
+        c.insert("descricao",
+                 QStringLiteral("Crédito adicional pago pelo Cliente. Pagou a mais do que o saldo devedor."));
+        if (!abertos->isEmpty()) {
+            const QVariantMap& ultimo = abertos->last().lancamento;
+            for (const char* col : kColunasVinculo) c.insert(col, ultimo.value(col));
+            c.insert("origemid", ultimo.value("id"));
+        }
+        c.insert("quitacaoid", QString::fromLatin1(kQuitacaoCreditoFiados));
+        return inserirLancamento(db, c, erro);
+    });
+}

@@ -1,0 +1,427 @@
+#include "finance/fiados/windows/uFiados.h"
+
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/records/funcaoExcluirLinha.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "finance/fiados/funcaoFiados.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosPesquisa.h"
+#include "finance/fiados/windows/funcaoJanelasConta.h"
+#include "finance/caixas/windows/uCaixasEscolha.h"
+#include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "finance/documentos/windows/uRecibo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+QLineEdit* caixaNumero(QWidget* pai, const char* nome, int tamanho)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    configurarCaixaNumero(e, tamanho);
+    return e;
+}
+}
+
+TformFiados::TformFiados(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formFiados"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Controle de Fiados - Contas à Receber ::."));
+    edNome = new QLineEdit(this);
+    edNome->setObjectName(QStringLiteral("edNome"));
+    edNome->setReadOnly(true);
+    edNome->installEventFilter(this);
+    auto* btnFiltrar = botao(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
+    auto* button1 = botao(this, "Button1", QStringLiteral("Imprimir"));
+    connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
+    connect(button1, &QPushButton::clicked, this, [this] { imprimirComTotais(); });
+    formFiadoscheckCredito = new QCheckBox(QStringLiteral("Mostrar Créditos (Pagamentos)"), this);
+    formFiadoscheckCredito->setObjectName(QStringLiteral("formFiadoscheckCredito"));
+    formFiadoscheckQuitados = new QCheckBox(QStringLiteral("Mostrar Contas Quitadas"), this);
+    formFiadoscheckQuitados->setObjectName(QStringLiteral("formFiadoscheckQuitados"));
+    for (QCheckBox* c : {formFiadoscheckCredito, formFiadoscheckQuitados})
+        connect(c, &QCheckBox::clicked, this, [this, c] {
+            salvarCheckBox(c);
+            btnCarregarLancamentos();
+        });
+    auto* cliente = new QGroupBox(QStringLiteral("Cliente"), this);
+    auto* lc = new QHBoxLayout(cliente);
+    lc->addWidget(edNome, 1);
+    lc->addWidget(btnFiltrar);
+    lc->addWidget(button1);
+    lc->addWidget(formFiadoscheckCredito);
+    lc->addWidget(formFiadoscheckQuitados);
+
+    grade = new TGradeConsulta(QStringLiteral("gridFiados"), this);
+    QHash<QString, QString> nomes;
+    for (int op : {kOperacaoPagar, kOperacaoDebito, kOperacaoCredito, kOperacaoReceber, kOperacaoFechamento})
+        nomes.insert(QString::number(op), rotuloOperacaoLista(op));
+    const Qt::Alignment centro = Qt::AlignCenter;
+    grade->definirColunas({{"operacao", QStringLiteral("Operação"), 110, FormatoCampo::Padrao, Qt::AlignLeft | Qt::AlignVCenter, nomes},
+                           {"descricao", QStringLiteral("Descriçao"), 280, FormatoCampo::Texto},
+                           {"valor", QStringLiteral("Valor Total"), 100, FormatoCampo::Moeda, centro},
+                           {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda, centro},
+                           {"vencimento", QStringLiteral("Vencimento"), 100, FormatoCampo::Padrao, centro},
+                           {"emissao", QStringLiteral("Emissão"), 140}});
+    grade->setItemDelegate(new DelegadoCoresLinha(grade, [this](int l) { return corDaLinha(l); }));
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grade, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu m(this);
+        m.addAction(QStringLiteral("Excluir Lançamento..."), this, [this] { excluir(); });
+        m.exec(grade->viewport()->mapToGlobal(p));
+    });
+    connect(grade, &QAbstractItemView::doubleClicked, this, [this] { editar(); });
+
+    lbdebito = new QLabel(this);
+    lbdebito->setObjectName(QStringLiteral("lbdebito"));
+    lbtotalcredito = new QLabel(this);
+    lbtotalcredito->setObjectName(QStringLiteral("lbtotalcredito"));
+    lbsaldodevedor = new QLabel(this);
+    lbsaldodevedor->setObjectName(QStringLiteral("lbsaldodevedor"));
+    auto* totais = new QHBoxLayout;
+    totais->addWidget(new QLabel(QStringLiteral("Total Débitos:"), this));
+    totais->addWidget(lbdebito);
+    totais->addWidget(new QLabel(QStringLiteral("Total Créditos:"), this));
+    totais->addWidget(lbtotalcredito);
+    totais->addWidget(new QLabel(QStringLiteral("Saldo Devedor:"), this));
+    totais->addWidget(lbsaldodevedor);
+    totais->addStretch(1);
+
+    painel = new QGroupBox(this);
+    painel->setObjectName(QStringLiteral("painelLancamento"));
+    edDescricao = new QComboBox(painel);
+    edDescricao->setObjectName(QStringLiteral("edDescricao"));
+    edDescricao->setEditable(true);
+    edDescricao->addItem(QString::fromLatin1(kDescricaoPagamentoFiado));
+    edDescricao->setCurrentText(QString());
+    edDescricao->lineEdit()->setPlaceholderText(QStringLiteral("Digite ou Selecione..."));
+    connect(edDescricao->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) edDescricao->lineEdit()->setText(t.toUpper());
+        habilitarPagamento();
+    });
+    connect(edDescricao, &QComboBox::currentTextChanged, this, [this] { habilitarPagamento(); });
+    edQtd = caixaNumero(painel, "edQtd", 7);
+    edValorUnitario = caixaNumero(painel, "edValorUnitario", 15);
+    edCredito = caixaNumero(painel, "edCredito", 15);
+    edCredito->installEventFilter(this);
+    edVrTotal = new QLineEdit(painel);
+    edVrTotal->setObjectName(QStringLiteral("edVrTotal"));
+    edVrTotal->setReadOnly(true);
+    for (QLineEdit* e : {edQtd, edValorUnitario})
+        connect(e, &QLineEdit::textChanged, this, [this] { atualizarTotalDigitado(); });
+    connect(edValorUnitario, &QLineEdit::returnPressed, this, [this] { btnSalvarClick(); });
+    connect(edCredito, &QLineEdit::returnPressed, this, [this] { btnSalvarClick(); });
+    auto* lbCredito = new QLabel(QStringLiteral("Crédito / Pagamento"), painel);
+    lbCredito->setObjectName(QStringLiteral("lbCredito"));
+    lbCredito->installEventFilter(this);
+    auto* fp = new QFormLayout(painel);
+    fp->addRow(QStringLiteral("Nome do Produto / Digite \"PAGAMENTO\" para Quitar "), edDescricao);
+    auto* linhaValores = new QHBoxLayout;
+    linhaValores->addWidget(new QLabel(QStringLiteral("Qtd."), painel));
+    linhaValores->addWidget(edQtd);
+    linhaValores->addWidget(new QLabel(QStringLiteral("Valor Unitário"), painel));
+    linhaValores->addWidget(edValorUnitario);
+    linhaValores->addWidget(new QLabel(QStringLiteral("Valor Total"), painel));
+    linhaValores->addWidget(edVrTotal);
+    linhaValores->addWidget(lbCredito);
+    linhaValores->addWidget(edCredito);
+    fp->addRow(linhaValores);
+
+    bntCadastrar = botao(this, "bntCadastrar", QStringLiteral("Novo [F2]"));
+    btnSalvar = botao(this, "btnSalvar", QStringLiteral("Salvar [F5]"));
+    btnCancelar = botao(this, "btnCancelar", QStringLiteral("Cancelar [ESC]"));
+    btnEditar = botao(this, "btnEditar", QStringLiteral("Editar [F3]"));
+    auto* btnImprimir = botao(this, "btnImprimir", QStringLiteral("Imprimir"));
+    auto* btnImpressao = botao(this, "btnImpressao", QStringLiteral("Impressão"));
+    auto* menuImpressao = new QMenu(btnImpressao);
+    menuImpressao->addAction(QStringLiteral("Imprimir Recibo..."), this, [this] { imprimirRecibo(); });
+    menuImpressao->addAction(QStringLiteral("Imprimir Cupom do Dia..."), this, [this] { imprimirLista(); });
+    menuImpressao->addAction(QStringLiteral("Imprimir Cupom de Todos..."), this, [this] { imprimirLista(); });
+    btnImpressao->setMenu(menuImpressao);
+    connect(bntCadastrar, &QPushButton::clicked, this, [this] { novo(); });
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelar(); });
+    connect(btnEditar, &QPushButton::clicked, this, [this] { editar(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimirLista(); });
+    auto* label4 = new QLabel(QStringLiteral("<a href=\"#\">Consultar Itens Vendidos</a>"), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    label4->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    connect(label4, &QLabel::linkActivated, this, [this] {
+        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        btnCarregarLancamentos();
+    });
+    auto* lbFuncionario = new QLabel(QStringLiteral("Funcionário: ") + lerSessao(&TSessaoGlobal::usuarioNome), this);
+    lbFuncionario->setObjectName(QStringLiteral("lbFuncionario"));
+    auto* botoes = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{bntCadastrar, btnSalvar, btnCancelar, btnEditar, btnImprimir,
+                                                       btnImpressao, label4})
+        botoes->addWidget(w);
+    botoes->addStretch(1);
+    botoes->addWidget(lbFuncionario);
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(cliente);
+    l->addWidget(grade, 1);
+    l->addLayout(totais);
+    l->addWidget(painel);
+    l->addLayout(botoes);
+    resize(900, 600);
+
+    atalho(Qt::Key_F2, [this] { novo(); });
+    atalho(Qt::Key_F3, [this] { editar(); });
+    atalho(Qt::Key_F4, [this] { btnSalvarClick(); });
+    atalho(Qt::Key_F5, [this] { btnSalvarClick(); });
+    atalho(Qt::Key_F8, [this] { trocarPessoa(); });
+    atalho(Qt::Key_F9, [this] { trocarPessoa(); });
+    atalho(Qt::Key_Escape, [this] {
+        if (btnCancelar->isVisible()) cancelar();
+        else reject();
+    });
+    novo();
+}
+
+void TformFiados::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous() || m_mostrado) return;
+    m_mostrado = true;
+    if (!aoMostrar()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool TformFiados::aoMostrar()
+{
+    if (!verificarPermissao(QString::fromUtf8(kPermissaoModuloFiados), true)) return false;
+    if (pessoaid.isEmpty()) pessoaid = escolherPessoaConta(this);
+    if (pessoaid.isEmpty()) return false;
+    edNome->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, {}));
+    carregarCheckBox(formFiadoscheckCredito, false);
+    carregarCheckBox(formFiadoscheckQuitados, true);
+    btnCarregarLancamentos();
+    grade->carregarLayout();
+    if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
+        TformCaixasEscolha escolha(this);
+        escolha.caixaRetirada = 0;
+        escolha.modoTroca = 1;
+        escolha.exec();
+    }
+    if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
+        mensagens().avisar(QStringLiteral("Para registrar lançamentos é necessário escolher 1 caixa"));
+        return false;
+    }
+    edDescricao->setFocus();
+    return true;
+}
+
+void TformFiados::btnCarregarLancamentos()
+{
+    QString erro;
+    if (!grade->recarregar(consultaFiados(pessoaid, formFiadoscheckCredito->isChecked(),
+                                          formFiadoscheckQuitados->isChecked()),
+                           grade->chaveAtual(), &erro))
+        mensagens().erro(QStringLiteral("Erro ao carregar lançamentos: ") + erro);
+    btnEditar->setEnabled(grade->temLinhas());
+    btnCalcularTotais();
+}
+
+void TformFiados::btnCalcularTotais()
+{
+    const TotaisFiados t = totaisFiadosPessoa(pessoaid);
+    totaldebito = t.debito;
+    totalcredito = t.pago;
+    lbdebito->setText(floatParaMoeda(totaldebito));
+    lbtotalcredito->setText(floatParaMoeda(totalcredito));
+    // What the customer owes, as the payment question reads it: a debt is not a negative figure.
+    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totaldebito - totalcredito)));
+}
+
+void TformFiados::habilitarPagamento()
+{
+    const bool pagamento = modoPagamentoFiado(edDescricao->currentText());
+    edCredito->setEnabled(pagamento);
+    edQtd->setText(QStringLiteral("1"));
+    if (pagamento) {
+        edValorUnitario->setText(QStringLiteral("0"));
+        edVrTotal->setText(QStringLiteral("0"));
+    }
+    for (QLineEdit* e : {edQtd, edValorUnitario, edVrTotal}) e->setEnabled(!pagamento);
+}
+
+void TformFiados::atualizarTotalDigitado()
+{
+    if (edQtd->text().isEmpty() || edValorUnitario->text().isEmpty()) {
+        edVrTotal->setText(floatParaMoeda(0));
+        return;
+    }
+    const std::optional<double> t = totalFiado(edQtd->text(), edValorUnitario->text());
+    edVrTotal->setText(t ? floatParaMoeda(*t) : QStringLiteral("Error"));
+}
+
+void TformFiados::btnSalvarClick()
+{
+    if (!btnSalvar->isVisible()) return;
+    const EntradaFiado e{edDescricao->currentText(), edQtd->text(), edValorUnitario->text(), edCredito->text()};
+    if (const FalhaFiado f = validarFiado(e)) {
+        mensagens().avisar(f.mensagem);
+        switch (f.campo) {
+        case CampoFiado::Descricao: edDescricao->setFocus(); break;
+        case CampoFiado::Quantidade: edQtd->setFocus(); break;
+        case CampoFiado::ValorUnitario: edValorUnitario->setFocus(); break;
+        case CampoFiado::Credito: edCredito->setFocus(); break;
+        case CampoFiado::Nenhum: break;
+        }
+        return;
+    }
+    QString erro;
+    if (modoPagamentoFiado(e.descricao)) {
+        const double credito = arredondarDinheiro(moedaDigitada(e.credito).value_or(0));
+        const double saldo = arredondarDinheiro(totaldebito - totalcredito);
+        if (credito > saldo && !dinheiroIgual(credito, saldo) &&
+            mensagens().confirmar(textoPagamentoSuperior(saldo, credito))) {
+            edCredito->setFocus();
+            return;
+        }
+        if (!quitarFiadosPessoa(pessoaid, 2, {}, credito, {}, &erro)) {
+            mensagens().erro(erro);
+            return;
+        }
+    } else if (gravarCompraFiado(pessoaid, e, &erro).isEmpty()) {
+        mensagens().erro(erro);
+        return;
+    }
+    btnCarregarLancamentos();
+    fecharPainel();
+}
+
+void TformFiados::fecharPainel()
+{
+    painel->setEnabled(false);
+    btnSalvar->hide();
+    btnCancelar->hide();
+    bntCadastrar->show();
+    edDescricao->setCurrentText(QString());
+    for (QLineEdit* c : {edQtd, edValorUnitario, edVrTotal, edCredito}) c->setText(QStringLiteral("0"));
+    bntCadastrar->setFocus();
+    btnCalcularTotais();
+}
+
+void TformFiados::novo()
+{
+    painel->setEnabled(true);
+    btnSalvar->show();
+    btnCancelar->show();
+    bntCadastrar->hide();
+    edDescricao->setCurrentText(QString());
+    habilitarPagamento();
+    edDescricao->setFocus();
+}
+
+void TformFiados::cancelar()
+{
+    fecharPainel();
+    btnCarregarLancamentos();
+}
+
+void TformFiados::editar()
+{
+    if (!grade->temLinhas()) return;
+    TformLancamentosFormulario f(this);
+    f.id = grade->chaveAtual();
+    f.exec();
+    btnCarregarLancamentos();
+}
+
+void TformFiados::trocarPessoa()
+{
+    pessoaid = escolherPessoaConta(this);
+    if (pessoaid.isEmpty()) {
+        reject();
+        return;
+    }
+    edNome->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, {}));
+    btnCarregarLancamentos();
+}
+
+void TformFiados::imprimirRecibo()
+{
+    TformRecibo r(this);
+    if (grade->temLinhas()) r.lancamentoid = grade->chaveAtual();
+    r.exec();
+}
+
+void TformFiados::excluir()
+{
+    if (!grade->temLinhas()) return;
+    if (excluirLinha(opcoesExcluirLancamento(grade->chaveAtual())))
+        btnCarregarLancamentos();
+}
+
+void TformFiados::imprimirLista()
+{
+    imprimirGradeConta(this,
+                       lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
+                           edNome->text(),
+                       grade);
+}
+
+void TformFiados::imprimirComTotais()
+{
+    const QString rodape = QStringLiteral("<p align=\"right\" style=\"font-family: Arial; font-size: 13px\">Total Débitos: ") +
+                           lbdebito->text() + QStringLiteral(" | Total Créditos: ") + lbtotalcredito->text() +
+                           QStringLiteral(" | Saldo Devedor: ") + lbsaldodevedor->text() + QStringLiteral("</p>");
+    imprimirGradeConta(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
+                       grade, {}, rodape);
+}
+
+QString TformFiados::corDaLinha(int linha) const
+{
+    const ModeloConsulta* m = grade->modelo();
+    return corLinhaLancamento(m->valor(linha, "operacao").toInt(), m->valor(linha, "valor").toDouble(),
+                              m->valor(linha, "valorquitado").toDouble(), m->valor(linha, "vencimento").toDate(),
+                              QDate::currentDate());
+}
+
+bool TformFiados::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        if (objeto == edNome) {
+            trocarPessoa();
+            return true;
+        }
+        if (objeto == edCredito || objeto->objectName() == QLatin1String("lbCredito")) {
+            edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
+            habilitarPagamento();
+            edCredito->setFocus();
+            return true;
+        }
+    }
+    return TformDialogoBase::eventFilter(objeto, evento);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "core/records/funcaoExcluirLinha.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+
+// Entries written while other stations work the same register.
+//
+// gravarLancamento and gravarLancamentos take, inside the write's transaction, the register a
+// new entry goes to (for a transfer, the one it leaves; travarCaixa) and require it open
+// there, so an entry never lands in a register another station has just closed. With
+// EmissaoLancamento::Agora (a payment made now, at the counter or a terminal) the entry's
+// emissao is the database server's time, read after the register was taken, and later than
+// the register's latest opening or closing: the entry belongs to exactly the period that is
+// open when it commits, whatever the station's clock says.
+enum class EmissaoLancamento { Informada, Agora };
+bool gravarLancamento(const QVariantMap& campos, QString* erro, EmissaoLancamento emissao);
+bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoLancamento emissao);
+
+// The part of that write that a caller writing entries in a transaction of its own (a quick
+// sale with its lines) runs first, in that transaction: takes the registers of the new
+// entries, refuses a register that is not open, and with Agora sets their emissao (and the
+// due date of those that are not term entries). A conflict with another station is left in
+// erro for emTransacaoRepetindo.
+bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entradas, EmissaoLancamento emissao,
+                                QString* erro = nullptr);
+
+// Cancelling an entry (status -1) or removing a cancelled one (-2), with what goes with it, in
+// db's transaction: the change ("TROCO") handed back with a cash payment goes with the
+// payment, and the credits that settled a receivable go back to the customer as credit
+// ("credito-fiados") when the receivable goes. False with erro.
+bool alterarStatusLancamento(const QSqlDatabase& db, const QString& id, int novoStatus, QString* erro = nullptr);
+// The removal of an entry from a list, for excluirLinha: the right "Excluir Lançamentos
+// Financeiros", the label "Lançamento" and the write above.
+OpcoesExcluirLinha opcoesExcluirLancamento(const QString& id, int novoStatus = kStatusLancamentoRemovido,
+                                           const QString& verbo = QStringLiteral("excluir"));

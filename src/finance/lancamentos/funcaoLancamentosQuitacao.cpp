@@ -1,0 +1,135 @@
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
+#include "core/text/formatoRegional.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+}
+
+ResultadoVerificacaoQuitacao verificarQuitacao(const QString& id, int operacao, double valor, bool mostrarMensagem)
+{
+    if (!operacaoAPrazo(operacao))
+        return {VerificacaoQuitacao::NaoAPrazo, QStringLiteral("Este registro não é um lançamento à prazo.")};
+    const char* direito = operacao == kOperacaoPagar ? kPermissaoQuitarPagar : kPermissaoQuitarReceber;
+    if (!verificarPermissao(QString::fromUtf8(direito), mostrarMensagem)) return {VerificacaoQuitacao::SemPermissao, {}};
+    QString erro;
+    const std::optional<double> quitado = valorQuitado(id, &erro);
+    if (!quitado) return {VerificacaoQuitacao::Erro, erro};
+    if (*quitado > 0 && lancamentoQuitado(valor, *quitado))
+        return {VerificacaoQuitacao::JaQuitada, QStringLiteral("Este lançamento foi dado baixa em seu valor total.")};
+    return {VerificacaoQuitacao::Permitida, {}};
+}
+
+std::optional<TermoQuitacao> carregarTermoQuitacao(const QString& id, QString* erro)
+{
+    QString erroLeitura;
+    const std::optional<QVariantMap> l = carregarLancamento(id, &erroLeitura);
+    if (!l || l->value("status").toInt() != kStatusLancamentoAtivo) {
+        definirErro(erro, erroLeitura.isEmpty() ? QStringLiteral("Erro: NÃO ENCONTRADO LANÇAMENTO COM ESTE ID")
+                                                : erroLeitura);
+        return std::nullopt;
+    }
+    QSqlQuery q(formBanco().Banco());
+    q.prepare("SELECT COALESCE(SUM(\"valor\"), 0), COALESCE(SUM(\"comissao\"), 0) FROM \"lancamentos\" "
+              "WHERE \"quitacaoid\" = ? AND \"status\" = 1");
+    q.addBindValue(id);
+    if (!q.exec() || !q.next()) {
+        definirErro(erro, q.lastError().text());
+        return std::nullopt;
+    }
+    TermoQuitacao t;
+    t.lancamento = *l;
+    t.quitadoAntes = arredondarDinheiro(q.value(0).toDouble());
+    t.comissaoAntes = arredondarDinheiro(q.value(1).toDouble());
+    t.restante = arredondarDinheiro(l->value("valor").toDouble() - t.quitadoAntes);
+    if (t.restante < 0) t.restante = 0;
+    return t;
+}
+
+std::optional<double> valorPorPercentual(double valorLancamento, const QString& texto)
+{
+    bool ok = false;
+    const double p = localeBR().toDouble(texto.trimmed(), &ok);
+    if (!ok) return std::nullopt;
+    return arredondarDinheiro(valorLancamento * p / 100.0);
+}
+
+double comissaoDaQuitacao(const TermoQuitacao& termo, double valor)
+{
+    const double comissao = arredondarDinheiro(termo.lancamento.value("comissao").toDouble());
+    const double total = termo.lancamento.value("valor").toDouble();
+    if (dinheiroZero(comissao) || dinheiroZero(total)) return 0;
+    const double falta = arredondarDinheiro(comissao - termo.comissaoAntes);
+    if (falta <= 0) return 0;
+    // The payment that closes the entry takes the rest, so the shares add up to the commission.
+    if (dinheiroIgual(valor, termo.restante)) return falta;
+    return std::min(falta, arredondarDinheiro(comissao * valor / total));
+}
+
+QString gravarQuitacao(const QString& lancamentoId, double valor, const QString& formaPagamento,
+                       const QString& caixaid, QString* erro)
+{
+    if (caixaid.isEmpty()) {
+        definirErro(erro, QStringLiteral("Escolha o Caixa Destino deste lançamento."));
+        return {};
+    }
+    valor = arredondarDinheiro(valor);
+    if (valor <= 0 || dinheiroZero(valor)) {
+        definirErro(erro, QStringLiteral("Informe o valor a ser dado baixa."));
+        return {};
+    }
+    const std::optional<TermoQuitacao> termo = carregarTermoQuitacao(lancamentoId, erro);
+    if (!termo) return {};
+    const QVariantMap& l = termo->lancamento;
+    const int operacao = l.value("operacao").toInt();
+    if (!operacaoAPrazo(operacao)) {
+        definirErro(erro, QStringLiteral("Este registro não é um lançamento à prazo."));
+        return {};
+    }
+    if (dinheiroZero(termo->restante)) {
+        definirErro(erro, QStringLiteral("Este lançamento foi dado baixa em seu valor total."));
+        return {};
+    }
+    if (valor > termo->restante && !dinheiroIgual(valor, termo->restante)) {
+        definirErro(erro, QStringLiteral("O valor informado (%1) é maior que o valor em aberto deste lançamento (%2).")
+                              .arg(floatParaMoeda(valor), floatParaMoeda(termo->restante)));
+        return {};
+    }
+    const QDateTime agora = QDateTime::currentDateTime();
+    QVariantMap campos = {
+        {"id", novoId()},
+        {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+        {"operacao", operacao == kOperacaoReceber ? kOperacaoCredito : kOperacaoDebito},
+        {"categoria", l.value("categoria")},
+        {"parcela", l.value("parcela")},
+        {"documento", l.value("documento")},
+        {"descricao", l.value("descricao")},
+        {"comissao", comissaoDaQuitacao(*termo, valor)},
+        {"contratoid", l.value("contratoid")},
+        {"comercioid", l.value("comercioid")},
+        {"pessoaid", l.value("pessoaid")},
+        {"emissao", agora},
+        {"vencimento", agora.date()},
+        {"valor", valor},
+        {"formadepagamento", formaPagamento.trimmed().isEmpty() ? QStringLiteral("DINHEIRO") : formaPagamento},
+        {"caixaid", caixaid},
+        {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+        {"quitacaoid", lancamentoId},
+        {"status", kStatusLancamentoAtivo},
+    };
+    if (!gravarLancamento(campos, erro)) return {};
+    return campos.value("id").toString();
+}

@@ -1,0 +1,128 @@
+#include "finance/lancamentos/windows/uComissao.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "finance/lancamentos/funcaoComissao.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// Digits and one comma, at most three decimals.
+QLineEdit* caixaPercentual(QWidget* pai, const char* nome)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*(,\\d{0,3})?")), e));
+    return e;
+}
+}
+
+TformComissao::TformComissao(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formComissao"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Configuração da Comissão dos Funcionários no Sistema ::."));
+    resize(620, 480);
+    auto* l = new QVBoxLayout(this);
+    edEmpresa = new QLineEdit(this);
+    edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
+    edEmpresa->setReadOnly(true);
+    auto* fe = new QFormLayout;
+    fe->addRow(QStringLiteral("Empresa"), edEmpresa);
+    l->addLayout(fe);
+    const char* textos[] = {
+        "Existem 2 formas de controlar a comissão dos seus funcionários.",
+        "O controle de comissão pelos lançamentos financeiros, funciona da seguinte forma: o valor da comissão é "
+        "calculado a cada lançamento financeiro feito no pelo funcionário. ",
+        "Por exemplo, se configurar 10% de comissão, cada lançamento feito na venda, é calculado automaticamente 10% "
+        "sobre o valor total. ",
+        "O controle de comissão por item, controla a comissão do funcionário por item vendido, não por lançamentos, "
+        "cada item pode ser configurado um valor individual, ou você pode aplicar a todos os itens já cadastrados. ",
+        "Por exemplo, o produto A e o produto B podem ter comissões diferentes, neste caso o local onde você deverá "
+        "procurar os relatórios não será no extrato financeiro.",
+        "Você pode deixar as duas opções ativas, porém se as comissões dos produtos forem variáveis, os dados ao final "
+        "do mês serão divergentes.  Ao mudar essas configurações agora, isso não afetará lançamentos anteriores."};
+    for (const char* t : textos) {
+        auto* r = new QLabel(QString::fromUtf8(t), this);
+        r->setWordWrap(true);
+        l->addWidget(r);
+    }
+    auto* grupoLanc = new QGroupBox(QStringLiteral("Comissão por Lançamentos: "), this);
+    auto* gl = new QHBoxLayout(grupoLanc);
+    edComissaoLancamentos = caixaPercentual(grupoLanc, "edComissaoLancamentos");
+    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), grupoLanc);
+    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
+    gl->addWidget(edComissaoLancamentos);
+    gl->addWidget(btnSalvar);
+    auto* grupoItens = new QGroupBox(QStringLiteral("Comissão por Itens"), this);
+    auto* gi = new QHBoxLayout(grupoItens);
+    edComissaoItens = caixaPercentual(grupoItens, "edComissaoItens");
+    btnAplicarItens = new QPushButton(QStringLiteral("Aplicar a Todos Os Itens"), grupoItens);
+    btnAplicarItens->setObjectName(QStringLiteral("btnAplicarItens"));
+    gi->addWidget(edComissaoItens);
+    gi->addWidget(btnAplicarItens);
+    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    for (QPushButton* b : {btnSalvar, btnAplicarItens, btnFechar}) b->setAutoDefault(false);
+    l->addWidget(grupoLanc);
+    l->addWidget(grupoItens);
+    l->addStretch();
+    l->addWidget(btnFechar, 0, Qt::AlignRight);
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvarLancamentos(); });
+    connect(btnAplicarItens, &QPushButton::clicked, this, [this] { aplicarItens(); });
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    atalho(Qt::Key_Escape, [this] { reject(); });
+}
+
+void TformComissao::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (m_mostrado || e->spontaneous()) return;
+    m_mostrado = true;
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    edEmpresa->setText(lerSessao(&TSessaoGlobal::empresaNome));
+    edComissaoLancamentos->setText(comissaoLancamentosGravada(empresa));
+    if (!exigirPermissao(Permissao::ConfigurarComissao, true, this)) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool TformComissao::salvarLancamentos()
+{
+    QString erro;
+    if (!gravarComissaoLancamentos(edComissaoLancamentos->text(), lerSessao(&TSessaoGlobal::empresaId), &erro)) {
+        mensagens().avisar(erro);
+        edComissaoLancamentos->setFocus();
+        return false;
+    }
+    mensagens().informar(QStringLiteral("#Configurações Salvas com Sucesso!"));
+    return true;
+}
+
+bool TformComissao::aplicarItens()
+{
+    QString erro;
+    const std::optional<double> p = lerPercentual(
+        edComissaoItens->text(),
+        QStringLiteral("Você deve informar um valor, caso queira zerar a comissão de todos os itens, pode colocar \"0\"."),
+        &erro);
+    if (!p) {
+        mensagens().avisar(erro);
+        edComissaoItens->setFocus();
+        return false;
+    }
+    if (!aplicarComissaoItens(*p, lerSessao(&TSessaoGlobal::empresaId), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível atualizar a comissão dos itens."), erro));
+        return false;
+    }
+    mensagens().informar(QStringLiteral("Comissão atualizada para todos os produtos da empresa: \n") +
+                         lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral("\nNova Comissão: ") +
+                         textoPercentualGravado(*p) + QStringLiteral("%"));
+    return true;
+}

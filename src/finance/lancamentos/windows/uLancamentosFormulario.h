@@ -1,0 +1,59 @@
+#pragma once
+#include "core/windows/base/uFormularioBase.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QTabWidget;
+class TGradeConsulta;
+
+// One financial entry, new or existing. Its openers preset the public fields for a new entry
+// (a new id) or give the id of an existing one. An existing entry's money (operation, value,
+// category, registers, payment form, issue date, commission, employee) is changed only with
+// "Editar Lançamentos Financeiros"; openings, closings and removed entries are not saved
+// from here. Failed checks are told in the red label under the fields.
+class TformLancamentosFormulario : public TformFormularioBase
+{
+    Q_OBJECT
+public:
+    explicit TformLancamentosFormulario(QWidget* pai = nullptr);
+
+    int operacao = kOperacaoNenhuma;
+    QString caixaid, caixaorigemid, comercioid, contratoid, projetoid, osid, itemid, origemid, animalid, pessoaid;
+    QString categoria, parcela, documento, formadepagamento, descricao;
+    QString funcionarioid;
+    double valor = 0;
+    double comissao = 0;
+    // The register boxes may be fixed by the opener (a withdrawal, a new entry of a register).
+    bool caixaBloqueado = false;
+    bool caixaOrigemBloqueado = false;
+
+    QLabel* lbValidacao;
+    QTabWidget* abas;
+    TGradeConsulta* gradeQuitacoes;
+    QLabel* lbTotalQuitado;
+    QCheckBox* checkSincronizado;
+    QAction* acaoCriarCopia;
+
+    // Reloads the settlements tab (hidden when there are none).
+    void carregarQuitacoes();
+    // "Excluir Quitação..." on the current settlement.
+    void excluirQuitacao();
+    // "Criar uma copia desse lançamento...": a new unsaved entry with this one's values and
+    // links (not its settlements, card details or company), written only by a later save.
+    void criarCopia();
+
+protected:
+    QVariantMap valoresNovo() const override;
+    bool validar() override;
+    QString permissao() const override;
+    bool aoMostrar() override;
+    void aoCarregar() override;
+
+private:
+    void atualizarVisibilidade();
+    void falhar(const QString& mensagem, const QString& coluna);
+    QFormLayout* m_principal = nullptr;
+    QWidget* m_paginaQuitacoes = nullptr;
+};

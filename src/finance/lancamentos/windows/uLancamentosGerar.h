@@ -1,0 +1,97 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+#include "finance/lancamentos/funcaoLancamentosGerar.h"
+
+#include <QStringList>
+
+class CampoPesquisa;
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TGradeConsulta;
+
+// The instalment series generator: one amount into one entry per instalment. The opener
+// presets what it knows (public fields and boxes) and shows it modally; the window goes from
+// the data page through the links page to the results, where the series can be printed as a
+// booklet or cancelled. One window generates one series.
+class TformLancamentosGerar : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformLancamentosGerar(QWidget* pai = nullptr);
+
+    int operacao = 0;
+    QString origemid, caixaid, pessoaid, funcionarioid;
+    QString comercioid, contratoid, projetoid, osid, itemid, animalid;
+
+    QTabWidget* abas;
+    QButtonGroup* grupoOperacao;
+    QComboBox* edCategoria;
+    QComboBox* edFormaPagamento;
+    QLineEdit* edQuantidade;
+    QLineEdit* edPrimeiraParcela;
+    QLineEdit* edUltimaParcela;
+    QLineEdit* edValorTotal;
+    QLineEdit* edValorParcela;
+    QLineEdit* edComissao;
+    QLineEdit* edDocumento;
+    QPlainTextEdit* edDescricao;
+    QDateEdit* edVencimento;
+    QDateTimeEdit* edEmissao;
+    QComboBox* edCiclo;
+    CampoPesquisa* edCaixa;
+    QLineEdit* edEmpresa;
+    QLineEdit* edContrato;
+    QLineEdit* edNegociacao;
+    CampoPesquisa* edPessoa;
+    CampoPesquisa* edFuncionario;
+    QLineEdit* edProjeto;
+    QLabel* lbMensagem;
+    TGradeConsulta* grade;
+    QPushButton* btnContinuar;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelarTudo;
+    QPushButton* btnCarne;
+
+    // The operation's option for a code (2, -2, 1, -1).
+    void selecionarOperacao(int codigo);
+    // "Valor da Parcela": total / quantity, to the cent; the total stays as typed.
+    void calcularValorParcela();
+    // "Valor Total": quantity × the instalment value typed.
+    void calcularValorTotal();
+    // "Tudo Certo! Continuar...": the first checks, then the links page.
+    void continuar();
+    // "Confirmar Geração de Parcelas".
+    bool confirmarGeracao();
+    // "Cancelar" and "Cancelar Tudo!": the generated rows removed, then the window closes.
+    void cancelarTudo();
+    // The ids written by this window.
+    const QStringList& geradas() const { return m_geradas; }
+    // The series as the boxes show it.
+    SerieParcelas serieAtual() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool aoMostrar();
+    void mostrarVinculos();
+    void falhar(const QString& mensagem, QWidget* foco);
+    void recarregarGrade();
+    int numero(const QLineEdit* caixa) const;
+
+    QStringList m_geradas;
+    bool m_mostrado = false;
+    bool m_atualizando = false;
+};
+
+// Opens the generator modally with those presets (the sale payments' "Parcelas" button and the
+// item's finance tab): the link fields by name, and "edPessoa", "edDescricao", "edValorTotal",
+// "edValorParcela", "GrupoOperacao" (0 receive, 1 pay).
+void abrirGeradorParcelas(QWidget* pai, const QVariantMap& campos);

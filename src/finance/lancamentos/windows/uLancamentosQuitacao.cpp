@@ -1,0 +1,243 @@
+#include "finance/lancamentos/windows/uLancamentosQuitacao.h"
+
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+#include "finance/caixas/windows/caixaValor.h"
+#include "finance/caixas/windows/uCaixasEscolha.h"
+#include "finance/documentos/windows/uRecibo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit* somenteLeitura(QWidget* pai, const char* nome)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(true);
+    return e;
+}
+}
+
+TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formLancamentosQuitacao"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Quitar Conta  - (Dar Baixa) ::."));
+    edParcela = somenteLeitura(this, "edParcela");
+    edDocumento = somenteLeitura(this, "edDocumento");
+    edEmissao = somenteLeitura(this, "edEmissao");
+    edVencimento = somenteLeitura(this, "edVencimento");
+    edValorTotal = somenteLeitura(this, "edValorTotal");
+    edComissao = somenteLeitura(this, "edComissao");
+    edDescricao = somenteLeitura(this, "edDescricao");
+    edPessoa = somenteLeitura(this, "edPessoa");
+    edPessoa->setToolTip(QStringLiteral("Nome da Pessoa"));
+    edValorQuitadoAntes = somenteLeitura(this, "edValorQuitadoAntes");
+    edValorQuitadoAntes->setText(floatParaMoeda(0));
+    lbVerComercio = new QLabel(QStringLiteral("<a href=\"#\">Ver Negociação</a>"), this);
+    lbVerComercio->setObjectName(QStringLiteral("lbvercomercio"));
+    lbVerComercio->hide();
+    connect(lbVerComercio, &QLabel::linkActivated, this, [this] {
+        if (!m_comercioid.isEmpty()) ganchos().financeiro.abrirVenda(this, m_comercioid);
+    });
+    edForma = new QComboBox(this);
+    edForma->setObjectName(QStringLiteral("edForma"));
+    edForma->setEditable(true);
+    edForma->addItems(formasPagamentoPadrao());
+    edForma->setCurrentText(QStringLiteral("DINHEIRO"));
+    edForma->lineEdit()->setMaxLength(50);
+    connect(edForma->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) edForma->lineEdit()->setText(t.toUpper());
+    });
+    edCaixa = somenteLeitura(this, "edCaixa");
+    edCaixa->installEventFilter(this);
+    edValor = new QLineEdit(this);
+    edValor->setObjectName(QStringLiteral("edValor"));
+    configurarCaixaValor(edValor);
+    edValor->installEventFilter(this);
+    checkRecibo = new QCheckBox(QStringLiteral("Imprimir Recibo?"), this);
+    checkRecibo->setObjectName(QStringLiteral("formQuitacaoCheckRecibo"));
+    connect(checkRecibo, &QCheckBox::clicked, this, [this] { salvarCheckBox(checkRecibo); });
+    btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
+    btnConfirmar->setObjectName(QStringLiteral("btnSalvar"));
+    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    for (QPushButton* b : {btnConfirmar, btnCancelar}) b->setAutoDefault(false);
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Parc."), edParcela);
+    form->addRow(QStringLiteral("Documento"), edDocumento);
+    form->addRow(QStringLiteral("Emissao"), edEmissao);
+    form->addRow(QStringLiteral("Vencimento"), edVencimento);
+    form->addRow(QStringLiteral("Valor Total"), edValorTotal);
+    form->addRow(QStringLiteral("Comissão"), edComissao);
+    form->addRow(QStringLiteral("Descrição"), edDescricao);
+    form->addRow(QStringLiteral("Pesssoa"), edPessoa);
+    form->addRow(QStringLiteral("Valor Quitado Antes"), edValorQuitadoAntes);
+    form->addRow(QString(), lbVerComercio);
+    form->addRow(QStringLiteral("Forma de Pagamento"), edForma);
+    form->addRow(QStringLiteral("Caixa"), edCaixa);
+    auto* valor = new QHBoxLayout;
+    valor->addWidget(new QLabel(QStringLiteral("R$"), this));
+    valor->addWidget(edValor, 1);
+    form->addRow(QStringLiteral("Valor que será QUITADO [F2]"), valor);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(checkRecibo);
+    botoes->addStretch(1);
+    botoes->addWidget(btnConfirmar);
+    botoes->addWidget(btnCancelar);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(form);
+    l->addLayout(botoes);
+
+    atalho(Qt::Key_F4, [this] { confirmar(); });
+    atalho(Qt::Key_F5, [this] { confirmar(); });
+    atalho(Qt::Key_F2, [this] { edValor->setFocus(); });
+    atalho(Qt::Key_F3, [this] { edValor->setFocus(); });
+    atalho(Qt::Key_Escape, [this] { reject(); });
+}
+
+void TformLancamentosQuitacao::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous() || m_carregado) return;
+    m_carregado = true;
+    if (!carregar()) {
+        // Closing from inside the show would leave the modal loop waiting.
+        QTimer::singleShot(0, this, [this] { reject(); });
+        return;
+    }
+    caixaid = lerSessao(&TSessaoGlobal::caixaId);
+    if (caixaid.isEmpty()) escolherCaixa();
+    mostrarCaixa();
+    carregarCheckBox(checkRecibo, false);
+    edValor->setFocus();
+    edValor->selectAll();
+}
+
+bool TformLancamentosQuitacao::carregar()
+{
+    QString erro;
+    const std::optional<TermoQuitacao> t = carregarTermoQuitacao(id, &erro);
+    if (!t) {
+        mensagens().erro(erro);
+        return false;
+    }
+    const QVariantMap& l = t->lancamento;
+    m_valorLancamento = l.value("valor").toDouble();
+    m_comercioid = l.value("comercioid").toString();
+    edParcela->setText(l.value("parcela").toString());
+    edDocumento->setText(l.value("documento").toString());
+    edEmissao->setText(localeBR().toString(l.value("emissao").toDateTime(), QStringLiteral("dd/MM/yyyy HH:mm")));
+    edVencimento->setText(localeBR().toString(l.value("vencimento").toDate(), QStringLiteral("dd/MM/yyyy")));
+    edValorTotal->setText(floatParaMoeda(m_valorLancamento));
+    edComissao->setText(floatParaMoeda(l.value("comissao").toDouble()));
+    edDescricao->setText(l.value("descricao").toString());
+    edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), l.value("pessoaid").toString(), {}));
+    edValorQuitadoAntes->setText(floatParaMoeda(t->quitadoAntes));
+    edValor->setText(localeBR().toString(t->restante, 'f', 2).remove(localeBR().groupSeparator()));
+    lbVerComercio->setVisible(!m_comercioid.isEmpty() && ganchos().financeiro.abrirVenda.definido());
+    return true;
+}
+
+bool TformLancamentosQuitacao::escolherCaixa()
+{
+    TformCaixasEscolha e(this);
+    e.somentePesquisa = 1;
+    e.exec();
+    if (e.ItemSelecionado.isEmpty()) return false;
+    caixaid = e.ItemSelecionado;
+    mostrarCaixa();
+    return true;
+}
+
+void TformLancamentosQuitacao::mostrarCaixa()
+{
+    edCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), caixaid, {}));
+}
+
+bool TformLancamentosQuitacao::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
+        escolherCaixa();
+        return true;
+    }
+    if (objeto == edValor && evento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if (k->text() == QLatin1String("%")) {
+            // The typed number is a percentage of the entry's value.
+            if (const std::optional<double> v = valorPorPercentual(m_valorLancamento, edValor->text()))
+                edValor->setText(localeBR().toString(*v, 'f', 2).remove(localeBR().groupSeparator()));
+            return true;
+        }
+    }
+    return TformDialogoBase::eventFilter(objeto, evento);
+}
+
+void TformLancamentosQuitacao::confirmar()
+{
+    if (caixaid.isEmpty() && !escolherCaixa()) {
+        mensagens().avisar(QStringLiteral("Escolha o Caixa Destino deste lançamento."));
+        return;
+    }
+    const QString texto = edValor->text().trimmed();
+    if (texto.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe o valor a ser dado baixa."));
+        edValor->setFocus();
+        return;
+    }
+    const std::optional<double> lido = moedaDigitada(texto);
+    if (!lido) {
+        mensagens().avisar(QStringLiteral("'") + texto + QStringLiteral("' não é um valor válido."));
+        edValor->setFocus();
+        return;
+    }
+    const double valor = *lido;
+    QString erro;
+    const QString novo = gravarQuitacao(id, valor, edForma->currentText().trimmed().toUpper(), caixaid, &erro);
+    if (novo.isEmpty()) {
+        mensagens().avisar(erro);
+        edValor->setFocus();
+        return;
+    }
+    quitacaoGravada = novo;
+    if (checkRecibo->isChecked()) {
+        TformRecibo recibo(this);
+        recibo.lancamentoid = novo;
+        recibo.exec();
+    }
+    accept();
+}
+
+bool lancamentoVerificarQuitacao(QWidget* pai, const QString& id, int operacao, double valor)
+{
+    if (id.isEmpty()) return false;
+    const ResultadoVerificacaoQuitacao r = verificarQuitacao(id, operacao, valor, true);
+    if (r.resultado != VerificacaoQuitacao::Permitida) {
+        if (!r.mensagem.isEmpty()) mensagens().avisar(r.mensagem);
+        return false;
+    }
+    TformLancamentosQuitacao q(pai);
+    q.id = id;
+    q.exec();
+    return !q.quitacaoGravada.isEmpty();
+}

@@ -1,0 +1,267 @@
+#include "finance/pagamentos/funcaoTefCliente.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+const QString kArquivoTroca = QStringLiteral("intpos.001");
+const QString kArquivoTemporario = QStringLiteral("intpos.tmp");
+const QString kArquivoStatus = QStringLiteral("intpos.sts");
+
+// The client's files are Windows-1252; Latin-1 covers the letters of its messages and
+// receipts, and every byte reads back as some character.
+QString decodificar(const QByteArray& b) { return QString::fromLatin1(b); }
+QByteArray codificar(const QString& s) { return s.toLatin1(); }
+
+// The file of that name in the folder, whatever letter case the client wrote it in.
+QString procurar(const QString& pasta, const QString& nome)
+{
+    const QDir d(pasta);
+    for (const QString& n : d.entryList(QDir::Files | QDir::Hidden))
+        if (n.compare(nome, Qt::CaseInsensitive) == 0) return d.filePath(n);
+    return {};
+}
+
+void removerArquivo(const QString& pasta, const QString& nome)
+{
+    for (QString c = procurar(pasta, nome); !c.isEmpty(); c = procurar(pasta, nome))
+        if (!QFile::remove(c)) return;
+}
+}
+
+void CamposTEF::definir(const QString& tag, const QString& valor)
+{
+    for (auto& [t, v] : m_campos)
+        if (t == tag) {
+            v = valor;
+            return;
+        }
+    m_campos.append({tag, valor});
+}
+
+QString CamposTEF::valor(const QString& tag) const
+{
+    for (const auto& [t, v] : m_campos)
+        if (t == tag) return v;
+    return {};
+}
+
+bool CamposTEF::contem(const QString& tag) const
+{
+    for (const auto& c : m_campos)
+        if (c.first == tag) return true;
+    return false;
+}
+
+QByteArray CamposTEF::texto() const
+{
+    QByteArray r;
+    for (const auto& [t, v] : m_campos) {
+        if (t == QLatin1String("999-999")) continue;
+        // A value never spans lines: the client reads one field per line.
+        QString limpo = v;
+        limpo.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        r += codificar(t) + " = " + codificar(limpo) + "\r\n";
+    }
+    r += "999-999 = 0\r\n";
+    return r;
+}
+
+CamposTEF CamposTEF::ler(const QByteArray& conteudo)
+{
+    static const QRegularExpression linha(QStringLiteral("^\\s*(\\d{3}-\\d{3})\\s*=\\s?(.*)$"));
+    CamposTEF r;
+    for (const QString& l : decodificar(conteudo).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        const QRegularExpressionMatch m = linha.match(l);
+        if (!m.hasMatch()) continue;
+        QString v = m.captured(2);
+        while (v.endsWith(QLatin1Char(' '))) v.chop(1);
+        r.m_campos.append({m.captured(1), v});
+    }
+    return r;
+}
+
+bool CamposTEF::aprovada() const { return contem(QStringLiteral("009-000")) && valor(QStringLiteral("009-000")).trimmed() == QLatin1String("0"); }
+
+int CamposTEF::parcelas() const
+{
+    bool ok = false;
+    const int n = valor(QStringLiteral("018-000")).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+double CamposTEF::valorTotal() const { return valor(QStringLiteral("003-000")).trimmed().toLongLong() / 100.0; }
+
+QDateTime CamposTEF::dataHoraTransacao() const
+{
+    const QDate d = QDate::fromString(valor(QStringLiteral("022-000")).trimmed(), QStringLiteral("ddMMyyyy"));
+    const QTime t = QTime::fromString(valor(QStringLiteral("023-000")).trimmed(), QStringLiteral("HHmmss"));
+    if (!d.isValid()) return {};
+    return QDateTime(d, t.isValid() ? t : QTime(0, 0));
+}
+
+QStringList CamposTEF::comprovante(int via) const
+{
+    const QString prefixo = via == 1 ? QStringLiteral("713-") : QStringLiteral("715-");
+    QStringList proprio, completo;
+    for (const auto& [t, v] : m_campos) {
+        if (t.endsWith(QLatin1String("-000"))) continue; // the count, not a line
+        QString texto = v.trimmed();
+        if (texto.size() >= 2 && texto.startsWith(QLatin1Char('"')) && texto.endsWith(QLatin1Char('"')))
+            texto = texto.mid(1, texto.size() - 2);
+        if (t.startsWith(prefixo)) proprio << texto;
+        else if (t.startsWith(QLatin1String("029-"))) completo << texto;
+    }
+    return proprio.isEmpty() ? completo : proprio;
+}
+
+QString funcaoTEFRetornarValorTag(const QString& conteudo, const QString& tag)
+{
+    for (const QString& bruta : conteudo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        const QString l = bruta.trimmed();
+        if (l.left(tag.size()).compare(tag, Qt::CaseInsensitive) != 0 || !l.contains(QLatin1Char('='))) continue;
+        QString v = l.mid(l.indexOf(QLatin1Char('=')) + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
+        return v.trimmed();
+    }
+    return {};
+}
+
+ClienteTEF::ClienteTEF(const QString& pastaRequisicao, const QString& pastaResposta)
+    : m_requisicao(pastaRequisicao)
+    , m_resposta(pastaResposta)
+{
+}
+
+QString ClienteTEF::novaIdentificacao()
+{
+    // Unique across runs: the client refuses an answer's identification being reused.
+    static std::atomic<int> sequencia{0};
+    const qint64 base = QDateTime::currentSecsSinceEpoch() % 100000000;
+    return QString::number(base * 10 + (sequencia++ % 10));
+}
+
+void ClienteTEF::enviar(const CamposTEF& requisicao)
+{
+    if (!QDir(m_requisicao).exists())
+        throw ErroTEF(QStringLiteral("A pasta de requisições do TEF não existe: ") + m_requisicao);
+    if (!QDir(m_resposta).exists())
+        throw ErroTEF(QStringLiteral("A pasta de respostas do TEF não existe: ") + m_resposta);
+    // Answers left over from an earlier request would be taken for this one's; one that is
+    // still to be stored stays, and this request waits for it to be.
+    const QString sobra = procurar(m_resposta, kArquivoTroca);
+    if (!sobra.isEmpty() && respostaAguardada) {
+        QFile f(sobra);
+        const QByteArray conteudo = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QString id = CamposTEF::ler(conteudo).identificacao();
+        if (!id.isEmpty() && respostaAguardada(id))
+            throw ErroTEF(QStringLiteral("Há uma resposta do TEF de um pagamento anterior ainda não registrada; "
+                                         "tente novamente."));
+    }
+    removerArquivo(m_resposta, kArquivoStatus);
+    removerArquivo(m_resposta, kArquivoTroca);
+    if (!procurar(m_requisicao, kArquivoTroca).isEmpty())
+        throw ErroTEF(QStringLiteral("O gerenciador TEF ainda não leu a requisição anterior."));
+    const QString temporario = QDir(m_requisicao).filePath(kArquivoTemporario);
+    QFile f(temporario);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(requisicao.texto()) < 0 || !f.flush()) {
+        f.close();
+        QFile::remove(temporario);
+        throw ErroTEF(QStringLiteral("Não foi possível gravar a requisição do TEF em ") + m_requisicao);
+    }
+    f.close();
+    if (!QFile::rename(temporario, QDir(m_requisicao).filePath(kArquivoTroca))) {
+        QFile::remove(temporario);
+        throw ErroTEF(QStringLiteral("Não foi possível gravar a requisição do TEF em ") + m_requisicao);
+    }
+}
+
+std::optional<CamposTEF> ClienteTEF::respostaGuardada(const QString& identificacao) const
+{
+    const QString caminho = procurar(m_resposta, kArquivoTroca);
+    if (caminho.isEmpty() || identificacao.isEmpty()) return std::nullopt;
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray conteudo = f.readAll();
+    if (!conteudo.contains("999-999")) return std::nullopt;
+    const CamposTEF campos = CamposTEF::ler(conteudo);
+    if (campos.identificacao() != identificacao) return std::nullopt;
+    return campos;
+}
+
+void ClienteTEF::removerResposta(const QString& identificacao)
+{
+    if (!respostaGuardada(identificacao)) return;
+    removerArquivo(m_resposta, kArquivoTroca);
+}
+
+bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int prazoMs, CamposTEF* lido,
+                          bool manter)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < prazoMs) {
+        const QString caminho = procurar(m_resposta, nome);
+        if (!caminho.isEmpty()) {
+            QFile f(caminho);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray conteudo = f.readAll();
+                f.close();
+                const CamposTEF campos = CamposTEF::ler(conteudo);
+                // Only a whole file counts: the client may still be writing it.
+                if (conteudo.contains("999-999")) {
+                    if (campos.identificacao() == identificacao) {
+                        if (!manter) QFile::remove(caminho);
+                        if (lido) *lido = campos;
+                        return true;
+                    }
+                    QFile::remove(caminho); // another request's, left behind
+                }
+            }
+        }
+        if (aoAguardar) aoAguardar();
+        QThread::msleep(30);
+    }
+    return false;
+}
+
+CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta)
+{
+    if (requisicao.identificacao().isEmpty()) requisicao.definir(QStringLiteral("001-000"), novaIdentificacao());
+    const QString id = requisicao.identificacao();
+    enviar(requisicao);
+    if (!aguardar(kArquivoStatus, id, esperaStatusMs, nullptr)) {
+        removerArquivo(m_requisicao, kArquivoTroca);
+        throw ErroTEF(QStringLiteral("O gerenciador TEF não está ativo (sem resposta à requisição ") + requisicao.cabecalho() +
+                      QStringLiteral(")."));
+    }
+    CamposTEF resposta;
+    if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta, manterResposta))
+        throw ErroTEF(QStringLiteral("O gerenciador TEF não respondeu à requisição ") + requisicao.cabecalho() + QLatin1Char('.'),
+                      true);
+    return resposta;
+}
+
+void ClienteTEF::notificar(CamposTEF requisicao)
+{
+    if (requisicao.identificacao().isEmpty()) requisicao.definir(QStringLiteral("001-000"), novaIdentificacao());
+    enviar(requisicao);
+    if (!aguardar(kArquivoStatus, requisicao.identificacao(), esperaStatusMs, nullptr)) {
+        removerArquivo(m_requisicao, kArquivoTroca);
+        throw ErroTEF(QStringLiteral("O gerenciador TEF não está ativo (sem resposta à requisição ") + requisicao.cabecalho() +
+                      QStringLiteral(")."));
+    }
+}
+
+void ClienteTEF::verificarAtivo()
+{
+    CamposTEF atv;
+    atv.definir(QStringLiteral("000-000"), QStringLiteral("ATV"));
+    notificar(atv);
+}

@@ -1,0 +1,223 @@
+#include "finance/pagamentos/windows/uMercadoPagoConfig.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/mensagens.h"
+#include "core/windows/funcaoAbrirLink.h"
+#include "finance/pagamentos/funcaoMercadoPago.h"
+#include "finance/pagamentos/funcaoServicoPagamento.h"
+#include "platform/areaTransferencia.h"
+
+#include <QEvent>
+#include <QShowEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(QStringLiteral("formMercadoPagoConfig"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Configuração de Integração das Maquininhas do Mercado Pago ::."));
+    mercadoPagoCarregarConfiguracoes();
+    edAccessToken = new QLineEdit(this);
+    edAccessToken->setObjectName(QStringLiteral("edAccessToken"));
+    edAccessToken->setEchoMode(QLineEdit::Password);
+    edWebhookURL = new QLineEdit(mercadoPagoEnderecoWebhook(), this);
+    edWebhookURL->setObjectName(QStringLiteral("edWebhookURL"));
+    edWebhookURL->setReadOnly(true);
+    edWebhookURL->installEventFilter(this);
+    lbTerminal = new QLabel(this);
+    lbTerminal->setObjectName(QStringLiteral("lbTerminal"));
+    lbTerminal->installEventFilter(this);
+    lbCopiar = new QLabel(QStringLiteral("Copiar"), this);
+    lbCopiar->setCursor(Qt::PointingHandCursor);
+    lbCopiar->installEventFilter(this);
+    const QString painel = mercadoPagoEnderecoPainel();
+    lbLinkAplicacao = new QLabel(QStringLiteral("Você cria sua aplicação no Mercado Pago\nLink: ") + painel, this);
+    lbLinkPainel =
+        new QLabel(QStringLiteral("Você deve copiar e colar essas informações no seu painel MercadoPago\nLink: ") + painel, this);
+    for (QLabel* l : {lbLinkAplicacao, lbLinkPainel}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+    }
+
+    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
+    btnVincular = new QPushButton(QStringLiteral("Vincular Maquininha"), this);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    for (QPushButton* b : {btnSalvar, btnVincular, btnCancelar}) b->setAutoDefault(false);
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
+    connect(btnVincular, &QPushButton::clicked, this, [this] { vincular(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+    atalho(Qt::Key_F4, [this] { salvar(); });
+    atalho(Qt::Key_Escape, [this] { reject(); });
+
+    auto* f = new QFormLayout;
+    f->addRow(lbLinkAplicacao);
+    f->addRow(QStringLiteral("Access Token:"), edAccessToken);
+    f->addRow(lbTerminal);
+    f->addRow(lbLinkPainel);
+    auto* linhaWebhook = new QHBoxLayout;
+    linhaWebhook->addWidget(edWebhookURL);
+    linhaWebhook->addWidget(lbCopiar);
+    f->addRow(QStringLiteral("URL do Webhook:"), linhaWebhook);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(f);
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(btnVincular);
+    barra->addStretch();
+    barra->addWidget(btnCancelar);
+    barra->addWidget(btnSalvar);
+    l->addLayout(barra);
+    resize(640, 320);
+}
+
+void TformMercadoPagoConfig::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous()) return;
+    if (!exigirPermissao(Permissao::ConfigurarMaquininhas, true, this)) {
+        QTimer::singleShot(0, this, [this] { reject(); });
+        return;
+    }
+    // The stored token never goes back into the box: it is kept unless another one is typed.
+    edAccessToken->clear();
+    edAccessToken->setPlaceholderText(MercadoPagoVariaveis.AccessToken.isEmpty() ? QString()
+                                                                                 : QString::fromUtf8(kTextoChaveGuardada));
+    atualizarTerminal();
+}
+
+bool TformMercadoPagoConfig::eventFilter(QObject* o, QEvent* e)
+{
+    const bool clique = e->type() == QEvent::MouseButtonRelease;
+    if ((o == edWebhookURL && e->type() == QEvent::MouseButtonDblClick) || (o == lbCopiar && clique)) copiarWebhook();
+    else if (o == edWebhookURL && e->type() == QEvent::FocusIn) QTimer::singleShot(0, edWebhookURL, &QLineEdit::selectAll);
+    else if (o == lbTerminal && clique) atualizarTerminal();
+    else if ((o == lbLinkAplicacao || o == lbLinkPainel) && clique) abrirLinkWeb(mercadoPagoEnderecoPainel());
+    return TformDialogoBase::eventFilter(o, e);
+}
+
+void TformMercadoPagoConfig::atualizarTerminal()
+{
+    lbTerminal->setText(MercadoPagoVariaveis.TerminalId.isEmpty()
+                            ? QStringLiteral("Terminal ID: ** Não Configurado **")
+                            : QStringLiteral("Terminal ID: ") + MercadoPagoVariaveis.TerminalId);
+}
+
+void TformMercadoPagoConfig::copiarWebhook()
+{
+    copiarTextoAreaTransferencia(edWebhookURL->text());
+    mensagens().informar(QStringLiteral("URL copiada para área de transferência!"));
+}
+
+bool TformMercadoPagoConfig::validarToken(const QString& token) { return mercadoPagoValidarToken(token); }
+
+QString TformMercadoPagoConfig::tokenInformado() const
+{
+    const QString digitado = edAccessToken->text().trimmed();
+    return digitado.isEmpty() ? MercadoPagoVariaveis.AccessToken : digitado;
+}
+
+void TformMercadoPagoConfig::salvar()
+{
+    if (!podeConfigurarMaquininhas()) return;
+    const QString token = tokenInformado();
+    if (!validarToken(token)) return;
+    QString erro;
+    if (!mercadoPagoGravarToken(token, &erro)) {
+        if (!erro.isEmpty()) mensagens().erro(erro);
+        return;
+    }
+    mensagens().informar(QStringLiteral("Dados salvos com sucesso!"));
+    accept();
+}
+
+void TformMercadoPagoConfig::vincular()
+{
+    if (!podeConfigurarMaquininhas()) return;
+    const QString token = tokenInformado();
+    if (!validarToken(token)) {
+        mensagens().avisar(QStringLiteral("Você ainda não informou seu Access Token"));
+        edAccessToken->setFocus();
+        return;
+    }
+    QString erro;
+    if (!mercadoPagoGravarToken(token, &erro)) {
+        if (!erro.isEmpty()) mensagens().erro(erro);
+        return;
+    }
+    {
+        TformMercadoPagoMaquininhas lista(this);
+        lista.exec();
+    }
+    if (!mercadoPagoGravarTerminal(MercadoPagoVariaveis.TerminalId, &erro) && !erro.isEmpty()) mensagens().erro(erro);
+    atualizarTerminal();
+}
+
+TformMercadoPagoMaquininhas::TformMercadoPagoMaquininhas(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formMercadoPagoMaquininhas"), pai)
+{
+    setWindowTitle(QStringLiteral("Terminais Mercado Pago"));
+    lista = new QTableWidget(0, 5, this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setHorizontalHeaderLabels({QStringLiteral("Terminal ID"), QStringLiteral("Caixa"), QStringLiteral("Modo"),
+                                      QStringLiteral("POS ID"), QStringLiteral("Loja ID")});
+    const int larguras[] = {200, 120, 80, 80, 80};
+    for (int i = 0; i < 5; ++i) lista->setColumnWidth(i, larguras[i]);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->verticalHeader()->hide();
+    btnAtualizar = new QPushButton(QStringLiteral("Atualizar"), this);
+    btnSelecionar = new QPushButton(QStringLiteral("Selecionar"), this);
+    btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    for (QPushButton* b : {btnAtualizar, btnSelecionar, btnFechar}) b->setAutoDefault(false);
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { carregar(); });
+    connect(btnSelecionar, &QPushButton::clicked, this, [this] { selecionar(); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    atalho(Qt::Key_Return, [this] { selecionar(); });
+    atalho(Qt::Key_Enter, [this] { selecionar(); });
+    atalho(Qt::Key_Escape, [this] { reject(); });
+    setFixedSize(600, 360);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(lista);
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(btnAtualizar);
+    barra->addStretch();
+    barra->addWidget(btnSelecionar);
+    barra->addWidget(btnFechar);
+    l->addLayout(barra);
+}
+
+void TformMercadoPagoMaquininhas::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    QTimer::singleShot(0, this, [this] { carregar(); });
+}
+
+void TformMercadoPagoMaquininhas::carregar()
+{
+    lista->setRowCount(0);
+    const QList<TerminalMercadoPago> terminais = mercadoPagoListarTerminais();
+    lista->setRowCount(int(terminais.size()));
+    for (int i = 0; i < terminais.size(); ++i) {
+        const TerminalMercadoPago& t = terminais[i];
+        const QStringList c{t.id, t.external_pos_id, t.operating_mode, t.pos_id, t.store_id};
+        for (int j = 0; j < c.size(); ++j) lista->setItem(i, j, new QTableWidgetItem(c[j]));
+    }
+}
+
+void TformMercadoPagoMaquininhas::selecionar()
+{
+    const int i = lista->currentRow();
+    if (i < 0 || i >= lista->rowCount() || lista->selectedItems().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Selecione um terminal na lista."));
+        return;
+    }
+    MercadoPagoVariaveis.TerminalId = lista->item(i, 0)->text();
+    accept();
+}

@@ -1,0 +1,167 @@
+#include "finance/pagamentos/windows/uStoneConfig.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/mensagens.h"
+#include "finance/pagamentos/funcaoStone.h"
+#include "finance/pagamentos/windows/uStoneMaquininha.h"
+#include "finance/pagamentos/windows/uStonePedidos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiteral("formStoneConfig"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Configurações de Integração com a Stone ::."));
+    stoneCarregarEnderecos();
+    auto leitura = [this](const QString& nome, const QString& texto) {
+        auto* e = new QLineEdit(texto, this);
+        e->setObjectName(nome);
+        e->setReadOnly(true);
+        return e;
+    };
+    edWebhookUsuario = leitura(QStringLiteral("edWebhookUsuario"), stoneWebhookUsuario());
+    edWebhookSenha = leitura(QStringLiteral("edWebhookSenha"), stoneWebhookSenha());
+    edWebhookUrl = leitura(QStringLiteral("edWebhookUrl"), stoneWebhookUrl());
+
+    lbSecretKey = new QLabel(QStringLiteral("Chave Secreta (SecretKey)"), this);
+    lbSecretKey->installEventFilter(this);
+    edSecretKey = new QLineEdit(this);
+    edSecretKey->setObjectName(QStringLiteral("edSecretKey"));
+    edSecretKey->setEchoMode(QLineEdit::Password);
+    chkParcelamentoPermitir = new QCheckBox(QStringLiteral("Pemitir Parcelamento"), this);
+    edQtdMaxParcelas = new QLineEdit(this);
+    edQtdMaxParcelas->setObjectName(QStringLiteral("edQtdMaxParcelas"));
+    edQtdMaxParcelas->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), edQtdMaxParcelas));
+    auto* grupoTipo = new QGroupBox(QStringLiteral("Tipo de Parcelamento"), this);
+    rbLojista = new QRadioButton(QStringLiteral("Lojista"), grupoTipo);
+    rbEmissor = new QRadioButton(QStringLiteral("Emissor"), grupoTipo);
+    auto* lt = new QHBoxLayout(grupoTipo);
+    lt->addWidget(rbLojista);
+    lt->addWidget(rbEmissor);
+    chkParcelamentoEditar = new QCheckBox(QStringLiteral("Editável"), this);
+    cbTipoPedidos = new QComboBox(this);
+    cbTipoPedidos->addItems({QStringLiteral("Direto"), QStringLiteral("Listado")});
+
+    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
+    btnVincular = new QPushButton(QStringLiteral("Vincular Maquininha"), this);
+    btnPedidos = new QPushButton(QStringLiteral("Consultar Pedidos"), this);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    for (QPushButton* b : {btnSalvar, btnVincular, btnPedidos, btnCancelar}) b->setAutoDefault(false);
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnVincular, &QPushButton::clicked, this, [this] {
+        TformStoneMaquininha lista(this);
+        lista.modoPesquisa = 0;
+        lista.exec();
+    });
+    connect(btnPedidos, &QPushButton::clicked, this, [this] {
+        TformStonePedidos pedidos(this);
+        pedidos.exec();
+    });
+    atalho(Qt::Key_F4, [this] { salvar(); });
+    atalho(Qt::Key_Escape, [this] { reject(); });
+
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Usuário do Webhook:"), edWebhookUsuario);
+    f->addRow(QStringLiteral("Senha do Webhook:"), edWebhookSenha);
+    f->addRow(QStringLiteral("URL do Webhook:"), edWebhookUrl);
+    f->addRow(lbSecretKey, edSecretKey);
+    f->addRow(chkParcelamentoPermitir);
+    f->addRow(QStringLiteral("Qtd. Máxima de Parcelas:"), edQtdMaxParcelas);
+    f->addRow(grupoTipo);
+    f->addRow(chkParcelamentoEditar);
+    f->addRow(QStringLiteral("Tipo de Pedidos:"), cbTipoPedidos);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(f);
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(btnVincular);
+    barra->addWidget(btnPedidos);
+    barra->addStretch();
+    barra->addWidget(btnCancelar);
+    barra->addWidget(btnSalvar);
+    l->addLayout(barra);
+    resize(620, 420);
+}
+
+void TformStoneConfig::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous()) return;
+    if (!exigirPermissao(Permissao::ConfigurarMaquininhas, true, this)) {
+        QTimer::singleShot(0, this, [this] { reject(); });
+        return;
+    }
+    const ConfiguracoesStone c = lerConfiguracoesStone();
+    // The stored key never goes back into the box: it is kept unless another one is typed.
+    edSecretKey->clear();
+    edSecretKey->setPlaceholderText(c.secretKey.isEmpty() ? QString() : QString::fromUtf8(kTextoChaveGuardada));
+    chkParcelamentoPermitir->setChecked(c.parcelamentoPermitir);
+    edQtdMaxParcelas->setText(QString::number(c.qtdMaxParcelas));
+    (c.parcelamentoTipo == 1 ? rbEmissor : rbLojista)->setChecked(true);
+    chkParcelamentoEditar->setChecked(c.parcelamentoEditar);
+    cbTipoPedidos->setCurrentIndex(c.pedidosListado == 1 ? 1 : 0);
+}
+
+bool TformStoneConfig::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == lbSecretKey && e->type() == QEvent::MouseButtonDblClick) alternarMascara();
+    return TformDialogoBase::eventFilter(o, e);
+}
+
+void TformStoneConfig::alternarMascara()
+{
+    edSecretKey->setEchoMode(edSecretKey->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TformStoneConfig::salvar()
+{
+    if (!podeConfigurarMaquininhas()) return;
+    const int maximo = edQtdMaxParcelas->text().trimmed().toInt();
+    if (edQtdMaxParcelas->text().trimmed().isEmpty() || maximo < 1 || maximo > 99) {
+        mensagens().avisar(QStringLiteral("Informe o número máximo de parcelas, de 1 a 99"));
+        edQtdMaxParcelas->setFocus();
+        return;
+    }
+    edSecretKey->setText(edSecretKey->text().trimmed());
+    const QString chave = edSecretKey->text().isEmpty() ? lerConfiguracoesStone().secretKey : edSecretKey->text();
+    if (chave.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Você deve informar sua Chave Secreta.\r\r"
+                                          "No painel da Stone Pagar.Me, no menu Configurações -> Chaves\r\r"
+                                          "Você pode criar sua Chave Secreta (SecretKey)"));
+        edSecretKey->setFocus();
+        return;
+    }
+    if (!validarChaveSecretaStone(chave)) {
+        mensagens().avisar(QStringLiteral("A chave informada não é uma chave de acesso válida.\r\n"
+                                          "Verifique as informações no painel da Stone Pagar.me e tente novamente."));
+        edSecretKey->setFocus();
+        return;
+    }
+    ConfiguracoesStone c;
+    c.secretKey = chave;
+    c.parcelamentoPermitir = chkParcelamentoPermitir->isChecked();
+    c.qtdMaxParcelas = maximo;
+    c.parcelamentoTipo = rbEmissor->isChecked() ? 1 : 0;
+    c.parcelamentoEditar = chkParcelamentoEditar->isChecked();
+    c.pedidosListado = cbTipoPedidos->currentIndex();
+    QString erro;
+    if (!gravarConfiguracoesStone(c, &erro)) {
+        if (!erro.isEmpty()) mensagens().erro(erro);
+        return;
+    }
+    mensagens().informar(QStringLiteral("Configurações salvas com sucesso!"));
+    accept();
+}

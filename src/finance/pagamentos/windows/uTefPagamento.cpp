@@ -1,0 +1,325 @@
+#include "finance/pagamentos/windows/uTefPagamento.h"
+
+#include "core/data/uBanco.h"
+#include "core/mensagens.h"
+#include "core/text/funcaoMoeda.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/uStonePagamento.h"
+#include "finance/pagamentos/windows/uTefConfig.h"
+#include "finance/pagamentos/windows/uTefValor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
+{
+    auto* b = new QPushButton(legenda, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    b->setMinimumHeight(48);
+    return b;
+}
+
+const char* textoEnvio(int modo)
+{
+    switch (modo) {
+    case kTefCredito: return "Enviando CRT CRÉDITO: %1";
+    case kTefDebito: return "Enviando CRT DÉBITO: %1";
+    case kTefPix: return "Enviando CRT PIX/Carteira: %1";
+    case kTefValeRefeicao: return "Enviando CRT VALE REFEIÇÃO: %1";
+    default: return "Enviando CRT OUTROS: %1";
+    }
+}
+
+const char* textoErro(int modo)
+{
+    switch (modo) {
+    case kTefCredito: return "ERRO CRT Crédito: ";
+    case kTefDebito: return "ERRO CRT Débito: ";
+    case kTefPix: return "ERRO CRT PIX/Carteira: ";
+    case kTefValeRefeicao: return "ERRO CRT Vale Refeicao: ";
+    default: return "ERRO CRT Outros: ";
+    }
+}
+}
+
+TformTefPagamento::TformTefPagamento(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formTefPagamento"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: TEF - Tela de Pagamento ::."));
+    lbTotal = new QLabel(QStringLiteral("R$ -"), this);
+    lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    lbTotal->setAlignment(Qt::AlignCenter);
+    QFont f = lbTotal->font();
+    f.setPointSize(22);
+    f.setBold(true);
+    lbTotal->setFont(f);
+
+    painelPagamento = new QWidget(this);
+    painelPagamento->setObjectName(QStringLiteral("painelPagamento"));
+    btnCartaoDebito = botao(painelPagamento, QStringLiteral("btnCartaoDebito"), QStringLiteral("Cartão de Débito [F4]"));
+    btnCartaoCredito = botao(painelPagamento, QStringLiteral("btnCartaoCredito"), QStringLiteral("Cartão de Crédito [F3]"));
+    btnPix = botao(painelPagamento, QStringLiteral("btnPix"), QStringLiteral("Pix [F2]"));
+    btnDinheiro = botao(painelPagamento, QStringLiteral("btnDinheiro"), QStringLiteral("Dinheiro [F1]"));
+    btnValeRefeicao = botao(painelPagamento, QStringLiteral("btnValeRefeicao"), QStringLiteral("Vale Refeição [F5]"));
+    auto* lp = new QHBoxLayout(painelPagamento);
+    for (QPushButton* b : {btnDinheiro, btnPix, btnCartaoCredito, btnCartaoDebito, btnValeRefeicao}) lp->addWidget(b);
+
+    gridLancamentos = new QTableWidget(0, 5, this);
+    gridLancamentos->setObjectName(QStringLiteral("gridLancamentos"));
+    gridLancamentos->setHorizontalHeaderLabels({QStringLiteral("Emissão"), QStringLiteral("Operação"), QStringLiteral("Forma"),
+                                                QStringLiteral("Valor"), QStringLiteral("Status")});
+    gridLancamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridLancamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridLancamentos->horizontalHeader()->setStretchLastSection(true);
+    gridLancamentos->hide();
+    connect(gridLancamentos, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
+        if (QTableWidgetItem* i = gridLancamentos->item(linha, 0)) mensagens().informar(i->data(Qt::UserRole).toString());
+    });
+
+    lbMsg = new QLabel(QStringLiteral("Escolha a forma de pagamento..."), this);
+    lbMsg->setObjectName(QStringLiteral("lbMsg"));
+    lbMsg->setAlignment(Qt::AlignCenter);
+    lbMsg->setWordWrap(true);
+    mLog = new QPlainTextEdit(this);
+    mLog->setObjectName(QStringLiteral("mLog"));
+    mLog->setReadOnly(true);
+    mLog->hide();
+    btnConfirmarPendentes = botao(this, QStringLiteral("btnConfirmarPendentes"), QStringLiteral("3) Confirmar pendentes"));
+    btnConfirmarPendentes->hide();
+    btnTefOutros = botao(this, QStringLiteral("btnTefOutros"), QStringLiteral("OUTROS [F10]"));
+    btnTefOutros->hide();
+    bntFinalizarVenda = botao(this, QStringLiteral("bntFinalizarVenda"), QStringLiteral("Finalizar Venda"));
+    bntFinalizarVenda->hide();
+
+    connect(btnCartaoCredito, &QPushButton::clicked, this, [this] { pagar(kTefCredito); });
+    connect(btnCartaoDebito, &QPushButton::clicked, this, [this] { pagar(kTefDebito); });
+    connect(btnPix, &QPushButton::clicked, this, [this] { pagar(kTefPix); });
+    connect(btnValeRefeicao, &QPushButton::clicked, this, [this] { pagar(kTefValeRefeicao); });
+    connect(btnTefOutros, &QPushButton::clicked, this, [this] { pagar(kTefOutros); });
+    connect(btnDinheiro, &QPushButton::clicked, this, [this] { pagarDinheiro(); });
+    connect(btnConfirmarPendentes, &QPushButton::clicked, this, [this] { confirmarPendentes(); });
+    connect(bntFinalizarVenda, &QPushButton::clicked, this, [this] { verificarConclusao(); });
+    const auto seVisivel = [](QPushButton* b, std::function<void()> f) {
+        return [b, f] {
+            if (!b->isHidden()) f();
+        };
+    };
+    atalho(Qt::Key_Escape, [this] { reject(); });
+    atalho(Qt::Key_F1, seVisivel(btnDinheiro, [this] { pagarDinheiro(); }));
+    atalho(Qt::Key_F2, seVisivel(btnPix, [this] { pagar(kTefPix); }));
+    atalho(Qt::Key_F3, seVisivel(btnCartaoCredito, [this] { pagar(kTefCredito); }));
+    atalho(Qt::Key_F4, seVisivel(btnCartaoDebito, [this] { pagar(kTefDebito); }));
+    atalho(Qt::Key_F5, seVisivel(btnValeRefeicao, [this] { pagar(kTefValeRefeicao); }));
+    atalho(Qt::Key_F10, [this] { pagar(kTefOutros); });
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(lbTotal);
+    l->addWidget(painelPagamento);
+    l->addWidget(gridLancamentos, 1);
+    l->addWidget(lbMsg);
+    l->addWidget(mLog);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(btnConfirmarPendentes);
+    rodape->addWidget(btnTefOutros);
+    rodape->addStretch();
+    rodape->addWidget(bntFinalizarVenda);
+    l->addLayout(rodape);
+
+    mostrarBotoesPagamentos(this, 0);
+    adjustSize();
+
+    m_config = formTefConfig(this);
+    m_config->aoMostrarMensagem = [this](const QString& t) { lbMsg->setText(t); };
+    if (!m_config->tefAtivo) {
+        m_config->btTestarTEFClick();
+        m_config->AtivarPosPrinter();
+    }
+}
+
+TformTefPagamento::~TformTefPagamento()
+{
+    if (m_config) m_config->aoMostrarMensagem = nullptr;
+}
+
+void TformTefPagamento::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (m_preparada) return;
+    m_preparada = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!prepararExibicao()) reject();
+    });
+}
+
+bool TformTefPagamento::prepararExibicao()
+{
+    m_preparada = true;
+    lbTotal->setText(QStringLiteral("Total: ") + floatParaMoeda(pagamento.valorTotal));
+    carregarLancamentos();
+    pagamento.vendaFinalizada = false;
+    if (dinheiroZero(pagamento.restante())) {
+        mensagens().avisar(QStringLiteral("Não resta nenhum valor à receber nessa venda."));
+        return false;
+    }
+    if (pagamento.valorTotal > kValorMaximoTEF) {
+        mensagens().avisar(QStringLiteral("AVISO: Este valor \"") + floatParaMoeda(pagamento.valorTotal) +
+                           QStringLiteral("\" não é permitido para operações TEF."));
+        return false;
+    }
+    return true;
+}
+
+double TformTefPagamento::obterValor()
+{
+    TformTefValor d(this);
+    d.lbformapagamento->setText(modalidade <= kTefValeRefeicao ? tefMetodoTexto(modalidade) : QString());
+    d.restante = pagamento.restante();
+    d.edValor->setText(QString::number(d.restante, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    d.edValor->selectAll();
+    return d.exec() == QDialog::Accepted ? d.valorDigitado : 0;
+}
+
+void TformTefPagamento::confirmarPendentes()
+{
+    painelPagamento->hide();
+    mLog->appendPlainText(QStringLiteral("Imprimindo comprovantes pendentes (se houver)..."));
+    mLog->appendPlainText(QStringLiteral("Confirmando transações pendentes..."));
+    const int restantes = m_config->confirmarPendentes();
+    if (restantes == 0) mLog->appendPlainText(QStringLiteral("OK: Impresso e confirmado."));
+    else mLog->appendPlainText(QStringLiteral("ERRO ao imprimir/confirmar: %1 transação(ões) pendente(s).").arg(restantes));
+    painelPagamento->show();
+}
+
+void TformTefPagamento::pagar(int modo)
+{
+    confirmarPendentes();
+    modalidade = modo;
+    const double valor = obterValor();
+    if (!(valor > 0)) {
+        mLog->appendPlainText(QStringLiteral("Informe um valor válido."));
+        return verificarConclusao();
+    }
+    mLog->appendPlainText(QString::fromUtf8(textoEnvio(modo)).arg(valor, 0, 'f', 2));
+    lbMsg->setText(QStringLiteral("Aguardando o TEF..."));
+    setEnabled(false);
+    QString erro;
+    const ResultadoTEF r = m_config->servico().pagar(pagamento, modo, valor, &erro);
+    setEnabled(true);
+    mLog->appendPlainText(r == ResultadoTEF::Aprovado ? QStringLiteral("CRT retornou TRUE") : QStringLiteral("CRT retornou FALSE"));
+    if (!erro.isEmpty()) {
+        mLog->appendPlainText(QString::fromUtf8(textoErro(modo)) + erro);
+        lbMsg->setText(erro);
+        // The cashier must know: a refused card or a client that did not answer.
+        if (r == ResultadoTEF::Negado) mensagens().avisar(erro);
+        else mensagens().erro(erro);
+    }
+    verificarConclusao();
+}
+
+void TformTefPagamento::pagarDinheiro()
+{
+    confirmarPendentes();
+    if (OnDinheiro) {
+        OnDinheiro();
+    } else {
+        TformTefValor d(this);
+        d.lbformapagamento->setText(QStringLiteral("DINHEIRO"));
+        d.restante = pagamento.restante();
+        d.edValor->setText(QString::number(d.restante, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        if (d.exec() == QDialog::Accepted)
+            mensagens().informar(QStringLiteral("Chamar Função PagDinheiro: ") + floatParaMoeda(d.valorDigitado));
+    }
+    verificarConclusao();
+}
+
+void TformTefPagamento::carregarLancamentos()
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QStringLiteral("SELECT \"emissao\", \"operacao\", \"formadepagamento\", \"valor\", \"status\", \"descricao\" "
+                             "FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" > -2 "
+                             "ORDER BY \"status\" DESC, \"emissao\" DESC"));
+    q.addBindValue(pagamento.comercioId);
+    gridLancamentos->setRowCount(0);
+    if (q.exec()) {
+        while (q.next()) {
+            const int linha = gridLancamentos->rowCount();
+            gridLancamentos->insertRow(linha);
+            auto* emissao = new QTableWidgetItem(q.value(0).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            emissao->setData(Qt::UserRole, q.value(5).toString());
+            gridLancamentos->setItem(linha, 0, emissao);
+            gridLancamentos->setItem(linha, 1, new QTableWidgetItem(rotuloOperacaoLista(q.value(1).toInt())));
+            gridLancamentos->setItem(linha, 2, new QTableWidgetItem(q.value(2).toString()));
+            gridLancamentos->setItem(linha, 3, new QTableWidgetItem(floatParaMoeda(q.value(3).toDouble())));
+            gridLancamentos->setItem(linha, 4, new QTableWidgetItem(tefStatusTexto(q.value(4).toInt())));
+        }
+    }
+    if (const std::optional<double> pago = funcaoTEFCalcularLancamentos(pagamento.comercioId)) pagamento.valorPago = *pago;
+    gridLancamentos->setVisible(gridLancamentos->rowCount() > 0);
+    if (!(pagamento.valorTotal > pagamento.valorPago)) {
+        painelPagamento->hide();
+        bntFinalizarVenda->show();
+        lbMsg->setText(QStringLiteral("*** PAGAMENTOS CONCLUÍDOS ***"));
+    }
+}
+
+void TformTefPagamento::verificarConclusao()
+{
+    lbMsg->setText(QStringLiteral("Confirmando Pagamentos..."));
+    confirmarPendentes();
+    carregarLancamentos();
+    if (!pagamento.quitado()) {
+        if (lbMsg->text() == QLatin1String("Confirmando Pagamentos...")) lbMsg->setText(QStringLiteral("Escolha a forma de pagamento..."));
+        return;
+    }
+    pagamento.vendaFinalizada = true;
+    accept();
+}
+
+bool funcaoTEFChamarPagamento(QWidget* pai, const QString& comercioId, double valorTotal, const QString& metodo,
+                              std::function<void()> pagarDinheiro)
+{
+    // The entries of the payment are written on the working register.
+    if (!garantirCaixaPagamento(pai)) return false;
+    PagamentoTEF p;
+    p.comercioId = comercioId;
+    p.valorTotal = arredondarDinheiro(valorTotal);
+    p.valorPago = funcaoTEFCalcularLancamentos(comercioId).value_or(0);
+    if (dinheiroZero(p.restante())) {
+        mensagens().avisar(QStringLiteral("Não resta nenhum valor à receber nessa venda."));
+        return false;
+    }
+    TformTefPagamento tela(pai);
+    tela.pagamento = p;
+    if (metodo == QLatin1String("tef")) {
+        tela.OnDinheiro = std::move(pagarDinheiro);
+        tela.exec();
+        return tela.pagamento.vendaFinalizada;
+    }
+    if (!tela.prepararExibicao()) return false;
+    if (metodo == QLatin1String("pix")) tela.pagar(kTefPix);
+    else if (metodo == QLatin1String("cartaocredito")) tela.pagar(kTefCredito);
+    else if (metodo == QLatin1String("cartaodebito")) tela.pagar(kTefDebito);
+    else if (metodo == QLatin1String("valerefeicao")) tela.pagar(kTefValeRefeicao);
+    return tela.pagamento.vendaFinalizada;
+}
+
+void tefConcluirPendenciasAoIniciar()
+{
+    if (tefLerPendentes().isEmpty()) return;
+    TformTefConfig* config = formTefConfig();
+    const int restantes = config->confirmarPendentes();
+    if (restantes > 0)
+        mensagens().avisar(QStringLiteral("Há %1 pagamento(s) TEF aprovado(s) que não puderam ser confirmados. "
+                                          "Eles serão confirmados no próximo pagamento TEF.")
+                               .arg(restantes));
+}

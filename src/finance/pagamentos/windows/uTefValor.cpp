@@ -1,0 +1,78 @@
+#include "finance/pagamentos/windows/uTefValor.h"
+
+#include "core/mensagens.h"
+#include "core/text/funcaoMoeda.h"
+#include "finance/pagamentos/funcaoTEF.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TformTefValor::TformTefValor(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formTefValor"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: TEF Pagamento - Digite o Valor ::."));
+    lbformapagamento = new QLabel(this);
+    lbformapagamento->setObjectName(QStringLiteral("lbformapagamento"));
+    lbformapagamento->setAlignment(Qt::AlignCenter);
+    edValor = new QLineEdit(this);
+    edValor->setObjectName(QStringLiteral("edValor"));
+    edValor->setPlaceholderText(QStringLiteral("Valor "));
+    edValor->setAlignment(Qt::AlignCenter);
+    edValor->setMaxLength(11);
+    // Digits, one decimal comma, a sign only in front.
+    edValor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*(,[0-9]*)?")), edValor));
+    connect(edValor, &QLineEdit::returnPressed, this, [this] { confirmar(); });
+    btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F5]"), this);
+    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
+    btnConfirmar->setAutoDefault(false);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelar(); });
+    atalho(Qt::Key_Escape, [this] { cancelar(); });
+    atalho(Qt::Key_F4, [this] { confirmar(); });
+    atalho(Qt::Key_F5, [this] { confirmar(); });
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(lbformapagamento);
+    l->addWidget(edValor);
+    auto* b = new QHBoxLayout;
+    b->addWidget(btnCancelar);
+    b->addWidget(btnConfirmar);
+    l->addLayout(b);
+    edValor->setFocus();
+}
+
+void TformTefValor::confirmar()
+{
+    const QString texto = edValor->text().trimmed();
+    if (texto.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Digite um valor válido."));
+        edValor->setFocus();
+        return;
+    }
+    const std::optional<double> v = moedaDigitada(texto);
+    if (!v) {
+        mensagens().avisar(QStringLiteral("Digite um valor válido\r\r") + texto);
+        edValor->setFocus();
+        return;
+    }
+    valorDigitado = arredondarDinheiro(*v);
+    const double limite = arredondarDinheiro(restante + kToleranciaTEF);
+    if (valorDigitado > limite || dinheiroIgual(valorDigitado, limite)) {
+        mensagens().avisar(QStringLiteral("O valor restante é ") + floatParaMoeda(restante));
+        edValor->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TformTefValor::cancelar()
+{
+    valorDigitado = 0;
+    reject();
+}

@@ -1,0 +1,94 @@
+#include "sales/balcao/windows/uComercioRapidoQtd.h"
+
+#include "core/erros.h"
+#include "core/mensagens.h"
+#include "core/text/funcaoMoeda.h"
+#include "devices/leitorBalanca.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+// Readings under this are the empty pan's noise.
+constexpr double kPesoMinimo = 0.025;
+}
+
+TformComercioRapidoQtd::TformComercioRapidoQtd(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formComercioRapidoQtd"), pai)
+    , m_balanca(new LeitorBalanca(this))
+{
+    setWindowTitle(QStringLiteral(".:: Quorvel :: Editar Quantidade :: [F7 = REINICIAR PESO]  ::."));
+    auto* raiz = new QVBoxLayout(this);
+    lbQuantidade = new QLabel(QStringLiteral("Quantidade"), this);
+    raiz->addWidget(lbQuantidade);
+    qtd = new QLineEdit(QStringLiteral("1"), this);
+    qtd->setObjectName(QStringLiteral("qtd"));
+    qtd->setMaxLength(7);
+    // Digits, one comma, a sign only at the start.
+    qtd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), qtd));
+    raiz->addWidget(qtd);
+    auto* botoes = new QHBoxLayout;
+    auto* confirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    confirmar->setAutoDefault(false);
+    cancelar->setAutoDefault(false);
+    botoes->addWidget(confirmar);
+    botoes->addWidget(cancelar);
+    raiz->addLayout(botoes);
+    connect(confirmar, &QPushButton::clicked, this, &TformComercioRapidoQtd::btnConfirmarClick);
+    connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(qtd, &QLineEdit::returnPressed, this, &TformComercioRapidoQtd::btnConfirmarClick);
+    connect(m_balanca, &LeitorBalanca::leitura, this, &TformComercioRapidoQtd::receberLeitura);
+    atalho(Qt::Key_F2, [this] { qtd->setFocus(); });
+    atalho(Qt::Key_F3, [this] { qtd->setFocus(); });
+    atalho(Qt::Key_F4, [this] { btnConfirmarClick(); });
+    atalho(Qt::Key_F5, [this] { btnConfirmarClick(); });
+    atalho(Qt::Key_F7, [this] { lbQuantidade->setText(QStringLiteral("Quantidade")); });
+}
+
+void TformComercioRapidoQtd::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    qtd->setFocus();
+    qtd->selectAll();
+    m_balanca->ativar(lerConfiguracaoBalanca(QStringLiteral("PDVBalanca1"))); // no scale: typed only
+}
+
+void TformComercioRapidoQtd::done(int resultado)
+{
+    m_balanca->desativar();
+    TformDialogoBase::done(resultado);
+}
+
+void TformComercioRapidoQtd::receberLeitura(const LeituraBalanca& l)
+{
+    lbQuantidade->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    if (!m_balanca->configurada() || l.tipo != LeituraBalanca::Tipo::Peso || l.peso < kPesoMinimo) return;
+    qtd->setText(QString::number(arredondarQuantidade(l.peso), 'f', 3).replace(u'.', u','));
+    lbQuantidade->setText(QStringLiteral("Quantidade: [F7: atualiza peso]"));
+}
+
+void TformComercioRapidoQtd::btnConfirmarClick()
+{
+    if (qtd->text().trimmed().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe a quantidade!"));
+        qtd->setFocus();
+        return;
+    }
+    double valor = 0;
+    try {
+        valor = moedaParaFloat(qtd->text());
+    } catch (const ErroConversao&) {
+    }
+    if (valor <= 0) {
+        mensagens().avisar(QStringLiteral("Informe um valor maior que zero!"));
+        qtd->setFocus();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,264 @@
+#include "sales/balcao/windows/uComercioSemCadastro.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/erros.h"
+#include "core/mensagens.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "platform/areaTransferencia.h"
+#include "registers/windows/uItensFormulario.h"
+#include "registers/windows/uPessoasPesquisa.h"
+#include "sales/documento/funcaoComercioItens.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSqlError>
+#include <QVBoxLayout>
+
+namespace {
+// The person picker titled for the employees (the register's own title would replace it).
+class PesquisaFuncionarios : public TformPessoasPesquisa
+{
+public:
+    explicit PesquisaFuncionarios(QWidget* pai)
+        : TformPessoasPesquisa(pai)
+    {
+        tituloCadastro.clear();
+        setWindowTitle(QStringLiteral(".:: Funcionários - Pesquisa ::."));
+    }
+};
+
+QString textoQuantidade(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString textoMoeda(const QVariant& v)
+{
+    try {
+        return floatParaMoeda(v.toDouble());
+    } catch (const ErroConversao&) {
+        return {};
+    }
+}
+
+// The number in a box; empty is nullopt-like false.
+bool lerNumero(const QLineEdit* caixa, double* valor)
+{
+    if (caixa->text().trimmed().isEmpty()) return false;
+    try {
+        *valor = moedaParaFloat(caixa->text());
+        return true;
+    } catch (const ErroConversao&) {
+        return false;
+    }
+}
+}
+
+TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formComercioSemCadastro"), pai)
+    , m_linha(QStringLiteral("comerciositens"))
+{
+    setWindowTitle(QStringLiteral(".:: Adicionar Item Sem Cadastro ::."));
+    auto* raiz = new QVBoxLayout(this);
+    auto* campos = new QFormLayout;
+    const auto caixa = [&](const char* nome, const QString& rotulo, bool somenteLeitura = false) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setReadOnly(somenteLeitura);
+        campos->addRow(rotulo, e);
+        return e;
+    };
+    edDescricao = caixa("edDescricao", QStringLiteral("Descrição do Item [F1]"));
+    edDescricao->setMaxLength(1500);
+    edQuantidade = caixa("edQuantidade", QStringLiteral("Quantidade [F2]"));
+    edCompraUnitario = caixa("edCompraUnitario", QStringLiteral("Preço de Compra [F3]"));
+    edCompraTotal = caixa("edCompraTotal", QStringLiteral("Total Compra"), true);
+    edVendaUnitario = caixa("edVendaUnitario", QStringLiteral("Preço de Venda [F4]"));
+    edVendaTotal = caixa("edVendaTotal", QStringLiteral("Total Venda"), true);
+    edComissao = caixa("edComissao", QStringLiteral("Comissão [F10]"));
+    raiz->addLayout(campos);
+    lbPrecoId = new QLabel(this);
+    lbPrecoId->setToolTip(QStringLiteral("Clique para copiar; clique duplo abre o cadastro do item"));
+    lbDataInclusao = new QLabel(this);
+    lbFuncionario = new QLabel(this);
+    raiz->addWidget(lbPrecoId);
+    raiz->addWidget(lbDataInclusao);
+    raiz->addWidget(lbFuncionario);
+    auto* botoes = new QHBoxLayout;
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F5]"), this);
+    botoes->addStretch(1);
+    botoes->addWidget(btnCancelar);
+    botoes->addWidget(btnConfirmar);
+    raiz->addLayout(botoes);
+
+    connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int cursor = edDescricao->cursorPosition();
+        edDescricao->setText(t.toUpper());
+        edDescricao->setCursorPosition(cursor);
+    });
+    for (QLineEdit* e : {edQuantidade, edCompraUnitario, edVendaUnitario}) {
+        connect(e, &QLineEdit::textEdited, this, [this] { calcularTotais(); });
+        connect(e, &QLineEdit::editingFinished, this, [this] { calcularTotais(); });
+    }
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        m_linha.cancelar();
+        reject();
+    });
+    lbPrecoId->installEventFilter(this);
+    lbFuncionario->installEventFilter(this);
+    atalho(Qt::Key_Escape, [this] { reject(); });
+    atalho(Qt::Key_F1, [this] { edDescricao->setFocus(); });
+    atalho(Qt::Key_F2, [this] { edQuantidade->setFocus(); });
+    atalho(Qt::Key_F3, [this] { edCompraUnitario->setFocus(); });
+    atalho(Qt::Key_F4, [this] { edVendaUnitario->setFocus(); });
+    atalho(Qt::Key_F10, [this] { edComissao->setFocus(); });
+    atalho(Qt::Key_F5, [this] { btnConfirmarClick(); });
+}
+
+void TformComercioSemCadastro::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    QString erro;
+    m_linha = RegistroBuffer(QStringLiteral("comerciositens"));
+    if (!m_linha.abrirParaEdicao(formBanco().Banco(), id, novaLinhaSemCadastro(comercioid), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir o item."), erro));
+        return;
+    }
+    edDescricao->setText(m_linha.valor("descricao").toString());
+    edQuantidade->setText(textoQuantidade(m_linha.valor("quantidade")));
+    edCompraUnitario->setText(textoMoeda(m_linha.valor("compraunitario")));
+    edCompraTotal->setText(textoMoeda(m_linha.valor("compratotal")));
+    edVendaUnitario->setText(textoMoeda(m_linha.valor("vendaunitario")));
+    edVendaTotal->setText(textoMoeda(m_linha.valor("vendatotal")));
+    edComissao->setText(textoMoeda(m_linha.valor("comissao")));
+    lbPrecoId->setText(m_linha.valor("precoid").toString());
+    lbDataInclusao->setText(m_linha.valor("datainclusao").toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    exibirFuncionario();
+    if (m_linha.valor("descricao").toString().trimmed().isEmpty())
+        edDescricao->setFocus();
+    else
+        edVendaUnitario->setFocus();
+}
+
+void TformComercioSemCadastro::exibirFuncionario()
+{
+    lbFuncionario->setText(QStringLiteral("Funcionário: ") +
+                           obterNomeID("pessoas", "nome", m_linha.valor("funcionarioid").toString(), QString()));
+}
+
+void TformComercioSemCadastro::calcularTotais()
+{
+    if (m_linha.estado() == RegistroBuffer::Estado::Fechado) return;
+    double quantidade = 0, compra = 0, venda = 0;
+    const bool comQuantidade = lerNumero(edQuantidade, &quantidade);
+    if (!comQuantidade && !edQuantidade->text().trimmed().isEmpty()) return;
+    if (!lerNumero(edCompraUnitario, &compra) && !edCompraUnitario->text().trimmed().isEmpty()) return;
+    if (!lerNumero(edVendaUnitario, &venda) && !edVendaUnitario->text().trimmed().isEmpty()) return;
+    const TotaisLinha t = calcularTotaisLinha(quantidade, compra, venda);
+    edCompraTotal->setText(textoMoeda(t.compratotal));
+    edVendaTotal->setText(textoMoeda(t.vendatotal));
+}
+
+bool TformComercioSemCadastro::btnConfirmarClick()
+{
+    if (m_linha.estado() == RegistroBuffer::Estado::Fechado) return false;
+    calcularTotais();
+    const QString descricao = edDescricao->text().trimmed();
+    if (descricao.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Informe a descrição do item que você está adicionando!"));
+        edDescricao->setFocus();
+        return false;
+    }
+    double quantidade = 0, compra = 0, venda = 0, comissao = 0;
+    const bool comQuantidade = lerNumero(edQuantidade, &quantidade);
+    for (auto [caixa, valor] : {std::pair{edQuantidade, &quantidade}, std::pair{edCompraUnitario, &compra},
+                                std::pair{edVendaUnitario, &venda}, std::pair{edComissao, &comissao}}) {
+        if (!caixa->text().trimmed().isEmpty() && !lerNumero(caixa, valor)) {
+            mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
+            caixa->setFocus();
+            return false;
+        }
+    }
+    const TotaisLinha t = calcularTotaisLinha(quantidade, compra, venda);
+    m_linha.definir("descricao", descricao);
+    m_linha.definir("quantidade", comQuantidade ? QVariant(arredondarQuantidade(quantidade)) : QVariant());
+    m_linha.definir("compraunitario", arredondarDinheiro(compra));
+    m_linha.definir("vendaunitario", arredondarDinheiro(venda));
+    m_linha.definir("compratotal", t.compratotal);
+    m_linha.definir("vendatotal", t.vendatotal);
+    m_linha.definir("comissao", arredondarDinheiro(comissao));
+    // The line and, for a reopened document, its stock movements, together.
+    QSqlDatabase db = formBanco().Banco();
+    QString erro;
+    bool ok = db.transaction();
+    if (ok) {
+        ok = m_linha.gravar(db, &erro) && comercioAtualizarEstoqueLinhas(db, m_linha.valor("comercioid").toString(), &erro);
+        ok = ok && db.commit();
+        if (!ok) {
+            if (erro.isEmpty()) erro = db.lastError().text();
+            db.rollback();
+        }
+    } else {
+        erro = db.lastError().text();
+    }
+    if (!ok) {
+        // The row as stored again; the boxes keep what was typed, so confirming retries it.
+        const QString funcionario = m_linha.valor("funcionarioid").toString();
+        m_linha = RegistroBuffer(QStringLiteral("comerciositens"));
+        m_linha.abrirParaEdicao(db, id, novaLinhaSemCadastro(comercioid));
+        m_linha.definir("funcionarioid", funcionario);
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o item."), erro));
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TformComercioSemCadastro::lbFuncionarioClick()
+{
+    const QString usuario = lerSessao(&TSessaoGlobal::usuarioId);
+    if (usuario.isEmpty() || usuario != lerSessao(&TSessaoGlobal::firebaseLocalUID)) return;
+    PesquisaFuncionarios pessoas(this);
+    pessoas.modoPesquisa = 1;
+    pessoas.filtroPermissao = QStringLiteral("*");
+    pessoas.exec();
+    if (pessoas.itemSelecionado.isEmpty()) return;
+    m_linha.definir("funcionarioid", pessoas.itemSelecionado);
+    exibirFuncionario();
+}
+
+bool TformComercioSemCadastro::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonRelease) {
+        copiarTextoAreaTransferencia(lbPrecoId->text());
+        return true;
+    }
+    if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonDblClick) {
+        // The item record edits its prices: the right to edit items, not this line's.
+        if (!verificarPermissao(Permissao::EditarItens, true)) return true;
+        const QString item = obterNomeID("itensprecos", "itemid", lbPrecoId->text(), QString());
+        if (!item.isEmpty()) {
+            TformItensFormulario itens(this);
+            itens.id = item;
+            itens.exec();
+        }
+        return true;
+    }
+    if (alvo == lbFuncionario && e->type() == QEvent::MouseButtonRelease) {
+        lbFuncionarioClick();
+        return true;
+    }
+    return TformDialogoBase::eventFilter(alvo, e);
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <optional>
+#include "core/windows/base/uDialogoBase.h"
+#include "sales/balcao/funcaoVendaRapida.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class TGradeConsulta;
+
+// The quick counter sale by category (".:: Tela de Venda Rápida por Categoria ::."): products
+// picked with double clicks or read by barcode go into the cart (a work file of this
+// workstation); confirming writes the whole sale at once and starts the next one.
+class TformComerciosRapido : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformComerciosRapido(QWidget* pai = nullptr);
+
+    QString comercioid;
+    QDateTime abertura;
+    QString pessoaid;
+    double total = 0;
+
+    TGradeConsulta* gridCategorias;
+    TGradeConsulta* gridProdutos;
+    QTableWidget* gridPedido;
+    QLineEdit* edBarras;
+    QComboBox* cbFormaPagamento;
+    QLabel* lbValorRecebido;
+    QLineEdit* edValorRecebido;
+    QLabel* lbTroco;
+    QLineEdit* edTroco;
+    QLabel* lbTrocoValor;
+    QLineEdit* edPessoa;
+    QLabel* lbTotal;
+    QLineEdit* edTotal;
+    QLabel* lbMensagem;
+    QCheckBox* checkEditarQuantidade;
+    QCheckBox* checkAutoReceberValorTotal;
+    QCheckBox* checkImprimirCupom;
+    QPushButton* btnConfirmar;
+
+    void novaVenda();
+    void reiniciarVenda();
+    void adicionarProduto();
+    void edBarrasEnter();
+    void removerUmaUnidade();
+    void editarQuantidade();
+    void excluirItem();
+    void calcularTotal();
+    void confirmarVenda();
+    void escolherPessoa();
+    void trocarCaixa();
+    void trocarImovel();
+
+    CarrinhoVendaRapida& carrinho() { return m_carrinho; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int resultado) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void recarregarPedido();
+    void recarregarProdutos();
+    void formaPagamentoSaida();
+    // totalEtiqueta: the price a scale label printed, the line's total unless the quantity
+    // dialog changes the quantity.
+    bool adicionarPreco(const QString& precoId, double quantidade, std::optional<double> totalEtiqueta = std::nullopt);
+    bool exigirCaixa();
+    QString linhaAtual() const;
+
+    CarrinhoVendaRapida m_carrinho;
+    QTimer* m_timerMensagem;
+    bool m_fechar = false;
+};

@@ -1,0 +1,762 @@
+#include "sales/balcao/windows/uPDVTela.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/erros.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
+#include "core/menu/funcaoComandosMenu.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoUUID.h"
+#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uInicial.h"
+#include "finance/caixas/windows/uCaixasEscolha.h"
+#include "registers/funcaoItemCarregarFoto.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uPessoasPesquisa.h"
+#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoComercioItens.h"
+#include "sales/balcao/funcaoVendaEmAndamento.h"
+#include "sales/documento/windows/funcaoComercioEntradaItens.h"
+#include "sales/balcao/windows/uComercioSemCadastro.h"
+#include "sales/impressao/windows/uComerciosCupom.h"
+#include "sales/balcao/windows/uComerciosRapido.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
+
+QString textoMoeda(double v)
+{
+    try {
+        return floatParaMoeda(v);
+    } catch (const ErroConversao&) {
+        return QStringLiteral("-");
+    }
+}
+
+double valorDigitado(const QLineEdit* caixa)
+{
+    try {
+        return caixa->text().trimmed().isEmpty() ? 0 : moedaParaFloat(caixa->text());
+    } catch (const ErroConversao&) {
+        return 0;
+    }
+}
+
+struct EstadoPainel
+{
+    QString texto;
+    QColor letra, fundo;
+    bool financeiro; // the payment page's tab
+};
+
+EstadoPainel estadoPainel(const QString& caixaStatus, int status)
+{
+    if (caixaStatus == QLatin1String(kCaixaLivre)) return {QStringLiteral("CAIXA LIVRE"), Qt::white, QColor(0, 128, 0), false};
+    if (caixaStatus == QLatin1String(kCaixaFechando))
+        return {QStringLiteral("FECHAMENTO DE VENDA"), Qt::black, Qt::yellow, true};
+    if (status == kStatusComercioAberto) return {QStringLiteral("VENDA EM ANDAMENTO"), Qt::white, Qt::red, false};
+    if (status == kStatusComercioFinalizado)
+        return {QStringLiteral("VENDA FINALIZADA"), Qt::white, Qt::blue, true};
+    if (status < 0) return {QStringLiteral("VENDA CANCELADA"), Qt::black, Qt::gray, true};
+    return {};
+}
+}
+
+TformPDVTela::TformPDVTela(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formPDVTela"), pai, Opcoes{.guardarPosicao = false, .pintarCampos = true})
+{
+    setWindowTitle(QStringLiteral(".:: Venda PDV ::."));
+    auto* raiz = new QVBoxLayout(this);
+
+    lbId = new QLabel(this);
+    lbId->setObjectName(QStringLiteral("lbId"));
+    raiz->addWidget(lbId);
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(new QLabel(QStringLiteral("Operador:"), this));
+    lbFuncionario = new QLabel(this);
+    topo->addWidget(lbFuncionario);
+    topo->addWidget(new QLabel(QStringLiteral("Caixa: "), this));
+    lbCaixa = new QLabel(this);
+    topo->addWidget(lbCaixa);
+    panelStatus = new QWidget(this);
+    panelStatus->setObjectName(QStringLiteral("panelStatus"));
+    panelStatus->setAutoFillBackground(true);
+    auto* status = new QHBoxLayout(panelStatus);
+    lbStatus = new QLabel(QStringLiteral("CARREGANDO PDV"), panelStatus);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    QFont grande = lbStatus->font();
+    grande.setPointSize(grande.pointSize() * 2);
+    grande.setBold(true);
+    lbStatus->setFont(grande);
+    status->addWidget(lbStatus, 0, Qt::AlignCenter);
+    topo->addWidget(panelStatus, 1);
+    lbHorario = new QLabel(this);
+    lbHorario->setFont(grande);
+    topo->addWidget(lbHorario);
+    raiz->addLayout(topo);
+
+    panelPesquisa = new QWidget(this);
+    auto* pesquisa = new QHBoxLayout(panelPesquisa);
+    pesquisa->addWidget(new QLabel(QStringLiteral("Código do Produto"), panelPesquisa));
+    edPesquisa = new QLineEdit(panelPesquisa);
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    edPesquisa->setToolTip(QStringLiteral("Código..."));
+    edPesquisa->setFont(grande);
+    pesquisa->addWidget(edPesquisa, 1);
+    CheckformComerciosFormularioAutoClose = new QCheckBox(QStringLiteral("Incluir Automaticamente [F1]"), panelPesquisa);
+    CheckformComerciosFormularioAutoClose->setObjectName(QStringLiteral("CheckformComerciosFormularioAutoClose"));
+    pesquisa->addWidget(CheckformComerciosFormularioAutoClose);
+    pesquisa->addWidget(new QLabel(QStringLiteral("Descrição"), panelPesquisa));
+    lbDescricao = new QLabel(panelPesquisa);
+    lbDescricao->setObjectName(QStringLiteral("lbDescricao"));
+    lbDescricao->setFont(grande);
+    pesquisa->addWidget(lbDescricao, 2);
+    raiz->addWidget(panelPesquisa);
+
+    auto* meio = new QHBoxLayout;
+    panelLateral = new QWidget(this);
+    auto* lateral = new QVBoxLayout(panelLateral);
+    imgFoto = new QLabel(panelLateral);
+    imgFoto->setMinimumSize(160, 160);
+    imgFoto->setAlignment(Qt::AlignCenter);
+    lateral->addWidget(imgFoto);
+    lateral->addWidget(new QLabel(QStringLiteral("Quantidade"), panelLateral));
+    lbQuantidade = new QLabel(panelLateral);
+    lbQuantidade->setFont(grande);
+    lateral->addWidget(lbQuantidade);
+    lateral->addWidget(new QLabel(QStringLiteral("Valor"), panelLateral));
+    lbValor = new QLabel(panelLateral);
+    lbValor->setFont(grande);
+    lateral->addWidget(lbValor);
+    lateral->addWidget(new QLabel(QStringLiteral("Total:"), panelLateral));
+    lbTotalLinha = new QLabel(panelLateral);
+    lbTotalLinha->setFont(grande);
+    lateral->addWidget(lbTotalLinha);
+    lateral->addStretch(1);
+    btnFechamento = new QPushButton(QStringLiteral("Receber [F5]"), panelLateral);
+    btnFechamento->setObjectName(QStringLiteral("btnFechamento"));
+    btnFechamento->setAutoDefault(false);
+    lateral->addWidget(btnFechamento);
+    btnTempConfiguraBotoes = new QPushButton(QStringLiteral("btnTempConfiguraBotoes"), panelLateral);
+    btnTempConfiguraBotoes->setObjectName(QStringLiteral("btnTempConfiguraBotoes"));
+    btnTempConfiguraBotoes->setAutoDefault(false);
+    lateral->addWidget(btnTempConfiguraBotoes);
+    meio->addWidget(panelLateral);
+
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("paginas"));
+    TabItens = new QWidget(paginas);
+    TabFinanceiro = new QWidget(paginas);
+    paginas->addTab(TabItens, QStringLiteral("Itens"));
+    paginas->addTab(TabFinanceiro, QStringLiteral("Fechamento"));
+    meio->addWidget(paginas, 1);
+    raiz->addLayout(meio, 1);
+
+    montarPaginaItens();
+    montarPaginaFinanceiro();
+
+    manterEventosProprios(edPesquisa, EventoCampo::Enter); // Enter looks the code up
+    edPesquisa->installEventFilter(this);
+    edPessoa->installEventFilter(this);
+    for (QLineEdit* e : {edDesconto, edAcrescimo, edServico, edFrete})
+        connect(e, &QLineEdit::editingFinished, this, &TformPDVTela::gravarAjustes);
+    connect(btnFechamento, &QPushButton::clicked, this, &TformPDVTela::btnFechamentoClick);
+    connect(btnTempConfiguraBotoes, &QPushButton::clicked, this, &TformPDVTela::btnTempConfiguraBotoesClick);
+    connect(btnCupomNaoFiscal, &QPushButton::clicked, this, &TformPDVTela::btnCupomNaoFiscalClick);
+    connect(btnImprimirNFCe, &QPushButton::clicked, this, &TformPDVTela::btnImprimirNFCeClick);
+    connect(btnFecharJanela, &QPushButton::clicked, this, [this] { executar(AcaoPDV::Voltar); });
+
+    for (int tecla : {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
+                      Qt::Key_F8, Qt::Key_F11})
+        atalho(QKeySequence(tecla), [this, tecla] { tratarTecla(tecla); });
+
+    m_relogio = new QTimer(this);
+    m_relogio->setInterval(1000);
+    connect(m_relogio, &QTimer::timeout, this,
+            [this] { lbHorario->setText(QTime::currentTime().toString(QStringLiteral("hh:mm"))); });
+
+    aplicarBotoesPagamento();
+    try {
+        balancaEtiquetaCarregar();
+    } catch (...) {
+    }
+    paginas->setCurrentWidget(TabItens);
+    paginas->setTabVisible(1, false);
+    carregarCheckBox(formComercioCupomImpressaoAutomatica, false);
+}
+
+void TformPDVTela::montarPaginaItens()
+{
+    auto* l = new QVBoxLayout(TabItens);
+    GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
+    GridItens->definirColunas({{"quantidade", QStringLiteral("Qtd"), 70},
+                               {"descricao", QStringLiteral("Descrição"), 420},
+                               {"vendaunitario", QStringLiteral("Valor Unitário"), 120, FormatoCampo::Moeda},
+                               {"vendatotal", QStringLiteral("Valor Total"), 120, FormatoCampo::Moeda}});
+    l->addWidget(GridItens, 1);
+    lbSubtotalItens = new QLabel(TabItens);
+    lbSubtotalItens->setObjectName(QStringLiteral("lbSubtotalItens"));
+    lbSubtotalItens->setAlignment(Qt::AlignRight);
+    l->addWidget(lbSubtotalItens);
+
+    auto* menu = new QMenu(GridItens);
+    MenuRemoverItem = menu->addAction(QStringLiteral("Remover Item..."));
+    MenuEditarItem = menu->addAction(QStringLiteral("Editar Item..."));
+    connect(MenuRemoverItem, &QAction::triggered, this, &TformPDVTela::removerItem);
+    connect(MenuEditarItem, &QAction::triggered, this, &TformPDVTela::editarItem);
+    GridItens->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridItens, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& p) {
+        const QModelIndex i = GridItens->indexAt(p);
+        if (i.isValid()) GridItens->definirLinhaAtual(i.row());
+        menu->popup(GridItens->viewport()->mapToGlobal(p));
+    });
+    connect(GridItens, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) GridItens->definirLinhaAtual(i.row());
+        editarItem();
+    });
+    GridItens->installEventFilter(this);
+    // The side panel shows the line under the cursor, wherever the keys or the mouse move it.
+    connect(GridItens->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { mostrarLinhaAtual(); });
+}
+
+void TformPDVTela::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (!exigirPermissao(QStringLiteral("Iniciar Venda"), true, this)) return;
+    // A sale this counter left open when it died comes back first, to finish or cancel.
+    if (comercioid.isEmpty()) comercioid = oferecerVendaEmAndamento(QString::fromLatin1(kTelaPDV));
+    if (comercioid.isEmpty()) pdvCaixaLivre();
+    else pdvCarregarVenda();
+    if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
+        TformCaixasEscolha escolha(this);
+        escolha.modoTroca = 0;
+        escolha.caixaRetirada = 0;
+        escolha.exec();
+        if (!escolha.ItemSelecionado.isEmpty()) gravarSessao(&TSessaoGlobal::caixaId, escolha.ItemSelecionado);
+    }
+    lbFuncionario->setText(lerSessao(&TSessaoGlobal::usuarioNome));
+    lbCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), lerSessao(&TSessaoGlobal::caixaId),
+                                 QStringLiteral("- Sem Caixa")));
+    GridItens->carregarLayout();
+    ExibeFinanceiro->carregarLayout();
+    lbHorario->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    m_relogio->start();
+    edPesquisa->setFocus();
+}
+
+void TformPDVTela::done(int resultado)
+{
+    // Closed as it should: an open sale stays open, but nothing is left to offer after a crash.
+    esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV));
+    m_relogio->stop();
+    GridItens->salvarLayout();
+    ExibeFinanceiro->salvarLayout();
+    salvarCheckBox(formComercioCupomImpressaoAutomatica);
+    TformDialogoBase::done(resultado);
+}
+
+bool TformPDVTela::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (alvo == edPesquisa && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            edPesquisaEnter();
+            return true;
+        }
+        if (alvo == GridItens && tecla == Qt::Key_Delete) {
+            removerItem();
+            return true;
+        }
+    }
+    if (alvo == edPessoa && e->type() == QEvent::MouseButtonDblClick) {
+        edPessoaDblClick();
+        return true;
+    }
+    return TformDialogoBase::eventFilter(alvo, e);
+}
+
+void TformPDVTela::pdvCarregarCabecalho()
+{
+    m_totais = pdvCalcularTotais(comercioid, false);
+    lbId->setText(comercioid);
+}
+
+void TformPDVTela::pdvCarregarVenda()
+{
+    if (comercioid.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Erro: ID de venda não informado..."));
+        comercioid = novoId();
+    }
+    // The free register's own new id: no header, line or entry can refer to it yet.
+    const bool nova = !m_idLivre.isEmpty() && comercioid == m_idLivre;
+    m_idLivre.clear();
+    if (nova) m_totais = TotaisPDV{};
+    else pdvCarregarCabecalho();
+    if (!m_totais.existe && !pdvNovaVenda()) {
+        // Without its header the sale cannot take lines: the register stays free (and the next
+        // try reads the header first, in case the failure came after the write).
+        caixaStatus = QString::fromLatin1(kCaixaLivre);
+        aplicarEstado();
+        return;
+    }
+    caixaStatus = QString::fromLatin1(kCaixaOcupado);
+    if (m_totais.status == kStatusComercioAberto) guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
+    lbId->setText(comercioid);
+    if (nova) {
+        // Just written and still empty, as the free register shows it: nothing to read back.
+        mostrarTotais(pdvTotaisNovaVenda());
+        edPessoa->setText(kNaoInformado);
+        aplicarEstado();
+        return;
+    }
+    pdvCarregarItens();
+    pdvCarregarLancamentos();
+    calcularTotais(false);
+    if (m_totais.pessoaid.isEmpty()) edPessoa->setText(kNaoInformado);
+    else edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), m_totais.pessoaid, kNaoInformado));
+    aplicarEstado();
+}
+
+void TformPDVTela::pdvCarregarItens()
+{
+    // After every scan: a statement kept prepared, its rows read whole. The same row number
+    // stays current, as after any reload of a grid.
+    const QModelIndex atual = GridItens->currentIndex();
+    const int linha = atual.isValid() ? atual.row() : 0;
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+    QString erro;
+    const ConsultaSQL c = pdvConsultaItens(comercioid);
+    const bool ok = formBanco().linhasPreparadas(c.texto, c.valores, &campos, &linhas, &erro);
+    GridItens->modelo()->definirLinhas(ok ? campos : GridItens->modelo()->campos(), std::move(linhas));
+    if (!ok) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível carregar os itens da venda."), erro));
+    if (GridItens->temLinhas()) GridItens->definirLinhaAtual(std::clamp(linha, 0, GridItens->modelo()->linhas() - 1));
+    mostrarLinhaAtual();
+}
+
+void TformPDVTela::pdvCarregarLancamentos()
+{
+    if (comercioid.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Erro ao carregar lançamentos, #comercioid não informado..."));
+        return;
+    }
+    ExibeFinanceiro->recarregar(pdvConsultaLancamentos(comercioid));
+}
+
+bool TformPDVTela::pdvNovaVenda()
+{
+    QString erro;
+    if (::pdvNovaVenda(comercioid, &erro)) return true;
+    mensagens().erro(QStringLiteral("#158 - Erro ao criar venda: \r") + erro);
+    return false;
+}
+
+void TformPDVTela::pdvCaixaLivre()
+{
+    // A new id has nothing in the database yet: the empty sale is shown without asking the server.
+    comercioid = novoId();
+    m_idLivre = comercioid;
+    caixaStatus = QString::fromLatin1(kCaixaLivre);
+    edPessoa->setText(kNaoInformado);
+    lbId->setText(comercioid);
+    GridItens->modelo()->definirLinhas(GridItens->modelo()->campos(), {});
+    ExibeFinanceiro->modelo()->definirLinhas(ExibeFinanceiro->modelo()->campos(), {});
+    mostrarLinhaAtual();
+    mostrarTotais(TotaisPDV{});
+    aplicarEstado();
+}
+
+void TformPDVTela::aplicarEstado()
+{
+    const EstadoPainel p = estadoPainel(caixaStatus, m_totais.status);
+    if (p.texto.isEmpty()) return; // another status (an online order waiting) keeps the panel as it was
+    lbStatus->setText(p.texto);
+    QPalette cores = panelStatus->palette();
+    cores.setColor(QPalette::Window, p.fundo);
+    cores.setColor(QPalette::WindowText, p.letra);
+    panelStatus->setPalette(cores);
+    lbStatus->setPalette(cores);
+    const bool fechando = caixaStatus == QLatin1String(kCaixaFechando);
+    paginas->setTabVisible(1, p.financeiro);
+    paginas->setCurrentWidget(fechando ? TabFinanceiro : TabItens);
+    panelPesquisa->setVisible(!fechando);
+    panelLateral->setVisible(!fechando);
+    if (!fechando) edPesquisa->setFocus();
+}
+
+void TformPDVTela::calcularTotais(bool gravar)
+{
+    bool ok = true;
+    QString erro;
+    mostrarTotais(pdvCalcularTotais(comercioid, gravar, &ok, &erro), ok, erro);
+}
+
+void TformPDVTela::mostrarTotais(const TotaisPDV& t, bool ok, const QString& erro)
+{
+    const bool aberta = !t.existe || t.status == kStatusComercioAberto;
+    m_totais = t;
+    totallancado = t.totallancado;
+    edTotalFinanceiro->setText(ok ? textoMoeda(totallancado) : erro);
+    if (aberta) {
+        subtotal = t.subtotal;
+        total = t.total;
+        edTotalRestante->setText(textoMoeda(total - totallancado));
+    }
+    exibirTotais();
+}
+
+void TformPDVTela::exibirTotais()
+{
+    const TotaisPDV& t = m_totais;
+    edSubtotal->setText(textoMoeda(t.subtotal));
+    edDesconto->setText(textoMoeda(t.desconto));
+    edAcrescimo->setText(textoMoeda(t.acrescimo));
+    edServico->setText(textoMoeda(t.servico));
+    edFrete->setText(textoMoeda(t.frete));
+    edTotal->setText(textoMoeda(total));
+    lbSubtotalItens->setText(QStringLiteral("Sub-total: ") + textoMoeda(t.subtotal));
+}
+
+void TformPDVTela::totaisDaGrade()
+{
+    if (!m_totais.existe || m_totais.status != kStatusComercioAberto) return calcularTotais(false);
+    EntradaTotaisComercio e;
+    e.tipo = m_totais.tipo;
+    e.desconto = m_totais.desconto;
+    e.acrescimo = m_totais.acrescimo;
+    e.frete = m_totais.frete;
+    e.servico = m_totais.servico;
+    const ModeloConsulta* m = GridItens->modelo();
+    for (int i = 0; i < m->linhas(); ++i)
+        e.linhas.append({m->valor(i, "vendatotal").toDouble(), m->valor(i, "compratotal").toDouble()});
+    const TotaisComercio c = calcularTotaisComercio(e);
+    const double subtotalNovo = arredondarDinheiro(c.subtotal);
+    const double totalNovo = arredondarDinheiro(subtotalNovo + e.acrescimo + e.frete + e.servico - e.desconto);
+    // The stored sale follows every scan (one write, none when nothing changed): whoever reads
+    // it meanwhile (a report, another workstation, the next start after a crash) sees what
+    // the screen shows.
+    if (!dinheiroIgual(subtotalNovo, m_totais.subtotal) || !dinheiroIgual(totalNovo, m_totais.total)) {
+        bool gravou = true;
+        QString erro;
+        comercioGravarTotais(formBanco().Banco(), comercioid, e, &gravou, &erro);
+        if (!gravou) return mostrarTotais(m_totais, false, erro);
+    }
+    m_totais.linhas = m->linhas();
+    m_totais.subtotal = subtotalNovo;
+    m_totais.total = totalNovo;
+    subtotal = m_totais.subtotal;
+    total = m_totais.total;
+    edTotalRestante->setText(textoMoeda(total - totallancado));
+    exibirTotais();
+}
+
+void TformPDVTela::gravarAjustes()
+{
+    if (!vendaAberta() || !m_totais.existe) return;
+    const double d = valorDigitado(edDesconto), a = valorDigitado(edAcrescimo), s = valorDigitado(edServico),
+                 f = valorDigitado(edFrete);
+    if (dinheiroIgual(d, m_totais.desconto) && dinheiroIgual(a, m_totais.acrescimo) &&
+        dinheiroIgual(s, m_totais.servico) && dinheiroIgual(f, m_totais.frete))
+        return;
+    QString erro;
+    if (!pdvGravarAjustes(comercioid, d, a, s, f, &erro))
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar os valores da venda."), erro));
+    calcularTotais();
+}
+
+void TformPDVTela::mostrarLinhaAtual()
+{
+    if (!GridItens->temLinhas()) {
+        lbDescricao->clear();
+        lbQuantidade->clear();
+        lbValor->clear();
+        lbTotalLinha->clear();
+        imgFoto->clear();
+        return;
+    }
+    lbDescricao->setText(GridItens->valorAtual("descricao").toString());
+    lbQuantidade->setText(localeBR().toString(GridItens->valorAtual("quantidade").toDouble(), 'f', 3));
+    lbValor->setText(textoMoeda(GridItens->valorAtual("vendaunitario").toDouble()));
+    lbTotalLinha->setText(textoMoeda(GridItens->valorAtual("vendatotal").toDouble()));
+    const QString item = GridItens->valorAtual("itemid").toString();
+    const QPixmap foto(item.isEmpty() ? QString() : itemCaminhoFoto(item));
+    if (foto.isNull()) imgFoto->clear();
+    else imgFoto->setPixmap(foto.scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TformPDVTela::edPesquisaEnter()
+{
+    if (edPesquisa->text().isEmpty()) return;
+    if (caixaStatus == QLatin1String(kCaixaLivre)) {
+        pdvCarregarVenda();
+        if (caixaStatus != QLatin1String(kCaixaOcupado)) return;
+    }
+    if (!vendaAberta()) {
+        mensagens().avisar(QStringLiteral("Você só pode adicionar itens em uma negociação que esteja aberta!\r\r"
+                                          "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
+        return;
+    }
+    itemBuscarPorCodigo(this, Qt::Key_Return, comercioid, kTipoComercioVenda, edPesquisa,
+                        CheckformComerciosFormularioAutoClose->isChecked());
+    pdvCarregarItens();
+    if (GridItens->temLinhas()) {
+        GridItens->definirLinhaAtual(GridItens->modelo()->linhas() - 1);
+        mostrarLinhaAtual();
+    }
+    totaisDaGrade();
+}
+
+bool TformPDVTela::vendaAberta() const { return !m_totais.existe || m_totais.status == kStatusComercioAberto; }
+
+void TformPDVTela::edPessoaDblClick()
+{
+    if (!m_totais.existe || m_totais.status != kStatusComercioAberto) {
+        lbPessoa->setText(QStringLiteral("Venda não está aberta..."));
+        return;
+    }
+    TformPessoasPesquisa pessoas(this);
+    pessoas.modoPesquisa = 1;
+    pessoas.exec();
+    const QString escolhida = pessoas.itemSelecionado;
+    pdvGravarCliente(comercioid, escolhida); // a failure here only loses the customer's name on the sale
+    edPessoa->setText(escolhida.isEmpty()
+                          ? kNaoInformado
+                          : obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), escolhida, kNaoInformado));
+    m_totais.pessoaid = escolhida;
+}
+
+void TformPDVTela::editarItem()
+{
+    if (!GridItens->temLinhas()) return;
+    if (!verificarPermissao(QStringLiteral("Editar Detalhes dos Itens"), false)) return;
+    {
+        TformComercioSemCadastro d(this);
+        d.id = GridItens->chaveAtual();
+        d.comercioid = comercioid;
+        d.exec();
+    }
+    pdvCarregarItens();
+    calcularTotais();
+}
+
+void TformPDVTela::removerItem()
+{
+    if (!GridItens->temLinhas()) return;
+    const QString linhaId = GridItens->chaveAtual();
+    if (!confirmarComTitulo(QStringLiteral("Você tem certeza que deseja remover o item #") +
+                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?"),
+                               QStringLiteral("*** CONFIRMAR REMOÇÃO ***")))
+        return;
+    if (verificarPermissao(QStringLiteral("Remover Item Adicionado"), true)) {
+        QString erro;
+        const ResultadoLinha r = removerLinhaComercio(comercioid, linhaId, &erro);
+        if (r == ResultadoLinha::Falhou)
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível remover o item."), erro));
+        else if (r != ResultadoLinha::Gravada)
+            mensagens().avisar(erro);
+        pdvCarregarItens();
+    }
+    calcularTotais();
+    edPesquisa->setFocus();
+}
+
+void TformPDVTela::btnFechamentoClick()
+{
+    if (!GridItens->temLinhas()) {
+        mensagens().avisar(QStringLiteral("AVISO: Nenhum produto adicionado à venda..."));
+        return;
+    }
+    caixaStatus = QString::fromLatin1(kCaixaFechando);
+    calcularTotais();
+    aplicarEstado();
+}
+
+OpcoesFinalizar TformPDVTela::opcoesFinalizar()
+{
+    OpcoesFinalizar o;
+    o.escolherImovel = [this] {
+        TformImoveisPesquisa imoveis(this);
+        imoveis.modoPesquisa = 1;
+        imoveis.modoTroca = 1;
+        imoveis.exec();
+        if (imoveis.itemSelecionado.isEmpty()) return QString();
+        mensagens().informar(QStringLiteral("* Os Itens Já Adicionados Ficarão Relacionados ao Imóvel de Antes *"));
+        return imoveis.itemSelecionado;
+    };
+    return o;
+}
+
+void TformPDVTela::btnCupomNaoFiscalClick()
+{
+    calcularTotais();
+    const QString recusa = pdvRecusaFinalizar(m_totais);
+    if (!recusa.isEmpty()) {
+        mensagens().avisar(recusa);
+        return;
+    }
+    // The finish checks payment, lines and property before it writes anything, then writes
+    // the status and the stock movements together.
+    if (finalizarComercio(comercioid, opcoesFinalizar()) != ResultadoComercio::Concluido) {
+        calcularTotais();
+        return;
+    }
+    esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
+    imprimirCupom();
+    comercioid.clear();
+    pdvCaixaLivre();
+    edPesquisa->setFocus();
+}
+
+void TformPDVTela::imprimirCupom()
+{
+    TformComerciosCupom cupom(this);
+    cupom.comercioid = comercioid;
+    cupom.total = total;
+    cupom.totallancado = totallancado;
+    cupom.OrigemID = QStringLiteral("CupomNaoFiscal") + QString::number(m_totais.tipo);
+    cupom.tipodeimpressao = kImpressaoCupom;
+    if (formComercioCupomImpressaoAutomatica->isChecked()) {
+        cupom.aoMostrar();
+        if (cupom.btnImprimirClick()) return;
+        if (SessaoGlobal.modoProducao == 0) mensagens().erro(QStringLiteral("Erro 2446: ") + cupom.ultimoErro());
+    }
+    cupom.exec();
+}
+
+void TformPDVTela::btnImprimirNFCeClick()
+{
+    if (!pdvNFCeDisponivel()) return;
+    if (pdvFinalizarNFCe(this, comercioid, opcoesFinalizar())) {
+        esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
+        comercioid.clear();
+        pdvCaixaLivre();
+        edPesquisa->setFocus();
+        return;
+    }
+    calcularTotais();
+    aplicarEstado();
+}
+
+bool TformPDVTela::tratarTecla(int tecla)
+{
+    const QList<AcaoPDV> acoes = pdvAcoesTecla(tecla, caixaStatus, total, totallancado, GridItens->temLinhas());
+    for (AcaoPDV a : acoes) {
+        executar(a);
+        // "Receber" refused (no line): the payment page's part of the key does not run.
+        if (a == AcaoPDV::Receber && caixaStatus != QLatin1String(kCaixaFechando)) break;
+        if (a == AcaoPDV::CarregarVenda && caixaStatus != QLatin1String(kCaixaOcupado)) break;
+    }
+    return !acoes.isEmpty();
+}
+
+void TformPDVTela::executar(AcaoPDV acao)
+{
+    switch (acao) {
+    case AcaoPDV::FecharTela:
+        mensagens().informar(QStringLiteral("Ações para cancelamento de venda..."));
+        calcularTotais(); // the open sale keeps its amounts stored for whoever opens it next
+        reject();
+        return;
+    case AcaoPDV::Voltar:
+        pdvCarregarVenda();
+        return;
+    case AcaoPDV::AlternarAuto:
+        CheckformComerciosFormularioAutoClose->toggle();
+        return;
+    case AcaoPDV::CarregarVenda:
+        pdvCarregarVenda();
+        return;
+    case AcaoPDV::AdicionarItem:
+        comercioAdicionarItem(this, comercioid, kTipoComercioVenda, m_totais.status);
+        pdvCarregarItens();
+        calcularTotais();
+        return;
+    case AcaoPDV::FocarCodigo:
+        edPesquisa->setFocus();
+        return;
+    case AcaoPDV::Receber:
+        btnFechamentoClick();
+        return;
+    case AcaoPDV::Dinheiro: return btnDinheiroClick();
+    case AcaoPDV::Pix: return btnPixClick();
+    case AcaoPDV::Credito: return btnCartaoCreditoClick();
+    case AcaoPDV::Debito: return btnCartaoDebitoClick();
+    case AcaoPDV::POS: return btnPOSClick();
+    case AcaoPDV::TEF: return btnTEFClick();
+    case AcaoPDV::Parcelas: return btnParcelasClick();
+    case AcaoPDV::FinalizarNFCe: return btnImprimirNFCeClick();
+    case AcaoPDV::Finalizar: return btnCupomNaoFiscalClick();
+    }
+}
+
+namespace {
+QPointer<TformPDVTela>& instancia()
+{
+    static QPointer<TformPDVTela> janela;
+    return janela;
+}
+}
+
+TformPDVTela* janelaPDV(QWidget* pai)
+{
+    QPointer<TformPDVTela>& j = instancia();
+    if (!j) j = new TformPDVTela(pai);
+    return j;
+}
+
+void abrirTelaPDV()
+{
+    TformPDVTela* j = janelaPDV(QApplication::activeWindow());
+    j->comercioid.clear();
+    j->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (const QScreen* tela = j->screen() ? j->screen() : QGuiApplication::primaryScreen())
+        j->setGeometry(QRect(QPoint(0, 0), tela->size()));
+    j->exec();
+}
+
+void registrarJanelasPDV()
+{
+    // "Modo PDV..." only for the accounts the workstation lists; the screen is kept for the run.
+    ganchos().menu.registrarAcao(QStringLiteral("ModoPDV1Click"), [] {
+        ModoPDVClick([] {
+            // Once allowed, the hidden item shows in the menu.
+            if (TformInicial* inicial = TformInicial::instancia())
+                if (QAction* item = inicial->acaoMenu(QStringLiteral("ModoPDV1"))) item->setVisible(true);
+            abrirTelaPDV();
+        });
+    });
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRapido"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformComerciosRapido(pai);
+                                   });
+}

@@ -1,0 +1,171 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+#include "sales/balcao/funcaoPDV.h"
+
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QWidget;
+class TGradeConsulta;
+
+// The full-screen counter (".:: Venda PDV ::."), driven from the keyboard: codes scanned into
+// a free register open a sale, "Receber" turns to the payment page, and a paid sale finishes
+// with a receipt or an NFC-e, after which the register is free again. One instance lives for
+// the whole run; the opener clears comercioid before every showing (a preset one is loaded).
+//
+// Lines, payments and the finish go through the sale routines (funcaoComercioItens, the
+// payment dialog and terminal hooks, finalizarComercio), so the screen writes nothing of its
+// own but the header of a new sale.
+class TformPDVTela : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformPDVTela(QWidget* pai = nullptr);
+
+    QString comercioid;
+    double subtotal = 0;
+    double total = 0;
+    double totallancado = 0;
+    QString caixaStatus = QString::fromLatin1(kCaixaLivre);
+    QString formadepagamentoselecionada;
+
+    QLabel* lbId;
+    QLabel* lbFuncionario;
+    QLabel* lbCaixa;
+    QWidget* panelStatus;
+    QLabel* lbStatus;
+    QLabel* lbHorario;
+    QWidget* panelPesquisa;
+    QLineEdit* edPesquisa;
+    QCheckBox* CheckformComerciosFormularioAutoClose;
+    QLabel* lbDescricao;
+    QWidget* panelLateral;
+    QLabel* lbQuantidade;
+    QLabel* lbValor;
+    QLabel* lbTotalLinha;
+    QLabel* imgFoto;
+    QPushButton* btnFechamento;
+    QPushButton* btnTempConfiguraBotoes;
+    QTabWidget* paginas;
+    QWidget* TabItens;
+    QWidget* TabFinanceiro;
+    TGradeConsulta* GridItens;
+    QLabel* lbSubtotalItens;
+    QAction* MenuRemoverItem;
+    QAction* MenuEditarItem;
+
+    // The payment page.
+    QPushButton* btnDinheiro;
+    QPushButton* btnCartaoCredito;
+    QPushButton* btnCartaoDebito;
+    QPushButton* btnPrazo;
+    QPushButton* btnOutros;
+    QPushButton* btnPix;
+    QPushButton* btnParcelas;
+    QPushButton* btnTroco;
+    QPushButton* btnTEF;
+    QPushButton* btnValeRefeicao;
+    QPushButton* btnPOS;
+    QPushButton* btnSaldo;
+    TGradeConsulta* ExibeFinanceiro;
+    QAction* MenuConfirmarLancamento;
+    QAction* MenuExcluirLancamento;
+    QLineEdit* edSubtotal;
+    QLineEdit* edDesconto;
+    QLineEdit* edAcrescimo;
+    QLineEdit* edServico;
+    QLineEdit* edFrete;
+    QLineEdit* edTotal;
+    QLineEdit* edTotalFinanceiro;
+    QLineEdit* edTotalRestante;
+    QLabel* lbPessoa;
+    QLineEdit* edPessoa;
+    QPushButton* btnImprimirNFCe;
+    QPushButton* btnCupomNaoFiscal;
+    QPushButton* btnFecharJanela;
+    QCheckBox* formComercioCupomImpressaoAutomatica;
+
+    void pdvCarregarCabecalho();
+    void pdvCarregarVenda();
+    void pdvCarregarItens();
+    void pdvCarregarLancamentos();
+    bool pdvNovaVenda();
+    void pdvCaixaLivre();
+
+    // The key map; true when the key was bound.
+    bool tratarTecla(int tecla);
+    // The totals shown; with gravar the open sale's subtotal and total are stored as well.
+    void calcularTotais(bool gravar = true);
+    void edPesquisaEnter();
+    void edPessoaDblClick();
+    void editarItem();
+    void removerItem();
+    void btnFechamentoClick();
+    void btnCupomNaoFiscalClick();
+    void btnImprimirNFCeClick();
+    void btnTempConfiguraBotoesClick();
+
+    void btnDinheiroClick();
+    void btnPixClick();
+    void btnCartaoCreditoClick();
+    void btnCartaoDebitoClick();
+    void btnValeRefeicaoClick();
+    void btnPOSClick();
+    void btnTEFClick();
+    void btnPrazoClick();
+    void btnOutrosClick();
+    void btnParcelasClick();
+    void btnSaldoClick();
+    void MenuConfirmarLancamentoClick();
+    void MenuExcluirLancamentoClick();
+    void ExibeFinanceiroDblClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int resultado) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void montarPaginaItens();
+    void montarPaginaFinanceiro();
+    void aplicarEstado();
+    void aplicarBotoesPagamento();
+    void mostrarLinhaAtual();
+    // After a scan: the new line's money from the lines just reloaded and the amounts already
+    // read, without another trip to the database.
+    void totaisDaGrade();
+    void exibirTotais();
+    // The sale's money in the boxes (calcularTotais without the reading); ok false shows erro
+    // in place of the amount settled.
+    void mostrarTotais(const TotaisPDV& t, bool ok = true, const QString& erro = QString());
+    void gravarAjustes();
+    bool vendaAberta() const;
+    bool exigirVendaAberta();
+    void recarregarFinanceiro();
+    void adicionarPagamento();
+    void pagarNoTEF(const QString& metodo, bool comDinheiro);
+    void pagarNaMaquininha(int tag, const QString& metodo);
+    void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
+                        const QString& mercadoPago);
+    OpcoesFinalizar opcoesFinalizar();
+    void executar(AcaoPDV acao);
+    void imprimirCupom();
+
+    TotaisPDV m_totais;
+    QString m_idLivre; // the id the free register made, until its sale is opened
+    QTimer* m_relogio;
+};
+
+// The kept screen (made on first use) and the menu's opening: comercioid cleared, borderless,
+// the whole screen, modal.
+TformPDVTela* janelaPDV(QWidget* pai = nullptr);
+void abrirTelaPDV();
+// Registers "Modo PDV..." and the quick sale in the menu's tables.
+void registrarJanelasPDV();

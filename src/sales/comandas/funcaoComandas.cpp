@@ -1,0 +1,89 @@
+#include "sales/comandas/funcaoComandas.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMD5.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+ConsultaSQL consultaComandas(const QString& empresaId, const QString& texto)
+{
+    FiltroSQL f;
+    f.igual("status", kStatusComandaAtiva);
+    if (!empresaId.isEmpty()) f.igualOuVazio("empresaid", empresaId);
+    const QString t = texto.trimmed();
+    if (!t.isEmpty()) {
+        QList<FiltroSQL> alternativas;
+        alternativas << FiltroSQL().igual("barras", t) << FiltroSQL().contem({"nome"}, t);
+        bool inteiro = false;
+        const int numero = t.toInt(&inteiro);
+        if (inteiro) alternativas << FiltroSQL().igual("numero", numero);
+        f.algum(alternativas);
+    }
+    return f.montar(QStringLiteral("SELECT * FROM \"comandas\""), QStringLiteral(" ORDER BY \"numero\""));
+}
+
+QString idComandaGerada(int numero, const QString& empresaId)
+{
+    return gerarMD5(QString::number(numero) + empresaId, 1);
+}
+
+QString barrasComandaGerada(int numero, const QString& formato)
+{
+    if (formato.isEmpty()) return QString();
+    const int digitos = int(formato.count(QLatin1Char('0')));
+    return QStringLiteral("%1").arg(numero, digitos, 10, QLatin1Char('0'));
+}
+
+bool gerarComandas(const QSqlDatabase& banco, const GeracaoComandas& g, int* gravadas, QString* erro)
+{
+    if (gravadas) *gravadas = 0;
+    if (g.inicial < 0 || g.final > kMaiorNumeroComanda || g.final < g.inicial) {
+        if (erro) *erro = QStringLiteral("Numeração inválida: informe de 0 até 999, a final não menor que a inicial.");
+        return false;
+    }
+    QSqlDatabase db = banco;
+    if (!db.transaction()) {
+        if (erro) *erro = db.lastError().text();
+        return false;
+    }
+    QString motivo;
+    int n = 0;
+    bool ok = true;
+    QSqlQuery busca(db);
+    busca.prepare(QStringLiteral("SELECT \"id\" FROM \"comandas\" WHERE \"empresaid\" = ? AND (\"numero\" = ? OR \"id\" = ?)"));
+    for (int numero = g.inicial; ok && numero <= g.final; ++numero) {
+        const QString gerado = idComandaGerada(numero, g.empresaId);
+        busca.addBindValue(g.empresaId);
+        busca.addBindValue(numero);
+        busca.addBindValue(gerado);
+        if (!busca.exec()) {
+            motivo = busca.lastError().text();
+            ok = false;
+            break;
+        }
+        const QString existente = busca.next() ? busca.value(0).toString() : QString();
+        busca.finish();
+        QVariantMap campos{{"empresaid", g.empresaId},
+                           {"numero", numero},
+                           {"barras", barrasComandaGerada(numero, g.formatoBarras)},
+                           {"nome", QString("")}, // empty, not NULL: the card is unnamed
+                           {"status", kStatusComandaAtiva}};
+        if (existente.isEmpty()) {
+            campos.insert("id", gerado);
+            campos.insert("obs", QString(""));
+            ok = !inserirLinha(db, QStringLiteral("comandas"), campos, &motivo).isEmpty();
+        } else {
+            ok = atualizarLinha(db, QStringLiteral("comandas"), existente, campos, &motivo);
+        }
+        if (ok) ++n;
+    }
+    if (ok && db.commit()) {
+        if (gravadas) *gravadas = n;
+        return true;
+    }
+    if (ok) motivo = db.lastError().text();
+    db.rollback();
+    if (erro) *erro = motivo;
+    return false;
+}

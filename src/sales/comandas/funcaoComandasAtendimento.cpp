@@ -1,0 +1,170 @@
+#include "sales/comandas/funcaoComandasAtendimento.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "core/text/funcaoUUID.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "sales/comandas/funcaoComandas.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// Runs passos in a transaction of db; everything or nothing.
+bool emTransacao(const QSqlDatabase& banco, QString* erro, const std::function<bool(QSqlDatabase&, QString*)>& passos)
+{
+    return ::emTransacao(banco, passos, erro);
+}
+}
+
+ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem)
+{
+    // Refreshed every few seconds: only the columns a card and the filter use, and the names
+    // and card barcodes joined once instead of looked up row by row.
+    ConsultaSQL c;
+    c.texto = QStringLiteral(
+        "SELECT c.\"id\", c.\"id\" AS \"comercioid\", c.\"comanda\", c.\"identificacao\", c.\"abertura\", "
+        "c.\"abertura\" AS \"tempo\", c.\"fechamento\", c.\"total\", p.\"nome\" AS \"pessoanome\", "
+        "f.\"nome\" AS \"funcionarionome\", k.\"barras\" AS \"comandabarras\" "
+        "FROM \"comercios\" c "
+        "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" AND p.\"status\" = 1 "
+        "LEFT JOIN \"pessoas\" f ON f.\"id\" = c.\"funcionarioid\" AND f.\"status\" = 1 "
+        "LEFT JOIN (SELECT \"numero\", MAX(\"barras\") AS \"barras\" FROM \"comandas\" WHERE \"empresaid\" = ? "
+        "AND \"status\" = 1 GROUP BY \"numero\") k ON k.\"numero\" = c.\"comanda\" "
+        "WHERE c.\"status\" = ? AND c.\"tipo\" = ? AND c.\"empresaid\" = ?");
+    c.texto += ordem == OrdemComandas::Comanda ? QStringLiteral(" ORDER BY c.\"comanda\", c.\"abertura\" DESC")
+                                               : QStringLiteral(" ORDER BY c.\"abertura\" DESC, c.\"comanda\"");
+    c.valores = {empresaId, kStatusComercioAberto, kTipoComercioVenda, empresaId};
+    return c;
+}
+
+QString comercioAbertoNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
+                             "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\""));
+    q.addBindValue(kStatusComercioAberto);
+    q.addBindValue(empresaId);
+    q.addBindValue(kTipoComercioVenda);
+    q.addBindValue(comanda);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+int proximaComanda(const QSqlDatabase& db, const QString& empresaId)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT MAX(\"comanda\") FROM \"comercios\" WHERE \"status\" = ? AND \"tipo\" = ? "
+                             "AND \"empresaid\" = ?"));
+    q.addBindValue(kStatusComercioAberto);
+    q.addBindValue(kTipoComercioVenda);
+    q.addBindValue(empresaId);
+    if (!q.exec() || !q.next() || q.value(0).isNull()) return 1;
+    return q.value(0).toInt() + 1;
+}
+
+int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, const QString& funcionarioId,
+                         const QString& imovelId, QString* erro)
+{
+    int iniciadas = 0;
+    const bool ok = emTransacao(banco, erro, [&](QSqlDatabase& db, QString* motivo) {
+        QSqlQuery cartoes(db);
+        cartoes.prepare(QStringLiteral("SELECT DISTINCT \"numero\" FROM \"comandas\" WHERE \"status\" = ? AND \"empresaid\" = ? "
+                                       "AND \"numero\" IS NOT NULL ORDER BY \"numero\""));
+        cartoes.addBindValue(kStatusComandaAtiva);
+        cartoes.addBindValue(empresaId);
+        if (!cartoes.exec()) {
+            *motivo = cartoes.lastError().text();
+            return false;
+        }
+        QList<int> numeros;
+        while (cartoes.next()) numeros << cartoes.value(0).toInt();
+        QSqlQuery existe(db);
+        existe.prepare(QStringLiteral("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = ? AND \"status\" = ? "
+                                      "AND \"empresaid\" = ?"));
+        for (int numero : numeros) {
+            existe.addBindValue(numero);
+            existe.addBindValue(kStatusComercioAberto);
+            existe.addBindValue(empresaId);
+            if (!existe.exec() || !existe.next()) {
+                *motivo = existe.lastError().text();
+                return false;
+            }
+            const bool temVenda = existe.value(0).toInt() > 0;
+            existe.finish();
+            if (temVenda) continue;
+            const QVariantMap venda{{"id", novoId()},
+                                    {"empresaid", empresaId},
+                                    {"tipo", kTipoComercioVenda},
+                                    {"subtipo", 0},
+                                    {"comanda", numero},
+                                    {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
+                                    {"origem", QStringLiteral("DESKTOP")},
+                                    {"subtotal", 0},
+                                    {"desconto", 0},
+                                    {"acrescimo", 0},
+                                    {"servico", 0},
+                                    {"frete", 0},
+                                    {"total", 0},
+                                    {"status", kStatusComercioAberto},
+                                    {"entregatipo", 0},
+                                    {"contratoid", QString()},
+                                    {"projetoid", QString()},
+                                    {"funcionarioid", funcionarioId},
+                                    {"imovelid", imovelId}};
+            if (inserirLinha(db, QStringLiteral("comercios"), venda, motivo).isEmpty()) return false;
+            ++iniciadas;
+        }
+        return true;
+    });
+    return ok ? iniciadas : -1;
+}
+
+bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringList& ids, QString* erro)
+{
+    if (ids.isEmpty()) return true;
+    return emTransacao(banco, erro, [&](QSqlDatabase& db, QString* motivo) {
+        for (const QString& id : ids) {
+            if (!atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioCancelado}}, motivo))
+                return false;
+            if (!cancelarLancamentosDoComercio(db, id, motivo)) return false;
+            if (!processarEstoqueNaTransacao(db, id, kStatusMovimentoCancelado, motivo)) return false;
+        }
+        return true;
+    });
+}
+
+ResultadoSemRegistro encerrarVendaSemRegistro(const QSqlDatabase& db, const QString& comercioId, QString* motivo)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"status\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.addBindValue(comercioId);
+    if (!q.exec()) {
+        if (motivo) *motivo = q.lastError().text();
+        return ResultadoSemRegistro::Falhou;
+    }
+    if (!q.next()) return ResultadoSemRegistro::Descartada;
+    const int status = q.value(0).toInt();
+    const bool comNota = !q.value(1).toString().trimmed().isEmpty();
+    q.finish();
+    if (status == kStatusComercioCancelado) return ResultadoSemRegistro::Cancelada;
+    QSqlQuery pagos(db);
+    pagos.prepare(QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1"));
+    pagos.addBindValue(comercioId);
+    if (!pagos.exec() || !pagos.next()) {
+        if (motivo) *motivo = pagos.lastError().text();
+        return ResultadoSemRegistro::Falhou;
+    }
+    const bool pago = pagos.value(0).toInt() > 0;
+    if (status == kStatusComercioFinalizado || pago || comNota) {
+        if (motivo)
+            *motivo = comNota ? QStringLiteral("Esta venda tem nota fiscal emitida")
+                      : status == kStatusComercioFinalizado ? QStringLiteral("Esta venda foi finalizada")
+                                                            : QStringLiteral("Esta venda tem pagamentos lançados");
+        return ResultadoSemRegistro::Mantida;
+    }
+    return cancelarComerciosComLancamentos(db, {comercioId}, motivo) ? ResultadoSemRegistro::Cancelada
+                                                                     : ResultadoSemRegistro::Falhou;
+}

@@ -1,0 +1,276 @@
+#include "sales/documento/funcaoComercioDivisao.h"
+
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
+#include "platform/pastaPrograma.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+QAtomicInt g_conexoes;
+
+const char* const kTabelas[] = {
+    "CREATE TABLE IF NOT EXISTS \"itensdivisaodisponiveis\" (\"id\" TEXT PRIMARY KEY, \"preconome\" TEXT, "
+    "\"itemnome\" TEXT, \"compra\" REAL, \"venda\" REAL, \"comissao\" REAL, \"itemid\" TEXT, \"precoid\" TEXT, "
+    "\"incluido\" INTEGER)",
+    "CREATE TABLE IF NOT EXISTS \"itensdivisao\" (\"id\" TEXT PRIMARY KEY, \"ordem\" TEXT, \"quantidade\" REAL, "
+    "\"compra\" REAL, \"venda\" REAL, \"comissao\" REAL, \"compratotal\" REAL, \"vendatotal\" REAL, \"precoid\" TEXT, "
+    "\"descricao\" TEXT, \"agrupamento\" TEXT)",
+};
+
+void definirErro(QString* erro, const QString& texto)
+{
+    if (erro) *erro = texto;
+}
+
+bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    if (!q.prepare(sql)) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (q.exec()) return true;
+    definirErro(erro, q.lastError().text());
+    return false;
+}
+
+// Shares of a whole, each rounded with arredondar, the last taking what is left so that they
+// add up to the whole exactly.
+QList<double> repartir(double inteiro, const QList<double>& partes, double (*arredondar)(double))
+{
+    QList<double> r;
+    double soma = 0;
+    for (int i = 0; i < partes.size(); ++i) {
+        const double v = i + 1 < partes.size() ? arredondar(partes[i]) : arredondar(inteiro - soma);
+        soma += v;
+        r << v;
+    }
+    return r;
+}
+}
+
+DivisaoItens::DivisaoItens(const QString& arquivo)
+    : m_conexao(QStringLiteral("divisaoitens_%1").arg(g_conexoes.fetchAndAddRelaxed(1)))
+    , m_arquivo(arquivo)
+{
+}
+
+DivisaoItens::~DivisaoItens()
+{
+    if (QSqlDatabase::contains(m_conexao)) {
+        QSqlDatabase::database(m_conexao, false).close();
+        QSqlDatabase::removeDatabase(m_conexao);
+    }
+}
+
+QSqlDatabase DivisaoItens::banco() const { return QSqlDatabase::database(m_conexao, false); }
+
+bool DivisaoItens::abrir(QString* erro)
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_conexao) ? banco() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
+    if (!db.isOpen()) {
+        m_caminho = caminhoPrograma(m_arquivo); // the program's folder, whatever the current one
+        db.setDatabaseName(m_caminho);
+        if (!db.open()) {
+            definirErro(erro, db.lastError().text());
+            return false;
+        }
+    }
+    QSqlQuery q(db);
+    for (const char* sql : kTabelas)
+        if (!executar(q, QString::fromLatin1(sql), {}, erro)) return false;
+    return true;
+}
+
+int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCategorias, QString* erro)
+{
+    QSqlQuery p(formBanco().Banco());
+    p.setForwardOnly(true);
+    QString sql = QStringLiteral(
+        "SELECT p.\"nome\", i.\"nome\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"id\", p.\"id\" "
+        "FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+        "WHERE p.\"status\" = 1 AND i.\"status\" = 1 "
+        "AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL)");
+    QVariantList valores{lerSessao(&TSessaoGlobal::empresaId)};
+    if (!todasCategorias) {
+        sql += QStringLiteral(" AND i.\"categoriaid\" = ?");
+        valores << categoriaId;
+    }
+    if (!executar(p, sql, valores, erro)) return -1;
+    QSqlDatabase db = banco();
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return -1;
+    }
+    QSqlQuery q(db);
+    int n = 0;
+    bool ok = executar(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro) &&
+              executar(q, QStringLiteral("DELETE FROM \"itensdivisaodisponiveis\""), {}, erro) &&
+              q.prepare(QStringLiteral("INSERT INTO \"itensdivisaodisponiveis\" (\"id\", \"preconome\", \"itemnome\", "
+                                       "\"compra\", \"venda\", \"comissao\", \"itemid\", \"precoid\", \"incluido\") "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+    while (ok && p.next()) {
+        q.addBindValue(novoId());
+        for (int c = 0; c < 7; ++c)
+            q.addBindValue(c >= 2 && c <= 4 ? QVariant(p.value(c).toDouble()) : QVariant(p.value(c).toString()));
+        ok = q.exec();
+        if (!ok) definirErro(erro, q.lastError().text());
+        ++n;
+    }
+    if (ok && db.commit()) return n;
+    if (ok) definirErro(erro, db.lastError().text());
+    db.rollback();
+    return -1;
+}
+
+QList<CandidatoDivisao> DivisaoItens::candidatosVisiveis(const QString& preconome, bool variacoesDiferentes) const
+{
+    QList<CandidatoDivisao> r;
+    QSqlQuery q(banco());
+    QString sql = QStringLiteral("SELECT \"id\", \"preconome\", \"itemnome\", \"compra\", \"venda\", \"comissao\", "
+                                 "\"itemid\", \"precoid\" FROM \"itensdivisaodisponiveis\" WHERE \"incluido\" = 0");
+    QVariantList valores;
+    if (!variacoesDiferentes) {
+        sql += QStringLiteral(" AND \"preconome\" = ?");
+        valores << preconome;
+    }
+    if (!executar(q, sql + QStringLiteral(" ORDER BY \"itemnome\", \"id\""), valores, nullptr)) return r;
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
+                  q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toString(), q.value(7).toString()});
+    return r;
+}
+
+QList<FracaoDivisao> DivisaoItens::fracoes() const
+{
+    QList<FracaoDivisao> r;
+    QSqlQuery q(banco());
+    if (!executar(q,
+                  QStringLiteral("SELECT \"id\", \"ordem\", \"quantidade\", \"compra\", \"venda\", \"comissao\", "
+                                 "\"compratotal\", \"vendatotal\", \"precoid\", \"descricao\" FROM \"itensdivisao\" "
+                                 "ORDER BY \"descricao\", \"id\""),
+                  {}, nullptr))
+        return r;
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                  q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toDouble(),
+                  q.value(8).toString(), q.value(9).toString()});
+    return r;
+}
+
+int DivisaoItens::quantidadeFracoes() const
+{
+    QSqlQuery q(banco());
+    return executar(q, QStringLiteral("SELECT COUNT(*) FROM \"itensdivisao\""), {}, nullptr) && q.next() ? q.value(0).toInt()
+                                                                                                   : 0;
+}
+
+DivisaoItens::Inclusao DivisaoItens::incluir(const QString& candidatoId, bool maiorValor, int maximo, QString* erro)
+{
+    if (quantidadeFracoes() >= maximo) return Inclusao::Maximo;
+    QSqlDatabase db = banco();
+    QSqlQuery q(db);
+    if (!executar(q,
+                  QStringLiteral("SELECT \"compra\", \"venda\", \"comissao\", \"precoid\", \"itemnome\" FROM "
+                                 "\"itensdivisaodisponiveis\" WHERE \"id\" = ? AND \"incluido\" = 0"),
+                  {candidatoId}, erro))
+        return Inclusao::Falhou;
+    if (!q.next()) return Inclusao::NaoEncontrada;
+    const QVariantList valores{candidatoId, q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+                               q.value(3).toString(), q.value(4).toString()};
+    q.finish();
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return Inclusao::Falhou;
+    }
+    const bool ok =
+        executar(q,
+                 QStringLiteral("INSERT INTO \"itensdivisao\" (\"id\", \"compra\", \"venda\", \"comissao\", \"precoid\", "
+                                "\"descricao\") VALUES (?, ?, ?, ?, ?, ?)"),
+                 valores, erro) &&
+        executar(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 1 WHERE \"id\" = ?"), {candidatoId},
+                 erro) &&
+        (maiorValor ? aplicarMaiorValor(erro) : recalcular(erro));
+    if (ok && db.commit()) return Inclusao::Incluida;
+    if (ok) definirErro(erro, db.lastError().text());
+    db.rollback();
+    return Inclusao::Falhou;
+}
+
+bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
+{
+    QSqlDatabase db = banco();
+    QSqlQuery q(db);
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return false;
+    }
+    const bool ok =
+        executar(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 0 WHERE \"id\" = ?"), {fracaoId},
+                 erro) &&
+        executar(q, QStringLiteral("DELETE FROM \"itensdivisao\" WHERE \"id\" = ?"), {fracaoId}, erro) && recalcular(erro);
+    if (ok && db.commit()) return true;
+    if (ok) definirErro(erro, db.lastError().text());
+    db.rollback();
+    return false;
+}
+
+bool DivisaoItens::limparFracoes(QString* erro)
+{
+    QSqlQuery q(banco());
+    return executar(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
+}
+
+bool DivisaoItens::recalcular(QString* erro)
+{
+    const QList<FracaoDivisao> lista = fracoes();
+    const int n = lista.size();
+    if (n == 0) return true;
+    QList<double> partes;
+    for (int i = 0; i < n; ++i) partes << 1.0 / n;
+    const QList<double> quantidades = repartir(1.0, partes, arredondarQuantidade);
+    double somaCompra = 0, somaVenda = 0;
+    QList<double> compras, vendas;
+    for (int i = 0; i < n; ++i) {
+        somaCompra += lista[i].compra;
+        somaVenda += lista[i].venda;
+        compras << lista[i].compra * quantidades[i];
+        vendas << lista[i].venda * quantidades[i];
+    }
+    // The whole line is one unit at the mean of the prices, to the cent.
+    const QList<double> comprasTotais = repartir(arredondarDinheiro(somaCompra / n), compras, arredondarDinheiro);
+    const QList<double> vendasTotais = repartir(arredondarDinheiro(somaVenda / n), vendas, arredondarDinheiro);
+    QSqlQuery q(banco());
+    if (!q.prepare(QStringLiteral("UPDATE \"itensdivisao\" SET \"ordem\" = ?, \"quantidade\" = ?, \"compratotal\" = ?, "
+                                  "\"vendatotal\" = ? WHERE \"id\" = ?"))) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    const QString ordem = QStringLiteral("1/") + QString::number(n);
+    for (int i = 0; i < n; ++i) {
+        for (const QVariant& v :
+             QVariantList{ordem, quantidades[i], comprasTotais[i], vendasTotais[i], lista[i].id})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            definirErro(erro, q.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DivisaoItens::aplicarMaiorValor(QString* erro)
+{
+    QSqlQuery q(banco());
+    return executar(q,
+                    QStringLiteral("UPDATE \"itensdivisao\" SET \"venda\" = (SELECT MAX(\"venda\") FROM \"itensdivisao\")"),
+                    {}, erro) &&
+           recalcular(erro);
+}

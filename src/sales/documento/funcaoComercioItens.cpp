@@ -1,0 +1,402 @@
+#include "sales/documento/funcaoComercioItens.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
+#include "core/data/uBanco.h"
+#include "core/funcaoLog.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "schema/tiposColunasSchema.h"
+
+#include <QDateTime>
+#include <functional>
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kLinhas = QStringLiteral("comerciositens");
+const QString kEntregaUsado = QStringLiteral("USADO");
+const QString kEntregaEntregue = QStringLiteral("ENTREGUE");
+const QString kEntregaSolicitado = QStringLiteral("SOLICITADO");
+const QString kOrigem = QStringLiteral("DESKTOP");
+constexpr int kTamanhoDescricao = 1500;
+
+void definirErro(QString* erro, const QString& texto)
+{
+    if (erro) *erro = texto;
+}
+
+bool executar(QSqlQuery& q, const QVariantList& valores, QString* erro)
+{
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (q.exec()) return true;
+    definirErro(erro, q.lastError().text());
+    return false;
+}
+
+// The ids a query answers in its first column (read whole before anything is written).
+bool lerIds(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, QStringList* ids, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    if (!executar(q, valores, erro)) return false;
+    while (q.next()) *ids << q.value(0).toString();
+    return true;
+}
+
+// Runs passos in one transaction on the thread's main connection.
+bool emTransacao(const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+{
+    QString motivo;
+    if (::emTransacao(formBanco().Banco(), passos, &motivo)) return true;
+    if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível gravar os itens da negociação.");
+    definirErro(erro, motivo);
+    return false;
+}
+
+struct Ingrediente
+{
+    QString insumoId;
+    double quantidade = 0;
+};
+
+// The active ingredients of a price, with active ingredient prices.
+bool lerIngredientes(const QSqlDatabase& db, const QString& precoId, QList<Ingrediente>* lista, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\" FROM \"itensinsumos\" ii "
+                             "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+                             "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
+    if (!executar(q, {precoId}, erro)) return false;
+    while (q.next()) lista->append({q.value(0).toString(), q.value(1).toDouble()});
+    return true;
+}
+}
+
+QString mensagemComercioFechado()
+{
+    return QStringLiteral("Você só pode alterar os itens de uma negociação que esteja aberta!\r\r"
+                          "Você pode ir no Menu -> Opções -> Reabrir Negociação...");
+}
+
+int statusComercio(const QSqlDatabase& db, const QString& comercioId)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.addBindValue(comercioId);
+    if (!q.exec() || !q.next()) return -2;
+    return q.value(0).toInt();
+}
+
+bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
+                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", i.\"controlarestoque\" "
+        "FROM \"itensinsumos\" ii JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+        "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+        "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
+    if (!executar(q, {precoId}, erro)) return false;
+    QList<QVariantMap> linhas;
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    const QVariant agora = valorDataHora(db, QDateTime::currentDateTime());
+    while (q.next()) {
+        // Each ingredient on its own: only what the register keeps in stock is consumed.
+        if (q.value(5).toInt() != 1) continue;
+        if (somente && !somente->contains(q.value(0).toString())) continue;
+        const double qtd = arredondarQuantidade(q.value(1).toDouble() * quantidade);
+        const double compra = q.value(2).toDouble();
+        const double venda = q.value(3).toDouble();
+        linhas.append({{"id", novoId()},
+                       {"empresaid", empresa},
+                       {"comercioid", comercioId},
+                       {"tipo", kTipoLinhaInsumo},
+                       {"descricao", q.value(4).toString()},
+                       {"precoid", q.value(0).toString()},
+                       {"quantidade", qtd},
+                       {"compraunitario", compra},
+                       {"vendaunitario", venda},
+                       {"compratotal", arredondarDinheiro(qtd * compra)},
+                       {"vendatotal", arredondarDinheiro(qtd * venda)},
+                       {"comissao", 0.0},
+                       {"status", kStatusLinhaAtiva},
+                       {"impresso", 0},
+                       {"funcionarioid", funcionarioId},
+                       {"agrupamento", precoId},
+                       {"linhaorigemid", linhaOrigemId},
+                       {"entrega", kEntregaUsado},
+                       {"origem", kOrigem},
+                       {"datainclusao", agora}});
+    }
+    q.finish();
+    QStringList diagnostico;
+    if (linhas.isEmpty()) diagnostico << QStringLiteral("Nenhum insumo encontrado para o preco #") + precoId;
+    for (const QVariantMap& l : linhas) {
+        if (inserirLinha(db, kLinhas, l, erro).isEmpty()) return false;
+        diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
+    }
+    if (SessaoGlobal.modoProducao.load() == 0)
+        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + q.lastQuery() + QStringLiteral("\r\n") +
+                      diagnostico.join(QStringLiteral("\r\n")),
+                  QStringLiteral("loginsumo"), QStringLiteral("\\"));
+    return true;
+}
+
+bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const QString& linhaId, QString* erro)
+{
+    QStringList ids;
+    if (!lerIds(db,
+                QStringLiteral("SELECT \"id\" FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"linhaorigemid\" = ? "
+                               "AND \"tipo\" = ? AND \"status\" = 1"),
+                {comercioId, linhaId, kTipoLinhaInsumo}, &ids, erro))
+        return false;
+    if (ids.isEmpty()) {
+        // Written before lines carried their link: one line per ingredient, matched by its
+        // price and the quantity this line consumed, among the unlinked ones.
+        QStringList ligadas;
+        if (!lerIds(db,
+                    QStringLiteral("SELECT FIRST 1 \"id\" FROM \"comerciositens\" WHERE \"comercioid\" = ? "
+                                   "AND \"linhaorigemid\" = ?"),
+                    {comercioId, linhaId}, &ligadas, erro))
+            return false;
+        QSqlQuery l(db);
+        l.prepare(QStringLiteral("SELECT \"precoid\", \"quantidade\" FROM \"comerciositens\" WHERE \"id\" = ?"));
+        if (!executar(l, {linhaId}, erro)) return false;
+        if (ligadas.isEmpty() && l.next()) {
+            const QString precoId = l.value(0).toString();
+            const double quantidade = l.value(1).toDouble();
+            l.finish();
+            QList<Ingrediente> ingredientes;
+            if (!lerIngredientes(db, precoId, &ingredientes, erro)) return false;
+            for (const Ingrediente& i : ingredientes) {
+                QStringList achada;
+                if (!lerIds(db,
+                            QStringLiteral("SELECT FIRST 1 \"id\" FROM \"comerciositens\" WHERE \"comercioid\" = ? "
+                                           "AND \"status\" = 1 AND \"tipo\" = ? AND \"precoid\" = ? AND \"quantidade\" = ? "
+                                           "AND (\"linhaorigemid\" IS NULL OR \"linhaorigemid\" = '') ORDER BY \"id\""),
+                            {comercioId, kTipoLinhaInsumo, i.insumoId, arredondarQuantidade(i.quantidade * quantidade)},
+                            &achada, erro))
+                    return false;
+                ids << achada;
+            }
+        }
+    }
+    for (const QString& id : ids)
+        if (!atualizarLinha(db, kLinhas, id, {{"status", kStatusLinhaRemovida}}, erro)) return false;
+    return true;
+}
+
+namespace {
+// The lines of a document whose stock has already moved (a reopened document), the document
+// named after this text: its movements then follow every change of its lines.
+const QString kLinhasComEstoque = QStringLiteral(
+    "FROM \"comerciositens\" l JOIN \"estoques\" e ON e.\"id\" = l.\"id\" WHERE l.\"comercioid\" = ");
+}
+
+bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, QString* erro)
+{
+    QStringList movidas;
+    if (!lerIds(db, "SELECT FIRST 1 l.\"id\" " + kLinhasComEstoque + "?", {comercioId}, &movidas, erro))
+        return false;
+    if (movidas.isEmpty() || statusComercio(db, comercioId) != kStatusComercioAberto) return true;
+    return processarEstoqueNaTransacao(db, comercioId, kStatusMovimentoAtivo, erro);
+}
+
+namespace {
+struct PrecoLinha
+{
+    QString id, nome, barras;
+    double compra = 0, venda = 0;
+};
+
+// The line's columns from the document, the item and its prices, read in the caller's
+// transaction in one statement (the counter writes a line per scan). Answers Gravada when the
+// line can be written; *estoqueMovido tells whether the document's lines already moved stock
+// (a reopened document), whose movements then follow the new line.
+ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos, bool* estoqueMovido,
+                           QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+              "CASE WHEN EXISTS (SELECT 1 " + kLinhasComEstoque + "c.\"id\") THEN 1 ELSE 0 END, "
+              "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\" "
+              "FROM \"comercios\" c CROSS JOIN \"itens\" i "
+              "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
+              "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\"");
+    if (!executar(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
+    if (!q.next()) {
+        definirErro(erro, QStringLiteral("Negociação ou item não localizado."));
+        return ResultadoLinha::NaoEncontrado;
+    }
+    const int tipo = q.value(0).toInt();
+    if (q.value(1).toInt() != kStatusComercioAberto) {
+        definirErro(erro, mensagemComercioFechado());
+        return ResultadoLinha::ComercioFechado;
+    }
+    const QString nomeItem = q.value(2).toString();
+    const double comissaoItem = q.value(3).toDouble();
+    const bool controlarEntrega = q.value(4).toInt() == 1;
+    *estoqueMovido = q.value(5).toInt() == 1;
+    QList<PrecoLinha> precos;
+    do {
+        if (q.value(6).isNull()) continue; // the item has no active price
+        precos.append({q.value(6).toString(), q.value(7).toString(), q.value(8).toString(), q.value(9).toDouble(),
+                       q.value(10).toDouble()});
+    } while (q.next());
+    q.finish();
+    const PrecoLinha* escolhido = nullptr;
+    for (const PrecoLinha& pr : precos)
+        if (!linha.precoId.isEmpty() ? pr.id == linha.precoId
+                                     : !linha.barras.isEmpty() && pr.barras.startsWith(linha.barras, Qt::CaseInsensitive)) {
+            escolhido = &pr;
+            break;
+        }
+    if (!escolhido && linha.precoId.isEmpty() && !precos.isEmpty()) escolhido = &precos.first();
+    if (!escolhido) {
+        definirErro(erro, QStringLiteral("AVISO: Produto sem preço cadastrado!"));
+        return ResultadoLinha::NaoEncontrado;
+    }
+
+    const double qtd = arredondarQuantidade(linha.quantidade);
+    const TotaisLinha totais = calcularTotaisLinha(qtd, escolhido->compra, escolhido->venda, linha.totalEtiqueta);
+    *campos = {{"id", linha.id},
+               {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+               {"comercioid", linha.comercioId},
+               {"tipo", kTipoLinhaProduto},
+               {"descricao", precos.size() < 2 ? nomeItem : nomeItem + QLatin1Char(' ') + escolhido->nome},
+               {"precoid", escolhido->id},
+               {"quantidade", qtd},
+               {"compraunitario", escolhido->compra},
+               {"vendaunitario", escolhido->venda},
+               {"compratotal", totais.compratotal},
+               {"vendatotal", totais.vendatotal},
+               {"entrega", controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
+               {"status", kStatusLinhaAtiva},
+               {"impresso", 0},
+               {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+               {"agrupamento", QString()},
+               {"origem", kOrigem},
+               {"datainclusao", valorDataHora(db, QDateTime::currentDateTime())}};
+    if (tipo == kTipoComercioVenda && comissaoItem > 0)
+        campos->insert("comissao", arredondarDinheiro(escolhido->venda * comissaoItem / 100 * qtd));
+    return ResultadoLinha::Gravada;
+}
+}
+
+QString recusaQuantidadeLinha(double quantidade)
+{
+    // Written so that a value that is not a number fails both tests.
+    if (!(arredondarQuantidade(quantidade) > 0)) return QStringLiteral("Informe uma quantidade maior que zero.");
+    if (!(quantidade <= kQuantidadeMaximaLinha))
+        return QStringLiteral("Verifique se digitou a quantidade corretamente, a quantidade máxima é 999999 itens.");
+    return {};
+}
+
+ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+{
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
+    if (const QString p = problemaValorColuna(kLinhas, QStringLiteral("quantidade"), linha.quantidade,
+                                              QStringLiteral("Quantidade"), tipoColunaSchema);
+        !p.isEmpty()) {
+        definirErro(erro, p);
+        return ResultadoLinha::Falhou;
+    }
+    // Reads and writes in one transaction: one commit per line at the counter.
+    ResultadoLinha r = ResultadoLinha::Falhou;
+    QString motivoRecusa;
+    const bool gravou = emTransacao(
+        [&](QSqlDatabase& t, QString* motivo) {
+            QVariantMap campos;
+            bool estoqueMovido = false;
+            r = montarLinha(t, linha, &campos, &estoqueMovido, motivo);
+            if (r != ResultadoLinha::Gravada) {
+                motivoRecusa = *motivo;
+                return false;
+            }
+            const double qtd = campos.value("quantidade").toDouble();
+            return !inserirLinha(t, kLinhas, campos, motivo).isEmpty() &&
+                   inserirInsumos(t, linha.comercioId, campos.value("precoid").toString(),
+                                  lerSessao(&TSessaoGlobal::usuarioId), qtd, linha.id, motivo) &&
+                   (!estoqueMovido ||
+                    processarEstoqueNaTransacao(t, linha.comercioId, kStatusMovimentoAtivo, motivo));
+        },
+        erro);
+    if (gravou) return ResultadoLinha::Gravada;
+    if (r != ResultadoLinha::Gravada) {
+        definirErro(erro, motivoRecusa);
+        return r;
+    }
+    return ResultadoLinha::Falhou;
+}
+
+ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    const int status = statusComercio(db, comercioId);
+    if (status == -2) {
+        definirErro(erro, QStringLiteral("Negociação não localizada."));
+        return ResultadoLinha::NaoEncontrado;
+    }
+    if (status != kStatusComercioAberto) {
+        definirErro(erro, mensagemComercioFechado());
+        return ResultadoLinha::ComercioFechado;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"descricao\" FROM \"comerciositens\" WHERE \"id\" = ? AND \"comercioid\" = ? "
+                             "AND \"status\" = 1"));
+    if (!executar(q, {linhaId, comercioId}, erro)) return ResultadoLinha::Falhou;
+    if (!q.next()) {
+        definirErro(erro, QStringLiteral("Item não localizado nesta negociação."));
+        return ResultadoLinha::NaoEncontrado;
+    }
+    const QString sufixo = QStringLiteral(" | Excluído por ") + lerSessao(&TSessaoGlobal::usuarioNome) +
+                           QStringLiteral(" às ") +
+                           localeBR().toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                           QStringLiteral(" no Desktop");
+    // The note of who removed it always fits: the description gives way.
+    const QString descricao = q.value(0).toString().left(qMax(0, kTamanhoDescricao - int(sufixo.size()))) + sufixo;
+    q.finish();
+    const bool gravou = emTransacao(
+        [&](QSqlDatabase& t, QString* motivo) {
+            return comercioAtualizarInsumos(t, comercioId, linhaId, motivo) &&
+                   atualizarLinha(t, kLinhas, linhaId, {{"status", kStatusLinhaRemovida}, {"descricao", descricao}},
+                                  motivo) &&
+                   comercioAtualizarEstoqueLinhas(t, comercioId, motivo);
+        },
+        erro);
+    return gravou ? ResultadoLinha::Gravada : ResultadoLinha::Falhou;
+}
+
+TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario,
+                                const std::optional<double>& totalEtiqueta)
+{
+    const double q = arredondarQuantidade(quantidade);
+    return {arredondarDinheiro(compraunitario * q),
+            totalEtiqueta ? arredondarDinheiro(*totalEtiqueta) : arredondarDinheiro(q * vendaunitario)};
+}
+
+QVariantMap novaLinhaSemCadastro(const QString& comercioId)
+{
+    return {{"tipo", kTipoLinhaProduto},
+            {"comercioid", comercioId},
+            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+            {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+            {"entrega", kEntregaEntregue},
+            {"status", kStatusLinhaAtiva}};
+}

@@ -1,0 +1,397 @@
+#include "sales/documento/funcaoComercioPreco.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+const QString kLinhas = QStringLiteral("comerciositens");
+const QString kOrigem = QStringLiteral("DESKTOP");
+const QString kEntregaSolicitado = QStringLiteral("SOLICITADO");
+const QString kEntregaEntregue = QStringLiteral("ENTREGUE");
+const QString kMeioNomePadrao = QStringLiteral("PIZZA");
+
+void definirErro(QString* erro, const QString& texto)
+{
+    if (erro) *erro = texto;
+}
+
+bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    if (!q.prepare(sql)) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (q.exec()) return true;
+    definirErro(erro, q.lastError().text());
+    return false;
+}
+
+// Sales, quotes and productions are priced at the sale price; the other documents at the
+// purchase price.
+bool precoDeVenda(int tipo)
+{
+    return tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento || tipo == kTipoComercioProducao;
+}
+
+struct DadosLinha
+{
+    int tipoComercio = 0;
+    QString nomeItem, categoriaId, nomePreco, meionome;
+    double comissaoItem = 0, compra = 0, venda = 0;
+    bool controlarEntrega = false;
+    int insumobaixa = 0;
+    int precosAtivos = 0;
+    bool categoriaEncontrada = false;
+};
+
+ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, DadosLinha* d, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!executar(q,
+                  QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+                                 "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\" "
+                                 "FROM \"comercios\" c, \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
+                                 "WHERE c.\"id\" = ? AND i.\"id\" = ? AND p.\"id\" = ?"),
+                  {l.comercioId, l.itemId, l.precoId}, erro))
+        return ResultadoLinha::Falhou;
+    if (!q.next()) {
+        definirErro(erro, QStringLiteral("Negociação, item ou preço não localizado."));
+        return ResultadoLinha::NaoEncontrado;
+    }
+    if (q.value(1).toInt() != kStatusComercioAberto) {
+        definirErro(erro, mensagemComercioFechado());
+        return ResultadoLinha::ComercioFechado;
+    }
+    d->tipoComercio = q.value(0).toInt();
+    d->nomeItem = q.value(2).toString();
+    d->comissaoItem = q.value(3).toDouble();
+    d->controlarEntrega = q.value(4).toInt() == 1;
+    d->insumobaixa = q.value(5).toInt();
+    d->categoriaId = q.value(6).toString();
+    d->nomePreco = q.value(7).toString();
+    d->compra = q.value(8).toDouble();
+    d->venda = q.value(9).toDouble();
+    q.finish();
+    if (!executar(q, QStringLiteral("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"itemid\" = ? AND \"status\" + 0 = 1"),
+                  {l.itemId}, erro) ||
+        !q.next())
+        return ResultadoLinha::Falhou;
+    d->precosAtivos = q.value(0).toInt();
+    q.finish();
+    if (!executar(q, QStringLiteral("SELECT \"meionome\" FROM \"categorias\" WHERE \"id\" = ?"), {d->categoriaId}, erro))
+        return ResultadoLinha::Falhou;
+    d->categoriaEncontrada = q.next();
+    d->meionome = d->categoriaEncontrada ? q.value(0).toString() : kMeioNomePadrao;
+    return ResultadoLinha::Gravada;
+}
+
+// The product line (or the header of a divided unit) as it is stored.
+QVariantMap linhaProduto(const LinhaPrecoComercio& l, const DadosLinha& d, const QVariant& agora)
+{
+    const QString nome = l.nomeItem.isEmpty() ? d.nomeItem : l.nomeItem;
+    const double qtd = arredondarQuantidade(l.quantidade);
+    double compra = d.compra, venda = d.venda;
+    if (l.valorUnitario) (precoDeVenda(d.tipoComercio) ? venda : compra) = *l.valorUnitario;
+    const TotaisLinha totais = calcularTotaisLinha(qtd, compra, venda, l.totalEtiqueta);
+    QVariantMap c{{"id", l.id},
+                  {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                  {"comercioid", l.comercioId},
+                  {"tipo", kTipoLinhaProduto},
+                  {"descricao", (d.precosAtivos < 2 ? nome : nome + QLatin1Char(' ') + d.nomePreco) + l.observacao},
+                  {"precoid", l.precoId},
+                  {"quantidade", qtd},
+                  {"compraunitario", compra},
+                  {"vendaunitario", venda},
+                  {"compratotal", totais.compratotal},
+                  {"vendatotal", totais.vendatotal},
+                  {"entrega", d.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
+                  {"status", kStatusLinhaAtiva},
+                  {"impresso", 0},
+                  {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+                  {"agrupamento", QString()},
+                  {"origem", kOrigem},
+                  {"animalid", l.animalId},
+                  {"equipamentoid", l.equipamentoId},
+                  {"datainclusao", agora}};
+    if (d.tipoComercio == kTipoComercioVenda && d.comissaoItem > 0)
+        c.insert("comissao", arredondarDinheiro(venda * d.comissaoItem / 100 * qtd));
+    if (!l.fracoes.isEmpty()) {
+        // One unit of several products: the fractions carry the value, the header names them.
+        const QString palavra = d.meionome.trimmed().isEmpty() ? kMeioNomePadrao : d.meionome.trimmed();
+        c["quantidade"] = 0.0;
+        c["agrupamento"] = l.id;
+        c["tipo"] = kTipoLinhaDivisao;
+        c["descricao"] = ((palavra + QLatin1Char(' ') + d.nomePreco.trimmed()).trimmed() + QLatin1Char(' ') +
+                          l.observacao.trimmed())
+                             .trimmed();
+        for (const char* coluna : {"vendaunitario", "compraunitario", "compratotal", "vendatotal", "comissao"})
+            c[coluna] = 0.0;
+    }
+    return c;
+}
+
+// A complement or a fraction of the line: the columns they share.
+QVariantMap linhaFilha(const LinhaPrecoComercio& l, const QVariant& agora, const QVariantMap& proprias)
+{
+    QVariantMap c{{"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                  {"comercioid", l.comercioId},
+                  {"tipo", kTipoLinhaComplemento},
+                  {"status", kStatusLinhaAtiva},
+                  {"impresso", 0},
+                  {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+                  {"agrupamento", l.id},
+                  {"linhaorigemid", l.id},
+                  {"origem", kOrigem},
+                  {"animalid", l.animalId},
+                  {"datainclusao", agora}};
+    for (auto i = proprias.cbegin(); i != proprias.cend(); ++i) c.insert(i.key(), i.value());
+    return c;
+}
+
+bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro)
+{
+    DadosLinha d;
+    *r = lerDados(db, l, &d, erro);
+    if (*r != ResultadoLinha::Gravada) return false;
+    // The links keep the set together; the milliseconds added only keep the complements and
+    // fractions in the order they were chosen.
+    const QDateTime base = QDateTime::currentDateTime();
+    int seguinte = 0;
+    const auto momento = [&] { return valorDataHora(db, base.addMSecs(seguinte++)); };
+    const QVariantMap produto = linhaProduto(l, d, momento());
+    if (inserirLinha(db, kLinhas, produto, erro).isEmpty()) return false;
+    if (d.tipoComercio == kTipoComercioCompra) {
+        // Each statement of the transaction stands alone: a refused price update leaves the
+        // line written and the transaction usable.
+        QString ignorado;
+        comercioAtualizaPrecoCompra(db, l.precoId, produto.value("compraunitario").toDouble(), &ignorado);
+    }
+
+    const QString funcionario = lerSessao(&TSessaoGlobal::usuarioId);
+    for (const ComplementoLinha& c : l.complementos) {
+        const QString id = novoId();
+        const double qtd = arredondarQuantidade(c.quantidade);
+        const QVariantMap campos = linhaFilha(l, momento(),
+                                              {{"id", id},
+                                               {"descricao", c.descricao},
+                                               {"precoid", c.precoid},
+                                               {"quantidade", qtd},
+                                               {"compraunitario", c.compraunitario},
+                                               {"compratotal", arredondarDinheiro(qtd * c.compraunitario)},
+                                               {"vendaunitario", c.vendaunitario},
+                                               {"vendatotal", arredondarDinheiro(qtd * c.vendaunitario)},
+                                               {"comissao", 0.0},
+                                               {"entrega", c.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue}});
+        if (inserirLinha(db, kLinhas, campos, erro).isEmpty() ||
+            !inserirInsumos(db, l.comercioId, c.precoid, funcionario, qtd, id, erro))
+            return false;
+    }
+
+    if (consomeInsumos(d.insumobaixa, d.tipoComercio) &&
+        !inserirInsumos(db, l.comercioId, l.precoId, funcionario, l.quantidade, l.id, erro,
+                        l.insumosMantidos ? &*l.insumosMantidos : nullptr))
+        return false;
+
+    QList<FracaoDivisao> fracoes = l.fracoes;
+    std::stable_sort(fracoes.begin(), fracoes.end(),
+                     [](const FracaoDivisao& a, const FracaoDivisao& b) { return a.descricao < b.descricao; });
+    for (const FracaoDivisao& f : fracoes) {
+        const QVariantMap campos = linhaFilha(l, momento(),
+                                              {{"id", novoId()},
+                                               {"descricao", descricaoFracao(f.descricao, d.meionome)},
+                                               {"precoid", f.precoid},
+                                               {"quantidade", f.quantidade},
+                                               {"compraunitario", f.compra},
+                                               {"compratotal", f.compratotal},
+                                               {"vendaunitario", f.venda},
+                                               {"vendatotal", f.vendatotal},
+                                               {"comissao", arredondarDinheiro(f.comissao / 100 * f.vendatotal)},
+                                               {"entrega", kEntregaSolicitado}});
+        if (inserirLinha(db, kLinhas, campos, erro).isEmpty()) return false;
+    }
+    return comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
+}
+}
+
+ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro)
+{
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
+    QSqlDatabase db = formBanco().Banco();
+    ResultadoLinha r = ResultadoLinha::Falhou;
+    QString motivo;
+    if (!db.transaction()) {
+        definirErro(erro, db.lastError().text());
+        return ResultadoLinha::Falhou;
+    }
+    if (gravarConjunto(db, linha, &r, &motivo)) {
+        if (db.commit()) return ResultadoLinha::Gravada;
+        motivo = db.lastError().text();
+    }
+    db.rollback();
+    if (r == ResultadoLinha::Gravada) r = ResultadoLinha::Falhou;
+    if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível gravar os itens da negociação.");
+    definirErro(erro, motivo);
+    return r;
+}
+
+bool consomeInsumos(int insumobaixa, int comercioTipo)
+{
+    if (insumobaixa == 1) return comercioTipo == kTipoComercioProducao;
+    if (insumobaixa == 0) return comercioTipo == kTipoComercioVenda || comercioTipo == kTipoComercioCompra;
+    return false;
+}
+
+QString descricaoFracao(const QString& descricao, const QString& meionome)
+{
+    QString d = descricao.trimmed();
+    const QString palavra = meionome.trimmed();
+    if (!palavra.isEmpty()) d.remove(palavra, Qt::CaseInsensitive);
+    return d.trimmed();
+}
+
+QStringList quebraAsterisco(const QString& texto) { return texto.split(QLatin1Char('*'), Qt::KeepEmptyParts); }
+
+QStringList opcoesObservacao(const QString& obs)
+{
+    static const QRegularExpression separadores(QStringLiteral("\r\n|[,#.|\r\n]"));
+    QString t = obs;
+    t.replace(separadores, QStringLiteral("*"));
+    QStringList r;
+    if (t.trimmed().isEmpty()) return r;
+    for (const QString& peca : quebraAsterisco(t))
+        if (!peca.trimmed().isEmpty()) r << peca.trimmed();
+    return r;
+}
+
+bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!executar(q, QStringLiteral("SELECT 1 FROM \"itensprecos\" WHERE \"id\" = ?"), {precoId}, erro)) return false;
+    if (!q.next()) return true;
+    q.finish();
+    return atualizarLinha(db, QStringLiteral("itensprecos"), precoId, {{"compra", arredondarDinheiro(compra)}}, erro);
+}
+
+bool carregarItemLinha(const QSqlDatabase& db, const QString& itemId, ItemLinhaPreco* item, QString* erro)
+{
+    *item = ItemLinhaPreco{};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!executar(q,
+                  QStringLiteral("SELECT i.\"nome\", i.\"unidade\", i.\"barras\", i.\"categoriaid\", i.\"comissao\", "
+                                 "i.\"insumobaixa\", c.\"obs\", c.\"meiominimo\" FROM \"itens\" i "
+                                 "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" WHERE i.\"id\" = ?"),
+                  {itemId}, erro))
+        return false;
+    if (!q.next()) return true;
+    item->encontrado = true;
+    item->nome = q.value(0).toString();
+    item->unidade = q.value(1).toString();
+    item->barras = q.value(2).toString();
+    item->categoriaId = q.value(3).toString();
+    item->comissao = q.value(4).toDouble();
+    item->insumobaixa = q.value(5).toInt();
+    item->obs = q.value(6).toString();
+    item->meiominimo = q.value(7).toInt();
+    q.finish();
+    if (!executar(q,
+                  QStringLiteral("SELECT \"id\", \"nome\", \"barras\", \"compra\", \"venda\" FROM \"itensprecos\" "
+                                 "WHERE \"itemid\" = ? AND \"status\" + 0 = 1 ORDER BY \"nome\", \"id\""),
+                  {itemId}, erro))
+        return false;
+    while (q.next())
+        item->precos.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
+                             q.value(4).toDouble()});
+    return true;
+}
+
+int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras)
+{
+    if (precos.isEmpty()) return -1;
+    if (!barras.isEmpty())
+        for (int i = 0; i < precos.size(); ++i)
+            if (!precos[i].barras.isEmpty() && precos[i].barras.contains(barras, Qt::CaseInsensitive)) return i;
+    return 0;
+}
+
+bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QString& categoriaId)
+{
+    QSqlQuery q(db);
+    return executar(q,
+                    QStringLiteral("SELECT FIRST 1 1 FROM \"complementos\" WHERE \"status\" = 1 "
+                                   "AND (\"produtoprecoid\" = ? OR \"categoriaid\" = ?)"),
+                    {precoId, categoriaId}, nullptr) &&
+           q.next();
+}
+
+bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)
+{
+    QSqlQuery t(trabalho);
+    if (!executar(t, QStringLiteral("DROP TABLE IF EXISTS \"insumostemp\""), {}, erro) ||
+        !executar(t,
+                  QStringLiteral("CREATE TABLE \"insumostemp\" (\"id\" TEXT PRIMARY KEY, \"quantidade\" REAL, "
+                                 "\"insumoid\" TEXT, \"insumonome\" TEXT)"),
+                  {}, erro))
+        return false;
+    QSqlQuery q(formBanco().Banco());
+    q.setForwardOnly(true);
+    if (!executar(q,
+                  QStringLiteral("SELECT ii.\"quantidade\", ii.\"insumoid\", i.\"nome\" FROM \"itensinsumos\" ii "
+                                 "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+                                 "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                                 "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1"),
+                  {precoId}, erro))
+        return false;
+    if (!t.prepare(QStringLiteral("INSERT INTO \"insumostemp\" (\"id\", \"quantidade\", \"insumoid\", \"insumonome\") "
+                                  "VALUES (?, ?, ?, ?)"))) {
+        definirErro(erro, t.lastError().text());
+        return false;
+    }
+    while (q.next()) {
+        for (const QVariant& v : QVariantList{novoId(), arredondarQuantidade(q.value(0).toDouble()), q.value(1).toString(),
+                                              q.value(2).toString()})
+            t.addBindValue(v);
+        if (!t.exec()) {
+            definirErro(erro, t.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<InsumoTemp> lerInsumosTemp(const QSqlDatabase& trabalho)
+{
+    QList<InsumoTemp> r;
+    QSqlQuery q(trabalho);
+    if (!executar(q,
+                  QStringLiteral("SELECT \"id\", \"quantidade\", \"insumoid\", \"insumonome\" FROM \"insumostemp\" "
+                                 "ORDER BY \"insumonome\", \"id\""),
+                  {}, nullptr))
+        return r;
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toString(), q.value(3).toString()});
+    return r;
+}
+
+bool removerInsumoTemp(const QSqlDatabase& trabalho, const QString& id, QString* erro)
+{
+    QSqlQuery q(trabalho);
+    return executar(q, QStringLiteral("DELETE FROM \"insumostemp\" WHERE \"id\" = ?"), {id}, erro);
+}

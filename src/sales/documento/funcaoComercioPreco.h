@@ -1,0 +1,119 @@
+#pragma once
+#include "sales/documento/funcaoComercioDivisao.h"
+#include "sales/documento/funcaoComercioItens.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the sale-line dialog writes when a line is confirmed: the product line (or, for one
+// unit sold in fractions, a header line without value), its complement lines with their
+// ingredient lines, the ingredient lines of the product and the fraction lines. They are
+// written together in one transaction, the product line first, or not at all.
+//
+// Every line of the set points at the product line: complements and fractions through
+// linhaorigemid and agrupamento, so the receipt and the tickets list them right after it
+// whatever their inclusion times; ingredient lines through linhaorigemid (to the line they
+// were consumed for).
+
+inline constexpr int kTipoLinhaComplemento = 1; // also a fraction of a divided unit
+inline constexpr int kTipoLinhaDivisao = 4;     // the header of a divided unit
+
+// A complement the chooser wrote down for the line.
+struct ComplementoLinha
+{
+    QString precoid;
+    QString descricao;
+    double quantidade = 0; // units chosen × the complement's quantity × the line's quantity
+    double compraunitario = 0;
+    double vendaunitario = 0;
+    bool controlarEntrega = false;
+};
+
+struct LinhaPrecoComercio
+{
+    QString id; // the product (or header) line's id
+    QString comercioId;
+    QString itemId;
+    QString precoId;
+    // The item's name as shown (the operator may edit it with the right); empty: the item's.
+    QString nomeItem;
+    QString observacao; // the observations text, appended to the description
+    double quantidade = 1;
+    // The unit price typed: the sale price of sales, quotes and productions, the purchase
+    // price of the other documents, kept as typed (the totals are worked from it). Empty: the
+    // price's own.
+    std::optional<double> valorUnitario;
+    // The price printed on the scale label the quantity came from: the line's sale total.
+    std::optional<double> totalEtiqueta;
+    QString animalId;
+    QString equipamentoId;
+    QList<ComplementoLinha> complementos;
+    // The fractions of a divided unit; none: an ordinary line.
+    QList<FracaoDivisao> fracoes;
+    // The ingredient prices the operator kept in the ingredients tab; empty optional: all of
+    // the register.
+    std::optional<QStringList> insumosMantidos;
+};
+
+// Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor
+// does Falhou, which rolls every line back.
+ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro = nullptr);
+
+// Whether the item's ingredients are consumed on this document type: insumobaixa 1 on
+// productions, 0 on sales and purchases.
+bool consomeInsumos(int insumobaixa, int comercioTipo);
+
+// The description of a fraction: the part's name without the category's common word.
+QString descricaoFracao(const QString& descricao, const QString& meionome);
+
+// The observation list of a category: its text split at "*" (every piece kept, blanks too).
+QStringList quebraAsterisco(const QString& texto);
+// The check boxes a category's obs text gives: ",", "#", ".", "|" and line breaks also
+// separate; blank pieces dropped, each trimmed.
+QStringList opcoesObservacao(const QString& obs);
+
+// A purchase sets the price's purchase price to what was paid, stamped, inside the caller's
+// transaction. A missing price changes nothing. The line is written whatever this answers: a
+// price that could not be updated never costs the purchase its line.
+bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro = nullptr);
+
+// What the line dialog shows of an item.
+struct PrecoItemLinha
+{
+    QString id, nome, barras;
+    double compra = 0, venda = 0;
+};
+struct ItemLinhaPreco
+{
+    bool encontrado = false;
+    QString nome, unidade, barras, categoriaId;
+    double comissao = 0;
+    int insumobaixa = 0;
+    QString obs;     // the category's observation list
+    int meiominimo = 0; // the category's: a division is offered from 2
+    QList<PrecoItemLinha> precos; // active prices, by name
+};
+// False with erro on a database error.
+bool carregarItemLinha(const QSqlDatabase& db, const QString& itemId, ItemLinhaPreco* item, QString* erro = nullptr);
+// The price the code matches (its barcode contains it, case ignored), else the first; -1 when
+// there is none.
+int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras);
+// Whether the price or the item's category has an active complement link.
+bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QString& categoriaId);
+
+// The ingredients of the price in the work table insumostemp of the line dialog's work file,
+// rebuilt on every load; the operator may take rows out before confirming.
+struct InsumoTemp
+{
+    QString id;
+    double quantidade = 0;
+    QString insumoid;
+    QString insumonome;
+};
+bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro = nullptr);
+QList<InsumoTemp> lerInsumosTemp(const QSqlDatabase& trabalho);
+bool removerInsumoTemp(const QSqlDatabase& trabalho, const QString& id, QString* erro = nullptr);

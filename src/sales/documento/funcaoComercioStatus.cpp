@@ -1,0 +1,260 @@
+#include "sales/documento/funcaoComercioStatus.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+struct Documento
+{
+    int tipo = 0;
+    int status = 0;
+    QString imovelid;
+    QString chavenfe;
+};
+
+const QString kTabela = QStringLiteral("comercios");
+
+// The document's kind, status, property and invoice key; false (the user told) when it is
+// missing or unreadable.
+bool lerDocumento(const QSqlDatabase& db, const QString& id, Documento* d)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"tipo\", \"status\", \"imovelid\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível ler a negociação."), q.lastError().text()));
+        return false;
+    }
+    if (!q.next()) {
+        mensagens().erro(QStringLiteral("Erro: \rNegociação: ") + id + QStringLiteral(" não localizada!"));
+        return false;
+    }
+    d->tipo = q.value(0).toInt();
+    d->status = q.value(1).toInt();
+    d->imovelid = q.value(2).toString().trimmed();
+    d->chavenfe = q.value(3).toString().trimmed();
+    return true;
+}
+
+int contar(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+// Runs passos in one transaction: all of it is stored, or nothing. The user is told a failure.
+bool emTransacao(const QString& acao, const std::function<bool(QSqlDatabase&, QString*)>& passos)
+{
+    QString erro;
+    if (::emTransacao(formBanco().Banco(), passos, &erro)) return true;
+    mensagens().erro(comDetalheTecnico(QStringLiteral("Ocorreu um erro ao ") + acao +
+                                           QStringLiteral(" a negociação; nada foi alterado."),
+                                       erro));
+    return false;
+}
+
+// The stored recalculation inside a transaction (open documents only; closed ones keep their
+// amounts).
+bool recalcularNaTransacao(QSqlDatabase& db, const QString& id, QString* erro)
+{
+    EntradaTotaisComercio e;
+    if (!lerTotaisComercio(db, id, &e, erro)) return erro->isEmpty();
+    bool ok = true;
+    comercioGravarTotais(db, id, e, &ok, erro);
+    return ok;
+}
+
+bool mudarStatus(QSqlDatabase& db, const QString& id, QVariantMap campos, int statusEstoque, QString* erro)
+{
+    return atualizarLinha(db, kTabela, id, campos, erro) && processarEstoqueNaTransacao(db, id, statusEstoque, erro);
+}
+}
+
+ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    Documento d;
+    if (!lerDocumento(db, id, &d)) return ResultadoComercio::Falhou;
+    if (!verificarPermissao(QStringLiteral("Finalizar ") + tituloComercio(d.tipo), true))
+        return ResultadoComercio::Recusado;
+    if (d.status != kStatusComercioAberto) {
+        mensagens().avisar(QStringLiteral("Esta negociação não está aberta: reabra-a antes de finalizar."));
+        return ResultadoComercio::Ignorado;
+    }
+
+    // The stored amounts first, so the checks see what the document will keep.
+    EntradaTotaisComercio e;
+    QString erro;
+    double total = 0;
+    if (lerTotaisComercio(db, id, &e, &erro)) {
+        bool ok = true;
+        total = comercioGravarTotais(db, id, e, &ok, &erro);
+        if (!ok) {
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível calcular os totais da negociação."), erro));
+            return ResultadoComercio::Falhou;
+        }
+    }
+    if (d.tipo == kTipoComercioVenda && arredondarDinheiro(total) < 0) {
+        mensagens().avisar(QStringLiteral("O total da venda não pode ser negativo. Revise os itens antes de finalizar."));
+        return ResultadoComercio::TotalNegativo;
+    }
+    bool lidos = true;
+    const double lancado = comercioTotalLancado(d.tipo, lerLancamentosComercio(db, id, &lidos));
+    if (d.tipo == kTipoComercioVenda || d.tipo == kTipoComercioCompra) {
+        const double falta = arredondarDinheiro(total - lancado);
+        if (!lidos || (falta > kToleranciaFinalizar && !dinheiroIgual(falta, kToleranciaFinalizar))) {
+            mensagens().avisar(QStringLiteral("Antes de finalizar você deve concluir os lançamentos financeiro!"));
+            return ResultadoComercio::PagamentoPendente;
+        }
+    }
+    const int linhas = contar(db,
+                              QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? "
+                                             "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ?"),
+                              {id, kTipoLinhaInsumo});
+    const int lancamentos = contar(
+        db, QStringLiteral("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" + 0 > -2"),
+        {id});
+    if (linhas == 0 && lancamentos == 0) {
+        mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
+        return ResultadoComercio::SemItens;
+    }
+    QString imovel = d.imovelid;
+    if (imovel.isEmpty()) {
+        mensagens().avisar(QStringLiteral("É necessário informar o imóvel onde os itens estão localizado!"));
+        if (opcoes.escolherImovel) imovel = opcoes.escolherImovel().trimmed();
+        if (imovel.isEmpty()) return ResultadoComercio::SemImovel;
+    }
+
+    const bool gravou = emTransacao(QStringLiteral("finalizar"), [&](QSqlDatabase& t, QString* motivo) {
+        return mudarStatus(t, id,
+                           {{"imovelid", imovel},
+                            {"fechamento", valorDataHora(t, QDateTime::currentDateTime())},
+                            {"status", kStatusComercioFinalizado}},
+                           kStatusMovimentoAtivo, motivo);
+    });
+    return gravou ? ResultadoComercio::Concluido : ResultadoComercio::Falhou;
+}
+
+bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, QString* erro)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" <> ?"));
+    q.addBindValue(comercioId);
+    q.addBindValue(kStatusLancamentoRemovido);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    QStringList ids;
+    while (q.next()) ids << q.value(0).toString();
+    q.finish();
+    for (const QString& l : ids)
+        if (!atualizarLinha(db, QStringLiteral("lancamentos"), l, {{"status", kStatusLancamentoRemovido}}, erro))
+            return false;
+    return true;
+}
+
+ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
+{
+    Documento d;
+    if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
+    if (!verificarPermissao(QStringLiteral("Cancelar Negociação"), true)) return ResultadoComercio::Recusado;
+    if (!confirmarComTitulo(QStringLiteral("Tem certeza cancelar esta Negociação?\r\rAo fazer isso os itens "
+                                              "adicionados serão devolvidos ao Estoque."),
+                              QStringLiteral("Confirmar Cancelamento")))
+        return ResultadoComercio::Recusado;
+    const bool gravou = emTransacao(QStringLiteral("cancelar"), [&](QSqlDatabase& t, QString* motivo) {
+        return recalcularNaTransacao(t, id, motivo) &&
+               mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) &&
+               (!comLancamentos || cancelarLancamentosDoComercio(t, id, motivo));
+    });
+    if (!gravou) return ResultadoComercio::Falhou;
+    // The invoice is offered only once the sale is cancelled for good.
+    if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
+        mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação\r\rCaso queira pode "
+                                            "efetuar o cancelamento também na nota fiscal!"));
+        if (ganchos().vendas.cancelarNotaFiscal)
+            ganchos().vendas.cancelarNotaFiscal(id, d.chavenfe);
+        else
+            mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação."));
+    }
+    mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!"));
+    return ResultadoComercio::Concluido;
+}
+
+ResultadoComercio reabrirComercio(const QString& id)
+{
+    Documento d;
+    if (!lerDocumento(formBanco().Banco(), id, &d)) return ResultadoComercio::Falhou;
+    if (d.status == kStatusComercioAberto) return ResultadoComercio::Ignorado;
+    if (!verificarPermissao(QStringLiteral("Reabrir Negociação"), true)) return ResultadoComercio::Recusado;
+    if (!confirmarComTitulo(QStringLiteral("Tem certeza que deseja reabrir esta Negociação?"),
+                              QStringLiteral("Confirmar Reabertura")))
+        return ResultadoComercio::Recusado;
+    const bool gravou = emTransacao(QStringLiteral("reabrir"), [&](QSqlDatabase& t, QString* motivo) {
+        return mudarStatus(t, id, {{"status", kStatusComercioAberto}}, kStatusMovimentoAtivo, motivo);
+    });
+    if (!gravou) return ResultadoComercio::Falhou;
+    mensagens().informar(QStringLiteral("Pedido reaberto com sucesso!"));
+    return ResultadoComercio::Concluido;
+}
+
+int converterComercio(const QString& id)
+{
+    Documento d;
+    if (!lerDocumento(formBanco().Banco(), id, &d)) return -1;
+    int novo = -1;
+    QString pergunta;
+    if (d.tipo == kTipoComercioOrcamento) {
+        novo = kTipoComercioVenda;
+        pergunta = QStringLiteral("Deseja transformar este Orçamento em uma Venda?");
+    } else if (d.tipo == kTipoComercioPedidoCompra) {
+        novo = kTipoComercioCompra;
+        pergunta = QStringLiteral("Deseja transformar esta Solicitação em uma Compra?");
+    } else {
+        return -1;
+    }
+    if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
+    if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
+    const bool gravou = emTransacao(QStringLiteral("transformar"), [&](QSqlDatabase& t, QString* motivo) {
+        if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;
+        if (d.status == kStatusComercioAberto) return true;
+        return processarEstoqueNaTransacao(
+            t, id, d.status == kStatusComercioFinalizado ? kStatusMovimentoAtivo : kStatusMovimentoCancelado, motivo);
+    });
+    return gravou ? novo : -1;
+}
+
+void marcarComercioParaEnvio(const QString& id)
+{
+    atualizarLinha(formBanco().Banco(), kTabela, id, {});
+}
+
+bool verificarCaixaSelecionado()
+{
+    if (SessaoGlobal.usuarioEhAdministrador() || !lerSessao(&TSessaoGlobal::caixaId).isEmpty()) return true;
+    const QString caixa = ganchos().vendas.escolherCaixa().trimmed();
+    if (!caixa.isEmpty()) {
+        gravarSessao(&TSessaoGlobal::caixaId, caixa);
+        return true;
+    }
+    mensagens().avisar(QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\rSe "
+                                      "você for o administrador principal, cadastre pelo menos um caixa, ou fale com o "
+                                      "administrador do sistema."));
+    return false;
+}

@@ -1,0 +1,72 @@
+#include "sales/documento/funcaoComercioTaxaServico.h"
+
+#include "core/data/funcaoConfiguracoes.h"
+#include "core/data/uBanco.h"
+#include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+
+#include <QMutexLocker>
+#include <QSqlError>
+
+QString textoTipoTaxaServico(bool fixo, bool comandas)
+{
+    QString t = fixo ? QStringLiteral("fixo") : QStringLiteral("porcentagem");
+    if (comandas) t += QStringLiteral("comandas");
+    return t;
+}
+
+TaxaServicoGravada lerTaxaServico()
+{
+    TaxaServicoGravada t;
+    const QString tipo = lerConfiguracao(kChaveTaxaServicoTipo, QStringLiteral("*"), QString());
+    if (tipo == QLatin1String("fixo") || tipo == QLatin1String("fixocomandas")) t.fixo = true;
+    else if (tipo == QLatin1String("porcentagem") || tipo == QLatin1String("porcentagemcomandas")) t.fixo = false;
+    t.comandas = t.fixo.has_value() && tipo.endsWith(QLatin1String("comandas"));
+    t.valor = lerConfiguracao(kChaveTaxaServicoValor, QStringLiteral("*"), QString());
+    t.couvert = lerConfiguracao(kChaveTaxaServicoCouvert, QStringLiteral("*"), QString());
+    return t;
+}
+
+std::optional<double> numeroTaxaServico(const QString& texto)
+{
+    bool ok = false;
+    const double v = localeBR().toDouble(texto.trimmed(), &ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+bool gravarTaxaServico(const ConfigTaxaServico& c)
+{
+    const std::optional<double> valor = numeroTaxaServico(c.valor);
+    if (!valor) {
+        mensagens().avisar(QStringLiteral("Informe um valor válido."));
+        return false;
+    }
+    const QString couvert = c.couvert.trimmed().isEmpty() ? QStringLiteral("0") : c.couvert;
+    const QString tipo = textoTipoTaxaServico(c.fixo, c.comandas);
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.transaction()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a taxa de serviço."),
+                                           db.lastError().text()));
+        return false;
+    }
+    // gravarConfiguracao tells the user its own failure; the three settings go together.
+    const bool gravou = gravarConfiguracao(kChaveTaxaServicoTipo, tipo, QStringLiteral("*")) &&
+                        gravarConfiguracao(kChaveTaxaServicoValor, c.valor, QStringLiteral("*")) &&
+                        gravarConfiguracao(kChaveTaxaServicoCouvert, couvert, QStringLiteral("*"));
+    if (!gravou || !db.commit()) {
+        const QString erro = db.lastError().text();
+        db.rollback();
+        if (gravou)
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a taxa de serviço."), erro));
+        return false;
+    }
+    {
+        QMutexLocker l(&travaSessao());
+        SessaoGlobal.taxaServicoTipo = tipo;
+        SessaoGlobal.taxaServicoValor = *valor;
+        SessaoGlobal.taxaServicoCouvert = numeroTaxaServico(couvert).value_or(0);
+    }
+    return true;
+}

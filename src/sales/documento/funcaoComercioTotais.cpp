@@ -1,0 +1,192 @@
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/funcaoLog.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "registers/funcaoMovimentarEstoque.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+void definirErro(QString* erro, const QString& t)
+{
+    if (erro) *erro = t;
+}
+
+void registrarErroCalculo(const QString& erro)
+{
+    if (SessaoGlobal.modoProducao.load() == 0)
+        gravarLog(QStringLiteral("Erro Calcular") + erro, QStringLiteral("gravissimo"), QStringLiteral("\\"));
+}
+
+bool somaVenda(int tipo) { return tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento; }
+}
+
+QString tituloComercio(int tipo)
+{
+    switch (tipo) {
+    case kTipoComercioCompra:
+        return QStringLiteral("Compra");
+    case kTipoComercioOrcamento:
+        return QStringLiteral("Orçamento");
+    case kTipoComercioPedidoCompra:
+        return QStringLiteral("Solicitação de Compra");
+    case kTipoComercioConsumo:
+        return QStringLiteral("Saída de Itens");
+    case kTipoComercioProducao:
+        return QStringLiteral("Produção de Itens");
+    default:
+        return QStringLiteral("Venda");
+    }
+}
+
+double comercioTotalLancado(int tipo, const QList<LancamentoComercio>& lancamentos)
+{
+    int sinal = 0;
+    if (tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento)
+        sinal = 1;
+    else if (tipo == kTipoComercioCompra || tipo == kTipoComercioPedidoCompra)
+        sinal = -1;
+    if (sinal == 0) return 0;
+    double total = 0;
+    for (const LancamentoComercio& l : lancamentos) {
+        if (l.status != 1 || !l.quitacaoid.trimmed().isEmpty()) continue;
+        if (l.operacao == kOperacaoCredito || l.operacao == kOperacaoContasReceber)
+            total += sinal * l.valor;
+        else if (l.operacao == kOperacaoDebito || l.operacao == kOperacaoContasPagar)
+            total -= sinal * l.valor;
+    }
+    return total;
+}
+
+double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal)
+{
+    const double couvert = SessaoGlobal.taxaServicoCouvert;
+    const double base = couvert <= subtotal ? subtotal - couvert : subtotal;
+    if (comanda > 0) {
+        if (tipo == QLatin1String("fixocomandas")) return valor;
+        if (tipo == QLatin1String("porcentagemcomandas")) return base / 100 * valor;
+    }
+    if (tipo == QLatin1String("fixo")) return valor;
+    if (tipo == QLatin1String("porcentagem")) return base / 100 * valor;
+    return 0;
+}
+
+TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
+{
+    TotaisComercio t;
+    const bool venda = somaVenda(e.tipo);
+    for (const LinhaTotalComercio& l : e.linhas) t.subtotal += venda ? l.vendatotal : l.compratotal;
+    t.servico = e.servico;
+    if (e.taxaAutomatica && SessaoGlobal.taxaServicoValor != 0 && e.tipo == kTipoComercioVenda)
+        t.servico = arredondarDinheiro(
+            calcularTaxaServico(SessaoGlobal.taxaServicoTipo, e.comanda, SessaoGlobal.taxaServicoValor, t.subtotal));
+    t.total = t.subtotal - e.desconto + e.acrescimo + e.frete + t.servico;
+    return t;
+}
+
+bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro)
+{
+    definirErro(erro, {});
+    QSqlQuery doc(db);
+    doc.prepare(QStringLiteral("SELECT \"tipo\", \"comanda\", \"desconto\", \"acrescimo\", \"frete\", \"servico\" "
+                               "FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = 0"));
+    doc.addBindValue(id);
+    if (!doc.exec()) {
+        definirErro(erro, doc.lastError().text());
+        return false;
+    }
+    if (!doc.next()) return false;
+    e->tipo = doc.value(0).toInt();
+    e->comanda = doc.value(1).toInt();
+    e->desconto = doc.value(2).toDouble();
+    e->acrescimo = doc.value(3).toDouble();
+    e->frete = doc.value(4).toDouble();
+    e->servico = doc.value(5).toDouble();
+    e->taxaAutomatica = false;
+    bool ok = true;
+    e->linhas = lerLinhasTotaisComercio(db, id, &ok, erro);
+    if (!ok) return false;
+    return true;
+}
+
+QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok, QString* erro)
+{
+    QList<LinhaTotalComercio> r;
+    QSqlQuery linhas(db);
+    linhas.prepare(QStringLiteral("SELECT \"vendatotal\", \"compratotal\" FROM \"comerciositens\" "
+                                  "WHERE \"comercioid\" = ? AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ?"));
+    linhas.addBindValue(id);
+    linhas.addBindValue(kTipoLinhaInsumo);
+    const bool exec = linhas.exec();
+    if (ok) *ok = exec;
+    if (!exec) {
+        definirErro(erro, linhas.lastError().text());
+        return r;
+    }
+    while (linhas.next()) r.append({linhas.value(0).toDouble(), linhas.value(1).toDouble()});
+    return r;
+}
+
+double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const EntradaTotaisComercio& e, bool* ok,
+                            QString* erro)
+{
+    const TotaisComercio t = calcularTotaisComercio(e);
+    QString motivo;
+    const bool gravou = atualizarLinha(db, QStringLiteral("comercios"), id,
+                                       {{"subtotal", arredondarDinheiro(t.subtotal)},
+                                        {"servico", arredondarDinheiro(t.servico)},
+                                        {"total", arredondarDinheiro(t.total)}},
+                                       &motivo);
+    if (!gravou) {
+        registrarErroCalculo(motivo);
+        definirErro(erro, motivo);
+    }
+    if (ok) *ok = gravou;
+    return t.total;
+}
+
+double comercioCalcularTotais(const QString& id)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    EntradaTotaisComercio e;
+    QString erro;
+    if (!lerTotaisComercio(db, id, &e, &erro)) {
+        if (!erro.isEmpty()) registrarErroCalculo(erro);
+        return 0;
+    }
+    return comercioGravarTotais(db, id, e);
+}
+
+QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const QString& id, bool* ok)
+{
+    QList<LancamentoComercio> r;
+    QSqlQuery q(db);
+    // Only the document's index: the status one holds nearly every entry of the shop.
+    q.prepare(QStringLiteral("SELECT \"operacao\", \"status\", \"quitacaoid\", \"valor\" FROM \"lancamentos\" "
+                             "WHERE \"comercioid\" = ? AND \"status\" + 0 = 1"));
+    q.addBindValue(id);
+    const bool exec = q.exec();
+    if (ok) *ok = exec;
+    if (!exec) return r;
+    while (q.next())
+        r.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toDouble()});
+    return r;
+}
+
+double comercioRecalcularTotal(const QString& id)
+{
+    if (id.isEmpty()) return 0;
+    const QSqlDatabase db = formBanco().Banco();
+    EntradaTotaisComercio e;
+    QString erro;
+    bool ok = lerTotaisComercio(db, id, &e, &erro);
+    double total = 0;
+    if (ok) total = comercioGravarTotais(db, id, e, &ok, &erro);
+    if (ok) return arredondarDinheiro(total);
+    if (!erro.isEmpty()) gravarLog(QStringLiteral("Erro 582 Pagamento: ") + erro, QStringLiteral("erros"), QStringLiteral("\\"));
+    return 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "registers/funcaoMovimentarEstoque.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// The money of a sale document ("comercios"): the subtotal of its active lines, the discount,
+// addition, freight and service fee on top, the total, and the amount its entries settled.
+// The sale window, the point-of-sale screen and the order-tab server all add up here, so a
+// document shows and stores the same amounts wherever it was closed.
+//
+// Rounding: line totals are stored rounded; the subtotal is their sum and the total that sum
+// minus the discount plus the rest, each rounded once when stored. The automatic fee is
+// rounded when it is put into the row, so the stored amounts add up to the stored total.
+
+// Document status ("comercios"."status").
+inline constexpr int kStatusComercioAberto = 0;
+inline constexpr int kStatusComercioFinalizado = 1;
+inline constexpr int kStatusComercioCancelado = -1;
+
+// Kinds of financial entries ("lancamentos"."operacao") that settle a document: credits and
+// debits (kOperacaoCredito, kOperacaoDebito) and the term entries.
+inline constexpr int kOperacaoContasPagar = kOperacaoPagar;
+inline constexpr int kOperacaoContasReceber = kOperacaoReceber;
+
+// Finalising a sale or purchase allows this much still unpaid.
+inline constexpr double kToleranciaFinalizar = 0.05;
+
+// The title of a document type ("Venda", "Compra", ...); "Venda" for an unknown type.
+QString tituloComercio(int tipo);
+
+// One financial entry of a document, as the settled amount reads it.
+struct LancamentoComercio
+{
+    int operacao = 0;
+    int status = 0;
+    QString quitacaoid;
+    double valor = 0;
+};
+
+// Amount settled: confirmed entries (status 1) that settle nothing else (no quitacaoid).
+// Sales and quotes add receipts and subtract payments, purchases and purchase requests the
+// reverse; other types settle nothing. Transfers, closings and balance credits never count.
+double comercioTotalLancado(int tipo, const QList<LancamentoComercio>& lancamentos);
+
+// The automatic service fee for the session's cover charge (taxaServicoCouvert): "fixo" and
+// "porcentagem" on any document, "fixocomandas" and "porcentagemcomandas" only on an order tab
+// (comanda > 0); anything else is no fee. The cover comes off the base when it is not larger
+// than the subtotal. Not rounded.
+double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal);
+
+// A line as the totals read it.
+struct LinhaTotalComercio
+{
+    double vendatotal = 0;
+    double compratotal = 0;
+};
+
+// The amounts of a document, as typed or stored, and its active lines.
+struct EntradaTotaisComercio
+{
+    int tipo = 0;
+    int comanda = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+    double frete = 0;
+    double servico = 0;
+    // The fee comes from calcularTaxaServico with the session's settings (the sale window
+    // when its fee box is automatic); otherwise servico stays as given.
+    bool taxaAutomatica = false;
+    QList<LinhaTotalComercio> linhas;
+};
+
+struct TotaisComercio
+{
+    double subtotal = 0; // unrounded sum of the lines
+    double servico = 0;  // the fee stored (rounded)
+    double total = 0;    // unrounded
+};
+
+// Sales and quotes add the lines' sale totals, every other type their purchase totals.
+TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e);
+
+// Reads the open document's amounts and active lines (not ingredient consumption). False when
+// there is no open document with that id (erro empty) or on a database error (erro set).
+bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro = nullptr);
+
+// The active lines of a document that count in its totals (not ingredient consumption).
+QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr,
+                                                 QString* erro = nullptr);
+
+// Stores subtotal and total of the document from the given amounts and lines (the fee stays
+// as stored), stamped. Answers the unrounded total; ok false on a database error.
+double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const EntradaTotaisComercio& e, bool* ok = nullptr,
+                            QString* erro = nullptr);
+
+// The stored recalculation of an open document by id on the thread's main connection: 0 when
+// no open document has that id. Errors are logged (outside production) and give what was
+// computed so far.
+double comercioCalcularTotais(const QString& id);
+
+// The confirmed entries of a document (status 1), for comercioTotalLancado.
+QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr);
+
+// The recalculation the servers and the self-service station run after writing lines or a
+// payment: by id on the thread's main connection, the fee as stored. 0 for an empty id, a
+// document that is not open or missing, and on a database error (logged as "Erro 582
+// Pagamento: ..."; the document keeps its stored amounts).
+double comercioRecalcularTotal(const QString& id);

@@ -1,0 +1,956 @@
+#include "sales/documento/windows/uComerciosFormulario.h"
+
+#include "core/erros.h"
+#include "core/text/funcaoExibicaoCampos.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/text/funcaoUUID.h"
+#include "core/mensagens.h"
+#include "core/records/modeloConsulta.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/funcaoAbrirLink.h"
+#include "core/cloud/funcaoBuscarCEP.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uPessoasPesquisa.h"
+#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoDebitoPessoa.h"
+#include "sales/entregas/funcaoEntregaComercio.h"
+#include "sales/balcao/funcaoVendaEmAndamento.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QRadioButton>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
+const QString kNenhum = QStringLiteral("* Nenhum *");
+
+enum Aba { AbaItens = 0, AbaFinanceiro = 1, AbaEntrega = 2 };
+
+// The address boxes of the delivery tab and their columns.
+struct CaixaEndereco
+{
+    QLineEdit* TformComerciosFormulario::*caixa;
+    const char* coluna;
+};
+const CaixaEndereco kCaixasEndereco[] = {
+    {&TformComerciosFormulario::edlogradouro, "logradouro"}, {&TformComerciosFormulario::ednumero, "numero"},
+    {&TformComerciosFormulario::edcomplemento, "complemento"}, {&TformComerciosFormulario::edcep, "cep"},
+    {&TformComerciosFormulario::edmunicipio, "municipio"},     {&TformComerciosFormulario::edbairro, "bairro"},
+    {&TformComerciosFormulario::edLink, "link"}};
+
+QString legendaPessoa(int tipo)
+{
+    switch (tipo) {
+    case kTipoComercioVenda:
+    case kTipoComercioOrcamento:
+        return QStringLiteral("Cliente [F9]");
+    case kTipoComercioCompra:
+        return QStringLiteral("Fornecedor [F9]");
+    default:
+        return QStringLiteral("Reponsável [F9]");
+    }
+}
+
+QLabel* rotuloValor(QWidget* pai)
+{
+    auto* l = new QLabel(QStringLiteral("-"), pai);
+    l->setMinimumWidth(110);
+    return l;
+}
+
+// The person picker titled for the drivers (the register's own title would replace it).
+class PesquisaEntregadores : public TformPessoasPesquisa
+{
+public:
+    explicit PesquisaEntregadores(QWidget* pai)
+        : TformPessoasPesquisa(pai)
+    {
+        tituloCadastro.clear();
+        setWindowTitle(QStringLiteral(".:: Entregadores - Pesquisa ::."));
+    }
+};
+
+QString textoMoeda(double v)
+{
+    try {
+        return floatParaMoeda(v);
+    } catch (const ErroConversao&) {
+        return QStringLiteral("-");
+    }
+}
+}
+
+TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formComerciosFormulario"), pai)
+    , m_doc(QStringLiteral("comercios"))
+    , m_endereco(QStringLiteral("enderecos"))
+{
+    setWindowTitle(QStringLiteral(".:: Vendas, Oçamentos, Compras, Solicitações, Produções e Saídas de Itens ::."));
+    resize(1000, 650);
+    auto* raiz = new QVBoxLayout(this);
+
+    GrupoInfo = new QGroupBox(this);
+    GrupoInfo->setToolTip(QStringLiteral(
+        "Informações: Cliente, Comanda, Tipo de Comércio (venda, compra, orçamento, pedido, etc), etc..."));
+    auto* info = new QFormLayout(GrupoInfo);
+    auto* linhaPessoa = new QHBoxLayout;
+    btnBuscarPessoa = new QPushButton(GrupoInfo);
+    btnBuscarPessoa->setObjectName(QStringLiteral("btnBuscarPessoa"));
+    edPessoa = new QLineEdit(GrupoInfo);
+    edPessoa->setObjectName(QStringLiteral("edPessoa"));
+    edPessoa->setReadOnly(true);
+    linhaPessoa->addWidget(btnBuscarPessoa);
+    linhaPessoa->addWidget(edPessoa, 1);
+    info->addRow(linhaPessoa);
+    edImovel = new QLineEdit(GrupoInfo);
+    edImovel->setObjectName(QStringLiteral("edImovel"));
+    edImovel->setReadOnly(true);
+    edImovel->setToolTip(QStringLiteral("Clique duplo para escolher o imóvel"));
+    info->addRow(QStringLiteral("Imóvel"), edImovel);
+    edIdentificacao = new QLineEdit(GrupoInfo);
+    edIdentificacao->setObjectName(QStringLiteral("edIdentificacao"));
+    edIdentificacao->setMaxLength(100);
+    info->addRow(QStringLiteral("Identificação [F10]"), edIdentificacao);
+    edComanda = new QLineEdit(GrupoInfo);
+    edComanda->setObjectName(QStringLiteral("edComanda"));
+    info->addRow(QStringLiteral("Comanda"), edComanda);
+    edPedidoCodigo = new QLineEdit(GrupoInfo);
+    edPedidoCodigo->setObjectName(QStringLiteral("edPedidoCodigo"));
+    edPedidoCodigo->setReadOnly(true);
+    info->addRow(QStringLiteral("Pedido"), edPedidoCodigo);
+    lbvendedor = new QLabel(GrupoInfo);
+    info->addRow(QStringLiteral("Vendedor"), lbvendedor);
+    raiz->addWidget(GrupoInfo);
+
+    abas = new QTabWidget(this);
+    TabItens = new QWidget(abas);
+    auto* itens = new QVBoxLayout(TabItens);
+    PanelAdicionar = new QWidget(TabItens);
+    auto* adicionar = new QHBoxLayout(PanelAdicionar);
+    adicionar->setContentsMargins(0, 0, 0, 0);
+    edBarras = new QLineEdit(PanelAdicionar);
+    edBarras->setObjectName(QStringLiteral("edBarras"));
+    adicionar->addWidget(new QLabel(QStringLiteral("Código de Barras [Use o Leitor ou Digite]"), PanelAdicionar));
+    adicionar->addWidget(edBarras, 1);
+    itens->addWidget(PanelAdicionar);
+    GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
+    itens->addWidget(GridItens, 1);
+    GrupoStatus = new QGroupBox(QStringLiteral("Produção"), TabItens);
+    abas->addTab(TabItens, QStringLiteral("Itens [Home]"));
+
+    TabLancamentos = new QWidget(abas);
+    auto* fin = new QVBoxLayout(TabLancamentos);
+    ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabLancamentos);
+    ExibeFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 120, FormatoCampo::Texto},
+                                     {"formadepagamento", QStringLiteral("Forma de Pagamento"), 150},
+                                     {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
+                                     {"parcela", QStringLiteral("Parc.:"), 60},
+                                     {"vencimento", QStringLiteral("Vencimento"), 100},
+                                     {"comissao", QStringLiteral("Comissão"), 90, FormatoCampo::Moeda},
+                                     {"statusnome", QStringLiteral("Status"), 90}});
+    fin->addWidget(ExibeFinanceiro, 1);
+    abas->addTab(TabLancamentos, QStringLiteral("Financeiro [F4]"));
+
+    TabEntrega = new QWidget(abas);
+    auto* entrega = new QGridLayout(TabEntrega);
+    const auto radios = [](QGroupBox* grupo, QButtonGroup* opcoes, const QStringList& textos) {
+        auto* l = new QVBoxLayout(grupo);
+        for (int i = 0; i < textos.size(); ++i) {
+            auto* r = new QRadioButton(textos[i], grupo);
+            opcoes->addButton(r, i);
+            l->addWidget(r);
+        }
+    };
+    StatusEntrega = new QGroupBox(QStringLiteral("Status da Entrega"), TabEntrega);
+    StatusEntregaOpcoes = new QButtonGroup(StatusEntrega);
+    radios(StatusEntrega, StatusEntregaOpcoes,
+           {QStringLiteral("- Sem Entrega"), QStringLiteral("Iniciada"), QStringLiteral("Em trânsito"),
+            QStringLiteral("Concluída")});
+    GrupoTipo = new QGroupBox(QStringLiteral("Tipo da Entrega"), TabEntrega);
+    GrupoTipoOpcoes = new QButtonGroup(GrupoTipo);
+    radios(GrupoTipo, GrupoTipoOpcoes, {QStringLiteral("Endereço"), QStringLiteral("Retirada"), QStringLiteral("Consumo")});
+    grupoEndereco = new QGroupBox(QStringLiteral("Endereço para Entrega:"), TabEntrega);
+    auto* endereco = new QFormLayout(grupoEndereco);
+    const auto caixaEndereco = [&](const QString& nome, const QString& rotulo) {
+        auto* e = new QLineEdit(grupoEndereco);
+        e->setObjectName(nome);
+        endereco->addRow(rotulo, e);
+        return e;
+    };
+    edlogradouro = caixaEndereco(QStringLiteral("edlogradouro"), QStringLiteral("Logradouro"));
+    ednumero = caixaEndereco(QStringLiteral("ednumero"), QStringLiteral("Número"));
+    edcomplemento = caixaEndereco(QStringLiteral("edcomplemento"), QStringLiteral("Complemento"));
+    edcep = caixaEndereco(QStringLiteral("edcep"), QStringLiteral("CEP"));
+    edmunicipio = caixaEndereco(QStringLiteral("edmunicipio"), QStringLiteral("Município"));
+    edbairro = caixaEndereco(QStringLiteral("edbairro"), QStringLiteral("Bairro"));
+    Destinatario_UF = new QComboBox(grupoEndereco);
+    Destinatario_UF->setObjectName(QStringLiteral("Destinatario_UF"));
+    Destinatario_UF->addItems({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                               "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"});
+    Destinatario_UF->setCurrentIndex(-1);
+    endereco->addRow(QStringLiteral("UF"), Destinatario_UF);
+    GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
+    edEntregador = new QLineEdit(GrupoEntregador);
+    edEntregador->setObjectName(QStringLiteral("edEntregador"));
+    edEntregador->setReadOnly(true);
+    (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
+    GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
+    edContatos = new QLineEdit(GrupoContatos);
+    edContatos->setObjectName(QStringLiteral("edContatos"));
+    (new QVBoxLayout(GrupoContatos))->addWidget(edContatos);
+    GrupoEnderecoLink = new QGroupBox(QStringLiteral("Link Google Maps"), TabEntrega);
+    auto* link = new QHBoxLayout(GrupoEnderecoLink);
+    edLink = new QLineEdit(GrupoEnderecoLink);
+    edLink->setObjectName(QStringLiteral("edLink"));
+    btnEnderecoLink = new QPushButton(QStringLiteral("Abrir"), GrupoEnderecoLink);
+    link->addWidget(edLink, 1);
+    link->addWidget(btnEnderecoLink);
+    entrega->addWidget(StatusEntrega, 0, 0);
+    entrega->addWidget(GrupoTipo, 1, 0);
+    entrega->addWidget(GrupoContatos, 0, 1);
+    entrega->addWidget(GrupoEntregador, 1, 1);
+    entrega->addWidget(grupoEndereco, 2, 0, 1, 2);
+    entrega->addWidget(GrupoEnderecoLink, 3, 0, 1, 2);
+    entrega->setRowStretch(4, 1);
+    abas->addTab(TabEntrega, QStringLiteral("Entrega [F12]"));
+    raiz->addWidget(abas, 1);
+
+    GrupoEdicao = new QGroupBox(this);
+    const QString dica = QStringLiteral(
+        "Este valor é aplicado com base no sub-total, este é um valor em monetário, para usar em percental, digite o "
+        "valor e o símbolo '%' que será calculado automaticamente.");
+    auto* edicao = new QHBoxLayout(GrupoEdicao);
+    auto caixaValor = [&](const QString& nome, const QString& rotulo) {
+        auto* e = new QLineEdit(GrupoEdicao);
+        e->setObjectName(nome);
+        e->setToolTip(dica);
+        edicao->addWidget(new QLabel(rotulo, GrupoEdicao));
+        edicao->addWidget(e);
+        return e;
+    };
+    edDesconto = caixaValor(QStringLiteral("edDesconto"), QStringLiteral("Desconto"));
+    edAcrescimos = caixaValor(QStringLiteral("edAcrescimos"), QStringLiteral("Acréscimos"));
+    edServico = caixaValor(QStringLiteral("edServico"), QStringLiteral("Serviço"));
+    edFrete = caixaValor(QStringLiteral("edFrete"), QStringLiteral("Frete"));
+    raiz->addWidget(GrupoEdicao);
+
+    auto* totais = new QHBoxLayout;
+    edSubtotal = rotuloValor(this);
+    edTotal = rotuloValor(this);
+    edTotalFinanceiro = rotuloValor(this);
+    edTotalRestante = rotuloValor(this);
+    totais->addWidget(new QLabel(QStringLiteral("Sub-Total"), this));
+    totais->addWidget(edSubtotal);
+    totais->addWidget(new QLabel(QStringLiteral("Total"), this));
+    totais->addWidget(edTotal);
+    totais->addWidget(new QLabel(QStringLiteral("Total Recebido"), this));
+    totais->addWidget(edTotalFinanceiro);
+    totais->addWidget(new QLabel(QStringLiteral("Falta Receber"), this));
+    totais->addWidget(edTotalRestante);
+    totais->addStretch(1);
+    raiz->addLayout(totais);
+
+    auto* botoes = new QHBoxLayout;
+    btnFinalizar = new QPushButton(QStringLiteral("Finalizar... [Ctrl+X]"), this);
+    btnMenu = new QPushButton(QStringLiteral("Opções..."), this);
+    menuAcoes = new QMenu(btnMenu);
+    CancelarPedido1 = menuAcoes->addAction(QStringLiteral("Cancelar Negociação..."));
+    MenuReabrir = menuAcoes->addAction(QStringLiteral("Reabrir Negociação..."));
+    TransformarEmNegociacao = menuAcoes->addAction(QStringLiteral("Transformar em Vendas ou Compras..."));
+    btnMenu->setMenu(menuAcoes);
+    btnFecharJanela = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    botoes->addWidget(btnFinalizar);
+    botoes->addWidget(btnMenu);
+    botoes->addStretch(1);
+    lbabertura = new QLabel(this);
+    lbabertura->setObjectName(QStringLiteral("lbabertura"));
+    lbfechamento = new QLabel(this);
+    lbfechamento->setObjectName(QStringLiteral("lbfechamento"));
+    botoes->addWidget(new QLabel(QStringLiteral("Abertura:"), this));
+    botoes->addWidget(lbabertura);
+    botoes->addWidget(new QLabel(QStringLiteral("Fechamento:"), this));
+    botoes->addWidget(lbfechamento);
+    botoes->addWidget(btnFecharJanela);
+    raiz->addLayout(botoes);
+
+    connect(btnBuscarPessoa, &QPushButton::clicked, this, &TformComerciosFormulario::btnBuscarPessoaClick);
+    connect(btnFinalizar, &QPushButton::clicked, this, &TformComerciosFormulario::btnFinalizarClick);
+    connect(CancelarPedido1, &QAction::triggered, this, &TformComerciosFormulario::CancelarPedido1Click);
+    connect(MenuReabrir, &QAction::triggered, this, &TformComerciosFormulario::MenuReabrirClick);
+    connect(TransformarEmNegociacao, &QAction::triggered, this, &TformComerciosFormulario::TransformarEmNegociacaoClick);
+    connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
+    for (QWidget* w : {static_cast<QWidget*>(edImovel), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edContatos),
+                       static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edLink), static_cast<QWidget*>(edDesconto),
+                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete)})
+        w->installEventFilter(this);
+    manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
+    connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
+    connect(GrupoTipoOpcoes, &QButtonGroup::idClicked, this, [this](int tipoEntrega) {
+        if (m_doc.valor("entregatipo").isNull() || m_doc.valor("entregatipo").toInt() != tipoEntrega)
+            m_doc.definir("entregatipo", tipoEntrega);
+    });
+    connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
+        if (aba == AbaEntrega && m_doc.estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
+    });
+    for (const CaixaEndereco& c : kCaixasEndereco) {
+        QLineEdit* caixa = this->*c.caixa;
+        const QString coluna = QString::fromLatin1(c.coluna);
+        connect(caixa, &QLineEdit::editingFinished, this, [this, caixa, coluna] {
+            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+            if (m_endereco.valor(coluna).toString() != caixa->text()) m_endereco.definir(coluna, caixa->text());
+        });
+    }
+    connect(Destinatario_UF, &QComboBox::textActivated, this, [this](const QString& uf) {
+        if (m_endereco.estado() != RegistroBuffer::Estado::Fechado) m_endereco.definir("uf", uf);
+    });
+    connect(edcep, &QLineEdit::editingFinished, this, [this] {
+        if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+        // The lookup answers later; the boxes show what it filled.
+        buscarCEPEmSegundoPlano(this, edcep->text(), [this](const TDadosEndereco& d) {
+            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+            preencherEnderecoDataSet(d, m_endereco);
+            exibirEndereco();
+        });
+    });
+    connect(btnEnderecoLink, &QPushButton::clicked, this, &TformComerciosFormulario::btnEnderecoLinkClick);
+    connect(edIdentificacao, &QLineEdit::editingFinished, this, [this] {
+        if (!documentoAberto() || m_doc.valor("identificacao").toString() == edIdentificacao->text()) return;
+        m_doc.definir("identificacao", edIdentificacao->text());
+        tocarDocumento();
+    });
+    connect(edContatos, &QLineEdit::editingFinished, this, [this] {
+        if (documentoAberto()) m_doc.definir("entregacontatos", edContatos->text());
+    });
+    connect(edComanda, &QLineEdit::editingFinished, this, [this] {
+        if (!documentoAberto() || edComanda->isReadOnly()) return;
+        bool ok = false;
+        const int n = edComanda->text().trimmed().toInt(&ok);
+        m_doc.definir("comanda", ok ? n : 0);
+    });
+    for (auto [caixa, coluna] : {std::pair{edDesconto, "desconto"}, std::pair{edAcrescimos, "acrescimo"},
+                                 std::pair{edServico, "servico"}, std::pair{edFrete, "frete"}}) {
+        const QString col = QString::fromLatin1(coluna);
+        QLineEdit* c = caixa;
+        connect(c, &QLineEdit::editingFinished, this, [this, c, col] {
+            if (c->isReadOnly()) return;
+            lerValorDigitado(c, col);
+            btnCalcularTotaisClick();
+        });
+    }
+
+    montarAbaItens();
+    montarAbaFinanceiro();
+    montarComandos();
+}
+
+int TformComerciosFormulario::statusDocumento() const
+{
+    return m_doc.estado() == RegistroBuffer::Estado::Fechado ? kStatusComercioAberto : m_doc.valor("status").toInt();
+}
+
+void TformComerciosFormulario::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    m_fechando = false;
+    m_servicoManual = false;
+    SessaoGlobal.telaVendaAberta = 1;
+    edComanda->clear();
+    edContatos->clear();
+    edBarras->clear();
+    edTotalFinanceiro->setText(QStringLiteral("-"));
+    edTotalRestante->setText(QStringLiteral("-"));
+    abas->setCurrentIndex(AbaItens);
+    balancaEtiquetaCarregar();
+    // A sale this workstation left open when it died is offered before anything else.
+    if (vendaEmAndamento(QString::fromLatin1(kTelaComercios)) != id) {
+        const QString pendente = oferecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
+        if (!pendente.isEmpty()) id = pendente;
+    }
+    if (!btnCarregarComercioClick()) {
+        fecharDepois();
+        return;
+    }
+    // The right to work with this kind of document; refused, the window closes.
+    if (!exigirPermissao(QStringLiteral("Iniciar ") + m_titulo, true, this)) m_fechando = true;
+}
+
+bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (alvo == edContatos && enter) {
+            edContatosEnter();
+            return true;
+        }
+        if (alvo == edEntregador) {
+            if (enter) {
+                edLink->setFocus();
+                return true;
+            }
+            if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+                edEntregadorPesquisa(); // the key itself only opens the picker
+                return true;
+            }
+        }
+        if (k->text() == QLatin1String("%")) {
+            for (auto [caixa, coluna] : {std::pair{edDesconto, "desconto"}, std::pair{edAcrescimos, "acrescimo"},
+                                         std::pair{edServico, "servico"}, std::pair{edFrete, "frete"}}) {
+                if (alvo != caixa) continue;
+                if (!caixa->isReadOnly() && !caixa->text().trimmed().isEmpty())
+                    aplicarPorcentagem(caixa, QString::fromLatin1(coluna), caixa->text());
+                return true;
+            }
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (alvo == edEntregador) {
+            edEntregadorPesquisa();
+            return true;
+        }
+        if (alvo == edLink) {
+            btnEnderecoLinkClick();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && documentoAberto()) {
+        if (alvo == edImovel) {
+            edImovelDblClick();
+            return true;
+        }
+        if (alvo == edServico && edServico->isReadOnly()) {
+            // A fee typed by hand stops the automatic one until the window is opened again.
+            m_servicoManual = true;
+            edServico->setReadOnly(false);
+            edServico->setFocusPolicy(Qt::StrongFocus);
+            edServico->setFocus();
+            edServico->selectAll();
+            return true;
+        }
+    }
+    return TformDialogoBase::eventFilter(alvo, e);
+}
+
+void TformComerciosFormulario::fecharDepois()
+{
+    m_fechando = true;
+    QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+bool TformComerciosFormulario::btnCarregarComercioClick()
+{
+    const QSqlDatabase db = formBanco().Banco();
+    m_doc = RegistroBuffer(QStringLiteral("comercios")); // nothing of the previous opening stays
+    if (id.trimmed().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Erro: ID da Negociação não informada!\r\rVamos criar uma nova agora!"));
+        id = novoId();
+    }
+    QString erro;
+    if (!m_doc.carregar(db, id, &erro)) {
+        if (!erro.isEmpty()) {
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir a negociação."), erro));
+            return false;
+        }
+        if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+            TformImoveisPesquisa imoveis(this);
+            imoveis.modoPesquisa = 1;
+            imoveis.modoTroca = 1;
+            imoveis.exec();
+        }
+        if (!verificarCaixaSelecionado()) return false;
+        bool okComanda = false;
+        const int numeroComanda = comanda.trimmed().toInt(&okComanda);
+        const QString vazio;
+        m_doc.inserir(id, {{"identificacao", identificacao},
+                           {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                           {"tipo", tipo},
+                           {"subtipo", subtipo},
+                           {"comanda", okComanda ? numeroComanda : 0},
+                           {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
+                           {"origem", QStringLiteral("DESKTOP")},
+                           {"subtotal", 0.0},
+                           {"desconto", 0.0},
+                           {"acrescimo", 0.0},
+                           {"servico", 0.0},
+                           {"frete", 0.0},
+                           {"total", 0.0},
+                           {"status", kStatusComercioAberto},
+                           {"entregatipo", 0},
+                           {"contratoid", contratoid.isEmpty() ? QVariant(vazio) : QVariant(contratoid)},
+                           {"projetoid", projetoid.isEmpty() ? QVariant(vazio) : QVariant(projetoid)},
+                           {"pessoaid", pessoaid},
+                           {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+                           {"imovelid", lerSessao(&TSessaoGlobal::imovelId)}});
+    } else {
+        m_doc.editar();
+        tipo = m_doc.valor("tipo").toInt();
+        marcarEmAndamento();
+    }
+    m_titulo = tituloComercio(tipo);
+    // The names in one read: each opening of the kept window costs as few trips as it can.
+    QSqlQuery nomes(db);
+    nomes.prepare(QStringLiteral(
+        "SELECT (SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\"), "
+        "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = c.\"imovelid\"), "
+        "(SELECT f.\"nome\" FROM \"pessoas\" f WHERE f.\"id\" = c.\"funcionarioid\"), "
+        "(SELECT e.\"nome\" FROM \"pessoas\" e WHERE e.\"id\" = c.\"entregadorid\") "
+        "FROM \"comercios\" c WHERE c.\"id\" = ?"));
+    nomes.addBindValue(id);
+    const bool comNomes = nomes.exec() && nomes.next();
+    edPessoa->setText(comNomes ? nomes.value(0).toString() : QString());
+    edImovel->setText(comNomes ? nomes.value(1).toString() : QString());
+    lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
+    edIdentificacao->setText(m_doc.valor("identificacao").toString());
+    edComanda->setText(m_doc.valor("comanda").toString());
+    edEntregador->setText(comNomes ? nomes.value(3).toString() : QString());
+    edPedidoCodigo->setText(id.left(5).toUpper());
+    // Every opening starts with nothing sent from this document in this window.
+    if (btnProducaoNovos) btnProducaoNovos->setText(QStringLiteral("Enviar Pedido [F7]"));
+    btnCarregarEnderecoClick();
+    btnCarregarItensClick();
+    btnCarregarFinanceiroClick();
+    aplicarTipoEStatus();
+    calcularTotais(false);
+    aplicarAvisoCredito();
+    return true;
+}
+
+void TformComerciosFormulario::aplicarTipoEStatus()
+{
+    const bool venda = tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento;
+    const bool compra = tipo == kTipoComercioCompra || tipo == kTipoComercioPedidoCompra;
+    // The kind of each line by its name, not its code.
+    const QHash<QString, QString> tiposLinha = {{"0", QStringLiteral("Produto")},
+                                                {"1", QStringLiteral("Complemento")},
+                                                {"3", QStringLiteral("Insumo")},
+                                                {"4", QStringLiteral("Meio a Meio")}};
+    QList<ColunaGrade> colunas = {{"tipo", QStringLiteral("T"), 90, FormatoCampo::Padrao, Qt::AlignLeft | Qt::AlignVCenter, tiposLinha},
+                                  {"descricao", QStringLiteral("Descrição"), 300},
+                                  {"quantidade", QStringLiteral("Qtd."), 70}};
+    if (compra)
+        colunas << ColunaGrade{"compraunitario", QStringLiteral("Vr. Unitário"), 100, FormatoCampo::Moeda}
+                << ColunaGrade{"compratotal", QStringLiteral("Vr. Total"), 100, FormatoCampo::Moeda};
+    if (venda)
+        colunas << ColunaGrade{"vendaunitario", QStringLiteral("Vr. Unitário"), 100, FormatoCampo::Moeda}
+                << ColunaGrade{"vendatotal", QStringLiteral("Vr. Total"), 100, FormatoCampo::Moeda};
+    colunas << ColunaGrade{"entrega", QStringLiteral("Produção"), 100}
+            << ColunaGrade{"datainclusao", QStringLiteral("Data e Hora"), 140};
+    GridItens->definirColunas(colunas);
+
+    btnBuscarPessoa->setText(legendaPessoa(tipo));
+    const bool comTotais = tipo != kTipoComercioConsumo && tipo != kTipoComercioProducao;
+    const bool ladoPago = compra;
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->text() == QLatin1String("Total Recebido") || l->text() == QLatin1String("Total Pago"))
+            l->setText(ladoPago ? QStringLiteral("Total Pago") : QStringLiteral("Total Recebido"));
+        if (l->text() == QLatin1String("Falta Receber") || l->text() == QLatin1String("Falta Pagar"))
+            l->setText(ladoPago ? QStringLiteral("Falta Pagar") : QStringLiteral("Falta Receber"));
+    }
+    edTotalFinanceiro->setVisible(comTotais);
+    edTotalRestante->setVisible(comTotais);
+    GrupoEdicao->setVisible(tipo == kTipoComercioVenda || tipo == kTipoComercioCompra || tipo == kTipoComercioOrcamento ||
+                            tipo > kTipoComercioProducao || tipo < 0);
+    // Quotes, purchase requests, stock issues and productions have no payments or delivery.
+    const bool comFinanceiroEntrega =
+        tipo == kTipoComercioVenda || tipo == kTipoComercioCompra || tipo > kTipoComercioProducao || tipo < 0;
+    abas->setTabVisible(AbaFinanceiro, comFinanceiroEntrega);
+    abas->setTabVisible(AbaEntrega, comFinanceiroEntrega);
+    GrupoInfo->setTitle(m_titulo);
+    setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": ") + m_titulo +
+                   QStringLiteral(" ::."));
+
+    lbabertura->setText(textoPadraoCampo(m_doc.valor("abertura")));
+    lbfechamento->setText(textoPadraoCampo(m_doc.valor("fechamento")));
+
+    const bool aberto = documentoAberto();
+    MenuReabrir->setVisible(!aberto);
+    TransformarEmNegociacao->setVisible(tipo == kTipoComercioOrcamento || tipo == kTipoComercioPedidoCompra);
+    TransformarEmNegociacao->setText(tipo == kTipoComercioOrcamento ? QStringLiteral("Transformar em Venda...")
+                                                                    : QStringLiteral("Transformar em Compra..."));
+    PanelAdicionar->setVisible(aberto);
+    GrupoInfo->setEnabled(aberto);
+    GrupoEdicao->setEnabled(aberto);
+    GrupoStatus->setEnabled(aberto);
+    btnFinalizar->setEnabled(statusDocumento() != kStatusComercioFinalizado);
+    edComanda->setReadOnly(m_doc.valor("comanda").toInt() >= 1);
+    // With an automatic fee the fee box is the program's, until a double click frees it.
+    const bool automatica = SessaoGlobal.taxaServicoValor != 0 && !m_servicoManual;
+    edServico->setReadOnly(automatica);
+    edServico->setFocusPolicy(automatica ? Qt::NoFocus : Qt::StrongFocus);
+    aplicarAbaItens();
+    if (PanelAdicionar->isVisible()) edBarras->setFocus();
+    aplicarBotoesPagamento();
+    aplicarComandos();
+}
+
+void TformComerciosFormulario::btnCarregarItensClick()
+{
+    GridItens->recarregar({QStringLiteral("SELECT \"comerciositens\".* FROM \"comerciositens\" WHERE \"comercioid\" = ? "
+                                          "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\", \"id\""),
+                           {id, kTipoLinhaInsumo}});
+}
+
+void TformComerciosFormulario::btnCarregarFinanceiroClick()
+{
+    ExibeFinanceiro->recarregar(
+        {QStringLiteral(
+             "SELECT l.*, CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
+             "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
+             "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN 'Pendente' "
+             "WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\" FROM \"lancamentos\" l "
+             "WHERE l.\"comercioid\" = ? AND l.\"status\" > -2 ORDER BY l.\"status\" DESC, l.\"emissao\" DESC"),
+         {id}});
+}
+
+void TformComerciosFormulario::btnCalcularTotaisClick() { calcularTotais(true); }
+
+void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
+{
+    const int tipoGravado = m_doc.valor("tipo").toInt();
+    QList<LancamentoComercio> lancamentos;
+    ModeloConsulta* m = ExibeFinanceiro->modelo();
+    for (int i = 0; i < m->linhas(); ++i)
+        lancamentos.append({m->valor(i, "operacao").toInt(), m->valor(i, "status").toInt(),
+                            m->valor(i, "quitacaoid").toString(), m->valor(i, "valor").toDouble()});
+    totallancado = comercioTotalLancado(tipoGravado, lancamentos);
+    edTotalFinanceiro->setText(textoMoeda(totallancado));
+    if (documentoAberto()) {
+        // The lines as stored now: another workstation or the order-tab server may have added some.
+        if (recarregarLinhas) btnCarregarItensClick();
+        EntradaTotaisComercio e;
+        e.tipo = tipoGravado;
+        e.comanda = m_doc.valor("comanda").toInt();
+        e.desconto = m_doc.valor("desconto").toDouble();
+        e.acrescimo = m_doc.valor("acrescimo").toDouble();
+        e.frete = m_doc.valor("frete").toDouble();
+        e.servico = m_doc.valor("servico").toDouble();
+        e.taxaAutomatica = edServico->isReadOnly();
+        const bool ok = GridItens->modelo()->aberto();
+        ModeloConsulta* itens = GridItens->modelo();
+        itens->buscarTodas();
+        for (int i = 0; i < itens->linhas(); ++i)
+            e.linhas.append({itens->valor(i, "vendatotal").toDouble(), itens->valor(i, "compratotal").toDouble()});
+        if (ok) {
+            const TotaisComercio t = calcularTotaisComercio(e);
+            subtotal = t.subtotal;
+            total = t.total;
+            // Only real changes touch the pending row, so opening a document changes nothing.
+            const auto definirSeMudou = [this](const char* coluna, double v) {
+                if (!dinheiroIgual(m_doc.valor(coluna).toDouble(), v) || m_doc.valor(coluna).isNull())
+                    m_doc.definir(coluna, v);
+            };
+            definirSeMudou("subtotal", arredondarDinheiro(t.subtotal));
+            definirSeMudou("servico", t.servico);
+            definirSeMudou("total", arredondarDinheiro(t.total));
+        }
+    } else {
+        subtotal = m_doc.valor("subtotal").toDouble();
+        total = m_doc.valor("total").toDouble();
+    }
+    exibirValores();
+    edTotalRestante->setText(textoMoeda(total - totallancado));
+}
+
+void TformComerciosFormulario::exibirValores()
+{
+    const auto texto = [this](const char* coluna) { return textoMoeda(m_doc.valor(coluna).toDouble()); };
+    edDesconto->setText(texto("desconto"));
+    edAcrescimos->setText(texto("acrescimo"));
+    edServico->setText(texto("servico"));
+    edFrete->setText(texto("frete"));
+    edSubtotal->setText(texto("subtotal"));
+    edTotal->setText(texto("total"));
+}
+
+void TformComerciosFormulario::lerValorDigitado(QLineEdit* caixa, const QString& coluna)
+{
+    QString texto = caixa->text().trimmed();
+    try {
+        if (texto.endsWith('%')) {
+            texto.chop(1);
+            if (!texto.trimmed().isEmpty()) aplicarPorcentagem(caixa, coluna, texto);
+            return;
+        } else {
+            m_doc.definir(coluna, arredondarDinheiro(moedaParaFloat(texto)));
+        }
+    } catch (const ErroConversao&) {
+        mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
+    }
+}
+
+void TformComerciosFormulario::aplicarPorcentagem(QLineEdit* caixa, const QString& coluna, const QString& numero)
+{
+    try {
+        const double v = arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * moedaParaFloat(numero));
+        m_doc.definir(coluna, v);
+        caixa->setText(textoMoeda(v));
+        caixa->selectAll();
+    } catch (const ErroConversao&) {
+        mensagens().avisar(QStringLiteral("Valor inválido: ") + numero);
+    }
+}
+
+void TformComerciosFormulario::btnCarregarEnderecoClick()
+{
+    m_endereco = RegistroBuffer(QStringLiteral("enderecos"));
+    exibirEndereco();
+    edContatos->setText(m_doc.valor("entregacontatos").toString());
+    GrupoContatos->setTitle(QStringLiteral("Contato do Recebedor"));
+    const int status = m_doc.valor("entregastatus").toInt();
+    if (status >= kEntregaSemEntrega && status <= kEntregaConcluida) StatusEntregaOpcoes->button(status)->setChecked(true);
+    const int tipoEntrega = m_doc.valor("entregatipo").toInt();
+    if (QAbstractButton* b = GrupoTipoOpcoes->button(tipoEntrega)) b->setChecked(true);
+    const bool comEntrega = StatusEntregaOpcoes->checkedId() > kEntregaSemEntrega;
+    for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
+                       static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
+                       static_cast<QWidget*>(GrupoContatos)})
+        g->setVisible(comEntrega);
+}
+
+void TformComerciosFormulario::StatusEntregaClick()
+{
+    const int status = qMax(kEntregaSemEntrega, StatusEntregaOpcoes->checkedId());
+    if (m_doc.valor("entregastatus").isNull() || m_doc.valor("entregastatus").toInt() != status)
+        m_doc.definir("entregastatus", status);
+    const bool comEntrega = status != kEntregaSemEntrega;
+    for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
+                       static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
+                       static_cast<QWidget*>(GrupoContatos)})
+        g->setVisible(comEntrega);
+    if (comEntrega && m_endereco.estado() == RegistroBuffer::Estado::Fechado) {
+        QString erro;
+        if (!abrirEnderecoEntrega(m_endereco, id, m_doc.valor("pessoaid").toString(), &erro))
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir o endereço de entrega."), erro));
+        exibirEndereco();
+    }
+    if (abas->currentIndex() == AbaEntrega && edContatos->isVisible()) edContatos->setFocus();
+}
+
+void TformComerciosFormulario::exibirEndereco()
+{
+    for (const CaixaEndereco& c : kCaixasEndereco)
+        (this->*c.caixa)->setText(m_endereco.valor(QString::fromLatin1(c.coluna)).toString());
+    Destinatario_UF->setCurrentIndex(Destinatario_UF->findText(m_endereco.valor("uf").toString()));
+}
+
+bool TformComerciosFormulario::gravarEndereco()
+{
+    if (!enderecoEntregaGravavel(m_endereco)) return true; // a blank address is never stored
+    if (m_endereco.estado() != RegistroBuffer::Estado::Inserindo && !m_endereco.alterado()) return true;
+    QString erro;
+    if (!m_endereco.gravar(formBanco().Banco(), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o endereço de entrega."), erro));
+        return false;
+    }
+    m_endereco.editar();
+    return true;
+}
+
+void TformComerciosFormulario::copiarEnderecoDoCliente(const QString& pessoaId, bool comLink)
+{
+    if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+    if (copiarEnderecoPessoa(m_endereco, pessoaId, true, comLink)) gravarEndereco();
+    exibirEndereco();
+}
+
+void TformComerciosFormulario::edContatosEnter()
+{
+    if (!m_doc.valor("pessoaid").toString().isEmpty()) return; // a customer chosen: Enter does nothing
+    if (documentoAberto()) {
+        const PessoaEncontrada p = pessoaPorTelefone(edContatos->text().trimmed());
+        if (!p.encontrada()) {
+            GrupoContatos->setTitle(QStringLiteral("Contato Não Cadastrado"));
+        } else {
+            GrupoContatos->setTitle(QStringLiteral("Contato Localizado"));
+            m_doc.definir("pessoaid", p.id);
+            m_doc.definir("entregacontatos", edContatos->text());
+            edPessoa->setText(p.nome);
+            tocarDocumento();
+            aplicarAvisoCredito();
+            copiarEnderecoDoCliente(p.id, false);
+        }
+    }
+    focusNextChild();
+}
+
+void TformComerciosFormulario::edEntregadorPesquisa()
+{
+    PesquisaEntregadores pessoas(this);
+    pessoas.modoPesquisa = 1;
+    pessoas.filtroPermissao = QStringLiteral("*");
+    pessoas.exec();
+    const QString escolhido = pessoas.itemSelecionado;
+    if (!escolhido.isEmpty()) {
+        m_doc.definir("entregadorid", escolhido);
+        edEntregador->setText(obterNomeID("pessoas", "nome", escolhido, QString()));
+    } else {
+        m_doc.definir("entregadorid", QString());
+        edEntregador->setText(kNenhum);
+    }
+}
+
+void TformComerciosFormulario::btnEnderecoLinkClick()
+{
+    if (edLink->text().trimmed().isEmpty()) return;
+    abrirLinkWeb(edLink->text());
+}
+
+bool TformComerciosFormulario::tocarDocumento()
+{
+    if (m_doc.estado() == RegistroBuffer::Estado::Fechado) return false;
+    if (m_doc.estado() == RegistroBuffer::Estado::Navegando) m_doc.editar();
+    QString erro;
+    if (!m_doc.gravar(formBanco().Banco(), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a negociação."), erro));
+        return false;
+    }
+    m_doc.editar();
+    gravarEndereco();
+    marcarEmAndamento();
+    return true;
+}
+
+void TformComerciosFormulario::marcarEmAndamento()
+{
+    if (m_doc.valor("tipo").toInt() == kTipoComercioVenda && documentoAberto() &&
+        m_doc.estado() != RegistroBuffer::Estado::Inserindo)
+        guardarVendaEmAndamento(QString::fromLatin1(kTelaComercios), id);
+}
+
+void TformComerciosFormulario::aplicarAvisoCredito()
+{
+    const AvisoLimiteCredito a = verificarLimiteCredito(m_doc.valor("tipo").toInt(), m_doc.valor("pessoaid").toString());
+    QFont fonte = btnBuscarPessoa->font();
+    fonte.setBold(a.destaque != AvisoLimiteCredito::Destaque::Nenhum);
+    btnBuscarPessoa->setFont(fonte);
+    QPalette paleta = btnBuscarPessoa->palette();
+    paleta.setColor(QPalette::ButtonText, a.destaque == AvisoLimiteCredito::Destaque::AbaixoDoLimite ? QColor(128, 0, 0)
+                                          : a.destaque == AvisoLimiteCredito::Destaque::AcimaDoLimite ? QColor(Qt::red)
+                                                                                                      : palette().color(QPalette::ButtonText));
+    btnBuscarPessoa->setPalette(paleta);
+    if (a.aplicavel) GrupoInfo->setTitle(a.legenda);
+}
+
+void TformComerciosFormulario::btnBuscarPessoaClick()
+{
+    if (!documentoAberto()) {
+        btnBuscarPessoa->setText(QStringLiteral("Venda não está aberta..."));
+        return;
+    }
+    TformPessoasPesquisa pessoas(this);
+    pessoas.modoPesquisa = 1;
+    pessoas.exec();
+    const QString escolhida = pessoas.itemSelecionado;
+    if (!escolhida.isEmpty()) {
+        m_doc.definir("pessoaid", escolhida);
+        const QString fone = obterNomeID("pessoas", "fone1", escolhida, QString());
+        m_doc.definir("entregacontatos", fone);
+        edContatos->setText(fone);
+        edPessoa->setText(obterNomeID("pessoas", "nome", escolhida, QString()));
+    } else {
+        m_doc.definir("pessoaid", QString());
+        edPessoa->setText(kNaoInformado);
+    }
+    tocarDocumento();
+    aplicarAvisoCredito();
+    if (!escolhida.isEmpty()) copiarEnderecoDoCliente(escolhida, true);
+}
+
+void TformComerciosFormulario::edImovelDblClick()
+{
+    TformImoveisPesquisa imoveis(this);
+    imoveis.modoPesquisa = 1;
+    imoveis.modoTroca = 1;
+    imoveis.exec();
+    if (imoveis.itemSelecionado.isEmpty()) return;
+    m_doc.definir("imovelid", imoveis.itemSelecionado);
+    edImovel->setText(obterNomeID("imoveis", "nome", imoveis.itemSelecionado, QString()));
+    mensagens().informar(QStringLiteral("* Os Itens Já Adicionados Ficarão Relacionados ao Imóvel de Antes *"));
+}
+
+void TformComerciosFormulario::btnFinalizarClick()
+{
+    if (finalizarSemFechar()) accept();
+}
+
+void TformComerciosFormulario::CancelarPedido1Click()
+{
+    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo) {
+        // Nothing stored yet: there is nothing to cancel but the pending row.
+        if (!tocarDocumento()) return;
+    } else if (documentoAberto() && !tocarDocumento()) {
+        return;
+    }
+    if (cancelarComercio(id) != ResultadoComercio::Concluido) return;
+    m_doc.carregar(formBanco().Banco(), id);
+    accept();
+}
+
+void TformComerciosFormulario::MenuReabrirClick()
+{
+    if (reabrirComercio(id) != ResultadoComercio::Concluido) return;
+    m_doc.carregar(formBanco().Banco(), id);
+    m_doc.editar();
+    aplicarTipoEStatus();
+    btnCalcularTotaisClick();
+}
+
+void TformComerciosFormulario::TransformarEmNegociacaoClick()
+{
+    if (documentoAberto() && !tocarDocumento()) return;
+    const int novo = converterComercio(id);
+    if (novo < 0) return;
+    tipo = novo;
+    if (!btnCarregarComercioClick()) return;
+    if (!exigirPermissao(QStringLiteral("Iniciar ") + m_titulo, true, this)) m_fechando = true;
+}
+
+void TformComerciosFormulario::done(int resultado)
+{
+    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo || m_doc.estado() == RegistroBuffer::Estado::Editando) {
+        const bool vazio = m_doc.valor("pessoaid").toString().isEmpty() && !GridItens->temLinhas() &&
+                           !ExibeFinanceiro->temLinhas();
+        if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && vazio) {
+            m_doc.cancelar(); // a new, empty document is never stored
+        } else if (m_doc.alterado() || m_doc.estado() == RegistroBuffer::Estado::Inserindo) {
+            QString erro;
+            if (!m_doc.gravar(formBanco().Banco(), &erro))
+                mensagens().erro(QStringLiteral("Ocorreu o seguinte erro ao fechar negociação: #1100 \r") + erro +
+                                 QStringLiteral("\r\rCaso continue apresentando esta mensagem, entre em contato com o "
+                                                "suporte!"));
+            else
+                gravarEndereco();
+        } else {
+            gravarEndereco();
+        }
+    }
+    pessoaid.clear();
+    contratoid.clear();
+    projetoid.clear();
+    // Closed as it should: nothing of this opening is left to offer at the next start.
+    esquecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
+    TformDialogoBase::done(resultado);
+}

@@ -1,0 +1,355 @@
+#pragma once
+#include "core/records/registroBuffer.h"
+#include "core/windows/base/uDialogoBase.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TGradeConsulta;
+
+// The sale document window, for sales, purchases, quotes, purchase requests, stock issues and
+// productions. One instance is made on first use and kept: before each modal opening the
+// opener sets id (a new id from novoId for a new document), tipo, subtipo, comanda,
+// identificacao and, where it has them, pessoaid, contratoid and projetoid.
+//
+// A document that does not exist is started in memory with those values and stored by the
+// first action that needs it (choosing the customer, finalising) or when the window closes;
+// closing a new document without customer, lines or entries stores nothing. Finalising,
+// cancelling, reopening and converting go through the sale logic (funcaoComercioStatus) and
+// reload the document.
+class TformComerciosFormulario : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformComerciosFormulario(QWidget* pai = nullptr);
+
+    QString id;
+    int tipo = 0;
+    int subtipo = 0;
+    QString comanda;
+    QString identificacao;
+    QString pessoaid;
+    QString contratoid;
+    QString projetoid;
+    double subtotal = 0;
+    double total = 0;
+    double totallancado = 0;
+    QString formadepagamentoselecionada;
+
+    RegistroBuffer& documento() { return m_doc; }
+    RegistroBuffer& enderecoEntrega() { return m_endereco; }
+    int statusDocumento() const;
+
+    // The window recalculation: the settled amount always, the amounts of an open document
+    // into the pending row (stored by the next touch).
+    void btnCalcularTotaisClick();
+    // Stores the pending row (dataupdate, sincronizado = 0). False when it failed (told).
+    bool tocarDocumento();
+
+    void btnBuscarPessoaClick();
+    void edImovelDblClick();
+    void btnFinalizarClick();
+    void CancelarPedido1Click();
+    void MenuReabrirClick();
+    void TransformarEmNegociacaoClick();
+    // The delivery status from the radio: shows or hides the delivery groups and, for a
+    // delivery, opens the address row (started from the customer's address when there is none).
+    void StatusEntregaClick();
+    void edEntregadorPesquisa();
+    void btnEnderecoLinkClick();
+
+    QGroupBox* GrupoInfo;
+    QGroupBox* GrupoEdicao;
+    QGroupBox* GrupoStatus;
+    QPushButton* btnBuscarPessoa;
+    QLineEdit* edPessoa;
+    QLineEdit* edContatos;
+    QLineEdit* edImovel;
+    QLineEdit* edIdentificacao;
+    QLineEdit* edComanda;
+    QLineEdit* edPedidoCodigo;
+    QLineEdit* edDesconto;
+    QLineEdit* edAcrescimos;
+    QLineEdit* edServico;
+    QLineEdit* edFrete;
+    QLabel* edSubtotal;
+    QLabel* edTotal;
+    QLabel* edTotalFinanceiro;
+    QLabel* edTotalRestante;
+    QLabel* lbvendedor;
+    // The document's opening and closing times, beside the main buttons.
+    QLabel* lbabertura;
+    QLabel* lbfechamento;
+    QLineEdit* edBarras;
+    QWidget* PanelAdicionar;
+    QTabWidget* abas;
+    QWidget* TabItens;
+    QWidget* TabLancamentos;
+    QWidget* TabEntrega;
+    QGroupBox* StatusEntrega;
+    QButtonGroup* StatusEntregaOpcoes;
+    QGroupBox* GrupoTipo;
+    QButtonGroup* GrupoTipoOpcoes;
+    QGroupBox* grupoEndereco;
+    QLineEdit* edlogradouro;
+    QLineEdit* ednumero;
+    QLineEdit* edcomplemento;
+    QLineEdit* edcep;
+    QLineEdit* edmunicipio;
+    QLineEdit* edbairro;
+    QComboBox* Destinatario_UF;
+    QGroupBox* GrupoEntregador;
+    QLineEdit* edEntregador;
+    QGroupBox* GrupoContatos;
+    QGroupBox* GrupoEnderecoLink;
+    QLineEdit* edLink;
+    QPushButton* btnEnderecoLink;
+    TGradeConsulta* GridItens;
+    TGradeConsulta* ExibeFinanceiro;
+    QPushButton* btnFinalizar;
+    QPushButton* btnMenu;
+    QPushButton* btnFecharJanela;
+    QMenu* menuAcoes;
+    QAction* MenuReabrir;
+    QAction* CancelarPedido1;
+    QAction* TransformarEmNegociacao;
+
+    // The items tab: adding by code or by the item search, the free-text line, editing,
+    // removing, copying and merging (uComerciosFormularioItens.cpp).
+    void btnAdicionarClick();
+    // Enter in the barcode box; true when the key was taken.
+    bool edBarrasKeyPress(int tecla);
+    void GridItensDblClick();
+    void MenuAddSemCadastroClick();
+    void btnRemoverItemClick();
+    void MenuCopiarItensClick();
+    void MenuMesclarJuntarClick();
+
+    QPushButton* btnAdicionar = nullptr;
+    QPushButton* btnRemoverItem = nullptr;
+    QCheckBox* checkIncluirAutomaticamente = nullptr;
+    QMenu* menuItens = nullptr;
+    QAction* MenuRemoverItem = nullptr;
+    QAction* MenuEditarItem = nullptr;
+    QAction* MenuAddSemCadastro = nullptr;
+    QAction* MenuCopiarItens = nullptr;
+    QAction* MenuMesclarLinha = nullptr; // the separator above the merge
+    QAction* MenuMesclarJuntar = nullptr;
+    // The "Financeiro [F4]" tab (uComerciosFormularioFinanceiro.cpp): one button per way of
+    // paying, shown and tagged from botoes.ini for the document's kind; plain buttons open the
+    // payment dialog, terminal-bound ones hand the amount to the terminal's hook (an open
+    // document only, and never while the hook is empty). A hidden button does nothing, also
+    // when its key calls its handler.
+    void btnDinheiroClick();
+    void btnPixClick();
+    void btnCartaoCreditoClick();
+    void btnCartaoDebitoClick();
+    void btnValeRefeicaoClick();
+    void btnPrazoClick();
+    void btnOutrosClick();
+    void btnParcelasClick();
+    void btnTrocoClick();
+    void btnTEFClick();
+    void btnPOSClick();
+    void btnSaldoClick();
+    // The payment dialog for formadepagamentoselecionada.
+    void btnAdicionarFinanceiroClick();
+    void PopLancamentosPopup();
+    void MenuConfirmarLancamentoClick();
+    void MenuExcluirLancamentoClick();
+    void ExibeFinanceiroDblClick();
+    void MenuDivisaoContaClick();
+    // The payment-button settings of this window and kind, applied at once.
+    void ConfigurarFormasdePagamentos1Click();
+    // The payment buttons of the document's kind and the commands whose windows exist.
+    void aplicarBotoesPagamento();
+
+    QWidget* Panel2;
+    QPushButton* btnDinheiro;
+    QPushButton* btnPOS;
+    QPushButton* btnTEF;
+    QPushButton* btnPix;
+    QPushButton* btnCartaoCredito;
+    QPushButton* btnCartaoDebito;
+    QPushButton* btnValeRefeicao;
+    QPushButton* btnPrazo;
+    QPushButton* btnParcelas;
+    QPushButton* btnOutros;
+    QPushButton* btnTroco;
+    QPushButton* btnSaldo;
+    QMenu* PopLancamentos;
+    QAction* MenuConfirmarLancamento;
+    QAction* MenuExcluirLancamento;
+    QAction* MenuDivisaoConta;
+
+    // Tickets, receipts, invoices and vouchers; the keyboard; the main buttons and the settings
+    // menus (uComerciosFormularioComandos.cpp). Every print first stores the document.
+    void btnProducaoNovosClick();
+    void btnProducaoTodosClick();
+    void btnSolicitadoClick();
+    void btnProduzidoClick();
+    void btnEntregueClick();
+    void btnProducaoStatusEditarClick();
+    void MenuFechamentoContaClick();
+    void btnImprimirClick();
+    void btnFinalizarImprimirNaoFiscalClick();
+    // The invoices go to the fiscal emission (ganchos().vendas.emitirNotaFiscal) with the sale
+    // still open; only an issued invoice finalises it. Disabled while the hook is empty.
+    void MenuImprimirNFCEClick();
+    void FinalizareImprimirNFCeClick();
+    void MenuImprimirNFEClick();
+    void FinalizareImprimirNFeClick();
+    void ImpressodeValeFichaindividual1Click();
+    void MenuValeTodosItensClick();
+    void formComercioCupomImpressaoAutomaticaClick();
+    void MenuImpressaoAutomaticaClick();
+    bool impressaoAutomatica() const;
+    // The window's keys (seen before its controls), by tab: see the table in the source.
+    void FormKeyDown(const QKeySequence& tecla);
+    // The four main buttons from botoes.ini for the document's type: each configured button
+    // takes over a named action of the window (caption, hint, width, enabled state, handler).
+    void MenuAplicarBotoesClick();
+    void ConfigurarBotesPrincipais1Click();
+    void axadeServioconfiguraretc1Click();
+    void TefPadraoNFCeClick(QAction* item);
+    void CheckformComerciosFormularioAutoCloseClick();
+
+    // A named action a main button can take over.
+    struct AcaoPrincipal
+    {
+        QString nome;
+        QAction* item = nullptr; // the menu item: caption, enabled state
+        QString legendaBotao;    // the button's caption
+        int largura = 150;
+        std::function<void()> executar; // empty: no button
+    };
+    const AcaoPrincipal* acaoPrincipal(const QString& nome) const;
+
+    QWidget* GrupoBotoes = nullptr;
+    QPushButton* btn01 = nullptr;
+    QPushButton* btn02 = nullptr;
+    QPushButton* btn03 = nullptr;
+    QPushButton* btn04 = nullptr;
+    QPushButton* btnProducaoNovos = nullptr;
+    QPushButton* btnProducaoTodos = nullptr;
+    QPushButton* btnSolicitado = nullptr;
+    QPushButton* btnProduzido = nullptr;
+    QPushButton* btnEntregue = nullptr;
+    QPushButton* btnProducaoStatusEditar = nullptr;
+    QCheckBox* formComercioCupomImpressaoAutomatica = nullptr;
+    QMenu* menuImpressoes = nullptr;
+    QMenu* menuConfiguracoes = nullptr;
+    QMenu* menuCupomPadrao = nullptr;
+    QAction* btnFinalizarItem = nullptr; // "Finalizar..." (the action named btnFinalizar)
+    QAction* btnFinalizarImprimirNaoFiscal = nullptr;
+    QAction* MenuImprimirNFCE = nullptr;
+    QAction* FinalizareImprimirNFCe = nullptr;
+    QAction* MenuImprimirNFE = nullptr;
+    QAction* FinalizareImprimirNFe = nullptr;
+    QAction* btnImprimir = nullptr;
+    QAction* MenuFechamentoConta = nullptr;
+    QAction* MenuProducaoNovosItens = nullptr;
+    QAction* MenuProducaoTodosItens = nullptr;
+    QAction* MenuValeTodosItens = nullptr;
+    QAction* ImpressodeValeFichaindividual1 = nullptr;
+    QAction* MenuRelatorioA4 = nullptr;
+    QAction* MenuImpressaoAutomatica = nullptr;
+    QAction* MenuAplicarBotoes = nullptr;
+    QAction* ConfigurarBotesPrincipais1 = nullptr;
+    QAction* ConfigurarFormasdePagamentos1 = nullptr;
+    QAction* axadeServioconfiguraretc1 = nullptr;
+    QAction* TefPadraoNFCe = nullptr;
+    QAction* TefPadraoNFe = nullptr;
+    QAction* TefPadraoNaoFiscal = nullptr;
+    QAction* TefPadraoNenhum = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+public:
+    void done(int resultado) override;
+
+private:
+    // Finds or creates the document and shows it; false when the window must close.
+    bool btnCarregarComercioClick();
+    void btnCarregarItensClick();
+    void btnCarregarFinanceiroClick();
+    void aplicarTipoEStatus();
+    void calcularTotais(bool recarregarLinhas);
+    void exibirValores();
+    void aplicarAvisoCredito();
+    void lerValorDigitado(QLineEdit* caixa, const QString& coluna);
+    // "%" typed after a number: the column becomes that percentage of the stored subtotal.
+    void aplicarPorcentagem(QLineEdit* caixa, const QString& coluna, const QString& numero);
+    void btnCarregarEnderecoClick();
+    void edContatosEnter();
+    // The customer's active address into the delivery row, when it is open (stored when it
+    // has a street).
+    void copiarEnderecoDoCliente(const QString& pessoaId, bool comLink);
+    void exibirEndereco();
+    bool gravarEndereco();
+    bool documentoAberto() const { return statusDocumento() == kStatusComercioAberto; }
+    void fecharDepois();
+    void montarAbaItens();
+    // The items tab's commands by document type and status.
+    void aplicarAbaItens();
+    // After lines changed: reload, recalculate.
+    void aposMudarItens();
+    // The finance tab's pieces (uComerciosFormularioFinanceiro.cpp); the bill split works on
+    // the same entries and totals.
+    friend class TformComerciosFinanceiroDivisao;
+    void montarAbaFinanceiro();
+    void recarregarFinanceiro();
+    bool exigirDocumentoAberto();
+    bool exigirDocumentoAbertoParaTerminal();
+    void pagarNoTEF(const QString& metodo, bool comDinheiro);
+    void pagarNaMaquininha(int tag, const QString& metodo);
+    // A plain payment of forma, or the terminal the button's tag names with its method text.
+    void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
+                        const QString& mercadoPago);
+    void executarDocumentoAposTEF();
+    // The commands' helpers (uComerciosFormularioComandos.cpp).
+    void montarComandos();
+    void aplicarComandos();
+    // Finalises without closing the window; true when the stored status is finalised after it.
+    bool finalizarSemFechar();
+    // Stores the document (recalculated first when asked) and its address before a print.
+    void gravarAntesDeImprimir(bool recalcular);
+    // total - totallancado within the receipt and invoice tolerance (10 cents).
+    bool lancamentosCompletos() const;
+    // Keeps an open sale as this workstation's sale in progress (offered after a crash).
+    void marcarEmAndamento();
+    bool imprimirProducao(const QString& tipoImpressao, bool automatico);
+    void definirStatusProducao(const QString& status, bool ignorarErros);
+    void imprimirVales(const QList<QVariantMap>& linhas, bool marcarEntregues);
+    // The invoice of modelo for the open document, then its finalising; finalizar false for
+    // an invoice that must not close the sale.
+    void emitirNotaFiscal(int modelo, bool finalizar);
+    bool prepararNotaFiscal(int modelo);
+    void clicarBotaoPrincipal(int indice);
+
+    QList<AcaoPrincipal> m_acoesPrincipais;
+    std::function<void()> m_acoesBotoes[4];
+
+    RegistroBuffer m_doc;
+    RegistroBuffer m_endereco;
+    QString m_titulo;
+    bool m_servicoManual = false;
+    bool m_fechando = false;
+};

@@ -1,0 +1,778 @@
+// The sale window's commands: production tickets and line states, the bill, the receipt, the
+// invoices and the vouchers; the window's keyboard; the four main buttons from botoes.ini and
+// the "Configurações..." menu.
+#include "sales/documento/windows/uComerciosFormulario.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoQuebraLinha.h"
+#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "sales/documento/funcaoComercioBotoes.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/impressao/funcaoCupomTexto.h"
+#include "sales/documento/funcaoEmitirNFCeComercio.h"
+#include "sales/entregas/funcaoEntregaComercio.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+#include "sales/impressao/windows/funcaoImprimirValeFicha.h"
+#include "sales/documento/windows/uComerciosBotoes.h"
+#include "sales/impressao/windows/uComerciosCupom.h"
+#include "sales/documento/windows/uComerciosTaxaServico.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum Aba { AbaItens = 0, AbaFinanceiro = 1, AbaEntrega = 2 };
+
+const QString kLegendaBtn01 = QStringLiteral("Cupom Não Fiscal");
+const QString kLegendaBtn02 = QStringLiteral("Finalizar e Imprimir");
+const QString kEnviarPedido = QStringLiteral("Enviar Pedido [F7]");
+const QString kPedidoEnviado = QStringLiteral("Pedido Enviado [F7]");
+const QString kLancamentosIncompletos = QStringLiteral("Você ainda não fez todos os lançamentos financeiros.");
+const QString kSemItens = QStringLiteral("Não existem itens adicionados...");
+constexpr double kToleranciaCupom = 0.10;
+
+// The keys the window takes before its controls.
+const QKeySequence kTeclas[] = {
+    QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_F1),  QKeySequence(Qt::Key_F2),  QKeySequence(Qt::Key_F3),
+    QKeySequence(Qt::Key_F4),     QKeySequence(Qt::Key_F5),  QKeySequence(Qt::Key_F6),  QKeySequence(Qt::Key_F7),
+    QKeySequence(Qt::Key_F8),     QKeySequence(Qt::Key_F9),  QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_F11),
+    QKeySequence(Qt::Key_F12),    QKeySequence(Qt::Key_Home),
+    QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X),
+    QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_V),
+    QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::ALT | Qt::Key_Delete),
+    QKeySequence(Qt::ALT | Qt::Key_F)};
+
+// A menu item's key, shown in the menu; the window's own keys run it.
+void mostrarTecla(QAction* item, const QKeySequence& tecla)
+{
+    item->setShortcut(tecla);
+    item->setShortcutContext(Qt::WidgetShortcut);
+}
+
+// Runs a menu item the way its key does: only when it is shown and enabled.
+void acionar(QAction* item)
+{
+    if (item && item->isVisible() && item->isEnabled()) item->trigger();
+}
+
+QList<QVariantMap> linhasDoModelo(ModeloConsulta* m, const std::function<bool(int)>& incluir)
+{
+    QList<QVariantMap> r;
+    m->buscarTodas();
+    const QStringList campos = m->campos();
+    for (int i = 0; i < m->linhas(); ++i) {
+        if (!incluir(i)) continue;
+        QVariantMap l;
+        for (const QString& c : campos) l.insert(c, m->valor(i, c));
+        r.append(l);
+    }
+    return r;
+}
+}
+
+void TformComerciosFormulario::montarComandos()
+{
+    // Production: sending the lines to the places and the state of single lines.
+    auto* itens = static_cast<QVBoxLayout*>(TabItens->layout());
+    GrupoStatus->setTitle(QStringLiteral("Status dos Itens"));
+    auto* status = new QHBoxLayout(GrupoStatus);
+    const auto botao = [this](QWidget* pai, const QString& nome, const QString& legenda) {
+        auto* b = new QPushButton(legenda, pai);
+        b->setObjectName(nome);
+        b->setAutoDefault(false);
+        return b;
+    };
+    // The tickets stay available on a closed document (a copy for the kitchen); the line
+    // states change only on an open one.
+    auto* painelProducao = new QWidget(TabItens);
+    auto* producao = new QHBoxLayout(painelProducao);
+    producao->setContentsMargins(0, 0, 0, 0);
+    btnProducaoNovos = botao(painelProducao, QStringLiteral("btnProducaoNovos"), kEnviarPedido);
+    btnProducaoTodos = botao(painelProducao, QStringLiteral("btnProducaoTodos"), QStringLiteral("Reenviar Pedido [F8]"));
+    producao->addWidget(btnProducaoNovos);
+    producao->addWidget(btnProducaoTodos);
+    producao->addWidget(GrupoStatus, 1);
+    btnSolicitado = botao(GrupoStatus, QStringLiteral("btnSolicitado"), QStringLiteral("SOLICITADO"));
+    btnProduzido = botao(GrupoStatus, QStringLiteral("btnProduzido"), QStringLiteral("PRODUZIDO"));
+    btnEntregue = botao(GrupoStatus, QStringLiteral("btnEntregue"), QStringLiteral("ENTREGUE"));
+    btnProducaoStatusEditar = botao(GrupoStatus, QStringLiteral("btnProducaoStatusEditar"), QStringLiteral("..."));
+    btnProducaoStatusEditar->setToolTip(QStringLiteral("Alterar Status de Produção"));
+    for (QPushButton* b : {btnSolicitado, btnProduzido, btnEntregue, btnProducaoStatusEditar}) status->addWidget(b);
+    status->addStretch(1);
+    itens->addWidget(painelProducao);
+    connect(btnProducaoNovos, &QPushButton::clicked, this, &TformComerciosFormulario::btnProducaoNovosClick);
+    connect(btnProducaoTodos, &QPushButton::clicked, this, &TformComerciosFormulario::btnProducaoTodosClick);
+    connect(btnSolicitado, &QPushButton::clicked, this, &TformComerciosFormulario::btnSolicitadoClick);
+    connect(btnProduzido, &QPushButton::clicked, this, &TformComerciosFormulario::btnProduzidoClick);
+    connect(btnEntregue, &QPushButton::clicked, this, &TformComerciosFormulario::btnEntregueClick);
+    connect(btnProducaoStatusEditar, &QPushButton::clicked, this,
+            &TformComerciosFormulario::btnProducaoStatusEditarClick);
+
+    // The print menu.
+    menuAcoes->addSeparator();
+    menuImpressoes = menuAcoes->addMenu(QStringLiteral("Impressões"));
+    const auto item = [this](QMenu* menu, const QString& nome, const QString& legenda, void (TformComerciosFormulario::*acao)()) {
+        QAction* a = menu->addAction(legenda);
+        a->setObjectName(nome);
+        if (acao) connect(a, &QAction::triggered, this, acao);
+        return a;
+    };
+    btnFinalizarItem = item(menuImpressoes, QStringLiteral("btnFinalizar"), QStringLiteral("Finalizar..."),
+                            &TformComerciosFormulario::btnFinalizarClick);
+    btnFinalizarImprimirNaoFiscal =
+        item(menuImpressoes, QStringLiteral("btnFinalizarImprimirNaoFiscal"),
+             QStringLiteral("Finalizar e Imprimir Cupom Não Fiscal..."),
+             &TformComerciosFormulario::btnFinalizarImprimirNaoFiscalClick);
+    FinalizareImprimirNFCe = item(menuImpressoes, QStringLiteral("FinalizareImprimirNFCe"),
+                                  QStringLiteral("Finalizar e Imprimir NFC-e..."),
+                                  &TformComerciosFormulario::FinalizareImprimirNFCeClick);
+    FinalizareImprimirNFe = item(menuImpressoes, QStringLiteral("FinalizareImprimirNFe"),
+                                 QStringLiteral("Finalizar e Imprimir NF-e..."),
+                                 &TformComerciosFormulario::FinalizareImprimirNFeClick);
+    menuImpressoes->addSeparator();
+    btnImprimir = item(menuImpressoes, QStringLiteral("btnImprimir"), QStringLiteral("Impressão de Cupom Não Fiscal..."),
+                       &TformComerciosFormulario::btnImprimirClick);
+    MenuImprimirNFCE = item(menuImpressoes, QStringLiteral("MenuImprimirNFCE"), QStringLiteral("Impressão de NFC-e..."),
+                            &TformComerciosFormulario::MenuImprimirNFCEClick);
+    MenuImprimirNFE = item(menuImpressoes, QStringLiteral("MenuImprimirNFE"), QStringLiteral("Impressão de NF-e..."),
+                           &TformComerciosFormulario::MenuImprimirNFEClick);
+    MenuFechamentoConta = item(menuImpressoes, QStringLiteral("MenuFechamentoConta"),
+                               QStringLiteral("Impressão de Fechamento de Conta..."),
+                               &TformComerciosFormulario::MenuFechamentoContaClick);
+    MenuProducaoNovosItens = item(menuImpressoes, QStringLiteral("MenuProducaoNovosItens"),
+                                  QStringLiteral("Impressão de Produção de Novos Itens..."),
+                                  &TformComerciosFormulario::btnProducaoNovosClick);
+    MenuProducaoTodosItens = item(menuImpressoes, QStringLiteral("MenuProducaoTodosItens"),
+                                  QStringLiteral("Impressão de Produção de Todos Itens..."),
+                                  &TformComerciosFormulario::btnProducaoTodosClick);
+    ImpressodeValeFichaindividual1 = item(menuImpressoes, QStringLiteral("ImpressodeValeFichaindividual1"),
+                                          QStringLiteral("Impressão de Vale / Ficha (individual)"),
+                                          &TformComerciosFormulario::ImpressodeValeFichaindividual1Click);
+    MenuValeTodosItens = item(menuImpressoes, QStringLiteral("MenuValeTodosItens"),
+                              QStringLiteral("Impressão de Vales / Fichas..."),
+                              &TformComerciosFormulario::MenuValeTodosItensClick);
+    // Kept as a name botoes.ini may hold; it has no report, so it never gives a button.
+    MenuRelatorioA4 = item(menuImpressoes, QStringLiteral("MenuRelatorioA4"), QStringLiteral("Relatório de Venda A4..."),
+                           nullptr);
+    MenuRelatorioA4->setVisible(false);
+    mostrarTecla(btnFinalizarItem, QKeySequence(Qt::CTRL | Qt::Key_X));
+    mostrarTecla(btnFinalizarImprimirNaoFiscal, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
+    mostrarTecla(MenuImprimirNFCE, QKeySequence(Qt::CTRL | Qt::Key_F));
+    mostrarTecla(MenuImprimirNFE, QKeySequence(Qt::CTRL | Qt::Key_E));
+    mostrarTecla(MenuValeTodosItens, QKeySequence(Qt::ALT | Qt::Key_V));
+    mostrarTecla(ImpressodeValeFichaindividual1, QKeySequence(Qt::ALT | Qt::Key_F));
+    mostrarTecla(MenuMesclarJuntar, QKeySequence(Qt::CTRL | Qt::Key_M));
+    mostrarTecla(MenuDivisaoConta, QKeySequence(Qt::CTRL | Qt::Key_D));
+    mostrarTecla(CancelarPedido1, QKeySequence(Qt::ALT | Qt::Key_Delete));
+
+    // The actions a main button can take over: the button's caption and width.
+    m_acoesPrincipais = {
+        {QStringLiteral("btnFinalizar"), btnFinalizarItem, QStringLiteral("Finalizar"), 157,
+         [this] { btnFinalizarClick(); }},
+        {QStringLiteral("btnFinalizarImprimirNaoFiscal"), btnFinalizarImprimirNaoFiscal, kLegendaBtn02, 229,
+         [this] { btnFinalizarImprimirNaoFiscalClick(); }},
+        {QStringLiteral("MenuImprimirNFCE"), MenuImprimirNFCE, QStringLiteral("NFC-e"), 150,
+         [this] { MenuImprimirNFCEClick(); }},
+        {QStringLiteral("MenuImprimirNFE"), MenuImprimirNFE, QStringLiteral("NF-e"), 150,
+         [this] { MenuImprimirNFEClick(); }},
+        {QStringLiteral("btnImprimir"), btnImprimir, kLegendaBtn01, 229, [this] { btnImprimirClick(); }},
+        {QStringLiteral("MenuFechamentoConta"), MenuFechamentoConta, QStringLiteral("Fechamento de Conta"), 239,
+         [this] { MenuFechamentoContaClick(); }},
+        {QStringLiteral("MenuProducaoNovosItens"), MenuProducaoNovosItens, QStringLiteral("Produção"), 150,
+         [this] { btnProducaoNovosClick(); }},
+        {QStringLiteral("MenuProducaoTodosItens"), MenuProducaoTodosItens, QStringLiteral("Produção Todos"), 200,
+         [this] { btnProducaoTodosClick(); }},
+        {QStringLiteral("MenuValeTodosItens"), MenuValeTodosItens, QStringLiteral("Vale Todos"), 200,
+         [this] { MenuValeTodosItensClick(); }},
+        {QStringLiteral("MenuRelatorioA4"), MenuRelatorioA4, QStringLiteral("Relatório A4"), 150, {}},
+    };
+
+    // The settings menu.
+    menuConfiguracoes = menuAcoes->addMenu(QStringLiteral("Configurações..."));
+    axadeServioconfiguraretc1 = item(menuConfiguracoes, QStringLiteral("axadeServioconfiguraretc1"),
+                                     QStringLiteral("Configurar Taxa de Serviço..."),
+                                     &TformComerciosFormulario::axadeServioconfiguraretc1Click);
+    ConfigurarBotesPrincipais1 = item(menuConfiguracoes, QStringLiteral("ConfigurarBotesPrincipais1"),
+                                      QStringLiteral("Configurar Botões Principais..."),
+                                      &TformComerciosFormulario::ConfigurarBotesPrincipais1Click);
+    ConfigurarFormasdePagamentos1 = item(menuConfiguracoes, QStringLiteral("ConfigurarFormasdePagamentos1"),
+                                         QStringLiteral("Configurar Formas de Pagamentos..."),
+                                         &TformComerciosFormulario::ConfigurarFormasdePagamentos1Click);
+    menuCupomPadrao = menuConfiguracoes->addMenu(QStringLiteral("Cupom Padrão..."));
+    const std::pair<QAction**, std::pair<const char*, const char*>> padroes[] = {
+        {&TefPadraoNFCe, {"TefPadraoNFCe", "NFCe"}},
+        {&TefPadraoNFe, {"TefPadraoNFe", "NFe"}},
+        {&TefPadraoNaoFiscal, {"TefPadraoNaoFiscal", "Não Fiscal"}},
+        {&TefPadraoNenhum, {"TefPadraoNenhum", "Nenhum"}}};
+    for (const auto& [membro, textos] : padroes) {
+        QAction* a = menuCupomPadrao->addAction(QString::fromUtf8(textos.second));
+        a->setObjectName(QString::fromLatin1(textos.first));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { TefPadraoNFCeClick(a); });
+        carregarMenuMarcado(a, this, a->objectName() == QLatin1String("TefPadraoNFCe"));
+        *membro = a;
+    }
+    MenuImpressaoAutomatica = menuConfiguracoes->addAction(QStringLiteral("Habilitar Impressão Automática..."));
+    MenuImpressaoAutomatica->setObjectName(QStringLiteral("MenuImpressaoAutomatica"));
+    MenuImpressaoAutomatica->setCheckable(true);
+    connect(MenuImpressaoAutomatica, &QAction::triggered, this, &TformComerciosFormulario::MenuImpressaoAutomaticaClick);
+    MenuAplicarBotoes = menuConfiguracoes->addAction(QStringLiteral("*Aplicar Config Botões*"));
+    MenuAplicarBotoes->setObjectName(QStringLiteral("MenuAplicarBotoes"));
+    MenuAplicarBotoes->setVisible(false);
+    connect(MenuAplicarBotoes, &QAction::triggered, this, &TformComerciosFormulario::MenuAplicarBotoesClick);
+
+    // The main buttons and the automatic-printing switch, beside "Opções...".
+    GrupoBotoes = new QWidget(this);
+    GrupoBotoes->setObjectName(QStringLiteral("GrupoBotoes"));
+    auto* principais = new QHBoxLayout(GrupoBotoes);
+    principais->setContentsMargins(0, 0, 0, 0);
+    QPushButton** botoes[] = {&btn01, &btn02, &btn03, &btn04};
+    const QString legendas[] = {kLegendaBtn01, kLegendaBtn02, QStringLiteral("B3"), QStringLiteral("B4")};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton* b = botao(GrupoBotoes, QStringLiteral("btn0") + QString::number(i + 1), legendas[i]);
+        b->setFixedWidth(300);
+        connect(b, &QPushButton::clicked, this, [this, i] { clicarBotaoPrincipal(i); });
+        principais->addWidget(b);
+        *botoes[i] = b;
+    }
+    formComercioCupomImpressaoAutomatica = new QCheckBox(QStringLiteral("Impressão Automática"), this);
+    formComercioCupomImpressaoAutomatica->setObjectName(QStringLiteral("formComercioCupomImpressaoAutomatica"));
+    connect(formComercioCupomImpressaoAutomatica, &QCheckBox::clicked, this,
+            &TformComerciosFormulario::formComercioCupomImpressaoAutomaticaClick);
+    if (auto* linha = qobject_cast<QBoxLayout*>(btnFecharJanela->parentWidget()->layout()->itemAt(
+            btnFecharJanela->parentWidget()->layout()->count() - 1)->layout())) {
+        linha->insertWidget(linha->indexOf(btnFecharJanela), formComercioCupomImpressaoAutomatica);
+        linha->insertWidget(linha->indexOf(formComercioCupomImpressaoAutomatica), GrupoBotoes);
+    }
+    carregarCheckBox(formComercioCupomImpressaoAutomatica, false);
+
+    // "Incluir Automaticamente" of the barcode entry is remembered under its stored name.
+    checkIncluirAutomaticamente->setObjectName(QStringLiteral("CheckformComerciosFormularioAutoClose"));
+    carregarCheckBox(checkIncluirAutomaticamente, true);
+    connect(checkIncluirAutomaticamente, &QCheckBox::clicked, this,
+            &TformComerciosFormulario::CheckformComerciosFormularioAutoCloseClick);
+
+    for (const QKeySequence& tecla : kTeclas) atalho(tecla, [this, tecla] { FormKeyDown(tecla); });
+}
+
+void TformComerciosFormulario::aplicarComandos()
+{
+    const bool aberto = documentoAberto();
+    const bool fiscal = ganchos().vendas.emitirNotaFiscal.definido();
+    const bool venda = tipo == kTipoComercioVenda;
+    // The invoices are the fiscal documents' own: without them their commands stay disabled.
+    for (QAction* a : {MenuImprimirNFCE, FinalizareImprimirNFCe}) {
+        a->setVisible(venda);
+        a->setEnabled(fiscal);
+    }
+    for (QAction* a : {MenuImprimirNFE, FinalizareImprimirNFe}) {
+        a->setVisible(venda || tipo == kTipoComercioConsumo);
+        a->setEnabled(fiscal);
+    }
+    btnFinalizarItem->setEnabled(statusDocumento() != kStatusComercioFinalizado);
+    btnFinalizarImprimirNaoFiscal->setEnabled(aberto);
+    MenuImpressaoAutomatica->setChecked(formComercioCupomImpressaoAutomatica->isChecked());
+    MenuAplicarBotoesClick();
+}
+
+const TformComerciosFormulario::AcaoPrincipal* TformComerciosFormulario::acaoPrincipal(const QString& nome) const
+{
+    for (const AcaoPrincipal& a : m_acoesPrincipais)
+        if (a.nome.compare(nome, Qt::CaseInsensitive) == 0) return &a;
+    return nullptr;
+}
+
+void TformComerciosFormulario::MenuAplicarBotoesClick()
+{
+    QPushButton* botoes[] = {btn01, btn02, btn03, btn04};
+    btn01->setText(kLegendaBtn01);
+    btn02->setText(kLegendaBtn02);
+    m_acoesBotoes[0] = [this] { btnImprimirClick(); };
+    m_acoesBotoes[1] = [this] { btnFinalizarImprimirNaoFiscalClick(); };
+    m_acoesBotoes[2] = {};
+    m_acoesBotoes[3] = {};
+    btn01->setEnabled(btnImprimir->isEnabled());
+    btn02->setEnabled(btnFinalizarImprimirNaoFiscal->isEnabled());
+    const QStringList nomes = lerBotoesPrincipais(tipo);
+    for (int i = 0; i < 4; ++i) {
+        const QString nome = nomes.value(i);
+        if (nome.isEmpty()) continue;
+        const AcaoPrincipal* a = acaoPrincipal(nome);
+        if (!a) continue; // a name this window does not know
+        QPushButton* b = botoes[i];
+        b->setText(a->legendaBotao);
+        b->setToolTip(a->item->text());
+        b->setEnabled(a->item->isEnabled());
+        b->setFixedWidth(a->largura);
+        m_acoesBotoes[i] = a->executar;
+        b->setVisible(true);
+    }
+    for (int i = 0; i < 4; ++i) botoes[i]->setVisible(static_cast<bool>(m_acoesBotoes[i]));
+    if (btn01->text() == kLegendaBtn01) btn01->setFixedWidth(220);
+    if (btn02->text() == kLegendaBtn02) btn02->setFixedWidth(250);
+    btn01->setText(btn01->text() + QStringLiteral(" [F6]"));
+    btn02->setText(btn02->text() + QStringLiteral(" [F5]"));
+}
+
+void TformComerciosFormulario::clicarBotaoPrincipal(int indice)
+{
+    if (indice < 0 || indice >= 4) return;
+    const std::function<void()> acao = m_acoesBotoes[indice];
+    if (acao) acao();
+}
+
+void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
+{
+    const int aba = abas->currentIndex();
+    const auto chave = [&](QKeyCombination k) { return tecla == QKeySequence(k); };
+    if (chave(Qt::Key_Escape)) {
+        reject();
+    } else if (chave(Qt::Key_F1)) {
+        if (aba == AbaFinanceiro) btnDinheiroClick();
+    } else if (chave(Qt::Key_F2)) {
+        if (aba == AbaItens && btnAdicionar->isVisible()) btnAdicionarClick();
+        else if (aba == AbaFinanceiro) btnPixClick();
+    } else if (chave(Qt::Key_F3)) {
+        if (aba == AbaItens && PanelAdicionar->isVisible()) edBarras->setFocus();
+        else if (aba == AbaFinanceiro) btnCartaoCreditoClick();
+    } else if (chave(Qt::Key_F4)) {
+        if (aba == AbaFinanceiro) btnCartaoDebitoClick();
+        else if (aba == AbaItens && abas->isTabVisible(AbaFinanceiro)) abas->setCurrentIndex(AbaFinanceiro);
+    } else if (chave(Qt::Key_F5)) {
+        if (!btn02->isHidden() && btn02->isEnabled()) {
+            btn02->setFocus();
+            btn02->click();
+        }
+    } else if (chave(Qt::Key_F6)) {
+        if (!btn01->isHidden() && btn01->isEnabled()) {
+            btn01->setFocus();
+            btn01->click();
+        }
+    } else if (chave(Qt::Key_F7)) {
+        // The card machine when it is offered, else the ticket of the new lines its button names.
+        if (!btnPOS->isHidden()) btnPOSClick();
+        else if (aba == AbaItens && btnProducaoNovos->isEnabled()) btnProducaoNovosClick();
+    } else if (chave(Qt::Key_F8)) {
+        if (aba == AbaFinanceiro) {
+            if (!btnTEF->isHidden()) btnTEFClick();
+            else if (!btnPrazo->isHidden()) btnPrazoClick();
+        } else if (aba == AbaItens && btnProducaoTodos->isEnabled()) {
+            btnProducaoTodosClick();
+        }
+    } else if (chave(Qt::Key_F9)) {
+        btnBuscarPessoaClick();
+    } else if (chave(Qt::Key_F10)) {
+        edIdentificacao->setFocus();
+    } else if (chave(Qt::Key_F11)) {
+        if (aba == AbaFinanceiro) btnParcelasClick();
+        if (!isVisible()) return;
+        abas->setCurrentIndex(AbaItens);
+        if (PanelAdicionar->isVisible()) edBarras->setFocus();
+    } else if (chave(Qt::Key_F12)) {
+        if (!abas->isTabVisible(AbaEntrega)) return; // documents without delivery have no such tab
+        if (aba == AbaEntrega && StatusEntregaOpcoes->checkedId() <= kEntregaSemEntrega) {
+            StatusEntregaOpcoes->button(kEntregaIniciada)->setChecked(true);
+            StatusEntregaClick();
+        }
+        abas->setCurrentIndex(AbaEntrega);
+    } else if (chave(Qt::Key_Home)) {
+        abas->setCurrentIndex(AbaItens);
+    } else if (chave(Qt::CTRL | Qt::Key_X)) {
+        if (btnFinalizar->isEnabled() && !btnFinalizar->isHidden()) btnFinalizarClick();
+    } else if (chave(Qt::CTRL | Qt::ALT | Qt::Key_X)) {
+        acionar(btnFinalizarImprimirNaoFiscal);
+    } else if (chave(Qt::CTRL | Qt::Key_F)) {
+        acionar(MenuImprimirNFCE);
+    } else if (chave(Qt::CTRL | Qt::Key_E)) {
+        acionar(MenuImprimirNFE);
+    } else if (chave(Qt::ALT | Qt::Key_V)) {
+        acionar(MenuValeTodosItens);
+    } else if (chave(Qt::CTRL | Qt::Key_M)) {
+        acionar(MenuMesclarJuntar);
+    } else if (chave(Qt::CTRL | Qt::Key_D)) {
+        acionar(MenuDivisaoConta);
+    } else if (chave(Qt::ALT | Qt::Key_Delete)) {
+        CancelarPedido1Click();
+    } else if (chave(Qt::ALT | Qt::Key_F)) {
+        acionar(ImpressodeValeFichaindividual1);
+    }
+}
+
+// --- printing --------------------------------------------------------------------------
+
+bool TformComerciosFormulario::impressaoAutomatica() const
+{
+    return formComercioCupomImpressaoAutomatica->isChecked();
+}
+
+void TformComerciosFormulario::formComercioCupomImpressaoAutomaticaClick()
+{
+    salvarCheckBox(formComercioCupomImpressaoAutomatica);
+    MenuImpressaoAutomatica->setChecked(formComercioCupomImpressaoAutomatica->isChecked());
+}
+
+void TformComerciosFormulario::MenuImpressaoAutomaticaClick()
+{
+    // The item toggled itself already when triggered.
+    formComercioCupomImpressaoAutomatica->setChecked(MenuImpressaoAutomatica->isChecked());
+    salvarCheckBox(formComercioCupomImpressaoAutomatica);
+}
+
+void TformComerciosFormulario::gravarAntesDeImprimir(bool recalcular)
+{
+    if (recalcular) recarregarFinanceiro();
+    if (m_doc.estado() != RegistroBuffer::Estado::Fechado) tocarDocumento(); // also stores the address
+}
+
+bool TformComerciosFormulario::lancamentosCompletos() const
+{
+    const double falta = arredondarDinheiro(total - totallancado);
+    return falta < kToleranciaCupom || dinheiroIgual(falta, kToleranciaCupom);
+}
+
+bool TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bool automatico)
+{
+    gravarAntesDeImprimir(false);
+    TformComerciosCupom cupom(this);
+    cupom.comercioid = id;
+    cupom.total = total;
+    cupom.totallancado = totallancado;
+    cupom.tipodeimpressao = tipoImpressao;
+    cupom.aoMostrar();
+    if (cupom.semItensParaProducao()) {
+        // Nothing goes to a production place: said, and nothing counts as sent.
+        mensagens().avisar(QString::fromUtf8(kSemItensParaProducao));
+        return false;
+    }
+    if (automatico) {
+        if (!cupom.btnImprimirProducaoAutomaticoClick()) {
+            mensagens().erro(cupom.ultimoErro());
+            cupom.exec();
+        }
+    } else {
+        cupom.exec();
+    }
+    btnCarregarItensClick();
+    return !cupom.itensImpressos().isEmpty();
+}
+
+void TformComerciosFormulario::btnProducaoNovosClick()
+{
+    // Only lines a ticket took count as sent; the caption goes back with the next line added.
+    if (imprimirProducao(kImpressaoEntregaNovos, impressaoAutomatica())) btnProducaoNovos->setText(kPedidoEnviado);
+}
+
+void TformComerciosFormulario::btnProducaoTodosClick() { imprimirProducao(kImpressaoEntregaTodos, false); }
+
+void TformComerciosFormulario::definirStatusProducao(const QString& status, bool ignorarErros)
+{
+    if (!GridItens->temLinhas()) return;
+    QString erro;
+    if (!atualizarLinha(formBanco().Banco(), QStringLiteral("comerciositens"), GridItens->chaveAtual(),
+                        {{"entrega", status}}, &erro) &&
+        !ignorarErros)
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível alterar o status de produção."), erro));
+    const QString linha = GridItens->chaveAtual();
+    btnCarregarItensClick();
+    const int i = GridItens->modelo()->localizar("id", linha);
+    if (i >= 0) GridItens->definirLinhaAtual(i);
+}
+
+void TformComerciosFormulario::btnSolicitadoClick() { definirStatusProducao(QStringLiteral("SOLICITADO"), false); }
+void TformComerciosFormulario::btnProduzidoClick() { definirStatusProducao(QStringLiteral("PRODUZIDO"), false); }
+void TformComerciosFormulario::btnEntregueClick() { definirStatusProducao(QStringLiteral("ENTREGUE"), true); }
+
+void TformComerciosFormulario::btnProducaoStatusEditarClick()
+{
+    if (!GridItens->temLinhas() || !documentoAberto()) return;
+    const QString atual = GridItens->valorAtual("entrega").toString();
+    QDialog dialogo(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    dialogo.setObjectName(QStringLiteral("formStatusProducao"));
+    dialogo.setWindowTitle(QStringLiteral("Alterar Status de Produção"));
+    dialogo.setFixedSize(250, 75);
+    auto* caixa = new QLineEdit(atual, &dialogo);
+    caixa->setObjectName(QStringLiteral("edStatusProducao"));
+    caixa->setFont(QFont(QStringLiteral("Segoe UI"), 25));
+    connect(caixa, &QLineEdit::textEdited, caixa, [caixa](const QString& t) {
+        const int cursor = caixa->cursorPosition();
+        caixa->setText(t.toUpper());
+        caixa->setCursorPosition(cursor);
+    });
+    connect(caixa, &QLineEdit::returnPressed, &dialogo, &QDialog::accept);
+    (new QVBoxLayout(&dialogo))->addWidget(caixa);
+    dialogo.exec();
+    const QString novo = caixa->text().toUpper();
+    if (novo != atual) definirStatusProducao(novo, false);
+}
+
+void TformComerciosFormulario::MenuFechamentoContaClick()
+{
+    gravarAntesDeImprimir(true);
+    TformComerciosCupom cupom(this);
+    cupom.comercioid = id;
+    cupom.total = total;
+    cupom.totallancado = totallancado;
+    cupom.OrigemID = QStringLiteral("FechamentoConta") + QString::number(tipo);
+    bool ok = false;
+    int largura = lerINIString(secaoImpressoraPadrao(cupom.OrigemID), QStringLiteral("TamanhoColuna"),
+                               kArquivoImpressoraCupom, QStringLiteral("32"))
+                      .trimmed()
+                      .toInt(&ok);
+    if (!ok || largura < 1) largura = kColunasCupomPadrao;
+    cupom.personalizadocabecalho =
+        centralizarTexto(largura, quebrarLinha(largura, QStringLiteral("FECHAMENTO DE CONTA")), QStringLiteral(" ")) +
+        QStringLiteral("\r\n") + repetirTexto(largura, QStringLiteral("-"));
+    cupom.ocultarfuncionario = 1;
+    cupom.personalizadorodape = QStringLiteral("-");
+    cupom.tipodeimpressao = kImpressaoCupom;
+    if (impressaoAutomatica()) {
+        cupom.aoMostrar();
+        if (!cupom.btnImprimirClick()) {
+            mensagens().erro(cupom.ultimoErro());
+            cupom.exec();
+        }
+    } else {
+        cupom.exec();
+    }
+}
+
+void TformComerciosFormulario::btnImprimirClick()
+{
+    // The entries as stored now: a terminal or another workstation may have added some.
+    recarregarFinanceiro();
+    if (!verificarPermissao(QStringLiteral("Imprimir Cupom Não Fiscal sem Completar Lançamentos"), false) &&
+        !lancamentosCompletos()) {
+        mensagens().avisar(kLancamentosIncompletos);
+        abas->setCurrentIndex(AbaFinanceiro);
+        return;
+    }
+    gravarAntesDeImprimir(false);
+    TformComerciosCupom cupom(this);
+    cupom.comercioid = id;
+    cupom.total = total;
+    cupom.totallancado = totallancado;
+    cupom.OrigemID = QStringLiteral("CupomNaoFiscal") + QString::number(tipo);
+    cupom.tipodeimpressao = kImpressaoCupom;
+    if (impressaoAutomatica()) {
+        cupom.aoMostrar();
+        if (!cupom.btnImprimirClick()) {
+            if (SessaoGlobal.modoProducao == 0) mensagens().erro(QStringLiteral("Erro 2446: ") + cupom.ultimoErro());
+            cupom.exec();
+        }
+    } else {
+        cupom.exec();
+    }
+}
+
+bool TformComerciosFormulario::finalizarSemFechar()
+{
+    if (!verificarPermissao(QStringLiteral("Finalizar ") + m_titulo, true)) return false;
+    btnCalcularTotaisClick();
+    if (!tocarDocumento()) return false;
+    OpcoesFinalizar o;
+    o.escolherImovel = [this] {
+        edImovelDblClick();
+        tocarDocumento();
+        return m_doc.valor("imovelid").toString();
+    };
+    const ResultadoComercio r = finalizarComercio(id, o);
+    if (r == ResultadoComercio::PagamentoPendente) abas->setCurrentIndex(AbaFinanceiro);
+    if (r != ResultadoComercio::Concluido) return false;
+    m_doc.carregar(formBanco().Banco(), id);
+    return m_doc.valor("status").toInt() == kStatusComercioFinalizado;
+}
+
+void TformComerciosFormulario::btnFinalizarImprimirNaoFiscalClick()
+{
+    if (!finalizarSemFechar()) return;
+    btnImprimirClick();
+    accept();
+}
+
+// --- invoices ----------------------------------------------------------------------------
+
+bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
+{
+    edIdentificacao->setFocus();
+    const bool nfe = modelo == kModeloNFe;
+    if (nfe && tipo != kTipoComercioVenda && tipo != kTipoComercioConsumo) {
+        mensagens().avisar(QStringLiteral("A emissão fiscal é um função exclusiva das vendas."));
+        return false;
+    }
+    const QString chave = m_doc.valor("chavenfe").toString().trimmed();
+    if (!documentoAberto() && chave.isEmpty()) {
+        // The user runs the command again on the reopened document.
+        MenuReabrirClick();
+        return false;
+    }
+    recarregarFinanceiro();
+    if (!GridItens->temLinhas()) {
+        mensagens().avisar(kSemItens);
+        return false;
+    }
+    if (tipo == kTipoComercioVenda) {
+        if (!lancamentosCompletos()) {
+            mensagens().avisar(kLancamentosIncompletos);
+            abas->setCurrentIndex(AbaFinanceiro);
+            return false;
+        }
+        const double sobra = arredondarDinheiro(totallancado - total);
+        if (chave.isEmpty() && sobra > kToleranciaCupom && !dinheiroIgual(sobra, kToleranciaCupom)) {
+            mensagens().avisar(QStringLiteral("O somatório dos pagamentos não podem ser maiores que o total. ") +
+                               (nfe ? QStringLiteral("#NFe") : QStringLiteral("#NFCe")));
+            abas->setCurrentIndex(AbaFinanceiro);
+            return false;
+        }
+    }
+    if (nfe && m_doc.valor("pessoaid").toString().isEmpty()) {
+        mensagens().avisar(QStringLiteral("Para impressão de NF-e é necessário informar um cliente!"));
+        btnBuscarPessoaClick();
+        if (m_doc.valor("pessoaid").toString().isEmpty()) return false;
+    }
+    gravarAntesDeImprimir(false);
+    return true;
+}
+
+void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
+{
+    const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
+    if (!emitir) return;
+    if (!prepararNotaFiscal(modelo)) return;
+    // The sale stays open while the invoice is issued: a cancelled or refused emission leaves
+    // it as it was, with no stock moved. Only an issued invoice finalises it.
+    const bool emitida = modelo == kModeloNFCe ? emitirNFCeComercio(this, id) : emitir(this, id, modelo);
+    m_doc.carregar(formBanco().Banco(), id);
+    if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
+    if (emitida && finalizar && statusDocumento() == kStatusComercioAberto) {
+        if (finalizarSemFechar()) {
+            accept();
+            return;
+        }
+    }
+    aplicarTipoEStatus();
+    btnCalcularTotaisClick();
+}
+
+void TformComerciosFormulario::MenuImprimirNFCEClick() { emitirNotaFiscal(kModeloNFCe, true); }
+
+void TformComerciosFormulario::FinalizareImprimirNFCeClick() { emitirNotaFiscal(kModeloNFCe, true); }
+
+void TformComerciosFormulario::MenuImprimirNFEClick() { emitirNotaFiscal(kModeloNFe, true); }
+
+void TformComerciosFormulario::FinalizareImprimirNFeClick() { emitirNotaFiscal(kModeloNFe, true); }
+
+// --- vouchers ----------------------------------------------------------------------------
+
+void TformComerciosFormulario::imprimirVales(const QList<QVariantMap>& linhas, bool marcarEntregues)
+{
+    gravarAntesDeImprimir(false);
+    const QString impressora =
+        impressaoAutomatica() ? lerINIString(QStringLiteral("ImpressoraTermicaPadraoCupomNaoFiscal") + QString::number(tipo),
+                                             QStringLiteral("PrinterNome"), kArquivoImpressoraCupom, QString())
+                              : QString();
+    QStringList impressas;
+    QString erro;
+    bool ok = true;
+    if (impressora.isEmpty()) {
+        int paginas = 0;
+        ok = imprimirValeFicha(linhas, impressora, this, &erro, &paginas);
+        // Cancelling the print dialog prints nothing: nothing counts as delivered then.
+        if (ok && paginas > 0)
+            for (const QVariantMap& l : linhas) impressas << l.value("id").toString();
+    } else {
+        for (const QVariantMap& l : linhas) {
+            int paginas = 0;
+            ok = imprimirValeFicha({l}, impressora, this, &erro, &paginas);
+            if (!ok) break;
+            if (paginas > 0) impressas << l.value("id").toString();
+        }
+    }
+    if (!ok) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível imprimir os vales."), erro));
+    if (!marcarEntregues) return;
+    // Only what was printed is delivered; the rest stays requested for the next print.
+    const QSqlDatabase db = formBanco().Banco();
+    for (const QString& linha : impressas)
+        atualizarLinha(db, QStringLiteral("comerciositens"), linha, {{"entrega", QStringLiteral("ENTREGUE")}});
+    btnCarregarItensClick();
+}
+
+void TformComerciosFormulario::ImpressodeValeFichaindividual1Click()
+{
+    if (!GridItens->temLinhas()) return;
+    const int atual = GridItens->linhaAtual();
+    imprimirVales(linhasDoModelo(GridItens->modelo(), [atual](int i) { return i == atual; }), false);
+}
+
+void TformComerciosFormulario::MenuValeTodosItensClick()
+{
+    ModeloConsulta* m = GridItens->modelo();
+    const QList<QVariantMap> pendentes = linhasDoModelo(m, [m](int i) {
+        return m->valor(i, "entrega").toString().compare(QLatin1String("SOLICITADO"), Qt::CaseInsensitive) == 0;
+    });
+    if (pendentes.isEmpty()) {
+        mensagens().informar(QStringLiteral("Nenhum item pendente de entrega para esta venda."));
+        return;
+    }
+    imprimirVales(pendentes, true);
+}
+
+// --- settings ----------------------------------------------------------------------------
+
+void TformComerciosFormulario::ConfigurarBotesPrincipais1Click()
+{
+    if (!verificarPermissao(QStringLiteral("Configuração Restrita ao Administrador"), true)) return;
+    {
+        TformComerciosBotoes editor(this);
+        editor.comerciotipo = QString::number(tipo);
+        editor.exec();
+    }
+    // Applied here and now: the buttons are read from botoes.ini each time they are applied,
+    // so neither this copy nor any other running copy of the program has to restart.
+    MenuAplicarBotoesClick();
+}
+
+void TformComerciosFormulario::axadeServioconfiguraretc1Click()
+{
+    if (!verificarPermissao(QStringLiteral("Configurar Taxa de Serviço"), true)) return;
+    {
+        TformComerciosTaxaServico taxa(this);
+        taxa.exec();
+    }
+    // The session holds the new fee now; an open document's automatic fee follows it.
+    aplicarTipoEStatus();
+    btnCalcularTotaisClick();
+}
+
+void TformComerciosFormulario::TefPadraoNFCeClick(QAction* item)
+{
+    for (QAction* a : {TefPadraoNFCe, TefPadraoNFe, TefPadraoNaoFiscal, TefPadraoNenhum}) {
+        a->setChecked(a == item);
+        salvarMenuMarcado(a, this);
+    }
+}
+
+void TformComerciosFormulario::CheckformComerciosFormularioAutoCloseClick()
+{
+    salvarCheckBox(checkIncluirAutomaticamente);
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+#include "finance/pagamentos/funcaoPix.h"
+#include "sales/documento/funcaoComercioPagamentos.h"
+
+#include <QString>
+
+class QAction;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// One payment of a sale document (".:: Adicionar Lançamento ::."). The opener sets the public
+// fields and the texts of edValor, edDescricao and edPessoa, shows it modally and then reads
+// pessoaid back (the person may be changed here).
+//
+// On show it resolves the register that receives the money (the preset one or the session's
+// working register when it may take it, else the chooser; without one it closes, writing
+// nothing), offers the change calculator for cash and a static PIX code for "PIX". Confirming
+// writes the payment and, when the cash handed over exceeds the amount and "Registrar
+// Troco..." is checked, the "TROCO" row, both in one transaction: a failure writes neither and
+// the dialog stays open with the reason.
+class TformComerciosLancamento : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformComerciosLancamento(QWidget* pai = nullptr);
+
+    QString comercioid;
+    QString pessoaid;
+    QString contratoid;
+    QString projetoid;
+    QString categoria;
+    QString formadepagamento;
+    int operacao = 0;
+    QString caixaid;
+    // The copy-and-paste text of the PIX code shown (empty when none).
+    QString PayloadPix;
+
+    QLineEdit* edValor;
+    QPlainTextEdit* edDescricao;
+    QGroupBox* GrupoDocumento;
+    QLabel* lbvencimento;
+    QDateEdit* edVencimento;
+    QLineEdit* edComissao;
+    QLineEdit* edDocumento;
+    QLineEdit* edPessoa;
+    QLineEdit* edCaixa;
+    QGroupBox* grupotroco;
+    QLineEdit* edNota;
+    QLineEdit* edTroco;
+    QWidget* GrupoBotoes;
+    QLabel* lbformapagamento;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelar;
+    QGroupBox* qrcodepix;
+    QLabel* Image1;
+    QAction* MenuDocumento;
+    QAction* MenuOBS;
+    QAction* MenuRegistrarTroco;
+
+    // "Confirmar [F5]".
+    void btnConfirmarClick();
+    void edPessoaDblClick();
+    void edCaixaDblClick();
+    void calcularComissao();
+    void calcularTroco();
+    void gerarQRCodePix();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void mostrarGrupos();
+    void fecharDepois();
+    RecebedorPix m_recebedor;
+};

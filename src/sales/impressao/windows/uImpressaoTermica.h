@@ -1,0 +1,60 @@
+#pragma once
+#include "core/windows/base/uDialogoBase.h"
+#include "finance/documentos/funcaoTextoRecibo.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+
+#include <QFont>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QSlider;
+class QTextEdit;
+
+// Prints any plain text of W columns on a thermal printer, with the settings of its origin in
+// config.ini. The text is ready (textoSimplesDireto) or built by the opener's generator
+// (funcaoGerarTexto), built again whenever W changes. A print that cannot go out (no printer,
+// a refused or stopped queue) is told, and the window stays open to try again.
+class TformImpressaoTermica : public TformDialogoBase
+{
+    Q_OBJECT
+public:
+    explicit TformImpressaoTermica(QWidget* pai = nullptr);
+
+    QString OrigemID;
+    QString textoSimplesDireto;
+    TFuncaoGerarTexto funcaoGerarTexto;
+    QString tipoImpressao;
+    int tamanhoColunaImpressao = kColunasCupomPadrao;
+    int impressorapadrao = -1;
+
+    QTextEdit* memoImpressao;
+    QLabel* lbImpressora;
+    QGroupBox* grupoConfiguracoes;
+    QGroupBox* grupoPreVisualizacao;
+    QSlider* sliderColunas;
+    QComboBox* cmbMargens;
+
+    void btnCarregarImpressoraPadraoClick();
+    void btnGerarImpressaoClick();
+    // Prints and closes; false (window left open, user told) when it could not print.
+    bool btnImprimirClick();
+    void btnEscolherImpressoraClick();
+    void btnEscolherFonteClick();
+    void btnColocarMargensClick();
+    void gerarPDF();
+
+    QString nomeImpressora() const { return m_impressora; }
+    QString ultimoErro() const { return m_erro; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int resultado) override;
+
+private:
+    QString m_impressora;
+    QString m_erro;
+    QFont m_fonte;
+    bool m_carregado = false;
+    bool m_carregando = false;
+};

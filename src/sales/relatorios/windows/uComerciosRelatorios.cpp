@@ -1,0 +1,271 @@
+#include "sales/relatorios/windows/uComerciosRelatorios.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/funcaoLog.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/records/modeloConsulta.h"
+#include "core/reports/funcaoGerarGrafico.h"
+#include "core/reports/funcaoRelatorio.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uGraficosGerar.h"
+#include "core/windows/uRelatorioGenerico.h"
+#include "registers/windows/uImoveisPesquisa.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+// The eighth chart type (bubble) needs a third value the totals do not have.
+constexpr int kGraficoBolha = 7;
+
+bool lerLinhas(const ConsultaSQL& c, const std::function<void(const QSqlQuery&)>& linha, QString* erro)
+{
+    QSqlQuery q(formBanco().Banco());
+    if (!q.prepare(c.texto)) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : c.valores) q.addBindValue(v);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    while (q.next()) linha(q);
+    return true;
+}
+}
+
+TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formComerciosRelatorios"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Relatórios ::."));
+    resize(720, 560);
+    const QDate hoje = QDate::currentDate();
+    dataInicial = new QDateEdit(hoje.addMonths(-1), this);
+    dataFinal = new QDateEdit(hoje.addMonths(1), this);
+    dataInicial->setObjectName(QStringLiteral("dataInicial"));
+    dataFinal->setObjectName(QStringLiteral("dataFinal"));
+    for (QDateEdit* d : {dataInicial, dataFinal}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::editingFinished, this, [this] {
+            if (m_mostrado) carregar();
+        });
+    }
+    auto* periodo = new QGroupBox(QStringLiteral("Filtro Entre Datas"), this);
+    auto* lp = new QHBoxLayout(periodo);
+    lp->addWidget(dataInicial);
+    lp->addWidget(dataFinal);
+
+    auto* caixa = new QGroupBox(QStringLiteral("Agrupamento"), this);
+    auto* la = new QGridLayout(caixa);
+    grupoAgrupamento = new QButtonGroup(this);
+    const QStringList textos = {QStringLiteral("Hora"),   QStringLiteral("Diária"), QStringLiteral("Mensal"),
+                                QStringLiteral("Anual"),  QStringLiteral("Pessoa"), QStringLiteral("Funcionário")};
+    for (int i = 0; i < textos.size(); ++i) {
+        auto* r = new QRadioButton(textos[i], caixa);
+        grupoAgrupamento->addButton(r, i);
+        la->addWidget(r, i % 3, i / 3);
+    }
+    rbPessoa = qobject_cast<QRadioButton*>(grupoAgrupamento->button(4));
+    grupoAgrupamento->button(1)->setChecked(true);
+    connect(grupoAgrupamento, &QButtonGroup::idClicked, this, [this](int i) { escolherAgrupamento(i); });
+    auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), this);
+    connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregar(); });
+
+    grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
+    grade->campoChave = QStringLiteral("agrupamento");
+    grade->definirColunas({{"agrupamento", QStringLiteral("Agrupamento"), 398},
+                           {"valortotal", QStringLiteral("Valor Total"), 173, FormatoCampo::Moeda, Qt::AlignCenter}});
+
+    auto* btnItens = new QPushButton(QStringLiteral("Itens por Horário"), this);
+    auto* btnGrafico = new QPushButton(QStringLiteral("Gráfico"), this);
+    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    for (QPushButton* b : {btnFiltrar, btnItens, btnGrafico, btnImprimir, btnFechar}) b->setAutoDefault(false);
+    connect(btnItens, &QPushButton::clicked, this, [this] { itensPorHorario(); });
+    connect(btnGrafico, &QPushButton::clicked, this, [this] { grafico(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    menu = new QMenuBar(this);
+    QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
+    filtros->addAction(QStringLiteral("Trocar Empresa..."), this, [this] {
+        ganchos().inicial.exigirEmpresa();
+        setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") +
+                       titulo + QStringLiteral(" ::."));
+        carregar();
+    });
+    acaoImovel = filtros->addAction(QStringLiteral("Filtro por Imóvel..."), this, [this] { filtrarPorImovel(); });
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(periodo);
+    topo->addWidget(caixa);
+    topo->addWidget(btnFiltrar);
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(btnItens);
+    baixo->addWidget(btnGrafico);
+    baixo->addWidget(btnImprimir);
+    baixo->addStretch();
+    baixo->addWidget(btnFechar);
+    auto* l = new QVBoxLayout(this);
+    l->setMenuBar(menu);
+    l->addLayout(topo);
+    l->addWidget(grade, 1);
+    l->addLayout(baixo);
+    atalho(Qt::Key_Escape, [this] { reject(); });
+}
+
+void TformComerciosRelatorios::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous() || m_mostrado) return;
+    if (tipo.isEmpty()) mensagens().avisar(QStringLiteral("*** AVISO : Tipo não informado"));
+    titulo = tituloRelatorioComercios(tipoNumero());
+    rbPessoa->setText(tituloAgrupamento(AgrupamentoComercios::Pessoa, tipoNumero()));
+    if (!exigirPermissao(QStringLiteral("Pesquisar ") + titulo, true, this)) return;
+    m_mostrado = true;
+    setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") +
+                   titulo + QStringLiteral(" ::."));
+    carregar();
+}
+
+AgrupamentoComercios TformComerciosRelatorios::agrupamento() const
+{
+    const int i = grupoAgrupamento->checkedId();
+    return static_cast<AgrupamentoComercios>(i >= 0 && i <= 5 ? i : 1);
+}
+
+void TformComerciosRelatorios::escolherAgrupamento(int indice)
+{
+    const QDate hoje = QDate::currentDate();
+    dataInicial->setDate(inicioAgrupamento(static_cast<AgrupamentoComercios>(indice), hoje));
+    dataFinal->setDate(hoje);
+    carregar();
+}
+
+void TformComerciosRelatorios::carregar()
+{
+    const ConsultaSQL c = consultaComerciosRelatorio(tipoNumero(), agrupamento(), dataInicial->date(), dataFinal->date(),
+                                                     lerSessao(&TSessaoGlobal::empresaId), imovelid);
+    if (SessaoGlobal.modoProducao.load() == 0) gravarLog(c.texto, QStringLiteral("sqlcomerciosrelatorios"), {});
+    grade->definirColunas({{"agrupamento", tituloAgrupamento(agrupamento(), tipoNumero()), 398},
+                           {"valortotal", QStringLiteral("Valor Total"), 173, FormatoCampo::Moeda, Qt::AlignCenter}});
+    QString erro;
+    if (!grade->recarregar(c, QString(), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar o relatório."), erro));
+        return;
+    }
+    grade->modelo()->buscarTodas();
+}
+
+void TformComerciosRelatorios::grafico()
+{
+    const QString coluna = tituloAgrupamento(agrupamento(), tipoNumero());
+    FonteModeloConsulta fonte(*grade->modelo());
+    TformGraficosGerar g(this);
+    g.data = funcaoGerarGrafico(fonte, QStringLiteral("agrupamento"), QStringLiteral("valortotal"), QString(),
+                                QStringLiteral("Gráfico de ") + titulo + QStringLiteral(" por ") + coluna, 100);
+    g.idgrafico = windowTitle() + QString::number(grupoAgrupamento->checkedId());
+    if (g.listaTipos->count() > kGraficoBolha) delete g.listaTipos->takeItem(kGraficoBolha);
+    g.exec();
+}
+
+void TformComerciosRelatorios::imprimir()
+{
+    TformRelatorioGenerico r(this);
+    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") + titulo).toUpper();
+    r.dbgridRecebida = grade;
+    r.queryRecebida = grade->modelo();
+    r.campototalmoeda = QStringLiteral("valortotal");
+    r.exec();
+}
+
+void TformComerciosRelatorios::itensPorHorario()
+{
+    const QDate ini = dataInicial->date(), fim = dataFinal->date();
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("De ") + ini.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" até ") +
+                     fim.toString(QStringLiteral("dd/MM/yyyy")));
+    QFont fonte(QStringLiteral("Segoe UI"), 12);
+    d.setFont(fonte);
+    auto* l = new QVBoxLayout(&d);
+    l->setContentsMargins(32, 32, 32, 32);
+    QComboBox* horas[2];
+    const char* rotulos[] = {"Hora Inicial", "Hora Final"};
+    for (int i = 0; i < 2; ++i) {
+        l->addWidget(new QLabel(QString::fromUtf8(rotulos[i]), &d));
+        horas[i] = new QComboBox(&d);
+        for (int h = 0; h < 24; ++h) horas[i]->addItem(QStringLiteral("%1").arg(h, 2, 10, QChar('0')));
+        l->addWidget(horas[i]);
+    }
+    auto* confirmar = new QPushButton(QStringLiteral("Confirmar"), &d);
+    confirmar->setMinimumHeight(60);
+    l->addWidget(confirmar);
+    connect(confirmar, &QPushButton::clicked, &d, &QDialog::accept);
+    const QString secao = windowTitle() + tipo;
+    const QString arquivo = QStringLiteral("config-local.ini");
+    horas[0]->setCurrentIndex(lerINIInteger(secao, QStringLiteral("combo1"), arquivo, 0));
+    horas[1]->setCurrentIndex(lerINIInteger(secao, QStringLiteral("combo2"), arquivo, 23));
+    d.exec();
+    // However the dialog closed, the hours chosen stand and are remembered.
+    int horaInicial = 0, horaFinal = 23;
+    if (horas[0]->currentIndex() >= 0 && horas[1]->currentIndex() >= 0) {
+        horaInicial = horas[0]->currentIndex();
+        horaFinal = horas[1]->currentIndex();
+        gravarINIInteger(secao, QStringLiteral("combo1"), horaInicial, arquivo);
+        gravarINIInteger(secao, QStringLiteral("combo2"), horaFinal, arquivo);
+    } else {
+        if (horas[0]->currentIndex() >= 0) horaInicial = horas[0]->currentIndex();
+        if (horas[1]->currentIndex() >= 0) horaFinal = horas[1]->currentIndex();
+    }
+
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    const ConsultaSQL cItens = consultaItensPorHorario(tipoNumero(), ini, fim, empresa);
+    const ConsultaSQL cSomas = consultaSomasPorHorario(tipoNumero(), ini, fim, empresa);
+    if (SessaoGlobal.modoProducao.load() == 0) gravarLog(cItens.texto, QStringLiteral("sqlitensporhorario"), {});
+    QStringList itens;
+    QList<SomaHoraria> somas;
+    QString erro;
+    if (!lerLinhas(cItens, [&](const QSqlQuery& q) { itens << q.value(0).toString(); }, &erro) ||
+        !lerLinhas(
+            cSomas,
+            [&](const QSqlQuery& q) { somas << SomaHoraria{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()}; },
+            &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar os itens por horário."), erro));
+        return;
+    }
+    TformGraficosGerar g(this);
+    g.data = dadosItensPorHorario(itens, somas, horaInicial, horaFinal);
+    g.idgrafico = windowTitle();
+    g.exec();
+}
+
+void TformComerciosRelatorios::filtrarPorImovel()
+{
+    TformImoveisPesquisa p(this);
+    p.modoTroca = 1;
+    p.exec();
+    imovelid = p.itemSelecionado;
+    acaoImovel->setText(imovelid.isEmpty() ? QStringLiteral("Filtro por Imóvel")
+                                           : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    carregar();
+}

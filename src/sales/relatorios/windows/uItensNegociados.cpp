@@ -1,0 +1,302 @@
+#include "sales/relatorios/windows/uItensNegociados.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/funcaoLog.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/records/funcaoObterNomeID.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uRelatorioGenerico.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/windows/uItensPesquisa.h"
+#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/windows/uPrecosEscolha.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/windows/janelasVendas.h"
+#include "sales/documento/windows/uComerciosFormulario.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTodos = QStringLiteral("* Todos *");
+const char* const kLegendaImovel = "Filtro por Imóvel...";
+}
+
+TformItensNegociados::TformItensNegociados(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formItensNegociados"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Itens Negociados ::."));
+    resize(1100, 650);
+    dataInicial = new QDateEdit(QDate(2021, 1, 1), this);
+    dataFinal = new QDateEdit(QDate(2025, 12, 31), this);
+    dataInicial->setObjectName(QStringLiteral("dataInicial"));
+    dataFinal->setObjectName(QStringLiteral("dataFinal"));
+    for (QDateEdit* d : {dataInicial, dataFinal}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::editingFinished, this, [this] {
+            if (m_mostrado) carregar();
+        });
+    }
+    const auto caixa = [this](const char* nome) {
+        auto* e = new QLineEdit(kTodos, this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setReadOnly(true);
+        e->installEventFilter(this);
+        return e;
+    };
+    edPessoa = caixa("edPessoa");
+    edFuncionario = caixa("edFuncionario");
+    edPreco = caixa("edPreco");
+    edDescricao = new QLineEdit(this);
+    edDescricao->setObjectName(QStringLiteral("edDescricao"));
+    connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const int pos = edDescricao->cursorPosition();
+        edDescricao->setText(t.toUpper());
+        edDescricao->setCursorPosition(pos);
+        if (m_mostrado) carregar();
+    });
+    btnPesquisar = new QPushButton(QStringLiteral("Pesquisar..."), this);
+    btnPesquisar->setAutoDefault(false);
+    connect(btnPesquisar, &QPushButton::clicked, this, [this] { carregar(); });
+    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
+    const Qt::Alignment centro = Qt::AlignCenter;
+    grade->definirColunas({
+        {"tipo", QStringLiteral("Tipo"), 40, FormatoCampo::Padrao, centro},
+        {"datainclusao", QStringLiteral("Data Inclusão"), 170},
+        {"descricao", QStringLiteral("Descrição"), 357},
+        {"quantidade", QStringLiteral("Quantidade"), 89, FormatoCampo::Padrao, centro},
+        {"compraunitario", QStringLiteral("Compra Unitário"), 120, FormatoCampo::Moeda, centro},
+        {"compratotal", QStringLiteral("Compra Total"), 120, FormatoCampo::Moeda, centro},
+        {"vendaunitario", QStringLiteral("Venda Unitário"), 120, FormatoCampo::Moeda, centro},
+        {"vendatotal", QStringLiteral("Venda Total"), 120, FormatoCampo::Moeda, centro},
+        {"funcionarionome", QStringLiteral("Funcionário"), 278},
+        {"comissao", QStringLiteral("Comissão"), 120, FormatoCampo::Moeda, centro},
+        {"identificacao", QStringLiteral("Identificação"), 121},
+        {"pessoanome", QStringLiteral("Pessoa"), 341},
+        {"comercioid", QStringLiteral("ID da Negociação"), 250},
+    });
+    connect(grade, &QTableView::doubleClicked, this, [this] { abrirDocumento(); });
+
+    menu = new QMenuBar(this);
+    QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
+    filtros->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
+        ganchos().inicial.exigirEmpresa();
+        carregar();
+    });
+    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaImovel), this, [this] { filtrarPorImovel(); });
+    acaoTodosTipos = filtros->addAction(QStringLiteral("Mostrar todos os tipos..."), this, [this] { mostrarTodosTipos(); });
+    acaoTodosTipos->setCheckable(true);
+    acaoPendentes = filtros->addAction(QStringLiteral("Incluir Pendentes..."));
+    acaoExcluidos = filtros->addAction(QStringLiteral("Somente Excluídos..."));
+    for (QAction* a : {acaoPendentes, acaoExcluidos}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this] { carregar(); });
+    }
+
+    auto* esquerda = new QFormLayout;
+    esquerda->addRow(QStringLiteral("Data Inicial"), dataInicial);
+    esquerda->addRow(QStringLiteral("Data Final"), dataFinal);
+    esquerda->addRow(QStringLiteral("Cliente / Fornecedor"), edPessoa);
+    esquerda->addRow(QStringLiteral("Funcionário"), edFuncionario);
+    esquerda->addRow(QStringLiteral("Item (variação)"), edPreco);
+    esquerda->addRow(QStringLiteral("Descrição"), edDescricao);
+    esquerda->addRow(btnPesquisar);
+    auto* meio = new QHBoxLayout;
+    meio->addLayout(esquerda);
+    meio->addWidget(grade, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnImprimir);
+    botoes->addStretch();
+    botoes->addWidget(btnFechar);
+    auto* l = new QVBoxLayout(this);
+    l->setMenuBar(menu);
+    l->addLayout(meio, 1);
+    l->addLayout(botoes);
+    atalho(Qt::Key_Escape, [this] { reject(); });
+
+    m_carga.setSingleShot(true);
+    connect(&m_carga, &QTimer::timeout, this, [this] {
+        carregar();
+        grade->carregarLayout();
+    });
+}
+
+void TformItensNegociados::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous() || m_mostrado) return;
+    bool ok = false;
+    const int t = tipo.toInt(&ok);
+    if (!exigirPermissao(permissaoPesquisarTipo(ok ? t : kTipoComercioVenda), true, this)) return;
+    m_mostrado = true;
+    m_carga.start(100);
+}
+
+void TformItensNegociados::done(int resultado)
+{
+    m_carga.stop();
+    if (m_mostrado) grade->salvarLayout();
+    TformDialogoBase::done(resultado);
+}
+
+FiltroItensNegociados TformItensNegociados::filtroAtual() const
+{
+    FiltroItensNegociados f;
+    f.inicio = dataInicial->date();
+    f.fim = dataFinal->date();
+    bool ok = false;
+    const int t = tipo.toInt(&ok);
+    f.tipo = ok ? t : -1;
+    if (!ok) {
+        // "Every type" means every type this user may search.
+        const QList<int> todos = {kTipoComercioVenda,        kTipoComercioCompra,  kTipoComercioOrcamento,
+                                  kTipoComercioPedidoCompra, kTipoComercioConsumo, kTipoComercioProducao};
+        QStringList direitos;
+        for (int x : todos) direitos << permissaoPesquisarTipo(x);
+        const QSet<QString> concedidos = permissoesConcedidas(direitos);
+        for (int x : todos)
+            if (concedidos.contains(permissaoPesquisarTipo(x))) f.tiposPermitidos << x;
+    }
+    f.empresaId = lerSessao(&TSessaoGlobal::empresaId);
+    f.imovelid = imovelid;
+    f.pessoaid = pessoaid;
+    f.funcionarioid = funcionarioid;
+    f.precoid = precoid;
+    f.descricao = edDescricao->text().trimmed();
+    f.incluirPendentes = acaoPendentes->isChecked();
+    f.somenteExcluidos = acaoExcluidos->isChecked();
+    return f;
+}
+
+void TformItensNegociados::carregar()
+{
+    setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": Itens Negociados ::."));
+    const ConsultaSQL c = consultaItensNegociados(filtroAtual());
+    if (SessaoGlobal.modoProducao.load() == 0) gravarLog(c.texto, QStringLiteral("sqlitensnegociados"), {});
+    QString erro;
+    if (!grade->recarregar(c, QString(), &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar os itens negociados."), erro));
+        return;
+    }
+}
+
+void TformItensNegociados::imprimir()
+{
+    ModeloConsulta* m = grade->modelo();
+    m->buscarTodas();
+    double quantidade = 0, compra = 0, venda = 0, comissao = 0;
+    for (int i = 0; i < m->linhas(); ++i) {
+        quantidade += m->valor(i, "quantidade").toDouble();
+        compra += m->valor(i, "compratotal").toDouble();
+        venda += m->valor(i, "vendatotal").toDouble();
+        comissao += m->valor(i, "comissao").toDouble();
+    }
+    TformRelatorioGenerico r(this);
+    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens Negociados")).toUpper();
+    r.dbgridRecebida = grade;
+    r.queryRecebida = m;
+    r.conteudorodape = rodapeItensNegociados(quantidade, compra, venda, comissao);
+    r.exec();
+}
+
+void TformItensNegociados::abrirDocumento()
+{
+    if (!grade->temLinhas()) return;
+    TformComerciosFormulario* j = janelaComercios(this);
+    const QString id = grade->valorAtual(QStringLiteral("comercioid")).toString();
+    j->id = id;
+    j->tipo = grade->valorAtual(QStringLiteral("comerciotipo")).toInt();
+    j->subtipo = grade->valorAtual(QStringLiteral("comerciosubtipo")).toInt();
+    j->exec();
+    marcarComercioParaEnvio(id);
+    carregar();
+}
+
+void TformItensNegociados::mostrarTodosTipos()
+{
+    acaoTodosTipos->setChecked(true);
+    tipo.clear();
+    carregar();
+}
+
+void TformItensNegociados::escolherPessoa(bool funcionario)
+{
+    TformPessoasPesquisa p(this);
+    p.modoPesquisa = kModoPesquisaSelecao;
+    if (funcionario) p.filtroPermissao = QStringLiteral("*");
+    p.exec();
+    QString& alvo = funcionario ? funcionarioid : pessoaid;
+    QLineEdit* caixa = funcionario ? edFuncionario : edPessoa;
+    alvo = p.itemSelecionado;
+    caixa->setText(alvo.isEmpty() ? kTodos : p.valorSelecionado(QStringLiteral("nome")).toString());
+    carregar();
+}
+
+void TformItensNegociados::escolherPreco()
+{
+    edPreco->setText(kTodos);
+    precoid.clear();
+    TformItensPesquisa* itens = formItensPesquisa(this);
+    itens->limparFiltros();
+    itens->modoPesquisa = kModoPesquisaSelecao;
+    itens->CheckProdutos->setChecked(true);
+    itens->CheckComplementos->setChecked(true);
+    itens->exec();
+    if (!itens->itemSelecionado.isEmpty()) {
+        const QString nomeItem = itens->valorSelecionado(QStringLiteral("nome")).toString();
+        edPreco->setText(nomeItem);
+        TformPrecosEscolha precos(this);
+        precos.itemid = itens->itemSelecionado;
+        precos.lbitem->setText(nomeItem);
+        precos.exec();
+        precoid = precos.itemSelecionado;
+        edPreco->setText(precoid.isEmpty() ? kTodos : nomeItem + QStringLiteral(" ") + obterNomeID(QStringLiteral("itensprecos"), QStringLiteral("nome"), precoid, {}));
+    }
+    carregar();
+}
+
+void TformItensNegociados::filtrarPorImovel()
+{
+    TformImoveisPesquisa p(this);
+    p.modoTroca = 1;
+    p.exec();
+    imovelid = p.itemSelecionado;
+    acaoImovel->setText(imovelid.isEmpty() ? QStringLiteral("Filtro por Imóvel")
+                                           : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    carregar();
+}
+
+bool TformItensNegociados::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        if (alvo == edPessoa || alvo == edFuncionario) {
+            escolherPessoa(alvo == edFuncionario);
+            return true;
+        }
+        if (alvo == edPreco) {
+            escolherPreco();
+            return true;
+        }
+    }
+    return TformDialogoBase::eventFilter(alvo, evento);
+}

@@ -1,0 +1,322 @@
+// Two stations working one register at the same time, each thread with its own connection
+// (its own attachment and transactions), meeting at a barrier so that their operations overlap.
+#include "finance/caixasDeTeste.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/caixas/funcaoCaixasFechamento.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "finance/caixas/funcaoCaixasTrava.h"
+#include "core/data/bancoConcorrente.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/text/funcaoUUID.h"
+#include "platform/servidorFirebird.h"
+#include "support/tabelasDeTeste.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+namespace {
+class CaixasConcorrencia : public CaixasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CaixasFixture::SetUp();
+        administrador();
+        caixa("GERAL", kStatusCaixaAberto);
+        caixa("C1", kStatusCaixaFechado, "GERAL");
+        ASSERT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
+    }
+    void TearDown() override
+    {
+        definirDesvioRelogioEstacao(0);
+        CaixasFixture::TearDown();
+    }
+    static FalhaOperacaoCaixa operar(const QString& caixa, bool abrir, double valor, QString* erro = nullptr)
+    {
+        PedidoOperacaoCaixa p;
+        p.caixaId = caixa;
+        p.valorInformado = valor;
+        p.abrir = abrir;
+        return abrirFecharCaixa(p, nullptr, erro);
+    }
+    // A cash sale booked now on the register.
+    static bool vender(const QString& caixa, double valor, QString* erro = nullptr)
+    {
+        const QVariantMap e{{"id", novoId()},
+                            {"empresaid", "E1"},
+                            {"operacao", kOperacaoCredito},
+                            {"categoria", "VENDAS DINHEIRO"},
+                            {"emissao", QDateTime::currentDateTime()},
+                            {"valor", valor},
+                            {"formadepagamento", "DINHEIRO"},
+                            {"descricao", "Venda"},
+                            {"caixaid", caixa},
+                            {"funcionarioid", "U1"},
+                            {"status", kStatusLancamentoAtivo}};
+        return gravarLancamentos({e}, erro, EmissaoLancamento::Agora);
+    }
+    // The register's openings and closings in the order they were written.
+    QStringList operacoes(const QString& caixa)
+    {
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"categoria\" FROM \"lancamentos\" WHERE \"caixaid\" = ? AND \"operacao\" = 3 "
+                  "ORDER BY \"emissao\"");
+        q.addBindValue(caixa);
+        q.exec();
+        QStringList r;
+        while (q.next()) r << q.value(0).toString();
+        return r;
+    }
+    double soma(const QString& where, const QVariantList& valores = {})
+    {
+        return valor("SELECT COALESCE(SUM(\"valor\"), 0) FROM \"lancamentos\" WHERE " + where, valores).toDouble();
+    }
+};
+}
+
+// Both stations confirm the closing of one register at once, a hundred times: one closing
+// each time, the other refused; never a second closing, nor the second turned into an opening.
+TEST_F(CaixasConcorrencia, DoisFechamentosSimultaneosGravamUmSo)
+{
+    constexpr int kRodadas = 100;
+    std::barrier encontro(2);
+    std::atomic<int> fechou{0}, recusou{0}, outraFalha{0};
+    auto estacao = [&](bool reabre) {
+        for (int i = 0; i < kRodadas; ++i) {
+            // A cash sale in each period, so each closing has cash to move.
+            if (reabre && !vender("C1", 1)) ++outraFalha;
+            encontro.arrive_and_wait();
+            QString erro;
+            switch (operar("C1", false, 10, &erro)) {
+            case FalhaOperacaoCaixa::Nenhuma: ++fechou; break;
+            case FalhaOperacaoCaixa::Inconsistente: ++recusou; break;
+            case FalhaOperacaoCaixa::Banco: ++outraFalha; break;
+            }
+            encontro.arrive_and_wait();
+            // One of them opens it again for the next round.
+            if (reabre && operar("C1", true, 10) != FalhaOperacaoCaixa::Nenhuma) ++outraFalha;
+        }
+    };
+    std::thread a([&] { estacao(true); });
+    std::thread b([&] { estacao(false); });
+    a.join();
+    b.join();
+    EXPECT_EQ(fechou, kRodadas);
+    EXPECT_EQ(recusou, kRodadas);
+    EXPECT_EQ(outraFalha, 0);
+    const QStringList ops = operacoes("C1");
+    ASSERT_EQ(ops.size(), 2 * kRodadas + 1);
+    for (int i = 0; i < ops.size(); ++i)
+        ASSERT_EQ(ops[i], QString::fromLatin1(i % 2 == 0 ? kCategoriaAberturaCaixa : kCategoriaFechamentoCaixa)) << i;
+    // Each closing moves its period's cash once: the sale of 1 plus what the register was opened
+    // with (0 the first time, 10 after).
+    EXPECT_DOUBLE_EQ(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), 1.0 + 11.0 * (kRodadas - 1));
+    EXPECT_EQ(contar("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), kRodadas);
+    EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
+}
+
+// A window that showed an open register confirms its closing after another station closed it:
+// refused, and the register is not opened with the counted cash.
+TEST_F(CaixasConcorrencia, ConfirmarDeNovoNaoAbreOCaixaFechado)
+{
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    QString erro;
+    EXPECT_EQ(operar("C1", false, 55, &erro), FalhaOperacaoCaixa::Inconsistente);
+    EXPECT_EQ(erro, "Houve um problema ao realizar essa operação, tente novamente...");
+    EXPECT_EQ(statusCaixa("C1"), kStatusCaixaFechado);
+    EXPECT_EQ(contar("\"valor\" = 55"), 0);
+    // And the other way round.
+    ASSERT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
+    EXPECT_EQ(operar("C1", true, 55), FalhaOperacaoCaixa::Inconsistente);
+    EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
+}
+
+// One station sells without pause while the other closes and opens the register again fifty
+// times: every cent sold reaches the general register through exactly one closing, and no
+// sale lands between a closing and the next opening.
+TEST_F(CaixasConcorrencia, VendasDuranteFechamentosCaemTodasNumPeriodo)
+{
+    std::atomic<bool> parar{false};
+    std::atomic<int> vendas{0};
+    std::atomic<qint64> centavos{0};
+    std::atomic<int> falhasFechamento{0};
+    std::thread balcao([&] {
+        int n = 0;
+        while (!parar) {
+            const qint64 c = 100 + (n++ % 37) * 7; // 1,00 .. 3,52
+            if (vender("C1", c / 100.0)) {
+                ++vendas;
+                centavos += c;
+            }
+        }
+    });
+    std::thread gerente([&] {
+        for (int i = 0; i < 50; ++i) {
+            // Each cycle waits for a sale of its own, so the two really overlap.
+            const int antes = vendas;
+            while (vendas == antes) std::this_thread::yield();
+            if (operar("C1", false, 0) != FalhaOperacaoCaixa::Nenhuma) ++falhasFechamento;
+            if (operar("C1", true, 0) != FalhaOperacaoCaixa::Nenhuma) ++falhasFechamento;
+        }
+        parar = true;
+    });
+    gerente.join();
+    balcao.join();
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    EXPECT_EQ(falhasFechamento, 0);
+    EXPECT_GE(vendas, 50);
+    EXPECT_EQ(qRound64(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0") * 100), centavos.load());
+    EXPECT_EQ(qRound64(soma("\"caixaid\" = 'C1' AND \"operacao\" = 1") * 100), centavos.load());
+    // Every sale comes after an opening and before the closing that follows it.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"lancamentos\" v WHERE v.\"caixaid\" = 'C1' AND v.\"operacao\" = 1 AND "
+                    "(SELECT FIRST 1 o.\"categoria\" FROM \"lancamentos\" o WHERE o.\"caixaid\" = 'C1' AND "
+                    "o.\"operacao\" = 3 AND o.\"emissao\" < v.\"emissao\" ORDER BY o.\"emissao\" DESC) <> ?",
+                    {kCategoriaAberturaCaixa})
+                  .toInt(),
+              0);
+}
+
+// A sale to a register that is closed is refused inside the write, with the register's name.
+TEST_F(CaixasConcorrencia, VendaNumCaixaFechadoRecusada)
+{
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    QString erro;
+    EXPECT_FALSE(vender("C1", 5, &erro));
+    EXPECT_TRUE(erro.contains("CAIXA C1")) << erro.toStdString();
+    EXPECT_EQ(contar("\"operacao\" = 1"), 0);
+}
+
+// A station whose clock is 30 s behind the server: its sale still belongs to the period open
+// when it commits and the closing moves it. Its login is warned only beyond a minute.
+TEST_F(CaixasConcorrencia, RelogioDaEstacaoAtrasadoNaoTiraAVendaDoPeriodo)
+{
+    definirDesvioRelogioEstacao(-30000);
+    formBanco().configurar(formBanco().parametros()); // the station connects with its clock
+    const std::optional<qint64> desvio = diferencaRelogioServidorMs();
+    ASSERT_TRUE(desvio.has_value());
+    EXPECT_NEAR(static_cast<double>(*desvio), 30000.0, 5000.0);
+    EXPECT_TRUE(mensagemRelogioDivergente(*desvio).isEmpty());
+    EXPECT_TRUE(mensagemRelogioDivergente(61500).contains("61 segundos atrasado"));
+    EXPECT_TRUE(mensagemRelogioDivergente(-90000).contains("90 segundos adiantado"));
+    EXPECT_NEAR(static_cast<double>(QDateTime::currentDateTime().msecsTo(agoraDoBanco())), 0.0, 5000.0);
+
+    ASSERT_TRUE(vender("C1", 12.5));
+    const QDateTime emissao = valor("SELECT \"emissao\" FROM \"lancamentos\" WHERE \"operacao\" = 1").toDateTime();
+    EXPECT_LE(std::abs(emissao.msecsTo(QDateTime::currentDateTime())), 5000);
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    EXPECT_DOUBLE_EQ(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), 12.5);
+    const QDateTime fechamento =
+        valor("SELECT MAX(\"emissao\") FROM \"lancamentos\" WHERE \"operacao\" = 3").toDateTime();
+    EXPECT_LE(std::abs(fechamento.msecsTo(QDateTime::currentDateTime())), 5000);
+}
+
+namespace {
+// A database server of this test alone, stopped and started again under the counter.
+class CaixaServidorProprio : public PastaTesteFixture
+{
+protected:
+    void SetUp() override
+    {
+        PastaTesteFixture::SetUp();
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+        servidor.porta = livre.serverPort();
+        livre.close();
+        servidor.pasta = caminho("servidor");
+        servidor.senhaSysdba = senhaAdministradorBanco();
+        servidor.pastasBancos = {pasta()};
+        QString erro;
+        ASSERT_TRUE(ServidorFirebird::iniciar(servidor, &erro)) << erro.toStdString();
+        ParametrosBanco p;
+        p.host = QStringLiteral("127.0.0.1");
+        p.porta = servidor.porta;
+        p.arquivo = caminho("loja.fdb");
+        p.senha = servidor.senhaSysdba;
+        ASSERT_TRUE(criarBancoFirebirdVazio(p, &erro)) << erro.toStdString();
+        formBanco().configurar(p);
+        formBanco().definirArquivoNF(caminho("nfdados.db"));
+        ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+        criarTabelasTeste(formBanco().Banco(), {"lancamentos", "caixas"});
+        for (const IndiceSchema& i : indicesSchema())
+            if (i.tabela == QLatin1String("lancamentos")) {
+                QSqlQuery q(formBanco().Banco());
+                ASSERT_TRUE(q.exec(comandoCriarIndice(i))) << q.lastError().text().toStdString();
+            }
+        SessaoGlobal.usuarioId = "U1";
+        SessaoGlobal.empresaId = "E1";
+        SessaoGlobal.firebaseLocalUID = "U1";
+        QSqlQuery q(formBanco().Banco());
+        ASSERT_TRUE(q.exec("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") "
+                           "VALUES ('C1', 'E1', '1', 'CAIXA C1', 1)"));
+        PedidoOperacaoCaixa abrir;
+        abrir.caixaId = "C1";
+        abrir.abrir = true;
+        ASSERT_EQ(abrirFecharCaixa(abrir, nullptr, &erro), FalhaOperacaoCaixa::Nenhuma) << erro.toStdString();
+    }
+    void TearDown() override
+    {
+        formBanco().desconectar();
+        ServidorFirebird::parar(servidor);
+        PastaTesteFixture::TearDown();
+    }
+    static bool vender(int n, QString* erro)
+    {
+        const QVariantMap e{{"id", QStringLiteral("venda%1").arg(n)},
+                            {"empresaid", "E1"},
+                            {"operacao", kOperacaoCredito},
+                            {"categoria", "VENDAS DINHEIRO"},
+                            {"emissao", QDateTime::currentDateTime()},
+                            {"valor", 2.5},
+                            {"formadepagamento", "DINHEIRO"},
+                            {"descricao", "Venda"},
+                            {"caixaid", "C1"},
+                            {"funcionarioid", "U1"},
+                            {"status", kStatusLancamentoAtivo}};
+        return gravarLancamentos({e}, erro, EmissaoLancamento::Agora);
+    }
+    ConfigServidorFirebird servidor;
+};
+}
+
+// The server stops under a sales loop and starts again: while it is away the sale says the
+// server cannot be reached (never that the register is gone), and the counter sells again
+// soon after it is back, on the same program, with every sale made stored once.
+TEST_F(CaixaServidorProprio, VendasVoltamQuandoOServidorVolta)
+{
+    int n = 0, vendidas = 0;
+    QString erro;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(vender(++n, &erro)) << erro.toStdString();
+    vendidas = 5;
+    for (int ciclo = 0; ciclo < 2; ++ciclo) {
+        SCOPED_TRACE(ciclo);
+        ASSERT_TRUE(ServidorFirebird::parar(servidor));
+        ASSERT_FALSE(ServidorFirebird::respondendo(servidor.porta));
+        erro.clear();
+        EXPECT_FALSE(vender(++n, &erro));
+        EXPECT_EQ(erro, mensagemServidorInacessivel());
+        EXPECT_FALSE(caixaPodeReceberLancamentos("C1", &erro));
+        EXPECT_EQ(erro, mensagemServidorInacessivel());
+        ASSERT_TRUE(ServidorFirebird::iniciar(servidor, &erro)) << erro.toStdString();
+        QElapsedTimer desdeAVolta;
+        desdeAVolta.start();
+        bool voltou = false;
+        while (!voltou && desdeAVolta.elapsed() < 30000) {
+            voltou = vender(++n, &erro);
+            if (!voltou) QThread::msleep(50);
+        }
+        ASSERT_TRUE(voltou) << erro.toStdString();
+        ++vendidas;
+        // Meant to be well under 5 s; the bound leaves room for a loaded machine.
+        EXPECT_LT(desdeAVolta.elapsed(), 8000);
+        for (int i = 0; i < 3; ++i, ++vendidas) ASSERT_TRUE(vender(++n, &erro)) << erro.toStdString();
+    }
+    QSqlQuery q(formBanco().Banco());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*), SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = 1") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), vendidas);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 2.5 * vendidas);
+}

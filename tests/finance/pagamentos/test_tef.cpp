@@ -1,0 +1,479 @@
+#include "finance/caixasDeTeste.h"
+#include "core/access/tabelaPermissoes.h"
+#include "core/ganchos.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/pagamentos/funcaoTEF.h"
+#include "platform/pastaPrograma.h"
+#include "support/peerImpressora.h"
+#include "support/peerTEF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+namespace {
+// Stands for the program being killed: nothing of it runs after this is thrown.
+struct ProgramaParado
+{
+};
+
+// What the settings window does with the events, minus the window: receipts to the
+// receipt printer, every log line kept.
+class EventosTeste : public EventosTEF
+{
+public:
+    ConfigImpressoraPos impressora;
+    QStringList linhas;
+    QStringList mensagens;
+    int confirmadas = 0, canceladas = 0;
+    // The program stops (killed) when it logs a line that starts so.
+    QString pararNoLog;
+    void log(const QString& l) override
+    {
+        linhas << l;
+        if (!pararNoLog.isEmpty() && l.startsWith(pararNoLog)) throw ProgramaParado{};
+    }
+    void mensagem(const QString& operador, const QString&) override { mensagens << operador; }
+    bool imprimirVia(int, const QStringList& comprovante, QString* erro) override
+    {
+        return imprimirPos(QStringLiteral("</zera></linha_dupla>\n") + comprovante.join('\n') + QStringLiteral("\n</corte_total>"),
+                           impressora, erro);
+    }
+    void depoisConfirmar(const TransacaoTEF&) override { ++confirmadas; }
+    void depoisCancelar(const TransacaoTEF&) override { ++canceladas; }
+};
+}
+
+class TefFixture : public CaixasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CaixasFixture::SetUp();
+        caixa("C1", kStatusCaixaAberto);
+        SessaoGlobal.caixaId = "C1";
+        venda("venda00001");
+        cfg = lerConfiguracaoTEF();
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(cfg.pastaRequisicao, cfg.pastaResposta, &erro)) << erro.toStdString();
+        ASSERT_TRUE(impressora.iniciar(&erro)) << erro.toStdString();
+        eventos.impressora.porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.porta());
+        eventos.impressora.linhasEntreCupons = 2;
+    }
+    void TearDown() override
+    {
+        peer.parar();
+        impressora.parar();
+        limparGanchos();
+        CaixasFixture::TearDown();
+    }
+    void venda(const QString& id) { executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\") VALUES (?, 'E1', 0)", {id}); }
+    ServicoTEF servico()
+    {
+        ServicoTEF s(cfg, eventos);
+        s.cliente().esperaStatusMs = 3000;
+        s.cliente().esperaRespostaMs = 5000;
+        return s;
+    }
+    PagamentoTEF pagamento(const QString& comercio = "venda00001", double total = 100)
+    {
+        PagamentoTEF p;
+        p.comercioId = comercio;
+        p.valorTotal = total;
+        return p;
+    }
+    QVariantMap lancamento(const QString& where)
+    {
+        QSqlQuery q(banco());
+        q.exec("SELECT * FROM \"lancamentos\" WHERE " + where);
+        QVariantMap r;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i).toLower(), q.value(i));
+        return r;
+    }
+
+    ConfiguracaoTEF cfg;
+    EventosTeste eventos;
+    PeerTEF peer;
+    PeerImpressora impressora;
+};
+
+TEST(TefTag, ValorDaTagSemAspasIgnorandoCaixaEBrancos)
+{
+    const QString conteudo = "000-000 = CRT\r\n   040-000 = \"VISA\"  \r\n719-000=12.345.678/0001-90\r\n"
+                             "040-001 = OUTRO\r\n030-000 ";
+    const struct { const char* tag; const char* valor; } casos[] = {
+        {"040-000", "VISA"}, {"719-000", "12.345.678/0001-90"}, {"000-000", "CRT"}, {"030-000", ""}, {"999-999", ""}};
+    for (const auto& c : casos) EXPECT_EQ(funcaoTEFRetornarValorTag(conteudo, c.tag), c.valor) << c.tag;
+    EXPECT_EQ(funcaoTEFRetornarValorTag("040-000 = \"\"MASTER\"\"", "040-000"), "\"MASTER\"");
+}
+
+TEST_F(TefFixture, ConfiguracaoPadraoNaPrimeiraVezEGravadaDeVolta)
+{
+    EXPECT_EQ(cfg.impressora.modelo, 1);
+    EXPECT_EQ(modelosImpressoraPos().value(cfg.impressora.modelo), "ppEscPosEpson");
+    EXPECT_EQ(paginasCodigoPos().value(cfg.impressora.paginaCodigo), "pc850");
+    EXPECT_EQ(cfg.impressora.colunas, 40);
+    EXPECT_EQ(cfg.maxCartoes, 5);
+    EXPECT_TRUE(cfg.multiplosCartoes && cfg.confirmarAntesComprovantes && cfg.suportaDesconto && cfg.suportaSaque &&
+                cfg.suportaReajusteValor);
+    EXPECT_EQ(cfg.qrCode, 0);
+    EXPECT_TRUE(cfg.arquivoLog.isEmpty());
+    EXPECT_EQ(cfg.pastaRequisicao, caminhoPrograma("tef/req"));
+
+    ConfiguracaoTEF c = cfg;
+    c.impressora.porta = "TCP:10.0.0.5:9100";
+    c.trocoMaximo = 50;
+    c.multiplosCartoes = false;
+    c.razaoSocial = "LOJA X";
+    ASSERT_TRUE(gravarConfiguracaoTEF(c));
+    EXPECT_EQ(lerINIString("TEF", "TrocoMaximo", kArquivoConfigTEF, ""), "50.0");
+    gravarINIString("TEF", "TrocoMaximo", "73.9", kArquivoConfigTEF); // truncated when read
+    const ConfiguracaoTEF lida = lerConfiguracaoTEF();
+    EXPECT_EQ(lida.impressora.porta, "TCP:10.0.0.5:9100");
+    EXPECT_EQ(lida.trocoMaximo, 73);
+    EXPECT_FALSE(lida.multiplosCartoes);
+    EXPECT_EQ(lida.razaoSocial, "LOJA X");
+}
+
+TEST_F(TefFixture, AprovadoGravaOLancamentoDaVendaConfirmaEImprimeOComprovante)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"parcelas", 3}, {"nsu", "777001"}, {"bandeira", "ELO"}}}));
+    SessaoGlobal.comissaoPercentual = 10;
+    QString erro;
+    ServicoTEF s = servico();
+    ASSERT_EQ(s.pagar(pagamento(), kTefCredito, 42.5, &erro), ResultadoTEF::Aprovado) << erro.toStdString();
+    SessaoGlobal.comissaoPercentual = 0;
+
+    // The request names the method; the entry carries only what it needs.
+    const QList<QJsonObject> crt = peer.requisicoes("CRT");
+    ASSERT_EQ(crt.size(), 1);
+    EXPECT_EQ(crt[0]["003-000"].toString(), "4250");
+    EXPECT_EQ(crt[0]["731-000"].toString(), "1");
+    EXPECT_EQ(crt[0]["730-000"].toString(), "1");
+    EXPECT_EQ(crt[0]["740-000"].toString(), "919191");
+    const QVariantMap e = lancamento("\"comercioid\" = 'venda00001'");
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(e["operacao"].toInt(), 1);
+    EXPECT_EQ(e["categoria"].toString(), QStringLiteral("VENDAS CARTÃO DE CRÉDITO"));
+    EXPECT_EQ(e["formadepagamento"].toString(), QStringLiteral("CARTÃO DE CRÉDITO"));
+    EXPECT_EQ(e["parcela"].toString(), "3");
+    EXPECT_EQ(e["documento"].toString(), "777001");
+    EXPECT_DOUBLE_EQ(e["valor"].toDouble(), 42.5);
+    EXPECT_DOUBLE_EQ(e["comissao"].toDouble(), 4.25);
+    EXPECT_EQ(e["detalhepagamento"].toString(), "ELO");
+    EXPECT_EQ(e["cnpjcredenciadora"].toString(), "01.027.058/0001-91");
+    EXPECT_EQ(e["pessoaid"].toString(), QString(24, '*'));
+    EXPECT_EQ(e["projetoid"].toString(), QString(24, '*'));
+    EXPECT_EQ(e["caixaid"].toString(), "C1");
+    EXPECT_EQ(e["funcionarioid"].toString(), "U1");
+    EXPECT_EQ(e["status"].toInt(), 1);
+    EXPECT_EQ(e["emissao"].toDateTime().date(), QDate::currentDate());
+    EXPECT_FALSE(e["descricao"].toString().contains("COMPROVANTE"));
+    EXPECT_TRUE(e["descricao"].toString().contains("#VENDA")) << e["descricao"].toString().toStdString();
+
+    // Confirmed at the client, nothing left pending, and no copy of the answer anywhere.
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"777001"});
+    ASSERT_EQ(peer.requisicoes("CNF").size(), 1);
+    EXPECT_EQ(peer.requisicoes("CNF")[0]["027-000"].toString(), "FIN777001");
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+    EXPECT_FALSE(QFile::exists(caminhoPrograma("conteudo-tef.txt")));
+    EXPECT_FALSE(eventos.linhas.join('\n').contains("COMPROVANTE"));
+    EXPECT_EQ(eventos.confirmadas, 1);
+
+    // The receipt reached the network printer as ESC/POS: reset, code page 850, the lines, cut.
+    ASSERT_TRUE(impressora.esperar(1));
+    const QByteArray job = impressora.trabalhos().value(0);
+    EXPECT_TRUE(job.startsWith(QByteArray("\x1b@\x1bt\x02", 5)));
+    EXPECT_TRUE(job.contains(QByteArray("COMPROVANTE DE CR\x90" "DITO")));
+    EXPECT_TRUE(job.contains(QByteArray(40, '=')));
+    EXPECT_TRUE(job.contains("NSU: 777001"));
+    EXPECT_TRUE(job.endsWith(QByteArray("\n\n\x1dV\x00", 5)));
+}
+
+TEST_F(TefFixture, NegadoNaoGravaNemConfirmaEAvisaOOperador)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"acao", "negar"}, {"mensagem", "SALDO INSUFICIENTE"}}}));
+    QString erro;
+    ServicoTEF s = servico();
+    EXPECT_EQ(s.pagar(pagamento(), kTefDebito, 10, &erro), ResultadoTEF::Negado);
+    EXPECT_EQ(erro, "SALDO INSUFICIENTE");
+    EXPECT_EQ(eventos.mensagens, QStringList{"SALDO INSUFICIENTE"});
+    EXPECT_EQ(peer.requisicoes("CRT").value(0)["731-000"].toString(), "2");
+    EXPECT_EQ(contar("1 = 1"), 0);
+    EXPECT_TRUE(peer.requisicoes("CNF").isEmpty());
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+    EXPECT_TRUE(impressora.trabalhos().isEmpty());
+}
+
+TEST_F(TefFixture, PendenteDeUmaVendaEConfirmadoNoProximoInicioComOCaixaEAVendaDele)
+{
+    venda("venda00002");
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "555001"}}}));
+    {
+        // The program stops between the approval and its conclusion.
+        ServicoTEF s = servico();
+        ASSERT_TRUE(s.solicitar(pagamento(), kTefPix, 30, nullptr, nullptr).has_value());
+    }
+    EXPECT_EQ(peer.requisicoes("CRT").value(0)["749-000"].toString(), "8");
+    EXPECT_EQ(peer.estado("pendentes"), QStringList{"555001"});
+    ASSERT_EQ(tefLerPendentes().size(), 1);
+    // The pending record holds the fields of the entry, never the receipt.
+    QFile f(caminhoPrograma(kArquivoPendentesTEF));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray guardado = f.readAll();
+    EXPECT_FALSE(guardado.contains("COMPROVANTE"));
+    EXPECT_TRUE(guardado.contains("venda00001"));
+
+    // Next start: another register and another sale in the session.
+    caixa("C2", kStatusCaixaAberto);
+    SessaoGlobal.caixaId = "C2";
+    ServicoTEF depois = servico();
+    EXPECT_EQ(depois.confirmarPendentes(), 0);
+    const QVariantMap e = lancamento("\"documento\" = '555001'");
+    EXPECT_EQ(e["comercioid"].toString(), "venda00001");
+    EXPECT_EQ(e["caixaid"].toString(), "C1");
+    EXPECT_EQ(e["formadepagamento"].toString(), "PIX");
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"555001"});
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+    // Once is enough.
+    EXPECT_EQ(depois.confirmarPendentes(), 0);
+    EXPECT_EQ(contar("1 = 1"), 1);
+}
+
+TEST_F(TefFixture, PendenteSemVendaOuComCaixaFechadoEDesfeito)
+{
+    venda("venda00002");
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "600001"}}, QJsonObject{{"nsu", "600002"}}}));
+    {
+        ServicoTEF s = servico();
+        ASSERT_TRUE(s.solicitar(pagamento("venda00001"), kTefCredito, 10, nullptr, nullptr));
+        ASSERT_TRUE(s.solicitar(pagamento("venda00002"), kTefValeRefeicao, 20, nullptr, nullptr));
+    }
+    EXPECT_EQ(peer.requisicoes("CRT").value(1)["732-000"].toString(), "1");
+    executar("DELETE FROM \"comercios\" WHERE \"id\" = 'venda00001'");
+    executar("UPDATE \"caixas\" SET \"status\" = ? WHERE \"id\" = 'C1'", {kStatusCaixaFechado});
+    ServicoTEF s = servico();
+    EXPECT_EQ(s.confirmarPendentes(), 0);
+    EXPECT_EQ(contar("1 = 1"), 0);
+    QStringList desfeitas = peer.estado("desfeitas");
+    desfeitas.sort();
+    EXPECT_EQ(desfeitas, (QStringList{"600001", "600002"}));
+    EXPECT_EQ(peer.requisicoes("NCN").size(), 2);
+    EXPECT_TRUE(peer.requisicoes("CNF").isEmpty());
+    EXPECT_EQ(eventos.canceladas, 2);
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+}
+
+TEST_F(TefFixture, PastaDeRespostaAusenteDeixaPendenteEOLancamentoEntraUmaVezSo)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "700001"}}}));
+    ServicoTEF s = servico();
+    s.cliente().esperaStatusMs = 500;
+    ASSERT_TRUE(s.solicitar(pagamento(), kTefCredito, 15, nullptr, nullptr));
+    ASSERT_TRUE(QDir(cfg.pastaResposta).removeRecursively());
+
+    // The entry is written for its sale; the confirmation cannot go out and stays pending.
+    EXPECT_EQ(s.confirmarPendentes(), 1);
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 1);
+    EXPECT_EQ(tefLerPendentes().size(), 1);
+    EXPECT_TRUE(eventos.linhas.join('\n').contains("pasta de respostas")) << eventos.linhas.join('\n').toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(cfg.pastaResposta));
+    EXPECT_EQ(s.confirmarPendentes(), 0);
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 1);
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"700001"});
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+}
+
+TEST_F(TefFixture, ClienteParadoEFalhaSemGravarNada)
+{
+    peer.parar();
+    ServicoTEF s = servico();
+    s.cliente().esperaStatusMs = 300;
+    QString erro;
+    EXPECT_EQ(s.pagar(pagamento(), kTefCredito, 10, &erro), ResultadoTEF::Falhou);
+    EXPECT_TRUE(erro.contains("não está ativo")) << erro.toStdString();
+    EXPECT_THROW(s.ativar(), ErroTEF);
+    EXPECT_EQ(contar("1 = 1"), 0);
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+    // The unread request does not block the next one.
+    EXPECT_TRUE(QDir(cfg.pastaRequisicao).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TefFixture, MenuAdministrativoExigeODireitoEImprimeEConfirma)
+{
+    QString erro;
+    ServicoTEF s = servico();
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Configurar Maquininhas de Cartão");
+    EXPECT_FALSE(s.administrativo(&erro));
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(peer.requisicoes().isEmpty());
+
+    conceder(textoPermissao(Permissao::ConfigurarMaquininhas));
+    ASSERT_TRUE(s.administrativo(&erro)) << erro.toStdString();
+    EXPECT_EQ(peer.requisicoes("ATV").size(), 1);
+    EXPECT_EQ(peer.requisicoes("ADM").size(), 1);
+    EXPECT_EQ(peer.requisicoes("CNF").size(), 1);
+    EXPECT_EQ(contar("1 = 1"), 0);
+    ASSERT_TRUE(impressora.esperar(1));
+    EXPECT_TRUE(impressora.trabalhos().value(0).contains("ADMINISTRATIVO"));
+}
+
+TEST_F(TefFixture, ComprovanteNaoImpressoComConfirmacaoDepoisDesfazOPagamento)
+{
+    cfg.confirmarAntesComprovantes = false;
+    eventos.impressora.porta.clear();
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "800001"}, {"viasSeparadas", true}}}));
+    QString erro;
+    ServicoTEF s = servico();
+    EXPECT_EQ(s.pagar(pagamento(), kTefCredito, 10, &erro), ResultadoTEF::Falhou);
+    EXPECT_TRUE(erro.contains("Porta não definida")) << erro.toStdString();
+    EXPECT_EQ(peer.estado("desfeitas"), QStringList{"800001"});
+    EXPECT_EQ(contar("1 = 1"), 0);
+
+    // With a printer both copies go out, one job each.
+    eventos.impressora.porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.porta());
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "800002"}, {"viasSeparadas", true}}}));
+    ServicoTEF s2 = servico();
+    ASSERT_EQ(s2.pagar(pagamento(), kTefCredito, 10, &erro), ResultadoTEF::Aprovado) << erro.toStdString();
+    ASSERT_TRUE(impressora.esperar(2));
+    const QByteArray jobs = impressora.trabalhos().value(0) + impressora.trabalhos().value(1);
+    EXPECT_EQ(jobs.count("VIA CLIENTE COMPROVANTE"), 1);
+    EXPECT_EQ(jobs.count("VIA LOJA COMPROVANTE"), 1);
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"800002"});
+}
+
+TEST(TefEventos, ComandosDeImpressoraFiscalRespondemFalha)
+{
+    EventosTEF e;
+    EXPECT_FALSE(e.comandaECF("AbreVinculado"));
+    EXPECT_FALSE(e.comandaECFPagamento("01", 10));
+    EXPECT_FALSE(e.comandaECFSubtotaliza(0));
+    QString erro;
+    EXPECT_FALSE(e.imprimirVia(1, {"X"}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+}
+
+TEST(ImpressoraPos, EtiquetasViramComandosEscPos)
+{
+    ConfigImpressoraPos c;
+    c.colunas = 10;
+    c.linhasEntreCupons = 1;
+    const struct { const char* texto; QByteArray bytes; } casos[] = {
+        {"</zera>", QByteArray("\x1b@\x1bt\x02", 5)},
+        {"</linha_dupla>", "==========\n"},
+        {"<e>A</e>", QByteArray("\x1b!\x20" "A\x1b!\x00", 7)},
+        {"<N>B</n><s>C</S>", QByteArray("\x1b!\x08" "B\x1b!\x00\x1b!\x80" "C\x1b!\x00", 14)},
+        {"<in>D</in>", QByteArray("\x1d" "B\x01" "D\x1d" "B\x00", 7)},
+        {"<i>E</i>", "E"},
+        {"</ce>F</lf>", QByteArray("\x1b" "a\x01" "F\n", 5)},
+        {"</corte_total>", QByteArray("\n\x1dV\x00", 4)},
+        {"<x>ção", QByteArray("<x>\x87\xc6o")},
+        {"<qrcode_largura>8</qrcode_largura><qrcode>AB</qrcode>",
+         QByteArray("\x1d(k\x04\x00\x31\x41\x32\x00" "\x1d(k\x03\x00\x31\x43\x08" "\x1d(k\x03\x00\x31\x45\x30"
+                    "\x1d(k\x05\x00\x31\x50\x30" "AB" "\x1d(k\x03\x00\x31\x51\x30", 43)},
+    };
+    for (const auto& k : casos) EXPECT_EQ(gerarEscPos(QString::fromUtf8(k.texto), c).toHex(), k.bytes.toHex()) << k.texto;
+
+    // The text-only model drops every code but keeps the layout.
+    c.modelo = kModeloPosTexto;
+    EXPECT_EQ(gerarEscPos("</zera><n>X</n></linha_simples></corte_total>", c), QByteArray("X----------\n\n"));
+    c.modelo = 1;
+    c.paginaCodigo = kPaginaCodigoNenhuma;
+    EXPECT_EQ(gerarEscPos(QStringLiteral("AÇÃO"), c), "ACAO");
+
+    QString erro;
+    EXPECT_FALSE(imprimirPos("x", ConfigImpressoraPos{}, &erro));
+    EXPECT_EQ(erro, "Porta não definida");
+}
+
+TEST_F(TefFixture, ImpressoraPosGravaEmArquivo)
+{
+    ConfigImpressoraPos c;
+    c.porta = caminhoPrograma("cupom.prn");
+    QString erro;
+    ASSERT_TRUE(imprimirPos("A", c, &erro)) << erro.toStdString();
+    ASSERT_TRUE(imprimirPos("B", c, &erro)) << erro.toStdString();
+    QFile f(c.porta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "AB");
+    c.porta = "TCP:127.0.0.1:notaporta";
+    EXPECT_FALSE(imprimirPos("A", c, &erro));
+}
+
+TEST(ImpressoraPosFila, TrabalhoCruNaFilaChegaComOsComandosEscPos)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString fila = QStringLiteral("termica-cozinha");
+    ASSERT_TRUE(filasImpressaoTeste().contains(fila));
+    ConfigImpressoraPos c;
+    c.porta = "RAW:" + fila;
+    const QString marcador = "TEF" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString erro;
+    ASSERT_TRUE(imprimirPos("</zera><n>" + marcador + "</n>\n</corte_total>", c, &erro)) << erro.toStdString();
+    const QString texto = esperarTrabalhoImpressao(fila, marcador);
+    ASSERT_FALSE(texto.isEmpty());
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("\x1b@"))) << texto.left(20).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("\x1b!\x08") + marcador));
+}
+
+TEST(TefStatus, LegendaDeCadaStatusDoLancamento)
+{
+    const QPair<int, const char*> casos[] = {
+        {kStatusLancamentoAtivo, "Confirmado"}, {kStatusLancamentoPendente, "Pendente"},
+        {kStatusLancamentoRemovido, "Cancelado"}, {-2, "Desconhecido"}, {7, "Desconhecido"}};
+    for (const auto& [status, legenda] : casos) EXPECT_EQ(tefStatusTexto(status), legenda) << status;
+}
+
+// The program stops with an approval on the way, at the two points where it used to be lost:
+// the customer still at the PIN pad (the answer comes while the program is away), and the
+// answer read but not yet stored. The next start stores it, writes its entry once and
+// confirms it.
+TEST_F(TefFixture, AprovacaoNuncaSePerdeQuandoOProgramaPara)
+{
+    struct Ponto
+    {
+        const char* nome;
+        bool noPinPad;
+    };
+    const Ponto pontos[] = {{"cliente no PIN pad", true}, {"resposta lida", false}};
+    int nsu = 800000;
+    for (const Ponto& p : pontos) {
+        for (int rodada = 0; rodada < 20; ++rodada) {
+            SCOPED_TRACE(std::string(p.nome) + " #" + std::to_string(rodada));
+            const QString esperado = QString::number(++nsu);
+            ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", esperado}}}));
+            {
+                ServicoTEF s = servico();
+                if (p.noPinPad)
+                    s.cliente().aoAguardar = [] { throw ProgramaParado{}; };
+                else
+                    eventos.pararNoLog = QStringLiteral("Resposta: CRT");
+                EXPECT_THROW(s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr), ProgramaParado);
+                eventos.pararNoLog.clear();
+            }
+            // The client answers while the program is away.
+            QElapsedTimer espera;
+            espera.start();
+            const auto respondeu = [&] {
+                for (const QString& n : QDir(cfg.pastaResposta).entryList(QDir::Files))
+                    if (n.compare("intpos.001", Qt::CaseInsensitive) == 0) return true;
+                return false;
+            };
+            while (!respondeu() && espera.elapsed() < 20000) QThread::msleep(10);
+            ASSERT_TRUE(respondeu());
+            EXPECT_TRUE(peer.estado("pendentes").contains(esperado));
+            ServicoTEF depois = servico();
+            EXPECT_EQ(depois.confirmarPendentes(), 0);
+            EXPECT_EQ(contar("\"documento\" = ?", {esperado}), 1);
+            EXPECT_TRUE(peer.estado("confirmadas").contains(esperado));
+            EXPECT_TRUE(tefLerPendentes().isEmpty());
+            EXPECT_TRUE(tefLerEnviadas().isEmpty());
+        }
+    }
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 40);
+    EXPECT_TRUE(peer.requisicoes("NCN").isEmpty());
+}

@@ -1,0 +1,142 @@
+#include "finance/caixasDeTeste.h"
+#include "core/ganchos.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/pagamentos/funcaoTEF.h"
+#include "finance/pagamentos/windows/uTefConfig.h"
+#include "finance/pagamentos/windows/uTefPagamento.h"
+#include "finance/pagamentos/windows/uTefValor.h"
+#include "support/janelasTeste.h"
+#include "support/peerImpressora.h"
+#include "support/peerTEF.h"
+
+#include <QLineEdit>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+class TefJanelas : public CaixasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CaixasFixture::SetUp();
+        caixa("C1", kStatusCaixaAberto);
+        SessaoGlobal.caixaId = "C1";
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\") VALUES ('venda00001', 'E1', 0)");
+        QString erro;
+        ASSERT_TRUE(impressora.iniciar(&erro)) << erro.toStdString();
+        ConfiguracaoTEF c = lerConfiguracaoTEF();
+        c.impressora.porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.porta());
+        c.impressora.linhasEntreCupons = 0;
+        ASSERT_TRUE(gravarConfiguracaoTEF(c));
+        ASSERT_TRUE(peer.iniciar(c.pastaRequisicao, c.pastaResposta, &erro)) << erro.toStdString();
+    }
+    void TearDown() override
+    {
+        delete formTefConfig(); // kept for the run: the next test has another program folder
+        peer.parar();
+        impressora.parar();
+        limparGanchos();
+        CaixasFixture::TearDown();
+    }
+    // Types valor into the next amount dialog and confirms it.
+    static void digitarValor(const QString& valor)
+    {
+        quandoAbrirModal<TformTefValor>([valor](TformTefValor* d) {
+            d->edValor->setText(valor);
+            d->confirmar();
+        });
+    }
+
+    PeerTEF peer;
+    PeerImpressora impressora;
+};
+}
+
+TEST_F(TefJanelas, DoisPagamentosQueChegamAoTotalFinalizamAVendaComOsComprovantesNaImpressora)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "910001"}}, QJsonObject{{"nsu", "910002"}}}));
+    digitarValor("30,00");
+    EXPECT_FALSE(funcaoTEFChamarPagamento(nullptr, "venda00001", 50, "cartaocredito", {}));
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 1);
+
+    // The second payment leaves 0.04 unpaid: within the tolerance the sale is paid.
+    digitarValor("19,96");
+    EXPECT_TRUE(funcaoTEFChamarPagamento(nullptr, "venda00001", 50, "cartaodebito", {}));
+    EXPECT_DOUBLE_EQ(funcaoTEFCalcularLancamentos("venda00001").value_or(0), 49.96);
+    EXPECT_EQ(peer.estado("confirmadas"), (QStringList{"910001", "910002"}));
+    EXPECT_EQ(peer.requisicoes("ATV").size(), 1); // the client is checked once per run
+    ASSERT_TRUE(impressora.esperar(2));
+    QByteArray segundo;
+    for (const QByteArray& t : impressora.trabalhos())
+        if (t.contains("NSU: 910002")) segundo = t;
+    EXPECT_TRUE(segundo.startsWith(QByteArray("\x1b@", 2)));
+    EXPECT_TRUE(segundo.endsWith(QByteArray("\x1dV\x00", 3)));
+    msgs->verificarConsumidas();
+}
+
+TEST_F(TefJanelas, LancadorRecusaVendaJaPagaOuAcimaDoLimite)
+{
+    msgs->esperar(Tipo::Avisar, "Não resta nenhum valor à receber nessa venda.");
+    EXPECT_FALSE(funcaoTEFChamarPagamento(nullptr, "venda00001", 0, "pix", {}));
+    msgs->esperar(Tipo::Avisar, "não é permitido para operações TEF.");
+    EXPECT_FALSE(funcaoTEFChamarPagamento(nullptr, "venda00001", 300000.01, "pix", {}));
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(peer.requisicoes("CRT").isEmpty());
+}
+
+TEST_F(TefJanelas, ValorAcimaDoRestanteMaisATolerancia)
+{
+    TformTefValor d;
+    d.restante = 10;
+    const struct { const char* texto; bool aceito; } casos[] = {{"10,05", false}, {"11", false}, {"10,04", true}};
+    for (const auto& c : casos) {
+        if (!c.aceito) msgs->esperar(Tipo::Avisar, "O valor restante é R$ 10,00");
+        d.setResult(0);
+        d.edValor->setText(c.texto);
+        d.confirmar();
+        EXPECT_EQ(d.result() == QDialog::Accepted, c.aceito) << c.texto;
+    }
+    EXPECT_DOUBLE_EQ(d.valorDigitado, 10.04);
+    msgs->esperar(Tipo::Avisar, "Digite um valor válido.");
+    d.edValor->clear();
+    d.confirmar();
+    d.cancelar();
+    EXPECT_DOUBLE_EQ(d.valorDigitado, 0);
+    // The box takes one comma and a sign only in front.
+    d.edValor->clear();
+    d.edValor->setFocus();
+    digitarTexto(d.edValor, "1,2,3-x");
+    EXPECT_EQ(d.edValor->text(), "1,23");
+    msgs->verificarConsumidas();
+}
+
+TEST_F(TefJanelas, MenuAdministrativoSemDireitoNaoChamaOCliente)
+{
+    TformTefConfig* c = formTefConfig();
+    msgs->esperar(Tipo::Avisar, "Configurar Maquininhas de Cartão");
+    c->btAdministrativoClick();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(peer.requisicoes().isEmpty());
+}
+
+TEST_F(TefJanelas, NoInicioOPagamentoAprovadoENaoConfirmadoEntraNaVendaDele)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "920001"}}}));
+    {
+        // The run that took the card ends before confirming it.
+        EventosTEF eventos;
+        ServicoTEF s(lerConfiguracaoTEF(), eventos);
+        PagamentoTEF p;
+        p.comercioId = "venda00001";
+        p.valorTotal = 80;
+        ASSERT_TRUE(s.solicitar(p, kTefCredito, 80, nullptr, nullptr));
+    }
+    SessaoGlobal.caixaId.clear(); // a new run: no working register chosen yet
+    tefConcluirPendenciasAoIniciar();
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001' AND \"caixaid\" = 'C1' AND \"documento\" = '920001'"), 1);
+    EXPECT_EQ(peer.estado("confirmadas"), QStringList{"920001"});
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+    msgs->verificarConsumidas();
+}

@@ -1,0 +1,360 @@
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "registers/funcaoItemCarregarFoto.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+#include "sales/balcao/funcaoPDV.h"
+#include "sales/impressao/windows/uComerciosCupom.h"
+#include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/balcao/windows/uPDVTela.h"
+#include "support/janelasTeste.h"
+#include "support/titulosMensagens.h"
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+// A counter with two products of 5,00 by barcode and an open register.
+class PDVJanela : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"caixas", "itensinsumos", "configuracoes"});
+        executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M1', 'E1', 'LOJA', 1)");
+        executar("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") VALUES ('C1', 'E1', '1', "
+                 "'CAIXA 1', 0)");
+        SessaoGlobal.caixaId = "C1";
+        produto("1");
+        produto("2");
+        executar("UPDATE \"itens\" SET \"barras\" = '7891' WHERE \"id\" = 'i1'");
+        executar("UPDATE \"itens\" SET \"barras\" = '7892' WHERE \"id\" = 'i2'");
+        tela = janelaPDV();
+        tela->comercioid.clear();
+        ativarJanela(tela);
+    }
+    void TearDown() override
+    {
+        if (tela && tela->isVisible()) tela->reject();
+        limparGanchos();
+        ComercioFixture::TearDown();
+    }
+    void ler(const QString& codigo)
+    {
+        tela->edPesquisa->setText(codigo);
+        teclaEnter(tela->edPesquisa);
+    }
+    // A payment through the sale payment dialog of valor (empty: what it offers).
+    void pagar(int tecla, const QString& valor, QString* oferecido = nullptr)
+    {
+        quandoAbrirModal<TformComerciosLancamento>([=](TformComerciosLancamento* d) {
+            if (oferecido) *oferecido = d->formadepagamento + " " + d->edValor->text();
+            if (!valor.isEmpty()) d->edValor->setText(valor);
+            d->btnConfirmarClick();
+        });
+        tela->tratarTecla(tecla);
+    }
+    int contar(const QString& tabela, const QString& where = "1 = 1")
+    {
+        return valor("SELECT COUNT(*) FROM \"" + tabela + "\" WHERE " + where).toInt();
+    }
+    TformPDVTela* tela = nullptr;
+};
+}
+
+// The whole counter flow: the first scan opens the sale, F4 turns to the payment page and
+// starts a debit payment at once, F1 takes the rest in cash, F6 finishes with the receipt and
+// the register is free again for the next sale.
+TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
+{
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    EXPECT_EQ(tela->lbStatus->text(), "CAIXA LIVRE");
+    const QString venda = tela->comercioid;
+    EXPECT_EQ(contar("comercios"), 0); // nothing is written before the first code
+    ler("7891");
+    ler("7892");
+    ler("7891");
+    EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
+    EXPECT_EQ(tela->lbStatus->text(), "VENDA EM ANDAMENTO");
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 3);
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(15));
+
+    QString oferta;
+    pagar(Qt::Key_F4, "6", &oferta);
+    EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(oferta, QString::fromUtf8("CARTÃO DE DÉBITO 15"));
+    EXPECT_EQ(tela->edTotalRestante->text(), floatParaMoeda(9));
+    pagar(Qt::Key_F1, QString(), &oferta);
+    EXPECT_EQ(oferta, "DINHEIRO 9");
+    EXPECT_EQ(tela->ExibeFinanceiro->modelo()->linhas(), 2);
+
+    // A printer chosen before: the receipt does not stop to ask for one.
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, "recibos"));
+    bool recibo = false;
+    quandoAbrirModal<TformComerciosCupom>([&](TformComerciosCupom* c) {
+        recibo = c->comercioid == venda && c->OrigemID == "CupomNaoFiscal0";
+    });
+    tela->tratarTecla(Qt::Key_F6);
+    EXPECT_TRUE(recibo);
+    const QVariantMap d = doc(venda);
+    EXPECT_EQ(d["status"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(d["total"].toDouble(), 15);
+    EXPECT_EQ(contar("estoques", "\"status\" = 1"), 3);
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    EXPECT_NE(tela->comercioid, venda);
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 0);
+    EXPECT_EQ(tela->edPessoa->text(), QString::fromUtf8("* NÃO INFORMADO *"));
+}
+
+// Delete on a line asks, then removes it (status -1, who and when in its description) and the
+// total follows; "no" keeps it.
+TEST_F(PDVJanela, LinhaRemovida)
+{
+    TitulosMensagens titulos;
+    ler("7891");
+    ler("7892");
+    tela->GridItens->definirLinhaAtual(0);
+    msgs->esperar(Tipo::Confirmar, "remover o item #ITEM 1", false);
+    teclaEvento(tela->GridItens, Qt::Key_Delete);
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 2);
+    msgs->esperar(Tipo::Confirmar, "remover o item #ITEM 1");
+    teclaEvento(tela->GridItens, Qt::Key_Delete);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(titulos.tituloDe("remover o item #ITEM 1"), QString::fromUtf8("*** CONFIRMAR REMOÇÃO ***"));
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
+    EXPECT_TRUE(valor("SELECT \"descricao\" FROM \"comerciositens\" WHERE \"precoid\" = 'p1' AND \"status\" = -1")
+                    .toString()
+                    .contains(" | Excluído por "));
+}
+
+// An unpaid sale is not finished, and a sale 0,08 short passes the button but not the finish:
+// either way the sale stays open on the screen with no stock moved. The NFC-e stays disabled
+// without the fiscal documents.
+TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
+{
+    ler("7891");
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_FALSE(tela->btnImprimirNFCe->isEnabled());
+    const QString venda = tela->comercioid;
+    msgs->esperar(Tipo::Avisar, "Você ainda não fez todos os lançamentos financeiros.");
+    tela->btnCupomNaoFiscal->click();
+    msgs->verificarConsumidas();
+
+    pagar(Qt::Key_F1, "4,92");
+    msgs->esperar(Tipo::Avisar, "Antes de finalizar você deve concluir os lançamentos financeiro!");
+    tela->btnCupomNaoFiscal->click();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+    EXPECT_EQ(contar("estoques"), 0);
+    EXPECT_EQ(tela->comercioid, venda);
+    EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+}
+
+// The line just read shows its item's photo, found through the line's price; the next line,
+// of an item without one, clears it.
+TEST_F(PDVJanela, FotoDoItemDaLinhaLida)
+{
+    SessaoGlobal.firebaseLocalId = "conta1";
+    const QString foto = itemCaminhoFoto("i1");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(foto).absolutePath()));
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(foto, "JPG"));
+    ler("7891");
+    EXPECT_FALSE(tela->imgFoto->pixmap().isNull());
+    ler("7892");
+    EXPECT_TRUE(tela->imgFoto->pixmap().isNull());
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 2");
+}
+
+// A header the database refuses is told, and the register stays free with nothing written.
+TEST_F(PDVJanela, CabecalhoRecusadoDeixaCaixaLivre)
+{
+    executar("CREATE EXCEPTION venda_recusada 'venda recusada'");
+    executar("CREATE TRIGGER recusar_venda FOR \"comercios\" BEFORE INSERT AS BEGIN EXCEPTION venda_recusada; END");
+    msgs->esperar(Tipo::Erro, "#158 - Erro ao criar venda");
+    ler("7891");
+    msgs->verificarConsumidas();
+    EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    EXPECT_EQ(tela->lbStatus->text(), "CAIXA LIVRE");
+    EXPECT_EQ(contar("comerciositens"), 0);
+}
+
+// Esc: nothing on a free register; on a busy one the screen closes and the sale stays open.
+// Back from the payment page with Esc.
+TEST_F(PDVJanela, Esc)
+{
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_TRUE(tela->isVisible());
+    ler("7891");
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
+    EXPECT_EQ(tela->paginas->currentWidget(), tela->TabItens);
+    const QString venda = tela->comercioid;
+    msgs->esperar(Tipo::Informar, "Ações para cancelamento de venda...");
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+}
+
+// The keys on the screen itself: on a busy register F1 ticks automatic inclusion, F3 goes to
+// the code box, F7, F8 and F11 do nothing; on the payment page of an unpaid sale each payment
+// key opens the payment dialog with its method and the amount still due.
+TEST_F(PDVJanela, TeclasNaTela)
+{
+    ler("7891");
+    ASSERT_EQ(tela->caixaStatus, kCaixaOcupado);
+    const bool automatico = tela->CheckformComerciosFormularioAutoClose->isChecked();
+    tela->tratarTecla(Qt::Key_F1);
+    EXPECT_NE(tela->CheckformComerciosFormularioAutoClose->isChecked(), automatico);
+    for (int tecla : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F11, Qt::Key_F9}) {
+        tela->tratarTecla(tecla);
+        EXPECT_EQ(tela->caixaStatus, kCaixaOcupado) << tecla;
+    }
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(tela->paginas->currentWidget(), tela->TabFinanceiro);
+    EXPECT_EQ(tela->lbStatus->text(), "FECHAMENTO DE VENDA");
+
+    const struct
+    {
+        int tecla;
+        const char* forma;
+    } casos[] = {{Qt::Key_F1, "DINHEIRO 5"},
+                 {Qt::Key_F2, "PIX 5"},
+                 {Qt::Key_F3, "CARTÃO DE CRÉDITO 5"},
+                 {Qt::Key_F4, "CARTÃO DE DÉBITO 5"}};
+    for (const auto& c : casos) {
+        QString visto;
+        quandoAbrirModal<TformComerciosLancamento>(
+            [&](TformComerciosLancamento* d) { visto = d->formadepagamento + " " + d->edValor->text(); });
+        tela->tratarTecla(c.tecla);
+        EXPECT_EQ(visto, QString::fromUtf8(c.forma)) << c.tecla;
+    }
+    EXPECT_EQ(contar("lancamentos"), 0);
+}
+
+// The stored sale follows every scan: what the screen shows is what another workstation, a
+// report or the next start reads. The side panel shows the line under the cursor.
+TEST_F(PDVJanela, TotalGravadoAcompanhaCadaLeituraEPainelACursor)
+{
+    const struct
+    {
+        const char* codigo;
+        double total;
+    } leituras[] = {{"7891", 5}, {"7892", 10}, {"7891", 15}};
+    for (const auto& l : leituras) {
+        ler(l.codigo);
+        const QVariantMap d = doc(tela->comercioid);
+        EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), l.total) << l.codigo;
+        EXPECT_DOUBLE_EQ(d["total"].toDouble(), l.total) << l.codigo;
+        EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(l.total)) << l.codigo;
+    }
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 1"); // the last line read
+    const int item2 = tela->GridItens->modelo()->localizar("descricao", "ITEM 2");
+    ASSERT_GE(item2, 0);
+    tela->GridItens->setCurrentIndex(tela->GridItens->model()->index(item2, 0));
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 2");
+    EXPECT_EQ(tela->lbTotalLinha->text(), floatParaMoeda(5));
+    tela->GridItens->setFocus();
+    teclaEvento(tela->GridItens, item2 > 0 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_NE(tela->GridItens->linhaAtual(), item2);
+    EXPECT_EQ(tela->lbDescricao->text(), "ITEM 1");
+}
+
+namespace {
+// A counter process killed (SIGKILL) in the middle of a sale, after its line and, when pago,
+// its cash payment: the id of the sale it left.
+QString vendaInterrompida(const QString& pasta, const QString& banco, bool pago)
+{
+    QProcess p;
+    p.start(caminhoBinario("qv_venda_interrompida"),
+            {pasta, banco, "E1", "M1", "p1", pago ? QStringLiteral("pago") : QStringLiteral("aberto"), "C1"});
+    if (!p.waitForStarted(60000)) return {};
+    QString id;
+    while (id.isEmpty() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        if (p.canReadLine()) id = QString::fromLatin1(p.readLine()).trimmed();
+    }
+    p.kill();
+    p.waitForFinished(60000);
+    EXPECT_TRUE(!id.isEmpty()) << p.readAllStandardError().toStdString() << " código " << p.exitCode();
+    return id;
+}
+}
+
+// A counter that died mid-sale offers that sale at its next start: paid, it is finished there
+// with the receipt and its stock moves; not taken up, it is cancelled. Nothing is offered once
+// the screen closed normally.
+TEST_F(PDVJanela, VendaDeUmCaixaQueMorreuEOferecidaNoProximoInicio)
+{
+    TitulosMensagens titulos;
+    tela->reject();
+    ASSERT_TRUE(gravarImpressoraEscolhida(kArquivoImpressoraCupom, "CupomNaoFiscal0", 0, "recibos"));
+    const struct
+    {
+        bool pago;
+        bool retomar;
+        int status;
+        int movimentos;
+    } casos[] = {{true, true, 1, 1}, {false, false, -1, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pago);
+        // The other process opens the database file itself.
+        const ParametrosBanco parametros = formBanco().parametros();
+        formBanco().desconectar();
+        const QString venda = vendaInterrompida(pasta(), parametros.arquivo, c.pago);
+        formBanco().configurar(parametros);
+        QString erro;
+        ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+        ASSERT_FALSE(venda.isEmpty());
+        EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+        EXPECT_DOUBLE_EQ(doc(venda)["total"].toDouble(), 5);
+
+        msgs->esperar(Tipo::Confirmar, "A venda #" + venda.left(5).toUpper() + " deste computador ficou aberta",
+                      c.retomar);
+        if (!c.retomar) msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar esta Negociação?");
+        if (!c.retomar) msgs->esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+        tela->comercioid.clear(); // as the menu opens it
+        ativarJanela(tela);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(titulos.tituloDe("ficou aberta"), "*** VENDA EM ABERTO ***");
+        if (c.retomar) {
+            ASSERT_EQ(tela->comercioid, venda);
+            EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
+            EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+            bool recibo = false;
+            quandoAbrirModal<TformComerciosCupom>([&](TformComerciosCupom* r) { recibo = r->comercioid == venda; });
+            tela->tratarTecla(Qt::Key_F6);
+            EXPECT_TRUE(recibo);
+        } else {
+            EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+        }
+        EXPECT_EQ(doc(venda)["status"].toInt(), c.status);
+        EXPECT_EQ(contar("estoques", "\"status\" = 1 AND \"precoid\" = 'p1'"), c.movimentos);
+        tela->reject();
+        // Closed as it should: the next start offers nothing.
+        tela->comercioid.clear();
+        ativarJanela(tela);
+        EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+        tela->reject();
+        executar("DELETE FROM \"estoques\"");
+    }
+}

@@ -1,0 +1,199 @@
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/records/modeloFiltroMemoria.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/comandas/funcaoComandas.h"
+#include "sales/comandas/funcaoPedidosOnline.h"
+#include "sales/comandas/windows/uComandasAtendimento.h"
+#include "sales/comandas/windows/uComandasPesquisa.h"
+#include "sales/entregas/windows/uEntregaPesquisa.h"
+#include "sales/comandas/windows/uPedidosOnline.h"
+#include "support/janelasTeste.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+class ComandasJanelas : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"comandas"});
+        SessaoGlobal.usuarioId = "U1"; // the account administrator: every right
+    }
+    void TearDown() override
+    {
+        limparGanchos();
+        ComercioFixture::TearDown();
+    }
+    void venda(const QString& id, int comanda, const QString& ident = {}, int status = 0)
+    {
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\", \"identificacao\", "
+                 "\"abertura\", \"total\") VALUES (?, 'E1', 0, ?, ?, ?, CURRENT_TIMESTAMP, 10)",
+                 {id, status, comanda, ident});
+    }
+    // The screen shown, its cards read, with the sale window replaced by a record of what it
+    // was asked to show.
+    std::unique_ptr<TformComandasAtendimento> tela()
+    {
+        auto t = std::make_unique<TformComandasAtendimento>();
+        t->abrirVenda = [this](const AberturaVenda& a) { aberturas << a; };
+        ativarJanela(t.get());
+        EXPECT_TRUE(t->atualizarAgora());
+        return t;
+    }
+    QList<AberturaVenda> aberturas;
+};
+}
+
+// The typed filter narrows the cards; Enter with one match opens that sale and clears the
+// box; "cancel all" cancels the cards shown only, with their entries.
+TEST_F(ComandasJanelas, FiltroEnterECancelarSoOsListados)
+{
+    venda("v1", 1, "JOÃO");
+    venda("v2", 2, "MARIA");
+    venda("v3", 3, "MARIANA");
+    venda("online", 4, "WEB", kStatusPedidoAguardando);
+    lancamento("f2", "v2", 1, 10);
+    auto t = tela();
+    EXPECT_EQ(t->lbTotal->text(), "Total: 3");
+    EXPECT_EQ(t->comerciosListados(), QStringList({"v1", "v2", "v3"}));
+    EXPECT_TRUE(t->windowTitle().endsWith(": Vendas por Comandas - 3 comandas abertas ::.")) << t->windowTitle().toStdString();
+
+    t->edPesquisa->setText("joao");
+    EXPECT_EQ(t->lbTotal->text(), "Total: 1");
+    teclaEnter(t->edPesquisa);
+    ASSERT_EQ(aberturas.size(), 1);
+    EXPECT_EQ(aberturas[0].id, "v1");
+    EXPECT_TRUE(t->edPesquisa->text().isEmpty());
+    ASSERT_TRUE(t->atualizarAgora());
+
+    t->edPesquisa->setText("maria");
+    teclaEnter(t->edPesquisa); // two matches: nothing opens
+    EXPECT_EQ(aberturas.size(), 1);
+    msgs->esperar(Tipo::Confirmar, "CANCELAR todas as vendas", true);
+    msgs->esperar(Tipo::Informar, "foram CANCELADAS");
+    t->cancelarTodas();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'v1'").toInt(), 0);
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'v2'").toInt(), -1);
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\" WHERE \"id\" = 'f2'").toInt(), -1);
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'v3'").toInt(), -1);
+    ASSERT_TRUE(t->atualizarAgora());
+    EXPECT_EQ(t->lbTotal->text(), "Total: 0"); // the filter stays across the reload
+    t->edPesquisa->clear();
+    EXPECT_EQ(t->lbTotal->text(), "Total: 1");
+}
+
+// A picked card opens its open sale unchanged, or a new one on its number; no pick starts
+// nothing. Queue numbers are asked once and counted whether or not the sale is kept.
+TEST_F(ComandasJanelas, NovoPedidoPeloCartaoESenhas)
+{
+    executar("INSERT INTO \"comandas\" (\"id\", \"empresaid\", \"numero\", \"status\") VALUES ('k5', 'E1', 5, 1)");
+    executar("INSERT INTO \"comandas\" (\"id\", \"empresaid\", \"numero\", \"status\") VALUES ('k6', 'E1', 6, 1)");
+    venda("v5", 5, "MESA");
+    auto t = tela();
+    QString escolhido;
+    t->escolherComanda = [&] { return escolhido; };
+    t->novoPedido();
+    EXPECT_TRUE(aberturas.isEmpty());
+    escolhido = "k5";
+    t->novoPedido();
+    escolhido = "k6";
+    t->novoPedido();
+    ASSERT_EQ(aberturas.size(), 2);
+    EXPECT_EQ(aberturas[0].id, "v5");
+    EXPECT_EQ(aberturas[0].comanda, "5");
+    EXPECT_EQ(aberturas[1].comanda, "6");
+    EXPECT_EQ(aberturas[1].id.size(), 32);
+
+    aberturas.clear();
+    SessaoGlobal.proximaSenha = 0;
+    int perguntas = 0;
+    t->perguntarPrimeiraSenha = [&](int* n) {
+        ++perguntas;
+        *n = 10;
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) t->vendaPorSenha();
+    EXPECT_EQ(perguntas, 1);
+    ASSERT_EQ(aberturas.size(), 4);
+    EXPECT_EQ(aberturas[3].comanda, "13");
+    EXPECT_EQ(aberturas[3].identificacao, "Senha: 13");
+    SessaoGlobal.proximaSenha = 0;
+}
+
+// The monitor shows no message of its own when shown; accepting takes the current order and
+// prints the company's waiting lines, also those of the accepted order's company.
+TEST_F(ComandasJanelas, MonitorDePedidos)
+{
+    executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"abertura\") "
+             "VALUES ('w1', 'E2', 0, 10, CURRENT_TIMESTAMP)");
+    executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\") VALUES ('i1', 'w1', 1, 0)");
+    QStringList impressos;
+    ganchos().vendas.imprimirProducaoAutomatica = [&](const QString& id, QString*) {
+        impressos << id;
+        return true;
+    };
+    TformPedidosOnline m;
+    ativarJanela(&m);
+    EXPECT_FALSE(m.btnCarregarOnline->isEnabled());
+    EXPECT_EQ(m.modelo()->linhas(), 1);
+    m.aceitar();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'w1'").toInt(), 0);
+    EXPECT_EQ(m.modelo()->linhas(), 0);
+    EXPECT_EQ(impressos, QStringList({"w1"}));
+    m.reject();
+}
+
+// The card picker: a number typed and Enter picks the one card listed; a removed card is
+// never offered.
+TEST_F(ComandasJanelas, SeletorDeCartoesPorNumero)
+{
+    ASSERT_TRUE(gerarComandas(banco(), {"E1", 1, 12, "000"}));
+    executar("UPDATE \"comandas\" SET \"status\" = -1 WHERE \"numero\" = 11");
+    TformComandasPesquisa p;
+    p.modoPesquisa = 1;
+    ativarJanela(&p);
+    EXPECT_EQ(p.modelo()->linhas(), 11);
+    p.edPesquisa->setText("11");
+    teclaEnter(p.edPesquisa);
+    EXPECT_TRUE(p.itemSelecionado.isEmpty());
+    EXPECT_TRUE(p.isVisible());
+    p.edPesquisa->setText("012");
+    teclaEnter(p.edPesquisa);
+    EXPECT_EQ(p.itemSelecionado, idComandaGerada(12, "E1"));
+}
+
+// Delivery list: a sale without an address opens in the sale window when its map link is
+// asked for; done deliveries open the sale after the status is stored.
+TEST_F(ComandasJanelas, EntregasMapaEStatus)
+{
+    venda("semlink", 0);
+    venda("comanda", 7);
+    TformEntregaPesquisa e;
+    QStringList abertas;
+    e.abrirVenda = [&](const QString& id, bool) { abertas << id; };
+    ativarJanela(&e);
+    EXPECT_EQ(e.comerciosListados(), QStringList({"semlink"}));
+    e.checkIncluirComandas->click();
+    EXPECT_EQ(e.comerciosListados().size(), 2);
+    e.checkIncluirComandas->click();
+    msgs->esperar(Tipo::Avisar, "Não existe link do Google Maps");
+    e.abrirMapa();
+    EXPECT_EQ(abertas, QStringList({"semlink"}));
+    e.definirStatus(3);
+    EXPECT_EQ(valor("SELECT \"entregastatus\" FROM \"comercios\" WHERE \"id\" = 'semlink'").toInt(), 3);
+    EXPECT_EQ(abertas, QStringList({"semlink", "semlink"}));
+    e.rbStatus[2]->click(); // in transit: none
+    EXPECT_TRUE(e.comerciosListados().isEmpty());
+    EXPECT_EQ(e.lbTotal->text(), "Total: 0");
+    e.reject();
+}

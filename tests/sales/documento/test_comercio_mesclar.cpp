@@ -1,0 +1,273 @@
+#include "core/data/funcaoConfiguracoes.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/documento/funcaoComercioBotoes.h"
+#include "sales/documento/funcaoComercioMesclar.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
+#include "core/settings/funcaoConfigINI.h"
+
+#include <QSqlQuery>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+class Mesclar : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        produto("1");
+        executar("UPDATE \"itens\" SET \"controlarentrega\" = 1 WHERE \"id\" = 'i1'");
+        produto("2"); // production not followed
+    }
+    // id:comercioid:status:entrega:impresso of the document's lines, by description.
+    QStringList linhasDe(const QString& doc)
+    {
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"descricao\", \"status\", \"entrega\", \"impresso\", \"sincronizado\" FROM \"comerciositens\" "
+                  "WHERE \"comercioid\" = ? ORDER BY \"descricao\"");
+        q.addBindValue(doc);
+        EXPECT_TRUE(q.exec());
+        QStringList r;
+        while (q.next())
+            r << QString("%1 %2 %3 %4 s%5")
+                     .arg(q.value(0).toString())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toString())
+                     .arg(q.value(3).toInt())
+                     .arg(q.value(4).toInt());
+        return r;
+    }
+    QStringList lancamentosDe(const QString& doc)
+    {
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"id\", \"status\", \"sincronizado\" FROM \"lancamentos\" WHERE \"comercioid\" = ? ORDER BY \"id\"");
+        q.addBindValue(doc);
+        EXPECT_TRUE(q.exec());
+        QStringList r;
+        while (q.next()) r << QString("%1 %2 s%3").arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+        return r;
+    }
+    void marcar(const QString& linha, const QString& entrega, int impresso)
+    {
+        executar("UPDATE \"comerciositens\" SET \"entrega\" = ?, \"impresso\" = ?, \"sincronizado\" = 1 WHERE \"id\" = ?",
+                 {entrega, impresso, linha});
+    }
+};
+}
+
+// Two open sales with lines and entries: every line and entry of the source, cancelled ones
+// too, moves with its status and is stamped; the source is cancelled; the target's own rows
+// stay as they were.
+TEST_F(Mesclar, MesclaDuasVendasComLancamentos)
+{
+    documento("alvo", kTipoComercioVenda);
+    documento("fonte", kTipoComercioVenda);
+    linhaDoc("a1", "alvo", "p1", 1, 10);
+    linhaDoc("f1", "fonte", "p1", 2, 20);
+    linhaDoc("f2", "fonte", "p2", 1, 5, 0, -1);
+    lancamento("la", "alvo", kOperacaoCredito, 10);
+    lancamento("lf1", "fonte", kOperacaoCredito, 20);
+    lancamento("lf2", "fonte", kOperacaoCredito, 5, -1);
+    executar("UPDATE \"comerciositens\" SET \"sincronizado\" = 1");
+    executar("UPDATE \"lancamentos\" SET \"sincronizado\" = 1");
+
+    QString erro;
+    ASSERT_TRUE(comercioMesclar("fonte", "alvo", &erro)) << erro.toStdString();
+    EXPECT_EQ(linhasDe("alvo"), QStringList({"LINHA a1 1  0 s1", "LINHA f1 1  0 s0", "LINHA f2 -1  0 s0"}));
+    EXPECT_EQ(lancamentosDe("alvo"), QStringList({"la 1 s1", "lf1 1 s0", "lf2 -1 s0"}));
+    EXPECT_TRUE(linhasDe("fonte").isEmpty());
+    EXPECT_TRUE(lancamentosDe("fonte").isEmpty());
+    EXPECT_EQ(doc("fonte")["status"].toInt(), kStatusComercioCancelado);
+    EXPECT_EQ(doc("fonte")["sincronizado"].toInt(), 0);
+    EXPECT_EQ(doc("alvo")["status"].toInt(), kStatusComercioAberto);
+    EXPECT_EQ(doc("alvo")["sincronizado"].toInt(), 1);
+}
+
+// One transaction: when cancelling the source fails, no line or entry has moved; a source
+// closed meanwhile (another workstation finalised it) is refused and left alone.
+TEST_F(Mesclar, MesclagemInteiraOuNada)
+{
+    documento("alvo", kTipoComercioVenda);
+    documento("fonte", kTipoComercioVenda);
+    linhaDoc("f1", "fonte", "p1", 1, 10);
+    lancamento("lf1", "fonte", kOperacaoCredito, 10);
+    executar("CREATE EXCEPTION sem_cancelar 'cancelamento recusado'");
+    executar("CREATE TRIGGER recusar_cancelamento FOR \"comercios\" BEFORE UPDATE AS BEGIN "
+             "IF (NEW.\"status\" = -1) THEN EXCEPTION sem_cancelar; END");
+    QString erro;
+    bool recusado = true;
+    EXPECT_FALSE(comercioMesclar("fonte", "alvo", &erro, &recusado));
+    EXPECT_FALSE(recusado);
+    EXPECT_TRUE(erro.contains("cancelamento recusado")) << erro.toStdString();
+    EXPECT_EQ(linhasDe("fonte").size(), 1);
+    EXPECT_EQ(lancamentosDe("fonte").size(), 1);
+    EXPECT_EQ(doc("fonte")["status"].toInt(), kStatusComercioAberto);
+    executar("DROP TRIGGER recusar_cancelamento");
+
+    executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'fonte'");
+    EXPECT_FALSE(comercioMesclar("fonte", "alvo", &erro, &recusado));
+    EXPECT_TRUE(recusado);
+    EXPECT_EQ(erro, "O pedido #FONTE não está mais aberto: nada foi alterado.");
+    EXPECT_EQ(linhasDe("fonte").size(), 1);
+    EXPECT_FALSE(comercioMesclar("alvo", "alvo", &erro, &recusado));
+    EXPECT_TRUE(recusado);
+}
+
+// Copying a quote: cancelled lines stay behind; the copies are new lines, not printed, and a
+// line whose production is followed is requested again (so it reaches the kitchen); a line
+// without production keeps its state, an ingredient line stays "USADO" and points to the copy
+// of its product line. The quote is not changed.
+TEST_F(Mesclar, CopiaDeOrcamento)
+{
+    documento("venda", kTipoComercioVenda);
+    documento("orc", kTipoComercioOrcamento);
+    linhaDoc("q1", "orc", "p1", 2, 10);
+    linhaDoc("q2", "orc", "p2", 1, 5);
+    linhaDoc("q3", "orc", "p1", 1, 5, 0, -1);
+    linhaDoc("q4", "orc", "p2", 0.2, 0, 0, 1, kTipoLinhaInsumo);
+    marcar("q1", "PRODUZIDO", 1);
+    marcar("q2", "ENTREGUE", 1);
+    marcar("q3", "SOLICITADO", 0);
+    marcar("q4", "USADO", 0);
+    executar("UPDATE \"comerciositens\" SET \"linhaorigemid\" = 'q1', \"divisao\" = 'PAGO' WHERE \"id\" = 'q4'");
+
+    QString erro;
+    ASSERT_EQ(comercioCopiarItens("orc", "venda", &erro), 3) << erro.toStdString();
+    EXPECT_EQ(linhasDe("venda"), QStringList({"LINHA q1 1 SOLICITADO 0 s0", "LINHA q2 1 ENTREGUE 0 s0",
+                                               "LINHA q4 1 USADO 0 s0"}));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = 'venda' AND \"id\" IN "
+                    "('q1', 'q2', 'q4')")
+                  .toInt(),
+              0);
+    EXPECT_EQ(valor("SELECT i.\"linhaorigemid\" FROM \"comerciositens\" i WHERE i.\"comercioid\" = 'venda' AND "
+                    "i.\"descricao\" = 'LINHA q4'"),
+              valor("SELECT \"id\" FROM \"comerciositens\" WHERE \"comercioid\" = 'venda' AND \"descricao\" = 'LINHA q1'"));
+    EXPECT_TRUE(valor("SELECT \"divisao\" FROM \"comerciositens\" WHERE \"comercioid\" = 'venda' AND "
+                      "\"descricao\" = 'LINHA q4'")
+                    .isNull());
+    EXPECT_EQ(valor("SELECT SUM(\"quantidade\") FROM \"comerciositens\" WHERE \"comercioid\" = 'venda'").toDouble(), 3.2);
+    EXPECT_EQ(linhasDe("orc"), QStringList({"LINHA q1 1 PRODUZIDO 1 s1", "LINHA q2 1 ENTREGUE 1 s1",
+                                             "LINHA q3 -1 SOLICITADO 0 s1", "LINHA q4 1 USADO 0 s1"}));
+    EXPECT_EQ(doc("orc")["status"].toInt(), kStatusComercioAberto);
+
+    // Into a closed sale nothing is copied.
+    executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'venda'");
+    bool recusado = false;
+    EXPECT_EQ(comercioCopiarItens("orc", "venda", &erro, &recusado), -1);
+    EXPECT_TRUE(recusado);
+    EXPECT_EQ(linhasDe("venda").size(), 3);
+}
+
+// Which documents the merge window offers, by action and type.
+TEST_F(Mesclar, Candidatos)
+{
+    struct Caso
+    {
+        QString acao;
+        int tipo;
+        std::optional<int> candidatos;
+    };
+    const Caso casos[] = {{kAcaoMesclar, kTipoComercioVenda, kTipoComercioVenda},
+                          {kAcaoMesclar, kTipoComercioCompra, kTipoComercioCompra},
+                          {kAcaoCopiar, kTipoComercioVenda, kTipoComercioOrcamento},
+                          {kAcaoCopiar, kTipoComercioCompra, kTipoComercioPedidoCompra},
+                          {kAcaoCopiar, kTipoComercioConsumo, std::nullopt}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(tipoCandidatosMesclar(c.acao, c.tipo), c.candidatos) << c.acao.toStdString() << " " << c.tipo;
+
+    documento("atual", kTipoComercioVenda);
+    documento("outra", kTipoComercioVenda);
+    documento("fechada", kTipoComercioVenda, 1);
+    documento("orc", kTipoComercioOrcamento);
+    executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\") VALUES ('alheia', 'E2', 0, 0)");
+    const auto ids = [&](const QString& acao, int tipo) {
+        const ConsultaSQL c = consultaCandidatosMesclar(acao, "atual", tipo, "E1");
+        QSqlQuery q(banco());
+        q.prepare(c.texto);
+        for (const QVariant& v : c.valores) q.addBindValue(v);
+        EXPECT_TRUE(q.exec());
+        QStringList r;
+        while (q.next()) r << q.value("id").toString() + "/" + q.value("pedido").toString();
+        r.sort();
+        return r;
+    };
+    EXPECT_EQ(ids(kAcaoMesclar, kTipoComercioVenda), QStringList({"outra/OUTRA"}));
+    EXPECT_EQ(ids(kAcaoCopiar, kTipoComercioVenda), QStringList({"orc/ORC"}));
+    EXPECT_EQ(ids(kAcaoCopiar, kTipoComercioProducao), QStringList({"orc/ORC", "outra/OUTRA"}));
+}
+
+namespace {
+class TaxaServico : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"configuracoes"});
+    }
+};
+}
+
+// Saving writes the three settings of the company and the session holds them at once; a fee
+// that is not a number writes nothing; an empty cover charge is "0"; a cover charge that is
+// not a number is stored as typed and counts as none.
+TEST_F(TaxaServico, GravaERefrescaASessao)
+{
+    struct Caso
+    {
+        bool fixo, comandas;
+        QString valor, couvert;
+        QString tipoGravado, couvertGravado;
+        double valorSessao, couvertSessao;
+    };
+    const Caso casos[] = {{false, true, "10", "", "porcentagemcomandas", "0", 10, 0},
+                          {true, false, "2,5", "3,75", "fixo", "3,75", 2.5, 3.75},
+                          {true, true, "7", ",", "fixocomandas", ",", 7, 0},
+                          {false, false, "12,125", "0", "porcentagem", "0", 12.125, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipoGravado.toStdString());
+        ASSERT_TRUE(gravarTaxaServico({c.fixo, c.comandas, c.valor, c.couvert}));
+        EXPECT_EQ(lerConfiguracao(kChaveTaxaServicoTipo, "E1", ""), c.tipoGravado);
+        EXPECT_EQ(lerConfiguracao(kChaveTaxaServicoValor, "E1", ""), c.valor);
+        EXPECT_EQ(lerConfiguracao(kChaveTaxaServicoCouvert, "E1", ""), c.couvertGravado);
+        EXPECT_EQ(SessaoGlobal.taxaServicoTipo, c.tipoGravado);
+        EXPECT_DOUBLE_EQ(SessaoGlobal.taxaServicoValor, c.valorSessao);
+        EXPECT_DOUBLE_EQ(SessaoGlobal.taxaServicoCouvert, c.couvertSessao);
+        const TaxaServicoGravada lida = lerTaxaServico();
+        EXPECT_EQ(lida.fixo, std::optional<bool>(c.fixo));
+        EXPECT_EQ(lida.comandas, c.comandas);
+    }
+    for (const QString& ruim : {QString(), QString(","), QString("abc")}) {
+        msgs->esperar(Tipo::Avisar, "Informe um valor válido.");
+        EXPECT_FALSE(gravarTaxaServico({true, false, ruim, "1"}));
+        msgs->verificarConsumidas();
+    }
+    EXPECT_EQ(lerConfiguracao(kChaveTaxaServicoValor, "E1", ""), "12,125");
+    EXPECT_EQ(SessaoGlobal.taxaServicoTipo, "porcentagem");
+}
+
+namespace {
+class BotoesPrincipais : public PastaTesteFixture
+{
+};
+}
+
+// The editor's list of actions per type and the stored buttons.
+TEST_F(BotoesPrincipais, AcoesEGravacao)
+{
+    EXPECT_EQ(acoesBotoesPrincipais(kTipoComercioVenda).size(), 12);
+    const QList<AcaoBotaoPrincipal> compra = acoesBotoesPrincipais(kTipoComercioCompra);
+    EXPECT_EQ(compra.size(), 10);
+    for (const AcaoBotaoPrincipal& a : compra) EXPECT_FALSE(a.nome.contains("NF")) << a.nome.toStdString();
+    EXPECT_TRUE(acoesBotoesPrincipais(kTipoComercioVenda).first().nome.isEmpty());
+
+    EXPECT_EQ(botoesPrincipaisParaEdicao(1), QStringList({"btnImprimir", "btnFinalizarImprimirNaoFiscal", "", ""}));
+    EXPECT_EQ(lerBotoesPrincipais(1), QStringList({"", "", "", ""}));
+    ASSERT_TRUE(gravarBotoesPrincipais(1, {"btnFinalizar", "", "MenuRelatorioA4", ""}));
+    EXPECT_EQ(lerINIString("Comercio1Botoes", "B3", "botoes.ini", "?"), "MenuRelatorioA4");
+    EXPECT_EQ(lerINIString("Comercio1Botoes", "B2", "botoes.ini", "?"), "");
+    EXPECT_EQ(botoesPrincipaisParaEdicao(1), QStringList({"btnFinalizar", "", "MenuRelatorioA4", ""}));
+    EXPECT_EQ(lerBotoesPrincipais(0), QStringList({"", "", "", ""}));
+}

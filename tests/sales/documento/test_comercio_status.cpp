@@ -1,0 +1,308 @@
+#include "core/access/funcaoPermissoes.h"
+#include "core/ganchos.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoDebitoPessoa.h"
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+class Status : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        produto("1");
+        produto("2", "E1", 1, 0); // no stock control
+    }
+    void TearDown() override
+    {
+        limparGanchos();
+        ComercioFixture::TearDown();
+    }
+    int ativos(const QString& doc)
+    {
+        return valor("SELECT COUNT(*) FROM \"estoques\" e JOIN \"comerciositens\" l ON l.\"id\" = e.\"id\" "
+                     "WHERE l.\"comercioid\" = ? AND e.\"status\" = 1",
+                     {doc})
+            .toInt();
+    }
+    int movimentos(const QString& doc)
+    {
+        return valor("SELECT COUNT(*) FROM \"estoques\" e JOIN \"comerciositens\" l ON l.\"id\" = e.\"id\" "
+                     "WHERE l.\"comercioid\" = ?",
+                     {doc})
+            .toInt();
+    }
+};
+}
+
+// Every check runs before any stock moves: a refused document keeps its status and has no
+// movement. The tolerance is five cents for sales and purchases only.
+TEST_F(Status, FinalizarVerificaAntesDoEstoque)
+{
+    const struct Caso
+    {
+        const char* nome;
+        int tipo;
+        double linha; // 0: no line
+        double pago;  // 0: no entry
+        QVariant imovel;
+        QString imovelEscolhido;
+        const char* aviso; // nullptr: finalised
+        ResultadoComercio resultado;
+    } casos[] = {
+        {"pago com 4 centavos a menos", kTipoComercioVenda, 100, 99.96, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        {"pago com 5 centavos a menos", kTipoComercioVenda, 100, 99.95, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        {"pago com 6 centavos a menos", kTipoComercioVenda, 100, 99.94, "M1", {}, "concluir os lançamentos",
+         ResultadoComercio::PagamentoPendente},
+        {"compra sem pagamento", kTipoComercioCompra, 50, 0, "M1", {}, "concluir os lançamentos",
+         ResultadoComercio::PagamentoPendente},
+        {"solicitação sem pagamento", kTipoComercioPedidoCompra, 50, 0, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        {"saída de itens", kTipoComercioConsumo, 50, 0, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        {"só lançamentos", kTipoComercioVenda, 0, 10, "M1", {}, nullptr, ResultadoComercio::Concluido},
+        // Below zero it would pass the payment check unpaid and take stock back.
+        {"venda com total negativo", kTipoComercioVenda, -15, 0, "M1", {}, "não pode ser negativo",
+         ResultadoComercio::TotalNegativo},
+        {"sem itens nem lançamentos", kTipoComercioOrcamento, 0, 0, "M1", {}, "adicionar itens",
+         ResultadoComercio::SemItens},
+        {"sem imóvel e nenhum escolhido", kTipoComercioConsumo, 50, 0, "", {}, "informar o imóvel",
+         ResultadoComercio::SemImovel},
+        {"sem imóvel e um escolhido", kTipoComercioConsumo, 50, 0, QVariant(QMetaType(QMetaType::QString)), "M2",
+         "informar o imóvel", ResultadoComercio::Concluido},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString id = QString("c%1").arg(++n);
+        documento(id, c.tipo, 0, c.imovel);
+        if (c.linha != 0) {
+            linhaDoc(id + "a", id, "p1", 2, c.linha, c.linha);
+            linhaDoc(id + "b", id, "p2", 1, 0, 0); // not stock-controlled
+        }
+        if (c.pago > 0)
+            lancamento(id + "f", id,
+                       c.tipo == kTipoComercioCompra ? kOperacaoDebito : kOperacaoCredito, c.pago);
+        if (c.aviso) msgs->esperar(Tipo::Avisar, c.aviso);
+        OpcoesFinalizar o;
+        o.escolherImovel = [&] { return c.imovelEscolhido; };
+        EXPECT_EQ(finalizarComercio(id, o), c.resultado);
+        msgs->verificarConsumidas();
+        const QVariantMap d = doc(id);
+        const bool finalizado = c.resultado == ResultadoComercio::Concluido;
+        EXPECT_EQ(d["status"].toInt(), finalizado ? 1 : 0);
+        EXPECT_EQ(d["fechamento"].isNull(), !finalizado);
+        const bool movimenta = finalizado && c.linha > 0 && c.tipo != kTipoComercioPedidoCompra;
+        EXPECT_EQ(movimentos(id), movimenta ? 1 : 0);
+        EXPECT_EQ(ativos(id), movimenta ? 1 : 0);
+        if (movimenta && !c.imovelEscolhido.isEmpty())
+            EXPECT_EQ(valor("SELECT \"imovelid\" FROM \"estoques\" WHERE \"id\" = ?", {id + "a"}).toString(),
+                      c.imovelEscolhido);
+    }
+}
+
+// Status and stock pass are one write: a failing stock pass leaves the document open.
+TEST_F(Status, FinalizarComEstoqueFalhandoNaoMudaNada)
+{
+    documento("c1", kTipoComercioConsumo);
+    linhaDoc("l1", "c1", "p1", 1, 10, 10);
+    executar("DROP TABLE \"estoques\"");
+    msgs->esperar(Tipo::Erro, "finalizar a negociação; nada foi alterado");
+    EXPECT_EQ(finalizarComercio("c1"), ResultadoComercio::Falhou);
+    EXPECT_EQ(doc("c1")["status"].toInt(), 0);
+    EXPECT_TRUE(doc("c1")["fechamento"].isNull());
+}
+
+TEST_F(Status, FinalizarPedePermissaoEDocumentoAberto)
+{
+    documento("c1", kTipoComercioConsumo);
+    linhaDoc("l1", "c1", "p1", 1, 10, 10);
+    SessaoGlobal.usuarioId = "FUNC";
+    msgs->esperar(Tipo::Avisar, "\"Finalizar Saída de Itens\"");
+    EXPECT_EQ(finalizarComercio("c1"), ResultadoComercio::Recusado);
+    ASSERT_TRUE(gravarPermissao("FUNC", "Finalizar Saída de Itens", true));
+    EXPECT_EQ(finalizarComercio("c1"), ResultadoComercio::Concluido);
+    msgs->esperar(Tipo::Avisar, "não está aberta");
+    EXPECT_EQ(finalizarComercio("c1"), ResultadoComercio::Ignorado);
+    EXPECT_EQ(movimentos("c1"), 1);
+}
+
+// "No" changes nothing and offers no invoice; "Yes" cancels the sale and its movements, and
+// only then offers the invoice cancellation.
+TEST_F(Status, CancelarPerguntaAntesDaNota)
+{
+    documento("c1", kTipoComercioVenda, 0, "M1", "3524");
+    linhaDoc("l1", "c1", "p1", 1, 10, 10);
+    lancamento("f1", "c1", kOperacaoCredito, 10);
+    ASSERT_EQ(finalizarComercio("c1"), ResultadoComercio::Concluido);
+    QStringList chamadas;
+    ganchos().vendas.cancelarNotaFiscal = [&](const QString& id, const QString& chave) {
+        chamadas << id + ":" + chave + ":" + doc("c1")["status"].toString();
+    };
+
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar esta Negociação?", false);
+    EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Recusado);
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(chamadas.isEmpty());
+    EXPECT_EQ(doc("c1")["status"].toInt(), 1);
+    EXPECT_EQ(ativos("c1"), 1);
+
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
+        .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
+        .esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+    EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(chamadas, QStringList{"c1:3524:-1"});
+    EXPECT_EQ(doc("c1")["status"].toInt(), -1);
+    EXPECT_EQ(movimentos("c1"), 1);
+    EXPECT_EQ(ativos("c1"), 0);
+
+    // Again on a cancelled sale, now with no fiscal module installed.
+    ganchos().vendas.cancelarNotaFiscal.limpar();
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
+        .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
+        .esperar(Tipo::Avisar, "documentos fiscais não estão disponíveis nesta instalação")
+        .esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+    EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(doc("c1")["status"].toInt(), -1);
+}
+
+// An open document cancelled is recalculated first; its lines get cancelled movements.
+TEST_F(Status, CancelarAbertoEReabrir)
+{
+    documento("c1", kTipoComercioConsumo);
+    linhaDoc("l1", "c1", "p1", 3, 0, 12);
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "cancelado com sucesso");
+    EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
+    EXPECT_DOUBLE_EQ(doc("c1")["total"].toDouble(), 12);
+    EXPECT_EQ(movimentos("c1"), 1);
+    EXPECT_EQ(ativos("c1"), 0);
+    EXPECT_DOUBLE_EQ(*obterSaldoEstoque("p1"), 0);
+
+    msgs->esperar(Tipo::Confirmar, "reabrir", false);
+    EXPECT_EQ(reabrirComercio("c1"), ResultadoComercio::Recusado);
+    EXPECT_EQ(doc("c1")["status"].toInt(), -1);
+    msgs->esperar(Tipo::Confirmar, "reabrir", true).esperar(Tipo::Informar, "Pedido reaberto com sucesso!");
+    EXPECT_EQ(reabrirComercio("c1"), ResultadoComercio::Concluido);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(doc("c1")["status"].toInt(), 0);
+    EXPECT_EQ(ativos("c1"), 1);
+    EXPECT_DOUBLE_EQ(*obterSaldoEstoque("p1"), -3);
+    EXPECT_EQ(reabrirComercio("c1"), ResultadoComercio::Ignorado);
+}
+
+// A quote becomes a sale with its id, lines and entries; a finalised one gets the sale's
+// movements with it.
+TEST_F(Status, Converter)
+{
+    documento("o1", kTipoComercioOrcamento);
+    linhaDoc("l1", "o1", "p1", 1, 10, 4);
+    msgs->esperar(Tipo::Confirmar, "transformar este Orçamento em uma Venda", false);
+    EXPECT_EQ(converterComercio("o1"), -1);
+    msgs->esperar(Tipo::Confirmar, "transformar este Orçamento em uma Venda", true);
+    EXPECT_EQ(converterComercio("o1"), kTipoComercioVenda);
+    EXPECT_EQ(doc("o1")["tipo"].toInt(), kTipoComercioVenda);
+    EXPECT_EQ(doc("o1")["sincronizado"].toInt(), 0);
+    EXPECT_EQ(movimentos("o1"), 0);
+
+    documento("o2", kTipoComercioPedidoCompra, kStatusComercioFinalizado);
+    linhaDoc("l2", "o2", "p1", 2, 0, 8);
+    msgs->esperar(Tipo::Confirmar, "transformar esta Solicitação em uma Compra", true);
+    EXPECT_EQ(converterComercio("o2"), kTipoComercioCompra);
+    EXPECT_EQ(ativos("o2"), 1);
+    EXPECT_DOUBLE_EQ(*obterSaldoEstoque("p1"), 2);
+
+    documento("v1", kTipoComercioVenda);
+    EXPECT_EQ(converterComercio("v1"), -1);
+    msgs->verificarConsumidas();
+}
+
+TEST_F(Status, MarcarParaEnvio)
+{
+    documento("c1", kTipoComercioVenda);
+    marcarComercioParaEnvio("c1");
+    EXPECT_EQ(doc("c1")["sincronizado"].toInt(), 0);
+    EXPECT_FALSE(doc("c1")["dataupdate"].isNull());
+    marcarComercioParaEnvio("nenhum"); // swallowed
+}
+
+TEST_F(Status, CaixaSelecionado)
+{
+    EXPECT_TRUE(verificarCaixaSelecionado()); // the administrator
+    SessaoGlobal.usuarioId = "FUNC";
+    SessaoGlobal.caixaId = "CX0";
+    EXPECT_TRUE(verificarCaixaSelecionado());
+    SessaoGlobal.caixaId.clear();
+    msgs->esperar(Tipo::Avisar, "Você precisa escolher um Caixa");
+    EXPECT_FALSE(verificarCaixaSelecionado()); // no chooser installed
+    ganchos().vendas.escolherCaixa = [] { return QString(); };
+    msgs->esperar(Tipo::Avisar, "Você precisa escolher um Caixa");
+    EXPECT_FALSE(verificarCaixaSelecionado());
+    ganchos().vendas.escolherCaixa = [] { return QString("CX1"); };
+    EXPECT_TRUE(verificarCaixaSelecionado());
+    EXPECT_EQ(SessaoGlobal.caixaId, "CX1");
+    msgs->verificarConsumidas();
+}
+
+// Receivables of every company, each paid at most its own value by active settling entries.
+TEST_F(Status, DebitoELimite)
+{
+    pessoa("A", 50);
+    lancamento("r1", "", kOperacaoContasReceber, 100, 1, {}, "A");
+    lancamento("q1", "", kOperacaoCredito, 30, 1, "r1");
+    lancamento("q2", "", kOperacaoCredito, 90, 1, "r1");   // 120 paid on 100: capped
+    lancamento("r2", "", kOperacaoContasReceber, 40, 1, {}, "A");
+    lancamento("q3", "", kOperacaoCredito, 15, -1, "r2");  // cancelled: not paid
+    lancamento("q4", "", kOperacaoCredito, 10, 1, "r2");
+    lancamento("r3", "", kOperacaoContasReceber, 25, 0, {}, "A"); // pending receivable
+    lancamento("r4", "", kOperacaoContasReceber, 20, 1, {}, "A");
+    executar("UPDATE \"lancamentos\" SET \"empresaid\" = 'E2' WHERE \"id\" = 'r4'");
+    const DebitoPessoa d = calcularDebitoPessoa("A");
+    EXPECT_DOUBLE_EQ(d.debito, 50); // 0 + 30 + 20
+    EXPECT_DOUBLE_EQ(d.limite, 50);
+
+    pessoa("B", 500);
+    EXPECT_DOUBLE_EQ(calcularDebitoPessoa("B").debito, 0);
+    EXPECT_DOUBLE_EQ(calcularDebitoPessoa("B").limite, 500);
+    EXPECT_DOUBLE_EQ(calcularDebitoPessoa("").limite, 0);
+}
+
+TEST_F(Status, AvisoDeLimite)
+{
+    using D = AvisoLimiteCredito::Destaque;
+    pessoa("deve10limite100", 100);
+    lancamento("r1", "", kOperacaoContasReceber, 10, 1, {}, "deve10limite100");
+    pessoa("deve10semLimite", 0);
+    lancamento("r2", "", kOperacaoContasReceber, 10, 1, {}, "deve10semLimite");
+    pessoa("deve10limite10", 10);
+    lancamento("r3", "", kOperacaoContasReceber, 10, 1, {}, "deve10limite10");
+    pessoa("semDivida500", 500);
+    pessoa("semNada", 0);
+    const struct Caso
+    {
+        int tipo;
+        QString pessoa;
+        bool aplicavel;
+        QString legenda;
+        D destaque;
+    } casos[] = {
+        {kTipoComercioVenda, "deve10limite100", true, "AVISO: Contas a Receber: R$ 10,00 - Limite de Crédito: R$ 100,00",
+         D::AbaixoDoLimite},
+        {kTipoComercioVenda, "deve10semLimite", true, "AVISO: Contas a Receber: R$ 10,00 - Limite de Crédito: R$ 0,00",
+         D::AcimaDoLimite},
+        {kTipoComercioVenda, "deve10limite10", true, "AVISO: Contas a Receber: R$ 10,00 - Limite de Crédito: R$ 10,00",
+         D::AcimaDoLimite},
+        {kTipoComercioVenda, "semDivida500", true, "Limite de Crédito: R$ 500,00", D::Nenhum},
+        {kTipoComercioVenda, "semNada", true, "Venda*", D::Nenhum},
+        {kTipoComercioVenda, "", true, "Venda*", D::Nenhum},
+        {kTipoComercioCompra, "deve10limite100", false, "", D::Nenhum},
+    };
+    for (const Caso& c : casos) {
+        const AvisoLimiteCredito a = verificarLimiteCredito(c.tipo, c.pessoa);
+        EXPECT_EQ(a.aplicavel, c.aplicavel) << c.pessoa.toStdString();
+        EXPECT_EQ(a.legenda, c.legenda) << c.pessoa.toStdString();
+        EXPECT_EQ(a.destaque, c.destaque) << c.pessoa.toStdString();
+    }
+}

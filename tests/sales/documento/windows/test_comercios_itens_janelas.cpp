@@ -1,0 +1,251 @@
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/text/funcaoUUID.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoComercioDivisao.h"
+#include "sales/documento/funcaoComercioItens.h"
+#include "sales/windows/janelasVendas.h"
+#include "sales/balcao/windows/uComercioSemCadastro.h"
+#include "sales/documento/windows/uComerciosDivisao.h"
+#include "sales/documento/windows/uComerciosFormulario.h"
+#include "support/janelasTeste.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+class ItensJanela : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"itensinsumos"});
+        executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M1', 'E1', 'LOJA', 1)");
+        etiquetaBalanca() = EtiquetaBalanca{};
+        produto("pz");
+        executar("UPDATE \"itens\" SET \"barras\" = '7891000' WHERE \"id\" = 'ipz'");
+        produto("far");
+        executar("INSERT INTO \"itensinsumos\" (\"id\", \"precoid\", \"insumoid\", \"quantidade\", \"status\") "
+                 "VALUES ('r1', 'ppz', 'pfar', 0.15, 1)");
+        SessaoGlobal.usuarioNome = "MARIA";
+        janela = janelaComercios();
+    }
+    void TearDown() override
+    {
+        if (janela && janela->isVisible()) janela->reject();
+        limparGanchos();
+        ComercioFixture::TearDown();
+    }
+    void abrir(const QString& id)
+    {
+        janela->id = id;
+        janela->tipo = kTipoComercioVenda;
+        ativarJanela(janela);
+    }
+    void ler(const QString& codigo)
+    {
+        janela->edBarras->setText(codigo);
+        teclaEnter(janela->edBarras);
+    }
+    int ativas(const QString& doc, int tipo = 0)
+    {
+        return valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"status\" = 1 AND \"tipo\" = ?",
+                     {doc, tipo})
+            .toInt();
+    }
+    TformComerciosFormulario* janela = nullptr;
+};
+}
+
+// A code read into the box becomes a line at once (no line dialog in this installation), with
+// the quantity before "*"; the totals follow. A new sale is stored before its first line.
+TEST_F(ItensJanela, CodigoLidoViraLinha)
+{
+    const QString id = novoId();
+    abrir(id);
+    ler("3*7891000");
+    EXPECT_EQ(doc(id)["status"].toInt(), 0);
+    ASSERT_EQ(janela->GridItens->modelo()->linhas(), 1);
+    EXPECT_DOUBLE_EQ(janela->GridItens->valorAtual("quantidade").toDouble(), 3);
+    EXPECT_EQ(janela->edTotal->text(), "R$ 15,00");
+    EXPECT_TRUE(janela->edBarras->text().isEmpty());
+    EXPECT_EQ(ativas(id, 3), 1);
+
+    ler("0000");
+    EXPECT_EQ(janela->edBarras->text(), "NÃO LOCALIZADO");
+    EXPECT_EQ(janela->edBarras->selectedText(), "NÃO LOCALIZADO");
+    ler("");
+    EXPECT_EQ(janela->GridItens->modelo()->linhas(), 1);
+    // A price label: 2.50 of an item sold at 5.00 is half a unit.
+    executar("UPDATE \"itensprecos\" SET \"barras\" = '000321' WHERE \"id\" = 'pfar'");
+    ler("2000321002500");
+    ASSERT_EQ(janela->GridItens->modelo()->linhas(), 2);
+    EXPECT_EQ(janela->edTotal->text(), "R$ 17,50");
+    janela->reject();
+    EXPECT_DOUBLE_EQ(doc(id)["total"].toDouble(), 17.5);
+}
+
+// With the line dialog, the code opens it with what the dialog needs.
+TEST_F(ItensJanela, CodigoAbreDialogoDaLinha)
+{
+    documento("c1", kTipoComercioVenda);
+    PedidoLinhaComercio visto;
+    int vezes = 0;
+    ganchos().vendas.abrirDialogoLinha = [&](QWidget*, const PedidoLinhaComercio& p) {
+        visto = p;
+        ++vezes;
+    };
+    abrir("c1");
+    janela->checkIncluirAutomaticamente->setChecked(true);
+    ler("2*7891000");
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(visto.comercioid, "c1");
+    EXPECT_EQ(visto.itemid, "ipz");
+    EXPECT_EQ(visto.barras, "7891000");
+    EXPECT_EQ(visto.quantidade, "2");
+    EXPECT_TRUE(visto.confirmarSozinho);
+    EXPECT_TRUE(visto.quantidadeSomenteLeitura);
+    EXPECT_EQ(visto.id.size(), 32);
+    EXPECT_EQ(ativas("c1"), 0); // the dialog writes the line, not the window
+}
+
+// Removing asks first and needs the right; the ingredient lines go with the line.
+TEST_F(ItensJanela, RemoverItem)
+{
+    documento("c1", kTipoComercioVenda);
+    LinhaProdutoComercio l{"l1", "c1", "ipz", {}, {}, 2};
+    ASSERT_EQ(comercioIncluirLinha(l), ResultadoLinha::Gravada);
+    abrir("c1");
+    EXPECT_EQ(janela->edTotal->text(), "R$ 10,00");
+    msgs->esperar(Tipo::Confirmar, "Você tem certeza que deseja remover o item #ITEM PZ?", false);
+    janela->MenuRemoverItem->trigger();
+    EXPECT_EQ(ativas("c1"), 1);
+
+    SessaoGlobal.usuarioId = "FUNC";
+    msgs->esperar(Tipo::Confirmar, "remover o item", true).esperar(Tipo::Avisar, "Remover Item Adicionado");
+    janela->btnRemoverItem->click();
+    EXPECT_EQ(ativas("c1"), 1);
+    EXPECT_EQ(ativas("c1", 3), 1);
+
+    SessaoGlobal.usuarioId = "U1";
+    msgs->esperar(Tipo::Confirmar, "remover o item", true);
+    janela->btnRemoverItem->click();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(ativas("c1"), 0);
+    EXPECT_EQ(ativas("c1", 3), 0);
+    EXPECT_FALSE(janela->GridItens->temLinhas());
+    EXPECT_EQ(janela->edTotal->text(), "R$ 0,00");
+    EXPECT_DOUBLE_EQ(doc("c1")["total"].toDouble(), 0);
+    EXPECT_TRUE(janela->edBarras->hasFocus());
+}
+
+// A finalised document's lines are neither removed nor edited from the popup.
+TEST_F(ItensJanela, DocumentoFinalizadoProtegeLinhas)
+{
+    documento("c1", kTipoComercioVenda, kStatusComercioFinalizado);
+    linhaDoc("l1", "c1", "ppz", 1, 5);
+    abrir("c1");
+    EXPECT_FALSE(janela->PanelAdicionar->isVisible());
+    EXPECT_FALSE(janela->MenuAddSemCadastro->isVisible());
+    msgs->esperar(Tipo::Avisar, "Reabrir Negociação");
+    janela->MenuRemoverItem->trigger();
+    msgs->esperar(Tipo::Avisar, "Reabrir Negociação");
+    janela->MenuEditarItem->trigger();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(linhaSQL(banco(), "comerciositens", "l1")["status"].toInt(), 1);
+    msgs->esperar(Tipo::Avisar, "Você só pode adicionar itens em uma negociação que esteja aberta!");
+    janela->btnAdicionarClick();
+}
+
+// The free-text line: a description is required; quantity and prices may stay empty. Editing
+// a line keeps what the editor does not show.
+TEST_F(ItensJanela, ItemSemCadastroEEdicao)
+{
+    documento("c1", kTipoComercioVenda);
+    abrir("c1");
+    quandoAbrirModal<TformComercioSemCadastro>([this](TformComercioSemCadastro* d) {
+        msgs->esperar(Tipo::Avisar, "Informe a descrição do item que você está adicionando!");
+        teclaJanela(d, Qt::Key_F5);
+        EXPECT_TRUE(d->isVisible());
+        d->edDescricao->setFocus();
+        digitarTexto(d->edDescricao, "taxa de entrega");
+        teclaJanela(d, Qt::Key_F5);
+    });
+    janela->MenuAddSemCadastro->trigger();
+    msgs->verificarConsumidas();
+    const QString nova = valor("SELECT \"id\" FROM \"comerciositens\" WHERE \"comercioid\" = 'c1'").toString();
+    QVariantMap l = linhaSQL(banco(), "comerciositens", nova);
+    EXPECT_EQ(l["descricao"].toString(), "TAXA DE ENTREGA");
+    EXPECT_TRUE(l["quantidade"].isNull());
+    EXPECT_DOUBLE_EQ(l["vendatotal"].toDouble(), 0);
+    EXPECT_EQ(l["entrega"].toString(), "ENTREGUE");
+    EXPECT_EQ(l["funcionarioid"].toString(), "U1");
+    EXPECT_TRUE(l["datainclusao"].isNull());
+
+    linhaDoc("l1", "c1", "ppz", 1, 5);
+    executar("UPDATE \"comerciositens\" SET \"entrega\" = 'SOLICITADO' WHERE \"id\" = 'l1'");
+    janela->btnCalcularTotaisClick();
+    for (int i = 0; i < janela->GridItens->modelo()->linhas(); ++i)
+        if (janela->GridItens->modelo()->valor(i, "id") == "l1") janela->GridItens->definirLinhaAtual(i);
+    quandoAbrirModal<TformComercioSemCadastro>([](TformComercioSemCadastro* d) {
+        EXPECT_EQ(d->edDescricao->text(), "LINHA l1");
+        d->edQuantidade->setText("1,23456");
+        d->edVendaUnitario->setText("10");
+        d->calcularTotais();
+        EXPECT_EQ(d->edVendaTotal->text(), "R$ 12,35");
+        d->btnConfirmar->click();
+    });
+    janela->MenuEditarItem->trigger();
+    l = linhaSQL(banco(), "comerciositens", "l1");
+    EXPECT_DOUBLE_EQ(l["quantidade"].toDouble(), 1.235);
+    EXPECT_DOUBLE_EQ(l["vendatotal"].toDouble(), 12.35);
+    EXPECT_EQ(l["entrega"].toString(), "SOLICITADO");
+    EXPECT_EQ(l["precoid"].toString(), "ppz");
+    EXPECT_EQ(l["tipo"].toInt(), 0);
+    EXPECT_EQ(janela->edTotal->text(), "R$ 12,35");
+}
+
+// The fraction window: candidates of the variant, the limits told, the shares shown.
+TEST_F(ItensJanela, DivisaoMeioAMeio)
+{
+    for (const char* x : {"a", "b", "c"}) {
+        produto(x, "E1", 1, 1, "PIZ");
+        executar("UPDATE \"itensprecos\" SET \"nome\" = 'GRANDE', \"venda\" = 60 WHERE \"id\" = ?", {QString("p") + x});
+    }
+    DivisaoItens trabalho;
+    ASSERT_TRUE(trabalho.abrir());
+    TformComerciosDivisao d;
+    d.divisao = &trabalho;
+    d.comercioid = "c1";
+    d.categoriaid = "PIZ";
+    d.primeiroprecoid = "pa";
+    d.primeiropreconome = "GRANDE";
+    ativarJanela(&d);
+    EXPECT_EQ(d.lbvariacao->text(), "GRANDE");
+    ASSERT_EQ(d.GridDisponiveis->rowCount(), 3);
+    msgs->esperar(Tipo::Avisar, "Você deve escolher pelo menos 2 itens!");
+    teclaJanela(&d, Qt::Key_F4);
+    EXPECT_TRUE(d.isVisible());
+    for (int i = 0; i < 3; ++i) {
+        d.GridDisponiveis->selectRow(0);
+        teclaJanela(&d, Qt::Key_F2);
+    }
+    EXPECT_EQ(d.GridDisponiveis->rowCount(), 0);
+    ASSERT_EQ(d.GridDivisao->rowCount(), 3);
+    EXPECT_EQ(d.GridDivisao->item(0, 0)->text(), "1/3");
+    EXPECT_EQ(d.GridDivisao->item(0, 2)->text(), "R$ 19,98");
+    EXPECT_EQ(d.GridDivisao->item(2, 2)->text(), "R$ 20,04");
+    teclaJanela(&d, Qt::Key_F4);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(trabalho.quantidadeFracoes(), 3); // for the line dialog
+}

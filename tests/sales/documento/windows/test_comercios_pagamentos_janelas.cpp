@@ -1,0 +1,342 @@
+#include "core/data/funcaoConfiguracoes.h"
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "finance/caixas/funcaoCaixas.h"
+#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
+#include "platform/areaTransferencia.h"
+#include "sales/comercioDeTeste.h"
+#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/windows/janelasVendas.h"
+#include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
+#include "sales/documento/windows/uComerciosFormulario.h"
+#include "sales/documento/windows/uComerciosLancamento.h"
+#include "support/janelasTeste.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+// A sale of 80,00 on an open register, its window on the entries tab.
+class PagamentosJanelas : public ComercioFixture
+{
+protected:
+    void SetUp() override
+    {
+        ComercioFixture::SetUp();
+        criarTabelasTeste(banco(), {"caixas", "pessoasvinculos", "configuracoes"});
+        executar("INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('M1', 'E1', 'LOJA', 1)");
+        executar("INSERT INTO \"caixas\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\") VALUES ('C1', 'E1', '1', "
+                 "'CAIXA 1', 0)");
+        SessaoGlobal.caixaId = "C1";
+        produto("1");
+        documento("v1", kTipoComercioVenda);
+        linhaDoc("l1", "v1", "p1", 1, 80);
+        janela = janelaComercios();
+    }
+    void TearDown() override
+    {
+        if (janela && janela->isVisible()) janela->reject();
+        limparGanchos();
+        ComercioFixture::TearDown();
+    }
+    void abrir()
+    {
+        janela->id = "v1";
+        janela->tipo = kTipoComercioVenda;
+        ativarJanela(janela);
+        janela->abas->setCurrentIndex(1);
+    }
+    QStringList entradas()
+    {
+        QSqlQuery q(banco());
+        q.exec("SELECT \"operacao\", \"categoria\", \"valor\" FROM \"lancamentos\" WHERE \"comercioid\" = 'v1' "
+               "AND \"status\" = 1 ORDER BY \"valor\" DESC");
+        QStringList r;
+        while (q.next())
+            r << QString("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toString(),
+                                                                QString::number(q.value(2).toDouble(), 'f', 2));
+        return r;
+    }
+    TformComerciosFormulario* janela = nullptr;
+};
+
+void clicar(QWidget* w)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+}
+
+// Cash with notes of 100 for 80: the dialog shows the change, writes the payment and the
+// "TROCO" row, and the window lists both with nothing left to receive.
+TEST_F(PagamentosJanelas, DinheiroComTroco)
+{
+    abrir();
+    bool viu = false;
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        viu = true;
+        EXPECT_EQ(d->edValor->text(), "80");
+        EXPECT_EQ(d->edCaixa->text(), "CAIXA 1");
+        EXPECT_TRUE(d->edDescricao->toPlainText().startsWith("Pagamento via DINHEIRO do pedido #V1 no Desktop: "));
+        EXPECT_FALSE(d->grupotroco->isHidden());
+        EXPECT_TRUE(d->qrcodepix->isHidden());
+        d->edNota->setText("100");
+        EXPECT_EQ(d->edTroco->text(), floatParaMoeda(20));
+        teclaEnter(d->edNota);
+        EXPECT_FALSE(d->isVisible());
+    });
+    janela->btnDinheiro->click();
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(entradas(), QStringList({"1 VENDAS DINHEIRO 100.00", "-1 TROCO 20.00"}));
+    EXPECT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 2);
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
+}
+
+// A failing write keeps the dialog open, says so, and leaves neither row.
+TEST_F(PagamentosJanelas, FalhaAoGravarMantemODialogo)
+{
+    executar("CREATE EXCEPTION troco_recusado 'troco recusado'");
+    executar("CREATE TRIGGER recusar_troco FOR \"lancamentos\" BEFORE INSERT AS BEGIN "
+             "IF (NEW.\"categoria\" = 'TROCO') THEN EXCEPTION troco_recusado; END");
+    abrir();
+    msgs->esperar(Tipo::Erro, "nada foi gravado");
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        d->edNota->setText("100");
+        d->btnConfirmarClick();
+        EXPECT_TRUE(d->isVisible());
+    });
+    janela->btnDinheiro->click();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(entradas().isEmpty());
+}
+
+// A card button bound to a terminal: the hook gets the remaining amount and the method; a sale
+// closed meanwhile (here by another workstation) charges nothing; without the hook the button
+// says the terminal is not configured.
+TEST_F(PagamentosJanelas, MaquininhaSoEmVendaAberta)
+{
+    ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"credito", "0"}, {"stoneCredito", "1"}},
+                                 "botoes.ini"));
+    QStringList chamadas;
+    ganchos().vendas.pagarStone = [&](QWidget*, const QString& c, const QString&, const QString& metodo, double valor,
+                                      const QString&, int parcelas) {
+        chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(parcelas);
+    };
+    abrir();
+    EXPECT_EQ(tagBotaoPagamento(janela->btnCartaoCredito), kTagPagamentoStone);
+    janela->btnCartaoCredito->click();
+    EXPECT_EQ(chamadas, QStringList({"v1 credit 80.00 1"}));
+
+    executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'v1'");
+    msgs->esperar(Tipo::Avisar, "negociação que esteja aberta");
+    janela->btnCartaoCredito->click();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(chamadas.size(), 1);
+
+    executar("UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = 'v1'");
+    ganchos().vendas.pagarStone.limpar();
+    msgs->esperar(Tipo::Avisar, "Stone não está configurada");
+    janela->btnCartaoCredito->click();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(entradas().isEmpty());
+}
+
+// An overpaid sale: the change button suggests the surplus and writes one debit, without the
+// change calculator.
+TEST_F(PagamentosJanelas, TrocoDeVendaPagaAMais)
+{
+    lancamento("pg", "v1", kOperacaoCredito, 100);
+    abrir();
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        EXPECT_EQ(d->edValor->text(), "20");
+        EXPECT_TRUE(d->grupotroco->isHidden());
+        EXPECT_EQ(d->categoria, "TROCO");
+        d->btnConfirmarClick();
+    });
+    janela->btnTroco->click();
+    EXPECT_EQ(entradas(), QStringList({"1  100.00", "-1 TROCO 20.00"}));
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
+}
+
+// PIX with the receiver configured: the dialog shows the code for the amount and copies it on
+// a click; without a key no code is shown and the payment still goes through.
+TEST_F(PagamentosJanelas, PixComQRCode)
+{
+    ASSERT_TRUE(gravarConfiguracao("formCarneschavepix", "loja@exemplo.com", "*"));
+    ASSERT_TRUE(gravarConfiguracao("formCarnesNome", "Padaria São João", "*"));
+    ASSERT_TRUE(gravarConfiguracao("formCarnesCidade", "Maceió", "*"));
+    abrir();
+    msgs->esperar(Tipo::Informar, "copiado para àrea de transferência");
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        EXPECT_FALSE(d->qrcodepix->isHidden());
+        EXPECT_TRUE(d->PayloadPix.contains("540580.00")) << d->PayloadPix.toStdString();
+        EXPECT_TRUE(d->PayloadPix.contains("5916Padaria Sao Joao6006Maceio")) << d->PayloadPix.toStdString();
+        EXPECT_TRUE(d->PayloadPix.contains("62060502V1")) << d->PayloadPix.toStdString();
+        ASSERT_FALSE(d->Image1->pixmap().isNull());
+        EXPECT_EQ(d->Image1->pixmap().width() % 4, 3); // 21 + 4n modules and a one-module border each side
+        clicar(d->Image1);
+        EXPECT_EQ(lerTextoAreaTransferencia(), d->PayloadPix);
+        d->edValor->setText("30,5");
+        EXPECT_TRUE(d->PayloadPix.contains("540530.50"));
+        d->edValor->setText("0");
+        EXPECT_TRUE(d->qrcodepix->isHidden());
+        d->edValor->setText("30,5");
+        d->btnConfirmarClick();
+    });
+    janela->btnPix->click();
+    msgs->verificarConsumidas();
+
+    ASSERT_TRUE(gravarConfiguracao("formCarneschavepix", "", "*"));
+    quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
+        EXPECT_TRUE(d->qrcodepix->isHidden());
+        EXPECT_TRUE(d->PayloadPix.isEmpty());
+        d->btnConfirmarClick();
+    });
+    janela->btnPix->click();
+    EXPECT_EQ(entradas(), QStringList({"1 VENDAS PIX 49.50", "1 VENDAS PIX 30.50"}));
+}
+
+// The payment-button editor of the window: the meal voucher ticked as the window shows it; a
+// hidden button does nothing, also when its handler is called; applying shows it at once.
+TEST_F(PagamentosJanelas, EditorDosBotoes)
+{
+    ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"dinheiro", "0"}}, "botoes.ini"));
+    abrir();
+    EXPECT_TRUE(janela->btnDinheiro->isHidden());
+    EXPECT_FALSE(janela->btnValeRefeicao->isHidden());
+    janela->btnDinheiroClick(); // no dialog opens: a modal one would block here
+    msgs->esperar(Tipo::Informar, "Configurações Salvas com Sucesso!");
+    quandoAbrirModal<TformConfigBotoesPagamentos>([&](TformConfigBotoesPagamentos* e) {
+        EXPECT_EQ(e->formulario, "formComerciosFormulario");
+        EXPECT_TRUE(e->caixa("valerefeicao")->isChecked());
+        EXPECT_FALSE(e->caixa("dinheiro")->isChecked());
+        EXPECT_FALSE(e->caixa("mercadoPix")->isEnabled());
+        e->caixa("dinheiro")->click();
+        e->btnAplicar->click();
+        EXPECT_FALSE(e->isVisible());
+    });
+    janela->ConfigurarFormasdePagamentos1Click();
+    msgs->verificarConsumidas();
+    EXPECT_FALSE(janela->btnDinheiro->isHidden());
+    EXPECT_FALSE(janela->btnValeRefeicao->isHidden());
+    EXPECT_TRUE(lerINIBoolean("formComerciosFormulario0_formaspagamento", "valerefeicao", "botoes.ini", false));
+}
+
+// The bill split through the sale window: three people, one marks his line and pays by PIX
+// through the sale window's own button; the line is paid, its production state untouched.
+TEST_F(PagamentosJanelas, DivisaoDaConta)
+{
+    executar("DELETE FROM \"comerciositens\"");
+    linhaDoc("a", "v1", "p1", 1, 30);
+    linhaDoc("b", "v1", "p1", 1, 50);
+    linhaDoc("c", "v1", "p1", 1, 20);
+    executar("UPDATE \"comerciositens\" SET \"entrega\" = 'SOLICITADO'");
+    abrir();
+    bool viu = false;
+    quandoAbrirModal<TformComerciosFinanceiroDivisao>([&](TformComerciosFinanceiroDivisao* d) {
+        viu = true;
+        EXPECT_EQ(d->gradeItens->modelo()->linhas(), 3);
+        EXPECT_EQ(d->lbTotal->text(), floatParaMoeda(100));
+        d->edPessoas->setValue(3);
+        EXPECT_EQ(doc("v1")["totalpessoas"].toInt(), 3);
+        EXPECT_EQ(d->lbVrPessoa->text(), floatParaMoeda(33.33));
+        EXPECT_EQ(d->lbVrItens->text(), "Dê um clique duplo para selecionar itens.");
+        d->gradeItens->definirLinhaAtual(d->gradeItens->modelo()->localizar("id", "a"));
+        d->alternarLinha();
+        EXPECT_EQ(d->lbVrItens->text(), "Itens Selecionados: " + floatParaMoeda(30));
+        quandoAbrirModal<TformComerciosLancamento>([](TformComerciosLancamento* l) {
+            EXPECT_EQ(l->edValor->text(), "100");
+            l->edValor->setText("30");
+            l->btnConfirmarClick();
+        });
+        d->btnPix->click();
+        EXPECT_EQ(d->lbRecebido->text(), floatParaMoeda(30));
+        EXPECT_FALSE(d->lbRestanteDividido->isHidden());
+        EXPECT_TRUE(d->lbRestanteDividido->text().endsWith(floatParaMoeda(23.33)));
+        EXPECT_EQ(d->lbVrItens->text(), "Dê um clique duplo para selecionar itens.");
+    });
+    janela->MenuDivisaoContaClick();
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(valor("SELECT \"divisao\" || ':' || \"entrega\" FROM \"comerciositens\" WHERE \"id\" = 'a'").toString(),
+              "PAGO:SOLICITADO");
+    EXPECT_EQ(entradas(), QStringList({"1 VENDAS PIX 30.00"}));
+}
+
+// The entries list: a pending entry is confirmed by a double click; cancelling it keeps it
+// listed as cancelled, and removing a cancelled one takes it off the list.
+TEST_F(PagamentosJanelas, ListaDeLancamentos)
+{
+    lancamento("pg", "v1", kOperacaoCredito, 80, kStatusLancamentoPendente);
+    executar("UPDATE \"lancamentos\" SET \"formadepagamento\" = 'PIX'");
+    abrir();
+    ASSERT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 1);
+    janela->PopLancamentosPopup();
+    EXPECT_TRUE(janela->MenuConfirmarLancamento->isVisible());
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(80));
+    msgs->esperar(Tipo::Confirmar, "Deseja Confirmar o Lançamento no valor de " + floatParaMoeda(80) + " em PIX?");
+    janela->ExibeFinanceiroDblClick();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), 1);
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
+
+    janela->PopLancamentosPopup();
+    EXPECT_FALSE(janela->MenuConfirmarLancamento->isVisible());
+    EXPECT_EQ(janela->MenuExcluirLancamento->text(), "Cancelar Lançamento...");
+    msgs->esperar(Tipo::Confirmar, "Excluir Lançamento");
+    janela->MenuExcluirLancamentoClick();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), -1);
+    ASSERT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 1);
+    janela->PopLancamentosPopup();
+    EXPECT_EQ(janela->MenuExcluirLancamento->text(), "Excluir Lançamento...");
+    msgs->esperar(Tipo::Confirmar, "Remover Lançamento");
+    janela->MenuExcluirLancamentoClick();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), -2);
+    EXPECT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 0);
+}
+
+// An approved TEF payment: the TEF side wrote the entry; the window then issues the default
+// document through its command, or only finalises when "Nenhum" is the choice (and closes).
+TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
+{
+    ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"pix", "0"}, {"tefpix", "1"}},
+                                 "botoes.ini"));
+    QStringList chamadas;
+    ganchos().vendas.pagarTEF = [&](QWidget*, const QString& c, double valor, const QString& metodo,
+                                    std::function<void()> dinheiro) {
+        chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(dinheiro ? "com" : "sem");
+        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"comercioid\", \"operacao\", \"valor\", "
+                 "\"status\", \"formadepagamento\") VALUES (?, 'E1', ?, 1, ?, 1, 'PIX')",
+                 {"tef" + QString::number(chamadas.size()), c, valor});
+        return true;
+    };
+    QStringList documentos;
+    ganchos().vendas.documentoAposTEF = [&](QWidget*, const QString& d) { documentos << d; };
+    abrir();
+    janela->btnPix->click();
+    EXPECT_EQ(chamadas, QStringList({"v1 pix 80.00 sem"}));
+    EXPECT_EQ(documentos, QStringList({"NFCe"}));
+    EXPECT_TRUE(janela->isVisible());
+
+    executar("DELETE FROM \"lancamentos\"");
+    gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNFCe", false, "config-local.ini");
+    gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNenhum", true, "config-local.ini");
+    janela->btnPix->click();
+    EXPECT_EQ(documentos.size(), 1);
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
+}
