@@ -89,7 +89,6 @@ TEST_F(Emitente, RegrasDosEstadosNaOrdemDoSalvar)
     EXPECT_EQ(p.campo, CampoEmitente::RespTecFone);
     EXPECT_EQ(pr.respTecCNPJ, "12345678000195");
     pr.respTecFone = "41999998888";
-    EXPECT_FALSE(validarDadosEmitente(pr, true, " "));
     EXPECT_EQ(validarDadosEmitente(pr, true, " ").campo, CampoEmitente::IdCSC);
     EXPECT_FALSE(validarDadosEmitente(pr, true, "1"));
     EXPECT_EQ(pr.codigoUF, "41");

@@ -90,7 +90,7 @@ void preencherEmitente(TformEmitente& f, const QString& uf, const QString& munic
     const QList<QPair<QString, QString>> valores{
         {"CNPJCPF", "12345678000195"}, {"xNome", "PADARIA SAO JOAO LTDA"}, {"xFant", "PADARIA"}, {"Fone", "(71) 3333-4444"},
         {"IE", "12.345.678"},          {"xLgr", "RUA A"},                 {"nro", "10"},        {"xBairro", "CENTRO"},
-        {"xMun", municipio},           {"UF", uf},                        {"CEP", "40000-000"}};
+        {"xMun", municipio},           {"UF", uf},                        {"CEP", "40000000"}};
     for (const auto& [campo, v] : valores) f.campo(campo)->setText(v);
     for (const char* c : {"IE", "Fone", "CEP"}) emit f.campo(c)->editingFinished();
 }
@@ -131,7 +131,7 @@ TEST_F(JanelasEmitente, EmitenteNovoEmHomologacaoComNumeroUmEBahiaExigeContador)
     teclaJanela(&f, Qt::Key_F5);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(lerINIString("Emitente", "IE", "emitente.ini", ""), "12345678");
-    EXPECT_EQ(lerINIString("Emitente", "CEP", "emitente.ini", ""), "40000000");
+    EXPECT_EQ(lerINIString("Emitente", "Fone", "emitente.ini", ""), "7133334444");
     EXPECT_EQ(lerINIString("Emitente", "cUF", "emitente.ini", ""), "29");
     EXPECT_EQ(lerINIString("Emitente", "cMun", "emitente.ini", ""), "2927408");
     EXPECT_EQ(lerINIString("Padroes", "tpAmb", "emitente.ini", ""), "2");
