@@ -5,6 +5,7 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/certificadoDigital.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+#include "fiscal/windows/uACBRMonitorDownload.h"
 #include "fiscal/windows/uCertificadoConfiguracao.h"
 #include "fiscal/windows/uEmitente.h"
 #include "fiscal/windows/uEscolherBandeira.h"
@@ -139,6 +140,34 @@ TEST_F(JanelasEmitente, EmitenteNovoEmHomologacaoComNumeroUmEBahiaExigeContador)
     EXPECT_EQ(lerINIString("SequenciaNFC", "numero", "emitente.ini", ""), "9");
     // Without the emitter its settings file is left alone.
     EXPECT_FALSE(QFileInfo::exists(caminhoIniACBrMonitor()));
+}
+
+TEST_F(JanelasEmitente, ConfiguracoesDoEmitenteLevamAoInstaladorOuAoCertificadoEAsOperacoesPadrao)
+{
+    TformEmitente f;
+    ativarJanela(&f);
+    preencherEmitente(f, "SP", "São Paulo");
+    msgs->esperar(Tipo::Informar, "O Emissor Fiscal ainda não está instalado nesse computador.");
+    bool abriuInstalador = false;
+    quandoAbrirModal<TformACBRMonitorDownload>([&](TformACBRMonitorDownload*) { abriuInstalador = true; });
+    f.btnConfigurarEmissor->click();
+    EXPECT_TRUE(abriuInstalador);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(lerINIString("Emitente", "cMun", "emitente.ini", ""), "3550308");
+
+    instalarEmissor();
+    TformEmitente g;
+    ativarJanela(&g);
+    bool abriuCertificado = false;
+    quandoAbrirModal<TformCertificadoConfiguracao>([&](TformCertificadoConfiguracao*) { abriuCertificado = true; });
+    g.btnConfigurarEmissor->click();
+    EXPECT_TRUE(abriuCertificado);
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"fiscaloperacoes\"") && q.next());
+    EXPECT_GT(q.value(0).toInt(), 0);
+    // The issuer step wrote the emitter's settings, the emitter stopped first.
+    EXPECT_EQ(abrirIniACBrMonitor()->lerString("WebService", "UF", ""), "SP");
+    EXPECT_EQ(abrirIniACBrMonitor()->lerString("WebService", "Ambiente", ""), "1");
 }
 
 TEST_F(JanelasEmitente, EmitenteExigeODireito)
