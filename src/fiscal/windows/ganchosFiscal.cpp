@@ -1,6 +1,7 @@
 #include "fiscal/windows/ganchosFiscal.h"
 
 #include "core/ganchos.h"
+#include "fiscal/windows/uEmitente.h"
 #include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
 
 void registrarJanelasFiscal()
@@ -9,4 +10,7 @@ void registrarJanelasFiscal()
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOperacoesFiscaisPesquisa(pai);
                                    });
+    ganchos().menu.registrarJanela(QStringLiteral("TformEmitente"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformEmitente(pai);
+    });
 }

@@ -17,6 +17,11 @@
 //                   "atrasoMs", "cStat", "xMotivo", "nRec", "saida" (the whole SAI.TXT)}
 //                  Without one a command succeeds (authorised 100, service 107, event 135 ...).
 //   registro.jsonl every command taken, one JSON object per line: {"linha", "comando", "argumentos"}
+//
+// Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
+// [Certificado] ArquivoPFX names a certificate, the service status opens that PKCS#12 file with
+// the password of [Certificado] Senha (undoing the program's scrambling) and answers an error
+// instead of 107 when it cannot, or, with VerificarValidade=1, when the certificate has expired.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,6 +37,14 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTimer>
+
+#include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -192,6 +205,37 @@ QString valorTag(const QString& xml, const QString& tag)
     return a < 0 || b < 0 ? QString() : xml.mid(a + tag.size() + 2, b - a - tag.size() - 2);
 }
 
+// The emitter's complaint about its certificate, empty when it can sign with it.
+QString problemaCertificado()
+{
+    const QString config = procurar(pasta, "ACBrMonitor.ini");
+    if (config.isEmpty()) return {};
+    const auto v = lerIni(config);
+    const QString arquivo = v.value("certificado/arquivopfx");
+    if (arquivo.isEmpty()) return {};
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return "ERRO: Arquivo do certificado não encontrado: " + arquivo;
+    const QByteArray dados = f.readAll();
+    OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+    OSSL_PROVIDER_try_load(nullptr, "default", 1);
+    BIO* bio = BIO_new_mem_buf(dados.constData(), int(dados.size()));
+    PKCS12* p12 = d2i_PKCS12_bio(bio, nullptr);
+    BIO_free(bio);
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    const QByteArray senha = descriptografarSenhaCertificado(v.value("certificado/senha")).toUtf8();
+    const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr) == 1 && cert && chave;
+    PKCS12_free(p12);
+    ERR_clear_error();
+    QString r;
+    if (!ok) r = "ERRO: Erro ao carregar o certificado digital: senha inválida ou arquivo PFX corrompido";
+    else if (v.value("certificado/verificarvalidade") == "1" && X509_cmp_current_time(X509_get0_notAfter(cert)) < 0)
+        r = "ERRO: Certificado digital vencido";
+    EVP_PKEY_free(chave);
+    X509_free(cert);
+    return r;
+}
+
 void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
 {
     const QString ini = args.value(0);
@@ -334,7 +378,11 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
     else if (c == "nfe.enviarnfe") enviarNFe(args, roteiro, rasgado);
     else if (c == "nfe.imprimirdanfe") responderTexto(roteiro.value("saida").toString("OK: Impressão enviada\r\n"));
     else if (c == "nfe.imprimirdanfepdf" || c == "nfe.imprimireventopdf") gerarPDF(args.value(0), roteiro);
-    else if (c == "nfe.statusservico") ini("Status", "107", "Servico em Operacao");
+    else if (c == "nfe.statusservico") {
+        const QString problema = problemaCertificado();
+        if (!problema.isEmpty() && cStat.isEmpty()) responderTexto(roteiro.value("saida").toString(problema + "\r\n"));
+        else ini("Status", "107", "Servico em Operacao");
+    }
     else if (c == "nfe.cancelarnfe") ini("Cancelamento", "135", "Evento registrado e vinculado a NF-e");
     else if (c == "nfe.enviarevento") {
         gravar(QDir(logs()).filePath("1-ped-eve.xml"),
