@@ -1,0 +1,177 @@
+#include "schema/funcaoSaldosEstoque.h"
+
+#include "core/data/uBanco.h"
+#include "schema/dialetoSchema.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kMarca = QStringLiteral("saldos construidos");
+const QString kGatilho = QStringLiteral("SALDOESTOQUE_MOVIMENTO");
+
+const QString kTabela = QStringLiteral(
+    "CREATE TABLE \"estoquessaldos\" (\"precoid\" varchar(32) NOT NULL, \"empresaid\" varchar(32) NOT NULL, "
+    "\"datacontagem\" timestamp, \"idcontagem\" varchar(50), \"quantidadecontagem\" decimal(15,3) DEFAULT 0 NOT NULL, "
+    "\"movimentos\" decimal(18,3) DEFAULT 0 NOT NULL, CONSTRAINT PK_ESTOQUESSALDOS PRIMARY KEY (\"precoid\", "
+    "\"empresaid\"))");
+
+// The row of price p and company e worked out from the movements, by the balance's own rule:
+// the latest active count (the greatest id among counts of one instant), then the entries and
+// exits at or after it; with no count, from the start instant of the balances. The plans are
+// fixed as in the summed balance, for the same reason.
+const QString kRecalcular = QStringLiteral(
+    "CREATE OR ALTER PROCEDURE SALDOESTOQUE_RECALCULAR (P VARCHAR(32), E VARCHAR(32)) AS "
+    "DECLARE VARIABLE t0 TIMESTAMP; "
+    "DECLARE VARIABLE idc VARCHAR(50); "
+    "DECLARE VARIABLE q0 DECIMAL(15,3) = 0; "
+    "DECLARE VARIABLE ent DECIMAL(18,3); "
+    "DECLARE VARIABLE sai DECIMAL(18,3); "
+    "BEGIN "
+    "  SELECT MAX(c.\"datahora\") FROM \"estoques\" c WHERE c.\"precoid\" = :P AND c.\"operacao\" = 0 "
+    "    AND c.\"status\" + 0 = 1 AND COALESCE(c.\"empresaid\", '') = :E "
+    "    PLAN (C INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)) INTO :t0; "
+    "  IF (t0 IS NOT NULL) THEN BEGIN "
+    "    SELECT MAX(c.\"id\") FROM \"estoques\" c WHERE c.\"precoid\" = :P AND c.\"operacao\" = 0 "
+    "      AND c.\"datahora\" = :t0 AND c.\"status\" + 0 = 1 AND COALESCE(c.\"empresaid\", '') = :E "
+    "      PLAN (C INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)) INTO :idc; "
+    "    SELECT COALESCE(c.\"quantidade\", 0) FROM \"estoques\" c WHERE c.\"id\" = :idc INTO :q0; "
+    "  END "
+    "  SELECT SUM(m.\"quantidade\") FROM \"estoques\" m WHERE m.\"precoid\" = :P AND m.\"operacao\" = 1 "
+    "    AND m.\"datahora\" >= COALESCE(:t0, TIMESTAMP '2020-01-01 00:00:00') AND m.\"status\" + 0 = 1 "
+    "    AND COALESCE(m.\"empresaid\", '') = :E PLAN (M INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)) INTO :ent; "
+    "  SELECT SUM(m.\"quantidade\") FROM \"estoques\" m WHERE m.\"precoid\" = :P AND m.\"operacao\" = -1 "
+    "    AND m.\"datahora\" >= COALESCE(:t0, TIMESTAMP '2020-01-01 00:00:00') AND m.\"status\" + 0 = 1 "
+    "    AND COALESCE(m.\"empresaid\", '') = :E PLAN (M INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)) INTO :sai; "
+    "  UPDATE OR INSERT INTO \"estoquessaldos\" (\"precoid\", \"empresaid\", \"datacontagem\", \"idcontagem\", "
+    "    \"quantidadecontagem\", \"movimentos\") VALUES (:P, :E, :t0, :idc, COALESCE(:q0, 0), "
+    "    COALESCE(:ent, 0) - COALESCE(:sai, 0)) MATCHING (\"precoid\", \"empresaid\"); "
+    "END");
+
+// What one side ("old" or "new") of a changed movement does to its row; sinal is "" to add it
+// and "-" to take it out. A count has the row worked out again; an entry or exit at or after
+// the row's count adds to it. A row that is missing is worked out, which counts the movement.
+// A row worked out already holds the movement as it now stands, so the new side leaves a row
+// the old side worked out alone (rp, re name it).
+QString ladoDoMovimento(const QString& r, const QString& sinal)
+{
+    const QString e = "COALESCE(" + r + ".\"empresaid\", '')";
+    const QString recalcular =
+        "BEGIN EXECUTE PROCEDURE SALDOESTOQUE_RECALCULAR " + r + ".\"precoid\", " + e + "; rp = " + r +
+        ".\"precoid\"; re = " + e + "; END ";
+    return "IF (" + r + ".\"status\" = 1 AND " + r + ".\"precoid\" IS NOT NULL AND (rp IS DISTINCT FROM " + r +
+           ".\"precoid\" OR re IS DISTINCT FROM " + e + ")) THEN BEGIN "
+           "  IF (" + r + ".\"operacao\" = 0) THEN " + recalcular +
+           "  ELSE IF (" + r + ".\"operacao\" IN (1, -1)) THEN BEGIN "
+           "    UPDATE \"estoquessaldos\" SET \"movimentos\" = \"movimentos\" " + (sinal.isEmpty() ? "+" : "-") +
+           " IIF(" + r + ".\"operacao\" = 1, 1, -1) * COALESCE(" + r + ".\"quantidade\", 0) "
+           "      WHERE \"precoid\" = " + r + ".\"precoid\" AND \"empresaid\" = " + e + " AND " + r +
+           ".\"datahora\" >= COALESCE(\"datacontagem\", TIMESTAMP '2020-01-01 00:00:00'); "
+           "    IF (ROW_COUNT = 0) THEN IF (NOT EXISTS (SELECT 1 FROM \"estoquessaldos\" WHERE \"precoid\" = " + r +
+           ".\"precoid\" AND \"empresaid\" = " + e + ")) THEN " + recalcular +
+           "  END "
+           "END ";
+}
+
+// Changes that touch nothing the balance reads (the sync mark, the description) return at once.
+QString gatilho()
+{
+    return "CREATE OR ALTER TRIGGER " + kGatilho +
+           " FOR \"estoques\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS "
+           "DECLARE VARIABLE rp VARCHAR(32); "
+           "DECLARE VARIABLE re VARCHAR(32); "
+           "BEGIN "
+           "  IF (UPDATING) THEN "
+           "    IF (old.\"status\" IS NOT DISTINCT FROM new.\"status\" "
+           "        AND old.\"operacao\" IS NOT DISTINCT FROM new.\"operacao\" "
+           "        AND old.\"quantidade\" IS NOT DISTINCT FROM new.\"quantidade\" "
+           "        AND old.\"datahora\" IS NOT DISTINCT FROM new.\"datahora\" "
+           "        AND old.\"precoid\" IS NOT DISTINCT FROM new.\"precoid\" "
+           "        AND old.\"empresaid\" IS NOT DISTINCT FROM new.\"empresaid\" "
+           "        AND old.\"id\" = new.\"id\") THEN EXIT; "
+           "  IF (NOT INSERTING) THEN " +
+           ladoDoMovimento(QStringLiteral("old"), QStringLiteral("-")) + "  IF (NOT DELETING) THEN " +
+           ladoDoMovimento(QStringLiteral("new"), QString()) + "END";
+}
+
+// Every row again from the movements: one per price and company that has a movement the
+// balance could read.
+QStringList comandosReconstruir()
+{
+    return {
+        QStringLiteral("DELETE FROM \"estoquessaldos\""),
+        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE p VARCHAR(32); DECLARE VARIABLE e VARCHAR(32); BEGIN "
+                       "FOR SELECT DISTINCT \"precoid\", COALESCE(\"empresaid\", '') FROM \"estoques\" "
+                       "WHERE \"precoid\" IS NOT NULL AND \"status\" = 1 AND \"operacao\" IN (-1, 0, 1) INTO :p, :e DO "
+                       "EXECUTE PROCEDURE SALDOESTOQUE_RECALCULAR :p, :e; END"),
+        "COMMENT ON TRIGGER " + kGatilho + " IS '" + kMarca + "'",
+    };
+}
+
+bool lerEstado(QSqlDatabase db, bool* gatilho, bool* construido)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!executarSchema(q,
+                        QStringLiteral("SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) "
+                                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? "
+                                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
+                        {kMarca, kGatilho}) ||
+        !q.next())
+        return false;
+    *gatilho = q.value(0).toInt() == 1;
+    *construido = q.value(1).toInt() == 1;
+    return true;
+}
+
+bool executarTodos(QSqlDatabase db, const QStringList& comandos, QString* erro)
+{
+    return emTransacao(
+        db,
+        [&](QSqlDatabase& t, QString* motivo) {
+            for (const QString& c : comandos) {
+                QSqlQuery q(t);
+                if (!executarSchema(q, c, {}, motivo)) return false;
+            }
+            return true;
+        },
+        erro);
+}
+}
+
+void verificarSaldosEstoque(QSqlDatabase db)
+{
+    if (dialetoSchema(db) != DialetoSchema::Firebird) return;
+    bool ativo = false, construido = false;
+    if (!lerEstado(db, &ativo, &construido)) return;
+    if (ativo && construido) return;
+    QStringList tabelas;
+    if (!lerTabelasUsuario(db, &tabelas)) return;
+    if (!tabelas.contains(QLatin1String("estoques"))) return;
+    if (!tabelas.contains(QLatin1String("estoquessaldos"))) executarDefinicoes(db, {kTabela});
+    // The trigger goes in first and on its own: from its commit on, every movement keeps its
+    // row. The rebuild then replaces whatever the rows held with what the movements say.
+    if (!ativo && !executarTodos(db, {kRecalcular, gatilho()}, nullptr)) return;
+    repararSaldosEstoque(db);
+}
+
+bool saldosEstoqueDisponiveis(QSqlDatabase db)
+{
+    if (dialetoSchema(db) != DialetoSchema::Firebird) return false;
+    bool ativo = false, construido = false;
+    return lerEstado(db, &ativo, &construido) && ativo && construido;
+}
+
+bool repararSaldosEstoque(QSqlDatabase db, QString* erro)
+{
+    return executarTodos(db, comandosReconstruir(), erro);
+}
+
+QString consultaSaldosEstoque()
+{
+    return "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '" + kGatilho +
+           "' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND CAST(RDB$DESCRIPTION AS VARCHAR(40)) = '" + kMarca +
+           "'), a.\"datacontagem\", a.\"idcontagem\", a.\"quantidadecontagem\", a.\"movimentos\", "
+           "b.\"datacontagem\", b.\"idcontagem\", b.\"quantidadecontagem\", b.\"movimentos\" FROM RDB$DATABASE "
+           "LEFT JOIN \"estoquessaldos\" a ON a.\"precoid\" = ? AND a.\"empresaid\" = ? AND a.\"empresaid\" <> '' "
+           "LEFT JOIN \"estoquessaldos\" b ON b.\"precoid\" = ? AND b.\"empresaid\" = ''";
+}
