@@ -266,11 +266,10 @@ namespace {
 // The read of the kept rows, with the price's qualification in front.
 QString sqlSaldoMantido()
 {
-    return QStringLiteral(
-               "SELECT IIF(EXISTS (SELECT 1 FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\""
-               " WHERE p.\"id\" = ? AND i.\"status\" + 0 = 1"
-               " AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL)), 1, 0), s.* FROM (") +
-           consultaSaldosEstoque() + QStringLiteral(") s");
+    return consultaSaldosEstoque(QStringLiteral(
+        "IIF(EXISTS (SELECT 1 FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\""
+        " WHERE p.\"id\" = ? AND i.\"status\" + 0 = 1"
+        " AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL)), 1, 0)"));
 }
 
 // The balance from the kept rows of the company and of no company. Nothing when they cannot

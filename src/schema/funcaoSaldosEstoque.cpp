@@ -9,16 +9,24 @@ namespace {
 const QString kMarca = QStringLiteral("saldos construidos");
 const QString kGatilho = QStringLiteral("SALDOESTOQUE_MOVIMENTO");
 
+// Part 0 of a price and company holds its count and the movements summed when it was worked
+// out; parts 1 to kPartes hold what movements added since, each station adding to the part of
+// its connection, so that two registers selling the same item at the same time do not wait
+// for or conflict with each other on one row.
+constexpr int kPartes = 16;
+
 const QString kTabela = QStringLiteral(
     "CREATE TABLE \"estoquessaldos\" (\"precoid\" varchar(32) NOT NULL, \"empresaid\" varchar(32) NOT NULL, "
-    "\"datacontagem\" timestamp, \"idcontagem\" varchar(50), \"quantidadecontagem\" decimal(15,3) DEFAULT 0 NOT NULL, "
-    "\"movimentos\" decimal(18,3) DEFAULT 0 NOT NULL, CONSTRAINT PK_ESTOQUESSALDOS PRIMARY KEY (\"precoid\", "
-    "\"empresaid\"))");
+    "\"parte\" smallint NOT NULL, \"datacontagem\" timestamp, \"idcontagem\" varchar(50), "
+    "\"quantidadecontagem\" decimal(15,3) DEFAULT 0 NOT NULL, \"movimentos\" decimal(18,3) DEFAULT 0 NOT NULL, "
+    "CONSTRAINT PK_ESTOQUESSALDOS PRIMARY KEY (\"precoid\", \"empresaid\", \"parte\"))");
 
 // The row of price p and company e worked out from the movements, by the balance's own rule:
 // the latest active count (the greatest id among counts of one instant), then the entries and
-// exits at or after it; with no count, from the start instant of the balances. The plans are
-// fixed as in the summed balance, for the same reason.
+// exits at or after it; with no count, from the start instant of the balances. The parts
+// are emptied first: that holds them until the commit, so a station adding to one meanwhile
+// waits, and whatever was in them before is in the movements summed here. The plans are fixed
+// as in the summed balance, for the same reason.
 const QString kRecalcular = QStringLiteral(
     "CREATE OR ALTER PROCEDURE SALDOESTOQUE_RECALCULAR (P VARCHAR(32), E VARCHAR(32)) AS "
     "DECLARE VARIABLE t0 TIMESTAMP; "
@@ -26,7 +34,13 @@ const QString kRecalcular = QStringLiteral(
     "DECLARE VARIABLE q0 DECIMAL(15,3) = 0; "
     "DECLARE VARIABLE ent DECIMAL(18,3); "
     "DECLARE VARIABLE sai DECIMAL(18,3); "
+    "DECLARE VARIABLE i SMALLINT = 1; "
     "BEGIN "
+    "  UPDATE \"estoquessaldos\" SET \"movimentos\" = 0 WHERE \"precoid\" = :P AND \"empresaid\" = :E "
+    "    AND \"parte\" > 0; "
+    "  IF (ROW_COUNT = 0) THEN WHILE (i <= %1) DO BEGIN "
+    "    INSERT INTO \"estoquessaldos\" (\"precoid\", \"empresaid\", \"parte\") VALUES (:P, :E, :i); "
+    "    i = i + 1; END "
     "  SELECT MAX(c.\"datahora\") FROM \"estoques\" c WHERE c.\"precoid\" = :P AND c.\"operacao\" = 0 "
     "    AND c.\"status\" + 0 = 1 AND COALESCE(c.\"empresaid\", '') = :E "
     "    PLAN (C INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)) INTO :t0; "
@@ -42,10 +56,10 @@ const QString kRecalcular = QStringLiteral(
     "  SELECT SUM(m.\"quantidade\") FROM \"estoques\" m WHERE m.\"precoid\" = :P AND m.\"operacao\" = -1 "
     "    AND m.\"datahora\" >= COALESCE(:t0, TIMESTAMP '2020-01-01 00:00:00') AND m.\"status\" + 0 = 1 "
     "    AND COALESCE(m.\"empresaid\", '') = :E PLAN (M INDEX (IDX_ESTOQUES_PRECO_OPER_DATA)) INTO :sai; "
-    "  UPDATE OR INSERT INTO \"estoquessaldos\" (\"precoid\", \"empresaid\", \"datacontagem\", \"idcontagem\", "
-    "    \"quantidadecontagem\", \"movimentos\") VALUES (:P, :E, :t0, :idc, COALESCE(:q0, 0), "
-    "    COALESCE(:ent, 0) - COALESCE(:sai, 0)) MATCHING (\"precoid\", \"empresaid\"); "
-    "END");
+    "  UPDATE OR INSERT INTO \"estoquessaldos\" (\"precoid\", \"empresaid\", \"parte\", \"datacontagem\", "
+    "    \"idcontagem\", \"quantidadecontagem\", \"movimentos\") VALUES (:P, :E, 0, :t0, :idc, COALESCE(:q0, 0), "
+    "    COALESCE(:ent, 0) - COALESCE(:sai, 0)) MATCHING (\"precoid\", \"empresaid\", \"parte\"); "
+    "END").arg(kPartes);
 
 // What one side ("old" or "new") of a changed movement does to its row; sinal is "" to add it
 // and "-" to take it out. A count has the row worked out again; an entry or exit at or after
@@ -62,12 +76,15 @@ QString ladoDoMovimento(const QString& r, const QString& sinal)
            ".\"precoid\" OR re IS DISTINCT FROM " + e + ")) THEN BEGIN "
            "  IF (" + r + ".\"operacao\" = 0) THEN " + recalcular +
            "  ELSE IF (" + r + ".\"operacao\" IN (1, -1)) THEN BEGIN "
-           "    UPDATE \"estoquessaldos\" SET \"movimentos\" = \"movimentos\" " + (sinal.isEmpty() ? "+" : "-") +
+           "    achou = 0; "
+           "    SELECT 1, \"datacontagem\" FROM \"estoquessaldos\" WHERE \"precoid\" = " + r +
+           ".\"precoid\" AND \"empresaid\" = " + e + " AND \"parte\" = 0 INTO :achou, :t0; "
+           "    IF (achou = 0) THEN " + recalcular +
+           "    ELSE IF (" + r + ".\"datahora\" >= COALESCE(t0, TIMESTAMP '2020-01-01 00:00:00')) THEN "
+           "      UPDATE \"estoquessaldos\" SET \"movimentos\" = \"movimentos\" " + (sinal.isEmpty() ? "+" : "-") +
            " IIF(" + r + ".\"operacao\" = 1, 1, -1) * COALESCE(" + r + ".\"quantidade\", 0) "
-           "      WHERE \"precoid\" = " + r + ".\"precoid\" AND \"empresaid\" = " + e + " AND " + r +
-           ".\"datahora\" >= COALESCE(\"datacontagem\", TIMESTAMP '2020-01-01 00:00:00'); "
-           "    IF (ROW_COUNT = 0) THEN IF (NOT EXISTS (SELECT 1 FROM \"estoquessaldos\" WHERE \"precoid\" = " + r +
-           ".\"precoid\" AND \"empresaid\" = " + e + ")) THEN " + recalcular +
+           "        WHERE \"precoid\" = " + r + ".\"precoid\" AND \"empresaid\" = " + e +
+           " AND \"parte\" = 1 + MOD(CURRENT_CONNECTION, " + QString::number(kPartes) + "); "
            "  END "
            "END ";
 }
@@ -79,6 +96,8 @@ QString gatilho()
            " FOR \"estoques\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS "
            "DECLARE VARIABLE rp VARCHAR(32); "
            "DECLARE VARIABLE re VARCHAR(32); "
+           "DECLARE VARIABLE achou SMALLINT; "
+           "DECLARE VARIABLE t0 TIMESTAMP; "
            "BEGIN "
            "  IF (UPDATING) THEN "
            "    IF (old.\"status\" IS NOT DISTINCT FROM new.\"status\" "
@@ -166,12 +185,17 @@ bool repararSaldosEstoque(QSqlDatabase db, QString* erro)
     return executarTodos(db, comandosReconstruir(), erro);
 }
 
-QString consultaSaldosEstoque()
+QString consultaSaldosEstoque(const QString& antes)
 {
-    return "SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '" + kGatilho +
+    const QString partes = QStringLiteral(
+        ".\"movimentos\" + COALESCE((SELECT SUM(x.\"movimentos\") FROM \"estoquessaldos\" x WHERE x.\"precoid\" = "
+        "%1.\"precoid\" AND x.\"empresaid\" = %1.\"empresaid\" AND x.\"parte\" > 0), 0)");
+    return "SELECT " + antes + (antes.isEmpty() ? "" : ", ") +
+           "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '" + kGatilho +
            "' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND CAST(RDB$DESCRIPTION AS VARCHAR(40)) = '" + kMarca +
-           "'), a.\"datacontagem\", a.\"idcontagem\", a.\"quantidadecontagem\", a.\"movimentos\", "
-           "b.\"datacontagem\", b.\"idcontagem\", b.\"quantidadecontagem\", b.\"movimentos\" FROM RDB$DATABASE "
-           "LEFT JOIN \"estoquessaldos\" a ON a.\"precoid\" = ? AND a.\"empresaid\" = ? AND a.\"empresaid\" <> '' "
-           "LEFT JOIN \"estoquessaldos\" b ON b.\"precoid\" = ? AND b.\"empresaid\" = ''";
+           "'), a.\"datacontagem\", a.\"idcontagem\", a.\"quantidadecontagem\", a" + partes.arg('a') +
+           ", b.\"datacontagem\", b.\"idcontagem\", b.\"quantidadecontagem\", b" + partes.arg('b') +
+           " FROM RDB$DATABASE LEFT JOIN \"estoquessaldos\" a ON a.\"precoid\" = ? AND a.\"empresaid\" = ? "
+           "AND a.\"empresaid\" <> '' AND a.\"parte\" = 0 "
+           "LEFT JOIN \"estoquessaldos\" b ON b.\"precoid\" = ? AND b.\"empresaid\" = '' AND b.\"parte\" = 0";
 }

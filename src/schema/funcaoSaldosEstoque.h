@@ -29,7 +29,8 @@ bool saldosEstoqueDisponiveis(QSqlDatabase db);
 bool repararSaldosEstoque(QSqlDatabase db, QString* erro = nullptr);
 
 // The read of the kept rows of one price for one company: values in the order price, company,
-// price, bound by the caller. Columns: the trigger is active and the rows built (1 or 0), then
-// for the company's own row and for the row of no company, each: count instant, count id,
-// count quantity, movements since; NULLs for a row that does not exist.
-QString consultaSaldosEstoque();
+// price, bound by the caller after those of antes (columns put first, for the caller's own use).
+// Columns after antes: the trigger is active and the rows built (1 or 0), then for the
+// company's own row and for the row of no company, each: count instant, count id, count
+// quantity, movements since; NULLs for a row that does not exist.
+QString consultaSaldosEstoque(const QString& antes = QString());

@@ -78,9 +78,10 @@ TEST_F(SaldosMantidos, SeguemARegraDaContagem)
     movimento("x1", "pb", 0, 7, as(10));
     movimento("x2", "pb", 0, 9, as(10), "");
     EXPECT_DOUBLE_EQ(saldo("pb"), 9);
-    // Turning a count into an entry, changing its price and deleting rows.
+    // Turning a count into an entry (at the count's instant, so it counts), changing its price
+    // and deleting rows.
     executar("UPDATE \"estoques\" SET \"operacao\" = 1 WHERE \"id\" = 'x2'");
-    EXPECT_DOUBLE_EQ(saldo("pb"), 7);
+    EXPECT_DOUBLE_EQ(saldo("pb"), 16);
     executar("UPDATE \"estoques\" SET \"precoid\" = 'pc' WHERE \"id\" = 'x2'");
     EXPECT_DOUBLE_EQ(saldo("pb"), 7);
     EXPECT_DOUBLE_EQ(saldo("pc"), 9);
@@ -151,7 +152,7 @@ TEST_F(SaldosMantidos, ReparoRefazDosMovimentos)
 {
     movimento("1", "pa", 0, 5, as(10));
     movimento("2", "pa", 1, 2, as(11));
-    executar("UPDATE \"estoquessaldos\" SET \"movimentos\" = 1000");
+    executar("UPDATE \"estoquessaldos\" SET \"movimentos\" = 1000 WHERE \"parte\" = 0");
     EXPECT_DOUBLE_EQ(saldo("pa"), 1005);
     QString erro;
     ASSERT_TRUE(repararSaldosEstoque(banco(), &erro)) << erro.toStdString();
