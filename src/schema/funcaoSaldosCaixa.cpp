@@ -2,6 +2,7 @@
 
 #include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
+#include "schema/gatilhosSchema.h"
 
 #include <QSqlQuery>
 
@@ -10,9 +11,9 @@ const QString kMarca = QStringLiteral("saldos construidos");
 const QString kGatilho = QStringLiteral("CAIXASALDO_LANCAMENTO");
 
 const QStringList kTabelas{
-    QStringLiteral("CREATE TABLE \"caixassaldosperiodo\" (\"caixaid\" varchar(32) NOT NULL PRIMARY KEY, "
+    QStringLiteral("CREATE TABLE \"caixassaldosperiodo\" (\"caixaid\" varchar(50) NOT NULL PRIMARY KEY, "
                    "\"inicio\" timestamp NOT NULL, \"ultimaemissao\" timestamp)"),
-    QStringLiteral("CREATE TABLE \"caixassaldos\" (\"caixaid\" varchar(32) NOT NULL, \"agrupamento\" char(1) NOT NULL, "
+    QStringLiteral("CREATE TABLE \"caixassaldos\" (\"caixaid\" varchar(50) NOT NULL, \"agrupamento\" char(1) NOT NULL, "
                    "\"grupo\" varchar(100) NOT NULL, \"credito\" decimal(18,2) DEFAULT 0 NOT NULL, "
                    "\"debito\" decimal(18,2) DEFAULT 0 NOT NULL, \"receber\" decimal(18,2) DEFAULT 0 NOT NULL, "
                    "\"pagar\" decimal(18,2) DEFAULT 0 NOT NULL, \"transferencia\" decimal(18,2) DEFAULT 0 NOT NULL, "
@@ -59,7 +60,7 @@ QString inserirGrupos(const QString& agrupamento, const QString& grupo)
 // opening or closing.
 QString procedimentoRecalcular()
 {
-    return "CREATE OR ALTER PROCEDURE CAIXASALDO_RECALCULAR (C VARCHAR(32)) AS "
+    return "CREATE OR ALTER PROCEDURE CAIXASALDO_RECALCULAR (C VARCHAR(50)) AS "
            "DECLARE VARIABLE t0 TIMESTAMP; "
            "DECLARE VARIABLE ultima TIMESTAMP; "
            "BEGIN "
@@ -91,7 +92,7 @@ QString procedimentoSomar()
                      "\"credito\", \"debito\", \"receber\", \"pagar\", \"transferencia\", \"lancamentos\") VALUES (:C, '%1', "
                      "COALESCE(:%2, ''), :S * :V1, :S * :V2, :S * :V3, :S * :V4, :S * :V5, :S); ")
                      .arg(QLatin1String(agrupamento), QLatin1String(grupo));
-    return "CREATE OR ALTER PROCEDURE CAIXASALDO_SOMAR (C VARCHAR(32), EMISSAO TIMESTAMP, FORMA VARCHAR(25), "
+    return "CREATE OR ALTER PROCEDURE CAIXASALDO_SOMAR (C VARCHAR(50), EMISSAO TIMESTAMP, FORMA VARCHAR(100), "
            "CATEGORIA VARCHAR(100), V1 DECIMAL(18,2), V2 DECIMAL(18,2), V3 DECIMAL(18,2), V4 DECIMAL(18,2), "
            "V5 DECIMAL(18,2), S INTEGER) RETURNS (R SMALLINT) AS "
            "DECLARE VARIABLE t0 TIMESTAMP; "
@@ -139,7 +140,7 @@ QString gatilho()
         iguais += QStringLiteral("old.\"%1\" IS NOT DISTINCT FROM new.\"%1\" AND ").arg(QLatin1String(c));
     return "CREATE OR ALTER TRIGGER " + kGatilho +
            " FOR \"lancamentos\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS "
-           "DECLARE VARIABLE feitos VARCHAR(400) = '|'; "
+           "DECLARE VARIABLE feitos VARCHAR(500) = '|'; "
            "DECLARE VARIABLE refeito SMALLINT; "
            "BEGIN "
            "  IF (UPDATING) THEN IF (" + iguais + "old.\"id\" = new.\"id\") THEN EXIT; "
@@ -153,7 +154,7 @@ QStringList comandosReconstruir()
     return {
         QStringLiteral("DELETE FROM \"caixassaldos\""),
         QStringLiteral("DELETE FROM \"caixassaldosperiodo\""),
-        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE c VARCHAR(32); BEGIN "
+        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE c VARCHAR(50); BEGIN "
                        "FOR SELECT \"caixaid\" FROM \"lancamentos\" WHERE \"caixaid\" IS NOT NULL "
                        "UNION SELECT \"caixaorigemid\" FROM \"lancamentos\" WHERE \"caixaorigemid\" IS NOT NULL INTO :c DO "
                        "EXECUTE PROCEDURE CAIXASALDO_RECALCULAR :c; END"),
@@ -161,34 +162,13 @@ QStringList comandosReconstruir()
     };
 }
 
-bool lerEstado(QSqlDatabase db, bool* gatilho, bool* construido)
+bool lerEstado(const QSqlDatabase& db, bool* ativo, bool* construido)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSchema(q,
-                        QStringLiteral("SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) "
-                                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? "
-                                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
-                        {kMarca, kGatilho}) ||
-        !q.next())
-        return false;
-    *gatilho = q.value(0).toInt() == 1;
-    *construido = q.value(1).toInt() == 1;
+    int ativos = 0, marcados = 0;
+    if (!lerGatilhosSchema(db, {kGatilho}, kMarca, &ativos, &marcados)) return false;
+    *ativo = ativos == 1;
+    *construido = marcados == 1;
     return true;
-}
-
-bool executarTodos(QSqlDatabase db, const QStringList& comandos, QString* erro)
-{
-    return emTransacao(
-        db,
-        [&](QSqlDatabase& t, QString* motivo) {
-            for (const QString& c : comandos) {
-                QSqlQuery q(t);
-                if (!executarSchema(q, c, {}, motivo)) return false;
-            }
-            return true;
-        },
-        erro);
 }
 }
 
@@ -204,7 +184,7 @@ void verificarSaldosCaixa(QSqlDatabase db)
     if (!tabelas.contains(QLatin1String("caixassaldosperiodo"))) executarDefinicoes(db, {kTabelas[0]});
     if (!tabelas.contains(QLatin1String("caixassaldos"))) executarDefinicoes(db, {kTabelas[1]});
     // The trigger goes in first and on its own; the rebuild then replaces whatever the rows held.
-    if (!ativo && !executarTodos(db, {procedimentoRecalcular(), procedimentoSomar(), gatilho()}, nullptr)) return;
+    if (!ativo && !executarEmTransacaoSchema(db, {procedimentoRecalcular(), procedimentoSomar(), gatilho()}, nullptr)) return;
     repararSaldosCaixa(db);
 }
 
@@ -215,7 +195,7 @@ bool saldosCaixaDisponiveis(QSqlDatabase db)
     return lerEstado(db, &ativo, &construido) && ativo && construido;
 }
 
-bool repararSaldosCaixa(QSqlDatabase db, QString* erro) { return executarTodos(db, comandosReconstruir(), erro); }
+bool repararSaldosCaixa(QSqlDatabase db, QString* erro) { return executarEmTransacaoSchema(db, comandosReconstruir(), erro); }
 
 QString consultaSaldosCaixa()
 {

@@ -2,6 +2,7 @@
 
 #include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
+#include "schema/gatilhosSchema.h"
 
 #include <QSqlQuery>
 
@@ -16,7 +17,7 @@ const QString kGatilho = QStringLiteral("SALDOESTOQUE_MOVIMENTO");
 constexpr int kPartes = 16;
 
 const QString kTabela = QStringLiteral(
-    "CREATE TABLE \"estoquessaldos\" (\"precoid\" varchar(32) NOT NULL, \"empresaid\" varchar(32) NOT NULL, "
+    "CREATE TABLE \"estoquessaldos\" (\"precoid\" varchar(50) NOT NULL, \"empresaid\" varchar(50) NOT NULL, "
     "\"parte\" smallint NOT NULL, \"datacontagem\" timestamp, \"idcontagem\" varchar(50), "
     "\"quantidadecontagem\" decimal(15,3) DEFAULT 0 NOT NULL, \"movimentos\" decimal(18,3) DEFAULT 0 NOT NULL, "
     "CONSTRAINT PK_ESTOQUESSALDOS PRIMARY KEY (\"precoid\", \"empresaid\", \"parte\"))");
@@ -28,7 +29,7 @@ const QString kTabela = QStringLiteral(
 // waits, and whatever was in them before is in the movements summed here. The plans are fixed
 // as in the summed balance, for the same reason.
 const QString kRecalcular = QStringLiteral(
-    "CREATE OR ALTER PROCEDURE SALDOESTOQUE_RECALCULAR (P VARCHAR(32), E VARCHAR(32)) AS "
+    "CREATE OR ALTER PROCEDURE SALDOESTOQUE_RECALCULAR (P VARCHAR(50), E VARCHAR(50)) AS "
     "DECLARE VARIABLE t0 TIMESTAMP; "
     "DECLARE VARIABLE idc VARCHAR(50); "
     "DECLARE VARIABLE q0 DECIMAL(15,3) = 0; "
@@ -94,8 +95,8 @@ QString gatilho()
 {
     return "CREATE OR ALTER TRIGGER " + kGatilho +
            " FOR \"estoques\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100 AS "
-           "DECLARE VARIABLE rp VARCHAR(32); "
-           "DECLARE VARIABLE re VARCHAR(32); "
+           "DECLARE VARIABLE rp VARCHAR(50); "
+           "DECLARE VARIABLE re VARCHAR(50); "
            "DECLARE VARIABLE achou SMALLINT; "
            "DECLARE VARIABLE t0 TIMESTAMP; "
            "BEGIN "
@@ -118,7 +119,7 @@ QStringList comandosReconstruir()
 {
     return {
         QStringLiteral("DELETE FROM \"estoquessaldos\""),
-        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE p VARCHAR(32); DECLARE VARIABLE e VARCHAR(32); BEGIN "
+        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE p VARCHAR(50); DECLARE VARIABLE e VARCHAR(50); BEGIN "
                        "FOR SELECT DISTINCT \"precoid\", COALESCE(\"empresaid\", '') FROM \"estoques\" "
                        "WHERE \"precoid\" IS NOT NULL AND \"status\" = 1 AND \"operacao\" IN (-1, 0, 1) INTO :p, :e DO "
                        "EXECUTE PROCEDURE SALDOESTOQUE_RECALCULAR :p, :e; END"),
@@ -126,34 +127,13 @@ QStringList comandosReconstruir()
     };
 }
 
-bool lerEstado(QSqlDatabase db, bool* gatilho, bool* construido)
+bool lerEstado(const QSqlDatabase& db, bool* ativo, bool* construido)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSchema(q,
-                        QStringLiteral("SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) "
-                                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? "
-                                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
-                        {kMarca, kGatilho}) ||
-        !q.next())
-        return false;
-    *gatilho = q.value(0).toInt() == 1;
-    *construido = q.value(1).toInt() == 1;
+    int ativos = 0, marcados = 0;
+    if (!lerGatilhosSchema(db, {kGatilho}, kMarca, &ativos, &marcados)) return false;
+    *ativo = ativos == 1;
+    *construido = marcados == 1;
     return true;
-}
-
-bool executarTodos(QSqlDatabase db, const QStringList& comandos, QString* erro)
-{
-    return emTransacao(
-        db,
-        [&](QSqlDatabase& t, QString* motivo) {
-            for (const QString& c : comandos) {
-                QSqlQuery q(t);
-                if (!executarSchema(q, c, {}, motivo)) return false;
-            }
-            return true;
-        },
-        erro);
 }
 }
 
@@ -169,7 +149,7 @@ void verificarSaldosEstoque(QSqlDatabase db)
     if (!tabelas.contains(QLatin1String("estoquessaldos"))) executarDefinicoes(db, {kTabela});
     // The trigger goes in first and on its own: from its commit on, every movement keeps its
     // row. The rebuild then replaces whatever the rows held with what the movements say.
-    if (!ativo && !executarTodos(db, {kRecalcular, gatilho()}, nullptr)) return;
+    if (!ativo && !executarEmTransacaoSchema(db, {kRecalcular, gatilho()}, nullptr)) return;
     repararSaldosEstoque(db);
 }
 
@@ -182,7 +162,7 @@ bool saldosEstoqueDisponiveis(QSqlDatabase db)
 
 bool repararSaldosEstoque(QSqlDatabase db, QString* erro)
 {
-    return executarTodos(db, comandosReconstruir(), erro);
+    return executarEmTransacaoSchema(db, comandosReconstruir(), erro);
 }
 
 QString consultaSaldosEstoque(const QString& antes)

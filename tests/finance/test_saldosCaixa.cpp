@@ -1,5 +1,7 @@
 #include "finance/caixasDeTeste.h"
+#include "finance/funcaoCaixas.h"
 #include "finance/funcaoCaixasFechamento.h"
+#include "finance/funcaoLancamentos.h"
 #include "schema/funcaoSaldosCaixa.h"
 
 #include <QRandomGenerator>
@@ -100,7 +102,17 @@ TEST_F(SaldosCaixaMantidos, IgualAoSomadoDepoisDeLancamentosAleatorios)
     QSqlDatabase::removeDatabase(QStringLiteral("estacao-que-desiste"));
     conferir("depois da transação desfeita");
 
-    executar("UPDATE \"caixassaldos\" SET \"credito\" = \"credito\" + 1000");
+    // The closing window reads the kept rows: spoiling them shows, and the repair mends them.
+    auto creditos = [&] {
+        BalancoCaixa b;
+        EXPECT_TRUE(carregarBalancoCaixa(banco(), "C1", AgrupamentoBalanco::FormaPagamento, QDateTime::currentDateTime(), &b));
+        double t = 0;
+        for (const LinhaBalancoCaixa& l : b.linhas) t += l.credito;
+        return t;
+    };
+    const double antes = creditos();
+    executar("UPDATE \"caixassaldos\" SET \"credito\" = \"credito\" + 1000 WHERE \"caixaid\" = 'C1'");
+    EXPECT_GT(creditos(), antes + 999);
     QString erro;
     ASSERT_TRUE(repararSaldosCaixa(banco(), &erro)) << erro.toStdString();
     conferir("depois do reparo");

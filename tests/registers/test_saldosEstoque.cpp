@@ -152,8 +152,9 @@ TEST_F(SaldosMantidos, ReparoRefazDosMovimentos)
 {
     movimento("1", "pa", 0, 5, as(10));
     movimento("2", "pa", 1, 2, as(11));
+    // The count's row spoiled; the entry came after the count and sits in its station's part.
     executar("UPDATE \"estoquessaldos\" SET \"movimentos\" = 1000 WHERE \"parte\" = 0");
-    EXPECT_DOUBLE_EQ(saldo("pa"), 1005);
+    EXPECT_DOUBLE_EQ(saldo("pa"), 1007);
     QString erro;
     ASSERT_TRUE(repararSaldosEstoque(banco(), &erro)) << erro.toStdString();
     EXPECT_DOUBLE_EQ(saldo("pa"), 7);
