@@ -5,9 +5,11 @@
 // The stock balance of every price, kept by the database itself so that the counter reads one
 // row instead of summing every movement since the last count (Firebird only).
 //
-// One row of "estoquessaldos" per price and company of the movements (an empty company for
-// the rows of none): the latest active count of those movements (its instant, id and
-// quantity) and the signed sum of their active entries and exits at or after it. A trigger on
+// Rows of "estoquessaldos" per price and company of the movements (an empty company for the
+// rows of none): part 0 holds the latest active count of those movements (its instant, id and
+// quantity) and the signed sum of their active entries and exits at or after it when it was
+// worked out; parts 1 to 16 hold what each station's connection added since, so that two
+// stations moving one price never wait on one row. The balance is their sum. A trigger on
 // "estoques" writes it in the transaction of every movement, whoever writes the movement (the
 // sale pass, the manual and maintenance windows, the cloud sync): an entry or exit adds or
 // takes out its quantity, a count that comes, goes or changes has the row worked out again
