@@ -1,11 +1,14 @@
 // A register's balance on a server connection: 200,000 entries over four registers that share
 // the payment forms, each register opened and closed every 2,000 of its entries, and the
-// balance of one register since its latest opening, as the closing window reads it on show.
+// balance of one register since its latest opening, as the closing window reads it on show,
+// from the rows the database keeps per register (built once the entries are in, as an
+// upgrade does).
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "schema/funcaoCriarIndices.h"
+#include "schema/funcaoSaldosCaixa.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
@@ -16,6 +19,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -64,7 +68,7 @@ bool povoar(QSqlDatabase db)
 
 void BM_SaldoDoCaixa(benchmark::State& estado)
 {
-    double totalMs = 0, liquido = 0;
+    double totalMs = 0, piorMs = 0, liquido = 0;
     int grupos = 0;
     for (auto _ : estado) {
         QElapsedTimer t;
@@ -81,9 +85,11 @@ void BM_SaldoDoCaixa(benchmark::State& estado)
         liquido = 0;
         for (const LinhaBalancoCaixa& l : b.linhas) liquido += l.liquido();
         totalMs += ms;
+        piorMs = std::max(piorMs, ms);
         estado.SetIterationTime(ms / 1e3);
     }
     estado.counters["ms_saldo_caixa"] = totalMs / double(estado.iterations());
+    estado.counters["ms_saldo_caixa_pior"] = piorMs;
     estado.counters["grupos"] = grupos;
     estado.counters["liquido"] = liquido;
 }
@@ -103,6 +109,14 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "%d lançamentos em 4 caixas gravados em %lld ms\n", kLancamentos,
                  static_cast<long long>(t.elapsed()));
+    // The rows went in before the kept balances existed, as in a database being upgraded.
+    t.restart();
+    verificarSaldosCaixa(servidor.db());
+    std::fprintf(stderr, "Saldos mantidos construídos em %lld ms: %s\n", static_cast<long long>(t.elapsed()),
+                 saldosCaixaDisponiveis(servidor.db()) ? "sim" : "não");
+    QString erroSaldos;
+    if (!saldosCaixaDisponiveis(servidor.db()) && !repararSaldosCaixa(servidor.db(), &erroSaldos))
+        std::fprintf(stderr, "%s\n", qPrintable(erroSaldos));
 
     benchmark::RegisterBenchmark("SaldoDoCaixa/200000_lancamentos/1500_desde_a_abertura", BM_SaldoDoCaixa)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -1,7 +1,9 @@
 // Stock balances on a server connection: the balance of one price with 100,000 movements and
 // several counts among them, as the counter reads it, and the stock position list of a
-// property with 20,000 prices. The balance walks only the movements since the last count, so
-// it is measured with that count 1,000 and 10,000 movements before the end.
+// property with 20,000 prices. The balance is read from the rows the database keeps per price
+// and company (built from the movements once they are in, as an upgrade does); it is measured
+// with the last count 1,000 and 10,000 movements before the end, where the summed balance
+// walked every movement since the count.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "core/records/modeloConsulta.h"
@@ -9,6 +11,7 @@
 #include "registers/funcaoEstoquePosicao.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "schema/funcaoCriarIndices.h"
+#include "schema/funcaoSaldosEstoque.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
@@ -19,6 +22,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -96,7 +100,7 @@ bool povoar(QSqlDatabase db)
 // What the counter reads when an item is opened or a line is added.
 void BM_SaldoDeUmPreco(benchmark::State& estado, const char* preco)
 {
-    double saldo = 0, totalMs = 0;
+    double saldo = 0, totalMs = 0, piorMs = 0;
     for (auto _ : estado) {
         QElapsedTimer t;
         t.start();
@@ -109,9 +113,11 @@ void BM_SaldoDeUmPreco(benchmark::State& estado, const char* preco)
         }
         saldo = *s;
         totalMs += ms;
+        piorMs = std::max(piorMs, ms);
         estado.SetIterationTime(ms / 1e3);
     }
     estado.counters["ms_saldo"] = totalMs / double(estado.iterations());
+    estado.counters["ms_saldo_pior"] = piorMs;
     estado.counters["saldo"] = saldo;
 }
 
@@ -158,6 +164,14 @@ int main(int argc, char** argv)
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "2 preços com %d movimentos e %d preços com 5 movimentos cada gravados em %lld ms\n",
                  kMovimentos, kPrecos, static_cast<long long>(t.elapsed()));
+    // The rows went in before the kept balances existed, as in a database being upgraded.
+    t.restart();
+    verificarSaldosEstoque(servidor.db());
+    std::fprintf(stderr, "Saldos mantidos construídos em %lld ms: %s\n", static_cast<long long>(t.elapsed()),
+                 saldosEstoqueDisponiveis(servidor.db()) ? "sim" : "não");
+    QString erroSaldos;
+    if (!saldosEstoqueDisponiveis(servidor.db()) && !repararSaldosEstoque(servidor.db(), &erroSaldos))
+        std::fprintf(stderr, "%s\n", qPrintable(erroSaldos));
 
     std::fprintf(stderr, "Plano do saldo: %s\n", qPrintable(planoSaldoEstoque().replace('\n', QStringLiteral(" | "))));
     benchmark::RegisterBenchmark("SaldoDeUmPreco/100000_movimentos/1000_desde_a_contagem", BM_SaldoDeUmPreco, "pcurta")

@@ -10,6 +10,7 @@
 #include "core/data/uBanco.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "schema/funcaoSaldosEstoque.h"
 #include "schema/tiposColunasSchema.h"
 
 #include <QRegularExpression>
@@ -261,7 +262,51 @@ bool processarEstoque(const QString& comercioid, int status, QString* erro)
     return false;
 }
 
+namespace {
+// The read of the kept rows, with the price's qualification in front.
+QString sqlSaldoMantido()
+{
+    return consultaSaldosEstoque(QStringLiteral(
+        "IIF(EXISTS (SELECT 1 FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\""
+        " WHERE p.\"id\" = ? AND i.\"status\" + 0 = 1"
+        " AND (i.\"empresaid\" = ? OR i.\"empresaid\" = '' OR i.\"empresaid\" IS NULL)), 1, 0)"));
+}
+
+// The balance from the kept rows of the company and of no company. Nothing when they cannot
+// answer: not built, or both rows exist and were counted from different instants (the older
+// one's movements since the newer count are not kept); the caller then sums the movements.
+std::optional<double> saldoMantido(const QVariantList& l)
+{
+    if (l.size() < 10 || l[1].toInt() != 1) return std::nullopt;
+    if (l[0].toInt() != 1) return 0.0;
+    const bool temA = !l[5].isNull(), temB = !l[9].isNull();
+    if (!temA && !temB) return 0.0;
+    if (temA != temB) {
+        const int i = temA ? 2 : 6;
+        return l[i + 2].toDouble() + l[i + 3].toDouble();
+    }
+    const QDateTime ta = l[2].isNull() ? inicioSemContagem() : l[2].toDateTime();
+    const QDateTime tb = l[6].isNull() ? inicioSemContagem() : l[6].toDateTime();
+    if (ta != tb) return std::nullopt;
+    // Counts of one instant on both sides: the greater id is the count.
+    const double contagem = l[3].toString() >= l[7].toString() ? l[4].toDouble() : l[8].toDouble();
+    return contagem + l[5].toDouble() + l[9].toDouble();
+}
+}
+
 std::optional<double> obterSaldoEstoque(const QString& precoid, QString* erro)
+{
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    if (formBanco().Banco().driverName() == QLatin1String("QIBASE")) {
+        // A database without the kept rows (not upgraded yet) fails this read: the sum answers.
+        QVariantList linha;
+        if (formBanco().linhaPreparada(sqlSaldoMantido(), {precoid, empresa, precoid, empresa, precoid}, &linha))
+            if (const std::optional<double> s = saldoMantido(linha)) return s;
+    }
+    return recontarSaldoEstoque(precoid, erro);
+}
+
+std::optional<double> recontarSaldoEstoque(const QString& precoid, QString* erro)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     QVariantList linha;

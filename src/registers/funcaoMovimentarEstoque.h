@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// Stock is a log of movements per price ("estoques"); no balance is stored anywhere. The
-// balance of a price is its last count plus the entries and minus the exits since that count,
-// all over one scope, and only active rows (status 1) count.
+// Stock is a log of movements per price ("estoques"). The balance of a price is its last count
+// plus the entries and minus the exits since that count, all over one scope, and only active
+// rows (status 1) count. The database keeps that balance per price and company as movements
+// are written (schema/funcaoSaldosEstoque.h); the counter reads it from there.
 //
 // Every movement written or rewritten is stamped (dataupdate, sincronizado = 0), so a
 // cancellation travels to the cloud like any other change.
@@ -74,10 +75,13 @@ bool processarEstoqueNaTransacao(QSqlDatabase& db, const QString& comercioid, in
 
 // The current balance of the price in the selected company (its rows and those without a
 // company), over every property; 0 when the price's item is inactive, of another company or
-// missing. One query over the movements since the last count, kept prepared on the thread's
-// connection; it reads the committed movements (a caller writing movements in a transaction asks
-// after the commit). No value on a database error.
+// missing. Read from the kept balances (a few rows by key) when the database keeps them and
+// they can answer, else summed as recontarSaldoEstoque does; kept prepared on the thread's
+// connection. It reads the committed movements (a caller writing movements in a transaction
+// asks after the commit). No value on a database error.
 std::optional<double> obterSaldoEstoque(const QString& precoid, QString* erro = nullptr);
+// The same balance summed from the movements since the last count, whatever is kept.
+std::optional<double> recontarSaldoEstoque(const QString& precoid, QString* erro = nullptr);
 
 // The server's plan of the balance query, to check that it walks the stock index.
 QString planoSaldoEstoque(QString* erro = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
+#include "schema/gatilhosSchema.h"
 
 #include <QSqlQuery>
 
@@ -197,35 +198,14 @@ QStringList comandosEstatisticas()
 }
 
 // Active triggers found (0 to 2) and whether the summary was marked as built, in one read.
-bool lerEstado(QSqlDatabase db, int* gatilhos, bool* construido)
+bool lerEstado(const QSqlDatabase& db, int* gatilhos, bool* construido)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSchema(q,
-                        QStringLiteral("SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) "
-                                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN "
-                                       "('RESUMOVENDAS_LINHA', 'RESUMOVENDAS_DOCUMENTO') "
-                                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
-                        {kMarca}) ||
-        !q.next())
+    int marcados = 0;
+    if (!lerGatilhosSchema(db, {QStringLiteral("RESUMOVENDAS_LINHA"), QStringLiteral("RESUMOVENDAS_DOCUMENTO")}, kMarca,
+                           gatilhos, &marcados))
         return false;
-    *gatilhos = q.value(0).toInt();
-    *construido = q.value(1).toInt() == 1;
+    *construido = marcados == 1;
     return true;
-}
-
-bool executarTodos(QSqlDatabase db, const QStringList& comandos, QString* erro)
-{
-    return emTransacao(
-        db,
-        [&](QSqlDatabase& t, QString* motivo) {
-            for (const QString& c : comandos) {
-                QSqlQuery q(t);
-                if (!executarSchema(q, c, {}, motivo)) return false;
-            }
-            return true;
-        },
-        erro);
 }
 }
 
@@ -257,8 +237,8 @@ void verificarResumoVendas(QSqlDatabase db)
 
     // The triggers go in first and on their own: from their commit on, every change is recorded
     // as pending. The rebuild then replaces whatever the summary held with what the lines say.
-    if (gatilhos != 2 && !executarTodos(db, {gatilhoLinha(), gatilhoDocumento()}, nullptr)) return;
-    if (executarTodos(db, comandosReconstruir(), nullptr)) executarDefinicoes(db, comandosEstatisticas());
+    if (gatilhos != 2 && !executarEmTransacaoSchema(db, {gatilhoLinha(), gatilhoDocumento()}, nullptr)) return;
+    if (executarEmTransacaoSchema(db, comandosReconstruir(), nullptr)) executarDefinicoes(db, comandosEstatisticas());
 }
 
 bool resumoVendasDisponivel(QSqlDatabase db)
@@ -271,7 +251,7 @@ bool resumoVendasDisponivel(QSqlDatabase db)
 
 bool compactarResumoVendas(QSqlDatabase db, QString* erro)
 {
-    return executarTodos(db, comandosCompactar(), erro);
+    return executarEmTransacaoSchema(db, comandosCompactar(), erro);
 }
 
 ConsultaSQL consultaResumoVendas(const QDate& inicio, const QDate& fim, const QString& empresaId)

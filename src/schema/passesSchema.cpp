@@ -2,6 +2,8 @@
 
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoResumoVendas.h"
+#include "schema/funcaoSaldosCaixa.h"
+#include "schema/funcaoSaldosEstoque.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "schema/funcaoVerificarTodosCamposSQLite.h"
 
@@ -12,5 +14,7 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     const bool colunas = VerificarTodosCamposSQLite(db, log, erro);
     verificarIndices(db);
     verificarResumoVendas(db);
+    verificarSaldosEstoque(db);
+    verificarSaldosCaixa(db);
     return colunas;
 }

@@ -107,12 +107,13 @@ TEST_P(PassesSchema, BancoVazioRecebeTudoESegundaPassadaNaoMudaNada)
             EXPECT_EQ(v.toString().trimmed(), p.valor.toString());
     }
 
-    // A complete database: the catalogue is read once per pass (the sales summary's triggers
-    // included), nothing is written but the two repairs, nothing is reported.
+    // A complete database: the catalogue is read once per pass (the triggers of the sales
+    // summary and of the kept stock and register balances included), nothing is written but
+    // the two repairs, nothing is reported.
     const Passe segunda = rodarPasses(db());
     ASSERT_TRUE(segunda.ok);
     EXPECT_TRUE(segunda.linhas.isEmpty());
-    EXPECT_LE(segunda.comandos, 6u);
+    EXPECT_LE(segunda.comandos, 8u);
 }
 
 TEST_P(PassesSchema, TabelaComMenosColunasRecebeSoAsQueFaltam)
@@ -276,5 +277,5 @@ TEST_F(PassesServidor, BancoVazioCompletoESegundaPassadaSoLe)
     }
     const Passe segunda = rodarPasses(banco());
     EXPECT_TRUE(segunda.ok && segunda.linhas.isEmpty());
-    EXPECT_LE(segunda.comandos, 6u);
+    EXPECT_LE(segunda.comandos, 8u);
 }

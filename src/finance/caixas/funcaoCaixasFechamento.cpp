@@ -1,5 +1,6 @@
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
+#include "finance/caixas/funcaoCaixasSaldoMantido.h"
 
 #include "core/data/bancoConcorrente.h"
 
@@ -194,6 +195,17 @@ bool carregarBalancoCaixa(const QSqlDatabase& db, const QString& caixaId, Agrupa
 {
     const QVariant fim = valorDataHora(db, agora);
     const bool preparada = conexaoPreparada(db);
+    // The rows the database keeps per register answer in a few reads by key; the sums below
+    // stay for a database without them and for a balance asked for an earlier instant.
+    if (preparada)
+        if (const std::optional<SaldoCaixaMantido> mantido =
+                lerSaldoCaixaMantido(caixaId, agrupamento == AgrupamentoBalanco::Categoria, fim.toDateTime())) {
+            balanco->linhas.clear();
+            for (const GrupoSaldoCaixaMantido& g : mantido->grupos)
+                balanco->linhas << linhaDosValores(g.grupo, {g.credito, g.debito, g.receber, g.pagar, g.transferencia});
+            balanco->inicio = mantido->inicio;
+            return true;
+        }
     QDateTime inicio;
     if (preparada) {
         QVariantList linha;

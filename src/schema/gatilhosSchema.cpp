@@ -1,0 +1,43 @@
+#include "schema/gatilhosSchema.h"
+
+#include "core/data/uBanco.h"
+#include "schema/dialetoSchema.h"
+
+#include <QSqlQuery>
+
+bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
+                       int* marcados)
+{
+    if (nomes.isEmpty()) return false;
+    QStringList marcas;
+    QVariantList valores{marca};
+    for (const QString& n : nomes) {
+        marcas << QStringLiteral("?");
+        valores << n;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!executarSchema(q,
+                        "SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) FROM RDB$TRIGGERS "
+                        "WHERE RDB$TRIGGER_NAME IN (" + marcas.join(", ") + ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
+                        valores) ||
+        !q.next())
+        return false;
+    *ativos = q.value(0).toInt();
+    *marcados = q.value(1).toInt();
+    return true;
+}
+
+bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comandos, QString* erro)
+{
+    return emTransacao(
+        db,
+        [&](QSqlDatabase& t, QString* motivo) {
+            for (const QString& c : comandos) {
+                QSqlQuery q(t);
+                if (!executarSchema(q, c, {}, motivo)) return false;
+            }
+            return true;
+        },
+        erro);
+}

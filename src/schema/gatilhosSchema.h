@@ -1,0 +1,16 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Derived data that the database keeps through triggers (the sales summary, the kept
+// balances): a built set is marked by the comment on one of its triggers, so a database
+// whose triggers went missing, or that never had them, is built again at the next start.
+
+// Of the triggers named, how many are active, and how many of those carry the mark; false when
+// the catalogue cannot be read.
+bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
+                       int* marcados);
+
+// The statements in order, in one transaction: all of them or none. False with the reason.
+bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comandos, QString* erro = nullptr);
