@@ -355,7 +355,8 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
         if (!resposta) return tratados > 0 ? tratados : -1;
         int documentos = 0;
         QString erroPagina;
-        const bool emPagina = c.db.transaction();
+        QSqlDatabase db = c.db;
+        const bool emPagina = db.transaction();
         EscritaPagina escrita(c.db);
         for (const QJsonValue& e : *resposta) {
             const QJsonObject doc = e.toObject().value("document").toObject();
@@ -376,9 +377,9 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
             cursorNome = nome;
         }
         escrita.consultas.clear();
-        if (emPagina && !c.db.commit()) {
-            erroPagina = c.db.lastError().text();
-            c.db.rollback();
+        if (emPagina && !db.commit()) {
+            erroPagina = db.lastError().text();
+            db.rollback();
             logSync(erroPagina, "erro_FirebaseToDB", "\\");
             return -1;
         }
