@@ -84,28 +84,38 @@ bool enviarLinha(const ContextoSync& c, const QString& tabela, const LinhaPenden
     return ok;
 }
 
-// Marks the confirmed rows, each only while it still has the dataupdate that went up.
+// Marks the confirmed rows, each only while it still has the dataupdate that went up. Many
+// rows a statement: a round trip per row would cost more than the upload itself.
 int marcarEnviadas(const ContextoSync& c, const QString& tabela, const QList<LinhaPendente>& linhas)
 {
+    constexpr int kPorComando = 100;
     int marcadas = 0;
     QString erro;
     const bool ok = emTransacao(c.db, [&](QSqlDatabase& db, QString* e) {
-        QSqlQuery comData(db), semData(db);
-        if (!comData.prepare("UPDATE " + aspas(tabela) + " SET \"sincronizado\" = 1 WHERE \"id\" = ? AND \"dataupdate\" = ?")
-            || !semData.prepare("UPDATE " + aspas(tabela) + " SET \"sincronizado\" = 1 WHERE \"id\" = ? AND \"dataupdate\" IS NULL")) {
-            *e = comData.lastError().text() + semData.lastError().text();
-            return false;
-        }
         marcadas = 0;
-        for (const LinhaPendente& l : linhas) {
-            QSqlQuery& q = l.dataupdate.isNull() ? semData : comData;
-            q.bindValue(0, l.id);
-            if (!l.dataupdate.isNull()) q.bindValue(1, l.dataupdate);
+        for (qsizetype i = 0; i < linhas.size(); i += kPorComando) {
+            QStringList condicoes;
+            QVariantList valores;
+            for (const LinhaPendente& l : linhas.mid(i, kPorComando)) {
+                if (l.dataupdate.isNull()) {
+                    condicoes << "(\"id\" = ? AND \"dataupdate\" IS NULL)";
+                    valores << l.id;
+                } else {
+                    condicoes << "(\"id\" = ? AND \"dataupdate\" = ?)";
+                    valores << l.id << l.dataupdate;
+                }
+            }
+            QSqlQuery q(db);
+            if (!q.prepare("UPDATE " + aspas(tabela) + " SET \"sincronizado\" = 1 WHERE " + condicoes.join(" OR "))) {
+                *e = q.lastError().text();
+                return false;
+            }
+            for (int k = 0; k < valores.size(); ++k) q.bindValue(k, valores[k]);
             if (!q.exec()) {
                 *e = q.lastError().text();
                 return false;
             }
-            marcadas += q.numRowsAffected() > 0 ? 1 : 0;
+            marcadas += qMax(0, q.numRowsAffected());
         }
         return true;
     }, &erro);

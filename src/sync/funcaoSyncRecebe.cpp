@@ -209,6 +209,28 @@ struct EscritaPagina
     }
     QSqlDatabase db;
     QHash<QString, std::shared_ptr<QSqlQuery>> consultas;
+    // The local dataupdate of the page's ids, read in a few statements (lido: this was done).
+    bool lido = false;
+    QHash<QString, QVariant> locais;
+
+    void lerLocais(const QString& tabela, const QStringList& ids)
+    {
+        constexpr int kPorComando = 250;
+        locais.clear();
+        for (qsizetype i = 0; i < ids.size(); i += kPorComando) {
+            const QStringList parte = ids.mid(i, kPorComando);
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            QStringList marcas;
+            for (qsizetype k = 0; k < parte.size(); ++k) marcas << "?";
+            if (!q.prepare("SELECT \"id\", \"dataupdate\" FROM " + aspas(tabela) + " WHERE \"id\" IN (" + marcas.join(", ") + ")"))
+                return;
+            for (int k = 0; k < parte.size(); ++k) q.bindValue(k, parte[k]);
+            if (!q.exec()) return; // each document then reads its own row
+            while (q.next()) locais.insert(q.value(0).toString(), q.value(1));
+        }
+        lido = true;
+    }
 
     QSqlQuery* preparada(const QString& sql)
     {
@@ -238,16 +260,24 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
     const ColunasTabela& col = colunasDe(db, tabela);
     if (col.nomes.isEmpty()) return false;
 
-    QSqlQuery* q = p.preparada("SELECT \"dataupdate\" FROM " + aspas(tabela) + " WHERE \"id\" = ?");
-    if (!q) return false;
-    q->bindValue(0, id);
-    if (!q->exec()) {
-        logSync(q->lastError().text(), "erro_FirebaseToDB", "\\");
-        return false;
+    bool existe = false;
+    QDateTime local;
+    if (p.lido) {
+        const auto it = p.locais.constFind(id);
+        existe = it != p.locais.constEnd();
+        if (existe) local = dataUTC(it->toDateTime());
+    } else {
+        QSqlQuery* q = p.preparada("SELECT \"dataupdate\" FROM " + aspas(tabela) + " WHERE \"id\" = ?");
+        if (!q) return false;
+        q->bindValue(0, id);
+        if (!q->exec()) {
+            logSync(q->lastError().text(), "erro_FirebaseToDB", "\\");
+            return false;
+        }
+        existe = q->next();
+        if (existe) local = dataUTC(q->value(0).toDateTime());
+        q->finish();
     }
-    const bool existe = q->next();
-    const QDateTime local = existe ? dataUTC(q->value(0).toDateTime()) : QDateTime();
-    q->finish();
     QDateTime remoto = dataupdateDocumento(campos);
     if (!remoto.isValid()) remoto = agoraUTC();
     if (existe && local.isValid()) {
@@ -358,6 +388,12 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
         QSqlDatabase db = c.db;
         const bool emPagina = db.transaction();
         EscritaPagina escrita(c.db);
+        QStringList ids;
+        for (const QJsonValue& e : *resposta) {
+            const QString id = e.toObject()["document"].toObject()["fields"].toObject()["id"].toObject()["stringValue"].toString();
+            if (!id.isEmpty()) ids << id;
+        }
+        escrita.lerLocais(tabela, ids);
         for (const QJsonValue& e : *resposta) {
             const QJsonObject doc = e.toObject().value("document").toObject();
             if (doc.isEmpty()) continue;

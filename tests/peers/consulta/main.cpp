@@ -14,6 +14,8 @@
 // Options: --porta N (0: any free port), --host H (127.0.0.1), --firestore URL (the store's
 // base, http://127.0.0.1:8080), --identidade URL (the identity service's base), --chave KEY
 // (its web key), --projeto ID (quorvel), --atraso-ms N (0), --sair-com-stdin.
+#include "../servidorPeer.h"
+
 #include <httplib.h>
 
 #include <QByteArray>
@@ -170,15 +172,6 @@ int main(int argc, char** argv)
     }
     std::printf("porta %d\n", porta);
     std::fflush(stdout);
-    if (op.sairComStdin) {
-        std::thread([&servidor] {
-            char b[256];
-            while (true) {
-                const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
-                if (n == 0 || (n < 0 && errno != EINTR)) break;
-            }
-            servidor.stop();
-        }).detach();
-    }
+    if (op.sairComStdin) encerrarComStdin(servidor);
     return servidor.listen_after_bind() ? 0 : 1;
 }
