@@ -108,6 +108,15 @@ int main(int argc, char** argv)
     conta.preparar();
     if (::testing::Test::HasFatalFailure()) return 1;
     g_conta = &conta;
+    {
+        // The emulator's first writes and queries warm its JVM: a few hundred rows first.
+        QSqlQuery q(conta.a.db);
+        q.exec("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 800) DO BEGIN INSERT INTO \"categorias\" "
+               "(\"id\", \"nome\", \"status\", \"dataupdate\", \"sincronizado\") VALUES ('aq' || :i, 'AQUECER', 1, "
+               "TIMESTAMP '2023-01-01 00:00:00', 0); i = i + 1; END END");
+        syncEnviarTabela(conta.a, "categorias");
+        SyncRecebe(conta.a, "categorias");
+    }
     benchmark::RunSpecifiedBenchmarks();
     conta.encerrar();
     EmuladorFirestore::compartilhado().parar();

@@ -15,6 +15,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <future>
+#include <utility>
+#include <vector>
 
 namespace {
 std::atomic<qint64> g_contador{0};
@@ -166,23 +169,41 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
 
     int confirmadas = 0;
     const int lote = qBound(1, c.loteEnvio, 500);
-    for (qsizetype i = 0; i < pendentes.size(); i += lote) {
-        const QList<LinhaPendente> parte = pendentes.mid(i, lote);
-        bool recusado = false;
-        QList<LinhaPendente> guardadas;
-        if (enviarLote(c, tabela, parte, token, &recusado)) {
-            guardadas = parte;
-        } else if (recusado) {
-            // The store refuses a batch whole for one bad row: each row on its own.
-            for (const LinhaPendente& l : parte)
-                if (enviarLinha(c, tabela, l, token)) guardadas.append(l);
-        } else {
-            break; // no answer, or the token refused: the rest waits for the next push
+    // Several batches in flight hide the link's latency; each is marked by its own outcome,
+    // on this thread (the database connection is this thread's).
+    constexpr int kEmVoo = 4;
+    for (qsizetype i = 0; i < pendentes.size(); i += qsizetype(lote) * kEmVoo) {
+        QList<QList<LinhaPendente>> partes;
+        for (int k = 0; k < kEmVoo && i + qsizetype(k) * lote < pendentes.size(); ++k)
+            partes << pendentes.mid(i + qsizetype(k) * lote, lote);
+        std::vector<std::future<std::pair<bool, bool>>> envios;
+        for (const auto& parte : partes)
+            envios.push_back(std::async(std::launch::async, [&c, &tabela, parte, token] {
+                bool recusado = false;
+                const bool ok = enviarLote(c, tabela, parte, token, &recusado);
+                return std::make_pair(ok, recusado);
+            }));
+        bool parar = false;
+        for (qsizetype k = 0; k < partes.size(); ++k) {
+            const auto [ok, recusado] = envios[size_t(k)].get();
+            QList<LinhaPendente> guardadas;
+            if (ok) {
+                guardadas = partes[k];
+            } else if (recusado) {
+                // The store refuses a batch whole for one bad row: each row on its own.
+                for (const LinhaPendente& l : partes[k])
+                    if (enviarLinha(c, tabela, l, token)) guardadas.append(l);
+            } else {
+                parar = true; // no answer, or the token refused: the rest waits for the next push
+                continue;
+            }
+            g_contador += guardadas.size();
+            if (c.aoConfirmarLote && !guardadas.isEmpty()) c.aoConfirmarLote(tabela, int(guardadas.size()));
+            confirmadas += marcarEnviadas(c, tabela, guardadas);
+            logSync(QStringLiteral("%1 linha(s) enviada(s)").arg(guardadas.size()), tabela + " enviado com sucesso",
+                    "envia_linhas");
         }
-        g_contador += guardadas.size();
-        if (c.aoConfirmarLote && !guardadas.isEmpty()) c.aoConfirmarLote(tabela, int(guardadas.size()));
-        confirmadas += marcarEnviadas(c, tabela, guardadas);
-        logSync(QStringLiteral("%1 linha(s) enviada(s)").arg(guardadas.size()), tabela + " enviado com sucesso", "envia_linhas");
+        if (parar) break;
     }
     return confirmadas;
 }
