@@ -46,7 +46,10 @@ void gravarLog(const QString& texto, const QString& nome, const QString& subpast
             conteudo += linha;
             conteudo += QStringLiteral("\r\n");
         }
-        QFile arquivo(pasta + nome + QStringLiteral("_idLog_") + novoId() + QStringLiteral(".txt"));
+        // Names are often made of received text (ids): they never name another folder.
+        QString nomeArquivo = nome;
+        nomeArquivo.replace(u'/', u'_').replace(u'\\', u'_');
+        QFile arquivo(pasta + nomeArquivo + QStringLiteral("_idLog_") + novoId() + QStringLiteral(".txt"));
         if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
         arquivo.write(conteudo.toUtf8());
         arquivo.close();

@@ -334,8 +334,9 @@ struct Ganchos
         Gancho<void()> atualizarDaNuvem{"financeiro.atualizarDaNuvem"};
         // The pull of a document's entries from the cloud store into lancamentos (the entries a
         // payment relay recorded there), filled by the sync module; without it the step is
-        // skipped. Its failures are its own business (logged, never thrown).
-        Gancho<void(const QString& comercioId)> atualizarLancamentosComercio{"financeiro.atualizarLancamentosComercio"};
+        // skipped. True when the pull ran and the document's entries from the cloud are stored
+        // here (at least one); its failures are logged, never thrown.
+        Gancho<bool(const QString& comercioId)> atualizarLancamentosComercio{"financeiro.atualizarLancamentosComercio"};
         // A person's trade: sales, lines, entries and debt (modal).
         Gancho<void(QWidget* pai, const QString& pessoaId)> abrirContaPessoa{"financeiro.abrirContaPessoa"};
         // The sale window (modal) on the person's oldest open sale of the selected company, else

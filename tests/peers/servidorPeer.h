@@ -12,6 +12,19 @@
 #include <thread>
 #include <unistd.h>
 
+// Stops the server when the test that started it goes away (its end of our stdin closes).
+inline void encerrarComStdin(httplib::Server& servidor)
+{
+    std::thread([&servidor] {
+        char b[256];
+        while (true) {
+            const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        servidor.stop();
+    }).detach();
+}
+
 inline int executarPeer(int argc, char** argv, const char* nome,
                         const std::function<void(const httplib::Request&, httplib::Response&)>& atender)
 {
@@ -44,15 +57,6 @@ inline int executarPeer(int argc, char** argv, const char* nome,
     std::printf("porta %d\n", porta);
     std::fflush(stdout);
 
-    if (sairComStdin) {
-        std::thread([&servidor] {
-            char b[256];
-            while (true) {
-                const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
-                if (n == 0 || (n < 0 && errno != EINTR)) break;
-            }
-            servidor.stop();
-        }).detach();
-    }
+    if (sairComStdin) encerrarComStdin(servidor);
     return servidor.listen_after_bind() ? 0 : 1;
 }

@@ -5,10 +5,10 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-bool iniciarPeerLocal(QProcess& processo, const QString& binario, quint16* porta, QString* erro)
+bool iniciarPeerLocal(QProcess& processo, const QString& binario, quint16* porta, QString* erro, const QStringList& opcoes)
 {
     *porta = 0;
-    processo.start(caminhoBinario(binario), {"--porta", "0", "--sair-com-stdin"});
+    processo.start(caminhoBinario(binario), QStringList{"--porta", "0", "--sair-com-stdin"} + opcoes);
     QString motivo;
     if (!processo.waitForStarted(5000)) {
         motivo = processo.errorString();

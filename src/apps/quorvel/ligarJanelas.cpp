@@ -35,6 +35,7 @@
 #include "schema/windows/uVerificarCamposSQLite.h"
 #include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
+#include "sync/funcaoSyncGanchos.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,7 @@ void ligarJanelas(TformInicial& inicial)
         mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
     });
     registrarJanelasVendas();
+    registrarGanchosSync();
     registrarJanelasHorarios();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);

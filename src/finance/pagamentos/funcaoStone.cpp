@@ -280,19 +280,19 @@ void stoneCancelarPedido()
     mensagens().informar(QStringLiteral("Pagamento cancelado com sucesso."));
 }
 
-void AtualizarLancamentosPorComercio(const QString& comercioId)
+bool AtualizarLancamentosPorComercio(const QString& comercioId)
 {
     const QString id = comercioId.trimmed();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return false;
     const auto puxar = ganchos().financeiro.atualizarLancamentosComercio.funcao();
-    if (!puxar) return;
+    if (!puxar) return false;
     // The pull asks the cloud with the account's token: refresh it first.
     try {
         loginFirebaseAutomatico();
     } catch (const std::exception&) {
         // The pull's own token check reports what is wrong.
     }
-    puxar(id);
+    return puxar(id);
 }
 
 bool validarChaveSecretaStone(const QString& chave)

@@ -92,8 +92,9 @@ QString funcaoStoneEnviarPedido(const QString& comercioId, int comanda, const QS
 bool funcaoStoneVerificarPagamento(const QString& pedidoId);
 // Cancels StoneOrderId unless it is paid, telling the outcome; ErroPagamento when refused.
 void stoneCancelarPedido();
-// Pulls the sale's entries from the cloud store (the sync module's hook; skipped without it).
-void AtualizarLancamentosPorComercio(const QString& comercioId);
+// Pulls the sale's entries from the cloud store (the sync module's hook). True when the entries
+// the relay recorded are now stored here; false without the hook or when none arrived.
+bool AtualizarLancamentosPorComercio(const QString& comercioId);
 
 // The core API accepts the key: only a 2xx answer to the check query counts (a 404 or a
 // server error proves nothing about the key, and an unreachable API refuses it).

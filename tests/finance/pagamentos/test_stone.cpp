@@ -39,7 +39,10 @@ TEST(StoneValores, CentavosComEmpateParaOPar)
 TEST_F(StoneFixture, PagamentoNaMaquininhaConfirmaEPuxaOsLancamentosDaVenda)
 {
     QStringList puxados;
-    ganchos().financeiro.atualizarLancamentosComercio = [&](const QString& id) { puxados << id; };
+    ganchos().financeiro.atualizarLancamentosComercio = [&](const QString& id) {
+        puxados << id;
+        return true;
+    };
     SessaoGlobal.modoProducao = 1;
 
     const QString id = enviar();
@@ -58,14 +61,14 @@ TEST_F(StoneFixture, PagamentoNaMaquininhaConfirmaEPuxaOsLancamentosDaVenda)
     EXPECT_TRUE(funcaoStoneVerificarPagamento(id));
     EXPECT_FALSE(cabecalhos(peer.requisicoes("/relay/conferirPagamento/").at(0)).contains("Authorization"));
 
-    AtualizarLancamentosPorComercio("  ");
-    AtualizarLancamentosPorComercio("abcdef0123");
+    EXPECT_FALSE(AtualizarLancamentosPorComercio("  "));
+    EXPECT_TRUE(AtualizarLancamentosPorComercio("abcdef0123"));
     EXPECT_EQ(puxados, QStringList{"abcdef0123"});
     EXPECT_EQ(SessaoGlobal.modoProducao.load(), 1);
 
     // Without the sync module the pull is skipped, not faked.
     limparGanchos();
-    AtualizarLancamentosPorComercio("abcdef0123");
+    EXPECT_FALSE(AtualizarLancamentosPorComercio("abcdef0123"));
 }
 
 TEST_F(StoneFixture, RecusaTempoEsgotadoERespostasSemPedido)

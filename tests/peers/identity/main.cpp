@@ -4,6 +4,7 @@
 //
 //   POST /v1/accounts:signInWithPassword   POST /v1/accounts:signUp
 //   POST /v1/accounts:sendOobCode          POST /v1/accounts:update
+//   POST /v1/accounts:lookup
 //   POST /v1/token                         (form or JSON body, grant_type=refresh_token)
 //
 // Every call needs ?key=; with --chave only that key is accepted. Id tokens are signed JWTs
@@ -189,7 +190,7 @@ public:
         QString rota;
         if (caminho.startsWith("/v1/accounts:")) rota = caminho.mid(13);
         else if (caminho == "/v1/token") rota = QStringLiteral("token");
-        static const QStringList rotas = {"signInWithPassword", "signUp", "sendOobCode", "update", "token"};
+        static const QStringList rotas = {"signInWithPassword", "signUp", "sendOobCode", "update", "lookup", "token"};
         if (req.method != "POST" || !rotas.contains(rota)) {
             responder(res, erroIdentidade(QStringLiteral("NOT_FOUND"), 404));
             return;
@@ -242,6 +243,7 @@ public:
                 if (rota == "signInWithPassword") r = entrar(corpo);
                 else if (rota == "signUp") r = criar(corpo);
                 else if (rota == "sendOobCode") r = enviarCodigo(corpo);
+                else if (rota == "lookup") r = consultar(corpo);
                 else r = atualizar(corpo);
             }
         }
@@ -464,6 +466,19 @@ private:
                                  {"providerUserInfo", QJsonArray{provedor}},
                                  {"passwordHash", "UkVEQUNURUQ="},
                                  {"emailVerified", c->verificado}}};
+    }
+
+    // The account of an id token (what a service does to check the bearer of a request).
+    Resposta consultar(const QJsonObject& corpo)
+    {
+        Resposta erro;
+        Conta* c = contaDoIdToken(corpo.value("idToken").toString(), &erro);
+        if (!c) return erro;
+        const QJsonObject usuario{{"localId", c->localId},
+                                  {"email", c->email},
+                                  {"emailVerified", c->verificado},
+                                  {"disabled", c->desabilitada}};
+        return {200, QJsonObject{{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", QJsonArray{usuario}}}};
     }
 
     Resposta token(const httplib::Request& req)

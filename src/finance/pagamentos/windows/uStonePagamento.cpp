@@ -237,10 +237,18 @@ void TformStonePagamento::confirmar()
 
 void TformStonePagamento::concluirPago()
 {
-    lbMsg->setText(QStringLiteral("Pagamento realizado com sucesso!"));
     podeFechar = 1;
     // The production flag stays as it is: a payment is no reason to start logging.
-    AtualizarLancamentosPorComercio(comercioid);
+    // Success is told only once the relay's entry is stored here.
+    if (!AtualizarLancamentosPorComercio(comercioid)) {
+        lbMsg->setText(QStringLiteral("Pagamento aprovado, aguardando o lançamento."));
+        memoDebug->appendPlainText(StoneVariaveis.debug);
+        mensagens().avisar(QStringLiteral("O pagamento foi aprovado na maquininha, mas o lançamento ainda não chegou da "
+                                          "nuvem.\r\rVerifique a conexão com a internet e clique em Verificar Pagamento "
+                                          "novamente."));
+        return;
+    }
+    lbMsg->setText(QStringLiteral("Pagamento realizado com sucesso!"));
     memoDebug->appendPlainText(StoneVariaveis.debug);
     encerrar(QDialog::Accepted);
 }

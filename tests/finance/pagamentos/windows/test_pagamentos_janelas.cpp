@@ -34,7 +34,10 @@ class MercadoPagoJanelas : public MercadoPagoFixture
 TEST_F(StoneJanelas, PixEnviadoPendenteDepoisPagoConfirmaEPuxaOsLancamentos)
 {
     QStringList puxados;
-    ganchos().financeiro.atualizarLancamentosComercio = [&](const QString& id) { puxados << id; };
+    ganchos().financeiro.atualizarLancamentosComercio = [&](const QString& id) {
+        puxados << id;
+        return true;
+    };
     TformStonePagamento f;
     f.comercioid = "abcdef0123";
     f.comanda = 3;

@@ -1,0 +1,45 @@
+#include "sync/funcaoSyncGanchos.h"
+
+#include "core/ganchos.h"
+#include "sync/funcaoSyncEnvia.h"
+#include "sync/funcaoSyncRecebe.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+void atualizarTabelasDaNuvem(const QStringList& tabelas)
+{
+    const ContextoSync c = contextoSyncSessao();
+    if (!ehServidorBanco(c.db))
+        throw std::runtime_error("A atualização online é feita no computador onde está o banco de dados.");
+    if (!c.token || c.token().isEmpty())
+        throw std::runtime_error("Não foi possível acessar a nuvem: faça o login na conta e tente de novo.");
+    SyncEnvia(c);
+    for (const QString& t : tabelas)
+        if (SyncRecebe(c, t) < 0)
+            throw std::runtime_error(("Não foi possível receber os dados online de " + t + ". Tente novamente.").toStdString());
+}
+
+void registrarGanchosSync()
+{
+    Ganchos& g = ganchos();
+    g.sincronizacao.passo = [] {
+        const ContextoSync c = contextoSyncSessao();
+        SyncRecebe(c, QStringLiteral("empresas"));
+        syncReceberTodasTabelas(c);
+        SyncEnvia(c);
+    };
+    g.inicial.sincronizarEmpresas = [] { SyncRecebe(QStringLiteral("empresas")); };
+    g.itens.atualizarDaNuvem = [] {
+        atualizarTabelasDaNuvem({"itens", "itensprecos", "itensinsumos", "categorias", "complementos"});
+    };
+    g.pessoas.atualizarDaNuvem = [] { atualizarTabelasDaNuvem({"pessoas", "enderecos"}); };
+    g.vendas.atualizarDaNuvem = [] {
+        atualizarTabelasDaNuvem({"comercios", "comerciositens", "lancamentos", "enderecos", "pessoas"});
+    };
+    g.financeiro.atualizarDaNuvem = [] { atualizarTabelasDaNuvem({"lancamentos"}); };
+    g.financeiro.atualizarLancamentosComercio = [](const QString& comercioId) {
+        return syncReceberLancamentosComercio(contextoSyncSessao(), comercioId) > 0;
+    };
+}

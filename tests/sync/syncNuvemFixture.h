@@ -1,0 +1,101 @@
+#pragma once
+// One cloud account on the document store's emulator, the identity stand-in and the query
+// stand-in, and one installation (database on the test server, sync.ini) per call.
+#include "core/cloud/funcaoLoginFirebase.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "support/peerFirestore.h"
+#include "sync/contextoSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+inline const QString kProjetoTeste = QStringLiteral("demo-quorvel");
+
+class SyncNuvemFixture : public PastaTesteFixture
+{
+protected:
+    void SetUp() override
+    {
+        PastaTesteFixture::SetUp();
+        QString erro;
+        ASSERT_TRUE(garantirServidorTeste(&erro)) << erro.toStdString();
+        ASSERT_TRUE(EmuladorFirestore::compartilhado().garantir(&erro)) << erro.toStdString();
+        ASSERT_TRUE(identidade.iniciar({}, &erro)) << erro.toStdString();
+        identidade.apontarConfiguracao();
+        ASSERT_TRUE(consulta.iniciar(identidade, EmuladorFirestore::compartilhado().url(), kProjetoTeste, 0, &erro))
+            << erro.toStdString();
+        gravarINIString("Nuvem", "UrlDocumentos", EmuladorFirestore::compartilhado().url(), "config-local.ini");
+        gravarINIString("Nuvem", "UrlConsulta", consulta.url(), "config-local.ini");
+        gravarSessao(&TSessaoGlobal::firebaseProjetoId, kProjetoTeste);
+
+        const QString email = QUuid::createUuid().toString(QUuid::Id128) + "@teste.com.br";
+        identidade.criarConta(email, "senha-123456");
+        const RespostaHttp r = enviarIdentidade("v1/accounts:signInWithPassword",
+                                                QJsonObject{{"email", email}, {"password", "senha-123456"}, {"returnSecureToken", true}});
+        const DadosLoginNuvem d = lerDadosLogin(objetoResposta(r));
+        ASSERT_FALSE(d.idToken.isEmpty()) << r.corpo.toStdString();
+        aplicarLoginNaSessao(d, true);
+
+        const ParametrosBanco p = abrirBanco("a");
+        formBanco().configurar(p);
+        formBanco().definirArquivoNF(caminho("nfdados.db"));
+        ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+        a = contextoSyncSessao();
+        a.arquivoSync = caminho("a/sync.ini");
+    }
+
+    void TearDown() override
+    {
+        for (const QString& n : m_conexoes) {
+            QSqlDatabase::database(n, false).close();
+            QSqlDatabase::removeDatabase(n);
+        }
+        consulta.parar();
+        identidade.parar();
+        PastaTesteFixture::TearDown();
+    }
+
+    // A copy of the model database for installation nome, on the test server.
+    ParametrosBanco abrirBanco(const QString& nome)
+    {
+        QDir().mkpath(caminho(nome));
+        const QString arquivo = caminho(nome + "/banco.fdb");
+        EXPECT_TRUE(QFile::copy(caminhoBinario("modelo.fdb"), arquivo));
+        QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return parametrosServidorTeste(arquivo);
+    }
+
+    // Another installation of the same account: its own database and sync.ini, a connection of
+    // this thread (or of the thread that calls it).
+    ContextoSync instalacao(const QString& nome, const QString& conexao = {})
+    {
+        const ParametrosBanco p = abrirBanco(nome);
+        const QString n = conexao.isEmpty() ? "instalacao-" + nome : conexao;
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, n);
+        db.setHostName(p.host);
+        db.setPort(p.porta);
+        db.setDatabaseName(p.arquivo);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        m_conexoes << n;
+        ContextoSync c = a;
+        c.db = db;
+        c.arquivoSync = caminho(nome + "/sync.ini");
+        return c;
+    }
+
+    PeerIdentidade identidade;
+    PeerConsulta consulta;
+    ContextoSync a;
+    QStringList m_conexoes;
+};
