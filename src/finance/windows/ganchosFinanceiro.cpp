@@ -122,6 +122,24 @@ void registrarJanelasFinanceiro()
         j.pessoaid = pessoaId;
         j.exec();
     };
+    g.financeiro.abrirLancamentoVinculado = [](QWidget* pai, const QString& lancamentoId, const QVariantMap& v) {
+        TformLancamentosFormulario f(pai);
+        f.id = lancamentoId;
+        f.caixaid = v.value(QStringLiteral("caixaid")).toString();
+        f.comercioid = v.value(QStringLiteral("comercioid")).toString();
+        f.contratoid = v.value(QStringLiteral("contratoid")).toString();
+        f.projetoid = v.value(QStringLiteral("projetoid")).toString();
+        f.osid = v.value(QStringLiteral("osid")).toString();
+        f.exec();
+    };
+    g.financeiro.extratoVinculado = [](QWidget* pai, const QVariantMap& v) {
+        TformLancamentosPesquisa p(pai);
+        p.marcarOperacoes({kOperacaoTransferencia, kOperacaoCredito, kOperacaoDebito, kOperacaoReceber, kOperacaoPagar});
+        p.comercioid = v.value(QStringLiteral("comercioid")).toString();
+        p.osid = v.value(QStringLiteral("osid")).toString();
+        p.osDocumentos = v.value(QStringLiteral("documentos")).toStringList();
+        p.exec();
+    };
     g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
         saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
     };
