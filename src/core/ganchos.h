@@ -344,15 +344,6 @@ struct Ganchos
         // The sale documents search as a picker (modal); answers the picked document's id
         // (empty: none).
         Gancho<QString(QWidget* pai)> escolherComercio{"financeiro.escolherComercio"};
-        // The entry record (modal) on lancamentoId; a new id creates the entry with the link
-        // columns of vinculos: "caixaid" (empty: the working register), "comercioid",
-        // "contratoid", "projetoid", "osid".
-        Gancho<void(QWidget* pai, const QString& lancamentoId, const QVariantMap& vinculos)> abrirLancamentoVinculado{
-            "financeiro.abrirLancamentoVinculado"};
-        // The entries search (modal) with every operation ticked, kept to the entries of one
-        // record: "comercioid" (booked on that document or task), or "osid" with "documentos"
-        // (a service order's own entries and those of its documents, a QStringList).
-        Gancho<void(QWidget* pai, const QVariantMap& vinculos)> extratoVinculado{"financeiro.extratoVinculado"};
     } financeiro;
 };
 

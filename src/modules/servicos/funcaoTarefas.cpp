@@ -86,16 +86,14 @@ bool registrarHistoricoTarefa(QSqlDatabase& db, const QString& tarefaId, const Q
     int ultima = -1;
     if (!lerHistorico(db, tarefaId, &anterior, &ultima, erro)) return false;
     const auto inserir = [&](int sequencia, const QVariant& data, const QString& texto) {
-        return !inserirLinha(db, QStringLiteral("tarefashistoricos"),
-                             {{QStringLiteral("tarefaid"), tarefaId},
-                              {QStringLiteral("empresaid"), empresaId},
-                              {QStringLiteral("sequencia"), sequencia},
-                              {QStringLiteral("data"), data},
-                              {QStringLiteral("usuarioid"), usuarioId},
-                              {QStringLiteral("descricao"), texto},
-                              {QStringLiteral("status"), 1}},
-                             erro)
-                    .isEmpty();
+        QVariantMap linha{{QStringLiteral("tarefaid"), tarefaId},
+                          {QStringLiteral("empresaid"), empresaId},
+                          {QStringLiteral("sequencia"), sequencia},
+                          {QStringLiteral("usuarioid"), usuarioId},
+                          {QStringLiteral("descricao"), texto},
+                          {QStringLiteral("status"), 1}};
+        if (data.isValid()) linha.insert(QStringLiteral("data"), data);
+        return !inserirLinha(db, QStringLiteral("tarefashistoricos"), linha, erro).isEmpty();
     };
     // What the task held before its history was kept here stays as its oldest entry.
     if (ultima < 0) {

@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QDialog>
+#include <functional>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -26,13 +27,12 @@
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
-// The sale window's stand-in: on show it stores the document it was opened for (with one line
-// and one paid entry the first time) in the status the test asks, then closes.
-class VendaDeTeste : public QDialog
+// Another module's window: runs its work on show, then closes.
+class JanelaDeTeste : public QDialog
 {
 public:
-    VendaDeTeste(QVariantMap predefinicoes, int status, QSqlDatabase db)
-        : m_p(std::move(predefinicoes)), m_status(status), m_db(db)
+    explicit JanelaDeTeste(std::function<void()> trabalho)
+        : m_trabalho(std::move(trabalho))
     {
     }
 
@@ -40,27 +40,12 @@ protected:
     void showEvent(QShowEvent* e) override
     {
         QDialog::showEvent(e);
-        const QString id = m_p.value("id").toString();
-        if (valorSQL(m_db, "SELECT COUNT(*) FROM \"comercios\" WHERE \"id\" = ?", {id}).toInt() == 0) {
-            executarSQL(m_db, "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"pessoaid\", \"status\") VALUES (?, ?, ?, ?)",
-                        {id, m_p.value("tipo"), m_p.value("pessoaid"), m_status});
-            executarSQL(m_db,
-                        "INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"descricao\", \"quantidade\", "
-                        "\"vendaunitario\", \"vendatotal\", \"status\") VALUES ('L1', ?, 'FILTRO', 1, 30, 30, 1)",
-                        {id});
-            executarSQL(m_db, "INSERT INTO \"lancamentos\" (\"id\", \"comercioid\", \"operacao\", \"valor\", \"status\") "
-                              "VALUES ('pgVenda', ?, 1, 30, 1)",
-                        {id});
-        } else {
-            executarSQL(m_db, "UPDATE \"comercios\" SET \"status\" = ? WHERE \"id\" = ?", {m_status, id});
-        }
+        m_trabalho();
         QTimer::singleShot(0, this, &QDialog::accept);
     }
 
 private:
-    QVariantMap m_p;
-    int m_status;
-    QSqlDatabase m_db;
+    std::function<void()> m_trabalho;
 };
 
 class ServicosJanelas : public BancoModeloFixture
@@ -77,18 +62,28 @@ protected:
         for (const auto& [id, nome] : {std::pair{"p1", "ANA"}, {"p2", "BRUNO"}, {"func", "FÁBIO"}})
             executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)", {id, nome});
         ganchos().cadastros.escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
+        // The sale window stores the document it was opened for (with one line and one paid
+        // entry the first time) in the status the test asks.
         ganchos().menu.registrarJanela("TformComerciosFormulario",
                                        [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
                                            aberturasVenda << p;
-                                           venda = std::make_unique<VendaDeTeste>(p, statusVenda, banco());
+                                           venda = std::make_unique<JanelaDeTeste>([this, p] { gravarVenda(p); });
                                            return venda.get();
                                        });
-        ganchos().financeiro.abrirLancamentoVinculado = [this](QWidget*, const QString& id, const QVariantMap& v) {
-            executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"osid\", \"operacao\", \"valor\", \"status\") "
-                                 "VALUES (?, ?, 2, 70, 1)",
-                        {id, v.value("osid")});
-        };
-        ganchos().financeiro.extratoVinculado = [this](QWidget*, const QVariantMap& v) { extratos << v; };
+        ganchos().menu.registrarJanela("TformLancamentosFormulario",
+                                       [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+                                           return new JanelaDeTeste([this, p] {
+                                               executarSQL(banco(),
+                                                           "INSERT INTO \"lancamentos\" (\"id\", \"osid\", \"operacao\", "
+                                                           "\"valor\", \"status\") VALUES (?, ?, 2, 70, 1)",
+                                                           {p.value("id"), p.value("osid")});
+                                           });
+                                       });
+        ganchos().menu.registrarJanela("TformLancamentosPesquisa",
+                                       [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+                                           extratos << p;
+                                           return new JanelaDeTeste([] {});
+                                       });
     }
     void TearDown() override
     {
@@ -129,11 +124,28 @@ protected:
                     "\"funcionarioid\", \"descricao\") VALUES (?, 'E1', ?, ?, 'p2', ?, 'Revisão')",
                     {id, QDateTime::currentDateTime(), status, funcionario});
     }
+    void gravarVenda(const QVariantMap& p)
+    {
+        const QString id = p.value("id").toString();
+        if (valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"id\" = ?", {id}).toInt() > 0) {
+            executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = ? WHERE \"id\" = ?", {statusVenda, id});
+            return;
+        }
+        executarSQL(banco(), "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"pessoaid\", \"status\") VALUES (?, ?, ?, ?)",
+                    {id, p.value("tipo"), p.value("pessoaid"), statusVenda});
+        executarSQL(banco(),
+                    "INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"descricao\", \"quantidade\", "
+                    "\"vendaunitario\", \"vendatotal\", \"status\") VALUES ('L1', ?, 'FILTRO', 1, 30, 30, 1)",
+                    {id});
+        executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"comercioid\", \"operacao\", \"valor\", \"status\") "
+                             "VALUES ('pgVenda', ?, 1, 30, 1)",
+                    {id});
+    }
     QString pessoaEscolhida = "p2";
     int statusVenda = 0;
     QList<QVariantMap> aberturasVenda;
     QList<QVariantMap> extratos;
-    std::unique_ptr<VendaDeTeste> venda;
+    std::unique_ptr<JanelaDeTeste> venda;
 };
 }
 
@@ -171,6 +183,7 @@ TEST_F(ServicosJanelas, OrdemComTarefasVendaELancamentoEncerrada)
     ASSERT_EQ(extratos.size(), 1);
     EXPECT_EQ(extratos[0].value("osid").toString(), "OS1");
     EXPECT_TRUE(extratos[0].value("documentos").toStringList().contains(colunaOs("vendaid").toString()));
+    EXPECT_TRUE(extratos[0].value("checkPagar").toBool());
 
     f.abas->setCurrentIndex(1);
     msgs->esperar(Tipo::Avisar, "não pode existir tarefas pendentes!");
@@ -324,12 +337,12 @@ TEST_F(ServicosJanelas, PesquisaDeOrdensComESemDireitos)
         msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir Ordem de Serviço?", true);
         p.findChild<QPushButton*>("btnExcluir")->click();
         EXPECT_EQ(valorSQL(banco(), "SELECT \"status\" FROM \"os\" WHERE \"id\" = 'dele'").toInt(), -1);
-        p.grupoStatus->button(2)->click();
+        p.rgStatus->button(2)->click();
         ASSERT_EQ(p.modelo()->linhas(), 1);
         msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir Ordem de Serviço?", true);
         p.findChild<QPushButton*>("btnExcluir")->click();
         EXPECT_EQ(valorSQL(banco(), "SELECT \"status\" FROM \"os\" WHERE \"id\" = 'dele'").toInt(), -2);
-        p.grupoStatus->button(3)->click();
+        p.rgStatus->button(3)->click();
         EXPECT_EQ(p.modelo()->linhas(), 2);
     }
     executarSQL(banco(), "UPDATE \"os\" SET \"status\" = 0");

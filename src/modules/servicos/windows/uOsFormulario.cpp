@@ -11,6 +11,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/windows/campoVinculo.h"
+#include "modules/servicos/windows/janelasRegistradas.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 
 #include <QDateTimeEdit>
@@ -23,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kJanelaVenda = QStringLiteral("TformComerciosFormulario");
-
 QPushButton* botao(const QString& texto, const QString& nome, QWidget* pai)
 {
     auto* b = new QPushButton(texto, pai);
@@ -207,17 +206,18 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            ganchos().financeiro.abrirLancamentoVinculado(
-                this, novoId(),
-                {{QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
-                 {QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))},
-                 {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
-                 {QStringLiteral("osid"), id}});
+            abrirJanelaRegistrada(this, kJanelaLancamento,
+                                  {{QStringLiteral("id"), novoId()},
+                                   {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
+                                   {QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))},
+                                   {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
+                                   {QStringLiteral("osid"), id}});
         });
     });
     const auto editarLancamento = [this] {
         abrirFinanceiro([this] {
-            if (gridExtrato->temLinhas()) ganchos().financeiro.abrirLancamentoVinculado(this, gridExtrato->chaveAtual(), {});
+            if (gridExtrato->temLinhas())
+                abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridExtrato->chaveAtual()}});
         });
     };
     connect(btnEditarLancamento, &QPushButton::clicked, this, editarLancamento);
@@ -227,8 +227,10 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
         abrirFinanceiro([this] {
             QStringList documentos;
             for (const DefinicaoDocumentoOs& d : documentosOs()) documentos << coluna(d.coluna);
-            ganchos().financeiro.extratoVinculado(
-                this, {{QStringLiteral("osid"), id}, {QStringLiteral("documentos"), documentos}});
+            QVariantMap p = predefinicoesExtrato();
+            p.insert(QStringLiteral("osid"), id);
+            p.insert(QStringLiteral("documentos"), documentos);
+            abrirJanelaRegistrada(this, kJanelaLancamentos, p);
         });
     });
 }
@@ -238,12 +240,12 @@ QString TformOsFormulario::permissao() const { return textoPermissao(Permissao::
 bool TformOsFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
-    const bool venda = static_cast<bool>(ganchos().menu.janela(kJanelaVenda));
+    const bool venda = janelaRegistrada(kJanelaVenda);
     for (QPushButton* b : std::as_const(botoesDocumentos)) b->setEnabled(venda);
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnAdicionarLancamento->setEnabled(ganchos().financeiro.abrirLancamentoVinculado.definido());
-    btnEditarLancamento->setEnabled(ganchos().financeiro.abrirLancamentoVinculado.definido());
-    btnExtrato->setEnabled(ganchos().financeiro.extratoVinculado.definido());
+    btnAdicionarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
+    btnEditarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
+    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
     return true;
 }
 
@@ -362,21 +364,18 @@ void TformOsFormulario::escolherCliente()
 void TformOsFormulario::abrirDocumento(DocumentoOs documento)
 {
     if (!salvarOs()) return;
-    const auto criar = ganchos().menu.janela(kJanelaVenda);
-    if (!criar) return;
     const DefinicaoDocumentoOs& d = documentoOs(documento);
-    QWidget* janela = criar(this,
-                            {{QStringLiteral("id"), coluna(d.coluna)},
-                             {QStringLiteral("tipo"), d.tipoComercio},
-                             {QStringLiteral("subtipo"), 0},
-                             {QStringLiteral("comanda"), QString()},
-                             {QStringLiteral("identificacao"), QString()},
-                             {QStringLiteral("pessoaid"), coluna(QStringLiteral("pessoaid"))},
-                             {QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))},
-                             {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))}},
-                            nullptr);
     // The sale window is kept for the whole run: shown here, never freed here.
-    if (auto* dialogo = qobject_cast<QDialog*>(janela)) dialogo->exec();
+    abrirJanelaRegistrada(this, kJanelaVenda,
+                          {{QStringLiteral("id"), coluna(d.coluna)},
+                           {QStringLiteral("tipo"), d.tipoComercio},
+                           {QStringLiteral("subtipo"), 0},
+                           {QStringLiteral("comanda"), QString()},
+                           {QStringLiteral("identificacao"), QString()},
+                           {QStringLiteral("pessoaid"), coluna(QStringLiteral("pessoaid"))},
+                           {QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))},
+                           {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))}},
+                          true);
     carregarItens(documento);
     carregarExtrato();
 }

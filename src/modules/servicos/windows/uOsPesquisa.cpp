@@ -87,16 +87,16 @@ TformOsPesquisa::TformOsPesquisa(QWidget* pai)
 
     auto* caixaStatus = new QGroupBox(QStringLiteral("Status"), painelFiltros());
     auto* ls = new QHBoxLayout(caixaStatus);
-    grupoStatus = new QButtonGroup(caixaStatus);
+    rgStatus = new QButtonGroup(caixaStatus);
     int i = 0;
     for (const QString& t : {QStringLiteral("Aberta"), QStringLiteral("Fechada"), QStringLiteral("Cancelada"),
                              QStringLiteral("Todas")}) {
         auto* r = new QRadioButton(t, caixaStatus);
-        grupoStatus->addButton(r, i++);
+        rgStatus->addButton(r, i++);
         ls->addWidget(r);
     }
-    grupoStatus->button(0)->setChecked(true);
-    connect(grupoStatus, &QButtonGroup::idClicked, this, [this] { filtrar(); });
+    rgStatus->button(0)->setChecked(true);
+    connect(rgStatus, &QButtonGroup::idClicked, this, [this] { filtrar(); });
     lg->addWidget(caixaStatus, 0, 4, 2, 1);
     auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), painelFiltros());
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
@@ -131,7 +131,7 @@ ConsultaSQL TformOsPesquisa::consulta()
     f.fim = datafinal->date();
     f.empresaId = lerSessao(&TSessaoGlobal::empresaId);
     static const int kStatus[] = {kOsAberta, kOsFechada, kOsCancelada};
-    const int b = grupoStatus->checkedId();
+    const int b = rgStatus->checkedId();
     if (b >= 0 && b < kBotaoTodas) f.status = kStatus[b];
     f.pessoaid = pessoaid;
     f.funcionarioid = funcionarioid;
@@ -150,7 +150,7 @@ void TformOsPesquisa::excluir()
 {
     // Removing from the cancelled list takes the order off every list but "Todas".
     excluirAtual(tabela, direitos.excluir, rotuloRegistro,
-                 grupoStatus->checkedId() == kBotaoCancelada ? kOsExcluida : kOsCancelada);
+                 rgStatus->checkedId() == kBotaoCancelada ? kOsExcluida : kOsCancelada);
 }
 
 QString TformOsPesquisa::tituloRelatorio() const

@@ -22,7 +22,7 @@ public:
     QDateEdit* datainicial;
     QDateEdit* datafinal;
     CampoVinculo* edCliente;
-    QButtonGroup* grupoStatus; // ids: 0 Aberta, 1 Fechada, 2 Cancelada, 3 Todas
+    QButtonGroup* rgStatus; // ids: 0 Aberta, 1 Fechada, 2 Cancelada, 3 Todas
 
     // The person picker (tests replace it).
     std::function<QString(QWidget*)> escolherPessoa;

@@ -13,6 +13,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
+#include "modules/servicos/windows/janelasRegistradas.h"
 #include "modules/servicos/windows/uTarefasVinculos.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -246,21 +247,26 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            ganchos().financeiro.abrirLancamentoVinculado(
-                this, novoId(),
-                {{QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)}, {QStringLiteral("comercioid"), id}});
+            abrirJanelaRegistrada(this, kJanelaLancamento,
+                                  {{QStringLiteral("id"), novoId()},
+                                   {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
+                                   {QStringLiteral("comercioid"), id}});
         });
     });
     const auto editarLancamento = [this] {
         abrirFinanceiro([this] {
             if (gridFinanceiro->temLinhas())
-                ganchos().financeiro.abrirLancamentoVinculado(this, gridFinanceiro->chaveAtual(), {});
+                abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridFinanceiro->chaveAtual()}});
         });
     };
     connect(btnEditarLancamento, &QPushButton::clicked, this, editarLancamento);
     connect(gridFinanceiro, &QTableView::doubleClicked, this, editarLancamento);
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
-        abrirFinanceiro([this] { ganchos().financeiro.extratoVinculado(this, {{QStringLiteral("comercioid"), id}}); });
+        abrirFinanceiro([this] {
+            QVariantMap p = predefinicoesExtrato();
+            p.insert(QStringLiteral("comercioid"), id);
+            abrirJanelaRegistrada(this, kJanelaLancamentos, p);
+        });
     });
 }
 
@@ -273,9 +279,9 @@ bool TformTarefasFormulario::aoMostrar()
     if (!verificarPermissao(Permissao::ConsultarTarefasTodos, false))
         responsavelid = lerSessao(&TSessaoGlobal::usuarioId);
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnAdicionarLancamento->setEnabled(ganchos().financeiro.abrirLancamentoVinculado.definido());
-    btnEditarLancamento->setEnabled(ganchos().financeiro.abrirLancamentoVinculado.definido());
-    btnExtrato->setEnabled(ganchos().financeiro.extratoVinculado.definido());
+    btnAdicionarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
+    btnEditarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
+    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
     return true;
 }
 

@@ -68,15 +68,15 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
 
     auto* caixaStatus = new QGroupBox(QStringLiteral("Status"), painelFiltros());
     auto* ls = new QHBoxLayout(caixaStatus);
-    grupoStatus = new QButtonGroup(caixaStatus);
+    rgStatus = new QButtonGroup(caixaStatus);
     int i = 0;
     for (const QString& t : {QStringLiteral("Pendente"), QStringLiteral("Concluída"), QStringLiteral("Cancelada")}) {
         auto* r = new QRadioButton(t, caixaStatus);
-        grupoStatus->addButton(r, i++);
+        rgStatus->addButton(r, i++);
         ls->addWidget(r);
     }
-    grupoStatus->button(0)->setChecked(true);
-    connect(grupoStatus, &QButtonGroup::idClicked, this, [this] { filtrar(); });
+    rgStatus->button(0)->setChecked(true);
+    connect(rgStatus, &QButtonGroup::idClicked, this, [this] { filtrar(); });
     lg->addWidget(caixaStatus, 0, 2, 2, 1);
 
     const auto campo = [&](const QString& nome, const QString& rotulo, int linha, int coluna) {
@@ -144,6 +144,7 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
 
 bool TformTarefasPesquisa::aoMostrar()
 {
+    datafinal->setDate(QDate::currentDate());
     if (!temDireito(textoPermissao(Permissao::ConsultarTarefasTodos))) {
         responsavelid = lerSessao(&TSessaoGlobal::usuarioId);
         edResponsavel->setText(lerSessao(&TSessaoGlobal::usuarioNome));
@@ -153,7 +154,7 @@ bool TformTarefasPesquisa::aoMostrar()
 
 int TformTarefasPesquisa::statusEscolhido() const
 {
-    const int b = grupoStatus->checkedId();
+    const int b = rgStatus->checkedId();
     return kStatusPorBotao[b < 0 || b > 2 ? 0 : b];
 }
 

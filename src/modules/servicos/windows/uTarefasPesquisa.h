@@ -20,7 +20,7 @@ public:
 
     QDateEdit* datainicial;
     QDateEdit* datafinal;
-    QButtonGroup* grupoStatus; // ids: 0 Pendente, 1 Concluída, 2 Cancelada
+    QButtonGroup* rgStatus; // ids: 0 Pendente, 1 Concluída, 2 Cancelada
     CampoVinculo* edResponsavel;
     CampoVinculo* edCliente;
     CampoVinculo* edEquipamento;
