@@ -24,20 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
 
-QPushButton* rotuloClicavel(const QString& texto, const QString& nome, QWidget* pai)
-{
-    auto* b = botao(texto, nome, pai);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 struct AbaDocumento
 {
@@ -87,8 +74,8 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
         criarCampo(topo, {.coluna = "abertura", .formato = FormatoEdicao::DataHora, .nome = "edAbertura"}));
     edFechamento = qobject_cast<QDateTimeEdit*>(
         criarCampo(topo, {.coluna = "fechamento", .formato = FormatoEdicao::DataHora, .nome = "edFechamento"}));
-    lbAbertura = rotuloClicavel(QStringLiteral("Abertura"), QStringLiteral("lbAbertura"), topo);
-    lbFechamento = rotuloClicavel(QStringLiteral("Fechamento"), QStringLiteral("lbFechamento"), topo);
+    lbAbertura = criarRotuloClicavel(QStringLiteral("Abertura"), QStringLiteral("lbAbertura"), topo);
+    lbFechamento = criarRotuloClicavel(QStringLiteral("Fechamento"), QStringLiteral("lbFechamento"), topo);
     lbstatus = new QLabel(topo);
     lbstatus->setObjectName(QStringLiteral("lbstatus"));
     lt->addWidget(new QLabel(QStringLiteral("Cliente [F9]"), topo), 0, 0);
@@ -111,7 +98,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     lt->addWidget(nota, 4, 0, 1, 4);
     auto* docs = new QHBoxLayout;
     for (const AbaDocumento& a : abasDocumentos()) {
-        QPushButton* b = botao(a.botao, a.nomeBotao, topo);
+        QPushButton* b = criarBotao(a.botao, a.nomeBotao, topo);
         botoesDocumentos.insert(a.documento, b);
         connect(b, &QPushButton::clicked, this, [this, d = a.documento] { abrirDocumento(d); });
     }
@@ -125,9 +112,9 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     auto* tarefas = new QWidget(abas);
     auto* ltar = new QVBoxLayout(tarefas);
     auto* barraTarefas = new QHBoxLayout;
-    btnConcluida = botao(QStringLiteral("Concluída"), QStringLiteral("btnConcluida"), tarefas);
-    btnPendente = botao(QStringLiteral("Pendente"), QStringLiteral("btnPendente"), tarefas);
-    btnAdicionarTarefa = botao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarTarefa"), tarefas);
+    btnConcluida = criarBotao(QStringLiteral("Concluída"), QStringLiteral("btnConcluida"), tarefas);
+    btnPendente = criarBotao(QStringLiteral("Pendente"), QStringLiteral("btnPendente"), tarefas);
+    btnAdicionarTarefa = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarTarefa"), tarefas);
     barraTarefas->addStretch(1);
     for (QPushButton* b : {btnConcluida, btnPendente, btnAdicionarTarefa}) barraTarefas->addWidget(b);
     gridTarefas = new TGradeConsulta(QStringLiteral("gridTarefas"), tarefas);
@@ -147,11 +134,11 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     auto* extrato = new QWidget(abas);
     auto* lext = new QVBoxLayout(extrato);
     auto* barraExtrato = new QHBoxLayout;
-    lbExtrato = rotuloClicavel(QStringLiteral("Extrato dos Lançamentos Financeiros"), QStringLiteral("lbExtrato"), extrato);
-    btnGerar = botao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), extrato);
-    btnAdicionarLancamento = botao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), extrato);
-    btnEditarLancamento = botao(QStringLiteral("Editar"), QStringLiteral("btnEditarLancamento"), extrato);
-    btnExtrato = botao(QStringLiteral("Extrato"), QStringLiteral("btnExtrato"), extrato);
+    lbExtrato = criarRotuloClicavel(QStringLiteral("Extrato dos Lançamentos Financeiros"), QStringLiteral("lbExtrato"), extrato);
+    btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), extrato);
+    btnAdicionarLancamento = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), extrato);
+    btnEditarLancamento = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarLancamento"), extrato);
+    btnExtrato = criarBotao(QStringLiteral("Extrato"), QStringLiteral("btnExtrato"), extrato);
     barraExtrato->addWidget(lbExtrato);
     barraExtrato->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraExtrato->addWidget(b);
@@ -178,8 +165,8 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
 
     btnSalvar->hide();
     btnCancelar->hide();
-    btnEncerrar = botao(QStringLiteral("Encerrar O.S. [F4]"), QStringLiteral("btnEncerrar"), barraBotoes());
-    btnFechar = botao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
+    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S. [F4]"), QStringLiteral("btnEncerrar"), barraBotoes());
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
     barraBotoes()->layout()->addWidget(btnEncerrar);
     barraBotoes()->layout()->addWidget(btnFechar);
 

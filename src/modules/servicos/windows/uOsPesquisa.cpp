@@ -56,20 +56,12 @@ TformOsPesquisa::TformOsPesquisa(QWidget* pai)
     lg->addWidget(new QLabel(QStringLiteral("Empresa"), painelFiltros()), 0, 0);
     lg->addWidget(edEmpresa, 1, 0);
 
-    const QDate hoje = QDate::currentDate();
-    datainicial = new QDateEdit(hoje.addMonths(-1), painelFiltros());
-    datafinal = new QDateEdit(hoje.addMonths(1), painelFiltros());
-    for (QDateEdit* d : {datainicial, datafinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    const PeriodoFiltro periodo = criarPeriodoFiltro(painelFiltros(), lg, 1);
+    datainicial = periodo.inicial;
+    datafinal = periodo.final;
+    // A day picked in a drop-down filters at once.
+    for (QDateEdit* d : {datainicial, datafinal})
         connect(d->calendarWidget(), &QCalendarWidget::clicked, this, [this] { filtrar(); });
-    }
-    datainicial->setObjectName(QStringLiteral("datainicial"));
-    datafinal->setObjectName(QStringLiteral("datafinal"));
-    lg->addWidget(new QLabel(QStringLiteral("Data Inicial"), painelFiltros()), 0, 1);
-    lg->addWidget(datainicial, 1, 1);
-    lg->addWidget(new QLabel(QStringLiteral("Data Final"), painelFiltros()), 0, 2);
-    lg->addWidget(datafinal, 1, 2);
 
     edCliente = new CampoVinculo(QStringLiteral("edCliente"), painelFiltros());
     edCliente->setText(kTodos);
@@ -85,19 +77,10 @@ TformOsPesquisa::TformOsPesquisa(QWidget* pai)
     layoutFiltros()->removeWidget(texto);
     lg->addWidget(texto, 2, 0, 1, 4);
 
-    auto* caixaStatus = new QGroupBox(QStringLiteral("Status"), painelFiltros());
-    auto* ls = new QHBoxLayout(caixaStatus);
-    rgStatus = new QButtonGroup(caixaStatus);
-    int i = 0;
-    for (const QString& t : {QStringLiteral("Aberta"), QStringLiteral("Fechada"), QStringLiteral("Cancelada"),
-                             QStringLiteral("Todas")}) {
-        auto* r = new QRadioButton(t, caixaStatus);
-        rgStatus->addButton(r, i++);
-        ls->addWidget(r);
-    }
-    rgStatus->button(0)->setChecked(true);
+    rgStatus = criarStatusFiltro(painelFiltros(), lg, 0, 4,
+                                 {QStringLiteral("Aberta"), QStringLiteral("Fechada"), QStringLiteral("Cancelada"),
+                                  QStringLiteral("Todas")});
     connect(rgStatus, &QButtonGroup::idClicked, this, [this] { filtrar(); });
-    lg->addWidget(caixaStatus, 0, 4, 2, 1);
     auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), painelFiltros());
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { filtrar(); });

@@ -17,7 +17,6 @@
 #include "modules/servicos/windows/uTarefasVinculos.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
-#include "registers/windows/uItensPesquisa.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -35,36 +34,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-QPushButton* rotuloClicavel(const QString& texto, const QString& nome, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolTip(QStringLiteral("Clique para preencher com a data e hora atual"));
-    return b;
-}
-
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
-
-// The item search is kept for the whole run; each pick clears its filters and ticks one kind.
-QString escolherItem(QWidget* pai, bool servicos)
-{
-    TformItensPesquisa* p = formItensPesquisa(pai);
-    p->limparFiltros();
-    p->modoPesquisa = 1;
-    (servicos ? p->CheckServicos : p->CheckItensPatrimoniais)->setChecked(true);
-    p->exec();
-    return p->itemSelecionado;
-}
-}
-
 TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formTarefasFormulario"), QStringLiteral("tarefas"), pai)
 {
@@ -80,11 +49,11 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
         grupoTarefa, {.coluna = "conclusaoprevista", .formato = FormatoEdicao::DataHora, .nome = "DBEdit4"}));
     DBEdit5 = qobject_cast<QDateTimeEdit*>(criarCampo(
         grupoTarefa, {.coluna = "conclusaoefetiva", .formato = FormatoEdicao::DataHora, .nome = "DBEdit5"}));
-    lbDataInicio = rotuloClicavel(QStringLiteral("Data de Início"), QStringLiteral("lbDataInicio"), grupoTarefa);
+    lbDataInicio = criarRotuloClicavel(QStringLiteral("Data de Início"), QStringLiteral("lbDataInicio"), grupoTarefa);
     lbConclusaoPrevista =
-        rotuloClicavel(QStringLiteral("Conclusão Prevista"), QStringLiteral("lbConclusaoPrevista"), grupoTarefa);
+        criarRotuloClicavel(QStringLiteral("Conclusão Prevista"), QStringLiteral("lbConclusaoPrevista"), grupoTarefa);
     lbConclusaoEfetiva =
-        rotuloClicavel(QStringLiteral("Conclusão Efetiva"), QStringLiteral("lbConclusaoEfetiva"), grupoTarefa);
+        criarRotuloClicavel(QStringLiteral("Conclusão Efetiva"), QStringLiteral("lbConclusaoEfetiva"), grupoTarefa);
     lt->addWidget(lbDataInicio, 0, 0);
     lt->addWidget(lbConclusaoPrevista, 0, 1);
     lt->addWidget(lbConclusaoEfetiva, 0, 2);
@@ -130,7 +99,7 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     auto* la = new QVBoxLayout(grupoAcao);
     obsagora = new QPlainTextEdit(grupoAcao);
     obsagora->setObjectName(QStringLiteral("obsagora"));
-    btnSalvarAcoes = botao(QStringLiteral("Salvar Ações"), QStringLiteral("btnSalvarAcoes"), grupoAcao);
+    btnSalvarAcoes = criarBotao(QStringLiteral("Salvar Ações"), QStringLiteral("btnSalvarAcoes"), grupoAcao);
     btnSalvarAcoes->setEnabled(false);
     la->addWidget(obsagora);
     la->addWidget(btnSalvarAcoes, 0, Qt::AlignRight);
@@ -146,9 +115,9 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     cbFiltroStatus->addItem(QStringLiteral("AGUARDANDO"), kVinculoAguardando);
     cbFiltroStatus->addItem(QStringLiteral("CONCLUIDO"), kVinculoAtendido);
     cbFiltroStatus->addItem(QStringLiteral("CANCELADO"), kVinculoCancelado);
-    btnAdicionarPessoa = botao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarPessoa"), pessoas);
-    btnEditarPessoa = botao(QStringLiteral("Editar"), QStringLiteral("btnEditarPessoa"), pessoas);
-    btnRemoverPessoa = botao(QStringLiteral("Remover"), QStringLiteral("btnRemoverPessoa"), pessoas);
+    btnAdicionarPessoa = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarPessoa"), pessoas);
+    btnEditarPessoa = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarPessoa"), pessoas);
+    btnRemoverPessoa = criarBotao(QStringLiteral("Remover"), QStringLiteral("btnRemoverPessoa"), pessoas);
     barraPessoas->addWidget(new QLabel(QStringLiteral("Filtrar pro Status"), pessoas));
     barraPessoas->addWidget(cbFiltroStatus);
     barraPessoas->addStretch(1);
@@ -167,10 +136,10 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     auto* financeiro = new QWidget(abas);
     auto* lf = new QVBoxLayout(financeiro);
     auto* barraFin = new QHBoxLayout;
-    btnGerar = botao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), financeiro);
-    btnAdicionarLancamento = botao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), financeiro);
-    btnEditarLancamento = botao(QStringLiteral("Editar"), QStringLiteral("btnEditarLancamento"), financeiro);
-    btnExtrato = botao(QStringLiteral("Extrato"), QStringLiteral("btnExtrato"), financeiro);
+    btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), financeiro);
+    btnAdicionarLancamento = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), financeiro);
+    btnEditarLancamento = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarLancamento"), financeiro);
+    btnExtrato = criarBotao(QStringLiteral("Extrato"), QStringLiteral("btnExtrato"), financeiro);
     barraFin->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraFin->addWidget(b);
     gridFinanceiro = new TGradeConsulta(QStringLiteral("gridFinanceiro"), financeiro);
@@ -194,7 +163,7 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
 
     btnSalvar->hide();
     btnCancelar->hide();
-    btnFechar = botao(QStringLiteral("Fechar Janela"), QStringLiteral("btnFechar"), barraBotoes());
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela"), QStringLiteral("btnFechar"), barraBotoes());
     barraBotoes()->layout()->addWidget(btnFechar);
 
     auto* layout = new QVBoxLayout(this);
@@ -227,10 +196,10 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
                         QStringLiteral("* Todos *"));
     };
     edServico->aoEscolher = [this] {
-        escolherVinculo(edServico, QStringLiteral("servicoid"), [this] { return escolherItem(this, true); }, {});
+        escolherVinculo(edServico, QStringLiteral("servicoid"), [this] { return escolherItemServicos(this, true); }, {});
     };
     edEquipamento->aoEscolher = [this] {
-        escolherVinculo(edEquipamento, QStringLiteral("equipamentoid"), [this] { return escolherItem(this, false); },
+        escolherVinculo(edEquipamento, QStringLiteral("equipamentoid"), [this] { return escolherItemServicos(this, false); },
                         {});
     };
     // The contract search is not part of this program yet: the box shows the contract only.

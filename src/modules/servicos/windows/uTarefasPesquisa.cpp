@@ -12,7 +12,6 @@
 #include "modules/servicos/windows/uTarefasFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
-#include "registers/windows/uItensPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,16 +26,6 @@
 namespace {
 const QString kTodos = QStringLiteral("* Todos *");
 const int kStatusPorBotao[] = {kTarefaPendente, kTarefaConcluida, kTarefaCancelada};
-
-QString escolherItem(QWidget* pai, bool servicos)
-{
-    TformItensPesquisa* p = formItensPesquisa(pai);
-    p->limparFiltros();
-    p->modoPesquisa = 1;
-    (servicos ? p->CheckServicos : p->CheckItensPatrimoniais)->setChecked(true);
-    p->exec();
-    return p->itemSelecionado;
-}
 }
 
 TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
@@ -52,32 +41,12 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
     painelFiltros()->setTitle(QStringLiteral("Filtros..."));
 
     auto* lg = new QGridLayout;
-    const QDate hoje = QDate::currentDate();
-    datainicial = new QDateEdit(hoje.addMonths(-1), painelFiltros());
-    datafinal = new QDateEdit(hoje.addMonths(1), painelFiltros());
-    for (QDateEdit* d : {datainicial, datafinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    datainicial->setObjectName(QStringLiteral("datainicial"));
-    datafinal->setObjectName(QStringLiteral("datafinal"));
-    lg->addWidget(new QLabel(QStringLiteral("Data Inicial"), painelFiltros()), 0, 0);
-    lg->addWidget(datainicial, 1, 0);
-    lg->addWidget(new QLabel(QStringLiteral("Data Final"), painelFiltros()), 0, 1);
-    lg->addWidget(datafinal, 1, 1);
-
-    auto* caixaStatus = new QGroupBox(QStringLiteral("Status"), painelFiltros());
-    auto* ls = new QHBoxLayout(caixaStatus);
-    rgStatus = new QButtonGroup(caixaStatus);
-    int i = 0;
-    for (const QString& t : {QStringLiteral("Pendente"), QStringLiteral("Concluída"), QStringLiteral("Cancelada")}) {
-        auto* r = new QRadioButton(t, caixaStatus);
-        rgStatus->addButton(r, i++);
-        ls->addWidget(r);
-    }
-    rgStatus->button(0)->setChecked(true);
+    const PeriodoFiltro periodo = criarPeriodoFiltro(painelFiltros(), lg, 0);
+    datainicial = periodo.inicial;
+    datafinal = periodo.final;
+    rgStatus = criarStatusFiltro(painelFiltros(), lg, 0, 2,
+                                 {QStringLiteral("Pendente"), QStringLiteral("Concluída"), QStringLiteral("Cancelada")});
     connect(rgStatus, &QButtonGroup::idClicked, this, [this] { filtrar(); });
-    lg->addWidget(caixaStatus, 0, 2, 2, 1);
 
     const auto campo = [&](const QString& nome, const QString& rotulo, int linha, int coluna) {
         auto* c = new CampoVinculo(nome, painelFiltros());
@@ -112,11 +81,11 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
         escolher(edCliente, &pessoaid, QStringLiteral("pessoas"), [this] { return escolherPessoa(this); }, QString());
     };
     edEquipamento->aoEscolher = [this] {
-        escolher(edEquipamento, &equipamentoid, QStringLiteral("itens"), [this] { return escolherItem(this, false); },
+        escolher(edEquipamento, &equipamentoid, QStringLiteral("itens"), [this] { return escolherItemServicos(this, false); },
                  kTodos);
     };
     edServico->aoEscolher = [this] {
-        escolher(edServico, &servicoid, QStringLiteral("itens"), [this] { return escolherItem(this, true); }, kTodos);
+        escolher(edServico, &servicoid, QStringLiteral("itens"), [this] { return escolherItemServicos(this, true); }, kTodos);
     };
     edComodo->aoEscolher = [this] {
         escolher(edComodo, &localid, QStringLiteral("locais"),
