@@ -57,6 +57,11 @@ protected:
         while (q.next()) r << q.value(coluna).toString();
         return r;
     }
+    static QStringList ordenados(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
     QString historico(const QString& tarefaId, const QString& entrada, const QString& obsAnterior)
     {
         QString obs, erro;
@@ -151,7 +156,8 @@ TEST_F(Servicos, PesquisaDeTarefas)
     tarefa("feita", "feita", QDateTime(fim, QTime(8, 0)), kTarefaConcluida, "E1", "p2");
     os("OS1", QDateTime(fim, QTime(8, 0)));
     FiltroTarefas f{.inicio = QDate(2026, 3, 1), .fim = fim, .empresaId = "E1"};
-    EXPECT_EQ(ids(consultaTarefas(f)), (QStringList{"noFim", "semEmpresa", "vazia"}));
+    // Rows of the same start come in any order.
+    EXPECT_EQ(ordenados(ids(consultaTarefas(f))), (QStringList{"noFim", "semEmpresa", "vazia"}));
     f.pessoaid = "p2";
     EXPECT_EQ(ids(consultaTarefas(f), "clientenome"), QStringList{"BRUNO"});
     f.pessoaid.clear();
@@ -249,7 +255,7 @@ TEST_F(Servicos, PesquisaDeOrdens)
     os("excluida", QDateTime(fim, QTime(7, 0)), kOsExcluida);
     os("deOutro", QDateTime(fim, QTime(6, 0)), kOsAberta, "E1", "p1", "f2", "Troca 50% off");
     FiltroOs f{.inicio = QDate(2026, 3, 1), .fim = fim, .empresaId = "E1", .status = kOsAberta};
-    EXPECT_EQ(ids(consultaOs(f)), (QStringList{"noFim", "semEmpresa", "vazia", "deOutro"}));
+    EXPECT_EQ(ordenados(ids(consultaOs(f))), (QStringList{"deOutro", "noFim", "semEmpresa", "vazia"}));
     f.status.reset();
     EXPECT_EQ(ids(consultaOs(f)).size(), 5);
     f.funcionarioid = "f1";
