@@ -222,7 +222,7 @@ TEST_F(ServicosJanelas, OrdemNovaNaoArmazenadaEValidada)
         TformOsFormulario f;
         f.id = "OS1";
         ativarJanela(&f);
-        teclaJanela(&f, Qt::Key_Escape);
+        teclaEvento(&f, Qt::Key_Escape);
         EXPECT_FALSE(f.isVisible());
     }
     EXPECT_FALSE(colunaOs("id").isValid());
