@@ -914,6 +914,22 @@ QList<TabelaSchema> montarTabelas()
                 "conclusaoprevista", "conclusaoefetiva", "descricao", "obs", "status", "contratoid", "comercioid",
                 "empresaid", "projetoid", "chamadoid", "peso", "categoria", "animalid", "dataupdate",
                 "sincronizado"}),
+        // one action recorded in a task's history, kept whole however long the history grows
+        // (the task's obs keeps only the newest part that fits it); sequencia orders a task's
+        // entries, 0 is the history the task held before its entries were kept here
+        tabela("tarefashistoricos",
+               {
+                   {"id", "varchar(32)NOT NULL PRIMARY KEY"},
+                   {"tarefaid", "varchar(32)NOT NULL"},
+                   {"empresaid", "varchar(32)"},
+                   {"sequencia", "integer DEFAULT 0"},
+                   {"data", "timestamp"},
+                   {"usuarioid", "varchar(32)"},
+                   {"descricao", "varchar(2800)"},
+                   {"status", "integer DEFAULT 1"},
+                   {"dataupdate", "timestamp"},
+                   {"sincronizado", "integer DEFAULT 0"},
+               }),
         // a link of a task to another row
         tabela("tarefasvinculos",
                {
@@ -1074,6 +1090,14 @@ const QList<IndiceSchema>& indicesSchema()
         // A schedule board shows the slots of one day and shift: one range of its own slots
         // instead of a walk over every board's.
         {"idx_horarios_quadro_dia_hora", "horarios", {"quadroid", "semanadia", "hora"}},
+        // A service order lists its tasks and its own entries; a task its people and its
+        // history; the task and order searches read one period of starts and openings.
+        indiceSimples("tarefas", "osid"),
+        indiceSimples("tarefas", "inicio"),
+        indiceSimples("tarefasvinculos", "tarefaid"),
+        indiceSimples("tarefashistoricos", "tarefaid"),
+        indiceSimples("os", "abertura"),
+        indiceSimples("lancamentos", "osid"),
     };
     return indices;
 }

@@ -38,7 +38,7 @@ struct IndiceSchema
     QStringList colunas;
 };
 
-// The 42 tables in alphabetical order: the order of both passes.
+// The 43 tables in alphabetical order: the order of both passes.
 const QList<TabelaSchema>& tabelasSchema();
 // The table of that name, or nullptr.
 const TabelaSchema* tabelaSchema(const QString& nome);

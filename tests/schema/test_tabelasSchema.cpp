@@ -10,7 +10,7 @@
 TEST(TabelasSchema, ListaConsistente)
 {
     const auto& ts = tabelasSchema();
-    ASSERT_EQ(ts.size(), 42);
+    ASSERT_EQ(ts.size(), 43);
     int checagens = 0;
     QStringList nomes;
     for (const TabelaSchema& t : ts) {
@@ -35,7 +35,7 @@ TEST(TabelasSchema, ListaConsistente)
         ASSERT_EQ(ordem.size(), t.colunas.size());
         for (int i = 0; i < ordem.size(); ++i) EXPECT_EQ(ordem[i], i);
     }
-    EXPECT_EQ(checagens, 654); // with the ingredient line's product line and the bill split's mark
+    EXPECT_EQ(checagens, 664); // with the ingredient line's product line, the bill split's mark and the task history
     QStringList ordenados = nomes;
     ordenados.sort();
     EXPECT_EQ(nomes, ordenados);
@@ -43,7 +43,7 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 36);
+    ASSERT_EQ(indicesSchema().size(), 42);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

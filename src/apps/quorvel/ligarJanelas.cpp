@@ -21,6 +21,7 @@
 #include "finance/windows/ganchosFinanceiro.h"
 #include "fiscal/windows/ganchosFiscal.h"
 #include "modules/servicos/windows/janelasHorarios.h"
+#include "modules/servicos/windows/janelasServicos.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -120,6 +121,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasVendas();
     registrarGanchosSync();
     registrarJanelasHorarios();
+    registrarJanelasServicos();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });

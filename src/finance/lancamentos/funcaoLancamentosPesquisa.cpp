@@ -64,6 +64,12 @@ FiltroSQL condicoesLancamentos(const FiltroLancamentos& f)
     };
     for (const auto& [coluna, valor] : vinculos)
         if (!valor->isEmpty()) w.igual(QString::fromLatin1(coluna), *valor);
+    if (!f.osid.isEmpty()) {
+        QList<FiltroSQL> donos{FiltroSQL().igual(QStringLiteral("l.osid"), f.osid)};
+        for (const QString& d : f.osDocumentos)
+            if (!d.isEmpty()) donos << FiltroSQL().igual(QStringLiteral("l.comercioid"), d);
+        w.algum(donos);
+    }
     w.contem({QStringLiteral("l.categoria")}, f.categoria);
     w.contem({QStringLiteral("l.formadepagamento")}, f.formaPagamento);
     w.contem({QStringLiteral("l.documento")}, f.documento);

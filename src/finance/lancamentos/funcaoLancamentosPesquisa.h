@@ -24,6 +24,9 @@ struct FiltroLancamentos
     QList<int> operacoes;
     QString caixaid; // the entry's register or the register a transfer left
     QString pessoaid, funcionarioid, contratoid, projetoid, itemid, animalid, comercioid;
+    // A service order: the entries booked on it and on its documents (their ids).
+    QString osid;
+    QStringList osDocumentos;
     // Parts of texts (case and accents ignored); blank: no condition.
     QString categoria, formaPagamento, documento;
     // A part of the description, or of the entry's id.

@@ -40,6 +40,11 @@ QWidget* janelaLancamentos(QWidget* pai, const QVariantMap& p, QWidget* existent
         if (p.value(QString::fromLatin1(chave)).toBool()) marcadas << op;
     j->marcarOperacoes(marcadas);
     j->checkVencimento->setChecked(p.value(QStringLiteral("checkVencimento")).toBool());
+    // The entries of one record: a document or task (comercioid), a service order and its
+    // documents (osid, documentos).
+    j->comercioid = p.value(QStringLiteral("comercioid")).toString();
+    j->osid = p.value(QStringLiteral("osid")).toString();
+    j->osDocumentos = p.value(QStringLiteral("documentos")).toStringList();
     if (p.value(QStringLiteral("periodoMesAtual")).toBool()) j->periodoMesAtual();
     return j;
 }
@@ -122,6 +127,19 @@ void registrarJanelasFinanceiro()
         j.pessoaid = pessoaId;
         j.exec();
     };
+    // The entry record for another module's record (a task, a service order): a new id creates
+    // the entry with the link columns given.
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosFormulario"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               auto* f = new TformLancamentosFormulario(pai);
+                               f->id = p.value(QStringLiteral("id")).toString();
+                               f->caixaid = p.value(QStringLiteral("caixaid")).toString();
+                               f->comercioid = p.value(QStringLiteral("comercioid")).toString();
+                               f->contratoid = p.value(QStringLiteral("contratoid")).toString();
+                               f->projetoid = p.value(QStringLiteral("projetoid")).toString();
+                               f->osid = p.value(QStringLiteral("osid")).toString();
+                               return f;
+                           });
     g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
         saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
     };

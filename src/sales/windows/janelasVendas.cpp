@@ -77,6 +77,11 @@ void registrarJanelasVendas()
                                        j->subtipo = p.value(QStringLiteral("subtipo")).toInt();
                                        j->comanda = p.value(QStringLiteral("comanda")).toString();
                                        j->identificacao = p.value(QStringLiteral("identificacao")).toString();
+                                       // The record a document is opened for (a service order's client,
+                                       // contract and project); a command without them clears them.
+                                       j->pessoaid = p.value(QStringLiteral("pessoaid")).toString();
+                                       j->contratoid = p.value(QStringLiteral("contratoid")).toString();
+                                       j->projetoid = p.value(QStringLiteral("projetoid")).toString();
                                        return j;
                                    });
     ganchos().menu.registrarJanela(QStringLiteral("TformPessoasSaldoDevedor"),

@@ -320,6 +320,8 @@ void TformLancamentosPesquisa::limparPredefinicoes()
     itemid.clear();
     animalid.clear();
     comercioid.clear();
+    osid.clear();
+    osDocumentos.clear();
     edCaixa->limpar();
     edPessoa->limpar();
     dataInicio->setDate(QDate::currentDate());
@@ -357,6 +359,8 @@ FiltroLancamentos TformLancamentosPesquisa::filtroAtual() const
     f.itemid = itemid;
     f.animalid = animalid;
     f.comercioid = comercioid;
+    f.osid = osid;
+    f.osDocumentos = osDocumentos;
     f.categoria = edCategoria->currentText().trimmed();
     f.formaPagamento = edForma->currentText().trimmed();
     f.documento = edDocumento->text().trimmed();

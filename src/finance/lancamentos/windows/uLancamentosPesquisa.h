@@ -29,6 +29,9 @@ public:
     explicit TformLancamentosPesquisa(QWidget* pai = nullptr);
 
     QString caixaid, pessoaid, funcionarioid, contratoid, projetoid, itemid, animalid, comercioid;
+    // A service order's entries: its own and those of its documents.
+    QString osid;
+    QStringList osDocumentos;
     bool formularioExibido = false;
 
     // The operation boxes by code (1, -1, 0, 2, -2, 3).

@@ -1,0 +1,71 @@
+#include "modules/servicos/windows/campoVinculo.h"
+
+#include "registers/windows/uItensPesquisa.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+QString escolherItemServicos(QWidget* pai, bool servicos)
+{
+    TformItensPesquisa* p = formItensPesquisa(pai);
+    p->limparFiltros();
+    p->modoPesquisa = 1;
+    (servicos ? p->CheckServicos : p->CheckItensPatrimoniais)->setChecked(true);
+    p->exec();
+    return p->itemSelecionado;
+}
+
+PeriodoFiltro criarPeriodoFiltro(QWidget* pai, QGridLayout* grade, int coluna)
+{
+    const QDate hoje = QDate::currentDate();
+    PeriodoFiltro p{new QDateEdit(hoje.addMonths(-1), pai), new QDateEdit(hoje.addMonths(1), pai)};
+    p.inicial->setObjectName(QStringLiteral("datainicial"));
+    p.final->setObjectName(QStringLiteral("datafinal"));
+    int c = coluna;
+    for (const auto& [edicao, rotulo] : {std::pair{p.inicial, QStringLiteral("Data Inicial")},
+                                         std::pair{p.final, QStringLiteral("Data Final")}}) {
+        edicao->setCalendarPopup(true);
+        edicao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        grade->addWidget(new QLabel(rotulo, pai), 0, c);
+        grade->addWidget(edicao, 1, c++);
+    }
+    return p;
+}
+
+QButtonGroup* criarStatusFiltro(QWidget* pai, QGridLayout* grade, int linha, int coluna, const QStringList& textos)
+{
+    auto* caixa = new QGroupBox(QStringLiteral("Status"), pai);
+    auto* layout = new QHBoxLayout(caixa);
+    auto* grupo = new QButtonGroup(caixa);
+    int id = 0;
+    for (const QString& t : textos) {
+        auto* r = new QRadioButton(t, caixa);
+        grupo->addButton(r, id++);
+        layout->addWidget(r);
+    }
+    grupo->button(0)->setChecked(true);
+    grade->addWidget(caixa, linha, coluna, 2, 1);
+    return grupo;
+}
+
+QPushButton* criarBotao(const QString& texto, const QString& nome, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    return b;
+}
+
+QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWidget* pai)
+{
+    QPushButton* b = criarBotao(texto, nome, pai);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QLineEdit>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QDate;
+class QDateEdit;
+class QGridLayout;
+class QPushButton;
+class QWidget;
+
+// A read-only box that shows a linked row's name and runs its picker on a double click (the
+// record windows of this module save their row before a pick, and clear the link when the
+// picker is closed without one, which the shared lookup field does not do).
+class CampoVinculo : public QLineEdit
+{
+public:
+    CampoVinculo(const QString& nome, QWidget* pai)
+        : QLineEdit(pai)
+    {
+        setObjectName(nome);
+        setReadOnly(true);
+        setToolTip(QStringLiteral("Duplo clique para escolher"));
+    }
+    std::function<void()> aoEscolher;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        if (aoEscolher) aoEscolher();
+    }
+};
+
+// The item search as a picker of services (servicos) or of equipment: the search is kept for
+// the whole run, each pick clears its filters and ticks that kind. The picked id, empty when none.
+QString escolherItemServicos(QWidget* pai, bool servicos);
+
+// The period of a search ("Data Inicial", "Data Final": a month before and after today) in the
+// first two columns of the filter grid's rows 0 and 1.
+struct PeriodoFiltro
+{
+    QDateEdit* inicial;
+    QDateEdit* final;
+};
+PeriodoFiltro criarPeriodoFiltro(QWidget* pai, QGridLayout* grade, int coluna);
+
+// A "Status" box of radios, one per text (ids in that order, the first ticked), in the filter
+// grid at that row and column over two rows.
+QButtonGroup* criarStatusFiltro(QWidget* pai, QGridLayout* grade, int linha, int coluna, const QStringList& textos);
+
+// A button with its object name; a flat one (rotulo) stands for a caption the user clicks
+// ("Data de Início" fills the date when empty).
+QPushButton* criarBotao(const QString& texto, const QString& nome, QWidget* pai);
+QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWidget* pai);

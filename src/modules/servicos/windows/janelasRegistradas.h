@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+
+// The windows of other modules (the sale window, the financial entry windows) are reached by the
+// names they registered in ganchos().menu, never by their headers.
+inline const QString kJanelaVenda = QStringLiteral("TformComerciosFormulario");
+inline const QString kJanelaLancamento = QStringLiteral("TformLancamentosFormulario");
+inline const QString kJanelaLancamentos = QStringLiteral("TformLancamentosPesquisa");
+
+// Whether a window is registered under that name (its command is disabled otherwise).
+bool janelaRegistrada(const QString& nome);
+
+// Shows modally the window registered under nome, with those presets; false when nobody
+// registered it. A window its module keeps for the whole run (manter) is not freed here.
+bool abrirJanelaRegistrada(QWidget* pai, const QString& nome, const QVariantMap& predefinicoes, bool manter = false);
+
+// The presets of the entries search with every operation of the list ticked.
+QVariantMap predefinicoesExtrato();
