@@ -387,8 +387,6 @@ QVariantMap montarLinhaComercio(const QSqlDatabase& db, const ValoresLinhaComerc
                   {"vendaunitario", v.vendaUnitario},
                   {"compratotal", totais.compratotal},
                   {"vendatotal", totais.vendatotal},
-                  {"comissao", v.comissaoValor ? arredondarDinheiro(*v.comissaoValor)
-                                               : arredondarDinheiro(totais.vendatotal * v.comissaoPercentual / 100)},
                   {"entrega", v.entrega},
                   {"status", kStatusLinhaAtiva},
                   {"impresso", 0},
@@ -396,6 +394,10 @@ QVariantMap montarLinhaComercio(const QSqlDatabase& db, const ValoresLinhaComerc
                   {"agrupamento", QString()},
                   {"origem", v.origem},
                   {"datainclusao", valorDataHora(db, v.inclusao.isValid() ? v.inclusao : QDateTime::currentDateTime())}};
+    // A line without commission leaves the column empty; an amount typed by hand is kept as typed.
+    if (v.comissaoValor) c.insert("comissao", arredondarDinheiro(*v.comissaoValor));
+    else if (v.comissaoPercentual > 0)
+        c.insert("comissao", arredondarDinheiro(totais.vendatotal * v.comissaoPercentual / 100));
     for (auto i = v.outras.cbegin(); i != v.outras.cend(); ++i) c.insert(i.key(), i.value());
     return c;
 }
