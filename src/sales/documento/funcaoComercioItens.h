@@ -80,7 +80,7 @@ struct ValoresLinhaComercio
 
 // The row of a product line: tipo product, the selected company, active, not printed, no
 // group, the quantity rounded to 3 places, the totals of calcularTotaisLinha and the
-// commission rounded once. It only builds: the caller writes the row (and its ingredient
+// commission rounded once (none without a percentage or an amount). It only builds: the caller writes the row (and its ingredient
 // lines) in its document's transaction.
 QVariantMap montarLinhaComercio(const QSqlDatabase& db, const ValoresLinhaComercio& v);
 
