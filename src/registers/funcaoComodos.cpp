@@ -1,6 +1,7 @@
 #include "registers/funcaoComodos.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/funcaoUUID.h"
@@ -16,30 +17,6 @@ namespace {
 const QString kArquivoImpressoras = QStringLiteral("impressoracupom.ini");
 QString secaoPadrao(const QString& localId) { return "ImpressoraTermicaPadrao" + localId; }
 QString secaoFonte(const QString& localId) { return "ImpressoraTermicaFonte" + localId; }
-
-// Every change or none.
-class Transacao
-{
-public:
-    explicit Transacao(QSqlDatabase db) : m_db(std::move(db)) { m_aberta = m_db.transaction(); }
-    ~Transacao()
-    {
-        if (m_aberta) m_db.rollback();
-    }
-    bool aberta() const { return m_aberta; }
-    bool confirmar(QString* erro)
-    {
-        m_aberta = false;
-        if (m_db.commit()) return true;
-        if (erro) *erro = m_db.lastError().text();
-        m_db.rollback();
-        return false;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_aberta = false;
-};
 
 // The number a code stands for, when it is a number.
 std::optional<qint64> numeroDoCodigo(const QString& codigo)
@@ -77,20 +54,17 @@ ConsultaSQL consultaComodos(const FiltroComodos& f)
 
 bool alterarTarifaComodos(const QSqlDatabase& db, const QStringList& ids, const QString& tarifaId, QString* erro)
 {
-    Transacao t(db);
-    if (!t.aberta()) {
-        if (erro) *erro = db.lastError().text();
-        return false;
-    }
-    for (const QString& id : ids) {
-        // A room removed meanwhile on another PC is left as it is.
-        QString e;
-        if (!atualizarLinha(db, QStringLiteral("locais"), id, {{"tarifaid", tarifaId}}, &e) && !e.isEmpty()) {
-            if (erro) *erro = e;
-            return false;
+    return emTransacao(db, [&](QSqlDatabase& t, QString* motivo) {
+        for (const QString& id : ids) {
+            // A room removed meanwhile on another PC is left as it is.
+            QString e;
+            if (!atualizarLinha(t, QStringLiteral("locais"), id, {{"tarifaid", tarifaId}}, &e) && !e.isEmpty()) {
+                if (motivo) *motivo = e;
+                return false;
+            }
         }
-    }
-    return t.confirmar(erro);
+        return true;
+    }, erro);
 }
 
 ImpressoraLocal lerImpressoraLocal(const QString& localId, const QStringList& impressoras)
@@ -195,63 +169,55 @@ ResultadoGeracao gerarComodos(const QSqlDatabase& db, const GeracaoComodos& g)
         r.erro = recusa.mensagem;
         return r;
     }
-    Transacao t(db);
-    if (!t.aberta()) {
-        r.erro = db.lastError().text();
-        return r;
-    }
-    // Read inside the transaction, so the check and the writes see the same rooms.
-    QSqlQuery q(db);
-    q.prepare("SELECT \"codigo\" FROM \"locais\" WHERE \"tipo\" = ? AND \"imovelid\" = ? AND \"status\" > ?");
-    q.addBindValue(kLocalComodo);
-    q.addBindValue(g.imovelId);
-    q.addBindValue(kStatusExcluido);
-    if (!q.exec()) {
-        r.erro = q.lastError().text();
-        return r;
-    }
-    QSet<qint64> numeros;
-    QSet<QString> textos;
-    while (q.next()) {
-        const QString c = q.value(0).toString();
-        if (auto n = numeroDoCodigo(c)) numeros.insert(*n);
-        textos.insert(c.trimmed().toUpper());
-    }
-    const QString nome = g.nome.trimmed();
-    const QString descricao = g.descricao.trimmed();
-    const int fim = g.codigoFinal.trimmed().toInt();
-    for (int n = g.codigoInicial.trimmed().toInt(); n <= fim; ++n) {
-        const QString codigo = codigoComodo(n);
-        if (numeros.contains(n) || textos.contains(codigo)) {
-            r.existentes << codigo;
-            continue;
+    r.ok = emTransacao(db, [&](QSqlDatabase&, QString* motivo) {
+        // Read inside the transaction, so the check and the writes see the same rooms.
+        QSqlQuery q(db);
+        q.prepare("SELECT \"codigo\" FROM \"locais\" WHERE \"tipo\" = ? AND \"imovelid\" = ? AND \"status\" > ?");
+        q.addBindValue(kLocalComodo);
+        q.addBindValue(g.imovelId);
+        q.addBindValue(kStatusExcluido);
+        if (!q.exec()) {
+            *motivo = q.lastError().text();
+            return false;
         }
-        QVariantMap campos{{"id", novoId()},
-                           {"empresaid", g.empresaId},
-                           {"imovelid", g.imovelId},
-                           {"nome", g.codigoNoNome ? nome + " " + codigo : nome},
-                           {"codigo", codigo},
-                           {"largura", g.largura},
-                           {"comprimento", g.comprimento},
-                           {"altura", g.altura},
-                           {"entrega", g.entrega ? 1 : 0},
-                           {"locacao", g.locacao ? 1 : 0},
-                           {"tipo", kLocalComodo},
-                           {"status", kStatusAtivo},
-                           {"descricao", descricao},
-                           {"tarifaid", g.tarifaId.isEmpty() ? QVariant() : QVariant(g.tarifaId)}};
-        if (inserirLinha(db, QStringLiteral("locais"), campos, &r.erro).isEmpty()) {
-            r.criados = 0;
-            r.existentes.clear();
-            return r;
+        QSet<qint64> numeros;
+        QSet<QString> textos;
+        while (q.next()) {
+            const QString c = q.value(0).toString();
+            if (auto n = numeroDoCodigo(c)) numeros.insert(*n);
+            textos.insert(c.trimmed().toUpper());
         }
-        ++r.criados;
-    }
-    if (!t.confirmar(&r.erro)) {
+        const QString nome = g.nome.trimmed();
+        const QString descricao = g.descricao.trimmed();
+        const int fim = g.codigoFinal.trimmed().toInt();
+        for (int n = g.codigoInicial.trimmed().toInt(); n <= fim; ++n) {
+            const QString codigo = codigoComodo(n);
+            if (numeros.contains(n) || textos.contains(codigo)) {
+                r.existentes << codigo;
+                continue;
+            }
+            QVariantMap campos{{"id", novoId()},
+                               {"empresaid", g.empresaId},
+                               {"imovelid", g.imovelId},
+                               {"nome", g.codigoNoNome ? nome + " " + codigo : nome},
+                               {"codigo", codigo},
+                               {"largura", g.largura},
+                               {"comprimento", g.comprimento},
+                               {"altura", g.altura},
+                               {"entrega", g.entrega ? 1 : 0},
+                               {"locacao", g.locacao ? 1 : 0},
+                               {"tipo", kLocalComodo},
+                               {"status", kStatusAtivo},
+                               {"descricao", descricao},
+                               {"tarifaid", g.tarifaId.isEmpty() ? QVariant() : QVariant(g.tarifaId)}};
+            if (inserirLinha(db, QStringLiteral("locais"), campos, motivo).isEmpty()) return false;
+            ++r.criados;
+        }
+        return true;
+    }, &r.erro);
+    if (!r.ok) {
         r.criados = 0;
         r.existentes.clear();
-        return r;
     }
-    r.ok = true;
     return r;
 }

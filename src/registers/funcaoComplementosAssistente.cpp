@@ -1,6 +1,8 @@
 #include "registers/funcaoComplementosAssistente.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoMoeda.h"
 #include "registers/funcaoAssistentesItens.h"
@@ -15,14 +17,6 @@ namespace {
 const QString kVazio = QStringLiteral("");
 
 QString md5(const QString& texto) { return gerarMD5(texto, 1); }
-
-bool executarConsulta(QSqlQuery& q, const QVariantList& valores, QString* erro)
-{
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
-}
 
 // Updates the row found (its id stays) or inserts one with the derived id.
 bool gravarAchado(const QSqlDatabase& db, const QString& tabela, const QString& achado, const QString& derivado,
@@ -109,7 +103,7 @@ private:
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT \"id\" FROM \"itens\" WHERE \"id\" = ? OR "
                                  "(\"tipo\" = 0 AND \"categoriaid\" = ? AND \"nome\" = ?)"));
-        if (!executarConsulta(q, {idDerivado, categoriaItem, l.nome}, erro)) return false;
+        if (!executarSQL(q, {idDerivado, categoriaItem, l.nome}, erro)) return false;
         QString item;
         while (q.next()) {
             const QString id = q.value(0).toString();
@@ -124,7 +118,7 @@ private:
         const QString precoDerivado = md5(item);
         QSqlQuery p(m_db);
         p.prepare(QStringLiteral("SELECT \"id\" FROM \"itensprecos\" WHERE \"id\" = ? OR \"itemid\" = ?"));
-        if (!executarConsulta(p, {precoDerivado, item}, erro)) return false;
+        if (!executarSQL(p, {precoDerivado, item}, erro)) return false;
         QString precoId;
         while (p.next()) {
             const QString id = p.value(0).toString();
@@ -231,12 +225,10 @@ ResultadoComplementos gerarComplementos(const QSqlDatabase& db, const EntradaCom
         r.erro = recusa.mensagem;
         return r;
     }
-    QSqlDatabase banco = db;
-    TransacaoLote t(banco);
-    if (!t.iniciar(&r.erro)) return r;
-    GeracaoComplementos g(banco, entrada, r.log);
-    if (!g.executar(&r.erro)) return r;
-    r.ok = t.concluir(&r.erro);
+    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+        GeracaoComplementos g(banco, entrada, r.log);
+        return g.executar(motivo);
+    }, &r.erro);
     return r;
 }
 

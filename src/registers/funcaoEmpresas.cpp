@@ -67,6 +67,6 @@ void atualizarNomeEmpresaSelecionada(const QString& id, const QString& nome)
 {
     if (id.isEmpty() || id != lerSessao(&TSessaoGlobal::empresaId)) return;
     gravarSessao(&TSessaoGlobal::empresaNome, nome);
-    gravarINIString("Quorvel", "empresaselecionadanome", nome, "config-local.ini");
+    gravarINIString("Quorvel", "empresaselecionadanome", nome, kArquivoConfigLocal);
     notificacaoSessao().avisarEmpresaTrocada(id);
 }

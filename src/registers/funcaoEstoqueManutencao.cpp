@@ -51,22 +51,6 @@ QVariantMap linhaContagem(const QSqlDatabase& db, const QString& empresa, const 
     };
 }
 
-bool iniciarTransacao(QSqlDatabase& db, QString* erro)
-{
-    if (db.transaction()) return true;
-    const QString t = db.lastError().text();
-    definirErro(erro, t.trimmed().isEmpty() ? QStringLiteral("Não foi possível iniciar a transação.") : t);
-    return false;
-}
-
-bool concluir(QSqlDatabase& db, bool ok, QString* erro)
-{
-    if (ok && db.commit()) return true;
-    if (ok) definirErro(erro, db.lastError().text());
-    db.rollback();
-    return false;
-}
-
 bool estoqueSaldoInicialEm(QSqlDatabase& db, const QString& quantidade, const QString& precoid,
                            const QString& imovelid, double valor, QString* erro)
 {
@@ -156,22 +140,21 @@ bool estoqueSaldoInicial(const QString& quantidade, const QString& precoid, cons
 bool estoqueSaldoInicialItem(const QString& quantidade, const QString& itemid, const QString& imovelid, QString* erro)
 {
     if (quantidade.isEmpty() || itemid.isEmpty() || imovelid.isEmpty()) return true;
-    QSqlDatabase db = formBanco().Banco();
-    if (!iniciarTransacao(db, erro)) return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"id\", \"compra\" FROM \"itensprecos\" WHERE \"itemid\" = ?"));
-    q.addBindValue(itemid);
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
-        return concluir(db, false, erro);
-    }
-    QList<QPair<QString, double>> precos;
-    while (q.next()) precos.append({q.value(0).toString(), q.value(1).toDouble()});
-    q.finish();
-    bool ok = true;
-    for (const auto& [preco, compra] : precos)
-        if (!(ok = estoqueSaldoInicialEm(db, quantidade, preco, imovelid, compra, erro))) break;
-    return concluir(db, ok, erro);
+    return emTransacao(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT \"id\", \"compra\" FROM \"itensprecos\" WHERE \"itemid\" = ?"));
+        q.addBindValue(itemid);
+        if (!q.exec()) {
+            definirErro(motivo, q.lastError().text());
+            return false;
+        }
+        QList<QPair<QString, double>> precos;
+        while (q.next()) precos.append({q.value(0).toString(), q.value(1).toDouble()});
+        q.finish();
+        for (const auto& [preco, compra] : precos)
+            if (!estoqueSaldoInicialEm(db, quantidade, preco, imovelid, compra, motivo)) return false;
+        return true;
+    }, erro);
 }
 
 bool estoqueOtimizar(const QString& precoid, double saldo, QString* erro, const QString& imovelid)
@@ -189,34 +172,34 @@ bool estoqueCorrigirContagem(QString* erro, const QString& imovelid)
 {
     const QString imovel = imovelid.isEmpty() ? lerSessao(&TSessaoGlobal::imovelId) : imovelid;
     if (imovel.isEmpty()) return true;
-    QSqlDatabase db = formBanco().Banco();
     const QString sql = QStringLiteral(
         "SELECT p.\"id\", m.\"empresaid\" FROM \"itensprecos\" p JOIN \"imoveis\" m ON m.\"id\" = ? "
         "WHERE p.\"status\" = 1 AND NOT EXISTS (SELECT 1 FROM \"estoques\" e WHERE e.\"precoid\" = p.\"id\" "
         "AND e.\"operacao\" = 0 AND e.\"status\" = 1 AND e.\"imovelid\" = ?)");
     if (SessaoGlobal.modoProducao.load() == 0)
         gravarLog(sql, QStringLiteral("sql-corrigir-estoque"), QStringLiteral("estoque"));
-    if (!iniciarTransacao(db, erro)) return false;
-    QSqlQuery q(db);
-    q.prepare(sql);
-    q.addBindValue(imovel);
-    q.addBindValue(imovel);
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
-        return concluir(db, false, erro);
-    }
-    QList<QPair<QString, QString>> faltando;
-    while (q.next()) faltando.append({q.value(0).toString(), q.value(1).toString()});
-    q.finish();
-    // A failed statement is undone alone; the transaction keeps the others.
-    for (const auto& [preco, empresa] : faltando) {
-        const QVariantMap linha =
-            linhaContagem(db, empresa, imovel, preco, inicioContagemAutomatica(), 0, 0,
-                          QStringLiteral("Inicio do estoque, contagem registrada automaticamente."));
-        if (!gravarLinha(db, QStringLiteral("estoques"), idContagemInicial(preco, imovel, empresa), linha))
-            mensagens().erro(QStringLiteral("ERRO #65 => Problemas ao ajustar contagem do preço/item: ") + preco);
-    }
-    return concluir(db, true, erro);
+    return emTransacao(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        q.addBindValue(imovel);
+        q.addBindValue(imovel);
+        if (!q.exec()) {
+            definirErro(motivo, q.lastError().text());
+            return false;
+        }
+        QList<QPair<QString, QString>> faltando;
+        while (q.next()) faltando.append({q.value(0).toString(), q.value(1).toString()});
+        q.finish();
+        // A failed statement is undone alone; the transaction keeps the others.
+        for (const auto& [preco, empresa] : faltando) {
+            const QVariantMap linha =
+                linhaContagem(db, empresa, imovel, preco, inicioContagemAutomatica(), 0, 0,
+                              QStringLiteral("Inicio do estoque, contagem registrada automaticamente."));
+            if (!gravarLinha(db, QStringLiteral("estoques"), idContagemInicial(preco, imovel, empresa), linha))
+                mensagens().erro(QStringLiteral("ERRO #65 => Problemas ao ajustar contagem do preço/item: ") + preco);
+        }
+        return true;
+    }, erro);
 }
 
 bool estoqueCategoriaGeral()

@@ -29,7 +29,7 @@ void selecionarImovel(const QString& id, const QString& nome)
 {
     gravarSessao(&TSessaoGlobal::imovelId, id);
     gravarSessao(&TSessaoGlobal::imovelNome, nome);
-    gravarINIString("Quorvel", "imovel_selecionado_id", id, "config-local.ini");
-    gravarINIString("Quorvel", "imovel_selecionado_nome", nome, "config-local.ini");
+    gravarINIString("Quorvel", "imovel_selecionado_id", id, kArquivoConfigLocal);
+    gravarINIString("Quorvel", "imovel_selecionado_nome", nome, kArquivoConfigLocal);
     notificacaoSessao().avisarImovelTrocado(id);
 }

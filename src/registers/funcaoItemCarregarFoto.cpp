@@ -17,7 +17,7 @@
 #include <QUrl>
 
 namespace {
-const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kArquivo = kArquivoConfigLocal;
 const QString kSecao = QStringLiteral("Fotos");
 
 QString semBarraFinal(QString s)

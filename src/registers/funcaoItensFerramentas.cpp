@@ -1,6 +1,7 @@
 #include "registers/funcaoItensFerramentas.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/records/modeloConsulta.h"
 #include "registers/funcaoItensLote.h"
 #include "schema/tabelasSchema.h"
@@ -89,17 +90,11 @@ bool precosDoItem(const QSqlDatabase& db, const QString& item, const QString& em
 
 // Runs passo in one transaction; its ids are those written.
 template <typename Passo>
-ResultadoFerramenta emTransacao(const QSqlDatabase& db, Passo passo)
+ResultadoFerramenta ferramentaEmTransacao(const QSqlDatabase& db, Passo passo)
 {
     ResultadoFerramenta r;
-    QSqlDatabase banco = db;
-    TransacaoLote t(banco);
-    if (!t.iniciar(&r.erro)) return r;
-    if (!passo(banco, r.alterados, &r.erro)) {
-        r.alterados.clear();
-        return r;
-    }
-    r.ok = t.concluir(&r.erro);
+    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) { return passo(banco, r.alterados, motivo); },
+                       &r.erro);
     if (!r.ok) r.alterados.clear();
     return r;
 }
@@ -145,7 +140,7 @@ ResultadoFerramenta alterarCodigosFiscais(const QSqlDatabase& db, const QStringL
     poe("compraunidade", codigos.compraunidade);
     poe("icmsorigem", codigos.icmsorigem);
     poe("icmscsosn", codigos.icmscsosn);
-    return emTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
+    return ferramentaEmTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
         for (const QString& item : itens) {
             QStringList precos;
             if (!precosDoItem(banco, item, empresaId, true, &precos, erro)) return false;
@@ -161,7 +156,7 @@ ResultadoFerramenta alterarCodigosFiscais(const QSqlDatabase& db, const QStringL
 ResultadoFerramenta alterarCategoria(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId,
                                      const QString& categoriaId)
 {
-    return emTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
+    return ferramentaEmTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
         for (const QString& item : itens) {
             QVariantMap atual;
             if (!lerItemDaEmpresa(banco, item, empresaId, &atual, erro)) return false;
@@ -176,7 +171,7 @@ ResultadoFerramenta alterarCategoria(const QSqlDatabase& db, const QStringList& 
 
 ResultadoFerramenta removerCodigoBarras(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId)
 {
-    return emTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
+    return ferramentaEmTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
         for (const QString& item : itens) {
             QVariantMap atual;
             if (!lerItemDaEmpresa(banco, item, empresaId, &atual, erro)) return false;
@@ -204,7 +199,7 @@ ResultadoFerramenta removerCodigoBarras(const QSqlDatabase& db, const QStringLis
 
 ResultadoFerramenta removerFabricante(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId)
 {
-    return emTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
+    return ferramentaEmTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
         for (const QString& item : itens) {
             QVariantMap atual;
             if (!lerItemDaEmpresa(banco, item, empresaId, &atual, erro)) return false;
@@ -231,7 +226,7 @@ ResultadoFerramenta aplicarCodigoPorCodigo(const QSqlDatabase& db, CodigoPreco o
                                            const QString& novo, const QString& empresaId)
 {
     const QString alvo = onde == CodigoPreco::NCM ? colunaCodigo(CodigoPreco::CSOSN) : colunaCodigo(CodigoPreco::NCM);
-    return emTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
+    return ferramentaEmTransacao(db, [&](QSqlDatabase& banco, QStringList& alterados, QString* erro) {
         QStringList precos;
         QVariantList v{valor.trimmed()};
         v += valoresEmpresaItem(empresaId);

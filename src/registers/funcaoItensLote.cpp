@@ -11,28 +11,6 @@ void definir(QString* erro, const QString& texto)
 }
 }
 
-TransacaoLote::~TransacaoLote()
-{
-    if (m_aberta) m_db.rollback();
-}
-
-bool TransacaoLote::iniciar(QString* erro)
-{
-    m_aberta = m_db.transaction();
-    if (!m_aberta) definir(erro, m_db.lastError().text());
-    return m_aberta;
-}
-
-bool TransacaoLote::concluir(QString* erro)
-{
-    if (!m_aberta) return false;
-    m_aberta = false;
-    if (m_db.commit()) return true;
-    definir(erro, m_db.lastError().text());
-    m_db.rollback();
-    return false;
-}
-
 QString condicaoEmpresaItem(const QString& empresaId)
 {
     if (empresaId.isEmpty()) return QStringLiteral("1 = 1");

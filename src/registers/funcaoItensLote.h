@@ -3,24 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
-// What the batch updates and tools of the items share: the run's transaction and the company
-// rule applied to every row they touch.
-
-// One transaction for a whole run: concluir commits; leaving without it rolls back.
-class TransacaoLote
-{
-public:
-    explicit TransacaoLote(QSqlDatabase& db) : m_db(db) {}
-    ~TransacaoLote();
-    TransacaoLote(const TransacaoLote&) = delete;
-    TransacaoLote& operator=(const TransacaoLote&) = delete;
-    bool iniciar(QString* erro);
-    bool concluir(QString* erro);
-
-private:
-    QSqlDatabase& m_db;
-    bool m_aberta = false;
-};
+// What the batch updates and tools of the items share: the company rule applied to every row
+// they touch. Each run is one transaction (emTransacao).
 
 // The item row read afresh, when it is not removed and belongs to the company or to every
 // company (empresaid empty or NULL; an empty empresaId accepts any). atual stays empty

@@ -1,6 +1,7 @@
 #include "registers/funcaoItensPesquisa.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
@@ -26,23 +27,11 @@ namespace {
 constexpr int kStatusListado = -1;
 
 // Runs a read-only statement with its values bound.
-bool executar(QSqlQuery& q, const QString& texto, const QVariantList& valores, QString* erro)
-{
-    q.setForwardOnly(true);
-    bool ok = q.prepare(texto);
-    if (ok) {
-        for (const QVariant& v : valores) q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && erro) *erro = q.lastError().text();
-    return ok;
-}
-
 // id -> nome of every row of the table (a category or place may be inactive and still named).
 bool lerNomes(const QSqlDatabase& db, const QString& tabela, QHash<QString, QString>* nomes, QString* erro)
 {
     QSqlQuery q(db);
-    if (!executar(q, "SELECT \"id\", \"nome\" FROM \"" + tabela + "\"", {}, erro)) return false;
+    if (!executarSQL(q, "SELECT \"id\", \"nome\" FROM \"" + tabela + "\"", {}, erro)) return false;
     while (q.next()) nomes->insert(q.value(0).toString(), q.value(1).toString());
     return true;
 }
@@ -78,7 +67,7 @@ Precos lerPrecos(const QSqlDatabase& db)
 {
     Precos r;
     QSqlQuery q(db);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"itemid\", MAX(\"compra\"), MAX(\"venda\") FROM \"itensprecos\" "
                                  "WHERE \"status\" + 0 = ? GROUP BY \"itemid\""),
                   {kStatusAtivo}, &r.erro))
@@ -99,7 +88,7 @@ Textos lerTextos(const QSqlDatabase& db)
 {
     Textos r;
     QSqlQuery q(db);
-    if (!executar(q,
+    if (!executarSQL(q,
                   "SELECT \"id\", \"descricao\", \"obs\" FROM \"itens\" WHERE \"status\" + 0 > ? "
                   "AND (\"descricao\" <> ? OR \"obs\" <> ?)",
                   {kStatusListado, QString(""), QString("")}, &r.erro))
@@ -158,7 +147,7 @@ bool lerListaItens(ListaItens* lista, QString* erro)
         for (const QString& c : lidos) colunas += (colunas.isEmpty() ? "\"" : ", \"") + c + "\"";
         QSqlQuery q(formBanco().Banco());
         // Nearly every row passes: a walk of the status index would only add work ("+ 0").
-        ok = executar(q, "SELECT " + colunas + " FROM \"itens\" WHERE \"status\" + 0 > ?", {kStatusListado}, &erroItens);
+        ok = executarSQL(q, "SELECT " + colunas + " FROM \"itens\" WHERE \"status\" + 0 > ?", {kStatusListado}, &erroItens);
         const int n = static_cast<int>(campos.size()), lidas = static_cast<int>(lidos.size());
         while (ok && q.next()) {
             QVector<QVariant> linha(n);
@@ -323,19 +312,18 @@ template <typename Mudar>
 ResultadoLote percorrerItens(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId, Mudar mudar)
 {
     ResultadoLote r;
-    QSqlDatabase banco = db;
-    TransacaoLote t(banco);
-    if (!t.iniciar(&r.erro)) return r;
-    for (const QString& id : itens) {
-        QVariantMap atual;
-        if (!lerItemDaEmpresa(banco, id, empresaId, &atual, &r.erro)) return r;
-        if (atual.isEmpty()) continue; // removed meanwhile, or another company's
-        const QVariantMap campos = mudar(atual);
-        if (campos.isEmpty()) continue;
-        if (!atualizarLinha(banco, QStringLiteral("itens"), id, campos, &r.erro)) return r;
-        ++r.alterados;
-    }
-    r.ok = t.concluir(&r.erro);
+    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+        for (const QString& id : itens) {
+            QVariantMap atual;
+            if (!lerItemDaEmpresa(banco, id, empresaId, &atual, motivo)) return false;
+            if (atual.isEmpty()) continue; // removed meanwhile, or another company's
+            const QVariantMap campos = mudar(atual);
+            if (campos.isEmpty()) continue;
+            if (!atualizarLinha(banco, QStringLiteral("itens"), id, campos, motivo)) return false;
+            ++r.alterados;
+        }
+        return true;
+    }, &r.erro);
     if (!r.ok) r.alterados = 0;
     return r;
 }

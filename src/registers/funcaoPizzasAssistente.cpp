@@ -1,6 +1,8 @@
 #include "registers/funcaoPizzasAssistente.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoMoeda.h"
 #include "registers/funcaoAssistentesItens.h"
@@ -22,14 +24,6 @@ QString md5(const QString& texto) { return gerarMD5(texto, 1); }
 void definir(QString* erro, const QString& texto)
 {
     if (erro) *erro = texto.trimmed().isEmpty() ? QStringLiteral("Erro desconhecido no banco de dados.") : texto;
-}
-
-bool executarConsulta(QSqlQuery& q, const QVariantList& valores, QString* erro)
-{
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    definir(erro, q.lastError().text());
-    return false;
 }
 
 // The name as the database lists it, without the first "PIZZA DE", then the first "PIZZA".
@@ -105,7 +99,7 @@ private:
         q.prepare("SELECT * FROM \"" + tabela + "\" WHERE \"id\" = ?");
         *achou = false;
         atual->clear();
-        if (!executarConsulta(q, {id}, erro)) return false;
+        if (!executarSQL(q, {id}, erro)) return false;
         if (!q.next()) return true;
         *achou = true;
         const QSqlRecord rec = q.record();
@@ -133,7 +127,7 @@ private:
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT \"id\", \"nome\", \"compradescricaomd5\", \"categoriaid\" FROM \"itens\" "
                                  "WHERE \"id\" = ? OR \"compradescricaomd5\" = ? OR \"categoriaid\" = ?"));
-        if (!executarConsulta(q, {idProduto, idProduto, m_e.categoriaId}, erro)) return false;
+        if (!executarSQL(q, {idProduto, idProduto, m_e.categoriaId}, erro)) return false;
         QString porId, porMd5, porNome, contendo;
         while (q.next()) {
             const QString id = q.value(0).toString();
@@ -166,7 +160,7 @@ private:
         QSqlQuery p(m_db);
         p.prepare(QStringLiteral("SELECT \"id\", \"ncm\", \"icmsorigem\", \"icmscsosn\", \"icmscst\" FROM \"itensprecos\" "
                                  "WHERE \"id\" = ? OR (\"nome\" = ? AND \"itemid\" = ?)"));
-        if (!executarConsulta(p, {idPreco, nomeTamanho, produto}, erro)) return false;
+        if (!executarSQL(p, {idPreco, nomeTamanho, produto}, erro)) return false;
         QString precoAchado;
         QVariantMap atual;
         while (p.next()) {
@@ -324,7 +318,7 @@ bool carregarComplementosPizza(const QSqlDatabase& db, const QString& categoriaI
         "JOIN \"itensprecos\" p ON p.\"id\" = c.\"precoid\" JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
         "WHERE c.\"categoriaid\" = ? AND c.\"status\" = 1 AND p.\"status\" = 1 AND i.\"tipo\" = 1 AND i.\"status\" = 1 "
         "ORDER BY c.\"nomenovo\""));
-    if (!executarConsulta(q, {idGrupoPizza(categoriaId, tamanho, tipo)}, erro)) return false;
+    if (!executarSQL(q, {idGrupoPizza(categoriaId, tamanho, tipo)}, erro)) return false;
     while (q.next()) {
         lista->nomes << q.value(0).toString().trimmed();
         lista->precos << floatParaMoeda(q.value(1).toDouble());
@@ -342,7 +336,7 @@ bool carregarPizzasDoBanco(const QSqlDatabase& db, const QString& categoriaId, Q
     if (consultas) *consultas << sqlTamanhos;
     QSqlQuery q(db);
     q.prepare(sqlTamanhos);
-    if (!executarConsulta(q, {categoriaId}, erro)) return false;
+    if (!executarSQL(q, {categoriaId}, erro)) return false;
     QStringList nomes;
     while (q.next()) {
         const QString nome = q.value(0).toString();
@@ -358,7 +352,7 @@ bool carregarPizzasDoBanco(const QSqlDatabase& db, const QString& categoriaId, Q
         if (consultas) *consultas << sqlSabores;
         QSqlQuery s(db);
         s.prepare(sqlSabores);
-        if (!executarConsulta(s, {categoriaId, nome}, erro)) return false;
+        if (!executarSQL(s, {categoriaId, nome}, erro)) return false;
         while (s.next()) {
             t.sabores.nomes << saborDoNome(s.value(0).toString());
             t.sabores.precos << floatParaMoeda(s.value(1).toDouble());
@@ -397,12 +391,10 @@ ResultadoPizzas gerarPizzas(const QSqlDatabase& db, const EntradaPizzas& entrada
         r.erro = c.erro;
         return r;
     }
-    QSqlDatabase banco = db;
-    TransacaoLote t(banco);
-    if (!t.iniciar(&r.erro)) return r;
-    GeracaoPizzas g(banco, entrada, r.log);
-    if (!g.executar(&r.erro)) return r;
-    r.ok = t.concluir(&r.erro);
+    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+        GeracaoPizzas g(banco, entrada, r.log);
+        return g.executar(motivo);
+    }, &r.erro);
     return r;
 }
 
@@ -430,7 +422,7 @@ bool lerLocaisProducaoPizza(const QSqlDatabase& db, const QString& empresaId, QL
     locais->clear();
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT \"id\", \"nome\" FROM \"locais\" WHERE \"status\" = 1 AND \"tipo\" = 1 AND \"empresaid\" = ?"));
-    if (!executarConsulta(q, {empresaId}, erro)) return false;
+    if (!executarSQL(q, {empresaId}, erro)) return false;
     while (q.next()) locais->append({q.value(0).toString(), q.value(1).toString()});
     return true;
 }

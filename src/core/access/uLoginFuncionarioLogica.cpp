@@ -21,7 +21,7 @@
 #include <cstdlib>
 
 namespace {
-const QString kArquivo = QString::fromLatin1(kArquivoConfigLocal);
+const QString kArquivo = kArquivoConfigLocal;
 const QString kSecao = QString::fromLatin1(kSecaoLoginFuncionario);
 
 // Longest typed login looked up; nothing stored is longer, and Firebird refuses a bound value

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/settings/funcaoConfigINI.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -11,7 +12,6 @@
 // (encrypted), FirebaseLocalUID, and the remembered login checkLembrarLogin ("true"/"false"),
 // edLogin and edSenha (encrypted).
 
-inline constexpr const char* kArquivoConfigLocal = "config-local.ini";
 inline constexpr const char* kSecaoLoginFuncionario = "Quorvel";
 
 // The remembered login read when the login window opens. A remembered password that is not

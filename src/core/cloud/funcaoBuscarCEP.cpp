@@ -22,7 +22,7 @@ const QString kMensagemInvalido = QStringLiteral("CEP inválido ou tamanho incor
 
 QString urlServico()
 {
-    const ArquivoINI ini(QStringLiteral("config-local.ini"));
+    const ArquivoINI ini(kArquivoConfigLocal);
     QString url = ini.lerString(QStringLiteral("CEP"), QStringLiteral("UrlServico"), QString()).trimmed();
     if (url.isEmpty()) url = kUrlServicoPadrao;
     if (!url.endsWith('/')) url += '/';
@@ -31,7 +31,7 @@ QString urlServico()
 
 HttpCliente clienteCEP()
 {
-    const ArquivoINI ini(QStringLiteral("config-local.ini"));
+    const ArquivoINI ini(kArquivoConfigLocal);
     int tempo = ini.lerInteger(QStringLiteral("CEP"), QStringLiteral("TempoLimiteMs"), kTempoLimitePadraoMs);
     int prazo = ini.lerInteger(QStringLiteral("CEP"), QStringLiteral("PrazoTotalMs"), kPrazoTotalPadraoMs);
     if (tempo <= 0) tempo = kTempoLimitePadraoMs;

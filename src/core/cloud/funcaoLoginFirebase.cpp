@@ -15,7 +15,7 @@
 #include <atomic>
 
 namespace {
-const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kArquivo = kArquivoConfigLocal;
 const QString kSecaoNuvem = QStringLiteral("Nuvem");
 const QString kSecaoConta = QStringLiteral("Quorvel");
 const QString kUrlIdentidadePadrao = QStringLiteral("https://identitytoolkit.googleapis.com/");

@@ -12,7 +12,7 @@
 #include <QJsonObject>
 
 namespace {
-const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kArquivo = kArquivoConfigLocal;
 const QString kSecao = QStringLiteral("Quorvel");
 const QString kAvisoConexao =
     QStringLiteral("Verifique a sua conexão com a Internet, para este procedimento é necessário está conectado!");

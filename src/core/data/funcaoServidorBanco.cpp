@@ -26,12 +26,12 @@ bool gravarSenhaConferida(const QString& senha)
 }
 }
 
-bool servidorDaRedeConfigurado() { return lerINIBoolean("Banco_Dados", "ServidorRede", "config-local.ini", false); }
+bool servidorDaRedeConfigurado() { return lerINIBoolean("Banco_Dados", "ServidorRede", kArquivoConfigLocal, false); }
 
 ConfigServidorFirebird configServidorLocal()
 {
     ConfigServidorFirebird c;
-    c.pasta = lerINIString("Banco_Dados", "PastaServidor", "config-local.ini", caminhoPrograma("firebird30"));
+    c.pasta = lerINIString("Banco_Dados", "PastaServidor", kArquivoConfigLocal, caminhoPrograma("firebird30"));
     c.porta = static_cast<quint16>(portaBancoConfigurada());
     c.senhaSysdba = senhaAdministradorBanco();
     c.enderecoEscuta = servidorDaRedeConfigurado() ? QString() : QStringLiteral("127.0.0.1");
@@ -41,7 +41,7 @@ ConfigServidorFirebird configServidorLocal()
 
 bool definirServidorDaRede(bool servidor, QString* erro)
 {
-    if (!gravarINIBoolean("Banco_Dados", "ServidorRede", servidor, "config-local.ini")) {
+    if (!gravarINIBoolean("Banco_Dados", "ServidorRede", servidor, kArquivoConfigLocal)) {
         definirErro(erro, "Não foi possível gravar a configuração \"config-local.ini\" na pasta do programa.");
         return false;
     }

@@ -468,7 +468,7 @@ bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro)
 
 QString senhaAdministradorBanco()
 {
-    const QString guardada = lerINIString("Banco_Dados", "SenhaSYSDBA", "config-local.ini", QString());
+    const QString guardada = lerINIString("Banco_Dados", "SenhaSYSDBA", kArquivoConfigLocal, QString());
     if (guardada.isEmpty()) return QString::fromLatin1(kSenhaAdministradorPadrao);
     const QString s = descriptografar(guardada);
     return s.isEmpty() ? QString::fromLatin1(kSenhaAdministradorPadrao) : s;
@@ -476,7 +476,7 @@ QString senhaAdministradorBanco()
 
 bool gravarSenhaAdministradorBanco(const QString& senha)
 {
-    return gravarINIString("Banco_Dados", "SenhaSYSDBA", criptografar(senha), "config-local.ini");
+    return gravarINIString("Banco_Dados", "SenhaSYSDBA", criptografar(senha), kArquivoConfigLocal);
 }
 
 EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro)

@@ -224,7 +224,7 @@ bool contaPermitidaModoPDV(const QString& email, const QString& lista)
 
 bool ModoPDVClick(const std::function<void()>& abrirTela)
 {
-    const QString lista = lerINIString("Quorvel", "contasModoPDV", "config-local.ini", QString());
+    const QString lista = lerINIString("Quorvel", "contasModoPDV", kArquivoConfigLocal, QString());
     if (!contaPermitidaModoPDV(lerSessao(&TSessaoGlobal::firebaseEmail), lista)) return false;
     if (abrirTela) abrirTela();
     return true;
@@ -234,7 +234,7 @@ QString caminhoServidorComandas() { return pastaExecutaveis() + QStringLiteral("
 
 ResultadoServidorComandas MenuVendasSmartphoneTabletClick()
 {
-    auto empresa = [] { return lerINIString("Quorvel", "empresaselecionadaid", "config-local.ini", QString()); };
+    auto empresa = [] { return lerINIString("Quorvel", "empresaselecionadaid", kArquivoConfigLocal, QString()); };
     if (empresa().isEmpty()) {
         mensagens().informar(QStringLiteral("Informe uma empresa..."));
         ganchos().inicial.exigirEmpresa();

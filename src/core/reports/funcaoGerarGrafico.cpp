@@ -10,7 +10,7 @@
 #include <QUrl>
 
 namespace {
-const QString kArquivoConfig = QStringLiteral("config-local.ini");
+const QString kArquivoConfig = kArquivoConfigLocal;
 const QString kSecaoGraficos = QStringLiteral("Graficos");
 
 QString chaveIndice(const QString& idgrafico) { return idgrafico + QStringLiteral("Index"); }

@@ -18,6 +18,10 @@
 //
 // File names are relative to the program's folder; lerINIString also takes an absolute path.
 
+// The settings of this workstation (database, selected company, register, devices), shared by
+// the three programs.
+inline const QString kArquivoConfigLocal = QStringLiteral("config-local.ini");
+
 QString lerINIString(const QString& secao, const QString& chave, const QString& arquivo, const QString& padrao);
 int lerINIInteger(const QString& secao, const QString& chave, const QString& arquivo, int padrao);
 bool lerINIBoolean(const QString& secao, const QString& chave, const QString& arquivo, bool padrao);

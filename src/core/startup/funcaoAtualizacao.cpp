@@ -40,9 +40,9 @@ struct RespostaServico
 bool consultarServico(const QString& versao, RespostaServico* r)
 {
     HttpCliente c;
-    const int limite = lerINIInteger("Atualizacao", "TempoLimiteMs", "config-local.ini", 5000);
+    const int limite = lerINIInteger("Atualizacao", "TempoLimiteMs", kArquivoConfigLocal, 5000);
     c.definirTempoLimite(limite, limite);
-    c.definirPrazoTotal(lerINIInteger("Atualizacao", "PrazoTotalMs", "config-local.ini", 15000));
+    c.definirPrazoTotal(lerINIInteger("Atualizacao", "PrazoTotalMs", kArquivoConfigLocal, 15000));
     c.definirLimiteResposta(256 * 1024);
     const RespostaHttp resp = c.get(urlConsultaAtualizacao(lerSessao(&TSessaoGlobal::siteURL), versao,
                                                            lerSessao(&TSessaoGlobal::firebaseLocalId)));

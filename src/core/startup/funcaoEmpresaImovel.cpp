@@ -75,7 +75,7 @@ void cadastrarAdministrador()
         try {
             cadastrarAdministradorAgora();
             if (!SessaoGlobal.usuarioEhAdministrador() || !abrirMeusDados) return;
-            if (lerINIString("MeusDados", "atualizado", "config-local.ini", "") == "sim") return;
+            if (lerINIString("MeusDados", "atualizado", kArquivoConfigLocal, "") == "sim") return;
             if (!lerSessao(&TSessaoGlobal::revendaUid).isEmpty()) return;
             if (auto* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, abrirMeusDados, Qt::QueuedConnection);
@@ -105,7 +105,7 @@ void selecionarEmpresa(const QString& id, const QString& nome)
         SessaoGlobal.empresaId = id;
         SessaoGlobal.empresaNome = nome;
     }
-    gravarINIString("Quorvel", "empresaselecionadaid", id, "config-local.ini");
-    gravarINIString("Quorvel", "empresaselecionadanome", nome, "config-local.ini");
+    gravarINIString("Quorvel", "empresaselecionadaid", id, kArquivoConfigLocal);
+    gravarINIString("Quorvel", "empresaselecionadanome", nome, kArquivoConfigLocal);
     notificacaoSessao().avisarEmpresaTrocada(id);
 }

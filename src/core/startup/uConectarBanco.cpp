@@ -83,7 +83,7 @@ QString mensagemFalhaConexaoRemota(const QString& host, const QString& erro)
 
 void carregarVariaveisLocais()
 {
-    ArquivoINI ini("config-local.ini");
+    ArquivoINI ini(kArquivoConfigLocal);
     QMutexLocker l(&travaSessao());
     SessaoGlobal.empresaId = ini.lerString("Quorvel", "empresaselecionadaid", "");
     SessaoGlobal.empresaNome = ini.lerString("Quorvel", "empresaselecionadanome", "");
@@ -96,14 +96,14 @@ void carregarVariaveisLocais()
 
 QString hostBancoConfigurado()
 {
-    QString host = lerINIString("Banco_Dados", "HostName", "config-local.ini", "127.0.0.1");
+    QString host = lerINIString("Banco_Dados", "HostName", kArquivoConfigLocal, "127.0.0.1");
     if (host == "localhost") host = "127.0.0.1";
     return host;
 }
 
 int portaBancoConfigurada()
 {
-    const int p = lerINIInteger("Banco_Dados", "Porta", "config-local.ini", 3053);
+    const int p = lerINIInteger("Banco_Dados", "Porta", kArquivoConfigLocal, 3053);
     return (p > 0 && p < 65536) ? p : 3053;
 }
 
@@ -144,7 +144,7 @@ bool ConectarBanco()
     banco.desconectar();
 
     {
-        ArquivoINI ini("config-local.ini");
+        ArquivoINI ini(kArquivoConfigLocal);
         const QString id = ini.lerString("Quorvel", "FirebaseLocalId", "");
         const QString uid = ini.lerString("Quorvel", "FirebaseLocalUID", "");
         QMutexLocker l(&travaSessao());
@@ -153,7 +153,7 @@ bool ConectarBanco()
     }
 
     if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
-        if (conexao().mostrarLoginNuvem) conexao().mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", "config-local.ini", ""));
+        if (conexao().mostrarLoginNuvem) conexao().mostrarLoginNuvem(lerINIString("Quorvel", "Firebaseemail", kArquivoConfigLocal, ""));
         if (lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) {
             mensagens().informar(kMensagemConta);
             encerrar();

@@ -231,6 +231,16 @@ bool dinheiroZero(double valor)
     return arredondarDinheiro(valor) == 0;
 }
 
+qint64 centavos(double valor)
+{
+    return qRound64(arredondarDinheiro(valor) * 100.0);
+}
+
+bool dentroDaTolerancia(double diferenca, double tolerancia)
+{
+    return !(diferenca > tolerancia) || dinheiroIgual(diferenca, tolerancia);
+}
+
 bool quantidadeIgual(double a, double b)
 {
     return arredondarQuantidade(a) == arredondarQuantidade(b);

@@ -46,6 +46,17 @@ double arredondarQuantidade(double valor);
 bool dinheiroIgual(double a, double b);
 // Rounds to R$ 0,00 (-0.004 and 0.004 are zero, 0.005 is not).
 bool dinheiroZero(double valor);
+// The amount in whole cents, rounded to 2 places first: sums and shares that must come out
+// exact are counted in cents.
+qint64 centavos(double valor);
+
+// How far a payment may fall short of its total and still count as paid. The counter (the
+// point-of-sale screen, the quick sale, the sale window's receipt and its split payments) lets
+// ten cents go; finalising a document and the TEF payment five.
+inline constexpr double kToleranciaQuitacaoBalcao = 0.10;
+inline constexpr double kToleranciaQuitacaoDocumento = 0.05;
+// The difference is within the tolerance: below it, or equal to it to the cent.
+bool dentroDaTolerancia(double diferenca, double tolerancia);
 // The same two tests to the thousandth, for quantities.
 bool quantidadeIgual(double a, double b);
 bool quantidadeZero(double valor);

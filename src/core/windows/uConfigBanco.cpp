@@ -135,7 +135,7 @@ void TformConfigBanco::showEvent(QShowEvent* e)
     const QString host = formBanco().parametros().host;
     if (!hostEhLocal(host)) {
         m_cliente->setChecked(true);
-        m_ip->setText(lerINIString("Banco_Dados", "HostName", "config-local.ini", ""));
+        m_ip->setText(lerINIString("Banco_Dados", "HostName", kArquivoConfigLocal, ""));
     } else {
         m_servidor->setChecked(true);
     }
@@ -157,7 +157,7 @@ void TformConfigBanco::btnSalvarClick()
         formBanco().configurar(p);
         QString erro;
         if (formBanco().conectar(&erro)) {
-            gravarINIString("Banco_Dados", "HostName", host, "config-local.ini");
+            gravarINIString("Banco_Dados", "HostName", host, kArquivoConfigLocal);
             // This PC's own server no longer serves the network.
             if (!hostEhLocal(host)) definirServidorDaRede(false);
             mensagens().informar("Conectado com sucesso!");
@@ -175,7 +175,7 @@ void TformConfigBanco::btnSalvarClick()
             m_salvar->setEnabled(true);
             return;
         }
-        gravarINIString("Banco_Dados", "HostName", "127.0.0.1", "config-local.ini");
+        gravarINIString("Banco_Dados", "HostName", "127.0.0.1", kArquivoConfigLocal);
         mensagens().informar("Este computador agora é o computador principal para acesso ao Sistema");
         m_salvar->setEnabled(true);
         g_reiniciar();

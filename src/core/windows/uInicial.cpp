@@ -113,7 +113,7 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     SessaoGlobal.modoProducao = 1;
     logAtivo = SessaoGlobal.modoProducao == 1 ? 0 : 1;
     {
-        const ArquivoINI ini("config-local.ini");
+        const ArquivoINI ini(kArquivoConfigLocal);
         QMutexLocker l(&travaSessao());
         SessaoGlobal.siteURL = ini.lerString("Nuvem", "SiteURL", "https://www.quorvel.com.br/");
         SessaoGlobal.firebaseProjetoId = ini.lerString("Nuvem", "ProjetoId", "quorvel");

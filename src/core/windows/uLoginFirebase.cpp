@@ -114,7 +114,7 @@ void TformLoginFirebase::showEvent(QShowEvent* evento)
     TformDialogoBase::showEvent(evento);
     if (m_edEmail->text().isEmpty())
         m_edEmail->setText(lerINIString(QStringLiteral("Quorvel"), QStringLiteral("Firebaseemail"),
-                                      QStringLiteral("config-local.ini"), QString()));
+                                      kArquivoConfigLocal, QString()));
     // The logo is the program's; a reseller's branding goes without it.
     m_image1->setVisible(lerSessao(&TSessaoGlobal::revendaUid).isEmpty() && !m_image1->pixmap().isNull());
 }

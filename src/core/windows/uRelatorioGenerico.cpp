@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kArquivoConfig = QStringLiteral("config-local.ini");
+const QString kArquivoConfig = kArquivoConfigLocal;
 const QString kSecao = QStringLiteral("relatoriogenerico");
 const QString kChave = QStringLiteral("checkImprimirAutomatico");
 }

@@ -33,7 +33,7 @@
 #include <atomic>
 
 namespace {
-const QString kArquivoINI = QStringLiteral("config-local.ini");
+const QString kArquivoINI = kArquivoConfigLocal;
 const QString kSecao = QStringLiteral("formSQLiteNavegacao");
 std::atomic<int> contadorJanelas{0};
 constexpr int kPaginaDados = 0;

@@ -317,12 +317,12 @@ QList<TransferenciaAutomatica> calcularTransferenciasAutomaticas(bool abertura,
 
 bool saldoConferidoAtivo()
 {
-    return lerINIString("caixageral", "saldoconferido", "config-local.ini", QString()) == QLatin1String("true");
+    return lerINIString("caixageral", "saldoconferido", kArquivoConfigLocal, QString()) == QLatin1String("true");
 }
 
 bool gravarSaldoConferido(bool conferido)
 {
-    return gravarINIString("caixageral", "saldoconferido", conferido ? "true" : "false", "config-local.ini");
+    return gravarINIString("caixageral", "saldoconferido", conferido ? "true" : "false", kArquivoConfigLocal);
 }
 
 VendasPendentes verificarVendasAbertasCaixa()

@@ -1,6 +1,7 @@
 #include "finance/documentos/funcaoCarnes.h"
 
 #include "core/data/funcaoConfiguracoes.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/text/formatoEdicao.h"
 #include "core/text/formatoRegional.h"
@@ -238,11 +239,9 @@ QAtomicInt g_conexoesPix;
 
 bool executarPix(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
 {
-    if (q.prepare(sql)) {
-        for (const QVariant& v : valores) q.addBindValue(v);
-        if (q.exec()) return true;
-    }
-    definirErro(erro, QStringLiteral("Não foi possível gravar os códigos Pix: ") + q.lastError().text());
+    QString motivo;
+    if (executarSQL(q, sql, valores, &motivo)) return true;
+    definirErro(erro, QStringLiteral("Não foi possível gravar os códigos Pix: ") + motivo);
     return false;
 }
 

@@ -79,22 +79,22 @@ QString funcaoMoedaExtenso(double valor)
     }
     if (std::trunc(valor) > 999999999999999.0) return QStringLiteral("Erro: valor superior a 999 trilhões.");
     qint64 inteiro;
-    int centavos;
+    int centavosResto;
     if (valor < 1e12) {
         // To the cent with the money rounding, as every stored amount is.
-        const qint64 total = std::llround(arredondarDinheiro(valor) * 100.0);
+        const qint64 total = centavos(valor);
         inteiro = total / 100;
-        centavos = static_cast<int>(total % 100);
+        centavosResto = static_cast<int>(total % 100);
     } else {
         // Past the precision of cents in a double: the integer part as it is.
         inteiro = static_cast<qint64>(std::trunc(valor));
-        centavos = static_cast<int>(std::nearbyint((valor - std::trunc(valor)) * 100.0));
-        if (centavos >= 100) {
+        centavosResto = static_cast<int>(std::nearbyint((valor - std::trunc(valor)) * 100.0));
+        if (centavosResto >= 100) {
             ++inteiro;
-            centavos -= 100;
+            centavosResto -= 100;
         }
     }
-    if (inteiro == 0 && centavos == 0) return QStringLiteral("zero");
+    if (inteiro == 0 && centavosResto == 0) return QStringLiteral("zero");
 
     QString texto;
     if (inteiro > 0) {
@@ -107,9 +107,9 @@ QString funcaoMoedaExtenso(double valor)
         else
             texto += QStringLiteral(" de reais");
     }
-    if (centavos > 0) {
+    if (centavosResto > 0) {
         if (!texto.isEmpty()) texto += QStringLiteral(" e ");
-        texto += ate99(centavos) + (centavos == 1 ? QStringLiteral(" centavo") : QStringLiteral(" centavos"));
+        texto += ate99(centavosResto) + (centavosResto == 1 ? QStringLiteral(" centavo") : QStringLiteral(" centavos"));
     }
     return texto;
 }

@@ -20,7 +20,6 @@ void definirErro(QString* erro, const QString& t)
     if (erro) *erro = t;
 }
 
-qint64 centavos(double v) { return qRound64(arredondarDinheiro(v) * 100.0); }
 double reais(qint64 c) { return arredondarDinheiro(static_cast<double>(c) / 100.0); }
 
 // The settled part of each receivable, capped at its value, and the person's limit, in one read.
@@ -60,19 +59,6 @@ bool inserirLancamento(const QSqlDatabase& db, QVariantMap campos, QString* erro
 const char* const kColunasVinculo[] = {"contratoid", "comercioid", "projetoid", "animalid",
                                        "patrimonioid", "osid", "itemid"};
 
-// Runs escrever inside one transaction of db: all or nothing.
-template <typename F>
-bool emTransacao(QSqlDatabase db, QString* erro, F escrever)
-{
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return false;
-    }
-    if (escrever() && db.commit()) return true;
-    if (erro && erro->isEmpty()) *erro = db.lastError().text();
-    db.rollback();
-    return false;
-}
 
 bool caixaDeTrabalho(QString* caixa, QString* erro)
 {
@@ -285,9 +271,9 @@ QString gravarCompraFiado(const QString& pessoaId, const EntradaFiado& e, QStrin
         {"status", kStatusLancamentoAtivo},
     };
     const QSqlDatabase db = formBanco().Banco();
-    const bool ok = emTransacao(db, erro, [&] {
-        return inserirLancamento(db, campos, erro) && aplicarCreditoFiados(db, pessoaId, erro);
-    });
+    const bool ok = ::emTransacao(db, [&](QSqlDatabase&, QString* motivo) {
+        return inserirLancamento(db, campos, motivo) && aplicarCreditoFiados(db, pessoaId, motivo);
+    }, erro);
     return ok ? id : QString();
 }
 
@@ -324,9 +310,9 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
                            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
                            {"status", kStatusLancamentoAtivo}};
     };
-    return emTransacao(db, erro, [&] {
-        if (!aplicarCreditoFiados(db, pessoaId, erro)) return false;
-        const std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, erro);
+    return ::emTransacao(db, [&](QSqlDatabase&, QString* motivo) {
+        if (!aplicarCreditoFiados(db, pessoaId, motivo)) return false;
+        const std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, motivo);
         if (!abertos) return false;
         qint64 resto = total;
         for (const TermoAberto& t : *abertos) {
@@ -339,7 +325,7 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
             for (const char* col : kColunasVinculo) c.insert(col, t.lancamento.value(col));
             c.insert("origemid", origemId.isEmpty() ? t.lancamento.value("origemid") : QVariant(origemId));
             c.insert("quitacaoid", t.lancamento.value("id"));
-            if (!inserirLancamento(db, c, erro)) return false;
+            if (!inserirLancamento(db, c, motivo)) return false;
             resto -= parte;
         }
         if (resto <= 0) return true;
@@ -355,6 +341,6 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
             c.insert("origemid", ultimo.value("id"));
         }
         c.insert("quitacaoid", QString::fromLatin1(kQuitacaoCreditoFiados));
-        return inserirLancamento(db, c, erro);
-    });
+        return inserirLancamento(db, c, motivo);
+    }, erro);
 }

@@ -247,6 +247,9 @@ bool escreverLancamento(const QSqlDatabase& db, const QVariantMap& entrada, QStr
 }
 }
 
+namespace {
+// Takes the registers of the new entries, refuses a register that is not open, and with Agora
+// sets their emissao (and the due date of those that are not term entries).
 bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entradas, EmissaoLancamento emissao,
                                 QString* erro)
 {
@@ -305,6 +308,15 @@ bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entr
     return true;
 }
 
+bool escreverLancamentos(const QSqlDatabase& db, QList<QVariantMap> entradas, EmissaoLancamento emissao, QString* erro)
+{
+    if (!prepararLancamentosNoCaixa(db, entradas, emissao, erro)) return false;
+    for (const QVariantMap& e : entradas)
+        if (!escreverLancamento(db, e, erro)) return false;
+    return true;
+}
+}
+
 bool gravarLancamento(const QVariantMap& entrada, QString* erro) { return gravarLancamentos({entrada}, erro); }
 
 bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro)
@@ -322,12 +334,16 @@ bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, Emissa
     for (const QVariantMap& e : entradas)
         if (!podeGravarLancamento(e, erro)) return false;
     return emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-        QList<QVariantMap> linhas = entradas;
-        if (!prepararLancamentosNoCaixa(db, linhas, emissao, motivo)) return false;
-        for (const QVariantMap& e : linhas)
-            if (!escreverLancamento(db, e, motivo)) return false;
-        return true;
+        return escreverLancamentos(db, entradas, emissao, motivo);
     }, erro);
+}
+
+bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& entradas, EmissaoLancamento emissao,
+                       QString* erro)
+{
+    for (const QVariantMap& e : entradas)
+        if (!podeGravarLancamento(e, erro)) return false;
+    return escreverLancamentos(db, entradas, emissao, erro);
 }
 
 bool alterarStatusLancamento(const QSqlDatabase& db, const QString& id, int novoStatus, QString* erro)

@@ -15,13 +15,13 @@ enum class EmissaoLancamento { Informada, Agora };
 bool gravarLancamento(const QVariantMap& campos, QString* erro, EmissaoLancamento emissao);
 bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoLancamento emissao);
 
-// The part of that write that a caller writing entries in a transaction of its own (a quick
-// sale with its lines) runs first, in that transaction: takes the registers of the new
-// entries, refuses a register that is not open, and with Agora sets their emissao (and the
-// due date of those that are not term entries). A conflict with another station is left in
-// erro for emTransacaoRepetindo.
-bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entradas, EmissaoLancamento emissao,
-                                QString* erro = nullptr);
+// The same write for a caller that writes the entries in a transaction of its own, with the
+// rest of its document (a quick sale with its lines): each entry checked as gravarLancamento
+// checks it, the registers taken and required open, with Agora their emissao set (and the due
+// date of those that are not term entries), then written, all on db. A conflict with another
+// station is left in erro for emTransacaoRepetindo; the caller rolls back on false.
+bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& campos, EmissaoLancamento emissao,
+                       QString* erro = nullptr);
 
 // Cancelling an entry (status -1) or removing a cancelled one (-2), with what goes with it, in
 // db's transaction: the change ("TROCO") handed back with a cash payment goes with the

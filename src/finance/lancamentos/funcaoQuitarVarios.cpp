@@ -14,7 +14,6 @@ void definirErro(QString* erro, const QString& t)
 {
     if (erro) *erro = t;
 }
-qint64 centavos(double v) { return qRound64(arredondarDinheiro(v) * 100.0); }
 
 QString mensagemMaximo(double saldo)
 {

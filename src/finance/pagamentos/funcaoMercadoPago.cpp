@@ -19,7 +19,7 @@ TMercadoPagoVariaveis MercadoPagoVariaveis;
 
 namespace {
 
-const QString kLocal = QStringLiteral("config-local.ini");
+const QString kLocal = kArquivoConfigLocal;
 const QString kSecaoEnderecos = QStringLiteral("MercadoPago");
 
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,

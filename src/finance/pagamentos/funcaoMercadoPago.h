@@ -1,5 +1,5 @@
 #pragma once
-#include "finance/pagamentos/funcaoStone.h"
+#include "finance/pagamentos/funcaoServicoPagamento.h"
 
 #include <QList>
 #include <QString>

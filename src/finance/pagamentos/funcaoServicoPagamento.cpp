@@ -1,5 +1,7 @@
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 
+#include "core/access/funcaoPermissoes.h"
+
 QString enderecoComBarra(QString url)
 {
     url = url.trimmed();
@@ -42,3 +44,5 @@ QString textoStatusHttp(int status)
     default: return {};
     }
 }
+
+bool podeConfigurarMaquininhas() { return verificarPermissao(Permissao::ConfigurarMaquininhas, true); }

@@ -32,5 +32,8 @@ QString enderecoComBarra(QString url);
 RespostaHttp requisitarServicoPagamento(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
                                         const QByteArray& corpo, int conexaoMs, int leituraMs, int prazoTotalMs = 0);
 
+// Whether the logged user may change keys, tokens and terminals (told when not).
+bool podeConfigurarMaquininhas();
+
 // "OK", "Not Found"... the reason text of a status (empty for one not listed).
 QString textoStatusHttp(int status);

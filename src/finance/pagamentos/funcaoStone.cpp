@@ -20,7 +20,7 @@ TStoneVariaveis StoneVariaveis;
 
 namespace {
 
-const QString kLocal = QStringLiteral("config-local.ini");
+const QString kLocal = kArquivoConfigLocal;
 const QString kSecaoEnderecos = QStringLiteral("Stone");
 
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
@@ -101,8 +101,6 @@ void stoneCarregarConfiguracoes()
     StoneVariaveis.quantidadeMaquinas =
         lerINIInteger(QStringLiteral("stone"), QStringLiteral("Quantidade"), QString::fromLatin1(kArquivoStoneMaquininhas), 0);
 }
-
-bool podeConfigurarMaquininhas() { return verificarPermissao(Permissao::ConfigurarMaquininhas, true); }
 
 bool gravarConfiguracoesStone(const ConfiguracoesStone& c, QString* erro)
 {

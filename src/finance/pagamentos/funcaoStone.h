@@ -69,9 +69,6 @@ ConfiguracoesStone lerConfiguracoesStone();
 // the card terminals; false with the reason in erro (the denial is also told to the user).
 bool gravarConfiguracoesStone(const ConfiguracoesStone& c, QString* erro = nullptr);
 
-// Whether the logged user may change keys, tokens and terminals (told when not).
-bool podeConfigurarMaquininhas();
-
 // "Basic " + Base64(key + ":").
 QString stoneCabecalhoAutorizacao(const QString& chave);
 // "Pedido #<order code>", plus " Comanda: <tab>" for a tab above 0.

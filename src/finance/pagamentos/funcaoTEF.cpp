@@ -242,7 +242,7 @@ bool EventosTEF::comandaECFSubtotaliza(double descontoAcrescimo)
 }
 
 double PagamentoTEF::restante() const { return arredondarDinheiro(valorTotal - valorPago); }
-bool PagamentoTEF::quitado() const { return !(arredondarDinheiro(valorTotal) > arredondarDinheiro(valorPago + kToleranciaTEF)); }
+bool PagamentoTEF::quitado() const { return !(arredondarDinheiro(valorTotal) > arredondarDinheiro(valorPago + kToleranciaQuitacaoDocumento)); }
 
 std::optional<double> funcaoTEFCalcularLancamentos(const QString& comercioId)
 {
@@ -388,7 +388,7 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
 {
     recuperarEnviadas();
     CamposTEF req = requisicaoBase(QStringLiteral("CRT"));
-    req.definir(QStringLiteral("003-000"), QString::number(qRound64(arredondarDinheiro(valor) * 100)));
+    req.definir(QStringLiteral("003-000"), QString::number(centavos(valor)));
     req.definir(QStringLiteral("004-000"), QStringLiteral("0"));
     tefCamposModalidade(req, modalidade);
     // What the entry needs is on file before the request leaves: the entry id is chosen now,

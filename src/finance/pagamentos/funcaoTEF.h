@@ -27,8 +27,6 @@ inline const QString kArquivoPendentesTEF = QStringLiteral("tef_pendentes.ini");
 // program is away (the customer at the PIN pad) is still read, stored and concluded.
 inline const QString kArquivoEnviadasTEF = QStringLiteral("tef_enviadas.ini");
 
-// A sale counts as paid within this much.
-inline constexpr double kToleranciaTEF = 0.05;
 // Above this a sale cannot be paid through TEF.
 inline constexpr double kValorMaximoTEF = 300000;
 
@@ -132,7 +130,7 @@ struct PagamentoTEF
     double valorPago = 0;
     bool vendaFinalizada = false;
     double restante() const;
-    bool quitado() const; // what it received reaches the total within kToleranciaTEF
+    bool quitado() const; // what it received reaches the total within kToleranciaQuitacaoDocumento
 };
 
 // What the sale received: credits and receivables (1, 2) minus debits and payables (-1, -2)

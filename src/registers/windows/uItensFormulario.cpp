@@ -54,7 +54,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kArquivoLocal = QStringLiteral("config-local.ini");
+const QString kArquivoLocal = kArquivoConfigLocal;
 
 QTableWidget* tabela(QWidget* pai, const QString& nome, const QStringList& titulos)
 {

@@ -256,7 +256,7 @@ QList<AcaoPDV> pdvAcoesTecla(int tecla, const QString& caixaStatus, double total
 QString pdvRecusaFinalizar(const TotaisPDV& t)
 {
     const double falta = t.restante();
-    if (falta > kToleranciaPDV && !dinheiroIgual(falta, kToleranciaPDV))
+    if (!dentroDaTolerancia(falta, kToleranciaQuitacaoBalcao))
         return QStringLiteral("Você ainda não fez todos os lançamentos financeiros.");
     return {};
 }
@@ -267,7 +267,7 @@ QString pdvRecusaNFCe(const TotaisPDV& t)
     const QString falta = pdvRecusaFinalizar(t);
     if (!falta.isEmpty()) return falta;
     const double excesso = arredondarDinheiro(t.totallancado - t.total);
-    if (t.chavenfe.isEmpty() && excesso > kToleranciaPDV && !dinheiroIgual(excesso, kToleranciaPDV))
+    if (t.chavenfe.isEmpty() && !dentroDaTolerancia(excesso, kToleranciaQuitacaoBalcao))
         return QStringLiteral("O somatório dos pagamentos não podem ser maiores que o total.");
     return {};
 }

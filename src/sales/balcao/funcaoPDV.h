@@ -21,9 +21,6 @@ inline constexpr const char* kCaixaFechando = "fechando";
 inline constexpr const char* kOrigemPDV = "DESKTOP-PDV";
 inline constexpr const char* kIdentificacaoPDV = "VENDA PDV";
 
-// The finish buttons refuse more than this still unpaid (the finish itself allows less), and
-// the NFC-e refuses payments this much above the total.
-inline constexpr double kToleranciaPDV = 0.10;
 
 // Inserts the header of a new point-of-sale sale with that id: "VENDA PDV", tipo 0, open,
 // origem "DESKTOP-PDV", zero amounts, the selected company and property, the logged employee,

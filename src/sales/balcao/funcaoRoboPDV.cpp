@@ -1,6 +1,7 @@
 #include "sales/balcao/funcaoRoboPDV.h"
 
 #include "core/access/funcaoSenha.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -32,19 +33,6 @@ void definirErro(QString* erro, const QString& texto)
     if (erro) *erro = texto;
 }
 
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    definirErro(erro, q.lastError().text());
-    return false;
-}
-
 QString agora() { return localeBR().toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 QString kg(double peso) { return localeBR().toString(peso, 'f', 3); }
 
@@ -73,7 +61,7 @@ bool roboLerProduto(const QString& precoId, bool somenteAtivo, ProdutoEstacao* p
     *produto = {};
     if (precoId.isEmpty()) return false;
     QSqlQuery q(formBanco().Banco());
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT p.\"id\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p JOIN \"itens\" i "
                                  "ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ?") +
                       (somenteAtivo ? QStringLiteral(" AND p.\"status\" = 1") : QString()),
@@ -91,7 +79,7 @@ QString roboComercioDaComanda(const QString& comanda, const QString& empresaId, 
     int numero = 0;
     if (!numeroComanda(comanda, &numero)) return {};
     QSqlQuery q(formBanco().Banco());
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = 0 AND \"comanda\" = ? AND "
                                  "\"empresaid\" = ? ORDER BY \"abertura\", \"id\""),
                   {numero, empresaId}, erro) ||
@@ -135,7 +123,8 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
         definirErro(erro, texto);
         return QString();
     };
-    const QVariant quando = valorDataHora(db, QDateTime::currentDateTime());
+    const QDateTime instante = QDateTime::currentDateTime();
+    const QVariant quando = valorDataHora(db, instante);
     if (comercioId.isEmpty()) {
         comercioId = inserirLinha(db, QStringLiteral("comercios"),
                                   {{"id", novoId()},
@@ -161,7 +150,7 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
     }
     for (const LinhaCarrinho& l : linhas) {
         QSqlQuery q(db);
-        if (!executar(q,
+        if (!executarSQL(q,
                       QStringLiteral("SELECT i.\"nome\", p.\"compra\", p.\"venda\" FROM \"itensprecos\" p JOIN \"itens\" i "
                                      "ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ? AND i.\"empresaid\" = ?"),
                       {l.precoid, empresa}, &motivo))
@@ -170,31 +159,20 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
         const QString nome = q.value(0).toString();
         const double compra = q.value(1).toDouble(), venda = q.value(2).toDouble();
         q.finish();
-        const double qtd = arredondarQuantidade(l.quantidade);
-        const TotaisLinha totais = calcularTotaisLinha(qtd, compra, venda, l.totalEtiqueta);
-        const QVariantMap linha{{"id", novoId()},
-                                {"empresaid", empresa},
-                                {"comercioid", comercioId},
-                                {"tipo", kTipoLinhaProduto},
-                                {"descricao", nome},
-                                {"precoid", l.precoid},
-                                {"quantidade", qtd},
-                                {"compraunitario", compra},
-                                {"compratotal", totais.compratotal},
-                                {"vendaunitario", venda},
-                                {"vendatotal", totais.vendatotal},
-                                {"status", kStatusLinhaAtiva},
-                                {"entrega", QStringLiteral("SOLICITADO")},
-                                {"impresso", 0},
-                                {"funcionarioid", funcionario},
-                                {"comissao", 0},
-                                {"agrupamento", QString()},
-                                {"animalid", QString()},
-                                {"equipamentoid", QString()},
-                                {"localid", QString()},
-                                {"origem", QStringLiteral("DESKTOP")},
-                                {"datainclusao", quando},
-                                {"imovelid", imovel}};
+        ValoresLinhaComercio v;
+        v.comercioId = comercioId;
+        v.precoId = l.precoid;
+        v.descricao = nome;
+        v.quantidade = l.quantidade;
+        v.compraUnitario = compra;
+        v.vendaUnitario = venda;
+        v.totalEtiqueta = l.totalEtiqueta;
+        // What the station weighs goes to the kitchen and the counter as requested.
+        v.entrega = kEntregaSolicitado;
+        v.funcionarioId = funcionario;
+        v.inclusao = instante;
+        v.outras = {{"animalid", QString()}, {"equipamentoid", QString()}, {"localid", QString()}, {"imovelid", imovel}};
+        const QVariantMap linha = montarLinhaComercio(db, v);
         if (inserirLinha(db, QStringLiteral("comerciositens"), linha, &motivo).isEmpty())
             return falhar(QStringLiteral("186 # ") + motivo);
     }
@@ -209,12 +187,12 @@ bool roboConferirSenhaSaida(const QString& senha)
     if (usuario.isEmpty() || senha.isEmpty()) return false;
     if (usuario == lerSessao(&TSessaoGlobal::firebaseLocalUID)) {
         const QString armazenada =
-            lerINIString(QStringLiteral("Quorvel"), QStringLiteral("SenhaAdministrador"), QStringLiteral("config-local.ini"), {});
+            lerINIString(QStringLiteral("Quorvel"), QStringLiteral("SenhaAdministrador"), kArquivoConfigLocal, {});
         const QString claro = armazenada.isEmpty() ? QString() : descriptografar(armazenada);
         return !claro.isEmpty() && claro != armazenada && claro == senha;
     }
     QSqlQuery q(formBanco().Banco());
-    if (!executar(q, QStringLiteral("SELECT \"senha\" FROM \"pessoas\" WHERE \"id\" = ? AND \"status\" = 1"), {usuario},
+    if (!executarSQL(q, QStringLiteral("SELECT \"senha\" FROM \"pessoas\" WHERE \"id\" = ? AND \"status\" = 1"), {usuario},
                   nullptr) ||
         !q.next())
         return false;
@@ -415,7 +393,7 @@ void EstacaoAutoatendimento::lerCodigo(const QString& lido)
     }
     QSqlQuery q(formBanco().Banco());
     QString erro;
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT p.\"id\", i.\"nome\", p.\"venda\" FROM \"itens\" i JOIN \"itensprecos\" p ON "
                                  "p.\"itemid\" = i.\"id\" WHERE i.\"status\" = 1 AND p.\"status\" = 1 AND i.\"empresaid\" = ? "
                                  "AND (i.\"barras\" = ? OR p.\"barras\" = ? OR p.\"id\" = ?)"),
@@ -446,7 +424,7 @@ void EstacaoAutoatendimento::lerCodigo(const QString& lido)
         return;
     }
     q.finish();
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"numero\" FROM \"comandas\" WHERE \"status\" = 1 AND \"empresaid\" = ? AND "
                                  "\"barras\" = ?"),
                   {empresaid, codigo}, &erro)) {

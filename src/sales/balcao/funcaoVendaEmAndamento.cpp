@@ -12,7 +12,7 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kArquivo = kArquivoConfigLocal;
 const QString kSecao = QStringLiteral("VendasEmAndamento");
 
 QString moeda(double v)

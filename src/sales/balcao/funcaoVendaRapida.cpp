@@ -1,6 +1,7 @@
 #include "sales/balcao/funcaoVendaRapida.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/data/bancoConcorrente.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
@@ -31,10 +32,9 @@ void definirErro(QString* erro, const QString& texto)
 
 bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, const QString& etapa, QString* erro)
 {
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    definirErro(erro, etapa.isEmpty() ? q.lastError().text() : etapa + QStringLiteral("\r\r") + q.lastError().text());
+    QString motivo;
+    if (executarSQL(q, sql, valores, &motivo)) return true;
+    definirErro(erro, etapa.isEmpty() ? motivo : etapa + QStringLiteral("\r\r") + motivo);
     return false;
 }
 
@@ -226,7 +226,7 @@ QString recusaVendaRapida(const VendaRapida& v, double total, int linhas)
 {
     if (!v.recebido) return QStringLiteral("O valor recebido não foi informado");
     const double falta = arredondarDinheiro(total - *v.recebido);
-    if (falta > kToleranciaVendaRapida && !dinheiroIgual(falta, kToleranciaVendaRapida))
+    if (!dentroDaTolerancia(falta, kToleranciaQuitacaoBalcao))
         return QStringLiteral("O valor recebido deve ser igual ou maior que o valor da venda.");
     if (linhas == 0)
         return QStringLiteral("Nenhum item adicionado! Dê dois cliques no item para adicioná-lo ao pedido...");
@@ -291,35 +291,23 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         if (forma == QLatin1String(kFormaDinheiro) && arredondarDinheiro(recebido) > total &&
             !dinheiroIgual(recebido, total))
             p.notas = arredondarDinheiro(recebido);
-        QList<QVariantMap> pagamento = linhasPagamento(p);
-        if (!prepararLancamentosNoCaixa(db, pagamento, EmissaoLancamento::Agora, motivo)) return false;
-        for (const QVariantMap& l : pagamento)
-            if (inserirLinha(db, QStringLiteral("lancamentos"), l, motivo).isEmpty()) return false;
+        if (!gravarLancamentos(db, linhasPagamento(p), EmissaoLancamento::Agora, motivo)) return false;
 
         for (const LinhaVendaRapida& l : linhas) {
-            const double qtd = arredondarQuantidade(l.quantidade);
-            const TotaisLinha t = calcularTotaisLinha(qtd, l.compraunitario, l.vendaunitario, l.totalEtiqueta);
-            const QString linhaId = novoId();
-            const QVariantMap linha{
-                {"id", linhaId},
-                {"empresaid", empresa},
-                {"comercioid", v.comercioId},
-                {"tipo", kTipoLinhaProduto},
-                {"descricao", l.descricao},
-                {"precoid", l.precoid},
-                {"quantidade", qtd},
-                {"compraunitario", arredondarDinheiro(l.compraunitario)},
-                {"compratotal", t.compratotal},
-                {"vendaunitario", arredondarDinheiro(l.vendaunitario)},
-                {"vendatotal", t.vendatotal},
-                {"status", kStatusLinhaAtiva},
-                {"impresso", 0},
-                {"funcionarioid", funcionario},
-                {"comissao", arredondarDinheiro(t.vendatotal * l.comissao / 100.0)},
-                {"origem", QStringLiteral("DESKTOP")},
-                {"entrega", QStringLiteral("ENTREGUE")},
-                {"datainclusao", valorDataHora(db, agora)},
-            };
+            ValoresLinhaComercio valores;
+            valores.comercioId = v.comercioId;
+            valores.precoId = l.precoid;
+            valores.descricao = l.descricao;
+            valores.quantidade = l.quantidade;
+            valores.compraUnitario = arredondarDinheiro(l.compraunitario);
+            valores.vendaUnitario = arredondarDinheiro(l.vendaunitario);
+            valores.totalEtiqueta = l.totalEtiqueta;
+            valores.comissaoPercentual = l.comissao;
+            valores.funcionarioId = funcionario;
+            valores.inclusao = agora;
+            const QVariantMap linha = montarLinhaComercio(db, valores);
+            const QString linhaId = linha.value("id").toString();
+            const double qtd = linha.value("quantidade").toDouble();
             if (inserirLinha(db, QStringLiteral("comerciositens"), linha, motivo).isEmpty()) return false;
             if (l.insumobaixa != 1 && !inserirInsumos(db, v.comercioId, l.precoid, funcionario, qtd, linhaId, motivo))
                 return false;

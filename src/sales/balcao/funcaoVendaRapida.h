@@ -17,8 +17,6 @@
 
 inline constexpr const char* kArquivoVendaRapida = "temp.db";
 inline constexpr const char* kIdentificacaoVendaRapida = "VENDA-RAPIDA";
-// The received value may fall this much short of the total.
-inline constexpr double kToleranciaVendaRapida = 0.10;
 
 struct LinhaVendaRapida
 {

@@ -12,13 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-// Runs passos in a transaction of db; everything or nothing.
-bool emTransacao(const QSqlDatabase& banco, QString* erro, const std::function<bool(QSqlDatabase&, QString*)>& passos)
-{
-    return ::emTransacao(banco, passos, erro);
-}
-}
 
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem)
 {
@@ -69,7 +62,7 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
                          const QString& imovelId, QString* erro)
 {
     int iniciadas = 0;
-    const bool ok = emTransacao(banco, erro, [&](QSqlDatabase& db, QString* motivo) {
+    const bool ok = ::emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
         QSqlQuery cartoes(db);
         cartoes.prepare(QStringLiteral("SELECT DISTINCT \"numero\" FROM \"comandas\" WHERE \"status\" = ? AND \"empresaid\" = ? "
                                        "AND \"numero\" IS NOT NULL ORDER BY \"numero\""));
@@ -118,14 +111,14 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
             ++iniciadas;
         }
         return true;
-    });
+    }, erro);
     return ok ? iniciadas : -1;
 }
 
 bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringList& ids, QString* erro)
 {
     if (ids.isEmpty()) return true;
-    return emTransacao(banco, erro, [&](QSqlDatabase& db, QString* motivo) {
+    return ::emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
         for (const QString& id : ids) {
             if (!atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioCancelado}}, motivo))
                 return false;
@@ -133,7 +126,7 @@ bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringLis
             if (!processarEstoqueNaTransacao(db, id, kStatusMovimentoCancelado, motivo)) return false;
         }
         return true;
-    });
+    }, erro);
 }
 
 ResultadoSemRegistro encerrarVendaSemRegistro(const QSqlDatabase& db, const QString& comercioId, QString* motivo)

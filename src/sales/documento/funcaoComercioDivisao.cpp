@@ -1,5 +1,6 @@
 #include "sales/documento/funcaoComercioDivisao.h"
 
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
@@ -27,18 +28,6 @@ const char* const kTabelas[] = {
 void definirErro(QString* erro, const QString& texto)
 {
     if (erro) *erro = texto;
-}
-
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    if (!q.prepare(sql)) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    definirErro(erro, q.lastError().text());
-    return false;
 }
 
 // Shares of a whole, each rounded with arredondar, the last taking what is left so that they
@@ -85,7 +74,7 @@ bool DivisaoItens::abrir(QString* erro)
     }
     QSqlQuery q(db);
     for (const char* sql : kTabelas)
-        if (!executar(q, QString::fromLatin1(sql), {}, erro)) return false;
+        if (!executarSQL(q, QString::fromLatin1(sql), {}, erro)) return false;
     return true;
 }
 
@@ -103,7 +92,7 @@ int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCateg
         sql += QStringLiteral(" AND i.\"categoriaid\" = ?");
         valores << categoriaId;
     }
-    if (!executar(p, sql, valores, erro)) return -1;
+    if (!executarSQL(p, sql, valores, erro)) return -1;
     QSqlDatabase db = banco();
     if (!db.transaction()) {
         definirErro(erro, db.lastError().text());
@@ -111,8 +100,8 @@ int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCateg
     }
     QSqlQuery q(db);
     int n = 0;
-    bool ok = executar(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro) &&
-              executar(q, QStringLiteral("DELETE FROM \"itensdivisaodisponiveis\""), {}, erro) &&
+    bool ok = executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro) &&
+              executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisaodisponiveis\""), {}, erro) &&
               q.prepare(QStringLiteral("INSERT INTO \"itensdivisaodisponiveis\" (\"id\", \"preconome\", \"itemnome\", "
                                        "\"compra\", \"venda\", \"comissao\", \"itemid\", \"precoid\", \"incluido\") "
                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"));
@@ -141,7 +130,7 @@ QList<CandidatoDivisao> DivisaoItens::candidatosVisiveis(const QString& preconom
         sql += QStringLiteral(" AND \"preconome\" = ?");
         valores << preconome;
     }
-    if (!executar(q, sql + QStringLiteral(" ORDER BY \"itemnome\", \"id\""), valores, nullptr)) return r;
+    if (!executarSQL(q, sql + QStringLiteral(" ORDER BY \"itemnome\", \"id\""), valores, nullptr)) return r;
     while (q.next())
         r.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
                   q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toString(), q.value(7).toString()});
@@ -152,7 +141,7 @@ QList<FracaoDivisao> DivisaoItens::fracoes() const
 {
     QList<FracaoDivisao> r;
     QSqlQuery q(banco());
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"id\", \"ordem\", \"quantidade\", \"compra\", \"venda\", \"comissao\", "
                                  "\"compratotal\", \"vendatotal\", \"precoid\", \"descricao\" FROM \"itensdivisao\" "
                                  "ORDER BY \"descricao\", \"id\""),
@@ -168,7 +157,7 @@ QList<FracaoDivisao> DivisaoItens::fracoes() const
 int DivisaoItens::quantidadeFracoes() const
 {
     QSqlQuery q(banco());
-    return executar(q, QStringLiteral("SELECT COUNT(*) FROM \"itensdivisao\""), {}, nullptr) && q.next() ? q.value(0).toInt()
+    return executarSQL(q, QStringLiteral("SELECT COUNT(*) FROM \"itensdivisao\""), {}, nullptr) && q.next() ? q.value(0).toInt()
                                                                                                    : 0;
 }
 
@@ -177,7 +166,7 @@ DivisaoItens::Inclusao DivisaoItens::incluir(const QString& candidatoId, bool ma
     if (quantidadeFracoes() >= maximo) return Inclusao::Maximo;
     QSqlDatabase db = banco();
     QSqlQuery q(db);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"compra\", \"venda\", \"comissao\", \"precoid\", \"itemnome\" FROM "
                                  "\"itensdivisaodisponiveis\" WHERE \"id\" = ? AND \"incluido\" = 0"),
                   {candidatoId}, erro))
@@ -191,11 +180,11 @@ DivisaoItens::Inclusao DivisaoItens::incluir(const QString& candidatoId, bool ma
         return Inclusao::Falhou;
     }
     const bool ok =
-        executar(q,
+        executarSQL(q,
                  QStringLiteral("INSERT INTO \"itensdivisao\" (\"id\", \"compra\", \"venda\", \"comissao\", \"precoid\", "
                                 "\"descricao\") VALUES (?, ?, ?, ?, ?, ?)"),
                  valores, erro) &&
-        executar(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 1 WHERE \"id\" = ?"), {candidatoId},
+        executarSQL(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 1 WHERE \"id\" = ?"), {candidatoId},
                  erro) &&
         (maiorValor ? aplicarMaiorValor(erro) : recalcular(erro));
     if (ok && db.commit()) return Inclusao::Incluida;
@@ -213,9 +202,9 @@ bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
         return false;
     }
     const bool ok =
-        executar(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 0 WHERE \"id\" = ?"), {fracaoId},
+        executarSQL(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 0 WHERE \"id\" = ?"), {fracaoId},
                  erro) &&
-        executar(q, QStringLiteral("DELETE FROM \"itensdivisao\" WHERE \"id\" = ?"), {fracaoId}, erro) && recalcular(erro);
+        executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\" WHERE \"id\" = ?"), {fracaoId}, erro) && recalcular(erro);
     if (ok && db.commit()) return true;
     if (ok) definirErro(erro, db.lastError().text());
     db.rollback();
@@ -225,7 +214,7 @@ bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
 bool DivisaoItens::limparFracoes(QString* erro)
 {
     QSqlQuery q(banco());
-    return executar(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
+    return executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
 }
 
 bool DivisaoItens::recalcular(QString* erro)
@@ -269,7 +258,7 @@ bool DivisaoItens::recalcular(QString* erro)
 bool DivisaoItens::aplicarMaiorValor(QString* erro)
 {
     QSqlQuery q(banco());
-    return executar(q,
+    return executarSQL(q,
                     QStringLiteral("UPDATE \"itensdivisao\" SET \"venda\" = (SELECT MAX(\"venda\") FROM \"itensdivisao\")"),
                     {}, erro) &&
            recalcular(erro);

@@ -1,8 +1,10 @@
 #include "sales/documento/funcaoComercioItens.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/uBanco.h"
+#include "core/records/registroBuffer.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
@@ -20,23 +22,11 @@
 
 namespace {
 const QString kLinhas = QStringLiteral("comerciositens");
-const QString kEntregaUsado = QStringLiteral("USADO");
-const QString kEntregaEntregue = QStringLiteral("ENTREGUE");
-const QString kEntregaSolicitado = QStringLiteral("SOLICITADO");
-const QString kOrigem = QStringLiteral("DESKTOP");
 constexpr int kTamanhoDescricao = 1500;
 
 void definirErro(QString* erro, const QString& texto)
 {
     if (erro) *erro = texto;
-}
-
-bool executar(QSqlQuery& q, const QVariantList& valores, QString* erro)
-{
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    definirErro(erro, q.lastError().text());
-    return false;
 }
 
 // The ids a query answers in its first column (read whole before anything is written).
@@ -48,19 +38,17 @@ bool lerIds(const QSqlDatabase& db, const QString& sql, const QVariantList& valo
         definirErro(erro, q.lastError().text());
         return false;
     }
-    if (!executar(q, valores, erro)) return false;
+    if (!executarSQL(q, valores, erro)) return false;
     while (q.next()) *ids << q.value(0).toString();
     return true;
 }
 
-// Runs passos in one transaction on the thread's main connection.
-bool emTransacao(const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+// A failed write of lines always says so, even when its step gave no reason.
+bool gravouItens(bool gravou, QString* erro)
 {
-    QString motivo;
-    if (::emTransacao(formBanco().Banco(), passos, &motivo)) return true;
-    if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível gravar os itens da negociação.");
-    definirErro(erro, motivo);
-    return false;
+    if (!gravou && erro && erro->trimmed().isEmpty())
+        *erro = QStringLiteral("Não foi possível gravar os itens da negociação.");
+    return gravou;
 }
 
 struct Ingrediente
@@ -77,7 +65,7 @@ bool lerIngredientes(const QSqlDatabase& db, const QString& precoId, QList<Ingre
     q.prepare(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\" FROM \"itensinsumos\" ii "
                              "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
                              "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
-    if (!executar(q, {precoId}, erro)) return false;
+    if (!executarSQL(q, {precoId}, erro)) return false;
     while (q.next()) lista->append({q.value(0).toString(), q.value(1).toDouble()});
     return true;
 }
@@ -108,7 +96,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
         "FROM \"itensinsumos\" ii JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
         "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
         "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
-    if (!executar(q, {precoId}, erro)) return false;
+    if (!executarSQL(q, {precoId}, erro)) return false;
     QList<QVariantMap> linhas;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     const QVariant agora = valorDataHora(db, QDateTime::currentDateTime());
@@ -137,7 +125,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
                        {"agrupamento", precoId},
                        {"linhaorigemid", linhaOrigemId},
                        {"entrega", kEntregaUsado},
-                       {"origem", kOrigem},
+                       {"origem", kOrigemLinhaDesktop},
                        {"datainclusao", agora}});
     }
     q.finish();
@@ -173,7 +161,7 @@ bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const
             return false;
         QSqlQuery l(db);
         l.prepare(QStringLiteral("SELECT \"precoid\", \"quantidade\" FROM \"comerciositens\" WHERE \"id\" = ?"));
-        if (!executar(l, {linhaId}, erro)) return false;
+        if (!executarSQL(l, {linhaId}, erro)) return false;
         if (ligadas.isEmpty() && l.next()) {
             const QString precoId = l.value(0).toString();
             const double quantidade = l.value(1).toDouble();
@@ -236,7 +224,7 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
               "FROM \"comercios\" c CROSS JOIN \"itens\" i "
               "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
               "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\"");
-    if (!executar(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
+    if (!executarSQL(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
     if (!q.next()) {
         definirErro(erro, QStringLiteral("Negociação ou item não localizado."));
         return ResultadoLinha::NaoEncontrado;
@@ -270,28 +258,18 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
         return ResultadoLinha::NaoEncontrado;
     }
 
-    const double qtd = arredondarQuantidade(linha.quantidade);
-    const TotaisLinha totais = calcularTotaisLinha(qtd, escolhido->compra, escolhido->venda, linha.totalEtiqueta);
-    *campos = {{"id", linha.id},
-               {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-               {"comercioid", linha.comercioId},
-               {"tipo", kTipoLinhaProduto},
-               {"descricao", precos.size() < 2 ? nomeItem : nomeItem + QLatin1Char(' ') + escolhido->nome},
-               {"precoid", escolhido->id},
-               {"quantidade", qtd},
-               {"compraunitario", escolhido->compra},
-               {"vendaunitario", escolhido->venda},
-               {"compratotal", totais.compratotal},
-               {"vendatotal", totais.vendatotal},
-               {"entrega", controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
-               {"status", kStatusLinhaAtiva},
-               {"impresso", 0},
-               {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-               {"agrupamento", QString()},
-               {"origem", kOrigem},
-               {"datainclusao", valorDataHora(db, QDateTime::currentDateTime())}};
-    if (tipo == kTipoComercioVenda && comissaoItem > 0)
-        campos->insert("comissao", arredondarDinheiro(escolhido->venda * comissaoItem / 100 * qtd));
+    ValoresLinhaComercio v;
+    v.id = linha.id;
+    v.comercioId = linha.comercioId;
+    v.precoId = escolhido->id;
+    v.descricao = precos.size() < 2 ? nomeItem : nomeItem + QLatin1Char(' ') + escolhido->nome;
+    v.quantidade = linha.quantidade;
+    v.compraUnitario = escolhido->compra;
+    v.vendaUnitario = escolhido->venda;
+    v.totalEtiqueta = linha.totalEtiqueta;
+    if (tipo == kTipoComercioVenda) v.comissaoPercentual = comissaoItem;
+    v.entrega = controlarEntrega ? kEntregaSolicitado : kEntregaEntregue;
+    *campos = montarLinhaComercio(db, v);
     return ResultadoLinha::Gravada;
 }
 }
@@ -320,7 +298,7 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivoRecusa;
-    const bool gravou = emTransacao(
+    const bool gravou = gravouItens(::emTransacao(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             QVariantMap campos;
             bool estoqueMovido = false;
@@ -336,6 +314,7 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
                    (!estoqueMovido ||
                     processarEstoqueNaTransacao(t, linha.comercioId, kStatusMovimentoAtivo, motivo));
         },
+        erro),
         erro);
     if (gravou) return ResultadoLinha::Gravada;
     if (r != ResultadoLinha::Gravada) {
@@ -360,7 +339,7 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT \"descricao\" FROM \"comerciositens\" WHERE \"id\" = ? AND \"comercioid\" = ? "
                              "AND \"status\" = 1"));
-    if (!executar(q, {linhaId, comercioId}, erro)) return ResultadoLinha::Falhou;
+    if (!executarSQL(q, {linhaId, comercioId}, erro)) return ResultadoLinha::Falhou;
     if (!q.next()) {
         definirErro(erro, QStringLiteral("Item não localizado nesta negociação."));
         return ResultadoLinha::NaoEncontrado;
@@ -372,13 +351,14 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
     // The note of who removed it always fits: the description gives way.
     const QString descricao = q.value(0).toString().left(qMax(0, kTamanhoDescricao - int(sufixo.size()))) + sufixo;
     q.finish();
-    const bool gravou = emTransacao(
+    const bool gravou = gravouItens(::emTransacao(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             return comercioAtualizarInsumos(t, comercioId, linhaId, motivo) &&
                    atualizarLinha(t, kLinhas, linhaId, {{"status", kStatusLinhaRemovida}, {"descricao", descricao}},
                                   motivo) &&
                    comercioAtualizarEstoqueLinhas(t, comercioId, motivo);
         },
+        erro),
         erro);
     return gravou ? ResultadoLinha::Gravada : ResultadoLinha::Falhou;
 }
@@ -391,12 +371,71 @@ TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double
             totalEtiqueta ? arredondarDinheiro(*totalEtiqueta) : arredondarDinheiro(q * vendaunitario)};
 }
 
+QVariantMap montarLinhaComercio(const QSqlDatabase& db, const ValoresLinhaComercio& v)
+{
+    const double qtd = arredondarQuantidade(v.quantidade);
+    const TotaisLinha totais = calcularTotaisLinha(qtd, v.compraUnitario, v.vendaUnitario, v.totalEtiqueta);
+    const QString funcionario = v.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : v.funcionarioId;
+    QVariantMap c{{"id", v.id.isEmpty() ? novoId() : v.id},
+                  {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+                  {"comercioid", v.comercioId},
+                  {"tipo", kTipoLinhaProduto},
+                  {"descricao", v.descricao},
+                  {"precoid", v.precoId},
+                  {"quantidade", qtd},
+                  {"compraunitario", v.compraUnitario},
+                  {"vendaunitario", v.vendaUnitario},
+                  {"compratotal", totais.compratotal},
+                  {"vendatotal", totais.vendatotal},
+                  {"entrega", v.entrega},
+                  {"status", kStatusLinhaAtiva},
+                  {"impresso", 0},
+                  {"funcionarioid", funcionario},
+                  {"agrupamento", QString()},
+                  {"origem", v.origem},
+                  {"datainclusao", valorDataHora(db, v.inclusao.isValid() ? v.inclusao : QDateTime::currentDateTime())}};
+    // A line without commission leaves the column empty; an amount typed by hand is kept as typed.
+    if (v.comissaoValor) c.insert("comissao", arredondarDinheiro(*v.comissaoValor));
+    else if (v.comissaoPercentual > 0)
+        c.insert("comissao", arredondarDinheiro(totais.vendatotal * v.comissaoPercentual / 100));
+    for (auto i = v.outras.cbegin(); i != v.outras.cend(); ++i) c.insert(i.key(), i.value());
+    return c;
+}
+
+namespace {
+// The columns a line without register takes from what is typed; the rest are fixed when it
+// is created.
+const QStringList kValoresSemCadastro{"descricao",   "quantidade", "compraunitario", "vendaunitario",
+                                      "compratotal", "vendatotal", "comissao"};
+}
+
 QVariantMap novaLinhaSemCadastro(const QString& comercioId)
 {
-    return {{"tipo", kTipoLinhaProduto},
-            {"comercioid", comercioId},
-            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-            {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-            {"entrega", kEntregaEntregue},
-            {"status", kStatusLinhaAtiva}};
+    ValoresLinhaComercio v;
+    v.comercioId = comercioId;
+    QVariantMap c = montarLinhaComercio(formBanco().Banco(), v);
+    for (const char* coluna : {"id", "precoid", "datainclusao", "agrupamento"}) c.remove(QString::fromLatin1(coluna));
+    for (const QString& coluna : kValoresSemCadastro) c.remove(coluna);
+    return c;
+}
+
+bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
+                            double compraUnitario, double vendaUnitario, double comissao, QString* erro)
+{
+    ValoresLinhaComercio v;
+    v.descricao = descricao;
+    v.quantidade = quantidade.value_or(0);
+    v.compraUnitario = arredondarDinheiro(compraUnitario);
+    v.vendaUnitario = arredondarDinheiro(vendaUnitario);
+    v.comissaoValor = comissao;
+    const QVariantMap c = montarLinhaComercio(formBanco().Banco(), v);
+    for (const QString& coluna : kValoresSemCadastro) linha.definir(coluna, c.value(coluna));
+    if (!quantidade) linha.definir("quantidade", QVariant());
+    const QString comercioId = linha.valor("comercioid").toString();
+    return gravouItens(::emTransacao(formBanco().Banco(),
+        [&](QSqlDatabase& t, QString* motivo) {
+            return linha.gravar(t, motivo) && comercioAtualizarEstoqueLinhas(t, comercioId, motivo);
+        },
+        erro),
+        erro);
 }

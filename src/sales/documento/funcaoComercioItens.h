@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
@@ -44,6 +45,44 @@ bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const
 // movements are written again from them (removed lines cancel theirs). A document that never
 // moved stock is left alone. Inside the caller's transaction.
 bool comercioAtualizarEstoqueLinhas(QSqlDatabase& db, const QString& comercioId, QString* erro = nullptr);
+
+// A line's way to the customer: a line of an item whose production is followed waits as
+// requested until it is handed over; any other is handed over at once; an ingredient line is
+// consumed.
+inline const QString kEntregaSolicitado = QStringLiteral("SOLICITADO");
+inline const QString kEntregaEntregue = QStringLiteral("ENTREGUE");
+inline const QString kEntregaUsado = QStringLiteral("USADO");
+// The lines this program launches say so.
+inline const QString kOrigemLinhaDesktop = QStringLiteral("DESKTOP");
+
+// What a product line is built from, whoever launches it: the line dialog, the scan, the
+// self-service station, the quick sale, the item without register and the order servers.
+struct ValoresLinhaComercio
+{
+    QString id; // empty: a new id
+    QString comercioId;
+    QString precoId; // empty for an item without register
+    QString descricao;
+    double quantidade = 1;
+    double compraUnitario = 0;
+    double vendaUnitario = 0;
+    // The price printed on the scale label the line was read from: the line's sale total.
+    std::optional<double> totalEtiqueta;
+    double comissaoPercentual = 0; // of the line's sale total
+    // An amount typed by hand, in place of the percentage.
+    std::optional<double> comissaoValor;
+    QString entrega = kEntregaEntregue;
+    QString funcionarioId; // empty: the logged employee
+    QString origem = kOrigemLinhaDesktop;
+    QDateTime inclusao; // not valid: now
+    QVariantMap outras; // the columns only some launchers fill (animal, equipment, room...)
+};
+
+// The row of a product line: tipo product, the selected company, active, not printed, no
+// group, the quantity rounded to 3 places, the totals of calcularTotaisLinha and the
+// commission rounded once (none without a percentage or an amount). It only builds: the caller writes the row (and its ingredient
+// lines) in its document's transaction.
+QVariantMap montarLinhaComercio(const QSqlDatabase& db, const ValoresLinhaComercio& v);
 
 // A product line as the line dialog writes it.
 struct LinhaProdutoComercio
@@ -101,6 +140,15 @@ struct TotaisLinha
 TotaisLinha calcularTotaisLinha(double quantidade, double compraunitario, double vendaunitario,
                                 const std::optional<double>& totalEtiqueta = std::nullopt);
 
-// The columns of a new line without register (free text): tipo 0, the document, the logged
-// employee, the selected company, "ENTREGUE", status 1.
+// The columns of a new line without register (free text): those montarLinhaComercio fixes
+// (tipo 0, the document, the logged employee, the selected company, "ENTREGUE", active), with
+// no values yet.
 QVariantMap novaLinhaSemCadastro(const QString& comercioId);
+
+class RegistroBuffer;
+// Writes the line without register the buffer edits, with the values typed (no quantity:
+// none stored), the totals and the commission as montarLinhaComercio builds them; with it, for
+// a reopened document, its stock movements, in one transaction. False (erro set) when nothing
+// was written.
+bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
+                            double compraUnitario, double vendaUnitario, double comissao, QString* erro = nullptr);

@@ -24,11 +24,6 @@ void definirErro(QString* erro, const QString& t)
 
 const QString kSolicitado = QStringLiteral("SOLICITADO");
 
-bool emTransacao(const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
-{
-    return ::emTransacao(formBanco().Banco(), passos, erro);
-}
-
 struct Cabecalho
 {
     bool existe = false;
@@ -100,7 +95,7 @@ bool moverLinhas(const QSqlDatabase& db, const QString& tabela, const QString& o
 bool comercioMesclar(const QString& origemId, const QString& destinoId, QString* erro, bool* recusado)
 {
     if (recusado) *recusado = false;
-    return emTransacao(
+    return ::emTransacao(formBanco().Banco(),
         [&](QSqlDatabase& db, QString* motivo) {
             if (!verificarDocumentos(db, origemId, destinoId, false, motivo, recusado)) return false;
             if (!moverLinhas(db, QStringLiteral("comerciositens"), origemId, destinoId, motivo)) return false;
@@ -117,7 +112,7 @@ int comercioCopiarItens(const QString& origemId, const QString& destinoId, QStri
 {
     if (recusado) *recusado = false;
     int copiadas = 0;
-    const bool ok = emTransacao(
+    const bool ok = ::emTransacao(formBanco().Banco(),
         [&](QSqlDatabase& db, QString* motivo) {
             copiadas = 0;
             if (!verificarDocumentos(db, origemId, destinoId, true, motivo, recusado)) return false;

@@ -50,7 +50,7 @@ QStringList documentosAposTEF()
                                  {"TefPadraoNFe", "NFe", false},
                                  {"TefPadraoNaoFiscal", "NaoFiscal", false},
                                  {"TefPadraoNenhum", "Nenhum", false}};
-    const ArquivoINI ini(QStringLiteral("config-local.ini"));
+    const ArquivoINI ini(kArquivoConfigLocal);
     QStringList r;
     for (const Item& i : itens)
         if (ini.lerBoolean(QStringLiteral("ConfigsMenusCheckeds"),
@@ -253,7 +253,7 @@ int quitarLinhasDivisao(const QString& comercioId, double totalLancado, QString*
         if (q.value(2).toString().trimmed() == QLatin1String(kDivisaoPagando)) pagando << q.value(0).toString();
     }
     q.finish();
-    if (pagando.isEmpty() || !alcanca(totalLancado, arredondarDinheiro(marcado - kToleranciaDivisao))) return 0;
+    if (pagando.isEmpty() || !alcanca(totalLancado, arredondarDinheiro(marcado - kToleranciaQuitacaoBalcao))) return 0;
     if (!db.transaction()) {
         definirErro(erro, db.lastError().text());
         return -1;

@@ -99,8 +99,6 @@ std::optional<int> statusComercioGravado(const QString& comercioId, QString* err
 // takes it off the kitchen's tickets.
 inline constexpr const char* kDivisaoPagando = "PAGANDO";
 inline constexpr const char* kDivisaoPago = "PAGO";
-// Payments within this much of the marked lines settle them.
-inline constexpr double kToleranciaDivisao = 0.10;
 
 // The lines to split: active, without the ingredient consumption lines, in order of entry.
 ConsultaSQL consultaLinhasDivisao(const QString& comercioId);

@@ -1,6 +1,7 @@
 #include "sales/documento/funcaoComercioPreco.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
@@ -17,26 +18,11 @@
 
 namespace {
 const QString kLinhas = QStringLiteral("comerciositens");
-const QString kOrigem = QStringLiteral("DESKTOP");
-const QString kEntregaSolicitado = QStringLiteral("SOLICITADO");
-const QString kEntregaEntregue = QStringLiteral("ENTREGUE");
 const QString kMeioNomePadrao = QStringLiteral("PIZZA");
 
 void definirErro(QString* erro, const QString& texto)
 {
     if (erro) *erro = texto;
-}
-
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    if (!q.prepare(sql)) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    definirErro(erro, q.lastError().text());
-    return false;
 }
 
 // Sales, quotes and productions are priced at the sale price; the other documents at the
@@ -61,7 +47,7 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
                                  "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\" "
                                  "FROM \"comercios\" c, \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
@@ -86,13 +72,13 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
     d->compra = q.value(8).toDouble();
     d->venda = q.value(9).toDouble();
     q.finish();
-    if (!executar(q, QStringLiteral("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"itemid\" = ? AND \"status\" + 0 = 1"),
+    if (!executarSQL(q, QStringLiteral("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"itemid\" = ? AND \"status\" + 0 = 1"),
                   {l.itemId}, erro) ||
         !q.next())
         return ResultadoLinha::Falhou;
     d->precosAtivos = q.value(0).toInt();
     q.finish();
-    if (!executar(q, QStringLiteral("SELECT \"meionome\" FROM \"categorias\" WHERE \"id\" = ?"), {d->categoriaId}, erro))
+    if (!executarSQL(q, QStringLiteral("SELECT \"meionome\" FROM \"categorias\" WHERE \"id\" = ?"), {d->categoriaId}, erro))
         return ResultadoLinha::Falhou;
     d->categoriaEncontrada = q.next();
     d->meionome = d->categoriaEncontrada ? q.value(0).toString() : kMeioNomePadrao;
@@ -100,35 +86,26 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
 }
 
 // The product line (or the header of a divided unit) as it is stored.
-QVariantMap linhaProduto(const LinhaPrecoComercio& l, const DadosLinha& d, const QVariant& agora)
+QVariantMap linhaProduto(const QSqlDatabase& db, const LinhaPrecoComercio& l, const DadosLinha& d, const QDateTime& agora)
 {
     const QString nome = l.nomeItem.isEmpty() ? d.nomeItem : l.nomeItem;
     const double qtd = arredondarQuantidade(l.quantidade);
     double compra = d.compra, venda = d.venda;
     if (l.valorUnitario) (precoDeVenda(d.tipoComercio) ? venda : compra) = *l.valorUnitario;
-    const TotaisLinha totais = calcularTotaisLinha(qtd, compra, venda, l.totalEtiqueta);
-    QVariantMap c{{"id", l.id},
-                  {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-                  {"comercioid", l.comercioId},
-                  {"tipo", kTipoLinhaProduto},
-                  {"descricao", (d.precosAtivos < 2 ? nome : nome + QLatin1Char(' ') + d.nomePreco) + l.observacao},
-                  {"precoid", l.precoId},
-                  {"quantidade", qtd},
-                  {"compraunitario", compra},
-                  {"vendaunitario", venda},
-                  {"compratotal", totais.compratotal},
-                  {"vendatotal", totais.vendatotal},
-                  {"entrega", d.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue},
-                  {"status", kStatusLinhaAtiva},
-                  {"impresso", 0},
-                  {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-                  {"agrupamento", QString()},
-                  {"origem", kOrigem},
-                  {"animalid", l.animalId},
-                  {"equipamentoid", l.equipamentoId},
-                  {"datainclusao", agora}};
-    if (d.tipoComercio == kTipoComercioVenda && d.comissaoItem > 0)
-        c.insert("comissao", arredondarDinheiro(venda * d.comissaoItem / 100 * qtd));
+    ValoresLinhaComercio v;
+    v.id = l.id;
+    v.comercioId = l.comercioId;
+    v.precoId = l.precoId;
+    v.descricao = (d.precosAtivos < 2 ? nome : nome + QLatin1Char(' ') + d.nomePreco) + l.observacao;
+    v.quantidade = qtd;
+    v.compraUnitario = compra;
+    v.vendaUnitario = venda;
+    v.totalEtiqueta = l.totalEtiqueta;
+    if (d.tipoComercio == kTipoComercioVenda) v.comissaoPercentual = d.comissaoItem;
+    v.entrega = d.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue;
+    v.inclusao = agora;
+    v.outras = {{"animalid", l.animalId}, {"equipamentoid", l.equipamentoId}};
+    QVariantMap c = montarLinhaComercio(db, v);
     if (!l.fracoes.isEmpty()) {
         // One unit of several products: the fractions carry the value, the header names them.
         const QString palavra = d.meionome.trimmed().isEmpty() ? kMeioNomePadrao : d.meionome.trimmed();
@@ -155,7 +132,7 @@ QVariantMap linhaFilha(const LinhaPrecoComercio& l, const QVariant& agora, const
                   {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
                   {"agrupamento", l.id},
                   {"linhaorigemid", l.id},
-                  {"origem", kOrigem},
+                  {"origem", kOrigemLinhaDesktop},
                   {"animalid", l.animalId},
                   {"datainclusao", agora}};
     for (auto i = proprias.cbegin(); i != proprias.cend(); ++i) c.insert(i.key(), i.value());
@@ -171,8 +148,9 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
     // fractions in the order they were chosen.
     const QDateTime base = QDateTime::currentDateTime();
     int seguinte = 0;
-    const auto momento = [&] { return valorDataHora(db, base.addMSecs(seguinte++)); };
-    const QVariantMap produto = linhaProduto(l, d, momento());
+    const auto instante = [&] { return base.addMSecs(seguinte++); };
+    const auto momento = [&] { return valorDataHora(db, instante()); };
+    const QVariantMap produto = linhaProduto(db, l, d, instante());
     if (inserirLinha(db, kLinhas, produto, erro).isEmpty()) return false;
     if (d.tipoComercio == kTipoComercioCompra) {
         // Each statement of the transaction stands alone: a refused price update leaves the
@@ -283,7 +261,7 @@ QStringList opcoesObservacao(const QString& obs)
 bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId, double compra, QString* erro)
 {
     QSqlQuery q(db);
-    if (!executar(q, QStringLiteral("SELECT 1 FROM \"itensprecos\" WHERE \"id\" = ?"), {precoId}, erro)) return false;
+    if (!executarSQL(q, QStringLiteral("SELECT 1 FROM \"itensprecos\" WHERE \"id\" = ?"), {precoId}, erro)) return false;
     if (!q.next()) return true;
     q.finish();
     return atualizarLinha(db, QStringLiteral("itensprecos"), precoId, {{"compra", arredondarDinheiro(compra)}}, erro);
@@ -294,7 +272,7 @@ bool carregarItemLinha(const QSqlDatabase& db, const QString& itemId, ItemLinhaP
     *item = ItemLinhaPreco{};
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT i.\"nome\", i.\"unidade\", i.\"barras\", i.\"categoriaid\", i.\"comissao\", "
                                  "i.\"insumobaixa\", c.\"obs\", c.\"meiominimo\" FROM \"itens\" i "
                                  "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" WHERE i.\"id\" = ?"),
@@ -311,7 +289,7 @@ bool carregarItemLinha(const QSqlDatabase& db, const QString& itemId, ItemLinhaP
     item->obs = q.value(6).toString();
     item->meiominimo = q.value(7).toInt();
     q.finish();
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"id\", \"nome\", \"barras\", \"compra\", \"venda\" FROM \"itensprecos\" "
                                  "WHERE \"itemid\" = ? AND \"status\" + 0 = 1 ORDER BY \"nome\", \"id\""),
                   {itemId}, erro))
@@ -334,7 +312,7 @@ int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras
 bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QString& categoriaId)
 {
     QSqlQuery q(db);
-    return executar(q,
+    return executarSQL(q,
                     QStringLiteral("SELECT FIRST 1 1 FROM \"complementos\" WHERE \"status\" = 1 "
                                    "AND (\"produtoprecoid\" = ? OR \"categoriaid\" = ?)"),
                     {precoId, categoriaId}, nullptr) &&
@@ -344,15 +322,15 @@ bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QStri
 bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)
 {
     QSqlQuery t(trabalho);
-    if (!executar(t, QStringLiteral("DROP TABLE IF EXISTS \"insumostemp\""), {}, erro) ||
-        !executar(t,
+    if (!executarSQL(t, QStringLiteral("DROP TABLE IF EXISTS \"insumostemp\""), {}, erro) ||
+        !executarSQL(t,
                   QStringLiteral("CREATE TABLE \"insumostemp\" (\"id\" TEXT PRIMARY KEY, \"quantidade\" REAL, "
                                  "\"insumoid\" TEXT, \"insumonome\" TEXT)"),
                   {}, erro))
         return false;
     QSqlQuery q(formBanco().Banco());
     q.setForwardOnly(true);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT ii.\"quantidade\", ii.\"insumoid\", i.\"nome\" FROM \"itensinsumos\" ii "
                                  "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
                                  "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
@@ -380,7 +358,7 @@ QList<InsumoTemp> lerInsumosTemp(const QSqlDatabase& trabalho)
 {
     QList<InsumoTemp> r;
     QSqlQuery q(trabalho);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT \"id\", \"quantidade\", \"insumoid\", \"insumonome\" FROM \"insumostemp\" "
                                  "ORDER BY \"insumonome\", \"id\""),
                   {}, nullptr))
@@ -393,5 +371,5 @@ QList<InsumoTemp> lerInsumosTemp(const QSqlDatabase& trabalho)
 bool removerInsumoTemp(const QSqlDatabase& trabalho, const QString& id, QString* erro)
 {
     QSqlQuery q(trabalho);
-    return executar(q, QStringLiteral("DELETE FROM \"insumostemp\" WHERE \"id\" = ?"), {id}, erro);
+    return executarSQL(q, QStringLiteral("DELETE FROM \"insumostemp\" WHERE \"id\" = ?"), {id}, erro);
 }

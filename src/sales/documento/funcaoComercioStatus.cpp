@@ -57,17 +57,15 @@ int contar(const QSqlDatabase& db, const QString& sql, const QVariantList& valor
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
-// Runs passos in one transaction: all of it is stored, or nothing. The user is told a failure.
-bool emTransacao(const QString& acao, const std::function<bool(QSqlDatabase&, QString*)>& passos)
+// A document change that failed rolled back whole: the user is told so.
+bool avisarSeFalhou(const QString& acao, bool gravou, const QString& erro)
 {
-    QString erro;
-    if (::emTransacao(formBanco().Banco(), passos, &erro)) return true;
+    if (gravou) return true;
     mensagens().erro(comDetalheTecnico(QStringLiteral("Ocorreu um erro ao ") + acao +
                                            QStringLiteral(" a negociação; nada foi alterado."),
                                        erro));
     return false;
 }
-
 // The stored recalculation inside a transaction (open documents only; closed ones keep their
 // amounts).
 bool recalcularNaTransacao(QSqlDatabase& db, const QString& id, QString* erro)
@@ -117,7 +115,7 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     const double lancado = comercioTotalLancado(d.tipo, lerLancamentosComercio(db, id, &lidos));
     if (d.tipo == kTipoComercioVenda || d.tipo == kTipoComercioCompra) {
         const double falta = arredondarDinheiro(total - lancado);
-        if (!lidos || (falta > kToleranciaFinalizar && !dinheiroIgual(falta, kToleranciaFinalizar))) {
+        if (!lidos || (!dentroDaTolerancia(falta, kToleranciaQuitacaoDocumento))) {
             mensagens().avisar(QStringLiteral("Antes de finalizar você deve concluir os lançamentos financeiro!"));
             return ResultadoComercio::PagamentoPendente;
         }
@@ -140,13 +138,14 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
         if (imovel.isEmpty()) return ResultadoComercio::SemImovel;
     }
 
-    const bool gravou = emTransacao(QStringLiteral("finalizar"), [&](QSqlDatabase& t, QString* motivo) {
+    QString erroTransacao;
+    const bool gravou = avisarSeFalhou(QStringLiteral("finalizar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return mudarStatus(t, id,
                            {{"imovelid", imovel},
                             {"fechamento", valorDataHora(t, QDateTime::currentDateTime())},
                             {"status", kStatusComercioFinalizado}},
                            kStatusMovimentoAtivo, motivo);
-    });
+    }, &erroTransacao), erroTransacao);
     return gravou ? ResultadoComercio::Concluido : ResultadoComercio::Falhou;
 }
 
@@ -178,11 +177,12 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                               "adicionados serão devolvidos ao Estoque."),
                               QStringLiteral("Confirmar Cancelamento")))
         return ResultadoComercio::Recusado;
-    const bool gravou = emTransacao(QStringLiteral("cancelar"), [&](QSqlDatabase& t, QString* motivo) {
+    QString erroTransacao;
+    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return recalcularNaTransacao(t, id, motivo) &&
                mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) &&
                (!comLancamentos || cancelarLancamentosDoComercio(t, id, motivo));
-    });
+    }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
     // The invoice is offered only once the sale is cancelled for good.
     if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
@@ -206,9 +206,10 @@ ResultadoComercio reabrirComercio(const QString& id)
     if (!confirmarComTitulo(QStringLiteral("Tem certeza que deseja reabrir esta Negociação?"),
                               QStringLiteral("Confirmar Reabertura")))
         return ResultadoComercio::Recusado;
-    const bool gravou = emTransacao(QStringLiteral("reabrir"), [&](QSqlDatabase& t, QString* motivo) {
+    QString erroTransacao;
+    const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return mudarStatus(t, id, {{"status", kStatusComercioAberto}}, kStatusMovimentoAtivo, motivo);
-    });
+    }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
     mensagens().informar(QStringLiteral("Pedido reaberto com sucesso!"));
     return ResultadoComercio::Concluido;
@@ -231,12 +232,13 @@ int converterComercio(const QString& id)
     }
     if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
     if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
-    const bool gravou = emTransacao(QStringLiteral("transformar"), [&](QSqlDatabase& t, QString* motivo) {
+    QString erroTransacao;
+    const bool gravou = avisarSeFalhou(QStringLiteral("transformar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;
         if (d.status == kStatusComercioAberto) return true;
         return processarEstoqueNaTransacao(
             t, id, d.status == kStatusComercioFinalizado ? kStatusMovimentoAtivo : kStatusMovimentoCancelado, motivo);
-    });
+    }, &erroTransacao), erroTransacao);
     return gravou ? novo : -1;
 }
 

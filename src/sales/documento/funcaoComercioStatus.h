@@ -30,7 +30,7 @@ struct OpcoesFinalizar
 };
 
 // Finalises an open document: stores its totals, then checks the payment (sales and
-// purchases: total at most kToleranciaFinalizar above the settled amount; a sale below zero is
+// purchases: total at most kToleranciaQuitacaoDocumento above the settled amount; a sale below zero is
 // refused, as it would pass that check unpaid), that it has lines or entries, and its property; then sets status 1 and fechamento and makes the stock
 // movements of its lines active, together.
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes = {});

@@ -26,8 +26,6 @@ inline constexpr int kStatusComercioCancelado = -1;
 inline constexpr int kOperacaoContasPagar = kOperacaoPagar;
 inline constexpr int kOperacaoContasReceber = kOperacaoReceber;
 
-// Finalising a sale or purchase allows this much still unpaid.
-inline constexpr double kToleranciaFinalizar = 0.05;
 
 // The title of a document type ("Venda", "Compra", ...); "Venda" for an unknown type.
 QString tituloComercio(int tipo);

@@ -1,5 +1,6 @@
 #include "sales/documento/funcaoComplementosEscolha.h"
 
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
 #include "registers/funcaoComplementos.h"
@@ -8,18 +9,6 @@
 #include <QSqlQuery>
 
 namespace {
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    if (!q.prepare(sql)) {
-        if (erro) *erro = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
-}
-
 int contagem(const EscolhasComplementos& escolhas, int grupo, int opcao)
 {
     if (grupo < 0 || grupo >= escolhas.size() || opcao < 0 || opcao >= escolhas[grupo].size()) return 0;
@@ -64,7 +53,7 @@ bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, 
     grupos->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral(
                       "SELECT c.\"id\", c.\"nome\", c.\"descricao\", c.\"tipo\", c.\"ordem\", c.\"minimo\", c.\"maximo\", "
                       "c.\"diversos\" FROM \"categorias\" c WHERE c.\"status\" = 1 AND EXISTS (SELECT 1 FROM "
@@ -88,7 +77,7 @@ bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, 
     }
     q.finish();
     for (GrupoComplemento& g : *grupos) {
-        if (!executar(q,
+        if (!executarSQL(q,
                       QStringLiteral("SELECT i.\"id\", i.\"controlarentrega\", i.\"nome\", p.\"id\", p.\"nome\", "
                                      "p.\"compra\", p.\"venda\", k.\"preconovo\", k.\"nomenovo\", k.\"quantidade\" "
                                      "FROM \"complementos\" k JOIN \"itensprecos\" p ON p.\"id\" = k.\"precoid\" "

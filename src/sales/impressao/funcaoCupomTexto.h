@@ -1,4 +1,6 @@
 #pragma once
+#include "sales/documento/funcaoComercioItens.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -18,8 +20,6 @@ inline const QString kImpressaoEntregaNovos = QStringLiteral("entreganovos");
 // Pick-up vouchers of the order pages (their own variant only).
 inline const QString kImpressaoValeTodos = QStringLiteral("valetodos");
 inline const QString kImpressaoValeNovos = QStringLiteral("valenovos");
-
-inline const QString kEntregaSolicitado = QStringLiteral("SOLICITADO");
 
 // The desktop's receipt, or the order pages' own, which differs in a few blocks and reads no
 // display options.

@@ -252,6 +252,31 @@ TEST(ComparacaoMoeda, IgualdadeEZeroAoCentavoEAoMilesimo)
     EXPECT_FALSE(dinheiroIgual(terco * 3, 10));
 }
 
+// What counts as paid: short of the total by at most the tolerance, to the cent, whatever
+// noise the subtraction left; and amounts in whole cents, rounded first.
+TEST(ToleranciaQuitacao, DentroAteOCentavoDaToleranciaECentavosArredondados)
+{
+    struct Caso { double diferenca, tolerancia; bool dentro; };
+    const Caso casos[] = {
+        {0, kToleranciaQuitacaoBalcao, true},
+        {-5, kToleranciaQuitacaoBalcao, true},           // paid more than the total
+        {0.10, kToleranciaQuitacaoBalcao, true},
+        {10.30 - 10.20, kToleranciaQuitacaoBalcao, true}, // 0.1000000000000014
+        {0.104, kToleranciaQuitacaoBalcao, true},        // the same cent
+        {0.11, kToleranciaQuitacaoBalcao, false},
+        {0.05, kToleranciaQuitacaoDocumento, true},
+        {0.06, kToleranciaQuitacaoDocumento, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(dentroDaTolerancia(c.diferenca, c.tolerancia), c.dentro) << c.diferenca << " " << c.tolerancia;
+
+    EXPECT_EQ(centavos(12.5), 1250);
+    EXPECT_EQ(centavos(0.125), 13);   // a true half goes up
+    EXPECT_EQ(centavos(2.675), 267);  // stored just below the half
+    EXPECT_EQ(centavos(-0.125), -13);
+    EXPECT_EQ(centavos(0.1 + 0.2), 30);
+}
+
 TEST(QuebrarLinha, CorteFixoPorModo)
 {
     struct Caso { int largura; const char* texto; int modo; const char* esperado; };

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "core/records/registroBuffer.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
@@ -490,6 +491,33 @@ TEST_F(Itens, TotaisDaLinhaSemCadastro)
     EXPECT_EQ(n["tipo"].toInt(), 0);
     EXPECT_EQ(n["empresaid"].toString(), "E1");
     EXPECT_EQ(n["funcionarioid"].toString(), "U1");
+}
+
+// The line without register gets its values from the one line builder and, on a reopened
+// document, the stock pass in the same write; no quantity typed stores none.
+TEST_F(Itens, LinhaSemCadastroGravadaComOEstoqueDoDocumentoReaberto)
+{
+    ASSERT_EQ(incluir("l1", "ipz", 1), ResultadoLinha::Gravada);
+    ASSERT_TRUE(processarEstoque("c1", kStatusMovimentoAtivo));
+    RegistroBuffer linha(QStringLiteral("comerciositens"));
+    ASSERT_TRUE(linha.abrirParaEdicao(banco(), "s1", novaLinhaSemCadastro("c1")));
+    QString erro;
+    ASSERT_TRUE(gravarLinhaSemCadastro(linha, "TAXA DE ENTREGA", 1.23456, 2, 10, 0.555, &erro)) << erro.toStdString();
+    const QVariantMap l = linhaSQL(banco(), "comerciositens", "s1");
+    EXPECT_EQ(l["descricao"].toString(), "TAXA DE ENTREGA");
+    EXPECT_DOUBLE_EQ(l["quantidade"].toDouble(), 1.235);
+    EXPECT_DOUBLE_EQ(l["compratotal"].toDouble(), 2.47);
+    EXPECT_DOUBLE_EQ(l["vendatotal"].toDouble(), 12.35);
+    EXPECT_DOUBLE_EQ(l["comissao"].toDouble(), 0.56);
+    EXPECT_EQ(l["entrega"].toString(), "ENTREGUE");
+    EXPECT_EQ(l["status"].toInt(), 1);
+    // The document's movements were written again with it and keep the line that moved stock.
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"estoques\" WHERE \"id\" = 'l1'").toInt(), 1);
+
+    RegistroBuffer semQuantidade(QStringLiteral("comerciositens"));
+    ASSERT_TRUE(semQuantidade.abrirParaEdicao(banco(), "s2", novaLinhaSemCadastro("c1")));
+    ASSERT_TRUE(gravarLinhaSemCadastro(semQuantidade, "BRINDE", std::nullopt, 0, 0, 0, &erro)) << erro.toStdString();
+    EXPECT_TRUE(linhaSQL(banco(), "comerciositens", "s2")["quantidade"].isNull());
 }
 
 // Without the fiscal documents the user is told and nothing changes; with them a finalised

@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 
 namespace {
-const QString kArquivo = QStringLiteral("config-local.ini");
+const QString kArquivo = kArquivoConfigLocal;
 QString chaveMenu(QAction* item, QObject* janela)
 {
     return (janela ? janela->objectName() : QString()) + "_" + item->objectName();

@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kArquivoLocal = QStringLiteral("config-local.ini");
+const QString kArquivoLocal = kArquivoConfigLocal;
 const QString kSecao = QStringLiteral("formRecibo");
 constexpr int kTermica = 0;
 constexpr int kA4 = 1;

@@ -174,12 +174,12 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     QAction* info = opcoes->addAction(QStringLiteral("Informações Adicionais"));
     info->setCheckable(true);
     info->setChecked(lerINIString(QStringLiteral("formQuitarVarios"), QStringLiteral("showinfo"),
-                                  QStringLiteral("config-local.ini"), QStringLiteral("true")) != QLatin1String("false"));
+                                  kArquivoConfigLocal, QStringLiteral("true")) != QLatin1String("false"));
     painelInfo->setVisible(info->isChecked());
     connect(info, &QAction::toggled, this, [this](bool marcado) {
         painelInfo->setVisible(marcado);
         gravarINIString(QStringLiteral("formQuitarVarios"), QStringLiteral("showinfo"),
-                        marcado ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("config-local.ini"));
+                        marcado ? QStringLiteral("true") : QStringLiteral("false"), kArquivoConfigLocal);
     });
     auto relatorio = [this] {
         imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": Lançamentos - ") +
@@ -281,11 +281,11 @@ bool TformQuitarVarios::carregarLista()
     if (!grade->recarregar(consultaQuitarVarios(pessoaid, operacaodestino), {}, &erro))
         mensagens().erro(QStringLiteral("Erro ao carregar lançamentos: ") + erro);
     grade->modelo()->buscarTodas();
-    qint64 centavos = 0;
+    qint64 devido = 0;
     for (int i = 0; i < grade->modelo()->linhas(); ++i)
-        centavos += qRound64(arredondarDinheiro(grade->modelo()->valor(i, "valor").toDouble()) * 100) -
-                    qRound64(arredondarDinheiro(grade->modelo()->valor(i, "valorquitado").toDouble()) * 100);
-    saldodevedor = static_cast<double>(centavos) / 100.0;
+        devido += centavos(grade->modelo()->valor(i, "valor").toDouble()) -
+                  centavos(grade->modelo()->valor(i, "valorquitado").toDouble());
+    saldodevedor = static_cast<double>(devido) / 100.0;
     edSaldoDevedor->setText(floatParaMoeda(saldodevedor));
     edValorRecebido->clear();
     m_emissao = QDateTime::currentDateTime();

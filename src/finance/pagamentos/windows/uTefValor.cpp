@@ -62,7 +62,7 @@ void TformTefValor::confirmar()
         return;
     }
     valorDigitado = arredondarDinheiro(*v);
-    const double limite = arredondarDinheiro(restante + kToleranciaTEF);
+    const double limite = arredondarDinheiro(restante + kToleranciaQuitacaoDocumento);
     if (valorDigitado > limite || dinheiroIgual(valorDigitado, limite)) {
         mensagens().avisar(QStringLiteral("O valor restante é ") + floatParaMoeda(restante));
         edValor->setFocus();

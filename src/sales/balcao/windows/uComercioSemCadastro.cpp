@@ -8,6 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposFormulario.h"
 #include "platform/areaTransferencia.h"
 #include "registers/windows/uItensFormulario.h"
 #include "registers/windows/uPessoasPesquisa.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlError>
 #include <QVBoxLayout>
 
 namespace {
@@ -191,33 +191,14 @@ bool TformComercioSemCadastro::btnConfirmarClick()
             return false;
         }
     }
-    const TotaisLinha t = calcularTotaisLinha(quantidade, compra, venda);
-    m_linha.definir("descricao", descricao);
-    m_linha.definir("quantidade", comQuantidade ? QVariant(arredondarQuantidade(quantidade)) : QVariant());
-    m_linha.definir("compraunitario", arredondarDinheiro(compra));
-    m_linha.definir("vendaunitario", arredondarDinheiro(venda));
-    m_linha.definir("compratotal", t.compratotal);
-    m_linha.definir("vendatotal", t.vendatotal);
-    m_linha.definir("comissao", arredondarDinheiro(comissao));
-    // The line and, for a reopened document, its stock movements, together.
-    QSqlDatabase db = formBanco().Banco();
     QString erro;
-    bool ok = db.transaction();
-    if (ok) {
-        ok = m_linha.gravar(db, &erro) && comercioAtualizarEstoqueLinhas(db, m_linha.valor("comercioid").toString(), &erro);
-        ok = ok && db.commit();
-        if (!ok) {
-            if (erro.isEmpty()) erro = db.lastError().text();
-            db.rollback();
-        }
-    } else {
-        erro = db.lastError().text();
-    }
+    const bool ok = gravarLinhaSemCadastro(m_linha, descricao, comQuantidade ? std::optional(quantidade) : std::nullopt,
+                                           compra, venda, comissao, &erro);
     if (!ok) {
         // The row as stored again; the boxes keep what was typed, so confirming retries it.
         const QString funcionario = m_linha.valor("funcionarioid").toString();
         m_linha = RegistroBuffer(QStringLiteral("comerciositens"));
-        m_linha.abrirParaEdicao(db, id, novaLinhaSemCadastro(comercioid));
+        m_linha.abrirParaEdicao(formBanco().Banco(), id, novaLinhaSemCadastro(comercioid));
         m_linha.definir("funcionarioid", funcionario);
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o item."), erro));
         return false;
@@ -230,12 +211,10 @@ void TformComercioSemCadastro::lbFuncionarioClick()
 {
     const QString usuario = lerSessao(&TSessaoGlobal::usuarioId);
     if (usuario.isEmpty() || usuario != lerSessao(&TSessaoGlobal::firebaseLocalUID)) return;
-    PesquisaFuncionarios pessoas(this);
-    pessoas.modoPesquisa = 1;
-    pessoas.filtroPermissao = QStringLiteral("*");
-    pessoas.exec();
-    if (pessoas.itemSelecionado.isEmpty()) return;
-    m_linha.definir("funcionarioid", pessoas.itemSelecionado);
+    const QString escolhido =
+        escolherNaPesquisa<PesquisaFuncionarios>(this, [](PesquisaFuncionarios& p) { p.filtroPermissao = QStringLiteral("*"); });
+    if (escolhido.isEmpty()) return;
+    m_linha.definir("funcionarioid", escolhido);
     exibirFuncionario();
 }
 

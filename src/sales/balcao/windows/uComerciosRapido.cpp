@@ -13,6 +13,7 @@
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/funcaoConfigINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/camposFormulario.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -256,10 +257,7 @@ void TformComerciosRapido::showEvent(QShowEvent* e)
     SessaoGlobal.telaVendaAberta = 1;
     if (!exigirPermissao(QStringLiteral("Efetuar Venda Rápida"), true, this)) return;
     if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
-        TformImoveisPesquisa imoveis(this);
-        imoveis.modoPesquisa = 1;
-        imoveis.modoTroca = 1;
-        imoveis.exec();
+        escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
     }
     QString erro;
     if (!gridCategorias->recarregar(consultaCategoriasVendaRapida(), QString(), &erro))
@@ -502,10 +500,7 @@ void TformComerciosRapido::excluirItem()
 
 void TformComerciosRapido::escolherPessoa()
 {
-    TformPessoasPesquisa pessoas(this);
-    pessoas.modoPesquisa = 1;
-    pessoas.exec();
-    pessoaid = pessoas.itemSelecionado;
+    pessoaid = escolherNaPesquisa<TformPessoasPesquisa>(this);
     edPessoa->setText(pessoaid.isEmpty()
                           ? kNaoInformado
                           : obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, kNaoInformado));
@@ -525,10 +520,7 @@ void TformComerciosRapido::trocarCaixa()
 
 void TformComerciosRapido::trocarImovel()
 {
-    TformImoveisPesquisa imoveis(this);
-    imoveis.modoPesquisa = 1;
-    imoveis.modoTroca = 1;
-    imoveis.exec();
+    escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
 }
 
 void TformComerciosRapido::confirmarVenda()

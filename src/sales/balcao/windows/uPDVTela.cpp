@@ -1,3 +1,5 @@
+#include "sales/documento/windows/uComerciosRemoverLinha.h"
+#include "sales/documento/windows/uPagamentosVenda.h"
 #include "sales/balcao/windows/uPDVTela.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -17,6 +19,7 @@
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uInicial.h"
+#include "core/windows/base/camposFormulario.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "registers/funcaoItemCarregarFoto.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -544,10 +547,7 @@ void TformPDVTela::edPessoaDblClick()
         lbPessoa->setText(QStringLiteral("Venda não está aberta..."));
         return;
     }
-    TformPessoasPesquisa pessoas(this);
-    pessoas.modoPesquisa = 1;
-    pessoas.exec();
-    const QString escolhida = pessoas.itemSelecionado;
+    const QString escolhida = escolherNaPesquisa<TformPessoasPesquisa>(this);
     pdvGravarCliente(comercioid, escolhida); // a failure here only loses the customer's name on the sale
     edPessoa->setText(escolhida.isEmpty()
                           ? kNaoInformado
@@ -572,20 +572,9 @@ void TformPDVTela::editarItem()
 void TformPDVTela::removerItem()
 {
     if (!GridItens->temLinhas()) return;
-    const QString linhaId = GridItens->chaveAtual();
-    if (!confirmarComTitulo(QStringLiteral("Você tem certeza que deseja remover o item #") +
-                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?"),
-                               QStringLiteral("*** CONFIRMAR REMOÇÃO ***")))
-        return;
-    if (verificarPermissao(QStringLiteral("Remover Item Adicionado"), true)) {
-        QString erro;
-        const ResultadoLinha r = removerLinhaComercio(comercioid, linhaId, &erro);
-        if (r == ResultadoLinha::Falhou)
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível remover o item."), erro));
-        else if (r != ResultadoLinha::Gravada)
-            mensagens().avisar(erro);
-        pdvCarregarItens();
-    }
+    const RemocaoLinha r = removerLinhaSelecionada(comercioid, *GridItens);
+    if (r == RemocaoLinha::NaoConfirmada) return;
+    if (r == RemocaoLinha::Tentada) pdvCarregarItens();
     calcularTotais();
     edPesquisa->setFocus();
 }
@@ -605,13 +594,11 @@ OpcoesFinalizar TformPDVTela::opcoesFinalizar()
 {
     OpcoesFinalizar o;
     o.escolherImovel = [this] {
-        TformImoveisPesquisa imoveis(this);
-        imoveis.modoPesquisa = 1;
-        imoveis.modoTroca = 1;
-        imoveis.exec();
-        if (imoveis.itemSelecionado.isEmpty()) return QString();
+        const QString escolhido =
+            escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+        if (escolhido.isEmpty()) return QString();
         mensagens().informar(QStringLiteral("* Os Itens Já Adicionados Ficarão Relacionados ao Imóvel de Antes *"));
-        return imoveis.itemSelecionado;
+        return escolhido;
     };
     return o;
 }
@@ -707,13 +694,13 @@ void TformPDVTela::executar(AcaoPDV acao)
     case AcaoPDV::Receber:
         btnFechamentoClick();
         return;
-    case AcaoPDV::Dinheiro: return btnDinheiroClick();
-    case AcaoPDV::Pix: return btnPixClick();
-    case AcaoPDV::Credito: return btnCartaoCreditoClick();
-    case AcaoPDV::Debito: return btnCartaoDebitoClick();
-    case AcaoPDV::POS: return btnPOSClick();
-    case AcaoPDV::TEF: return btnTEFClick();
-    case AcaoPDV::Parcelas: return btnParcelasClick();
+    case AcaoPDV::Dinheiro: return pagamentos->btnDinheiroClick();
+    case AcaoPDV::Pix: return pagamentos->btnPixClick();
+    case AcaoPDV::Credito: return pagamentos->btnCartaoCreditoClick();
+    case AcaoPDV::Debito: return pagamentos->btnCartaoDebitoClick();
+    case AcaoPDV::POS: return pagamentos->btnPOSClick();
+    case AcaoPDV::TEF: return pagamentos->btnTEFClick();
+    case AcaoPDV::Parcelas: return pagamentos->btnParcelasClick();
     case AcaoPDV::FinalizarNFCe: return btnImprimirNFCeClick();
     case AcaoPDV::Finalizar: return btnCupomNaoFiscalClick();
     }

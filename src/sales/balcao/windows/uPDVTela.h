@@ -9,6 +9,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TPagamentosVenda;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -112,20 +113,8 @@ public:
     void btnImprimirNFCeClick();
     void btnTempConfiguraBotoesClick();
 
-    void btnDinheiroClick();
-    void btnPixClick();
-    void btnCartaoCreditoClick();
-    void btnCartaoDebitoClick();
-    void btnValeRefeicaoClick();
-    void btnPOSClick();
-    void btnTEFClick();
-    void btnPrazoClick();
-    void btnOutrosClick();
-    void btnParcelasClick();
-    void btnSaldoClick();
-    void MenuConfirmarLancamentoClick();
-    void MenuExcluirLancamentoClick();
-    void ExibeFinanceiroDblClick();
+    // The payment buttons and the entries' menu (uPagamentosVenda.h).
+    TPagamentosVenda* pagamentos = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -150,10 +139,6 @@ private:
     bool exigirVendaAberta();
     void recarregarFinanceiro();
     void adicionarPagamento();
-    void pagarNoTEF(const QString& metodo, bool comDinheiro);
-    void pagarNaMaquininha(int tag, const QString& metodo);
-    void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
-                        const QString& mercadoPago);
     OpcoesFinalizar opcoesFinalizar();
     void executar(AcaoPDV acao);
     void imprimirCupom();

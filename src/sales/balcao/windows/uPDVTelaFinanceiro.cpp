@@ -1,7 +1,5 @@
-// The payment page ("Fechamento") of the point-of-sale screen: its buttons, what each opens
-
-#include "finance/lancamentos/funcaoLancamentosCaixa.h"
-// with which amounts, and the sale's entries.
+// The payment page ("Fechamento") of the point-of-sale screen: the payment panel over the
+// sale's entries, the totals, the customer and the finishing buttons.
 #include "sales/balcao/windows/uPDVTela.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -24,6 +22,7 @@
 #include "platform/sistema.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/windows/uPagamentosVenda.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,43 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Entries coloured by state and kind: cancelled pink, pending yellow, confirmed receipts green,
-// confirmed term entries blue.
-class CoresLancamentosPDV : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        const auto* m = qobject_cast<const ModeloConsulta*>(indice.model());
-        if (!m) return;
-        const int status = m->valor(indice.row(), "status").toInt();
-        const int operacao = qAbs(m->valor(indice.row(), "operacao").toInt());
-        QColor cor;
-        if (status == kStatusLancamentoRemovido) cor = QColor(0xF8, 0xD8, 0xD9);
-        else if (status == kStatusLancamentoPendente) cor = QColor(0xFF, 0xF3, 0xCD);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) cor = QColor(0xD4, 0xED, 0xC9);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) cor = QColor(0xD1, 0xEC, 0xF1);
-        if (cor.isValid()) opcao->backgroundBrush = cor;
-    }
-};
-
-QString mensagemNaoConfigurado(int tag)
-{
-    switch (tag) {
-    case kTagPagamentoTEF:
-        return QStringLiteral("O TEF não está configurado nesta instalação: nenhum pagamento foi feito.");
-    case kTagPagamentoStone:
-        return QStringLiteral("A maquininha Stone não está configurada nesta instalação: nenhum pagamento foi feito.");
-    default:
-        return QStringLiteral(
-            "A maquininha Mercado Pago não está configurada nesta instalação: nenhum pagamento foi feito.");
-    }
-}
-
 QLineEdit* caixaValor(QWidget* pai, const QString& nome, bool somenteLeitura)
 {
     auto* e = new QLineEdit(pai);
@@ -90,42 +52,6 @@ void TformPDVTela::montarPaginaFinanceiro()
     auto* raiz = new QVBoxLayout(TabFinanceiro);
     auto* grupo = new QGroupBox(QStringLiteral("  FORMA DE PAGAMENTO"), TabFinanceiro);
     auto* linha = new QHBoxLayout(grupo);
-    const auto botao = [&](const QString& nome, const QString& legenda, const QString& dica = QString()) {
-        auto* b = new QPushButton(legenda, grupo);
-        b->setObjectName(nome);
-        b->setToolTip(dica);
-        b->setAutoDefault(false);
-        linha->addWidget(b);
-        return b;
-    };
-    btnDinheiro = botao(QStringLiteral("btnDinheiro"), QStringLiteral("Dinheiro [F1]"));
-    btnPix = botao(QStringLiteral("btnPix"), QStringLiteral("Pix [F2]"));
-    btnCartaoCredito = botao(QStringLiteral("btnCartaoCredito"), QStringLiteral("Crédito [F3]"));
-    btnCartaoDebito = botao(QStringLiteral("btnCartaoDebito"), QStringLiteral("Débito [F4]"));
-    btnValeRefeicao = botao(QStringLiteral("btnValeRefeicao"), QStringLiteral("Vale Refeição [F5]"));
-    btnPOS = botao(QStringLiteral("btnPOS"), QStringLiteral("POS [F7]"));
-    btnTEF = botao(QStringLiteral("btnTEF"), QStringLiteral("TEF [F8]"));
-    btnPrazo = botao(QStringLiteral("btnPrazo"), QStringLiteral("Prazo [F8]"), QStringLiteral("Contas a Prazo, Fiado..."));
-    btnParcelas = botao(QStringLiteral("btnParcelas"), QStringLiteral("Parcelas [F11]"));
-    btnOutros = botao(QStringLiteral("btnOutros"), QStringLiteral("Outros"));
-    btnTroco = botao(QStringLiteral("btnTroco"), QStringLiteral("Troco"),
-                     QStringLiteral("Use esta forma de pagamento para registrar um valor que foi passado ao entregador "
-                                    "para efetuar o troco do pedido..."));
-    btnSaldo = botao(QStringLiteral("btnSaldo"), QStringLiteral("Saldo"),
-                     QStringLiteral("Use essa forma de pagamento para Saldo do Cliente na Loja"));
-    linha->addStretch(1);
-    raiz->addWidget(grupo);
-
-    const std::pair<QPushButton*, void (TformPDVTela::*)()> acoes[] = {
-        {btnDinheiro, &TformPDVTela::btnDinheiroClick},       {btnPix, &TformPDVTela::btnPixClick},
-        {btnCartaoCredito, &TformPDVTela::btnCartaoCreditoClick}, {btnCartaoDebito, &TformPDVTela::btnCartaoDebitoClick},
-        {btnValeRefeicao, &TformPDVTela::btnValeRefeicaoClick}, {btnPOS, &TformPDVTela::btnPOSClick},
-        {btnTEF, &TformPDVTela::btnTEFClick},                 {btnPrazo, &TformPDVTela::btnPrazoClick},
-        {btnParcelas, &TformPDVTela::btnParcelasClick},       {btnOutros, &TformPDVTela::btnOutrosClick},
-        {btnSaldo, &TformPDVTela::btnSaldoClick},
-    };
-    for (const auto& [b, acao] : acoes) connect(b, &QPushButton::clicked, this, acao);
-
     ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabFinanceiro);
     ExibeFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 120},
                                      {"formadepagamento", QStringLiteral("Forma de Pagamento"), 180},
@@ -134,22 +60,53 @@ void TformPDVTela::montarPaginaFinanceiro()
                                      {"vencimento", QStringLiteral("Vencimento"), 100},
                                      {"comissao", QStringLiteral("Comissão"), 90, FormatoCampo::Moeda},
                                      {"statusnome", QStringLiteral("Status"), 100}});
-    ExibeFinanceiro->setItemDelegate(new CoresLancamentosPDV(ExibeFinanceiro));
-    auto* menu = new QMenu(ExibeFinanceiro);
-    MenuConfirmarLancamento = menu->addAction(QStringLiteral("Confirmar Lançamento..."));
-    MenuExcluirLancamento = menu->addAction(QStringLiteral("Cancelar Lançamento..."));
-    connect(MenuConfirmarLancamento, &QAction::triggered, this, &TformPDVTela::MenuConfirmarLancamentoClick);
-    connect(MenuExcluirLancamento, &QAction::triggered, this, &TformPDVTela::MenuExcluirLancamentoClick);
-    ExibeFinanceiro->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ExibeFinanceiro, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& p) {
-        const QModelIndex i = ExibeFinanceiro->indexAt(p);
-        if (i.isValid()) ExibeFinanceiro->definirLinhaAtual(i.row());
-        menu->popup(ExibeFinanceiro->viewport()->mapToGlobal(p));
-    });
-    connect(ExibeFinanceiro, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) ExibeFinanceiro->definirLinhaAtual(i.row());
-        ExibeFinanceiroDblClick();
-    });
+    TPagamentosVenda::Tela tela;
+    tela.janela = this;
+    tela.tipo = [] { return kTipoComercioVenda; };
+    tela.comercioId = [this] { return comercioid; };
+    tela.exigirAberto = [this] { return exigirVendaAberta(); };
+    tela.exigirAbertoParaTerminal = [this] { return exigirVendaAberta(); };
+    tela.gravarNovo = [] { return true; }; // the screen's sale is stored from its first line
+    tela.calcularTotais = [this] { calcularTotais(); };
+    tela.total = [this] { return total; };
+    tela.totalLancado = [this] { return totallancado; };
+    tela.pessoaId = [this] { return m_totais.pessoaid; };
+    tela.nomePessoa = [this] { return edPessoa->text(); };
+    tela.escolherPessoa = [this] { edPessoaDblClick(); };
+    tela.comanda = [] { return QStringLiteral("0"); };
+    tela.adicionarPagamento = [this](const QString& forma) {
+        formadepagamentoselecionada = forma;
+        adicionarPagamento();
+    };
+    // A payment that completed the sale goes straight on to its invoice.
+    tela.aposTEF = [this] {
+        if (!dinheiroZero(total) && arredondarDinheiro(total - totallancado) <= 0) btnImprimirNFCeClick();
+    };
+    tela.recarregar = [this] { recarregarFinanceiro(); };
+    // No change for the deliverer at the counter: its button does nothing. F11 reaches the
+    // instalments even when their button is hidden.
+    tela.parcelasSemBotao = true;
+    using B = TPagamentosVenda::Botao;
+    pagamentos = new TPagamentosVenda(std::move(tela),
+                                      {B::Dinheiro, B::Pix, B::Credito, B::Debito, B::ValeRefeicao, B::POS, B::TEF,
+                                       B::Prazo, B::Parcelas, B::Outros, B::Troco, B::Saldo},
+                                      grupo, linha, ExibeFinanceiro);
+    btnDinheiro = pagamentos->btnDinheiro;
+    btnPix = pagamentos->btnPix;
+    btnCartaoCredito = pagamentos->btnCartaoCredito;
+    btnCartaoDebito = pagamentos->btnCartaoDebito;
+    btnValeRefeicao = pagamentos->btnValeRefeicao;
+    btnPOS = pagamentos->btnPOS;
+    btnTEF = pagamentos->btnTEF;
+    btnPrazo = pagamentos->btnPrazo;
+    btnParcelas = pagamentos->btnParcelas;
+    btnOutros = pagamentos->btnOutros;
+    btnTroco = pagamentos->btnTroco;
+    btnSaldo = pagamentos->btnSaldo;
+    MenuConfirmarLancamento = pagamentos->MenuConfirmarLancamento;
+    MenuExcluirLancamento = pagamentos->MenuExcluirLancamento;
+    linha->addStretch(1);
+    raiz->addWidget(grupo);
 
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(ExibeFinanceiro, 1);
@@ -277,201 +234,5 @@ void TformPDVTela::adicionarPagamento()
     if (!pessoaDialogo.isEmpty() && pessoaDialogo != m_totais.pessoaid &&
         atualizarLinha(formBanco().Banco(), QStringLiteral("comercios"), comercioid, {{"pessoaid", pessoaDialogo}}))
         edPessoa->setText(nomeDialogo);
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::pagarNoTEF(const QString& metodo, bool comDinheiro)
-{
-    if (!exigirVendaAberta()) return;
-    if (!ganchos().vendas.pagarTEF) {
-        mensagens().avisar(mensagemNaoConfigurado(kTagPagamentoTEF));
-        return;
-    }
-    calcularTotais();
-    std::function<void()> dinheiro;
-    if (comDinheiro) dinheiro = [this] { btnDinheiroClick(); };
-    const bool aprovado = ganchos().vendas.pagarTEF(this, comercioid, total, metodo, dinheiro);
-    recarregarFinanceiro();
-    // A payment that completed the sale goes straight on to its invoice.
-    if (aprovado && !dinheiroZero(total) && arredondarDinheiro(total - totallancado) <= 0) btnImprimirNFCeClick();
-}
-
-void TformPDVTela::pagarNaMaquininha(int tag, const QString& metodo)
-{
-    if (!exigirVendaAberta()) return;
-    const bool stone = tag == kTagPagamentoStone;
-    if (stone ? !ganchos().vendas.pagarStone : !ganchos().vendas.pagarMercadoPago) {
-        mensagens().avisar(mensagemNaoConfigurado(tag));
-        return;
-    }
-    calcularTotais();
-    const QString comanda = QStringLiteral("0");
-    const double restante = arredondarDinheiro(total - totallancado);
-    if (stone) ganchos().vendas.pagarStone(this, comercioid, comanda, metodo, restante, edPessoa->text(), 1);
-    else ganchos().vendas.pagarMercadoPago(this, comercioid, comanda, metodo, restante, edPessoa->text(), 1);
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
-                                  const QString& mercadoPago)
-{
-    if (botao->isHidden()) return;
-    switch (tagBotaoPagamento(botao)) {
-    case kTagPagamentoTEF: return pagarNoTEF(tef, false);
-    case kTagPagamentoStone: return pagarNaMaquininha(kTagPagamentoStone, stone);
-    case kTagPagamentoMercadoPago: return pagarNaMaquininha(kTagPagamentoMercadoPago, mercadoPago);
-    default:
-        formadepagamentoselecionada = forma;
-        adicionarPagamento();
-    }
-}
-
-void TformPDVTela::btnDinheiroClick()
-{
-    if (btnDinheiro->isHidden()) return;
-    formadepagamentoselecionada = QString::fromLatin1(kFormaDinheiro);
-    adicionarPagamento();
-}
-
-void TformPDVTela::btnPixClick()
-{
-    pagarPeloBotao(btnPix, QString::fromLatin1(kFormaPix), QStringLiteral("pix"), QStringLiteral("pix"),
-                   QStringLiteral("pix"));
-}
-
-void TformPDVTela::btnCartaoCreditoClick()
-{
-    pagarPeloBotao(btnCartaoCredito, QString::fromUtf8(kFormaCartaoCredito), QStringLiteral("cartaocredito"),
-                   QStringLiteral("credit"), QStringLiteral("credit_card"));
-}
-
-void TformPDVTela::btnCartaoDebitoClick()
-{
-    pagarPeloBotao(btnCartaoDebito, QString::fromUtf8(kFormaCartaoDebito), QStringLiteral("cartaodebito"),
-                   QStringLiteral("debit"), QStringLiteral("debit_card"));
-}
-
-void TformPDVTela::btnValeRefeicaoClick()
-{
-    if (btnValeRefeicao->isHidden()) return;
-    switch (tagBotaoPagamento(btnValeRefeicao)) {
-    case kTagPagamentoTEF: return pagarNoTEF(QStringLiteral("valerefeicao"), false);
-    case kTagPagamentoStone: return pagarNaMaquininha(kTagPagamentoStone, QStringLiteral("voucher"));
-    default: mensagens().avisar(QStringLiteral("Implementar TEF - Vale Refeição!"));
-    }
-}
-
-void TformPDVTela::btnPOSClick()
-{
-    if (btnPOS->isHidden()) return;
-    const int tag = tagBotaoPagamento(btnPOS);
-    if (tag == kTagPagamentoStone || tag == kTagPagamentoMercadoPago) pagarNaMaquininha(tag, QString());
-}
-
-void TformPDVTela::btnTEFClick()
-{
-    if (btnTEF->isHidden()) return;
-    pagarNoTEF(QStringLiteral("tef"), true);
-}
-
-void TformPDVTela::btnPrazoClick()
-{
-    formadepagamentoselecionada = QString::fromUtf8(kFormaAPrazo);
-    adicionarPagamento();
-}
-
-void TformPDVTela::btnOutrosClick()
-{
-    if (!exigirVendaAberta()) return;
-    calcularTotais();
-    {
-        TformLancamentosFormulario f(this);
-        f.id = novoId();
-        f.comercioid = comercioid;
-        f.descricao = descricaoOutros(comercioid, obterNomeHost());
-        const PredefinicaoPagamento pre = predefinicaoOutros(kTipoComercioVenda);
-        f.categoria = pre.categoria;
-        f.operacao = pre.operacao;
-        f.valor = arredondarDinheiro(total - totallancado);
-        f.pessoaid = m_totais.pessoaid;
-        f.caixaid = lerSessao(&TSessaoGlobal::caixaId);
-        f.exec();
-    }
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::btnParcelasClick()
-{
-    // F11 reaches the generator even when the button is hidden; without it there is none.
-    if (!ganchos().vendas.gerarParcelas) return;
-    if (!exigirVendaAberta()) return;
-    calcularTotais();
-    ganchos().vendas.gerarParcelas(this, {{"comercioid", comercioid},
-                                          {"pessoaid", m_totais.pessoaid},
-                                          {"contratoid", QString()},
-                                          {"projetoid", QString()},
-                                          {"edPessoa", edPessoa->text()},
-                                          {"edDescricao", descricaoParcelas(comercioid, obterNomeHost())},
-                                          {"edValorParcela", QStringLiteral("2")},
-                                          {"GrupoOperacao", 0},
-                                          {"edValorTotal", textoValorDigitado(total - totallancado)}});
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::btnSaldoClick()
-{
-    if (!ganchos().vendas.pagarComSaldo || !exigirVendaAberta()) return;
-    if (m_totais.pessoaid.isEmpty()) {
-        edPessoaDblClick();
-        if (m_totais.pessoaid.isEmpty()) return;
-    }
-    recarregarFinanceiro();
-    ganchos().vendas.pagarComSaldo(this, m_totais.pessoaid, comercioid, total - totallancado);
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::MenuConfirmarLancamentoClick()
-{
-    if (ExibeFinanceiro->temLinhas() && verificarPermissao(QString::fromUtf8(kPermissaoCadastrarLancamentos), true)) {
-        QString erro;
-        if (!atualizarLinha(formBanco().Banco(), QStringLiteral("lancamentos"), ExibeFinanceiro->chaveAtual(),
-                            {{"status", kStatusLancamentoAtivo}}, &erro))
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível confirmar o lançamento."), erro));
-    }
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::MenuExcluirLancamentoClick()
-{
-    if (ExibeFinanceiro->temLinhas()) {
-        const bool cancelado = ExibeFinanceiro->valorAtual("status").toInt() == kStatusLancamentoRemovido;
-        excluirLinha(opcoesExcluirLancamento(ExibeFinanceiro->chaveAtual(),
-                                             cancelado ? kStatusExcluido : kStatusLancamentoRemovido,
-                                             cancelado ? QStringLiteral("Remover") : QStringLiteral("Excluir")));
-    }
-    recarregarFinanceiro();
-}
-
-void TformPDVTela::ExibeFinanceiroDblClick()
-{
-    if (!ExibeFinanceiro->temLinhas()) return;
-    if (ExibeFinanceiro->valorAtual("status").toInt() == kStatusLancamentoPendente) {
-        QString valor;
-        try {
-            valor = floatParaMoeda(ExibeFinanceiro->valorAtual("valor").toDouble());
-        } catch (const ErroConversao&) {
-        }
-        if (confirmarComTitulo(QStringLiteral("Deseja Confirmar o Lançamento no valor de ") + valor +
-                                  QStringLiteral(" em ") + ExibeFinanceiro->valorAtual("formadepagamento").toString() +
-                                      QStringLiteral("?"),
-                                  QStringLiteral("Confirmação")))
-            MenuConfirmarLancamentoClick();
-        return;
-    }
-    {
-        TformLancamentosFormulario f(this);
-        f.id = ExibeFinanceiro->chaveAtual();
-        f.exec();
-    }
     recarregarFinanceiro();
 }

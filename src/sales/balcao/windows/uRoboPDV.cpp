@@ -44,7 +44,7 @@
 
 namespace {
 const QString kSecao = QStringLiteral("formRoboPDV");
-const QString kConfigLocal = QStringLiteral("config-local.ini");
+const QString kConfigLocal = kArquivoConfigLocal;
 const QString kAguardando = QStringLiteral("Aguardando Leitor/Pesagem");
 
 QCheckBox* opcao(const QString& nome, const QString& texto, QWidget* pai)

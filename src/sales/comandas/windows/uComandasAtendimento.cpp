@@ -12,6 +12,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/funcaoCamposPadrao.h"
 #include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "sales/documento/funcaoComercioStatus.h"
@@ -134,10 +135,7 @@ void abrirNaJanelaVenda(const AberturaVenda& a)
 
 QString escolherComandaNaPesquisa()
 {
-    TformComandasPesquisa p(QApplication::activeWindow());
-    p.modoPesquisa = 1;
-    p.exec();
-    return p.itemSelecionado;
+    return escolherNaPesquisa<TformComandasPesquisa>(QApplication::activeWindow());
 }
 
 QPointer<TformPedidosOnline>& monitorPedidos()

@@ -1,4 +1,5 @@
 #include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
+#include "sales/documento/windows/uPagamentosVenda.h"
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
@@ -115,7 +116,7 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
     raiz->addLayout(valores);
 
     auto* botoes = new QHBoxLayout;
-    const auto botao = [&](const char* nome, const QString& legenda, void (TformComerciosFormulario::*acao)()) {
+    const auto botao = [&](const char* nome, const QString& legenda, void (TPagamentosVenda::*acao)()) {
         auto* b = new QPushButton(legenda, this);
         b->setObjectName(QString::fromLatin1(nome));
         b->setAutoDefault(false);
@@ -123,13 +124,13 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
         botoes->addWidget(b);
         return b;
     };
-    btnDinheiro = botao("btnDinheiro", QStringLiteral("Dinheiro [F1]"), &TformComerciosFormulario::btnDinheiroClick);
-    btnPix = botao("btnPix", QStringLiteral("Pix [F2]"), &TformComerciosFormulario::btnPixClick);
-    btnCartaoCredito = botao("btnCartaoCredito", QStringLiteral("Crédito [F3]"), &TformComerciosFormulario::btnCartaoCreditoClick);
-    btnCartaoDebito = botao("btnCartaoDebito", QStringLiteral("Débito [F4]"), &TformComerciosFormulario::btnCartaoDebitoClick);
-    btnPrazo = botao("btnPrazo", QStringLiteral("Prazo [F8]"), &TformComerciosFormulario::btnPrazoClick);
+    btnDinheiro = botao("btnDinheiro", QStringLiteral("Dinheiro [F1]"), &TPagamentosVenda::btnDinheiroClick);
+    btnPix = botao("btnPix", QStringLiteral("Pix [F2]"), &TPagamentosVenda::btnPixClick);
+    btnCartaoCredito = botao("btnCartaoCredito", QStringLiteral("Crédito [F3]"), &TPagamentosVenda::btnCartaoCreditoClick);
+    btnCartaoDebito = botao("btnCartaoDebito", QStringLiteral("Débito [F4]"), &TPagamentosVenda::btnCartaoDebitoClick);
+    btnPrazo = botao("btnPrazo", QStringLiteral("Prazo [F8]"), &TPagamentosVenda::btnPrazoClick);
     btnPrazo->setToolTip(QStringLiteral("Contas a Prazo, Fiado..."));
-    btnOutros = botao("btnOutros", QStringLiteral("Outros"), &TformComerciosFormulario::btnOutrosClick);
+    btnOutros = botao("btnOutros", QStringLiteral("Outros"), &TPagamentosVenda::btnOutrosClick);
     botoes->addStretch(1);
     auto* fechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
     fechar->setAutoDefault(false);
@@ -162,11 +163,11 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
     connect(edPessoas, &QSpinBox::valueChanged, this, &TformComerciosFinanceiroDivisao::pessoasAlteradas);
 
     atalho(Qt::Key_Escape, [this] { reject(); });
-    atalho(Qt::Key_F1, [this] { pagar(&TformComerciosFormulario::btnDinheiroClick); });
-    atalho(Qt::Key_F2, [this] { pagar(&TformComerciosFormulario::btnPixClick); });
-    atalho(Qt::Key_F3, [this] { pagar(&TformComerciosFormulario::btnCartaoCreditoClick); });
-    atalho(Qt::Key_F4, [this] { pagar(&TformComerciosFormulario::btnCartaoDebitoClick); });
-    atalho(Qt::Key_F8, [this] { pagar(&TformComerciosFormulario::btnPrazoClick); });
+    atalho(Qt::Key_F1, [this] { pagar(&TPagamentosVenda::btnDinheiroClick); });
+    atalho(Qt::Key_F2, [this] { pagar(&TPagamentosVenda::btnPixClick); });
+    atalho(Qt::Key_F3, [this] { pagar(&TPagamentosVenda::btnCartaoCreditoClick); });
+    atalho(Qt::Key_F4, [this] { pagar(&TPagamentosVenda::btnCartaoDebitoClick); });
+    atalho(Qt::Key_F8, [this] { pagar(&TPagamentosVenda::btnPrazoClick); });
 }
 
 void TformComerciosFinanceiroDivisao::showEvent(QShowEvent* e)
@@ -251,9 +252,9 @@ void TformComerciosFinanceiroDivisao::alternarLinha()
     calcularValores();
 }
 
-void TformComerciosFinanceiroDivisao::pagar(void (TformComerciosFormulario::*botao)())
+void TformComerciosFinanceiroDivisao::pagar(void (TPagamentosVenda::*botao)())
 {
-    (m_venda->*botao)();
+    (m_venda->pagamentos->*botao)();
     calcularValores();
     QString erro;
     const int marcadas = quitarLinhasDivisao(comercioid, m_venda->totallancado, &erro);

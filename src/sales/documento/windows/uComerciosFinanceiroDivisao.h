@@ -8,6 +8,7 @@ class QPushButton;
 class QSpinBox;
 class TGradeConsulta;
 class TformComerciosFormulario;
+class TPagamentosVenda;
 
 // The bill split of the open sale in the sale window that opens it (".:: Divisão da Conta ::.").
 // Double clicking a line marks it as being paid now (or takes its mark off); the payment
@@ -51,7 +52,7 @@ private:
     void carregarLinhas(const QString& manterChave = QString());
     void carregarPagamentos();
     // A payment button of the sale window, then the figures and the paid lines.
-    void pagar(void (TformComerciosFormulario::*botao)());
+    void pagar(void (TPagamentosVenda::*botao)());
     void pessoasAlteradas(int pessoas);
     TformComerciosFormulario* m_venda;
     QString m_titulo;

@@ -15,6 +15,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/funcaoAbrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
@@ -475,10 +476,7 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
             return false;
         }
         if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
-            TformImoveisPesquisa imoveis(this);
-            imoveis.modoPesquisa = 1;
-            imoveis.modoTroca = 1;
-            imoveis.exec();
+            escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
         }
         if (!verificarCaixaSelecionado()) return false;
         bool okComanda = false;
@@ -798,11 +796,8 @@ void TformComerciosFormulario::edContatosEnter()
 
 void TformComerciosFormulario::edEntregadorPesquisa()
 {
-    PesquisaEntregadores pessoas(this);
-    pessoas.modoPesquisa = 1;
-    pessoas.filtroPermissao = QStringLiteral("*");
-    pessoas.exec();
-    const QString escolhido = pessoas.itemSelecionado;
+    const QString escolhido =
+        escolherNaPesquisa<PesquisaEntregadores>(this, [](PesquisaEntregadores& p) { p.filtroPermissao = QStringLiteral("*"); });
     if (!escolhido.isEmpty()) {
         m_doc.definir("entregadorid", escolhido);
         edEntregador->setText(obterNomeID("pessoas", "nome", escolhido, QString()));
@@ -860,10 +855,7 @@ void TformComerciosFormulario::btnBuscarPessoaClick()
         btnBuscarPessoa->setText(QStringLiteral("Venda não está aberta..."));
         return;
     }
-    TformPessoasPesquisa pessoas(this);
-    pessoas.modoPesquisa = 1;
-    pessoas.exec();
-    const QString escolhida = pessoas.itemSelecionado;
+    const QString escolhida = escolherNaPesquisa<TformPessoasPesquisa>(this);
     if (!escolhida.isEmpty()) {
         m_doc.definir("pessoaid", escolhida);
         const QString fone = obterNomeID("pessoas", "fone1", escolhida, QString());
@@ -881,13 +873,11 @@ void TformComerciosFormulario::btnBuscarPessoaClick()
 
 void TformComerciosFormulario::edImovelDblClick()
 {
-    TformImoveisPesquisa imoveis(this);
-    imoveis.modoPesquisa = 1;
-    imoveis.modoTroca = 1;
-    imoveis.exec();
-    if (imoveis.itemSelecionado.isEmpty()) return;
-    m_doc.definir("imovelid", imoveis.itemSelecionado);
-    edImovel->setText(obterNomeID("imoveis", "nome", imoveis.itemSelecionado, QString()));
+    const QString escolhido =
+        escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+    if (escolhido.isEmpty()) return;
+    m_doc.definir("imovelid", escolhido);
+    edImovel->setText(obterNomeID("imoveis", "nome", escolhido, QString()));
     mensagens().informar(QStringLiteral("* Os Itens Já Adicionados Ficarão Relacionados ao Imóvel de Antes *"));
 }
 

@@ -21,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TGradeConsulta;
+class TPagamentosVenda;
 
 // The sale document window, for sales, purchases, quotes, purchase requests, stock issues and
 // productions. One instance is made on first use and kept: before each modal opening the
@@ -150,29 +151,16 @@ public:
     QAction* MenuCopiarItens = nullptr;
     QAction* MenuMesclarLinha = nullptr; // the separator above the merge
     QAction* MenuMesclarJuntar = nullptr;
-    // The "Financeiro [F4]" tab (uComerciosFormularioFinanceiro.cpp): one button per way of
-    // paying, shown and tagged from botoes.ini for the document's kind; plain buttons open the
-    // payment dialog, terminal-bound ones hand the amount to the terminal's hook (an open
-    // document only, and never while the hook is empty). A hidden button does nothing, also
-    // when its key calls its handler.
-    void btnDinheiroClick();
-    void btnPixClick();
-    void btnCartaoCreditoClick();
-    void btnCartaoDebitoClick();
-    void btnValeRefeicaoClick();
-    void btnPrazoClick();
-    void btnOutrosClick();
-    void btnParcelasClick();
+    // The "Financeiro [F4]" tab (uComerciosFormularioFinanceiro.cpp): the payment panel, one
+    // button per way of paying, shown and tagged from botoes.ini for the document's kind; plain
+    // buttons open the payment dialog, terminal-bound ones hand the amount to the terminal's
+    // hook (an open document only, and never while the hook is empty). A hidden button does
+    // nothing, also when its key calls its handler.
+    TPagamentosVenda* pagamentos = nullptr;
+    // The change handed to the deliverer, a debit of the document.
     void btnTrocoClick();
-    void btnTEFClick();
-    void btnPOSClick();
-    void btnSaldoClick();
     // The payment dialog for formadepagamentoselecionada.
     void btnAdicionarFinanceiroClick();
-    void PopLancamentosPopup();
-    void MenuConfirmarLancamentoClick();
-    void MenuExcluirLancamentoClick();
-    void ExibeFinanceiroDblClick();
     void MenuDivisaoContaClick();
     // The payment-button settings of this window and kind, applied at once.
     void ConfigurarFormasdePagamentos1Click();
@@ -318,11 +306,6 @@ private:
     void recarregarFinanceiro();
     bool exigirDocumentoAberto();
     bool exigirDocumentoAbertoParaTerminal();
-    void pagarNoTEF(const QString& metodo, bool comDinheiro);
-    void pagarNaMaquininha(int tag, const QString& metodo);
-    // A plain payment of forma, or the terminal the button's tag names with its method text.
-    void pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef, const QString& stone,
-                        const QString& mercadoPago);
     void executarDocumentoAposTEF();
     // The commands' helpers (uComerciosFormularioComandos.cpp).
     void montarComandos();

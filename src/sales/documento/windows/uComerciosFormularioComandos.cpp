@@ -1,6 +1,7 @@
 // The sale window's commands: production tickets and line states, the bill, the receipt, the
 // invoices and the vouchers; the window's keyboard; the four main buttons from botoes.ini and
 // the "Configurações..." menu.
+#include "sales/documento/windows/uPagamentosVenda.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -50,7 +51,6 @@ const QString kEnviarPedido = QStringLiteral("Enviar Pedido [F7]");
 const QString kPedidoEnviado = QStringLiteral("Pedido Enviado [F7]");
 const QString kLancamentosIncompletos = QStringLiteral("Você ainda não fez todos os lançamentos financeiros.");
 const QString kSemItens = QStringLiteral("Não existem itens adicionados...");
-constexpr double kToleranciaCupom = 0.10;
 
 // The keys the window takes before its controls.
 const QKeySequence kTeclas[] = {
@@ -349,15 +349,15 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
     if (chave(Qt::Key_Escape)) {
         reject();
     } else if (chave(Qt::Key_F1)) {
-        if (aba == AbaFinanceiro) btnDinheiroClick();
+        if (aba == AbaFinanceiro) pagamentos->btnDinheiroClick();
     } else if (chave(Qt::Key_F2)) {
         if (aba == AbaItens && btnAdicionar->isVisible()) btnAdicionarClick();
-        else if (aba == AbaFinanceiro) btnPixClick();
+        else if (aba == AbaFinanceiro) pagamentos->btnPixClick();
     } else if (chave(Qt::Key_F3)) {
         if (aba == AbaItens && PanelAdicionar->isVisible()) edBarras->setFocus();
-        else if (aba == AbaFinanceiro) btnCartaoCreditoClick();
+        else if (aba == AbaFinanceiro) pagamentos->btnCartaoCreditoClick();
     } else if (chave(Qt::Key_F4)) {
-        if (aba == AbaFinanceiro) btnCartaoDebitoClick();
+        if (aba == AbaFinanceiro) pagamentos->btnCartaoDebitoClick();
         else if (aba == AbaItens && abas->isTabVisible(AbaFinanceiro)) abas->setCurrentIndex(AbaFinanceiro);
     } else if (chave(Qt::Key_F5)) {
         if (!btn02->isHidden() && btn02->isEnabled()) {
@@ -371,12 +371,12 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
         }
     } else if (chave(Qt::Key_F7)) {
         // The card machine when it is offered, else the ticket of the new lines its button names.
-        if (!btnPOS->isHidden()) btnPOSClick();
+        if (!btnPOS->isHidden()) pagamentos->btnPOSClick();
         else if (aba == AbaItens && btnProducaoNovos->isEnabled()) btnProducaoNovosClick();
     } else if (chave(Qt::Key_F8)) {
         if (aba == AbaFinanceiro) {
-            if (!btnTEF->isHidden()) btnTEFClick();
-            else if (!btnPrazo->isHidden()) btnPrazoClick();
+            if (!btnTEF->isHidden()) pagamentos->btnTEFClick();
+            else if (!btnPrazo->isHidden()) pagamentos->btnPrazoClick();
         } else if (aba == AbaItens && btnProducaoTodos->isEnabled()) {
             btnProducaoTodosClick();
         }
@@ -385,7 +385,7 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
     } else if (chave(Qt::Key_F10)) {
         edIdentificacao->setFocus();
     } else if (chave(Qt::Key_F11)) {
-        if (aba == AbaFinanceiro) btnParcelasClick();
+        if (aba == AbaFinanceiro) pagamentos->btnParcelasClick();
         if (!isVisible()) return;
         abas->setCurrentIndex(AbaItens);
         if (PanelAdicionar->isVisible()) edBarras->setFocus();
@@ -448,7 +448,7 @@ void TformComerciosFormulario::gravarAntesDeImprimir(bool recalcular)
 bool TformComerciosFormulario::lancamentosCompletos() const
 {
     const double falta = arredondarDinheiro(total - totallancado);
-    return falta < kToleranciaCupom || dinheiroIgual(falta, kToleranciaCupom);
+    return dentroDaTolerancia(falta, kToleranciaQuitacaoBalcao);
 }
 
 bool TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bool automatico)
@@ -638,7 +638,7 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
             return false;
         }
         const double sobra = arredondarDinheiro(totallancado - total);
-        if (chave.isEmpty() && sobra > kToleranciaCupom && !dinheiroIgual(sobra, kToleranciaCupom)) {
+        if (chave.isEmpty() && !dentroDaTolerancia(sobra, kToleranciaQuitacaoBalcao)) {
             mensagens().avisar(QStringLiteral("O somatório dos pagamentos não podem ser maiores que o total. ") +
                                (nfe ? QStringLiteral("#NFe") : QStringLiteral("#NFCe")));
             abas->setCurrentIndex(AbaFinanceiro);

@@ -1,7 +1,5 @@
-// The "Financeiro [F4]" tab of the sale window: payment buttons, the entries list and its
-
-#include "finance/lancamentos/funcaoLancamentosCaixa.h"
-// popup, the bill split.
+// The "Financeiro [F4]" tab of the sale window: the payment panel over the entries list, the
+// payment dialog, the change handed to the deliverer, the bill split.
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -25,6 +23,7 @@
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/windows/uPagamentosVenda.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,43 +36,6 @@
 
 namespace {
 enum { AbaFinanceiro = 1 };
-
-// The entries' rows coloured by state and kind.
-class CoresLancamentos : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        const auto* m = qobject_cast<const ModeloConsulta*>(indice.model());
-        if (!m) return;
-        const int status = m->valor(indice.row(), "status").toInt();
-        const int operacao = qAbs(m->valor(indice.row(), "operacao").toInt());
-        QColor cor;
-        if (status == kStatusLancamentoRemovido) cor = QColor(0xF8, 0xD8, 0xD9);
-        else if (status == kStatusLancamentoPendente) cor = QColor(0xFF, 0xF3, 0xCD);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) cor = QColor(0xD4, 0xED, 0xC9);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) cor = QColor(0xD1, 0xEC, 0xF1);
-        if (cor.isValid()) opcao->backgroundBrush = cor;
-    }
-};
-
-QString mensagemNaoConfigurado(int tag)
-{
-    switch (tag) {
-    case kTagPagamentoTEF:
-        return QStringLiteral("O TEF não está configurado nesta instalação: nenhum pagamento foi feito.");
-    case kTagPagamentoStone:
-        return QStringLiteral("A maquininha Stone não está configurada nesta instalação: nenhum pagamento foi feito.");
-    default:
-        return QStringLiteral(
-            "A maquininha Mercado Pago não está configurada nesta instalação: nenhum pagamento foi feito.");
-    }
-}
-
 }
 
 void TformComerciosFormulario::montarAbaFinanceiro()
@@ -82,65 +44,52 @@ void TformComerciosFormulario::montarAbaFinanceiro()
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* linha = new QHBoxLayout(Panel2);
     linha->setContentsMargins(0, 0, 0, 0);
-    const auto botao = [&](const QString& nome, const QString& legenda, const QString& dica = QString()) {
-        auto* b = new QPushButton(legenda, Panel2);
-        b->setObjectName(nome);
-        b->setToolTip(dica);
-        b->setAutoDefault(false);
-        linha->addWidget(b);
-        return b;
+    TPagamentosVenda::Tela tela;
+    tela.janela = this;
+    tela.tipo = [this] { return tipo; };
+    tela.comercioId = [this] { return id; };
+    tela.exigirAberto = [this] { return exigirDocumentoAberto(); };
+    tela.exigirAbertoParaTerminal = [this] { return exigirDocumentoAbertoParaTerminal(); };
+    tela.gravarNovo = [this] { return m_doc.estado() != RegistroBuffer::Estado::Inserindo || tocarDocumento(); };
+    tela.antesDasParcelas = [this] { tocarDocumento(); };
+    tela.calcularTotais = [this] { btnCalcularTotaisClick(); };
+    tela.total = [this] { return total; };
+    tela.totalLancado = [this] { return totallancado; };
+    tela.pessoaId = [this] { return m_doc.valor("pessoaid").toString(); };
+    tela.nomePessoa = [this] { return edPessoa->text(); };
+    tela.escolherPessoa = [this] { btnBuscarPessoaClick(); };
+    tela.contratoId = [this] { return m_doc.valor("contratoid").toString(); };
+    tela.projetoId = [this] { return m_doc.valor("projetoid").toString(); };
+    tela.comanda = [this] { return m_doc.valor("comanda").toString(); };
+    tela.adicionarPagamento = [this](const QString& forma) {
+        formadepagamentoselecionada = forma;
+        btnAdicionarFinanceiroClick();
     };
-    btnDinheiro = botao(QStringLiteral("btnDinheiro"), QStringLiteral("Dinheiro [F1]"));
-    btnPOS = botao(QStringLiteral("btnPOS"), QStringLiteral("POS [F7]"));
-    btnTEF = botao(QStringLiteral("btnTEF"), QStringLiteral("TEF [F8]"));
-    btnPix = botao(QStringLiteral("btnPix"), QStringLiteral("Pix [F2]"));
-    btnCartaoCredito = botao(QStringLiteral("btnCartaoCredito"), QStringLiteral("Crédito [F3]"));
-    btnCartaoDebito = botao(QStringLiteral("btnCartaoDebito"), QStringLiteral("Débito [F4]"));
-    btnValeRefeicao = botao(QStringLiteral("btnValeRefeicao"), QStringLiteral("Vale Refeição [F5]"));
-    btnPrazo = botao(QStringLiteral("btnPrazo"), QStringLiteral("Prazo [F8]"), QStringLiteral("Contas a Prazo, Fiado..."));
-    btnParcelas = botao(QStringLiteral("btnParcelas"), QStringLiteral("Parcelas [F11]"));
-    btnOutros = botao(QStringLiteral("btnOutros"), QStringLiteral("Outros"));
-    btnTroco = botao(QStringLiteral("btnTroco"), QStringLiteral("Troco"),
-                     QStringLiteral("Use esta forma de pagamento para registrar um valor que foi passado ao entregador "
-                                    "para efetuar o troco do pedido..."));
-    btnSaldo = botao(QStringLiteral("btnSaldo"), QStringLiteral("Saldo"),
-                     QStringLiteral("Use essa forma de pagamento para Saldo do Cliente na Loja"));
+    tela.troco = [this] { btnTrocoClick(); };
+    tela.aposTEF = [this] { executarDocumentoAposTEF(); };
+    tela.recarregar = [this] { recarregarFinanceiro(); };
+    using B = TPagamentosVenda::Botao;
+    pagamentos = new TPagamentosVenda(std::move(tela),
+                                      {B::Dinheiro, B::POS, B::TEF, B::Pix, B::Credito, B::Debito, B::ValeRefeicao,
+                                       B::Prazo, B::Parcelas, B::Outros, B::Troco, B::Saldo},
+                                      Panel2, linha, ExibeFinanceiro);
+    btnDinheiro = pagamentos->btnDinheiro;
+    btnPOS = pagamentos->btnPOS;
+    btnTEF = pagamentos->btnTEF;
+    btnPix = pagamentos->btnPix;
+    btnCartaoCredito = pagamentos->btnCartaoCredito;
+    btnCartaoDebito = pagamentos->btnCartaoDebito;
+    btnValeRefeicao = pagamentos->btnValeRefeicao;
+    btnPrazo = pagamentos->btnPrazo;
+    btnParcelas = pagamentos->btnParcelas;
+    btnOutros = pagamentos->btnOutros;
+    btnTroco = pagamentos->btnTroco;
+    btnSaldo = pagamentos->btnSaldo;
+    PopLancamentos = pagamentos->PopLancamentos;
+    MenuConfirmarLancamento = pagamentos->MenuConfirmarLancamento;
+    MenuExcluirLancamento = pagamentos->MenuExcluirLancamento;
     linha->addStretch(1);
     if (auto* l = qobject_cast<QBoxLayout*>(TabLancamentos->layout())) l->insertWidget(0, Panel2);
-
-    const std::pair<QPushButton*, void (TformComerciosFormulario::*)()> acoes[] = {
-        {btnDinheiro, &TformComerciosFormulario::btnDinheiroClick},
-        {btnPOS, &TformComerciosFormulario::btnPOSClick},
-        {btnTEF, &TformComerciosFormulario::btnTEFClick},
-        {btnPix, &TformComerciosFormulario::btnPixClick},
-        {btnCartaoCredito, &TformComerciosFormulario::btnCartaoCreditoClick},
-        {btnCartaoDebito, &TformComerciosFormulario::btnCartaoDebitoClick},
-        {btnValeRefeicao, &TformComerciosFormulario::btnValeRefeicaoClick},
-        {btnPrazo, &TformComerciosFormulario::btnPrazoClick},
-        {btnParcelas, &TformComerciosFormulario::btnParcelasClick},
-        {btnOutros, &TformComerciosFormulario::btnOutrosClick},
-        {btnTroco, &TformComerciosFormulario::btnTrocoClick},
-        {btnSaldo, &TformComerciosFormulario::btnSaldoClick},
-    };
-    for (const auto& [b, acao] : acoes) connect(b, &QPushButton::clicked, this, acao);
-
-    ExibeFinanceiro->setItemDelegate(new CoresLancamentos(ExibeFinanceiro));
-    ExibeFinanceiro->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopLancamentos = new QMenu(ExibeFinanceiro);
-    MenuConfirmarLancamento = PopLancamentos->addAction(QStringLiteral("Confirmar Lançamento..."));
-    MenuExcluirLancamento = PopLancamentos->addAction(QStringLiteral("Cancelar Lançamento..."));
-    connect(MenuConfirmarLancamento, &QAction::triggered, this, &TformComerciosFormulario::MenuConfirmarLancamentoClick);
-    connect(MenuExcluirLancamento, &QAction::triggered, this, &TformComerciosFormulario::MenuExcluirLancamentoClick);
-    connect(ExibeFinanceiro, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        const QModelIndex i = ExibeFinanceiro->indexAt(p);
-        if (i.isValid()) ExibeFinanceiro->definirLinhaAtual(i.row());
-        PopLancamentosPopup();
-        PopLancamentos->popup(ExibeFinanceiro->viewport()->mapToGlobal(p));
-    });
-    connect(ExibeFinanceiro, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) ExibeFinanceiro->definirLinhaAtual(i.row());
-        ExibeFinanceiroDblClick();
-    });
 
     MenuDivisaoConta = menuAcoes->addAction(QStringLiteral("Divisão da Conta..."));
     connect(MenuDivisaoConta, &QAction::triggered, this, &TformComerciosFormulario::MenuDivisaoContaClick);
@@ -233,25 +182,6 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
     recarregarFinanceiro();
 }
 
-void TformComerciosFormulario::pagarNoTEF(const QString& metodo, bool comDinheiro)
-{
-    if (!exigirDocumentoAbertoParaTerminal()) return;
-    if (!ganchos().vendas.pagarTEF) {
-        mensagens().avisar(mensagemNaoConfigurado(kTagPagamentoTEF));
-        return;
-    }
-    btnCalcularTotaisClick();
-    std::function<void()> dinheiro;
-    if (comDinheiro)
-        dinheiro = [this] {
-            formadepagamentoselecionada = QString::fromUtf8(kFormaDinheiro);
-            btnAdicionarFinanceiroClick();
-        };
-    const bool aprovado = ganchos().vendas.pagarTEF(this, id, total, metodo, dinheiro);
-    recarregarFinanceiro();
-    if (aprovado) executarDocumentoAposTEF();
-}
-
 void TformComerciosFormulario::executarDocumentoAposTEF()
 {
     for (const QString& documento : documentosAposTEF()) {
@@ -261,136 +191,9 @@ void TformComerciosFormulario::executarDocumentoAposTEF()
     }
 }
 
-void TformComerciosFormulario::pagarNaMaquininha(int tag, const QString& metodo)
-{
-    if (!exigirDocumentoAbertoParaTerminal()) return;
-    const bool stone = tag == kTagPagamentoStone;
-    if (stone ? !ganchos().vendas.pagarStone : !ganchos().vendas.pagarMercadoPago) {
-        mensagens().avisar(mensagemNaoConfigurado(tag));
-        return;
-    }
-    btnCalcularTotaisClick();
-    const QString comandaTexto = m_doc.valor("comanda").toString();
-    const double restante = arredondarDinheiro(total - totallancado);
-    if (stone) ganchos().vendas.pagarStone(this, id, comandaTexto, metodo, restante, edPessoa->text(), 1);
-    else ganchos().vendas.pagarMercadoPago(this, id, comandaTexto, metodo, restante, edPessoa->text(), 1);
-    recarregarFinanceiro();
-}
-
-void TformComerciosFormulario::pagarPeloBotao(QPushButton* botao, const QString& forma, const QString& tef,
-                                              const QString& stone, const QString& mercadoPago)
-{
-    if (botao->isHidden()) return;
-    switch (tagBotaoPagamento(botao)) {
-    case kTagPagamentoTEF: return pagarNoTEF(tef, false);
-    case kTagPagamentoStone: return pagarNaMaquininha(kTagPagamentoStone, stone);
-    case kTagPagamentoMercadoPago: return pagarNaMaquininha(kTagPagamentoMercadoPago, mercadoPago);
-    default:
-        formadepagamentoselecionada = forma;
-        btnAdicionarFinanceiroClick();
-    }
-}
-
-void TformComerciosFormulario::btnDinheiroClick()
-{
-    if (btnDinheiro->isHidden()) return;
-    formadepagamentoselecionada = QString::fromLatin1(kFormaDinheiro);
-    btnAdicionarFinanceiroClick();
-}
-
-void TformComerciosFormulario::btnPixClick()
-{
-    pagarPeloBotao(btnPix, QString::fromLatin1(kFormaPix), QStringLiteral("pix"), QStringLiteral("pix"),
-                   QStringLiteral("pix"));
-}
-
-void TformComerciosFormulario::btnCartaoCreditoClick()
-{
-    pagarPeloBotao(btnCartaoCredito, QString::fromUtf8(kFormaCartaoCredito), QStringLiteral("cartaocredito"),
-                   QStringLiteral("credit"), QStringLiteral("credit_card"));
-}
-
-void TformComerciosFormulario::btnCartaoDebitoClick()
-{
-    pagarPeloBotao(btnCartaoDebito, QString::fromUtf8(kFormaCartaoDebito), QStringLiteral("cartaodebito"),
-                   QStringLiteral("debit"), QStringLiteral("debit_card"));
-}
-
-void TformComerciosFormulario::btnValeRefeicaoClick()
-{
-    if (btnValeRefeicao->isHidden()) return;
-    switch (tagBotaoPagamento(btnValeRefeicao)) {
-    case kTagPagamentoTEF: return pagarNoTEF(QStringLiteral("valerefeicao"), false);
-    case kTagPagamentoStone: return pagarNaMaquininha(kTagPagamentoStone, QStringLiteral("voucher"));
-    default: mensagens().avisar(QStringLiteral("Implementar TEF - Vale Refeição!"));
-    }
-}
-
-void TformComerciosFormulario::btnPrazoClick()
-{
-    if (btnPrazo->isHidden()) return;
-    formadepagamentoselecionada = QString::fromUtf8(kFormaAPrazo);
-    btnAdicionarFinanceiroClick();
-}
-
-void TformComerciosFormulario::btnTEFClick()
-{
-    if (btnTEF->isHidden()) return;
-    pagarNoTEF(QStringLiteral("tef"), true);
-}
-
-void TformComerciosFormulario::btnPOSClick()
-{
-    if (btnPOS->isHidden()) return;
-    const int tag = tagBotaoPagamento(btnPOS);
-    if (tag == kTagPagamentoStone || tag == kTagPagamentoMercadoPago) pagarNaMaquininha(tag, QString());
-}
-
-void TformComerciosFormulario::btnOutrosClick()
-{
-    if (btnOutros->isHidden() || !exigirDocumentoAberto()) return;
-    btnCalcularTotaisClick();
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
-    {
-        TformLancamentosFormulario f(this);
-        f.id = novoId();
-        f.comercioid = id;
-        f.descricao = descricaoOutros(id, obterNomeHost());
-        const PredefinicaoPagamento pre = predefinicaoOutros(tipo);
-        if (pre.definida) {
-            f.categoria = pre.categoria;
-            f.operacao = pre.operacao;
-        }
-        f.valor = arredondarDinheiro(total - totallancado);
-        f.pessoaid = m_doc.valor("pessoaid").toString();
-        f.caixaid = lerSessao(&TSessaoGlobal::caixaId);
-        f.exec();
-    }
-    recarregarFinanceiro();
-}
-
-void TformComerciosFormulario::btnParcelasClick()
-{
-    if (btnParcelas->isHidden() || !btnParcelas->isEnabled() || !ganchos().vendas.gerarParcelas) return;
-    if (!exigirDocumentoAberto()) return;
-    tocarDocumento();
-    btnCalcularTotaisClick();
-    const bool venda = tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento;
-    ganchos().vendas.gerarParcelas(this, {{"comercioid", id},
-                                          {"pessoaid", m_doc.valor("pessoaid").toString()},
-                                          {"contratoid", m_doc.valor("contratoid").toString()},
-                                          {"projetoid", m_doc.valor("projetoid").toString()},
-                                          {"edPessoa", edPessoa->text()},
-                                          {"edDescricao", descricaoParcelas(id, obterNomeHost())},
-                                          {"edValorParcela", QStringLiteral("2")},
-                                          {"GrupoOperacao", venda ? 0 : 1},
-                                          {"edValorTotal", textoValorDigitado(total - totallancado)}});
-    recarregarFinanceiro();
-}
-
 void TformComerciosFormulario::btnTrocoClick()
 {
-    if (btnTroco->isHidden() || !exigirDocumentoAberto()) return;
+    if (!exigirDocumentoAberto()) return;
     btnCalcularTotaisClick();
     if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     {
@@ -411,75 +214,6 @@ void TformComerciosFormulario::btnTrocoClick()
             m_doc.definir("pessoaid", d.pessoaid);
             edPessoa->setText(d.edPessoa->text());
         }
-    }
-    recarregarFinanceiro();
-}
-
-void TformComerciosFormulario::btnSaldoClick()
-{
-    if (btnSaldo->isHidden() || !btnSaldo->isEnabled() || !ganchos().vendas.pagarComSaldo) return;
-    if (!exigirDocumentoAberto()) return;
-    if (m_doc.valor("pessoaid").toString().isEmpty()) {
-        btnBuscarPessoaClick();
-        if (m_doc.valor("pessoaid").toString().isEmpty()) return;
-    }
-    recarregarFinanceiro();
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
-    ganchos().vendas.pagarComSaldo(this, m_doc.valor("pessoaid").toString(), id, total - totallancado);
-    recarregarFinanceiro();
-}
-
-void TformComerciosFormulario::PopLancamentosPopup()
-{
-    const bool tem = ExibeFinanceiro->temLinhas();
-    const int status = ExibeFinanceiro->valorAtual("status").toInt();
-    MenuConfirmarLancamento->setVisible(tem && status == kStatusLancamentoPendente);
-    MenuExcluirLancamento->setText(tem && status == kStatusLancamentoRemovido ? QStringLiteral("Excluir Lançamento...")
-                                                                               : QStringLiteral("Cancelar Lançamento..."));
-}
-
-void TformComerciosFormulario::MenuConfirmarLancamentoClick()
-{
-    if (ExibeFinanceiro->temLinhas() && verificarPermissao(QString::fromUtf8(kPermissaoCadastrarLancamentos), true)) {
-        QString erro;
-        if (!atualizarLinha(formBanco().Banco(), QStringLiteral("lancamentos"), ExibeFinanceiro->chaveAtual(),
-                            {{"status", kStatusLancamentoAtivo}}, &erro))
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível confirmar o lançamento."), erro));
-    }
-    recarregarFinanceiro();
-}
-
-void TformComerciosFormulario::MenuExcluirLancamentoClick()
-{
-    if (ExibeFinanceiro->temLinhas()) {
-        const bool cancelado = ExibeFinanceiro->valorAtual("status").toInt() == kStatusLancamentoRemovido;
-        excluirLinha(opcoesExcluirLancamento(ExibeFinanceiro->chaveAtual(),
-                                             cancelado ? kStatusExcluido : kStatusLancamentoRemovido,
-                                             cancelado ? QStringLiteral("Remover") : QStringLiteral("Excluir")));
-    }
-    recarregarFinanceiro();
-}
-
-void TformComerciosFormulario::ExibeFinanceiroDblClick()
-{
-    if (!ExibeFinanceiro->temLinhas()) return;
-    if (ExibeFinanceiro->valorAtual("status").toInt() == kStatusLancamentoPendente) {
-        QString valor;
-        try {
-            valor = floatParaMoeda(ExibeFinanceiro->valorAtual("valor").toDouble());
-        } catch (const ErroConversao&) {
-        }
-        if (confirmarComTitulo(QStringLiteral("Deseja Confirmar o Lançamento no valor de ") + valor +
-                                  QStringLiteral(" em ") + ExibeFinanceiro->valorAtual("formadepagamento").toString() +
-                                      QStringLiteral("?"),
-                                  QStringLiteral("Confirmação")))
-            MenuConfirmarLancamentoClick();
-        return;
-    }
-    {
-        TformLancamentosFormulario f(this);
-        f.id = ExibeFinanceiro->chaveAtual();
-        f.exec();
     }
     recarregarFinanceiro();
 }

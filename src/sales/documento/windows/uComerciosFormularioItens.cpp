@@ -1,5 +1,6 @@
 // The items tab of the sale window: the add panel (barcode box, "Adicionar [F2]", remove,
 // "Incluir Automaticamente"), the lines popup and the menu commands on lines.
+#include "sales/documento/windows/uComerciosRemoverLinha.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -169,19 +170,7 @@ void TformComerciosFormulario::btnRemoverItemClick()
         mensagens().avisar(mensagemComercioFechado());
         return;
     }
-    const QString linhaId = GridItens->chaveAtual();
-    if (!confirmarComTitulo(QStringLiteral("Você tem certeza que deseja remover o item #") +
-                               GridItens->valorAtual("descricao").toString() + QStringLiteral("?"),
-                               QStringLiteral("*** CONFIRMAR REMOÇÃO ***")))
-        return;
-    if (verificarPermissao(QStringLiteral("Remover Item Adicionado"), true)) {
-        QString erro;
-        const ResultadoLinha r = removerLinhaComercio(id, linhaId, &erro);
-        if (r == ResultadoLinha::Falhou)
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível remover o item."), erro));
-        else if (r != ResultadoLinha::Gravada)
-            mensagens().avisar(erro);
-    }
+    if (removerLinhaSelecionada(id, *GridItens) == RemocaoLinha::NaoConfirmada) return;
     aposMudarItens();
     if (m_doc.alterado()) tocarDocumento();
     if (edBarras->isVisible()) edBarras->setFocus();

@@ -13,6 +13,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/camposFormulario.h"
 #include "finance/pagamentos/windows/funcaoPixImagem.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "platform/areaTransferencia.h"
@@ -37,7 +38,7 @@
 namespace {
 const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
 const QString kSecao = QStringLiteral("formComerciosLancamento");
-const QString kArquivoLocal = QStringLiteral("config-local.ini");
+const QString kArquivoLocal = kArquivoConfigLocal;
 
 bool lerVisivel(const QString& chave)
 {
@@ -348,10 +349,7 @@ void TformComerciosLancamento::gerarQRCodePix()
 
 void TformComerciosLancamento::edPessoaDblClick()
 {
-    TformPessoasPesquisa pessoas(this);
-    pessoas.modoPesquisa = 1;
-    pessoas.exec();
-    pessoaid = pessoas.itemSelecionado;
+    pessoaid = escolherNaPesquisa<TformPessoasPesquisa>(this);
     edPessoa->setText(pessoaid.isEmpty() ? kNaoInformado
                                          : obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, QString()));
 }

@@ -1,15 +1,21 @@
 #pragma once
 #include "core/windows/base/uDialogoBase.h"
-#include "finance/documentos/funcaoTextoRecibo.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 
 #include <QFont>
+#include <QString>
+
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QSlider;
 class QTextEdit;
+
+// A text generator of the thermal print window: given the width W and the print option, the
+// whole text. Called again whenever the width changes.
+using TFuncaoGerarTexto = std::function<QString(int largura, const QString& opcaoimpressao)>;
 
 // Prints any plain text of W columns on a thermal printer, with the settings of its origin in
 // config.ini. The text is ready (textoSimplesDireto) or built by the opener's generator

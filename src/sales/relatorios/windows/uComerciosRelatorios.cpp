@@ -222,7 +222,7 @@ void TformComerciosRelatorios::itensPorHorario()
     l->addWidget(confirmar);
     connect(confirmar, &QPushButton::clicked, &d, &QDialog::accept);
     const QString secao = windowTitle() + tipo;
-    const QString arquivo = QStringLiteral("config-local.ini");
+    const QString arquivo = kArquivoConfigLocal;
     horas[0]->setCurrentIndex(lerINIInteger(secao, QStringLiteral("combo1"), arquivo, 0));
     horas[1]->setCurrentIndex(lerINIInteger(secao, QStringLiteral("combo2"), arquivo, 23));
     d.exec();

@@ -14,6 +14,7 @@
 #include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/windows/uPagamentosVenda.h"
 #include "support/janelasTeste.h"
 
 #include <QCheckBox>
@@ -219,7 +220,7 @@ TEST_F(PagamentosJanelas, EditorDosBotoes)
     abrir();
     EXPECT_TRUE(janela->btnDinheiro->isHidden());
     EXPECT_FALSE(janela->btnValeRefeicao->isHidden());
-    janela->btnDinheiroClick(); // no dialog opens: a modal one would block here
+    janela->pagamentos->btnDinheiroClick(); // no dialog opens: a modal one would block here
     msgs->esperar(Tipo::Informar, "Configurações Salvas com Sucesso!");
     quandoAbrirModal<TformConfigBotoesPagamentos>([&](TformConfigBotoesPagamentos* e) {
         EXPECT_EQ(e->formulario, "formComerciosFormulario");
@@ -285,25 +286,25 @@ TEST_F(PagamentosJanelas, ListaDeLancamentos)
     executar("UPDATE \"lancamentos\" SET \"formadepagamento\" = 'PIX'");
     abrir();
     ASSERT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 1);
-    janela->PopLancamentosPopup();
+    janela->pagamentos->PopLancamentosPopup();
     EXPECT_TRUE(janela->MenuConfirmarLancamento->isVisible());
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(80));
     msgs->esperar(Tipo::Confirmar, "Deseja Confirmar o Lançamento no valor de " + floatParaMoeda(80) + " em PIX?");
-    janela->ExibeFinanceiroDblClick();
+    janela->pagamentos->ExibeFinanceiroDblClick();
     EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), 1);
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
 
-    janela->PopLancamentosPopup();
+    janela->pagamentos->PopLancamentosPopup();
     EXPECT_FALSE(janela->MenuConfirmarLancamento->isVisible());
     EXPECT_EQ(janela->MenuExcluirLancamento->text(), "Cancelar Lançamento...");
     msgs->esperar(Tipo::Confirmar, "Excluir Lançamento");
-    janela->MenuExcluirLancamentoClick();
+    janela->pagamentos->MenuExcluirLancamentoClick();
     EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), -1);
     ASSERT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 1);
-    janela->PopLancamentosPopup();
+    janela->pagamentos->PopLancamentosPopup();
     EXPECT_EQ(janela->MenuExcluirLancamento->text(), "Excluir Lançamento...");
     msgs->esperar(Tipo::Confirmar, "Remover Lançamento");
-    janela->MenuExcluirLancamentoClick();
+    janela->pagamentos->MenuExcluirLancamentoClick();
     msgs->verificarConsumidas();
     EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), -2);
     EXPECT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 0);
