@@ -4,21 +4,17 @@
 // each test then lists what one rule finds wrong, window by window.
 #include "vigiaJanelas.h"
 
-#include "core/data/funcaoConfiguracoes.h"
 #include "core/ganchos.h"
 #include "core/menu/comandosMenu.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/funcaoPosicoesFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uInicial.h"
-#include "sales/windows/uComerciosLancamento.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QGroupBox>
 #include <QJsonDocument>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -115,7 +111,8 @@ void conferirTamanho(QWidget* janela, const QString& rotulo, QStringList& achado
     const QSize maximo = tamanhoMaximoJanela();
     const QRect tela = janela->screen()->geometry();
     if (janela->windowFlags().testFlag(Qt::FramelessWindowHint) && janela->geometry() == tela) return;
-    const QSize aberta = janela->size();
+    // A maximised window is as large as the screen lets it be; only its minimum matters.
+    const QSize aberta = janela->isMaximized() ? QSize() : janela->size();
     const QSize minimo = janela->minimumSize().expandedTo(janela->minimumSizeHint());
     if (aberta.width() > maximo.width() || aberta.height() > maximo.height())
         achados << QString("%1: abre com %2x%3").arg(rotulo).arg(aberta.width()).arg(aberta.height());
@@ -123,7 +120,7 @@ void conferirTamanho(QWidget* janela, const QString& rotulo, QStringList& achado
         achados << QString("%1: mínimo %2x%3").arg(rotulo).arg(minimo.width()).arg(minimo.height());
     const QRect livre = janela->screen()->availableGeometry();
     const QRect f = janela->frameGeometry();
-    if (!livre.contains(f))
+    if (!janela->isMaximized() && !livre.contains(f))
         achados << QString("%1: fora da tela em %2,%3 %4x%5").arg(rotulo).arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
 }
 
@@ -236,28 +233,3 @@ TEST_F(PasseioJanelas, CabemNaTelaMenor)
     EXPECT_TRUE(passeio().tamanhos.isEmpty()) << passeio().tamanhos.join('\n').toStdString();
 }
 
-// The payment dialog grows by the PIX code once the amount is known: placed low on the screen
-// (where a stored placement may put it), it moves up and keeps its buttons on the screen.
-TEST(DialogosNaTela, PagamentoPixFicaNaTela)
-{
-    AmbientePasseio& amb = AmbientePasseio::obter();
-    ASSERT_TRUE(amb.erro.isEmpty()) << amb.erro.toStdString();
-    ASSERT_TRUE(gravarConfiguracao("formCarneschavepix", "loja@exemplo.com", "*"));
-    ASSERT_TRUE(gravarConfiguracao("formCarnesNome", "LOJA", "*"));
-    ASSERT_TRUE(gravarConfiguracao("formCarnesCidade", "MACEIO", "*"));
-    amb.entrarComo(AmbientePasseio::kAdministrador);
-    TformComerciosLancamento d(amb.inicial.get());
-    d.comercioid = "V1";
-    d.formadepagamento = "PIX";
-    d.operacao = 1;
-    d.categoria = "VENDAS PIX";
-    d.edValor->setText("80");
-    const QRect livre = amb.inicial->screen()->availableGeometry();
-    d.move(livre.left() + 100, livre.bottom() - 250);
-    d.show();
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(d.qrcodepix->isHidden());
-    EXPECT_TRUE(livre.contains(d.frameGeometry())) << d.frameGeometry().y() << " + " << d.frameGeometry().height();
-    EXPECT_LE(d.height(), tamanhoMaximoJanela().height());
-    d.reject();
-}

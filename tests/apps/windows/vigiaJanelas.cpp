@@ -163,6 +163,18 @@ bool AmbientePasseio::montar()
                 colunas << coluna;
                 valores << valor;
             }
+        // Links the table may not leave empty point at a row of their own.
+        QSqlQuery obrigatorias(db);
+        obrigatorias.prepare("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+                             "AND RDB$NULL_FLAG = 1");
+        obrigatorias.addBindValue(t.nome);
+        if (obrigatorias.exec())
+            while (obrigatorias.next()) {
+                const QString coluna = obrigatorias.value(0).toString();
+                if (colunas.contains(coluna)) continue;
+                colunas << coluna;
+                valores << (coluna.endsWith("id") ? QVariant(novoId()) : QVariant(0));
+            }
         QSqlQuery q(db);
         bool ok = q.prepare("INSERT INTO \"" + t.nome + "\" (\"" + colunas.join("\", \"") + "\") VALUES ("
                             + QStringList(colunas.size(), "?").join(", ") + ")");
