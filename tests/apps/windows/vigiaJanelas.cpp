@@ -46,18 +46,27 @@ bool VigiaJanelas::eventFilter(QObject* o, QEvent* e)
     abertas << QString::fromLatin1(w->metaObject()->className());
     m_pendentes << w;
     // Handled once the show has returned, from whatever event loop runs then (the dialog's own).
-    QTimer::singleShot(0, this, [this] { tratarPendentes(); });
+    QTimer::singleShot(0, this, [this] { tratarUma(); });
     return false;
+}
+
+// The last one shown first, one at a time: a window that opens a dialog of its own while it is
+// being shown (a picker asked for in its show handler) is still inside its show until that
+// dialog ends. Closed then, before its own event loop has started, that loop would never end.
+void VigiaJanelas::tratarUma()
+{
+    if (m_pendentes.isEmpty()) return;
+    QPointer<QWidget> w = m_pendentes.takeLast();
+    if (w && w->isVisible()) {
+        if (conferir) conferir(w);
+        if (w) fechar(w);
+    }
+    if (!m_pendentes.isEmpty()) QTimer::singleShot(0, this, [this] { tratarUma(); });
 }
 
 void VigiaJanelas::tratarPendentes()
 {
-    while (!m_pendentes.isEmpty()) {
-        QPointer<QWidget> w = m_pendentes.takeFirst();
-        if (!w || !w->isVisible()) continue;
-        if (conferir) conferir(w);
-        if (w) fechar(w);
-    }
+    while (!m_pendentes.isEmpty()) tratarUma();
 }
 
 void VigiaJanelas::fechar(QWidget* w)

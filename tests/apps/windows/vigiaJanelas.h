@@ -39,6 +39,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void tratarUma();
     void fechar(QWidget* w);
     QList<QPointer<QWidget>> m_pendentes;
 };
