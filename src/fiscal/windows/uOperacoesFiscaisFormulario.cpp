@@ -1,5 +1,7 @@
 #include "fiscal/windows/uOperacoesFiscaisFormulario.h"
 
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -210,9 +213,15 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
     (new QVBoxLayout(avancado))->addWidget(memoAvancado);
     abas->addTab(avancado, QStringLiteral("Parametrização Avançada"));
 
+    // The rules' pages are wider and taller than the smallest screen: they scroll, "Salvar"
+    // stays in view.
+    auto* conteudo = new QWidget(this);
+    auto* lc = new QVBoxLayout(conteudo);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(dados);
+    lc->addWidget(abas, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dados);
-    layout->addWidget(abas, 1);
+    layout->addWidget(areaRolavel(conteudo, this), 1);
     layout->addWidget(barraBotoes());
 }
 

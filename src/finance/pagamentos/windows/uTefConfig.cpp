@@ -1,5 +1,7 @@
 #include "finance/pagamentos/windows/uTefConfig.h"
 
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "devices/windows/configuraserial.h"
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,9 +212,12 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     auto* direita = new QVBoxLayout;
     direita->addWidget(grupoSaida, 1);
     direita->addWidget(grupoMensagens, 1);
+    // The settings column is taller than the smallest screen: it scrolls.
+    auto* painelEsquerda = new QWidget(this);
+    painelEsquerda->setLayout(esquerda);
     auto* corpo = new QHBoxLayout(this);
     corpo->setMenuBar(menu);
-    corpo->addLayout(esquerda);
+    corpo->addWidget(areaRolavel(painelEsquerda, this));
     corpo->addLayout(direita, 1);
 
     connect(btProcurar, &QPushButton::clicked, this, [this] { preencherPortas(); });

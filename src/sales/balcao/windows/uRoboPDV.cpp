@@ -1,5 +1,7 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -40,6 +42,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QUrl>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,7 +87,8 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
                    obterVersaoExe() + QStringLiteral(" ::."));
     auto* raiz = new QVBoxLayout(this);
     abas = new QTabWidget(this);
-    raiz->addWidget(abas);
+    // Out of full screen the station's pages scroll on the smallest screen.
+    raiz->addWidget(areaRolavel(abas, this));
 
     auto* iniciar = new QWidget(abas);
     auto* li = new QVBoxLayout(iniciar);

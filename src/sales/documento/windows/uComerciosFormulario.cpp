@@ -24,6 +24,7 @@
 #include "sales/documento/funcaoDebitoPessoa.h"
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -31,6 +32,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -116,7 +118,12 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     GrupoInfo = new QGroupBox(this);
     GrupoInfo->setToolTip(QStringLiteral(
         "Informações: Cliente, Comanda, Tipo de Comércio (venda, compra, orçamento, pedido, etc), etc..."));
-    auto* info = new QFormLayout(GrupoInfo);
+    // Two fields a row: six rows over each other made the window taller than the smallest screen.
+    auto* info = new QGridLayout(GrupoInfo);
+    const auto campo = [info](int linha, int coluna, const QString& rotulo, QWidget* w) {
+        info->addWidget(new QLabel(rotulo, w->parentWidget()), linha, coluna * 2);
+        info->addWidget(w, linha, coluna * 2 + 1);
+    };
     auto* linhaPessoa = new QHBoxLayout;
     btnBuscarPessoa = new QPushButton(GrupoInfo);
     btnBuscarPessoa->setObjectName(QStringLiteral("btnBuscarPessoa"));
@@ -125,25 +132,27 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     edPessoa->setReadOnly(true);
     linhaPessoa->addWidget(btnBuscarPessoa);
     linhaPessoa->addWidget(edPessoa, 1);
-    info->addRow(linhaPessoa);
+    info->addLayout(linhaPessoa, 0, 0, 1, 4);
     edImovel = new QLineEdit(GrupoInfo);
     edImovel->setObjectName(QStringLiteral("edImovel"));
     edImovel->setReadOnly(true);
     edImovel->setToolTip(QStringLiteral("Clique duplo para escolher o imóvel"));
-    info->addRow(QStringLiteral("Imóvel"), edImovel);
+    campo(1, 0, QStringLiteral("Imóvel"), edImovel);
     edIdentificacao = new QLineEdit(GrupoInfo);
     edIdentificacao->setObjectName(QStringLiteral("edIdentificacao"));
     edIdentificacao->setMaxLength(100);
-    info->addRow(QStringLiteral("Identificação [F10]"), edIdentificacao);
+    campo(1, 1, QStringLiteral("Identificação [F10]"), edIdentificacao);
     edComanda = new QLineEdit(GrupoInfo);
     edComanda->setObjectName(QStringLiteral("edComanda"));
-    info->addRow(QStringLiteral("Comanda"), edComanda);
+    campo(2, 0, QStringLiteral("Comanda"), edComanda);
     edPedidoCodigo = new QLineEdit(GrupoInfo);
     edPedidoCodigo->setObjectName(QStringLiteral("edPedidoCodigo"));
     edPedidoCodigo->setReadOnly(true);
-    info->addRow(QStringLiteral("Pedido"), edPedidoCodigo);
+    campo(2, 1, QStringLiteral("Pedido"), edPedidoCodigo);
     lbvendedor = new QLabel(GrupoInfo);
-    info->addRow(QStringLiteral("Vendedor"), lbvendedor);
+    campo(3, 0, QStringLiteral("Vendedor"), lbvendedor);
+    info->setColumnStretch(1, 1);
+    info->setColumnStretch(3, 1);
     raiz->addWidget(GrupoInfo);
 
     abas = new QTabWidget(this);
@@ -236,7 +245,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     entrega->addWidget(grupoEndereco, 2, 0, 1, 2);
     entrega->addWidget(GrupoEnderecoLink, 3, 0, 1, 2);
     entrega->setRowStretch(4, 1);
-    abas->addTab(TabEntrega, QStringLiteral("Entrega [F12]"));
+    // The delivery page is the tallest: it scrolls instead of making the window taller.
+    abas->addTab(areaRolavel(TabEntrega, abas), QStringLiteral("Entrega [F12]"));
     raiz->addWidget(abas, 1);
 
     GrupoEdicao = new QGroupBox(this);

@@ -260,10 +260,15 @@ void TformComerciosFormulario::montarComandos()
     formComercioCupomImpressaoAutomatica->setObjectName(QStringLiteral("formComercioCupomImpressaoAutomatica"));
     connect(formComercioCupomImpressaoAutomatica, &QCheckBox::clicked, this,
             &TformComerciosFormulario::formComercioCupomImpressaoAutomaticaClick);
-    if (auto* linha = qobject_cast<QBoxLayout*>(btnFecharJanela->parentWidget()->layout()->itemAt(
-            btnFecharJanela->parentWidget()->layout()->count() - 1)->layout())) {
+    // The four main buttons are up to 1,200 wide: beside "Finalizar" and "Fechar Janela" they
+    // would push the window past the smallest screen, so they get a row of their own above.
+    auto* raiz = qobject_cast<QBoxLayout*>(layout());
+    if (auto* linha = qobject_cast<QBoxLayout*>(raiz->itemAt(raiz->count() - 1)->layout())) {
         linha->insertWidget(linha->indexOf(btnFecharJanela), formComercioCupomImpressaoAutomatica);
-        linha->insertWidget(linha->indexOf(formComercioCupomImpressaoAutomatica), GrupoBotoes);
+        auto* linhaPrincipais = new QHBoxLayout;
+        linhaPrincipais->addWidget(GrupoBotoes);
+        linhaPrincipais->addStretch(1);
+        raiz->insertLayout(raiz->count() - 1, linhaPrincipais);
     }
     carregarCheckBox(formComercioCupomImpressaoAutomatica, false);
 

@@ -1,0 +1,235 @@
+// Every window the desktop program registers, opened the way its menu commands open it, on a
+// database with one row in each table, together with the record windows its "Cadastrar" and
+// "Editar" open and every dialog that opens on its own meanwhile. One walk looks at them all;
+// each test then lists what one rule finds wrong, window by window.
+#include "vigiaJanelas.h"
+
+#include "core/ganchos.h"
+#include "core/menu/comandosMenu.h"
+#include "core/records/modeloConsulta.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uInicial.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <gtest/gtest.h>
+
+namespace {
+struct Abertura
+{
+    QString janela;
+    QVariantMap predefinicoes;
+    QString rotulo;
+};
+
+// The windows registered for other openers than the menu (a search window's menu, the
+// point-of-sale mode).
+const char* const kJanelasForaDoMenu[] = {"TformComandasPesquisa", "TformComerciosRelatorioComissoes", "TformRoboPDV"};
+
+struct Achados
+{
+    QStringList colunas, teclas, tamanhos, falhas;
+};
+
+// Each registered window once per set of presets its commands give it; those no command opens,
+// without presets.
+QList<Abertura> aberturas(Achados& a)
+{
+    QList<Abertura> r;
+    QSet<QString> vistas, comComando;
+    for (const ComandoMenu& c : comandosMenu()) {
+        if (c.janela.isEmpty() || !ganchos().menu.janela(c.janela)) continue;
+        comComando << c.janela;
+        const QString chave = c.janela + QJsonDocument::fromVariant(c.predefinicoes).toJson(QJsonDocument::Compact);
+        if (vistas.contains(chave)) continue;
+        vistas << chave;
+        r << Abertura{c.janela, c.predefinicoes, c.item + " (" + c.janela + ")"};
+    }
+    for (const char* nome : kJanelasForaDoMenu) {
+        if (!ganchos().menu.janela(nome))
+            a.falhas << QString::fromLatin1(nome) + ": não está registrada";
+        else if (!comComando.contains(nome))
+            r << Abertura{nome, {}, nome};
+    }
+    return r;
+}
+
+// The window a shortcut or action belongs to (a menu is a window of its own, but its keys are
+// those of the window it drops from).
+QWidget* janelaDona(QObject* o)
+{
+    for (; o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w)) return w;
+    return nullptr;
+}
+
+// Every column a grid shows has a field in its rows: a name the query does not give (or gives in
+// another case, as Firebird gives unquoted aliases) would leave the column blank for ever.
+void conferirColunas(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    for (TGradeConsulta* g : janela->findChildren<TGradeConsulta*>()) {
+        if (g->window() != janela) continue;
+        const ModeloConsulta* m = g->modelo();
+        if (!m->aberto()) continue;
+        const QString grade = g->objectName().isEmpty() ? QStringLiteral("grade") : g->objectName();
+        for (int c = 0; c < m->colunas().size(); ++c)
+            if (!g->isColumnHidden(c) && m->indiceCampo(m->colunas()[c].campo) < 0)
+                achados << rotulo + ": " + grade + "." + m->colunas()[c].campo;
+    }
+}
+
+// One key, one action: two window keys (or menu entries) of one window on the same key make Qt
+// fire neither.
+void conferirTeclas(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    QMap<QString, QStringList> donos;
+    for (QShortcut* s : janela->findChildren<QShortcut*>()) {
+        if (janelaDona(s) != janela || s->context() == Qt::WidgetShortcut) continue;
+        for (const QKeySequence& k : s->keys()) donos[k.toString()] << "atalho " + s->objectName();
+    }
+    for (QAction* a : janela->findChildren<QAction*>()) {
+        if (janelaDona(a) != janela || a->associatedObjects().isEmpty() || a->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        for (const QKeySequence& k : a->shortcuts()) donos[k.toString()] << "\"" + a->text() + "\"";
+    }
+    for (auto i = donos.cbegin(); i != donos.cend(); ++i)
+        if (i.value().size() > 1) achados << rotulo + ": " + i.key() + " em " + i.value().join(", ");
+}
+
+// Every window fits the smallest screen served (1366 x 768, less a taskbar and a title bar): it
+// opens no larger than that, may be made that small, and stays on the screen. A frameless window
+// that covers the screen exactly (the point-of-sale mode) fits by being the screen.
+void conferirTamanho(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    const QSize maximo = tamanhoMaximoJanela();
+    const QRect tela = janela->screen()->geometry();
+    if (janela->windowFlags().testFlag(Qt::FramelessWindowHint) && janela->geometry() == tela) return;
+    // A maximised window is as large as the screen lets it be; only its minimum matters.
+    const QSize aberta = janela->isMaximized() ? QSize() : janela->size();
+    const QSize minimo = janela->minimumSize().expandedTo(janela->minimumSizeHint());
+    if (aberta.width() > maximo.width() || aberta.height() > maximo.height())
+        achados << QString("%1: abre com %2x%3").arg(rotulo).arg(aberta.width()).arg(aberta.height());
+    if (minimo.width() > maximo.width() || minimo.height() > maximo.height())
+        achados << QString("%1: mínimo %2x%3").arg(rotulo).arg(minimo.width()).arg(minimo.height());
+    const QRect livre = janela->screen()->availableGeometry();
+    const QRect f = janela->frameGeometry();
+    if (!janela->isMaximized() && !livre.contains(f))
+        achados << QString("%1: fora da tela em %2,%3 %4x%5").arg(rotulo).arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+}
+
+void conferir(QWidget* janela, const QString& rotulo, Achados& a)
+{
+    if (!esperarGrades(janela)) a.falhas << rotulo + ": as linhas da grade não chegaram";
+    conferirColunas(janela, rotulo, a.colunas);
+    conferirTeclas(janela, rotulo, a.teclas);
+    conferirTamanho(janela, rotulo, a.tamanhos);
+}
+
+Achados percorrer()
+{
+    Achados a;
+    AmbientePasseio& amb = AmbientePasseio::obter();
+    if (!amb.erro.isEmpty()) {
+        a.falhas << amb.erro;
+        return a;
+    }
+    amb.entrarComo(AmbientePasseio::kAdministrador);
+    VigiaJanelas vigia;
+    vigia.poupadas << amb.inicial.get();
+    QString atual;
+    vigia.conferir = [&](QWidget* w) { conferir(w, atual + " > " + w->metaObject()->className(), a); };
+    // The main window's own keys come from the menu table.
+    conferirTeclas(amb.inicial.get(), QStringLiteral("janela principal"), a.teclas);
+    conferirTamanho(amb.inicial.get(), QStringLiteral("janela principal"), a.tamanhos);
+    const QList<Abertura> lista = aberturas(a);
+    if (lista.size() < 40) a.falhas << QString("só %1 janelas registradas").arg(lista.size());
+    for (const Abertura& ab : lista) {
+        atual = ab.rotulo;
+        QPointer<QWidget> janela;
+        try {
+            janela = ganchos().menu.janela(ab.janela)(amb.inicial.get(), ab.predefinicoes, nullptr);
+        } catch (const std::exception& e) {
+            a.falhas << ab.rotulo + ": " + QString::fromUtf8(e.what());
+            continue;
+        }
+        vigia.tratarPendentes();
+        if (!janela) continue;
+        vigia.poupadas << janela;
+        janela->show();
+        QCoreApplication::processEvents();
+        vigia.tratarPendentes();
+        if (janela && janela->isVisible()) {
+            conferir(janela, ab.rotulo, a);
+            for (const char* nome : {"btnCadastrar", "btnEditar"}) {
+                auto* b = janela ? janela->findChild<QPushButton*>(nome) : nullptr;
+                if (!b || !b->isVisible() || !b->isEnabled()) continue;
+                atual = ab.rotulo + " [" + nome + "]";
+                b->click();
+                QCoreApplication::processEvents();
+                vigia.tratarPendentes();
+                atual = ab.rotulo;
+            }
+        }
+        vigia.poupadas.removeAll(janela);
+        if (!janela) continue;
+        if (auto* d = qobject_cast<QDialog*>(janela.data()))
+            d->reject();
+        else
+            janela->close();
+        if (janela) janela->hide();
+        QCoreApplication::processEvents();
+        vigia.tratarPendentes();
+        delete janela.data();
+    }
+    // And the dialogs of the main window's own commands (the logins, the set-up wizard, the
+    // button editor), caught as they open.
+    for (const char* acao : {"MenuLoginFuncionarioClick", "MenuLoginAdministradorClick", "MenuAssistenteClick",
+                             "MenuPersonalizarBotoesClick"}) {
+        atual = QString::fromLatin1(acao);
+        vigia.limpar();
+        if (const GanchosMenu::Acao executar = ganchos().menu.acao(acao)) executar();
+        vigia.tratarPendentes();
+        if (vigia.abertas.isEmpty()) a.falhas << atual + ": nada abriu";
+    }
+    amb.entrarComo(AmbientePasseio::kAdministrador);
+    return a;
+}
+
+// Walked once per test program, whichever of the tests runs first.
+const Achados& passeio()
+{
+    static const Achados a = percorrer();
+    return a;
+}
+
+class PasseioJanelas : public ::testing::Test
+{
+protected:
+    void SetUp() override { EXPECT_TRUE(passeio().falhas.isEmpty()) << passeio().falhas.join('\n').toStdString(); }
+};
+}
+
+TEST_F(PasseioJanelas, ColunasVisiveisTemCampo)
+{
+    EXPECT_TRUE(passeio().colunas.isEmpty()) << passeio().colunas.join('\n').toStdString();
+}
+
+TEST_F(PasseioJanelas, TeclasNaoSeRepetem)
+{
+    EXPECT_TRUE(passeio().teclas.isEmpty()) << passeio().teclas.join('\n').toStdString();
+}
+
+TEST_F(PasseioJanelas, CabemNaTelaMenor)
+{
+    const QRect tela = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(tela.size(), QSize(1366, 768)) << "o teste roda numa tela do menor tamanho atendido";
+    EXPECT_TRUE(passeio().tamanhos.isEmpty()) << passeio().tamanhos.join('\n').toStdString();
+}
+
