@@ -137,6 +137,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     edComanda = new QLineEdit(GrupoInfo);
     edComanda->setObjectName(QStringLiteral("edComanda"));
     info->addRow(QStringLiteral("Comanda"), edComanda);
+    lbComanda = info->labelForField(edComanda);
     edPedidoCodigo = new QLineEdit(GrupoInfo);
     edPedidoCodigo->setObjectName(QStringLiteral("edPedidoCodigo"));
     edPedidoCodigo->setReadOnly(true);
@@ -304,7 +305,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
     for (QWidget* w : {static_cast<QWidget*>(edImovel), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edContatos),
                        static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edLink), static_cast<QWidget*>(edDesconto),
-                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete)})
+                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete),
+                       static_cast<QWidget*>(edPessoa), static_cast<QWidget*>(edComanda), lbComanda})
         w->installEventFilter(this);
     manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
     connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
@@ -406,6 +408,13 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
             edContatosEnter();
             return true;
         }
+        if (alvo == edPessoa) {
+            // Enter moves on; any other key opens the person picker and is not typed.
+            if (enter) focusNextChild();
+            else if (!k->text().isEmpty() && k->text().at(0).isPrint()) btnBuscarPessoaClick();
+            else return TformDialogoBase::eventFilter(alvo, e);
+            return true;
+        }
         if (alvo == edEntregador) {
             if (enter) {
                 edLink->setFocus();
@@ -427,6 +436,14 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
+        if (alvo == edPessoa) {
+            btnBuscarPessoaClick();
+            return true;
+        }
+        if (alvo == edComanda || alvo == lbComanda) {
+            liberarComanda();
+            return true;
+        }
         if (alvo == edEntregador) {
             edEntregadorPesquisa();
             return true;
@@ -852,6 +869,14 @@ void TformComerciosFormulario::aplicarAvisoCredito()
                                                                                                       : palette().color(QPalette::ButtonText));
     btnBuscarPessoa->setPalette(paleta);
     if (a.aplicavel) GrupoInfo->setTitle(a.legenda);
+}
+
+void TformComerciosFormulario::liberarComanda()
+{
+    if (!documentoAberto() || !edComanda->isReadOnly()) return;
+    edComanda->setReadOnly(false);
+    edComanda->setFocus();
+    edComanda->selectAll();
 }
 
 void TformComerciosFormulario::btnBuscarPessoaClick()
