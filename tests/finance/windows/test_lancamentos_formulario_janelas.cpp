@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         LancamentosFixture::SetUp();
-        criarTabelasTeste(banco(), {"comercios", "itens"});
+        criarTabelasTeste(banco(), {"itens"});
         registrarTamanhoColunasSchema();
         pessoa("P1", "JOÃO DA SILVA");
         SessaoGlobal.empresaId = "E1";
@@ -75,7 +75,7 @@ TEST_F(LancamentoFormularioJanelas, VinculosDeVendaEmpresaEPatrimonio)
     auto* edComercio = f.findChild<QLineEdit*>("edComercio");
     ASSERT_TRUE(edComercio);
     EXPECT_EQ(edComercio->text(), "05/03/2026 19:30:00 MESA 4");
-    EXPECT_EQ(f.findChild<QLineEdit*>("edEmpresa")->text(), "PADARIA PÃO QUENTE");
+    EXPECT_EQ(f.findChild<QLineEdit*>("edEmpresa")->text(), QStringLiteral("PADARIA PÃO QUENTE"));
     EXPECT_FALSE(f.lbVerNegociacao->isHidden());
     emit f.lbVerNegociacao->linkActivated("#");
     EXPECT_EQ(aberta, "V1");
