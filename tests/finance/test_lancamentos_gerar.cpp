@@ -222,7 +222,7 @@ TEST_F(SerieParcelasBanco, EditarParcelaMantemOTotalDaSerie)
     ASSERT_TRUE(gerarParcelas(serie(), &g)); // 33,34 + 33,33 + 33,33
     const auto valores = [this] {
         QList<double> r;
-        for (const QVariantMap& l : linhas(consultaParcelasSerie("SERIE1"))) r << l.value("valor").toDouble();
+        for (const QVariantMap& l : linhas(consultaParcelasSerie("SERIE1"))) r << arredondarDinheiro(l.value("valor").toDouble());
         return r;
     };
     QString erro;
