@@ -3,6 +3,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/funcaoLog.h"
 #include "core/mensagens.h"
+#include "core/reports/funcaoExportarRelatorio.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "platform/areaTransferencia.h"
@@ -232,6 +233,7 @@ bool TformRelatorioGenerico::prepararRelatorio(RelatorioPronto* relatorio, QStri
     }
     const FonteRelatorio* linhas = fonte ? static_cast<const FonteRelatorio*>(fonte.get()) : fonteRecebida;
     *relatorio = expandirModeloRelatorio(gerado, variaveisPadraoRelatorio(titulorelatorio), linhas);
+    m_tabela = linhas ? tabelaRelatorio(*linhas, m_colunas) : QList<QStringList>();
     return true;
 }
 
@@ -243,7 +245,7 @@ void TformRelatorioGenerico::imprimir()
         mensagens().erro(erro);
         return;
     }
-    visualizarRelatorio(r, titulorelatorio, this);
+    visualizarRelatorio(r, titulorelatorio, this, m_tabela);
     if (m_checkImprimirAutomatico->isChecked()) QTimer::singleShot(1500, this, &QDialog::accept);
 }
 

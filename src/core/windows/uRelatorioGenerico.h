@@ -43,6 +43,8 @@ public:
     // Builds the report of the current columns and rows (also writes modeloGenericoGerado.html
     // in the program's folder). False with a message in Portuguese in erro.
     bool prepararRelatorio(RelatorioPronto* relatorio, QString* erro);
+    // The rows of the report prepared last, titles first, for the preview's spreadsheet and text.
+    const QList<QStringList>& tabela() const { return m_tabela; }
     // "Imprimir": prepares and shows the preview.
     void imprimir();
     // "Copiar Dados no Formato Tabular (Excel)...".
@@ -61,6 +63,7 @@ private:
     void aoMostrar();
 
     QList<ColunaRelatorio> m_colunas;
+    QList<QStringList> m_tabela;
     int m_colunaEditada = -1;
     bool m_mostrado = false;
     QCheckBox* m_checkImprimirAutomatico;

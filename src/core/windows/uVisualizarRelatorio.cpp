@@ -1,6 +1,7 @@
 #include "core/windows/uVisualizarRelatorio.h"
 
 #include "core/mensagens.h"
+#include "core/reports/funcaoExportarRelatorio.h"
 #include "core/windows/funcaoImprimirRelatorio.h"
 #include "core/windows/base/funcaoPosicoesFormulario.h"
 #include "platform/pastaPrograma.h"
@@ -15,6 +16,7 @@
 TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
     : TformDialogoBase(QStringLiteral("formVisualizarRelatorio"), pai, Opcoes{.guardarPosicao = false})
     , m_relatorio(relatorio)
+    , m_titulo(tituloSemDecoracao(titulo))
     , m_impressora(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("formVisualizarRelatorio"));
@@ -31,6 +33,10 @@ TformVisualizarRelatorio::TformVisualizarRelatorio(const RelatorioPronto& relato
 
     barra->addAction(QStringLiteral("Imprimir..."), this, [this] { imprimir(); });
     barra->addAction(QStringLiteral("Salvar PDF..."), this, [this] { salvarPDF(); });
+    barra->addAction(QStringLiteral("Salvar HTML..."), this, [this] { salvarHTML(); });
+    acaoPlanilha = barra->addAction(QStringLiteral("Salvar Excel..."), this, [this] { salvarPlanilha(); });
+    acaoTexto = barra->addAction(QStringLiteral("Salvar Texto..."), this, [this] { salvarTexto(); });
+    definirTabela({});
     barra->addSeparator();
     barra->addAction(QStringLiteral("Zoom +"), m_visualizacao, [this] { m_visualizacao->zoomIn(); });
     barra->addAction(QStringLiteral("Zoom -"), m_visualizacao, [this] { m_visualizacao->zoomOut(); });
@@ -80,8 +86,68 @@ bool TformVisualizarRelatorio::salvarPDF(const QString& caminho, QString* erro)
     return salvarRelatorioPDF(m_relatorio, caminho, erro);
 }
 
-void visualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai)
+void visualizarRelatorio(const RelatorioPronto& relatorio, const QString& titulo, QWidget* pai,
+                         const QList<QStringList>& tabela)
 {
     TformVisualizarRelatorio janela(relatorio, titulo, pai);
+    janela.definirTabela(tabela);
     janela.exec();
+}
+
+void TformVisualizarRelatorio::definirTabela(const QList<QStringList>& linhas)
+{
+    m_tabela = linhas;
+    acaoPlanilha->setEnabled(!m_tabela.isEmpty() && gravadorPlanilhaRelatorio().definido());
+    acaoTexto->setEnabled(!m_tabela.isEmpty());
+}
+
+bool TformVisualizarRelatorio::salvarComo(const QString& tituloDialogo, const QString& arquivo, const QString& filtro,
+                                          bool (TformVisualizarRelatorio::*salvar)(const QString&, QString*))
+{
+    const QString caminho = QFileDialog::getSaveFileName(this, tituloDialogo, pastaPrograma() + arquivo, filtro);
+    if (caminho.isEmpty()) return false;
+    QString erro;
+    if ((this->*salvar)(caminho, &erro)) return true;
+    mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível salvar o relatório."), erro));
+    return false;
+}
+
+bool TformVisualizarRelatorio::salvarHTML()
+{
+    return salvarComo(QStringLiteral("Salvar Relatório em HTML"), QStringLiteral("relatorio.html"),
+                      QStringLiteral("Páginas HTML (*.html)"), &TformVisualizarRelatorio::salvarHTML);
+}
+
+bool TformVisualizarRelatorio::salvarHTML(const QString& caminho, QString* erro)
+{
+    return salvarRelatorioHTML(m_relatorio, caminho, erro);
+}
+
+bool TformVisualizarRelatorio::salvarPlanilha()
+{
+    if (!acaoPlanilha->isEnabled()) return false;
+    return salvarComo(QStringLiteral("Salvar Relatório em Excel"), QStringLiteral("relatorio.xlsx"),
+                      QStringLiteral("Planilhas do Excel (*.xlsx)"), &TformVisualizarRelatorio::salvarPlanilha);
+}
+
+bool TformVisualizarRelatorio::salvarPlanilha(const QString& caminho, QString* erro)
+{
+    const auto gravar = gravadorPlanilhaRelatorio().funcao();
+    if (!gravar || m_tabela.isEmpty()) return false;
+    // A sheet's name is at most 31 characters.
+    const QString planilha = (m_titulo.isEmpty() ? QStringLiteral("Relatório") : m_titulo).left(31);
+    return gravar(caminho, planilha, m_tabela, erro);
+}
+
+bool TformVisualizarRelatorio::salvarTexto()
+{
+    if (!acaoTexto->isEnabled()) return false;
+    return salvarComo(QStringLiteral("Salvar Relatório em Texto"), QStringLiteral("relatorio.txt"),
+                      QStringLiteral("Arquivos de Texto (*.txt)"), &TformVisualizarRelatorio::salvarTexto);
+}
+
+bool TformVisualizarRelatorio::salvarTexto(const QString& caminho, QString* erro)
+{
+    if (m_tabela.isEmpty()) return false;
+    return salvarTabelaTexto(m_tabela, caminho, erro);
 }

@@ -76,13 +76,19 @@ ConsultaSQL consultaTransferenciasFechamento(const FechamentoRevisao& f)
             valoresTransferencias(f)};
 }
 
-int confirmarTransferenciasFechamento(const FechamentoRevisao& f, const QStringList& ids, QString* erro)
+bool podeAlterarCaixaGeral(const FechamentoRevisao& f, QString* erro)
 {
     if (f.caixaGeralId.isEmpty() ||
         !caixaVerificarPermissao(f.caixaGeralId, lerSessao(&TSessaoGlobal::usuarioId))) {
         definirErro(erro, QStringLiteral("Você não tem permissões para modificar o caixa geral."));
-        return -1;
+        return false;
     }
+    return true;
+}
+
+int confirmarTransferenciasFechamento(const FechamentoRevisao& f, const QStringList& ids, QString* erro)
+{
+    if (!podeAlterarCaixaGeral(f, erro)) return -1;
     QSqlDatabase db = formBanco().Banco();
     QStringList pendentes;
     {

@@ -35,6 +35,10 @@ QDateTime obterDataUltimoFechamento(const QString& caixaId, const QDateTime& dat
 // before the entry to the end above; unconfirmed first, then by payment form.
 ConsultaSQL consultaTransferenciasFechamento(const FechamentoRevisao& f);
 
+// Whether the logged employee may change what this closing put into its general register (a
+// link to that register); false with "Você não tem permissões para modificar o caixa geral."
+bool podeAlterarCaixaGeral(const FechamentoRevisao& f, QString* erro = nullptr);
+
 // Confirms the given transfers (all of them when ids is empty) in one transaction, after the
 // link check with the general register; answers how many were confirmed, -1 when refused or
 // failed (erro holds the user's message).

@@ -1,8 +1,10 @@
 #include "registers/windows/janelasCadastros.h"
 
 #include "core/ganchos.h"
+#include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/camposFormulario.h"
+#include "registers/planilhaXlsx.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
@@ -72,6 +74,9 @@ void registrarJanelasCadastros()
 
     // The person fields of the groups, properties and functions pick in the person register.
     ganchos().cadastros.escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
+    // The report preview's spreadsheet.
+    gravadorPlanilhaRelatorio() = [](const QString& caminho, const QString& planilha, const QList<QStringList>& linhas,
+                                     QString* erro) { return gravarPlanilhaXlsx(caminho, planilha, linhas, erro); };
     // Kept for the whole run: every use presets the same window again, as a picker's caller does.
     menu.registrarJanela(QStringLiteral("TformItensPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget* existente) -> QWidget* {
         auto* janela = qobject_cast<TformItensPesquisa*>(existente);

@@ -483,9 +483,9 @@ bool TformItensPesquisa::aoMostrar()
     edEmpresa->setVisible(!picker);
     findChild<QLabel*>(QStringLiteral("lbEmpresa"))->setVisible(!picker);
     menu->setVisible(!picker);
-    btnCadastrar->setVisible(temDireito(kCadastrarItens));
-    btnEditar->setVisible(temDireito(kEditarItens));
-    btnExcluir->setVisible(!picker && temDireito(kExcluirItens));
+    btnCadastrar->setVisible(!somenteEscolha && temDireito(kCadastrarItens));
+    btnEditar->setVisible(!somenteEscolha && temDireito(kEditarItens));
+    btnExcluir->setVisible(!somenteEscolha && !picker && temDireito(kExcluirItens));
     MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);

@@ -31,6 +31,7 @@ public:
     int comerciotipo = -1;     // the sale document's tipo the pick is for; -1: none
     QString controlarestoque;  // "", "1" or "0"
     QString controlarentrega;  // "", "1" or "0"
+    bool somenteEscolha = false; // a pick only: no new, edit or delete buttons
 
     QCheckBox* CheckProdutos;
     QCheckBox* CheckServicos;

@@ -12,10 +12,14 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoGrupos.h"
 #include "registers/funcaoPessoas.h"
+#include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uGruposFuncao.h"
 #include "registers/windows/uGruposPesquisa.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QStyle>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +84,13 @@ TformPessoasFormulario::TformPessoasFormulario(QWidget* pai)
     lbSenha->hide();
     edSenha->hide();
     abas->addTab(basicos, QStringLiteral("Dados Básicos"));
+    btnCategorias = new QToolButton(basicos);
+    btnCategorias->setObjectName(QStringLiteral("btnCategorias"));
+    btnCategorias->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnCategorias->setToolTip(QStringLiteral("Categorias de Pessoas"));
+    btnCategorias->setAutoRaise(true);
+    connect(btnCategorias, &QToolButton::clicked, this, [this] { escolherCategoria(); });
+    colocarAoLado(QStringLiteral("categoriaid"), btnCategorias);
 
     auto* adicionais = new QWidget(abas);
     montarCampos(adicionais, {
@@ -103,7 +114,10 @@ TformPessoasFormulario::TformPessoasFormulario(QWidget* pai)
     abas->addTab(adicionais, QStringLiteral("Dados Adicionais"));
 
     auto* pagEndereco = new QWidget(abas);
-    QFormLayout* fe = montarCampos(pagEndereco, {
+    auto* grupoEndereco = new QGroupBox(QStringLiteral("Endereço para Entregas:"), pagEndereco);
+    grupoEndereco->setObjectName(QStringLiteral("grupoEndereco"));
+    (new QVBoxLayout(pagEndereco))->addWidget(grupoEndereco);
+    QFormLayout* fe = montarCampos(grupoEndereco, {
         {.rotulo = "Logradouro", .coluna = "logradouro", .formato = M, .nome = "edLogradouro"},
         {.rotulo = "Número", .coluna = "numero", .formato = M, .nome = "edNumero"},
         {.rotulo = "Complemento", .coluna = "complemento", .formato = M, .nome = "edComplemento"},
@@ -114,7 +128,7 @@ TformPessoasFormulario::TformPessoasFormulario(QWidget* pai)
         {.rotulo = "País", .coluna = "pais", .formato = M, .nome = "edPais"},
         {.rotulo = "Link Google Maps", .coluna = "link", .nome = "edLink"},
     }, &endereco);
-    btnAbrirLink = new QPushButton(QStringLiteral("Abrir"), pagEndereco);
+    btnAbrirLink = new QPushButton(QStringLiteral("Abrir"), grupoEndereco);
     btnAbrirLink->setObjectName(QStringLiteral("btnAbrirLink"));
     fe->addRow(QString(), btnAbrirLink);
     abas->addTab(pagEndereco, QStringLiteral("Endereço"));
@@ -398,4 +412,16 @@ void TformPessoasFormulario::removerAssociacao()
                       .rotulo = "Registro de Associação ao Grupo",
                       .novoStatus = kAssociacaoRemovida}))
         carregarGrupos();
+}
+
+void TformPessoasFormulario::escolherCategoria()
+{
+    const QString escolhida = escolherNaPesquisa<TformCategoriasPesquisa>(this, [](TformCategoriasPesquisa& p) {
+        p.tipodecategoria = kTipoCategoriaPessoas;
+        p.titulo = QStringLiteral("Categorias de Pessoas");
+    });
+    // The register may have changed the list; closing it without a pick leaves no category.
+    carregarOpcoes();
+    registro().definir(QStringLiteral("categoriaid"), escolhida.isEmpty() ? QVariant() : QVariant(escolhida));
+    exibirRegistro();
 }

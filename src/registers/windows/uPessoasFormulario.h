@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class TGradeConsulta;
 
 // One person with the main address. Opening writes nothing: the row and the address are
@@ -23,6 +24,7 @@ public:
     QLineEdit* edSenha;
     QLabel* lbSenha;
     QPushButton* btnAbrirLink;
+    QToolButton* btnCategorias;
     QPushButton* btnIncluirPermissao;
     QPushButton* btnRemoverPermissao;
     QPushButton* btnConsultarSaldo;
@@ -45,6 +47,8 @@ public:
     void consultarSaldo();
     // "Incluir Permissão" / "Remover Permissão": the permission editor, for whoever may change rights.
     void editarPermissoes();
+    // The category picture: the person categories as a picker; the pick becomes the category.
+    void escolherCategoria();
 
 protected:
     QVariantMap valoresNovo() const override;

@@ -1,6 +1,7 @@
 #include "finance/lancamentos/funcaoComissao.h"
 #include "finance/lancamentos/funcaoLancamentosBalanco.h"
 #include "finance/lancamentos/funcaoLancamentosGerar.h"
+#include "finance/lancamentos/funcaoLancamentosGerarEditar.h"
 #include "finance/lancamentos/funcaoLancamentosModelos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "core/text/funcaoMoeda.h"
@@ -211,6 +212,52 @@ TEST_F(SerieParcelasBanco, CancelarMarcaRemovidasSemApagar)
     // Only the rows generated: the other entry of the series stays as it was.
     EXPECT_EQ(contar("\"id\" = 'OUTRA' AND \"status\" = 1 AND \"sincronizado\" = 1"), 1);
     EXPECT_EQ(ids(consultaParcelasSerie("SERIE1")), QStringList{"OUTRA"});
+}
+
+// An instalment changed by hand gives its difference to the later ones (the earlier ones when
+// it is the last), to the cent, and the series keeps its total; refused changes write nothing.
+TEST_F(SerieParcelasBanco, EditarParcelaMantemOTotalDaSerie)
+{
+    QStringList g;
+    ASSERT_TRUE(gerarParcelas(serie(), &g)); // 33,34 + 33,33 + 33,33
+    const auto valores = [this] {
+        QList<double> r;
+        for (const QVariantMap& l : linhas(consultaParcelasSerie("SERIE1"))) r << arredondarDinheiro(l.value("valor").toDouble());
+        return r;
+    };
+    QString erro;
+    ASSERT_TRUE(alterarValorParcelaSerie(g[0], 50, &erro)) << erro.toStdString();
+    EXPECT_EQ(valores(), (QList<double>{50, 25, 25}));
+    ASSERT_TRUE(alterarValorParcelaSerie(g[1], 20.01, &erro)) << erro.toStdString();
+    EXPECT_EQ(valores(), (QList<double>{50, 20.01, 29.99}));
+    ASSERT_TRUE(alterarValorParcelaSerie(g[2], 30, &erro)) << erro.toStdString();
+    EXPECT_EQ(valores(), (QList<double>{49.99, 20.01, 30}));
+    EXPECT_EQ(contar("\"origemid\" = 'SERIE1' AND \"sincronizado\" = 0"), 3);
+
+    struct Caso
+    {
+        int parcela;
+        double valor;
+        const char* mensagem;
+    };
+    const Caso recusas[] = {
+        {0, 0, "Você deve informar o valor"},
+        {0, -5, "Você deve informar o valor"},
+        {1, 100, "O valor informado deixaria outra parcela sem valor."},
+    };
+    for (const Caso& c : recusas) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_FALSE(alterarValorParcelaSerie(g[c.parcela], c.valor, &erro));
+        EXPECT_EQ(erro, QString::fromUtf8(c.mensagem));
+    }
+    entrada("AVULSO", {});
+    EXPECT_FALSE(alterarValorParcelaSerie("AVULSO", 5, &erro));
+    EXPECT_EQ(erro, "Este lançamento não pertence a uma série de parcelas.");
+    // A settled instalment is changed through its entry, where its settlements are.
+    entrada("Q1", {{"valor", 5.0}, {"quitacaoid", g[2]}});
+    EXPECT_FALSE(alterarValorParcelaSerie(g[0], 40, &erro));
+    EXPECT_EQ(erro, "Há parcelas desta série com quitações: altere-as pelo lançamento.");
+    EXPECT_EQ(valores(), (QList<double>{49.99, 20.01, 30}));
 }
 
 TEST(Comissao, PercentualDigitado)

@@ -6,6 +6,7 @@
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uPessoasFormulario.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "registers/windows/uGruposFuncao.h"
@@ -16,7 +17,9 @@
 #include "support/bancoTeste.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -325,4 +328,40 @@ TEST_F(PessoasJanelas, GruposDaPessoa)
     nova.btnIncluirGrupo->click();
     EXPECT_FALSE(nova.isVisible());
     EXPECT_EQ(valor("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = 'nova'").toString(), "CARLA");
+}
+
+// The delivery address sits in its group box; the category picture picks from the person
+// categories, offers a category added there at once, and a picker closed without a pick
+// leaves the person with no category.
+TEST_F(PessoasJanelas, FiguraDaCategoriaEEnderecoDeEntrega)
+{
+    executarSQL(banco(), "INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\") VALUES "
+                      "('K1', 'ATACADO', 'pessoascategorias', 1)");
+    TformPessoasFormulario f;
+    f.id = "nova";
+    ativarJanela(&f);
+    auto* grupo = f.findChild<QGroupBox*>("grupoEndereco");
+    ASSERT_TRUE(grupo);
+    EXPECT_EQ(grupo->title(), "Endereço para Entregas:");
+    EXPECT_EQ(f.controle("logradouro", &f.endereco)->parentWidget(), grupo);
+
+    quandoAbrirModal<TformCategoriasPesquisa>([&](TformCategoriasPesquisa* p) {
+        EXPECT_EQ(p->tipodecategoria, "pessoascategorias");
+        executarSQL(banco(), "INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\") VALUES "
+                          "('K2', 'VAREJO', 'pessoascategorias', 1)");
+        p->itemSelecionado = "K2";
+        p->accept();
+    });
+    f.btnCategorias->click();
+    auto* cb = f.controle<QComboBox>("categoriaid");
+    ASSERT_TRUE(cb);
+    EXPECT_EQ(cb->count(), 2);
+    EXPECT_EQ(cb->currentText(), "VAREJO");
+    EXPECT_EQ(f.registro().valor("categoriaid").toString(), "K2");
+
+    quandoAbrirModal<TformCategoriasPesquisa>([](TformCategoriasPesquisa* p) { p->reject(); });
+    f.btnCategorias->click();
+    EXPECT_TRUE(f.registro().valor("categoriaid").isNull());
+    EXPECT_EQ(cb->currentIndex(), -1);
+    f.reject();
 }

@@ -49,8 +49,10 @@ CampoPesquisa::CampoPesquisa(const PesquisaCampo& pesquisa, QWidget* pai)
 void CampoPesquisa::definirId(const QString& id)
 {
     m_id = id;
-    setText(id.isEmpty() ? m_pesquisa.textoVazio
-                         : obterNomeID(m_pesquisa.tabela, m_pesquisa.colunaNome, id, m_pesquisa.textoVazio));
+    if (!id.isEmpty() && m_pesquisa.texto) setText(m_pesquisa.texto(id));
+    else
+        setText(id.isEmpty() ? m_pesquisa.textoVazio
+                             : obterNomeID(m_pesquisa.tabela, m_pesquisa.colunaNome, id, m_pesquisa.textoVazio));
 }
 
 void CampoPesquisa::trocar(const QString& id)
@@ -64,6 +66,7 @@ void CampoPesquisa::escolher()
     if (!m_pesquisa.escolher) return;
     const QString escolhido = m_pesquisa.escolher(window());
     if (!escolhido.isEmpty()) trocar(escolhido);
+    else if (m_pesquisa.cancelarLimpa) limpar();
 }
 
 void CampoPesquisa::limpar()
@@ -87,6 +90,12 @@ void CampoPesquisa::keyPressEvent(QKeyEvent* e)
     if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace)) {
         e->accept();
         limpar();
+        return;
+    }
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (m_pesquisa.teclaAbre && !enter && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->accept();
+        escolher();
         return;
     }
     QLineEdit::keyPressEvent(e);

@@ -44,6 +44,11 @@ struct PesquisaCampo
     QString tabela;                          // the picked rows' table
     QString colunaNome = QStringLiteral("nome"); // the column shown for the stored id
     QString textoVazio;                      // shown while no row is stored
+    // The text shown for a stored id when it is more than one column (a sale: its opening and
+    // identification); empty: colunaNome of the row.
+    std::function<QString(const QString& id)> texto;
+    bool teclaAbre = false;     // any printable key opens the picker too (the key is dropped)
+    bool cancelarLimpa = false; // closing the picker without a pick clears the field
 };
 
 // The control of a field. Edicao is a line edit, or a combo box when the field has choices,

@@ -361,6 +361,29 @@ void TformFormularioBase::carregarOpcoes()
     }
 }
 
+void TformFormularioBase::colocarAoLado(const QString& coluna, QWidget* w)
+{
+    QWidget* c = controle(coluna);
+    if (!c || !c->parentWidget()) return;
+    for (QFormLayout* f : c->parentWidget()->findChildren<QFormLayout*>()) {
+        int linha = -1;
+        QFormLayout::ItemRole papel;
+        f->getWidgetPosition(c, &linha, &papel);
+        if (linha < 0 || papel != QFormLayout::FieldRole) continue;
+        const QFormLayout::TakeRowResult r = f->takeRow(linha);
+        auto* caixa = new QHBoxLayout;
+        caixa->setContentsMargins(0, 0, 0, 0);
+        caixa->addWidget(c, 1);
+        caixa->addWidget(w);
+        QWidget* rotulo = r.labelItem ? r.labelItem->widget() : nullptr;
+        delete r.labelItem;
+        delete r.fieldItem;
+        if (rotulo) f->insertRow(linha, rotulo, caixa);
+        else f->insertRow(linha, caixa);
+        return;
+    }
+}
+
 QLabel* TformFormularioBase::rotuloCopiarId(QWidget* pai, const QString& nome, const QString& coluna)
 {
     auto* r = new RotuloCopiar([this] { return id; }, pai);

@@ -97,6 +97,11 @@ protected:
     QWidget* criarCampo(QWidget* pai, const CampoFormulario& campo, RegistroFilho* filho = nullptr);
     // A label that shows the row's column and copies the row's id when clicked.
     QLabel* rotuloCopiarId(QWidget* pai, const QString& nome, const QString& coluna = QStringLiteral("id"));
+    // Reads the choices of the combo boxes over a query again (a register opened from the
+    // window may have changed them); each box is left with no choice until the row is shown.
+    void carregarOpcoes();
+    // Puts w beside the field's control in its row (a picture that opens the field's register).
+    void colocarAoLado(const QString& coluna, QWidget* w);
 
     void vincular(QLineEdit* controle, const QString& campo, FormatoEdicao formato = FormatoEdicao::Texto,
                   Mascara mascara = Mascara::Nenhuma, RegistroBuffer* alvo = nullptr);
@@ -143,7 +148,6 @@ private:
     void definir(RegistroBuffer* alvo, const QString& campo, const QVariant& valor);
     bool validarCampos();
     void mostrarCampo(QWidget* controle);
-    void carregarOpcoes();
 
     RegistroBuffer m_registro;
     QList<Vinculo> m_vinculos;

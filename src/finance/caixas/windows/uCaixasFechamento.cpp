@@ -136,6 +136,12 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     l->addWidget(gradeBalanco);
     l->addWidget(lbSemLancamentos);
     l->addLayout(botoes);
+    for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal})
+        if (QWidget* rotulo = form->labelForField(w)) {
+            rotulo->setCursor(Qt::PointingHandCursor);
+            rotulo->installEventFilter(this);
+        }
+    carregarColunasBalanco();
 }
 
 void TformCaixasFechamento::showEvent(QShowEvent* e)
@@ -184,7 +190,9 @@ void TformCaixasFechamento::recarregar()
     edSaldoAbertura->setText(floatParaMoeda(arredondarDinheiro(saldoinicial)));
     edValor->clear();
     if (m_abertura && verificarPermissao(QString::fromUtf8(kPermissaoVerSaldoUltimoFechamento), false)) {
-        const auto ultima = caixaUltimaOperacaoLancamento(caixaid);
+        QString erro;
+        const auto ultima = caixaUltimaOperacaoLancamento(caixaid, &erro);
+        if (!erro.isEmpty()) setWindowTitle(QStringLiteral("Erro 465: ") + erro);
         edValor->setText(floatParaMoeda(arredondarDinheiro(ultima ? ultima->valor : 0)));
         edValor->selectAll();
     }
@@ -227,9 +235,7 @@ void TformCaixasFechamento::carregarBalanco()
     const bool vazio = m_balanco.linhas.isEmpty();
     gradeBalanco->setVisible(!m_abertura && !vazio && m_verValores);
     lbSemLancamentos->setVisible(!m_abertura && vazio);
-    const ValoresEsperados e = calcularValoresEsperados(saldoinicial, m_porPagamento.linhas);
-    edEsperadoDinheiro->setText(floatParaMoeda(e.dinheiro));
-    edEsperadoTotal->setText(floatParaMoeda(e.total));
+    calcularEsperados();
 }
 
 void TformCaixasFechamento::confirmar()

@@ -46,11 +46,19 @@ public:
     // F5: the register, its balance and the expected values again.
     void recarregar();
 
+    void done(int resultado) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     void carregarBalanco();
+    // The expected values over the balance rows as loaded (on show and a click on their labels).
+    void calcularEsperados();
+    // The balance grid's column order and widths, kept per installation.
+    void carregarColunasBalanco();
+    void salvarColunasBalanco();
     // The balance rows in the order the grid shows them (the user may have sorted it).
     QList<LinhaBalancoCaixa> linhasNaOrdemDaGrade() const;
     bool m_abertura = false;

@@ -5,7 +5,10 @@
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/access/funcaoPermissoes.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/windows/uLancamentosFormulario.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,6 +43,8 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
     lbTransferencia = new QLabel(painelTransferencias);
     btnConfirmarTudo = new QPushButton(QStringLiteral("Confirmar Tudo [F4]"), painelTransferencias);
     btnConfirmarFechamento = new QPushButton(QStringLiteral("Confirmar Fechamento..."), painelTransferencias);
+    btnEditarFechamento = new QPushButton(QStringLiteral("Editar Fechamento..."), painelTransferencias);
+    btnEditarFechamento->setObjectName(QStringLiteral("btnEditarFechamento"));
     gradeTransferencias = new TGradeConsulta(QStringLiteral("gradeTransferencias"), painelTransferencias);
     gradeTransferencias->definirColunas({{"formadepagamento", QStringLiteral("Forma de Pagamento"), 180},
                                          {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda, Qt::AlignCenter},
@@ -47,7 +52,8 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
                                           Qt::AlignCenter, {{"0", "A confirmar"}, {"1", "Confirmado"}}}});
     rbSaldoReal = new QRadioButton(QStringLiteral("Considerar Saldo Real..."), painelTransferencias);
     rbSaldoConferido = new QRadioButton(QStringLiteral("Considerar Saldo Conferido..."), painelTransferencias);
-    for (QPushButton* b : {btnConfirmarTudo, btnConfirmarFechamento}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnConfirmarTudo, btnConfirmarFechamento, btnEditarFechamento}) b->setAutoDefault(false);
+    connect(btnEditarFechamento, &QPushButton::clicked, this, [this] { editarFechamento(); });
     connect(btnConfirmarTudo, &QPushButton::clicked, this, [this] { confirmarTudo(); });
     connect(btnConfirmarFechamento, &QPushButton::clicked, this, [this] { confirmarFechamento(); });
     connect(rbSaldoReal, &QRadioButton::clicked, this, [this] { alterarSaldo(false); });
@@ -56,6 +62,7 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
     auto* topo = new QHBoxLayout;
     topo->addWidget(lbTransferencia);
     topo->addStretch();
+    topo->addWidget(btnEditarFechamento);
     topo->addWidget(btnConfirmarFechamento);
     topo->addWidget(btnConfirmarTudo);
     lt->addLayout(topo);
@@ -145,6 +152,19 @@ void TformCaixasFechamentoConsulta::confirmarFechamento()
     if (n < 0) return mensagens().avisar(erro);
     gradeTransferencias->recarregar(consultaTransferenciasFechamento(m_fechamento), gradeTransferencias->chaveAtual());
     if (n > 0) mensagens().informar(QStringLiteral("Lançamento confirmado com sucesso!"));
+}
+
+void TformCaixasFechamentoConsulta::editarFechamento()
+{
+    QString erro;
+    if (!podeAlterarCaixaGeral(m_fechamento, &erro)) return mensagens().avisar(erro);
+    if (!verificarPermissao(QString::fromUtf8(kPermissaoEditarLancamentos), true)) return;
+    if (!gradeTransferencias->temLinhas()) return;
+    const QString chave = gradeTransferencias->chaveAtual();
+    TformLancamentosFormulario f(this);
+    f.id = chave;
+    f.exec();
+    gradeTransferencias->recarregar(consultaTransferenciasFechamento(m_fechamento), chave);
 }
 
 void TformCaixasFechamentoConsulta::alterarSaldo(bool conferido)

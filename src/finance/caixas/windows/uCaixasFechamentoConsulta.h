@@ -26,12 +26,16 @@ public:
     QPlainTextEdit* memoImpressao;
     QPushButton* btnConfirmarTudo;
     QPushButton* btnConfirmarFechamento;
+    QPushButton* btnEditarFechamento;
     QPushButton* btnImprimir;
     QRadioButton* rbSaldoReal;
     QRadioButton* rbSaldoConferido;
 
     void confirmarTudo();
     void confirmarFechamento();
+    // "Editar Fechamento...": the current transfer in the entry form, with the general
+    // register's link and the right to edit entries.
+    void editarFechamento();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -3,11 +3,14 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/caixas/windows/uCaixasFechamento.h"
 #include "finance/caixas/windows/uCaixasFormulario.h"
+#include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +27,22 @@ TformCaixasPesquisa::TformCaixasPesquisa(QWidget* pai) : TformPesquisaBase(QStri
     btnCadastrar->setToolTip(QStringLiteral("Cadastrar um novo Caixa"));
     btnEditar->setToolTip(QStringLiteral("Editar Caixa Selecionado"));
     btnExcluir->setToolTip(QStringLiteral("Excluir Caixa Selecionado"));
+    // The company box: a double click switches the program's company, and the list follows.
+    PesquisaCampo empresa{.escolher = [](QWidget* p) {
+                              TformEmpresasPesquisa e(p);
+                              e.modoTroca = 1;
+                              e.exec();
+                              return e.itemSelecionado;
+                          },
+                          .tabela = QStringLiteral("empresas")};
+    edEmpresa = new CampoPesquisa(empresa, painelFiltros());
+    edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
+    connect(edEmpresa, &CampoPesquisa::idEscolhido, this, [this](const QString&) {
+        legendarEmpresa();
+        filtrar();
+    });
+    layoutFiltros()->addWidget(new QLabel(QStringLiteral("Empresa:"), painelFiltros()));
+    layoutFiltros()->addWidget(edEmpresa);
     layoutFiltros()->addWidget(new QLabel(QStringLiteral("Clique no Botão (+) para adicionar cadastrar um novo Caixa."),
                                           painelFiltros()));
     btnExtrato = new QPushButton(QStringLiteral("Extrato"), painelFiltros());
@@ -43,8 +62,15 @@ TformCaixasPesquisa::TformCaixasPesquisa(QWidget* pai) : TformPesquisaBase(QStri
                              {"statustexto", QStringLiteral("Status"), 90}});
 }
 
+void TformCaixasPesquisa::legendarEmpresa()
+{
+    edEmpresa->definirId(lerSessao(&TSessaoGlobal::empresaId));
+    setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Caixas ::."));
+}
+
 bool TformCaixasPesquisa::aoMostrar()
 {
+    legendarEmpresa();
     btnExtrato->setEnabled(ganchos().financeiro.abrirExtrato.definido());
     btnAbrirFechar->setVisible(modoPesquisa != kModoPesquisaSelecao);
     for (const char* p : {kPermissaoAbrirCaixas, kPermissaoFecharCaixas, kPermissaoConsultarCaixas})

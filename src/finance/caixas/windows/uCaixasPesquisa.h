@@ -1,6 +1,7 @@
 #pragma once
 #include "core/windows/base/uPesquisaBase.h"
 
+class CampoPesquisa;
 class QPushButton;
 
 // The registers the user may work with: register, edit, remove, print, the statement of a
@@ -13,11 +14,13 @@ public:
 
     QPushButton* btnExtrato;
     QPushButton* btnAbrirFechar;
+    CampoPesquisa* edEmpresa;
 
     // "Abrir / Fechar Caixa" on the current row; the list closes afterwards.
     void abrirFecharCaixa();
 
 protected:
+    void legendarEmpresa();
     ConsultaSQL consulta() override;
     bool aoMostrar() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;

@@ -70,8 +70,11 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
         {.rotulo = "Funcionário (Responsável)", .coluna = "funcionarioid", .nome = "edFuncionario",
          .pesquisa = {.escolher = [](QWidget* p) { return escolherPessoa(p, true); }, .tabela = "pessoas"}},
     });
+    montarExtrasPrincipais();
     abas->addTab(principal, QStringLiteral("Informações Principais"));
     auto* outros = new QWidget(abas);
+    new QVBoxLayout(outros);
+    montarVinculos(outros);
     montarCampos(outros, {
         {.rotulo = "Detalhe", .coluna = "detalhepagamento", .nome = "edDetalhe"},
         {.rotulo = "CNPJ Credenciadora", .coluna = "cnpjcredenciadora", .nome = "edCnpjCredenciadora"},
@@ -108,6 +111,8 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     lbValidacao->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lbValidacao->hide();
     auto* menu = new QMenuBar(this);
+    menuDocumentos = menu->addMenu(QStringLiteral("Documentos"));
+    montarDocumentos(menuDocumentos);
     auto* ferramentas = menu->addMenu(QStringLiteral("Ferrramentas"));
     acaoCriarCopia = ferramentas->addAction(QStringLiteral("Criar uma copia desse lançamento..."));
     acaoCriarCopia->setObjectName(QStringLiteral("Criarumacpiadesselanamento1"));
@@ -128,6 +133,7 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     l->addWidget(abas);
     l->addWidget(edDescricao);
     l->addWidget(lbValidacao);
+    l->addWidget(checkRecibo);
     l->addWidget(barraBotoes());
     connect(grupo("operacao"), &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado) atualizarVisibilidade();
@@ -166,6 +172,12 @@ QVariantMap TformLancamentosFormulario::valoresNovo() const
 
 bool TformLancamentosFormulario::aoMostrar()
 {
+    carregarListas();
+    return true;
+}
+
+void TformLancamentosFormulario::carregarListas()
+{
     QStringList categorias;
     listarCategorias(QStringLiteral("categoriasdelancamentos"), categorias);
     if (categorias.isEmpty()) listarCategoriasLancamentos(categorias);
@@ -174,7 +186,6 @@ bool TformLancamentosFormulario::aoMostrar()
     if (formas.isEmpty()) formas = formasPagamentoPadrao();
     controle<QLineEdit>("categoria")->setCompleter(new QCompleter(categorias, this));
     controle<QLineEdit>("formadepagamento")->setCompleter(new QCompleter(formas, this));
-    return true;
 }
 
 void TformLancamentosFormulario::aoCarregar()
@@ -197,6 +208,7 @@ void TformLancamentosFormulario::aoCarregar()
     if (caixaOrigemBloqueado) controle("caixaorigemid")->setEnabled(false);
     atualizarVisibilidade();
     carregarQuitacoes();
+    atualizarDocumentos();
 }
 
 void TformLancamentosFormulario::atualizarVisibilidade()

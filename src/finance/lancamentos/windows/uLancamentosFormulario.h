@@ -1,10 +1,13 @@
 #pragma once
 #include "core/windows/base/uFormularioBase.h"
+#include "finance/documentos/funcaoCarnes.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QToolButton;
 class QTabWidget;
 class TGradeConsulta;
 
@@ -35,6 +38,13 @@ public:
     QLabel* lbTotalQuitado;
     QCheckBox* checkSincronizado;
     QAction* acaoCriarCopia;
+    QLabel* lbVerNegociacao;
+    QLabel* lbRelatorioQuitacoes;
+    QToolButton* btnCategorias;
+    QCheckBox* checkRecibo; // "Imprimir Recibo?", remembered on this PC
+    QMenu* menuDocumentos;
+    QAction *MenuRecibo, *MenuCarne, *MenuPromissoria, *MenuDuplicata;
+    QAction* acaoImprimirDescricao;
 
     // Reloads the settlements tab (hidden when there are none).
     void carregarQuitacoes();
@@ -43,6 +53,18 @@ public:
     // "Criar uma copia desse lançamento...": a new unsaved entry with this one's values and
     // links (not its settlements, card details or company), written only by a later save.
     void criarCopia();
+    // "Ver Negociação": the linked sale in the sale window.
+    void verNegociacao();
+    // The category picture: the entry-categories register, then the category list again.
+    void abrirCategorias();
+    // The description memo's "Imprimir...": the plain-text print window.
+    void imprimirDescricao();
+    // The "Documentos" items: the entry is saved first (a refused save stops), then the
+    // receipt window, the booklet window, or a promissory note or duplicate printed at once.
+    void imprimirDocumento(ModeloDocumento modelo);
+    void imprimirRecibo();
+    // What the documents menu and the links offer for the entry as it stands.
+    void atualizarDocumentos();
 
 protected:
     QVariantMap valoresNovo() const override;
@@ -50,9 +72,14 @@ protected:
     QString permissao() const override;
     bool aoMostrar() override;
     void aoCarregar() override;
+    bool aposGravar() override;
 
 private:
     void atualizarVisibilidade();
+    void montarVinculos(QWidget* pagina);
+    void montarExtrasPrincipais();
+    void montarDocumentos(QMenu* documentos);
+    void carregarListas();
     void falhar(const QString& mensagem, const QString& coluna);
     QFormLayout* m_principal = nullptr;
     QWidget* m_paginaQuitacoes = nullptr;

@@ -222,8 +222,12 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
         {"formadepagamento", QStringLiteral("Pagamento"), 110},
         {"descricao", QStringLiteral("Descrição"), 200},
     });
-    connect(grade, &QAbstractItemView::doubleClicked, this, [this] {
+    checkEditar = new QCheckBox(QStringLiteral("Editar"), resultado);
+    checkEditar->setObjectName(QStringLiteral("checkEditar"));
+    lr->addWidget(checkEditar);
+    connect(grade, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (!grade->temLinhas()) return;
+        if (checkEditar->isChecked()) return editarParcela(i.row());
         {
             TformLancamentosFormulario f(this);
             f.id = grade->chaveAtual();

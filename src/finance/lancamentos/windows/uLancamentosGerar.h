@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class QCheckBox;
 class CampoPesquisa;
 class QButtonGroup;
 class QComboBox;
@@ -54,6 +55,12 @@ public:
     QLineEdit* edProjeto;
     QLabel* lbMensagem;
     TGradeConsulta* grade;
+    // "Editar": a double click on an instalment's value edits it in place; the difference goes
+    // to the other instalments, so the series total stays.
+    QCheckBox* checkEditar;
+    // The in-place editor on that row's value (nullptr when none is open).
+    QLineEdit* editorParcela() const { return m_editor; }
+    void editarParcela(int linha);
     QPushButton* btnContinuar;
     QPushButton* btnConfirmar;
     QPushButton* btnCancelarTudo;
@@ -80,6 +87,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void aplicarEdicaoParcela(const QString& id);
+    QLineEdit* m_editor = nullptr;
     bool aoMostrar();
     void mostrarVinculos();
     void falhar(const QString& mensagem, QWidget* foco);

@@ -121,8 +121,10 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     // Two fields a row: six rows over each other made the window taller than the smallest screen.
     auto* info = new QGridLayout(GrupoInfo);
     const auto campo = [info](int linha, int coluna, const QString& rotulo, QWidget* w) {
-        info->addWidget(new QLabel(rotulo, w->parentWidget()), linha, coluna * 2);
+        auto* r = new QLabel(rotulo, w->parentWidget());
+        info->addWidget(r, linha, coluna * 2);
         info->addWidget(w, linha, coluna * 2 + 1);
+        return r;
     };
     auto* linhaPessoa = new QHBoxLayout;
     btnBuscarPessoa = new QPushButton(GrupoInfo);
@@ -144,7 +146,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     campo(1, 1, QStringLiteral("Identificação [F10]"), edIdentificacao);
     edComanda = new QLineEdit(GrupoInfo);
     edComanda->setObjectName(QStringLiteral("edComanda"));
-    campo(2, 0, QStringLiteral("Comanda"), edComanda);
+    lbComanda = campo(2, 0, QStringLiteral("Comanda"), edComanda);
     edPedidoCodigo = new QLineEdit(GrupoInfo);
     edPedidoCodigo->setObjectName(QStringLiteral("edPedidoCodigo"));
     edPedidoCodigo->setReadOnly(true);
@@ -315,7 +317,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
     for (QWidget* w : {static_cast<QWidget*>(edImovel), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edContatos),
                        static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edLink), static_cast<QWidget*>(edDesconto),
-                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete)})
+                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete),
+                       static_cast<QWidget*>(edPessoa), static_cast<QWidget*>(edComanda), lbComanda})
         w->installEventFilter(this);
     manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
     connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
@@ -417,6 +420,13 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
             edContatosEnter();
             return true;
         }
+        if (alvo == edPessoa) {
+            // Enter moves on; any other key opens the person picker and is not typed.
+            if (enter) focusNextChild();
+            else if (!k->text().isEmpty() && k->text().at(0).isPrint()) btnBuscarPessoaClick();
+            else return TformDialogoBase::eventFilter(alvo, e);
+            return true;
+        }
         if (alvo == edEntregador) {
             if (enter) {
                 edLink->setFocus();
@@ -438,6 +448,14 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
+        if (alvo == edPessoa) {
+            btnBuscarPessoaClick();
+            return true;
+        }
+        if (alvo == edComanda || alvo == lbComanda) {
+            liberarComanda();
+            return true;
+        }
         if (alvo == edEntregador) {
             edEntregadorPesquisa();
             return true;
@@ -857,6 +875,14 @@ void TformComerciosFormulario::aplicarAvisoCredito()
                                                                                                       : palette().color(QPalette::ButtonText));
     btnBuscarPessoa->setPalette(paleta);
     if (a.aplicavel) GrupoInfo->setTitle(a.legenda);
+}
+
+void TformComerciosFormulario::liberarComanda()
+{
+    if (!documentoAberto() || !edComanda->isReadOnly()) return;
+    edComanda->setReadOnly(false);
+    edComanda->setFocus();
+    edComanda->selectAll();
 }
 
 void TformComerciosFormulario::btnBuscarPessoaClick()

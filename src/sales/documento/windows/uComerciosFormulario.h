@@ -62,6 +62,9 @@ public:
     // Stores the pending row (dataupdate, sincronizado = 0). False when it failed (told).
     bool tocarDocumento();
 
+    // A double click on the tab box or its label: a tab number an order tab set becomes
+    // editable while the document is open.
+    void liberarComanda();
     void btnBuscarPessoaClick();
     void edImovelDblClick();
     void btnFinalizarClick();
@@ -83,6 +86,7 @@ public:
     QLineEdit* edImovel;
     QLineEdit* edIdentificacao;
     QLineEdit* edComanda;
+    QWidget* lbComanda; // "Comanda": a double click unlocks the tab number too
     QLineEdit* edPedidoCodigo;
     QLineEdit* edDesconto;
     QLineEdit* edAcrescimos;

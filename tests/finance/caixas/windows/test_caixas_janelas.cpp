@@ -7,12 +7,17 @@
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/caixas/windows/uCaixasFechamento.h"
 #include "finance/caixas/windows/uCaixasFormulario.h"
+#include "finance/caixas/windows/uCaixasPesquisa.h"
+#include "core/windows/base/camposFormulario.h"
+#include "support/tabelasDeTeste.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "schema/tabelasSchema.h"
 #include "support/janelasTeste.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QTest>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -262,4 +267,59 @@ TEST_F(CaixasJanelas, CopiaDoLancamentoSoGravaAoSalvar)
     EXPECT_EQ(q.value(11).toString(), "C1");
     EXPECT_EQ(contar("\"quitacaoid\" = 'R1'"), 1);
     EXPECT_EQ(valor("SELECT \"empresaid\" FROM \"lancamentos\" WHERE \"id\" = 'R1'").toString(), "E0");
+}
+
+// A click on a value label computes the expected values again; the balance grid's column order
+// and widths are kept by a window that leaves its register closed.
+TEST_F(CaixasJanelas, FechamentoRecalculaPeloRotuloEGuardaAsColunas)
+{
+    administrador();
+    caixa("C1", kStatusCaixaAberto);
+    lancamento("AB", "C1", 3, 0, "DINHEIRO", QDateTime::currentDateTime().addSecs(-60), 1, QVariant(),
+               kCategoriaAberturaCaixa);
+    lancamento("V1", "C1", 1, 20, "DINHEIRO", agoraDepois());
+    {
+        TformCaixasFechamento f;
+        f.caixaid = "C1";
+        f.caixanome = "CAIXA C1";
+        f.saldoinicial = 100;
+        ativarJanela(&f);
+        EXPECT_EQ(f.edEsperadoDinheiro->text(), "R$ 120,00");
+        f.saldoinicial = 50;
+        auto* form = f.findChild<QFormLayout*>();
+        ASSERT_TRUE(form);
+        QWidget* rotulo = form->labelForField(f.edEsperadoTotal);
+        ASSERT_TRUE(rotulo);
+        QTest::mouseClick(rotulo, Qt::LeftButton);
+        EXPECT_EQ(f.edEsperadoDinheiro->text(), "R$ 70,00");
+        QHeaderView* h = f.gradeBalanco->horizontalHeader();
+        h->moveSection(h->visualIndex(2), 1); // "Débito" before "Crédito"
+        h->resizeSection(0, 211);
+        f.edValor->setText("70,00");
+        msgs->esperar(Tipo::Confirmar, "foi de \"R$ 70,00\"?", true);
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_EQ(statusCaixa("C1"), kStatusCaixaFechado);
+    }
+    TformCaixasFechamento g;
+    g.caixaid = "C1";
+    g.caixanome = "CAIXA C1";
+    QHeaderView* h = g.gradeBalanco->horizontalHeader();
+    EXPECT_EQ(h->logicalIndex(1), 2);
+    EXPECT_EQ(h->sectionSize(0), 211);
+}
+
+// The register list is captioned with the company and shows it in its company box.
+TEST_F(CaixasJanelas, ListaComAEmpresaDaSessao)
+{
+    administrador();
+    criarTabelasTeste(banco(), {"empresas"});
+    executar("INSERT INTO \"empresas\" (\"id\", \"nome\", \"status\") VALUES ('E1', 'MERCADINHO', 1)");
+    SessaoGlobal.empresaId = "E1";
+    SessaoGlobal.empresaNome = "MERCADINHO";
+    caixa("C1", kStatusCaixaAberto);
+    TformCaixasPesquisa p;
+    ativarJanela(&p);
+    EXPECT_TRUE(p.windowTitle().contains("MERCADINHO")) << p.windowTitle().toStdString();
+    EXPECT_EQ(p.edEmpresa->text(), "MERCADINHO");
+    p.reject();
 }

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -275,4 +277,33 @@ TEST_F(GerarJanelas, ComissaoDaJanela)
     msgs->esperar(Tipo::Informar, "Nova Comissão: 7.5%");
     c.btnAplicarItens->click();
     EXPECT_DOUBLE_EQ(valor("SELECT \"comissao\" FROM \"itens\" WHERE \"id\" = 'I1'").toDouble(), 7.5);
+}
+
+// "Editar" on: a double click on an instalment opens an editor on its value instead of the entry
+// form; Enter stores it and the other instalments take the difference.
+TEST_F(GerarJanelas, EditarParcelaNaGrade)
+{
+    TformLancamentosGerar g;
+    g.caixaid = "C1";
+    g.pessoaid = "P1";
+    ativarJanela(&g);
+    preencher(g); // 33,34 + 33,33 + 33,33
+    g.btnContinuar->click();
+    ASSERT_TRUE(g.confirmarGeracao());
+    ASSERT_EQ(g.grade->modelo()->linhas(), 3);
+    g.checkEditar->setChecked(true);
+    bool abriuFormulario = false;
+    quandoAbrirModal<TformLancamentosFormulario>([&](TformLancamentosFormulario*) { abriuFormulario = true; });
+    const QModelIndex primeira = g.grade->model()->index(0, 0);
+    emit g.grade->doubleClicked(primeira);
+    ASSERT_TRUE(g.editorParcela());
+    EXPECT_EQ(g.editorParcela()->text(), "33,34");
+    g.editorParcela()->setText("40");
+    teclaEnter(g.editorParcela());
+    EXPECT_FALSE(g.editorParcela());
+    EXPECT_FALSE(abriuFormulario);
+    QList<double> valores;
+    for (const QVariantMap& l : linhas(consultaParcelasSerie(g.origemid))) valores << l.value("valor").toDouble();
+    EXPECT_EQ(valores, (QList<double>{40, 30, 30}));
+    EXPECT_DOUBLE_EQ(g.grade->modelo()->valor(0, "valor").toDouble(), 40);
 }

@@ -1,0 +1,29 @@
+#include "registers/windows/funcaoEscolherPatrimonio.h"
+
+#include "core/windows/base/camposFormulario.h"
+#include "registers/windows/uItensPesquisa.h"
+
+#include <QCheckBox>
+
+QString escolherItemPatrimonial(QWidget* pai, QString* nome)
+{
+    TformItensPesquisa* pesquisa = formItensPesquisa(pai);
+    pesquisa->limparFiltros();
+    const QList<QCheckBox*> outros{pesquisa->CheckProdutos, pesquisa->CheckInsumos, pesquisa->CheckComplementos,
+                                   pesquisa->CheckServicos};
+    for (QCheckBox* c : outros) {
+        c->setChecked(false);
+        c->setEnabled(false);
+    }
+    pesquisa->CheckItensPatrimoniais->setChecked(true);
+    // The kept window serves the item register too: its buttons come back after the pick.
+    pesquisa->somenteEscolha = true;
+    pesquisa->modoPesquisa = kModoPesquisaSelecao;
+    pesquisa->exec();
+    const QString id = pesquisa->itemSelecionado;
+    if (nome) *nome = id.isEmpty() ? QString() : pesquisa->valorSelecionado(QStringLiteral("nome")).toString();
+    pesquisa->modoPesquisa = 0;
+    pesquisa->somenteEscolha = false;
+    for (QCheckBox* c : outros) c->setEnabled(true);
+    return id;
+}
