@@ -1,4 +1,5 @@
 #include "fiscal/windows/uEmitente.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
@@ -232,7 +233,8 @@ TformEmitente::TformEmitente(QWidget* pai)
     botoes->addWidget(btnSalvar);
     botoes->addWidget(btnCancelar);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(abas, 1);
+    // The pages scroll: the Save and Cancel buttons stay in view on the smallest screen.
+    layout->addWidget(areaRolavel(abas, this), 1);
     layout->addLayout(botoes);
 
     connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });

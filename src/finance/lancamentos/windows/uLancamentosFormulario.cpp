@@ -1,4 +1,5 @@
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "core/windows/base/funcaoPosicoesFormulario.h"
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
@@ -130,7 +131,8 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     auto* l = new QVBoxLayout(this);
     l->setMenuBar(menu);
     l->addLayout(topo);
-    l->addWidget(abas);
+    // The pages scroll, so that the buttons below stay in view on the smallest screen.
+    l->addWidget(areaRolavel(abas, this), 1);
     l->addWidget(edDescricao);
     l->addWidget(lbValidacao);
     l->addWidget(checkRecibo);

@@ -63,7 +63,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formOsFormulario"), QStringLiteral("os"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Ordem de Serviço - Formulário ::."));
-    resize(1000, 700);
+    resize(1000, 660);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
 
     auto* topo = new QWidget(this);
