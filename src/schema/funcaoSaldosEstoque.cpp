@@ -10,7 +10,7 @@ namespace {
 const QString kMarca = QStringLiteral("saldos construidos");
 const QString kGatilho = QStringLiteral("SALDOESTOQUE_MOVIMENTO");
 
-// Part 0 of a price and company holds its count and the movements summed when it was worked
+// The row of part 0 of a price and company holds its count and the movements summed when it was worked
 // out; parts 1 to kPartes hold what movements added since, each station adding to the part of
 // its connection, so that two registers selling the same item at the same time do not wait
 // for or conflict with each other on one row.
