@@ -4,6 +4,7 @@
 #include "support/peerLocal.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QThread>
@@ -44,6 +45,26 @@ bool EmuladorFirestore::garantir(QString* erro)
         if (erro) *erro = "emulador do Firestore não encontrado em " + jar;
         return false;
     }
+    // Many test programs start an emulator at once: the free port chosen here can be taken by
+    // another one before this one binds it, and that emulator then ends at once. Such a start is
+    // tried again on another port; what the last try printed goes with the error.
+    const QString saida = QDir::temp().filePath(QStringLiteral("qv-emulador-firestore-%1.log").arg(::getpid()));
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        if (iniciarUmaVez(jar, saida, erro)) {
+            QFile::remove(saida);
+            return true;
+        }
+        if (m_pid != 0) break; // it runs but never answered: another try would wait as long again
+    }
+    QFile log(saida);
+    if (erro && log.open(QIODevice::ReadOnly)) *erro += "\n" + QString::fromLocal8Bit(log.readAll().right(2000));
+    QFile::remove(saida);
+    parar();
+    return false;
+}
+
+bool EmuladorFirestore::iniciarUmaVez(const QString& jar, const QString& saida, QString* erro)
+{
     {
         QTcpServer livre;
         if (!livre.listen(QHostAddress::LocalHost, 0)) return false;
@@ -51,15 +72,16 @@ bool EmuladorFirestore::garantir(QString* erro)
     }
     const QByteArray j = QFile::encodeName(jar);
     const QByteArray porta = "--port=" + QByteArray::number(m_porta);
+    const QByteArray arquivoSaida = QFile::encodeName(saida);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // The emulator ends with the test program, even when that one is killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::setpgid(0, 0);
-        const int nulo = ::open("/dev/null", O_WRONLY);
-        if (nulo >= 0) {
-            ::dup2(nulo, 1);
-            ::dup2(nulo, 2);
+        const int log = ::open(arquivoSaida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log >= 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
         }
         ::execlp("java", "java", "-cp", j.constData(), "com.google.cloud.datastore.emulator.firestore.CloudFirestore",
                  "start", "--host=127.0.0.1", porta.constData(), static_cast<char*>(nullptr));
@@ -80,7 +102,6 @@ bool EmuladorFirestore::garantir(QString* erro)
         QThread::msleep(100);
     }
     if (erro) *erro = QStringLiteral("o emulador do Firestore não respondeu");
-    parar();
     return false;
 }
 

@@ -20,6 +20,9 @@ public:
     ~EmuladorFirestore();
 
 private:
+    // One start on a newly chosen free port, its output in saida; false when it ended at once
+    // (m_pid 0) or never answered (m_pid still set).
+    bool iniciarUmaVez(const QString& jar, const QString& saida, QString* erro);
     int m_pid = 0;
     quint16 m_porta = 0;
 };
