@@ -164,11 +164,7 @@ QStringList comandosReconstruir()
 
 bool lerEstado(const QSqlDatabase& db, bool* ativo, bool* construido)
 {
-    int ativos = 0, marcados = 0;
-    if (!lerGatilhosSchema(db, {kGatilho}, kMarca, &ativos, &marcados)) return false;
-    *ativo = ativos == 1;
-    *construido = marcados == 1;
-    return true;
+    return lerGatilhoSchema(db, kGatilho, kMarca, ativo, construido);
 }
 }
 

@@ -41,3 +41,13 @@ bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comand
         },
         erro);
 }
+
+bool lerGatilhoSchema(const QSqlDatabase& db, const QString& nome, const QString& marca, bool* ativo,
+                      bool* construido)
+{
+    int ativos = 0, marcados = 0;
+    if (!lerGatilhosSchema(db, {nome}, marca, &ativos, &marcados)) return false;
+    *ativo = ativos == 1;
+    *construido = marcados == 1;
+    return true;
+}

@@ -12,5 +12,9 @@
 bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
                        int* marcados);
 
+// The same for one trigger: whether it is active, and whether it carries the mark (built).
+bool lerGatilhoSchema(const QSqlDatabase& db, const QString& nome, const QString& marca, bool* ativo,
+                      bool* construido);
+
 // The statements in order, in one transaction: all of them or none. False with the reason.
 bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comandos, QString* erro = nullptr);
