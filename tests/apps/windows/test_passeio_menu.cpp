@@ -106,9 +106,7 @@ protected:
 };
 }
 
-// Off until "Contas a Receber por Cliente" no longer stalls it: that window asks for the person
-// from its show handler, and the walk's closing of it never ends its event loop.
-TEST_F(PasseioMenu, DISABLED_CadaComandoAbrePeloMenuEPelaTecla)
+TEST_F(PasseioMenu, CadaComandoAbrePeloMenuEPelaTecla)
 {
     QStringList falhas, naoConstruidos;
     bool modoSuporte = false;
@@ -121,13 +119,14 @@ TEST_F(PasseioMenu, DISABLED_CadaComandoAbrePeloMenuEPelaTecla)
         }
         const bool dono = doDono(c);
         amb.entrarComo(dono ? AmbientePasseio::kAdministrador : AmbientePasseio::kFuncionario);
-        if (dono && !modoSuporte) {
-            // The owner's own items show once the owner is logged in, the support tools after
-            // six presses of F11.
+        if (dono) {
+            // The owner's own items show once the owner is logged in (an employee's login,
+            // walked before, hid them), the support tools after six presses of F11.
             amb.inicial->MenuLoginFuncionarioClick();
             vigia.tratarPendentes();
             QApplication::setActiveWindow(amb.inicial.get());
-            for (int i = 0; i < 6; ++i) QTest::keyClick(amb.inicial.get(), Qt::Key_F11);
+            if (!modoSuporte)
+                for (int i = 0; i < 6; ++i) QTest::keyClick(amb.inicial.get(), Qt::Key_F11);
             modoSuporte = true;
         }
         // A hidden item is reached by its key first; once allowed it shows in the menu.

@@ -38,35 +38,49 @@ void VigiaJanelas::limpar()
 
 bool VigiaJanelas::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+    if ((e->type() != QEvent::Show && e->type() != QEvent::ShowToParent) || !o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
     if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
     for (const QPointer<QWidget>& p : poupadas)
         if (p == w) return false;
+    if (e->type() == QEvent::ShowToParent) {
+        // Its show has returned: now it may be closed.
+        if (m_emExibicao.removeAll(w) > 0) QTimer::singleShot(0, this, [this] { tratarUma(); });
+        return false;
+    }
     abertas << QString::fromLatin1(w->metaObject()->className());
     m_pendentes << w;
+    m_emExibicao << w;
     // Handled once the show has returned, from whatever event loop runs then (the dialog's own).
     QTimer::singleShot(0, this, [this] { tratarUma(); });
     return false;
 }
 
-// The last one shown first, one at a time: a window that opens a dialog of its own while it is
-// being shown (a picker asked for in its show handler) is still inside its show until that
-// dialog ends. Closed then, before its own event loop has started, that loop would never end.
-void VigiaJanelas::tratarUma()
+// The last one shown first, one at a time, and never one still inside its show: a window that
+// opens a dialog of its own while it is being shown (a picker asked for in its show handler)
+// is inside its show until that dialog ends. Hidden then, before its own event loop has
+// started, that loop would never end; it is closed once its show has returned.
+bool VigiaJanelas::tratarUma()
 {
-    if (m_pendentes.isEmpty()) return;
-    QPointer<QWidget> w = m_pendentes.takeLast();
-    if (w && w->isVisible()) {
-        if (conferir) conferir(w);
-        if (w) fechar(w);
+    m_pendentes.removeAll(QPointer<QWidget>());
+    for (qsizetype i = m_pendentes.size() - 1; i >= 0; --i) {
+        QPointer<QWidget> w = m_pendentes.at(i);
+        if (m_emExibicao.contains(w)) continue;
+        m_pendentes.removeAt(i);
+        if (w && w->isVisible()) {
+            if (conferir) conferir(w);
+            if (w) fechar(w);
+        }
+        if (!m_pendentes.isEmpty()) QTimer::singleShot(0, this, [this] { tratarUma(); });
+        return true;
     }
-    if (!m_pendentes.isEmpty()) QTimer::singleShot(0, this, [this] { tratarUma(); });
+    return false;
 }
 
 void VigiaJanelas::tratarPendentes()
 {
-    while (!m_pendentes.isEmpty()) tratarUma();
+    while (tratarUma()) {
+    }
 }
 
 void VigiaJanelas::fechar(QWidget* w)

@@ -39,9 +39,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void tratarUma();
+    // Closes the last window shown whose show has returned; false when there is none.
+    bool tratarUma();
     void fechar(QWidget* w);
     QList<QPointer<QWidget>> m_pendentes;
+    QList<QPointer<QWidget>> m_emExibicao;
 };
 
 // Waits (on the models' state) until every grid of the window has its rows in.
