@@ -3,6 +3,10 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/balcao/funcaoRoboPDV.h"
 
+#include "support/fixtures.h"
+
+#include <QFile>
+
 #include <cmath>
 #include <limits>
 
@@ -257,4 +261,18 @@ TEST_F(RoboPDV, EtiquetaDePrecoCobraOPrecoDaEtiqueta)
     EXPECT_DOUBLE_EQ(valor("SELECT \"quantidade\" FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}).toDouble(),
                      0.228);
     EXPECT_DOUBLE_EQ(doc(venda)["total"].toDouble(), 45.67);
+}
+
+// Every prompt the station plays is a sound file beside the programs: speech where the build
+// had the voice, a tone otherwise; a missing or empty one would leave the customer unprompted.
+TEST(RoboPDVSons, CadaAvisoTemSeuArquivoDeSom)
+{
+    for (const char* nome : {"comandaleitor", "obrigado", "primeirobalanca", "retirabalanca", "produtonabalanca",
+                             "produtonabalancabarras"}) {
+        QFile f(caminhoBinario(QStringLiteral("sounds/%1.wav").arg(QLatin1String(nome))));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+        const QByteArray cabecalho = f.read(12);
+        EXPECT_TRUE(cabecalho.startsWith("RIFF") && cabecalho.endsWith("WAVE")) << nome;
+        EXPECT_GT(f.size(), 1000) << nome;
+    }
 }
