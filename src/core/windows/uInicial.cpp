@@ -1,6 +1,7 @@
 #include "core/windows/uInicial.h"
 
 #include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/figurasBotoes.h"
 
 #include "core/windows/uBotoesInicial.h"
 #include "core/windows/uConfigBanco.h"
@@ -31,7 +32,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QIcon>
-#include <QStyle>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -71,20 +71,6 @@ const AcaoPropria kAcoesProprias[] = {
     {"MenuLoginFuncionarioClick", &TformInicial::MenuLoginFuncionarioClick},
     {"MenuPersonalizarBotoesClick", &TformInicial::MenuPersonalizarBotoesClick},
 };
-
-// The picture of a shortcut button: the command's picture number picks one of the style's
-// standard icons, so commands that share a number share a picture.
-QIcon iconeBotao(const QStyle* estilo, int figura)
-{
-    static const QStyle::StandardPixmap figuras[] = {
-        QStyle::SP_DirIcon,           QStyle::SP_FileDialogDetailedView, QStyle::SP_DriveHDIcon,
-        QStyle::SP_ComputerIcon,      QStyle::SP_FileDialogContentsView, QStyle::SP_DialogSaveButton,
-        QStyle::SP_FileIcon,          QStyle::SP_DesktopIcon,            QStyle::SP_DriveNetIcon,
-        QStyle::SP_FileDialogInfoView, QStyle::SP_DialogApplyButton,     QStyle::SP_TrashIcon,
-    };
-    if (figura == 61) return estilo->standardIcon(QStyle::SP_DialogCloseButton);
-    return estilo->standardIcon(figuras[figura % int(std::size(figuras))]);
-}
 }
 
 void TformInicial::definirAcaoSaida(std::function<void()> acao) { g_acaoSaida = std::move(acao); }
@@ -424,7 +410,7 @@ void TformInicial::btnCarregarBotoesClick()
             continue;
         }
         b->setText(legendaBotao(*c));
-        b->setIcon(iconeBotao(style(), c->figura));
+        b->setIcon(figuraBotao(c->figura));
         b->setToolTip(c->item);
         b->setProperty("comando", c->item);
         b->setEnabled(m_acoes.value(c->item)->isEnabled());

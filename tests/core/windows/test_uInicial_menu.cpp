@@ -9,6 +9,7 @@
 #include "core/cloud/uLoginFirebaseLogica.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/uBotoesInicial.h"
+#include "core/windows/figurasBotoes.h"
 #include "core/windows/uInicial.h"
 #include "support/peerIdentidade.h"
 #include "support/tabelasDeTeste.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +130,7 @@ TEST_F(MenuPrincipal, JanelaMostraOsBotoesDoBotoesIni)
     EXPECT_TRUE(b1->isEnabled());
     EXPECT_EQ(b1->text(), "Categorias de Produtos");
     EXPECT_EQ(b1->toolTip(), "MenuCategoriasProdutos");
+    EXPECT_FALSE(b1->icon().pixmap(48).isNull());
     // A command whose window no module built yet: shown, disabled, never faked.
     EXPECT_TRUE(janela.botao(2)->isVisible());
     EXPECT_FALSE(janela.botao(2)->isEnabled());
@@ -400,4 +403,17 @@ TEST_F(TrocaConta, OutraContaRodaOInicioNoBancoDela)
     j->TimerComecarTudoTimer();
     EXPECT_EQ(bancoNoLogin, arquivoBancoConta(uidOutra));
     EXPECT_TRUE(QFile::exists(arquivoBancoConta(uidOutra)));
+}
+
+// Every command a button may carry has a picture of its own meaning in the program's resources,
+// shipped with the icon theme's licence; none falls back to the neutral picture.
+TEST(FigurasBotoes, CadaComandoOferecidoTemSuaFiguraNosRecursos)
+{
+    EXPECT_TRUE(QFile::exists(":/icones/LICENSE"));
+    for (const ComandoMenu& c : comandosMenu()) {
+        if (c.figura <= 0) continue;
+        EXPECT_NE(nomeFiguraBotao(c.figura), "applications-other") << c.item.toStdString() << " " << c.figura;
+        EXPECT_FALSE(QPixmap(":/icones/" + nomeFiguraBotao(c.figura) + ".png").isNull()) << c.item.toStdString();
+    }
+    for (int figura : {9, 11}) EXPECT_FALSE(figuraBotao(figura).pixmap(48).isNull()) << figura;
 }

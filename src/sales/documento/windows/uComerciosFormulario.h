@@ -229,6 +229,7 @@ public:
         QString legendaBotao;    // the button's caption
         int largura = 150;
         std::function<void()> executar; // empty: no button
+        int figura = 11;                 // the button's picture: a print, or 9 for finishing
     };
     const AcaoPrincipal* acaoPrincipal(const QString& nome) const;
 

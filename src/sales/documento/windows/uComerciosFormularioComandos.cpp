@@ -5,6 +5,7 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/windows/figurasBotoes.h"
 #include "core/data/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/ganchos.h"
@@ -46,6 +47,9 @@ namespace {
 enum Aba { AbaItens = 0, AbaFinanceiro = 1, AbaEntrega = 2 };
 
 const QString kLegendaBtn01 = QStringLiteral("Cupom Não Fiscal");
+// The pictures of the main buttons: finishing the sale, and every print.
+constexpr int kFiguraFinalizar = 9;
+constexpr int kFiguraImprimir = 11;
 const QString kLegendaBtn02 = QStringLiteral("Finalizar e Imprimir");
 const QString kEnviarPedido = QStringLiteral("Enviar Pedido [F7]");
 const QString kPedidoEnviado = QStringLiteral("Pedido Enviado [F7]");
@@ -189,9 +193,9 @@ void TformComerciosFormulario::montarComandos()
     // The actions a main button can take over: the button's caption and width.
     m_acoesPrincipais = {
         {QStringLiteral("btnFinalizar"), btnFinalizarItem, QStringLiteral("Finalizar"), 157,
-         [this] { btnFinalizarClick(); }},
+         [this] { btnFinalizarClick(); }, kFiguraFinalizar},
         {QStringLiteral("btnFinalizarImprimirNaoFiscal"), btnFinalizarImprimirNaoFiscal, kLegendaBtn02, 229,
-         [this] { btnFinalizarImprimirNaoFiscalClick(); }},
+         [this] { btnFinalizarImprimirNaoFiscalClick(); }, kFiguraFinalizar},
         {QStringLiteral("MenuImprimirNFCE"), MenuImprimirNFCE, QStringLiteral("NFC-e"), 150,
          [this] { MenuImprimirNFCEClick(); }},
         {QStringLiteral("MenuImprimirNFE"), MenuImprimirNFE, QStringLiteral("NF-e"), 150,
@@ -313,6 +317,8 @@ void TformComerciosFormulario::MenuAplicarBotoesClick()
     QPushButton* botoes[] = {btn01, btn02, btn03, btn04};
     btn01->setText(kLegendaBtn01);
     btn02->setText(kLegendaBtn02);
+    btn01->setIcon(figuraBotao(kFiguraImprimir));
+    btn02->setIcon(figuraBotao(kFiguraFinalizar));
     m_acoesBotoes[0] = [this] { btnImprimirClick(); };
     m_acoesBotoes[1] = [this] { btnFinalizarImprimirNaoFiscalClick(); };
     m_acoesBotoes[2] = {};
@@ -327,6 +333,7 @@ void TformComerciosFormulario::MenuAplicarBotoesClick()
         if (!a) continue; // a name this window does not know
         QPushButton* b = botoes[i];
         b->setText(a->legendaBotao);
+        b->setIcon(figuraBotao(a->figura));
         b->setToolTip(a->item->text());
         b->setEnabled(a->item->isEnabled());
         b->setFixedWidth(a->largura);
