@@ -2,6 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/text/funcaoUUID.h"
@@ -378,6 +379,34 @@ QList<LinhaInsumo> CadastroItem::insumos(const QString& precoId) const
         r << l;
     }
     return r;
+}
+
+bool FonteInsumos::temCampo(const QString& campo) const
+{
+    static const QStringList campos{"quantidade", "nomeitem", "nomepreco", "compra", "porcentagemcusto"};
+    return campos.contains(campo);
+}
+
+QVariant FonteInsumos::valor(int linha, const QString& campo) const
+{
+    if (linha < 0 || linha >= m_linhas.size()) return {};
+    const LinhaInsumo& l = m_linhas[linha];
+    if (campo == QLatin1String("quantidade")) return l.quantidade;
+    if (campo == QLatin1String("nomeitem")) return l.nomeItem;
+    if (campo == QLatin1String("nomepreco")) return l.nomePreco;
+    if (campo == QLatin1String("compra")) return l.custo;
+    if (campo == QLatin1String("porcentagemcusto")) return l.porcentagem;
+    return {};
+}
+
+QString FonteInsumos::texto(int linha, const QString& campo) const
+{
+    const QVariant v = valor(linha, campo);
+    if (!v.isValid()) return {};
+    if (campo == QLatin1String("quantidade")) return textoQuantidadeEstoque(v.toDouble());
+    if (campo == QLatin1String("compra")) return floatParaMoeda(v.toDouble());
+    if (campo == QLatin1String("porcentagemcusto")) return localeBR().toString(v.toDouble(), 'f', 1) + u'%';
+    return v.toString();
 }
 
 double CadastroItem::custoInsumos(const QString& precoId) const

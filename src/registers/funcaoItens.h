@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/filtroSQL.h"
 #include "core/records/registroDetalhe.h"
+#include "core/reports/funcaoRelatorio.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -91,6 +92,21 @@ struct LinhaInsumo
     QString nomePreco;
     double custo = 0;      // the ingredient price's purchase price times the quantity
     double porcentagem = 0; // share of the variant's ingredient cost
+};
+
+// The ingredient rows for the report of the "Insumos" tab: the fields quantidade, nomeitem,
+// nomepreco, compra (the cost, shown as money, summed by the report) and porcentagemcusto.
+class FonteInsumos final : public FonteRelatorio
+{
+public:
+    explicit FonteInsumos(QList<LinhaInsumo> linhas) : m_linhas(std::move(linhas)) {}
+    int linhas() const override { return static_cast<int>(m_linhas.size()); }
+    bool temCampo(const QString& campo) const override;
+    QString texto(int linha, const QString& campo) const override;
+    QVariant valor(int linha, const QString& campo) const override;
+
+private:
+    QList<LinhaInsumo> m_linhas;
 };
 
 // A group of complements offered to a price.

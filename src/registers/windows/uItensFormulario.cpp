@@ -327,9 +327,12 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     connect(removerIns, &QPushButton::clicked, this, &TformItensFormulario::removerInsumo);
     connect(editarIns, &QPushButton::clicked, this, &TformItensFormulario::editarInsumo);
     connect(gridInsumos, &QTableWidget::cellDoubleClicked, this, &TformItensFormulario::editarInsumo);
+    auto* imprimirIns = botao(TabInsumos, "btnImprimirInsumos", QStringLiteral("Imprimir"));
+    connect(imprimirIns, &QPushButton::clicked, this, &TformItensFormulario::imprimirInsumos);
     bi->addWidget(novoIns);
     bi->addWidget(editarIns);
     bi->addWidget(removerIns);
+    bi->addWidget(imprimirIns);
     bi->addStretch(1);
     bi->addWidget(botaoFechar(TabInsumos));
     li->addLayout(bi);
@@ -957,6 +960,27 @@ void TformItensFormulario::abrirInsumoDialogo(const QString& insumoId)
     if (!falha.isEmpty()) mensagens().erro(falha);
     guardarPrecoAtual();
     carregarVariacao();
+}
+
+void TformItensFormulario::imprimirInsumos()
+{
+    const QString p = precoAtual();
+    const RegistroBuffer* preco = p.isEmpty() ? nullptr : m_cadastro.preco(p);
+    const FonteInsumos fonte(p.isEmpty() ? QList<LinhaInsumo>() : m_cadastro.insumos(p));
+    TformRelatorioGenerico r(this);
+    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Insumos do Item ") +
+                         edNome->text() + u' ' + (preco ? preco->valor("nome").toString() : QString()))
+                            .toUpper();
+    r.fonteRecebida = &fonte;
+    r.campototalmoeda = QStringLiteral("compra");
+    const QHeaderView* h = gridInsumos->horizontalHeader();
+    static const char* const kCampos[] = {"quantidade", "nomeitem", "nomepreco", "compra", "porcentagemcusto"};
+    QList<ColunaRelatorio> colunas;
+    for (int c = 0; c < 5; ++c)
+        colunas << ColunaRelatorio{QString::fromLatin1(kCampos[c]), gridInsumos->horizontalHeaderItem(c)->text(),
+                                   h->sectionSize(c)};
+    r.definirColunas(colunas);
+    r.exec();
 }
 
 void TformItensFormulario::removerInsumo()

@@ -85,6 +85,8 @@ public:
     void novoInsumo();
     void editarInsumo();
     void removerInsumo();
+    // "Imprimir" of the "Insumos" tab: the variant's ingredients through the generic report.
+    void imprimirInsumos();
     void vincularGrupo();
     void desvincularGrupo();
     void editarGrupo();

@@ -1,3 +1,4 @@
+#include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
@@ -12,6 +13,7 @@
 #include "registers/windows/uPrecosEscolha.h"
 #include "registers/windows/uItensFormulario.h"
 #include "registers/windows/uItensFormularioPreco.h"
+#include "core/windows/uRelatorioGenerico.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
@@ -207,6 +209,19 @@ TEST_F(ItensJanelas, InsumoNovoEEditado)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\" WHERE \"insumoid\" = 'Q2' AND \"quantidade\" = 250"), 1);
     // 250 g at 0,04 is the variant's purchase price.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" = 'P1' AND \"compra\" = 10"), 1);
+
+    // "Imprimir" lists the variant's ingredients through the generic report, the cost summed.
+    QString titulo;
+    RelatorioPronto r;
+    quandoAbrirModal<TformRelatorioGenerico>([&](TformRelatorioGenerico* g) {
+        titulo = g->titulorelatorio;
+        QString erro;
+        EXPECT_TRUE(g->prepararRelatorio(&r, &erro)) << erro.toStdString();
+    });
+    f.findChild<QPushButton*>("btnImprimirInsumos")->click();
+    EXPECT_TRUE(titulo.startsWith(QString::fromUtf8("LOJA - RELATÓRIO DE INSUMOS DO ITEM PIZZA"))) << titulo.toStdString();
+    for (const char* t : {"QUEIJO", "250", "R$ 10,00", "100,0%", "Total: R$ 10,00"})
+        EXPECT_TRUE(r.corpo.contains(QString::fromUtf8(t))) << t;
 }
 
 // The chooser answers the only variant without asking, tells an item without one, and lets
@@ -387,4 +402,29 @@ TEST_F(ItensJanelas, SalvarCSOSNEFecharJanela)
     f.findChild<QPushButton*>("btnFecharTabEstoque")->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\" WHERE \"nome\" = 'PIZZA GRANDE'"), 1);
+}
+
+// The item's "Financeiro" tab deletes an entry only with the right the permission editor grants
+// ("Excluir Lançamentos Financeiros"); without it nothing changes.
+TEST_F(ItensJanelas, ExcluirLancamentoDoItemPedeODireitoQueOEditorConcede)
+{
+    itensComInsumo();
+    inserirLinha(banco(), "lancamentos", {{"id", "L1"}, {"itemid", "I1"}, {"status", 1}, {"operacao", 1}, {"valor", 10}});
+    SessaoGlobal.usuarioId = "func";
+    ASSERT_TRUE(gravarPermissao("func", Permissao::CadastrarItens, true));
+    for (const bool comDireito : {false, true}) {
+        ASSERT_TRUE(gravarPermissao("func", "Excluir Lançamentos Financeiros", comDireito));
+        TformItensFormulario f;
+        f.id = "I1";
+        ativarJanela(&f);
+        ASSERT_TRUE(f.gridFinanceiro->temLinhas());
+        if (comDireito)
+            msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Tem certeza", true);
+        else
+            msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Você não tem permissão");
+        f.findChild<QPushButton*>("btnExcluirLancamento")->click();
+        EXPECT_EQ(contar("SELECT \"status\" FROM \"lancamentos\" WHERE \"id\" = 'L1'"), comDireito ? -1 : 1)
+            << comDireito;
+        f.reject();
+    }
 }
