@@ -84,7 +84,8 @@ TEST_F(PessoasJanelas, NovaPessoaSalvaComEnderecoESenhaEmHash)
     digitar(f, "fone1", "(11) 98765-4321");
     digitar(f, "cep", "01310-100", true);
     f.edSenha->setText("Senha Nova");
-    EXPECT_TRUE(f.salvar());
+    // F5 saves (a second shortcut on the same key once left Qt firing neither).
+    teclaJanela(&f, Qt::Key_F5);
 
     EXPECT_EQ(valor("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = 'nova'").toString(), "FULANO DE TAL");
     EXPECT_EQ(valor("SELECT \"docfin\" FROM \"pessoas\" WHERE \"id\" = 'nova'").toString(), "52998224725");
