@@ -2,6 +2,8 @@
 #include "finance/documentos/funcaoRecibo.h"
 #include "finance/lancamentosDeTeste.h"
 
+#include <algorithm>
+
 namespace {
 class Documentos : public LancamentosFixture
 {
@@ -120,4 +122,14 @@ TEST_F(Documentos, TextoDoRecibo)
     const QString t = gerarTextoRecibo(32, d);
     EXPECT_TRUE(t.contains("Total Restante: R$ 10,00\r\n\r\nAtendente: ANA"));
     EXPECT_TRUE(t.contains(QString(32, 'x') + "\r\n" + QString(8, 'x') + "\r\n"));
+
+    // On a narrow paper the words wrap at blanks: an amount and the postal code stand whole on
+    // a line of their own, never cut nor glued to the text before them.
+    d.valorPago = "R$ 11.500,00";
+    const QStringList estreito = gerarTextoRecibo(16, d).split("\r\n");
+    for (const QString& linha : estreito) EXPECT_LE(linha.size(), 16) << linha.toStdString();
+    for (const char* inteiro : {"R$ 11.500,00", "01001-000", "R$ 10,00"})
+        EXPECT_TRUE(std::any_of(estreito.begin(), estreito.end(),
+                                [&](const QString& l) { return l.contains(QString::fromUtf8(inteiro)); }))
+            << inteiro;
 }
