@@ -75,40 +75,60 @@ bool inicializarRegrasICMSEstados(const QSqlDatabase& db, QString* erro)
 
 double aliquotaInternaICMS(const QSqlDatabase& db, const QString& precoId, const QString& ncm, const QString& ufDestino)
 {
+    return aliquotaInternaICMS(carregarRegrasAliquotaICMS(db), precoId, ncm, ufDestino);
+}
+
+RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok, QString* erro)
+{
+    RegrasAliquotaICMS r;
     QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The first row of each price or state counts, as a query per item would find it.
+    const bool lido = q.exec(QStringLiteral("SELECT \"tipo\", \"precoid\", \"ncm\", \"uf\", \"aliquotainterna\" FROM "
+                                            "\"fiscalicms\" WHERE \"status\" = 1 ORDER BY \"id\""));
+    if (ok) *ok = lido;
+    if (!lido) {
+        if (erro) *erro = q.lastError().text();
+        return r;
+    }
+    while (q.next()) {
+        const int tipo = q.value(0).toInt();
+        const double aliquota = q.value(4).toDouble();
+        if (tipo == kICMSExcecaoProduto) {
+            const QString preco = q.value(1).toString();
+            if (!preco.isEmpty() && !r.porPreco.contains(preco)) r.porPreco.insert(preco, aliquota);
+        } else if (tipo == kICMSExcecaoNCM) {
+            const QString n = soNumeros(q.value(2).toString());
+            if (n.size() >= 4) r.porNCM.append({n, aliquota});
+        } else if (tipo == kICMSPadraoUF) {
+            const QString uf = q.value(3).toString().trimmed().toUpper();
+            if (!r.porUF.contains(uf)) r.porUF.insert(uf, aliquota);
+        }
+    }
+    return r;
+}
+
+double aliquotaInternaICMS(const RegrasAliquotaICMS& regras, const QString& precoId, const QString& ncm,
+                           const QString& ufDestino)
+{
     if (!precoId.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT \"aliquotainterna\" FROM \"fiscalicms\" WHERE \"status\" = 1 AND \"tipo\" = ? "
-                                 "AND \"precoid\" = ?"));
-        q.addBindValue(kICMSExcecaoProduto);
-        q.addBindValue(precoId);
-        if (q.exec() && q.next()) return q.value(0).toDouble();
+        const auto it = regras.porPreco.constFind(precoId);
+        if (it != regras.porPreco.constEnd()) return *it;
     }
     const QString ncmItem = soNumeros(ncm);
     if (ncmItem.size() > 3) {
-        // Only the rules of the item's four-digit group can match; the longest NCM that the
-        // item's begins with is the most specific.
-        q.prepare(QStringLiteral("SELECT \"ncm\", \"aliquotainterna\" FROM \"fiscalicms\" WHERE \"status\" = 1 AND "
-                                 "\"tipo\" = ? AND \"ncm\" LIKE ?"));
-        q.addBindValue(kICMSExcecaoNCM);
-        q.addBindValue(ncmItem.left(4) + QLatin1Char('%'));
-        if (q.exec()) {
-            QString melhor;
-            double aliquota = 0;
-            while (q.next()) {
-                const QString n = soNumeros(q.value(0).toString());
-                if (n.size() < 4 || !ncmItem.startsWith(n)) continue;
-                if (n.size() > melhor.size() || (n.size() == melhor.size() && n > melhor)) {
-                    melhor = n;
-                    aliquota = q.value(1).toDouble();
-                }
+        // The longest NCM that the item's begins with is the most specific: a full NCM matches
+        // that NCM only, four digits match their group.
+        QString melhor;
+        double aliquota = 0;
+        for (const auto& [n, a] : regras.porNCM) {
+            if (!ncmItem.startsWith(n)) continue;
+            if (n.size() > melhor.size() || (n.size() == melhor.size() && n > melhor)) {
+                melhor = n;
+                aliquota = a;
             }
-            if (!melhor.isEmpty()) return aliquota;
         }
+        if (!melhor.isEmpty()) return aliquota;
     }
-    q.prepare(QStringLiteral("SELECT \"aliquotainterna\" FROM \"fiscalicms\" WHERE \"status\" = 1 AND \"tipo\" = ? AND "
-                             "\"uf\" = ?"));
-    q.addBindValue(kICMSPadraoUF);
-    q.addBindValue(ufDestino.trimmed().toUpper());
-    if (q.exec() && q.next()) return q.value(0).toDouble();
-    return 0;
+    return regras.porUF.value(ufDestino.trimmed().toUpper(), 0.0);
 }
