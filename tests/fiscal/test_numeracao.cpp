@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 
@@ -201,12 +202,10 @@ TEST(NumeracaoEstacao, Emitir)
     QDir().mkpath(p.emissor);
     PeerEmissor peer;
     ASSERT_TRUE(peer.iniciar(p.emissor, &erro)) << erro.toStdString();
-    CenarioFiscal c;
-    c.db = formBanco().Banco();
+    QElapsedTimer relogio;
+    relogio.start();
     for (int i = 0; i < vezes; ++i) {
         const QString id = QStringLiteral("%1%2").arg(estacao).arg(i, 5, 10, QChar('0'));
-        c.venda(id, "op65", {{"subtotal", 10}, {"total", 10}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
-        c.linha(id, "preco1", "PAO", 1, 10, 10);
         ASSERT_FALSE(fiscalVerificarSequenciaPendente(65, id));
         PedidoDocumentoFiscal pedido;
         pedido.comercioid = id;
@@ -224,6 +223,7 @@ TEST(NumeracaoEstacao, Emitir)
         ASSERT_TRUE(registrarNotaAutorizada(formBanco().Banco(), id, 65, d.numero.codigo, d.numero.numero, d.numero.chave, &erro))
             << erro.toStdString();
     }
+    std::fprintf(stderr, "estacao %s: %d notas em %lld ms\n", qPrintable(estacao), vezes, relogio.elapsed());
     peer.parar();
     formBanco().desconectar();
     definirPastaPrograma(QString());
@@ -243,9 +243,30 @@ TEST_F(DuasEstacoes, SemNumeroRepetidoNemBuracoSemExplicacao)
     c.operacao("op65", {{"nome", "VENDA"}, {"tipo", 1}, {"nfce", 1}, {"iddest", 1}});
     c.regra("op65", 1, "102", "", "5102");
     c.preco("preco1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
-    formBanco().desconectar();
-
     const int vezes = 300;
+    // The sales of both stations, written beforehand in one transaction.
+    QString erro;
+    ASSERT_TRUE(emTransacao(banco(), [&](QSqlDatabase& t, QString*) {
+        c.db = t;
+        for (const char* estacao : {"A", "B"})
+            for (int i = 0; i < vezes; ++i) {
+                const QString id = QStringLiteral("%1%2").arg(QLatin1String(estacao)).arg(i, 5, 10, QChar('0'));
+                c.venda(id, "op65", {{"subtotal", 10}, {"total", 10}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
+                c.linha(id, "preco1", "PAO", 1, 10, 10);
+            }
+        return true;
+    }, &erro)) << erro.toStdString();
+    formBanco().desconectar();
+    {
+        // Both stations commit twice per invoice: without the flush to disk of every commit
+        // the test measures the locking, not the disk. The database is the test's own.
+        const ParametrosBanco pb = parametrosServidorTeste(arquivoBanco);
+        QProcess gfix;
+        gfix.start("gfix", {"-write", "async", "-user", pb.usuario, "-password", pb.senha,
+                            QStringLiteral("%1/%2:%3").arg(pb.host).arg(pb.porta).arg(pb.arquivo)});
+        gfix.waitForFinished(30000);
+    }
+
     QList<QProcess*> estacoes;
     for (const char* nome : {"A", "B"}) {
         auto* p = new QProcess;
@@ -262,10 +283,10 @@ TEST_F(DuasEstacoes, SemNumeroRepetidoNemBuracoSemExplicacao)
         ASSERT_TRUE(p->waitForFinished(240000));
         const QString saida = QString::fromUtf8(p->readAll());
         EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+        std::fprintf(stderr, "%s", qPrintable(saida.section("estacao ", 1).section('\n', 0, 0)));
         EXPECT_FALSE(saida.contains("SKIPPED")) << saida.toStdString();
         delete p;
     }
-    QString erro;
     formBanco().configurar(parametrosServidorTeste(arquivoBanco));
     ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
     QSqlQuery q(banco());
