@@ -1,6 +1,7 @@
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoSoNumeros.h"
 
@@ -81,27 +82,33 @@ double aliquotaInternaICMS(const QSqlDatabase& db, const QString& precoId, const
 RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok, QString* erro)
 {
     RegrasAliquotaICMS r;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // The first row of each price or state counts, as a query per item would find it.
-    const bool lido = q.exec(QStringLiteral("SELECT \"tipo\", \"precoid\", \"ncm\", \"uf\", \"aliquotainterna\" FROM "
-                                            "\"fiscalicms\" WHERE \"status\" = 1 ORDER BY \"id\""));
-    if (ok) *ok = lido;
-    if (!lido) {
-        if (erro) *erro = q.lastError().text();
-        return r;
+    const QString sql = QStringLiteral("SELECT \"tipo\", \"precoid\", \"ncm\", \"uf\", \"aliquotainterna\" FROM "
+                                       "\"fiscalicms\" WHERE \"status\" = 1 ORDER BY \"id\"");
+    QList<QVector<QVariant>> linhas;
+    bool lido;
+    // On the thread's main connection the statement stays prepared between documents.
+    if (db.connectionName() == formBanco().Banco().connectionName()) {
+        lido = formBanco().linhasPreparadas(sql, {}, nullptr, &linhas, erro);
+    } else {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        lido = q.exec(sql);
+        if (!lido && erro) *erro = q.lastError().text();
+        while (lido && q.next()) linhas.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
     }
-    while (q.next()) {
-        const int tipo = q.value(0).toInt();
-        const double aliquota = q.value(4).toDouble();
+    if (ok) *ok = lido;
+    // The first row of each price or state counts, as a query per item would find it.
+    for (const QVector<QVariant>& l : linhas) {
+        const int tipo = l.value(0).toInt();
+        const double aliquota = l.value(4).toDouble();
         if (tipo == kICMSExcecaoProduto) {
-            const QString preco = q.value(1).toString();
+            const QString preco = l.value(1).toString();
             if (!preco.isEmpty() && !r.porPreco.contains(preco)) r.porPreco.insert(preco, aliquota);
         } else if (tipo == kICMSExcecaoNCM) {
-            const QString n = soNumeros(q.value(2).toString());
+            const QString n = soNumeros(l.value(2).toString());
             if (n.size() >= 4) r.porNCM.append({n, aliquota});
         } else if (tipo == kICMSPadraoUF) {
-            const QString uf = q.value(3).toString().trimmed().toUpper();
+            const QString uf = l.value(3).toString().trimmed().toUpper();
             if (!r.porUF.contains(uf)) r.porUF.insert(uf, aliquota);
         }
     }

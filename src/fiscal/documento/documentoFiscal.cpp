@@ -1,6 +1,7 @@
 #include "fiscal/documento/documentoFiscal.h"
 
 #include "core/data/bancoConcorrente.h"
+#include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
@@ -61,19 +62,55 @@ struct Linha
     QString cfop, csosnDoc, cstDoc;
 };
 
-QString texto(const QSqlQuery& q, int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); }
-double numero(const QSqlQuery& q, int i) { return q.value(i).isNull() ? 0.0 : q.value(i).toDouble(); }
+// The rows of one read. On the thread's main connection the statement stays prepared between
+// documents (preparing costs the server far more than running it); on another connection it
+// is an ordinary query.
+class Consulta
+{
+public:
+    explicit Consulta(const QSqlDatabase& db)
+        : m_db(db)
+    {
+    }
+    bool abrir(const QString& sql, const QVariantList& valores, QString* erro)
+    {
+        m_linhas.clear();
+        m_pos = -1;
+        if (m_db.connectionName() == formBanco().Banco().connectionName())
+            return formBanco().linhasPreparadas(sql, valores, nullptr, &m_linhas, erro);
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant& v : valores) q.addBindValue(v);
+        if (!q.exec()) {
+            *erro = q.lastError().text();
+            return false;
+        }
+        const int n = q.record().count();
+        while (q.next()) {
+            QVector<QVariant> l(n);
+            for (int i = 0; i < n; ++i) l[i] = q.value(i);
+            m_linhas.append(l);
+        }
+        return true;
+    }
+    bool next() { return ++m_pos < m_linhas.size(); }
+    QVariant value(int i) const { return m_linhas.at(m_pos).value(i); }
+
+private:
+    QSqlDatabase m_db;
+    QList<QVector<QVariant>> m_linhas;
+    qsizetype m_pos = -1;
+};
+
+QString texto(const Consulta& q, int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); }
+double numero(const Consulta& q, int i) { return q.value(i).isNull() ? 0.0 : q.value(i).toDouble(); }
 QString dec(double v) { return textoDecimalFiscal(v); }
 QString maiusculaAparada(const QString& t) { return t.trimmed().toUpper(); }
 
-bool consultar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+bool consultar(Consulta& q, const QString& sql, const QVariantList& valores, QString* erro)
 {
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    *erro = q.lastError().text();
-    return false;
+    return q.abrir(sql, valores, erro);
 }
 
 struct Montagem
@@ -124,7 +161,7 @@ struct Montagem
 void Montagem::carregar()
 {
     QString erro;
-    QSqlQuery q(db);
+    Consulta q(db);
     if (!consultar(q,
                    QStringLiteral("SELECT \"id\", \"pessoaid\", \"operacaoid\", \"subtotal\", \"desconto\", \"acrescimo\", "
                                   "\"servico\", \"frete\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"),
@@ -134,7 +171,7 @@ void Montagem::carregar()
     venda = {texto(q, 0), texto(q, 1), texto(q, 2), numero(q, 3), numero(q, 4), numero(q, 5), numero(q, 6), numero(q, 7),
              numero(q, 8)};
 
-    QSqlQuery o(db);
+    Consulta o(db);
     if (!consultar(o,
                    QStringLiteral("SELECT \"id\", \"nome\", \"indpag\", \"indpres\", \"indfinal\", \"finnfe\", \"tipo\", "
                                   "\"modfrete\", \"infadfisco\", \"infcpl\", \"icmsmodbc\", \"icmsmodbcst\", \"iddest\", "
@@ -173,7 +210,7 @@ void Montagem::carregar()
     op.tribMun = numero(o, 23);
 
     if (!venda.pessoaid.isEmpty()) {
-        QSqlQuery p(db);
+        Consulta p(db);
         if (!consultar(p,
                        QStringLiteral("SELECT p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
                                       "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
@@ -207,7 +244,7 @@ void Montagem::carregar()
 
     // The rules of the one side of the border the document is on: an operation abroad takes
     // those of outside the state, for the CFOP and for the codes alike.
-    QSqlQuery r(db);
+    Consulta r(db);
     if (!consultar(r,
                    QStringLiteral("SELECT \"cfop\", \"csosn\", \"cst\", \"csosnnovo\", \"cstnovo\" FROM \"fiscalregrascfops\" "
                                   "WHERE \"operacaoid\" = ? AND \"status\" = 1 AND \"interno\" = ? ORDER BY \"id\""),
@@ -215,7 +252,7 @@ void Montagem::carregar()
         throw Erro(QStringLiteral("Erro: 1029 ") + erro);
     while (r.next()) regras.append({texto(r, 0), texto(r, 1), texto(r, 2), texto(r, 3), texto(r, 4)});
 
-    QSqlQuery l(db);
+    Consulta l(db);
     if (!consultar(l,
                    QStringLiteral("SELECT ci.\"precoid\", ci.\"descricao\", ci.\"quantidade\", ci.\"vendaunitario\", "
                                   "ci.\"vendatotal\", i.\"barras\", i.\"unidade\", p.\"ncm\", p.\"cest\", p.\"cbenef\", "
@@ -831,7 +868,7 @@ void Montagem::total()
 void Montagem::pagamentos()
 {
     QString erro;
-    QSqlQuery q(db);
+    Consulta q(db);
     if (!consultar(q,
                    QStringLiteral("SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
                                   "\"cnpjcredenciadora\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "

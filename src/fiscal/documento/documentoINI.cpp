@@ -8,31 +8,36 @@
 
 DocumentoINI::Secao* DocumentoINI::secao(const QString& nome, bool criar)
 {
-    const QString k = nome.toLower();
-    const auto it = m_indice.constFind(k);
-    if (it != m_indice.constEnd()) return &m_secoes[*it];
+    // The writers fill one section after another: the last one is asked for most.
+    if (m_ultima >= 0 && m_secoes[m_ultima].nome == nome) return &m_secoes[m_ultima];
+    const auto it = m_indice.constFind(nome);
+    if (it != m_indice.constEnd()) {
+        m_ultima = *it;
+        return &m_secoes[*it];
+    }
     if (!criar) return nullptr;
-    m_indice.insert(k, int(m_secoes.size()));
+    m_ultima = int(m_secoes.size());
+    m_indice.insert(nome, m_ultima);
     m_secoes.append(Secao{nome, {}, {}});
+    m_secoes.last().chaves.reserve(48);
     return &m_secoes.last();
 }
 
 const DocumentoINI::Secao* DocumentoINI::secao(const QString& nome) const
 {
-    const auto it = m_indice.constFind(nome.toLower());
+    const auto it = m_indice.constFind(nome);
     return it == m_indice.constEnd() ? nullptr : &m_secoes[*it];
 }
 
 void DocumentoINI::gravar(const QString& nomeSecao, const QString& chave, const QString& valor)
 {
     Secao* s = secao(nomeSecao, true);
-    const QString k = chave.toLower();
-    const auto it = s->indice.constFind(k);
+    const auto it = s->indice.constFind(chave);
     if (it != s->indice.constEnd()) {
         s->chaves[*it].second = valor;
         return;
     }
-    s->indice.insert(k, int(s->chaves.size()));
+    s->indice.insert(chave, int(s->chaves.size()));
     s->chaves.append({chave, valor});
 }
 
@@ -40,7 +45,7 @@ QString DocumentoINI::ler(const QString& nomeSecao, const QString& chave) const
 {
     const Secao* s = secao(nomeSecao);
     if (!s) return {};
-    const auto it = s->indice.constFind(chave.toLower());
+    const auto it = s->indice.constFind(chave);
     return it == s->indice.constEnd() ? QString() : s->chaves.at(*it).second;
 }
 
@@ -49,7 +54,7 @@ bool DocumentoINI::temSecao(const QString& nomeSecao) const { return secao(nomeS
 bool DocumentoINI::temChave(const QString& nomeSecao, const QString& chave) const
 {
     const Secao* s = secao(nomeSecao);
-    return s && s->indice.contains(chave.toLower());
+    return s && s->indice.contains(chave);
 }
 
 QStringList DocumentoINI::secoes() const
@@ -62,7 +67,7 @@ QStringList DocumentoINI::secoes() const
 QByteArray DocumentoINI::bytes() const
 {
     QString t;
-    t.reserve(int(m_secoes.size()) * 400);
+    t.reserve(int(m_secoes.size()) * 300);
     for (const Secao& s : m_secoes) {
         t += QLatin1Char('[') + s.nome + QLatin1String("]\r\n");
         for (const auto& [k, v] : s.chaves) {

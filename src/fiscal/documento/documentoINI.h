@@ -10,7 +10,8 @@
 
 // The invoice as the fiscal emitter reads it: one INI document built in memory and written
 // once. Sections and keys keep the order of their first writing; writing a key again replaces
-// its value where it stands. Names compare without regard to case, as the emitter reads them.
+// its value where it stands. Names are matched as the writers spell them (the emitter itself
+// reads them without regard to case).
 // The file is Windows-1252 with CR LF, the emitter's own form.
 class DocumentoINI
 {
@@ -30,12 +31,13 @@ private:
     {
         QString nome;
         QList<QPair<QString, QString>> chaves;
-        QHash<QString, int> indice; // lower-case key -> position
+        QHash<QString, int> indice; // key -> position
     };
     Secao* secao(const QString& nome, bool criar);
     const Secao* secao(const QString& nome) const;
     QList<Secao> m_secoes;
-    QHash<QString, int> m_indice; // lower-case section -> position
+    QHash<QString, int> m_indice; // section -> position
+    int m_ultima = -1;            // the section written last
 };
 
 // A writer of the document could not do its part: the document is not issued, and the text is

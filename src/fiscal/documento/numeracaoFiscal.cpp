@@ -84,21 +84,11 @@ QString montarChaveNFe(const DadosChaveNFe& d, QString* erro)
 bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const DadosChaveNFe& chave, int ultimoLocal,
                           NumeroFiscal* resultado, QString* erro)
 {
-    {
-        // The sequence row exists before the transaction that locks it; two stations that
-        // create it at once leave one row (the other insert fails on its key, which is fine).
-        QSqlQuery q(db);
-        QString e;
-        if (executar(q, QStringLiteral("SELECT 1 FROM \"fiscalnumeracao\" WHERE \"modelo\" = ? AND \"serie\" = ?"),
-                     {chave.modelo, chave.serie}, &e) && !q.next()) {
-            q.finish();
-            executar(q, QStringLiteral("INSERT INTO \"fiscalnumeracao\" (\"modelo\", \"serie\", \"ultimonumero\") VALUES (?, ?, 0)"),
-                     {chave.modelo, chave.serie}, &e);
-        }
-    }
     NumeroFiscal r;
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& t, QString* e) {
+    bool semSequencia = false;
+    auto passos = [&](QSqlDatabase& t, QString* e) {
         r = {};
+        semSequencia = false;
         DadosChaveNFe d = chave;
         QSqlQuery q(t);
         if (!executar(q,
@@ -129,6 +119,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
                           {qMax(0, ultimoLocal), chave.modelo, chave.serie}, e))
                 return false;
             if (q.numRowsAffected() != 1) {
+                semSequencia = true;
                 if (e) *e = QStringLiteral("A sequência da nota fiscal não foi encontrada no banco de dados.");
                 return false;
             }
@@ -153,7 +144,18 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         r.numero = d.numero;
         r.codigo = d.codigo;
         return true;
-    }, erro);
+    };
+    bool ok = emTransacaoRepetindo(db, passos, erro);
+    if (!ok && semSequencia) {
+        // The first number of a model and series: its row is made once, outside the
+        // transaction that locks it; two stations that make it at once leave one row (the
+        // other insert fails on its key, which is fine).
+        QSqlQuery q(db);
+        QString e;
+        executar(q, QStringLiteral("INSERT INTO \"fiscalnumeracao\" (\"modelo\", \"serie\", \"ultimonumero\") VALUES (?, ?, 0)"),
+                 {chave.modelo, chave.serie}, &e);
+        ok = emTransacaoRepetindo(db, passos, erro);
+    }
     if (ok && resultado) *resultado = r;
     return ok;
 }
