@@ -5,7 +5,9 @@
 #include "support/fixtures.h"
 #include "fiscal/cenarioFiscal.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <clocale>
@@ -180,5 +182,158 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_TRUE(bytes[0].contains("ValorUnitario=9,5\r\n"));
     EXPECT_TRUE(bytes[0].contains("dEmi=15/03/2026 10:20:30\r\n"));
+}
+
+// The interstate NF-e of the golden file (regime normal, SP to a consumer in RJ who pays no ICMS):
+//   CADERNO 2 x 50 = 100, CST 00, interstate rate 12: ICMS 12; DIFAL |20 - 12|% of 100 = 8.
+//   TINTA   1 x 200 = 200, CST 10, rate 12: ICMS 24; ST base (50% + 1) x 200 = 300,
+//     ST 300 x 20% - 24 = 36; DIFAL 8% of 200 = 16.
+//   Freight 30 spread 10 / 20. PIS 1.65%: 1.65 + 3.3 = 4.95; COFINS 7.6%: 7.6 + 15.2 = 22.8.
+//   IBS 0.1 + 0.2, CBS 0.9 + 1.8, base 300. Total: vBC 300, vICMS 36, vBCST 300, vST 36,
+//   vNF 330 + 36 = 366, DIFAL 24. One receivable by bank slip, code 15. The operation's
+//   complementary text gets the approximate taxes: 10% federal + 5% state of 300 = R$ 45,00.
+TEST_F(DocumentoFiscalTeste, NFeParaOutroEstadoComSTEDIFAL)
+{
+    gravarEmitenteTeste("3");
+    gravarINIValores("Impostos", {{"PISCST", "01"}, {"COFINSCST", "01"}}, QLatin1String(kArquivoEmitente));
+    c.operacao("op55", {{"nome", "VENDA FORA DO ESTADO"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 2}, {"tributada", 1},
+                        {"icmsaliquota", 18}, {"icmsaliquotaexterno", 12}, {"icmsstaliquota", 20}, {"pisaliquota", 1.65},
+                        {"cofinsaliquota", 7.6}, {"icmsmodbc", "3"}, {"icmsmodbcst", "4"}, {"indpag", "0"}, {"indpres", "1"},
+                        {"indfinal", "1"}, {"finnfe", "1"}, {"modfrete", "9"}, {"infcpl", "Tributos aprox.: [tributototal]"},
+                        {"tributofederalnacional", 10}, {"tributoestadual", 5}});
+    c.regra("op55", 0, "", "00", "6102");
+    c.regra("op55", 0, "", "10", "6403");
+    c.regra("op55", 1, "", "00", "5102"); // the other side of the border is not asked
+    c.inserir("fiscalicms", {{"id", "rj"}, {"tipo", 0}, {"uf", "RJ"}, {"aliquotainterna", 20}, {"status", 1}});
+    c.preco("d0000000000000000000000000000001", "7891234567895", "UN",
+            {{"ncm", "48201000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}, {"icmsexterno", 12}});
+    c.preco("e0000000000000000000000000000002", "", "LT",
+            {{"ncm", "32091010"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "10"}, {"icmsexterno", 12},
+             {"icmspmvast", 50}});
+    c.inserir("pessoas", {{"id", "maria"}, {"nome", "MARIA SILVA"}, {"docfin", "12345678909"}, {"indiedest", 9},
+                          {"email", "maria@example.com"}, {"fone1", "21999990000"}, {"status", 1}});
+    c.inserir("enderecos", {{"id", "end1"}, {"origemid", "maria"}, {"logradouro", "RUA A"}, {"numero", "10"}, {"bairro", "CENTRO"},
+                            {"municipio", "Rio de Janeiro"}, {"uf", "RJ"}, {"cep", "20000000"}, {"status", 1}});
+    c.venda("v55", "op55", {{"pessoaid", "maria"}, {"subtotal", 300}, {"frete", 30}, {"desconto", 0}, {"acrescimo", 0},
+                            {"servico", 0}, {"total", 330}});
+    c.linha("v55", "d0000000000000000000000000000001", "CADERNO", 2, 50, 100);
+    c.linha("v55", "e0000000000000000000000000000002", "TINTA", 1, 200, 200);
+    c.lancamento("v55", 2, "BOLETO", 366);
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v55", 55, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(doc(d), golden("nfe_interestadual_st_difal.ini"));
+    EXPECT_EQ(d.numero.chave.mid(20, 2), "55");
+}
+
+// What the writers refuse or mend, each on the counter sale of the NFC-e.
+TEST_F(DocumentoFiscalTeste, LinhaSemRegraDeCFOPRecusaODocumentoSemNumeroNemArquivo)
+{
+    cenarioNFCe();
+    executarSQL(banco(), "UPDATE \"fiscalregrascfops\" SET \"status\" = -1 WHERE \"csosn\" = '500'");
+    QFile antigo(caminhoDocumentoFiscal("v65"));
+    QDir().mkpath(QFileInfo(antigo).absolutePath());
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("[velho]\r\n");
+    antigo.close();
+    DocumentoFiscal d;
+    QString erro;
+    EXPECT_FALSE(montar("v65", 65, &d, &erro));
+    EXPECT_TRUE(erro.contains("Não existe regra de CFOP")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains("REFRIGERANTE 2L")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains("9999"));
+    EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal("v65")));
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
+}
+
+TEST_F(DocumentoFiscalTeste, TrocoSemPagamentoNaoFazGrupoDePagamento)
+{
+    cenarioNFCe();
+    executarSQL(banco(), "UPDATE \"lancamentos\" SET \"status\" = -1 WHERE \"operacao\" = 1");
+    DocumentoFiscal d;
+    ASSERT_TRUE(montar("v65", 65, &d));
+    EXPECT_FALSE(d.ini.temSecao("pag001"));
+}
+
+TEST_F(DocumentoFiscalTeste, ReducaoComAliquotaZeroNaoDivide)
+{
+    cenarioNFCe();
+    gravarINIString("Emitente", "CRT", "3", QLatin1String(kArquivoEmitente));
+    executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"icmsaliquota\" = 0");
+    executarSQL(banco(), "UPDATE \"itensprecos\" SET \"icmsreducao\" = 12");
+    executarSQL(banco(), "UPDATE \"fiscalregrascfops\" SET \"cst\" = '00' WHERE \"csosn\" = '102'");
+    executarSQL(banco(), "UPDATE \"fiscalregrascfops\" SET \"cst\" = '60' WHERE \"csosn\" = '500'");
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
+    EXPECT_FALSE(d.ini.temChave("ICMS001", "pRedBC"));
+    EXPECT_EQ(d.ini.ler("ICMS001", "ValorBase"), "10");
+    EXPECT_EQ(d.ini.ler("ICMS001", "Valor"), "0");
+}
+
+// The side of the border is decided once, the states compared trimmed and in upper case, and
+// every lookup of the document uses the rules of that side; abroad is outside the state.
+TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
+{
+    gravarEmitenteTeste("1", " SP ");
+    c.operacao("op", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 0}});
+    c.regra("op", 1, "102", "", "5102");
+    c.regra("op", 0, "102", "", "6102", "900");
+    c.preco("p1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
+    c.inserir("pessoas", {{"id", "cli"}, {"nome", "CLIENTE"}, {"indiedest", 9}, {"status", 1}});
+    c.inserir("enderecos", {{"id", "e1"}, {"origemid", "cli"}, {"uf", "sp"}, {"status", 1}});
+    c.venda("v", "op", {{"pessoaid", "cli"}, {"subtotal", 10}, {"total", 10}});
+    c.linha("v", "p1", "PAO", 1, 10, 10);
+    const struct
+    {
+        int iddest;
+        const char *uf, *cfop, *csosn, *idDest;
+    } casos[] = {
+        {0, "sp", "5102", "102", ""},   {0, "RJ", "6102", "900", "2"}, {0, "", "5102", "102", ""},
+        {1, "RJ", "5102", "102", "1"},    {2, "SP", "6102", "900", "2"}, {3, "", "6102", "900", "3"},
+    };
+    for (const auto& k : casos) {
+        executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"iddest\" = ?", {k.iddest});
+        executarSQL(banco(), "UPDATE \"enderecos\" SET \"uf\" = ?", {QString::fromLatin1(k.uf)});
+        if (k.iddest == 3) msgs->esperar(Tipo::Avisar, "fora do País");
+        DocumentoFiscal d;
+        QString erro;
+        PedidoDocumentoFiscal p;
+        p.comercioid = "v";
+        p.modelo = 55;
+        ASSERT_TRUE(montarDocumentoFiscalSemNumero(banco(), p, &d, &erro)) << erro.toStdString();
+        EXPECT_EQ(d.ini.ler("Produto001", "CFOP"), k.cfop) << k.iddest << k.uf;
+        EXPECT_EQ(d.ini.ler("ICMS001", "CSOSN"), k.csosn) << k.iddest << k.uf;
+        EXPECT_EQ(d.ini.ler("Identificacao", "idDest"), k.idDest) << k.iddest << k.uf;
+    }
+}
+
+// A return of goods as NF-e: every payment is "90", pag001 has no amount and the invoice
+// returned is referred to.
+TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
+{
+    gravarEmitenteTeste("1");
+    c.operacao("dev", {{"nome", QString::fromUtf8("Devolução de Mercadoria para Fornecedor")}, {"tipo", 1}, {"nfe", 1},
+                       {"iddest", 1}, {"finnfe", "1"}});
+    c.regra("dev", 1, "102", "", "5202");
+    c.preco("p1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
+    c.venda("v", "dev", {{"subtotal", 10}, {"total", 10}});
+    c.linha("v", "p1", "PAO", 1, 10, 10);
+    c.lancamento("v", 1, QString::fromUtf8("CARTÃO DE CRÉDITO"), 10);
+    msgs->esperar(Tipo::Informar, "nota de devolução");
+    DialogosDocumentoFiscal dialogos;
+    dialogos.escolherBandeira = [](double, const QString&) -> QString {
+        ADD_FAILURE() << "no brand is asked on a return";
+        return {};
+    };
+    dialogos.chaveReferencia = [] { return QStringLiteral("3526 0311 2223 3300 0181 5500 1000 0000 4210 0010 0426"); };
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v", 55, &d, &erro, dialogos)) << erro.toStdString();
+    EXPECT_EQ(d.ini.ler("Identificacao", "finNFe"), "4");
+    EXPECT_EQ(d.ini.ler("pag001", "tPag"), "90");
+    EXPECT_EQ(d.ini.ler("pag001", "vPag"), "");
+    EXPECT_TRUE(d.ini.temChave("pag001", "xPag"));
+    EXPECT_EQ(d.ini.ler("NFRef001", "refNFe"), "35260311222333000181550010000000421000100426");
 }
 }
