@@ -337,3 +337,26 @@ TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
     EXPECT_EQ(d.ini.ler("NFRef001", "refNFe"), "35260311222333000181550010000000421000100426");
 }
 }
+
+#include "fiscal/documento/funcaoValidarProdutos.h"
+
+namespace {
+TEST_F(DocumentoFiscalTeste, CSTVazioCorrigidoComCarimbo)
+{
+    c.preco("vazio", "", "UN", {{"icmscst", ""}});
+    c.preco("nulo", "", "UN", {{"icmscst", QVariant()}});
+    c.preco("cheio", "", "UN", {{"icmscst", "40"}});
+    executarSQL(banco(), "UPDATE \"itensprecos\" SET \"sincronizado\" = 1, \"dataupdate\" = TIMESTAMP '2020-01-01 00:00:00'");
+    QString erro;
+    EXPECT_EQ(corrigirCSTVazioProdutos(banco(), &erro), 2) << erro.toStdString();
+    for (const char* id : {"vazio", "nulo"}) {
+        const QVariantMap l = linhaSQL(banco(), "itensprecos", id);
+        EXPECT_EQ(l.value("icmscst").toString(), "00") << id;
+        EXPECT_EQ(l.value("sincronizado").toInt(), 0) << id;
+        EXPECT_GT(l.value("dataupdate").toDateTime().date().year(), 2020) << id;
+    }
+    const QVariantMap cheio = linhaSQL(banco(), "itensprecos", "cheio");
+    EXPECT_EQ(cheio.value("icmscst").toString(), "40");
+    EXPECT_EQ(cheio.value("sincronizado").toInt(), 1);
+}
+}
