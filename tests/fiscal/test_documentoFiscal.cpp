@@ -308,8 +308,10 @@ TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
     }
 }
 
-// A return of goods as NF-e: every payment is "90", pag001 has no amount and the invoice
-// returned is referred to.
+// A return of goods as NF-e (the golden file): the operation's name makes it one, so finNFe is
+// 4; every payment is "90" without a brand question, pag001 ends with an empty amount and
+// payment name; the key typed with blanks is the referenced invoice. Simples Nacional with
+// CSOSN 102: no own ICMS, no PIS/COFINS totals; IBS 0.01 and CBS 0.09 on 10.
 TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
 {
     gravarEmitenteTeste("1");
@@ -330,11 +332,7 @@ TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
     DocumentoFiscal d;
     QString erro;
     ASSERT_TRUE(montar("v", 55, &d, &erro, dialogos)) << erro.toStdString();
-    EXPECT_EQ(d.ini.ler("Identificacao", "finNFe"), "4");
-    EXPECT_EQ(d.ini.ler("pag001", "tPag"), "90");
-    EXPECT_EQ(d.ini.ler("pag001", "vPag"), "");
-    EXPECT_TRUE(d.ini.temChave("pag001", "xPag"));
-    EXPECT_EQ(d.ini.ler("NFRef001", "refNFe"), "35260311222333000181550010000000421000100426");
+    EXPECT_EQ(doc(d), golden("nfe_devolucao.ini"));
 }
 }
 
