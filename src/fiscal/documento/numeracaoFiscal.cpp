@@ -178,8 +178,7 @@ bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero)
     if (modelo != 55 && modelo != 65) return false;
     QSqlDatabase db = formBanco().Banco();
     QString erro;
-    QSqlDatabase t = db;
-    if (!marcarTentativa(t, modelo, codigo, numero, SituacaoTentativa::Autorizada, &erro)) return false;
+    if (!marcarTentativa(db, modelo, codigo, numero, SituacaoTentativa::Autorizada, &erro)) return false;
     gravarUltimoNumeroLocal(modelo, numero);
     return true;
 }
