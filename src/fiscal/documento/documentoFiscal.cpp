@@ -135,6 +135,16 @@ struct Montagem
         if (pedido.registrar) pedido.registrar(t);
     }
     void g(const QString& s, const QString& k, const QString& v) { ini.gravar(s, k, v); }
+    // A key spelled in the code is turned into text once per run, not once per line.
+    void g(const QString& s, const char* k, const QString& v) { ini.gravar(s, nomeChave(k), v); }
+    void g(const QString& s, const char* k, const char* v) { ini.gravar(s, nomeChave(k), QString::fromLatin1(v)); }
+    static const QString& nomeChave(const char* k)
+    {
+        thread_local QHash<const char*, QString> nomes;
+        auto it = nomes.find(k);
+        if (it == nomes.end()) it = nomes.insert(k, QString::fromLatin1(k));
+        return *it;
+    }
     QString em(const QString& secao, const QString& chave, const QString& padrao = {}) const
     {
         return emitente.lerString(secao, chave, padrao);
@@ -561,6 +571,9 @@ void Montagem::produtos()
         const QString cofinsCST = x.cofinscst.isEmpty() ? cofinsPadrao : x.cofinscst;
         const QString ncm = soNumeros(x.ncm);
         const QString p = QStringLiteral("Produto") + n, icmsS = QStringLiteral("ICMS") + n;
+        const QString iiS = QStringLiteral("II") + n, pisS = QStringLiteral("PIS") + n, pisstS = QStringLiteral("PISST") + n,
+                      cofinsS = QStringLiteral("COFINS") + n, cofinsstS = QStringLiteral("COFINSST") + n,
+                      issqnS = QStringLiteral("ISSQN") + n, ipiS = QStringLiteral("IPI") + n;
         if (m55()) {
             g(p, "cProd", codigo);
             g(p, "cEAN", barras);
@@ -600,22 +613,21 @@ void Montagem::produtos()
                   "vBCFCPSTRet", "pFCPSTRet", "vFCPSTRet", "pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet", "vICMSSubstituto",
                   "vICMSSTDeson", "motDesICMSST", "pFCPDif", "vFCPDif", "vFCPEfet"})
                 g(icmsS, k, QString());
-            for (const char* k : {"vBC", "vDespAdu", "vII", "vIOF"}) g("II" + n, k, QString());
-            const QString ipi = QStringLiteral("IPI") + n;
-            g(ipi, "CST", "99");
-            for (const char* k : {"clEnq", "CNPJProd", "cSelo", "qSelo"}) g(ipi, k, QString());
-            g(ipi, "cEnq", "999");
-            for (const char* k : {"vBC", "qUnid", "vUnid", "pIPI", "vIPI"}) g(ipi, k, QString());
-            g("PIS" + n, "CST", pisCST);
-            for (const char* k : {"vBC", "pPIS", "qBCProd", "vAliqProd", "vPIS"}) g("PIS" + n, k, QString());
-            for (const char* k : {"vBC", "pPis", "qBCProd", "vAliqProd", "vPIS", "indSomaPISST"}) g("PISST" + n, k, QString());
-            g("COFINS" + n, "CST", cofinsCST);
-            for (const char* k : {"vBC", "pCOFINS", "qBCProd", "vAliqProd", "vCOFINS"}) g("COFINS" + n, k, QString());
+            for (const char* k : {"vBC", "vDespAdu", "vII", "vIOF"}) g(iiS, k, QString());
+            g(ipiS, "CST", "99");
+            for (const char* k : {"clEnq", "CNPJProd", "cSelo", "qSelo"}) g(ipiS, k, QString());
+            g(ipiS, "cEnq", "999");
+            for (const char* k : {"vBC", "qUnid", "vUnid", "pIPI", "vIPI"}) g(ipiS, k, QString());
+            g(pisS, "CST", pisCST);
+            for (const char* k : {"vBC", "pPIS", "qBCProd", "vAliqProd", "vPIS"}) g(pisS, k, QString());
+            for (const char* k : {"vBC", "pPis", "qBCProd", "vAliqProd", "vPIS", "indSomaPISST"}) g(pisstS, k, QString());
+            g(cofinsS, "CST", cofinsCST);
+            for (const char* k : {"vBC", "pCOFINS", "qBCProd", "vAliqProd", "vCOFINS"}) g(cofinsS, k, QString());
             for (const char* k : {"vBC", "pCOFINS", "qBCProd", "vAliqProd", "vCOFINS", "indSomaCOFINSST"})
-                g("COFINSST" + n, k, QString());
+                g(cofinsstS, k, QString());
             for (const char* k : {"vBC", "vAliq", "vISSQN", "cMunFG", "cListServ", "cSitTrib", "vDeducao", "vOutro", "vDescIncond",
                                   "vDescCond", "vISSRet", "indISS", "cServico", "cMun", "cPais", "nProcesso", "indIncentivo"})
-                g("ISSQN" + n, k, QString());
+                g(issqnS, k, QString());
         } else {
             g(p, "CFOP", x.cfop);
             g(p, "Codigo", codigo);
@@ -642,12 +654,12 @@ void Montagem::produtos()
             for (const char* k : {"ValorBase", "Aliquota", "Valor", "pCredSN", "vCredICMSSN", "ModalidadeST", "ValorBaseST",
                                   "AliquotaST", "ValorST", "PercentualReducao", "vBCFCP", "pFCP", "vFCP"})
                 g(icmsS, k, QString());
-            g("PIS" + n, "CST", pisCST);
-            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g("PIS" + n, k, QString());
-            g("COFINS" + n, "CST", cofinsCST);
-            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g("COFINS" + n, k, QString());
-            g("IPI" + n, "CST", "99");
-            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g("IPI" + n, k, QString());
+            g(pisS, "CST", pisCST);
+            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g(pisS, k, QString());
+            g(cofinsS, "CST", cofinsCST);
+            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g(cofinsS, k, QString());
+            g(ipiS, "CST", "99");
+            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g(ipiS, k, QString());
         }
     }
 }
