@@ -71,10 +71,16 @@ QByteArray DocumentoINI::bytes() const
     for (const Secao& s : m_secoes) {
         t += QLatin1Char('[') + s.nome + QLatin1String("]\r\n");
         for (const auto& [k, v] : s.chaves) {
+            t += k;
+            t += QLatin1Char('=');
             // A value is one line of the file: a line break inside it would start another key.
-            QString valor = v;
-            valor.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            t += k + QLatin1Char('=') + valor + QLatin1String("\r\n");
+            if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n'))) {
+                QString valor = v;
+                t += valor.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            } else {
+                t += v;
+            }
+            t += QLatin1String("\r\n");
         }
         t += QLatin1String("\r\n");
     }
