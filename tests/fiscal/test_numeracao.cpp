@@ -283,7 +283,7 @@ TEST_F(DuasEstacoes, SemNumeroRepetidoNemBuracoSemExplicacao)
         ASSERT_TRUE(p->waitForFinished(240000));
         const QString saida = QString::fromUtf8(p->readAll());
         EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
-        std::fprintf(stderr, "%s", qPrintable(saida.section("estacao ", 1).section('\n', 0, 0)));
+        std::fprintf(stderr, "%s\n", qPrintable(saida.section("estacao ", 1).section(QLatin1Char(10), 0, 0)));
         EXPECT_FALSE(saida.contains("SKIPPED")) << saida.toStdString();
         delete p;
     }
