@@ -1,6 +1,7 @@
 #include "schema/passesSchema.h"
 
 #include "schema/funcaoCriarIndices.h"
+#include "schema/funcaoNumeracaoFiscal.h"
 #include "schema/funcaoResumoVendas.h"
 #include "schema/funcaoSaldosCaixa.h"
 #include "schema/funcaoSaldosEstoque.h"
@@ -16,5 +17,6 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     verificarResumoVendas(db);
     verificarSaldosEstoque(db);
     verificarSaldosCaixa(db);
+    verificarNumeracaoFiscal(db);
     return colunas;
 }

@@ -1,6 +1,7 @@
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoSoNumeros.h"
 
@@ -75,40 +76,66 @@ bool inicializarRegrasICMSEstados(const QSqlDatabase& db, QString* erro)
 
 double aliquotaInternaICMS(const QSqlDatabase& db, const QString& precoId, const QString& ncm, const QString& ufDestino)
 {
-    QSqlQuery q(db);
+    return aliquotaInternaICMS(carregarRegrasAliquotaICMS(db), precoId, ncm, ufDestino);
+}
+
+RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok, QString* erro)
+{
+    RegrasAliquotaICMS r;
+    const QString sql = QStringLiteral("SELECT \"tipo\", \"precoid\", \"ncm\", \"uf\", \"aliquotainterna\" FROM "
+                                       "\"fiscalicms\" WHERE \"status\" = 1 ORDER BY \"id\"");
+    QList<QVector<QVariant>> linhas;
+    bool lido;
+    // On the thread's main connection the statement stays prepared between documents.
+    if (db.connectionName() == formBanco().Banco().connectionName()) {
+        lido = formBanco().linhasPreparadas(sql, {}, nullptr, &linhas, erro);
+    } else {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        lido = q.exec(sql);
+        if (!lido && erro) *erro = q.lastError().text();
+        while (lido && q.next()) linhas.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+    }
+    if (ok) *ok = lido;
+    // The first row of each price or state counts, as a query per item would find it.
+    for (const QVector<QVariant>& l : linhas) {
+        const int tipo = l.value(0).toInt();
+        const double aliquota = l.value(4).toDouble();
+        if (tipo == kICMSExcecaoProduto) {
+            const QString preco = l.value(1).toString();
+            if (!preco.isEmpty() && !r.porPreco.contains(preco)) r.porPreco.insert(preco, aliquota);
+        } else if (tipo == kICMSExcecaoNCM) {
+            const QString n = soNumeros(l.value(2).toString());
+            if (n.size() >= 4) r.porNCM.append({n, aliquota});
+        } else if (tipo == kICMSPadraoUF) {
+            const QString uf = l.value(3).toString().trimmed().toUpper();
+            if (!r.porUF.contains(uf)) r.porUF.insert(uf, aliquota);
+        }
+    }
+    return r;
+}
+
+double aliquotaInternaICMS(const RegrasAliquotaICMS& regras, const QString& precoId, const QString& ncm,
+                           const QString& ufDestino)
+{
     if (!precoId.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT \"aliquotainterna\" FROM \"fiscalicms\" WHERE \"status\" = 1 AND \"tipo\" = ? "
-                                 "AND \"precoid\" = ?"));
-        q.addBindValue(kICMSExcecaoProduto);
-        q.addBindValue(precoId);
-        if (q.exec() && q.next()) return q.value(0).toDouble();
+        const auto it = regras.porPreco.constFind(precoId);
+        if (it != regras.porPreco.constEnd()) return *it;
     }
     const QString ncmItem = soNumeros(ncm);
     if (ncmItem.size() > 3) {
-        // Only the rules of the item's four-digit group can match; the longest NCM that the
-        // item's begins with is the most specific.
-        q.prepare(QStringLiteral("SELECT \"ncm\", \"aliquotainterna\" FROM \"fiscalicms\" WHERE \"status\" = 1 AND "
-                                 "\"tipo\" = ? AND \"ncm\" LIKE ?"));
-        q.addBindValue(kICMSExcecaoNCM);
-        q.addBindValue(ncmItem.left(4) + QLatin1Char('%'));
-        if (q.exec()) {
-            QString melhor;
-            double aliquota = 0;
-            while (q.next()) {
-                const QString n = soNumeros(q.value(0).toString());
-                if (n.size() < 4 || !ncmItem.startsWith(n)) continue;
-                if (n.size() > melhor.size() || (n.size() == melhor.size() && n > melhor)) {
-                    melhor = n;
-                    aliquota = q.value(1).toDouble();
-                }
+        // The longest NCM that the item's begins with is the most specific: a full NCM matches
+        // that NCM only, four digits match their group.
+        QString melhor;
+        double aliquota = 0;
+        for (const auto& [n, a] : regras.porNCM) {
+            if (!ncmItem.startsWith(n)) continue;
+            if (n.size() > melhor.size() || (n.size() == melhor.size() && n > melhor)) {
+                melhor = n;
+                aliquota = a;
             }
-            if (!melhor.isEmpty()) return aliquota;
         }
+        if (!melhor.isEmpty()) return aliquota;
     }
-    q.prepare(QStringLiteral("SELECT \"aliquotainterna\" FROM \"fiscalicms\" WHERE \"status\" = 1 AND \"tipo\" = ? AND "
-                             "\"uf\" = ?"));
-    q.addBindValue(kICMSPadraoUF);
-    q.addBindValue(ufDestino.trimmed().toUpper());
-    if (q.exec() && q.next()) return q.value(0).toDouble();
-    return 0;
+    return regras.porUF.value(ufDestino.trimmed().toUpper(), 0.0);
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "core/data/filtroSQL.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -41,3 +44,15 @@ bool inicializarRegrasICMSEstados(const QSqlDatabase& db, QString* erro = nullpt
 // NCM the item's NCM begins with (a full eight-digit NCM matches that NCM only, four digits
 // match their group); else the state's default; else 0.
 double aliquotaInternaICMS(const QSqlDatabase& db, const QString& precoId, const QString& ncm, const QString& ufDestino);
+
+// The active rules read once, for a document that asks for many items: the same answer as
+// above without a query per item.
+struct RegrasAliquotaICMS
+{
+    QHash<QString, double> porPreco;        // price id -> rate
+    QList<QPair<QString, double>> porNCM;   // NCM digits -> rate
+    QHash<QString, double> porUF;           // state -> rate
+};
+RegrasAliquotaICMS carregarRegrasAliquotaICMS(const QSqlDatabase& db, bool* ok = nullptr, QString* erro = nullptr);
+double aliquotaInternaICMS(const RegrasAliquotaICMS& regras, const QString& precoId, const QString& ncm,
+                           const QString& ufDestino);

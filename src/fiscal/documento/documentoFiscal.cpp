@@ -1,0 +1,1083 @@
+#include "fiscal/documento/documentoFiscal.h"
+
+#include "core/data/bancoConcorrente.h"
+#include "core/data/uBanco.h"
+#include "core/mensagens.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoRemoverAcentos.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "fiscal/cadastros/funcaoEmitente.h"
+#include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
+#include "fiscal/cadastros/funcaoRegrasICMS.h"
+#include "fiscal/documento/regrasDialogosEmissao.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+using Erro = ErroDocumentoFiscal;
+
+// The sale, its operation and recipient, read once.
+struct Venda
+{
+    QString id, pessoaid, operacaoid;
+    double subtotal = 0, desconto = 0, acrescimo = 0, servico = 0, frete = 0, total = 0;
+};
+
+struct Operacao
+{
+    bool existe = false;
+    QString id, nome, indpag, indpres, indfinal, finnfe, tipo, modfrete, infadfisco, infcpl, icmsmodbc, icmsmodbcst;
+    int iddest = 1, tributada = 1;
+    double icmsaliquota = 0, icmsaliquotaexterno = 0, icmsstaliquota = 0, icmspcredsn = 0, pisaliquota = 0,
+           cofinsaliquota = 0, tribFedNac = 0, tribFedImp = 0, tribEst = 0, tribMun = 0;
+};
+
+struct Destinatario
+{
+    bool existe = false;
+    QString docfin, nome, indiedest, docid, email, fone1, logradouro, numero, complemento, bairro, municipio, uf, cep, pais;
+};
+
+struct Regra
+{
+    QString cfop, csosn, cst, csosnnovo, cstnovo;
+};
+
+struct Linha
+{
+    QString precoid, descricao, barras, unidade, ncm, cest, cbenef, origem, cst, csosn, piscst, cofinscst, infadfisco,
+        infcpl, ibscbscst, cclasstrib;
+    double quantidade = 0, vendaunitario = 0, vendatotal = 0;
+    double icmsinterno = 0, icmsexterno = 0, icmsreducao = 0, icmspmvast = 0, pisp = 0, cofinsp = 0, ibsp = 0, cbsp = 0;
+    // Worked out once for every writer of the line.
+    QString cfop, csosnDoc, cstDoc;
+};
+
+// The rows of one read. On the thread's main connection the statement stays prepared between
+// documents (preparing costs the server far more than running it); on another connection it
+// is an ordinary query.
+class Consulta
+{
+public:
+    explicit Consulta(const QSqlDatabase& db)
+        : m_db(db)
+    {
+    }
+    bool abrir(const QString& sql, const QVariantList& valores, QString* erro)
+    {
+        m_linhas.clear();
+        m_pos = -1;
+        if (m_db.connectionName() == formBanco().Banco().connectionName())
+            return formBanco().linhasPreparadas(sql, valores, nullptr, &m_linhas, erro);
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant& v : valores) q.addBindValue(v);
+        if (!q.exec()) {
+            *erro = q.lastError().text();
+            return false;
+        }
+        const int n = q.record().count();
+        while (q.next()) {
+            QVector<QVariant> l(n);
+            for (int i = 0; i < n; ++i) l[i] = q.value(i);
+            m_linhas.append(l);
+        }
+        return true;
+    }
+    bool next() { return ++m_pos < m_linhas.size(); }
+    QVariant value(int i) const { return m_linhas.at(m_pos).value(i); }
+
+private:
+    QSqlDatabase m_db;
+    QList<QVector<QVariant>> m_linhas;
+    qsizetype m_pos = -1;
+};
+
+QString texto(const Consulta& q, int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); }
+double numero(const Consulta& q, int i) { return q.value(i).isNull() ? 0.0 : q.value(i).toDouble(); }
+QString dec(double v) { return textoDecimalFiscal(v); }
+QString maiusculaAparada(const QString& t) { return t.trimmed().toUpper(); }
+
+bool consultar(Consulta& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    return q.abrir(sql, valores, erro);
+}
+
+struct Montagem
+{
+    QSqlDatabase db;
+    const PedidoDocumentoFiscal& pedido;
+    DocumentoINI& ini;
+    EstadoEmissao& e;
+    ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
+    Venda venda;
+    Operacao op;
+    Destinatario dest;
+    QList<Regra> regras;
+    QList<Linha> linhas;
+    RegrasAliquotaICMS aliquotas;
+    QDateTime emissao;
+    int modelo = 65;
+    bool m55() const { return modelo == 55; }
+
+    void registrar(const QString& t) const
+    {
+        if (pedido.registrar) pedido.registrar(t);
+    }
+    void g(const QString& s, const QString& k, const QString& v) { ini.gravar(s, k, v); }
+    // A key spelled in the code is turned into text once per run, not once per line.
+    void g(const QString& s, const char* k, const QString& v) { ini.gravar(s, nomeChave(k), v); }
+    void g(const QString& s, const char* k, const char* v) { ini.gravar(s, nomeChave(k), QString::fromLatin1(v)); }
+    static const QString& nomeChave(const char* k)
+    {
+        thread_local QHash<const char*, QString> nomes;
+        auto it = nomes.find(k);
+        if (it == nomes.end()) it = nomes.insert(k, QString::fromLatin1(k));
+        return *it;
+    }
+    QString em(const QString& secao, const QString& chave, const QString& padrao = {}) const
+    {
+        return emitente.lerString(secao, chave, padrao);
+    }
+
+    void carregar();
+    void decidirDestino();
+    void prepararLinhas();
+    void cabecalho() { g("infNFe", "versao", "4.00"); }
+    void emitenteSecao();
+    void destinatario();
+    void identificacao();
+    void transportador();
+    void produtos();
+    void icms();
+    void pisCofins(bool pis);
+    void ibs();
+    void cbs();
+    void total();
+    void pagamentos();
+    void dadosAdicionais();
+};
+
+void Montagem::carregar()
+{
+    QString erro;
+    Consulta q(db);
+    if (!consultar(q,
+                   QStringLiteral("SELECT \"id\", \"pessoaid\", \"operacaoid\", \"subtotal\", \"desconto\", \"acrescimo\", "
+                                  "\"servico\", \"frete\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"),
+                   {pedido.comercioid}, &erro))
+        throw Erro(QStringLiteral("Erro ao ler a negociação: ") + erro);
+    if (!q.next()) throw Erro(QStringLiteral("Erro: Negociação não localizada no seu banco de dados"));
+    venda = {texto(q, 0), texto(q, 1), texto(q, 2), numero(q, 3), numero(q, 4), numero(q, 5), numero(q, 6), numero(q, 7),
+             numero(q, 8)};
+
+    Consulta o(db);
+    if (!consultar(o,
+                   QStringLiteral("SELECT \"id\", \"nome\", \"indpag\", \"indpres\", \"indfinal\", \"finnfe\", \"tipo\", "
+                                  "\"modfrete\", \"infadfisco\", \"infcpl\", \"icmsmodbc\", \"icmsmodbcst\", \"iddest\", "
+                                  "\"tributada\", \"icmsaliquota\", \"icmsaliquotaexterno\", \"icmsstaliquota\", "
+                                  "\"icmspcredsn\", \"pisaliquota\", \"cofinsaliquota\", \"tributofederalnacional\", "
+                                  "\"tributofederalimportado\", \"tributoestadual\", \"tributomunicipal\" "
+                                  "FROM \"fiscaloperacoes\" WHERE \"id\" = ?"),
+                   {venda.operacaoid}, &erro))
+        throw Erro(QStringLiteral("Erro ao ler a operação fiscal: ") + erro);
+    if (!o.next()) throw Erro(QStringLiteral("Erro: Operação não localizada no seu banco de dados"));
+    op.existe = true;
+    op.id = texto(o, 0);
+    op.nome = texto(o, 1);
+    auto ou = [&](int i, const char* padrao) { return o.value(i).isNull() ? QString::fromLatin1(padrao) : texto(o, i); };
+    op.indpag = ou(2, "0");
+    op.indpres = ou(3, "0");
+    op.indfinal = ou(4, "1");
+    op.finnfe = ou(5, "0");
+    op.tipo = ou(6, "1");
+    op.modfrete = ou(7, "0");
+    op.infadfisco = texto(o, 8);
+    op.infcpl = texto(o, 9);
+    op.icmsmodbc = ou(10, "0");
+    op.icmsmodbcst = texto(o, 11);
+    op.iddest = o.value(12).isNull() ? 1 : o.value(12).toInt();
+    op.tributada = o.value(13).isNull() ? 1 : o.value(13).toInt();
+    op.icmsaliquota = numero(o, 14);
+    op.icmsaliquotaexterno = numero(o, 15);
+    op.icmsstaliquota = numero(o, 16);
+    op.icmspcredsn = numero(o, 17);
+    op.pisaliquota = numero(o, 18);
+    op.cofinsaliquota = numero(o, 19);
+    op.tribFedNac = numero(o, 20);
+    op.tribFedImp = numero(o, 21);
+    op.tribEst = numero(o, 22);
+    op.tribMun = numero(o, 23);
+
+    if (!venda.pessoaid.isEmpty()) {
+        Consulta p(db);
+        if (!consultar(p,
+                       QStringLiteral("SELECT p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
+                                      "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
+                                      "e.\"uf\", e.\"cep\", e.\"pais\" FROM \"pessoas\" p LEFT JOIN \"enderecos\" e ON "
+                                      "e.\"origemid\" = p.\"id\" WHERE p.\"id\" = ? ORDER BY e.\"status\" DESC, e.\"id\""),
+                       {venda.pessoaid}, &erro))
+            throw Erro(QStringLiteral("Erro 39 qPessoas: ") + erro);
+        if (p.next()) {
+            dest.existe = true;
+            dest.docfin = texto(p, 0);
+            dest.nome = texto(p, 1);
+            dest.indiedest = p.value(2).isNull() ? QStringLiteral("9") : QString::number(p.value(2).toInt());
+            dest.docid = texto(p, 3);
+            dest.email = texto(p, 4);
+            dest.fone1 = texto(p, 5);
+            dest.logradouro = texto(p, 6);
+            dest.numero = texto(p, 7);
+            dest.complemento = texto(p, 8);
+            dest.bairro = texto(p, 9);
+            dest.municipio = texto(p, 10);
+            dest.uf = texto(p, 11);
+            dest.cep = texto(p, 12);
+            dest.pais = texto(p, 13);
+        }
+    }
+    e.ufDestinatario = dest.uf;
+    e.indIEDest = dest.existe ? dest.indiedest : QString();
+    e.crt = em("Emitente", "CRT", "1");
+    e.ufEmitente = em("Emitente", "UF");
+    decidirDestino();
+
+    // The rules of the one side of the border the document is on: an operation abroad takes
+    // those of outside the state, for the CFOP and for the codes alike.
+    Consulta r(db);
+    if (!consultar(r,
+                   QStringLiteral("SELECT \"cfop\", \"csosn\", \"cst\", \"csosnnovo\", \"cstnovo\" FROM \"fiscalregrascfops\" "
+                                  "WHERE \"operacaoid\" = ? AND \"status\" = 1 AND \"interno\" = ? ORDER BY \"id\""),
+                   {op.id, e.interno == 1 ? 1 : 0}, &erro))
+        throw Erro(QStringLiteral("Erro: 1029 ") + erro);
+    while (r.next()) regras.append({texto(r, 0), texto(r, 1), texto(r, 2), texto(r, 3), texto(r, 4)});
+
+    Consulta l(db);
+    if (!consultar(l,
+                   QStringLiteral("SELECT ci.\"precoid\", ci.\"descricao\", ci.\"quantidade\", ci.\"vendaunitario\", "
+                                  "ci.\"vendatotal\", i.\"barras\", i.\"unidade\", p.\"ncm\", p.\"cest\", p.\"cbenef\", "
+                                  "p.\"icmsorigem\", p.\"icmscst\", p.\"icmscsosn\", p.\"piscst\", p.\"cofinscst\", "
+                                  "p.\"infadfisco\", p.\"infcpl\", p.\"icmsinterno\", p.\"icmsexterno\", p.\"icmsreducao\", "
+                                  "p.\"icmspmvast\", p.\"pisp\", p.\"cofinsp\", p.\"ibsp\", p.\"cbsp\", p.\"ibscbscst\", "
+                                  "p.\"cclasstrib\" FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
+                                  "ci.\"precoid\" LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE ci.\"comercioid\" = ? "
+                                  "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1) ORDER BY ci.\"datainclusao\", ci.\"id\""),
+                   {venda.id}, &erro))
+        throw Erro(QStringLiteral("Erro comerciositens.queryse: ") + erro);
+    while (l.next()) {
+        Linha x;
+        x.precoid = texto(l, 0);
+        x.descricao = texto(l, 1);
+        x.quantidade = numero(l, 2);
+        x.vendaunitario = numero(l, 3);
+        x.vendatotal = numero(l, 4);
+        x.barras = texto(l, 5);
+        x.unidade = texto(l, 6);
+        x.ncm = texto(l, 7);
+        x.cest = texto(l, 8);
+        x.cbenef = texto(l, 9);
+        x.origem = texto(l, 10);
+        x.cst = texto(l, 11);
+        x.csosn = texto(l, 12);
+        x.piscst = texto(l, 13);
+        x.cofinscst = texto(l, 14);
+        x.infadfisco = texto(l, 15);
+        x.infcpl = texto(l, 16);
+        x.icmsinterno = numero(l, 17);
+        x.icmsexterno = numero(l, 18);
+        x.icmsreducao = numero(l, 19);
+        x.icmspmvast = numero(l, 20);
+        x.pisp = numero(l, 21);
+        x.cofinsp = numero(l, 22);
+        x.ibsp = numero(l, 23);
+        x.cbsp = numero(l, 24);
+        x.ibscbscst = texto(l, 25);
+        x.cclasstrib = texto(l, 26);
+        linhas.append(x);
+    }
+    if (e.calculaDIFAL() && !linhas.isEmpty()) {
+        bool ok = false;
+        aliquotas = carregarRegrasAliquotaICMS(db, &ok, &erro);
+        if (!ok) throw Erro(QStringLiteral("AVISO: Erro ao calcular o DIFAL\r") + erro);
+    }
+}
+
+void Montagem::decidirDestino()
+{
+    const QString ufDest = maiusculaAparada(dest.uf);
+    const QString ufEmit = maiusculaAparada(e.ufEmitente);
+    if (!m55()) {
+        e.interno = 1;
+        return;
+    }
+    switch (op.iddest) {
+    case 2: e.interno = 0; break;
+    case 3:
+        e.interno = -1;
+        mensagens().avisar(QStringLiteral("AVISO: O cadastro dessa operação está como externa (fora do País)."));
+        break;
+    case 0: e.interno = ufDest.isEmpty() || ufDest == ufEmit ? 1 : 0; break;
+    default: e.interno = 1; break;
+    }
+}
+
+// The CFOP and the codes a line carries: the first rule of the document's side for the
+// item's code of the issuer's regime. A line no rule covers cannot be issued.
+void Montagem::prepararLinhas()
+{
+    const bool porCSOSN = e.crt == QLatin1String("1") || e.crt == QLatin1String("2") || e.crt == QLatin1String("4");
+    const bool porCST = e.crt == QLatin1String("3");
+    for (Linha& x : linhas) {
+        if (porCSOSN && x.csosn.trimmed().isEmpty())
+            throw Erro(QStringLiteral("Você deve informar o campo ICMS CSOSN no cadastro do produto: ") + x.descricao);
+        if (porCST && x.cst.trimmed().isEmpty())
+            throw Erro(QStringLiteral("Você deve informar o campo ICMS CST no cadastro do produto: ") + x.descricao);
+        x.csosnDoc = x.csosn;
+        x.cstDoc = x.cst;
+        bool achouCSOSN = false, achouCST = false;
+        for (const Regra& r : regras) {
+            if (x.cfop.isEmpty() && ((porCSOSN && r.csosn == x.csosn) || (porCST && r.cst == x.cst))) x.cfop = r.cfop;
+            if (!achouCSOSN && r.csosn == x.csosn) {
+                achouCSOSN = true;
+                if (!r.csosnnovo.trimmed().isEmpty()) x.csosnDoc = r.csosnnovo;
+            }
+            if (!achouCST && r.cst == x.cst) {
+                achouCST = true;
+                if (!r.cstnovo.trimmed().isEmpty()) x.cstDoc = r.cstnovo;
+            }
+        }
+        if (x.cfop.trimmed().isEmpty()) {
+            const QString tipo = porCST ? QStringLiteral("CST") : QStringLiteral("CSOSN");
+            throw Erro(QStringLiteral("Não existe regra de CFOP na operação fiscal \"%1\" para o item: %2 (%3 %4, %5).\r\r"
+                                      "Cadastre a regra em Operações Fiscais por CFOP antes de emitir a nota.")
+                           .arg(op.nome, x.descricao, tipo, porCST ? x.cst : x.csosn,
+                                e.interno == 1 ? QStringLiteral("dentro do estado") : QStringLiteral("fora do estado")));
+        }
+    }
+}
+
+void Montagem::emitenteSecao()
+{
+    auto c = [&](const char* chave) { return em("Emitente", chave); };
+    const QString s = QStringLiteral("Emitente");
+    if (m55()) {
+        g(s, "CRT", e.crt);
+        g(s, "CNPJCPF", c("CNPJCPF"));
+        g(s, "xNome", c("xNome").left(60));
+        g(s, "xFant", c("xFant").left(60));
+        for (const char* k : {"IE", "IEST", "IM", "CNAE", "xLgr", "nro", "xCpl", "xBairro", "cMun", "xMun", "cUF", "UF", "CEP",
+                              "cPais", "xPais", "Fone", "cMunFG"})
+            g(s, k, c(k));
+    } else {
+        g(s, "CRT", e.crt);
+        g(s, "CNPJ", c("CNPJCPF"));
+        g(s, "IE", c("IE"));
+        g(s, "Razao", c("xNome").left(60));
+        g(s, "Fantasia", c("xFant").left(60));
+        g(s, "Fone", c("Fone"));
+        g(s, "CEP", c("CEP"));
+        g(s, "Logradouro", c("xLgr"));
+        g(s, "Numero", c("nro"));
+        g(s, "Complemento", c("xCpl"));
+        g(s, "Bairro", c("xBairro"));
+        g(s, "CidadeCod", c("cMun"));
+        g(s, "Cidade", c("xMun"));
+        g(s, "UF", c("UF"));
+        g(s, "cUF", c("cUF"));
+    }
+    for (const char* k : {"CNPJ", "xContato", "email", "fone"}) g("infRespTec", k, em("infRespTec", k));
+    g("autXML01", "CNPJCPF", em("autXML01", "CNPJCPF"));
+}
+
+void Montagem::destinatario()
+{
+    const QString s = QStringLiteral("Destinatario");
+    const int cMun = dest.existe ? obterCodigoMunicipio(dest.municipio, dest.uf) : 0;
+    const QString codigo = cMun ? QString::number(cMun) : QString();
+    if (m55()) {
+        g(s, "idEstrangeiro", QString());
+        if (!dest.existe) return;
+        g(s, "CNPJCPF", dest.docfin);
+        g(s, "xNome", dest.nome);
+        g(s, "indIEDest", dest.indiedest);
+        g(s, "IE", dest.docfin.size() == 11 && dest.indiedest == QLatin1String("9") ? QString() : dest.docid);
+        g(s, "ISUF", QString());
+        g(s, "Email", dest.email);
+        g(s, "xLgr", dest.logradouro);
+        g(s, "nro", dest.numero);
+        g(s, "xCpl", dest.complemento);
+        g(s, "xBairro", dest.bairro);
+        g(s, "cMun", codigo);
+        g(s, "xMun", dest.municipio);
+        g(s, "UF", dest.uf);
+        g(s, "CEP", dest.cep);
+        g(s, "cPais", "1058");
+        g(s, "xPais", dest.pais.trimmed().isEmpty() ? QStringLiteral("BRASIL") : dest.pais);
+        g(s, "Fone", dest.fone1);
+    } else {
+        g(s, "indIEDest", "9");
+        if (!dest.existe) return;
+        if (!dest.docfin.isEmpty()) g(s, "CNPJ", dest.docfin);
+        g(s, "IE", QString());
+        g(s, "NomeRazao", dest.nome);
+        g(s, "Fone", dest.fone1);
+        g(s, "CEP", dest.cep);
+        g(s, "Logradouro", dest.logradouro);
+        g(s, "Numero", dest.numero);
+        g(s, "Complemento", dest.complemento);
+        g(s, "Bairro", dest.bairro);
+        g(s, "CidadeCod", codigo);
+        g(s, "Cidade", dest.municipio);
+        g(s, "UF", dest.uf);
+    }
+}
+
+void Montagem::identificacao()
+{
+    const QString s = QStringLiteral("Identificacao");
+    e.devolucao = op.nome.toUpper().contains(QLatin1String("DEVOLU")) || op.indfinal == QLatin1String("4");
+    if (e.devolucao)
+        mensagens().informar(QStringLiteral("Vamos iniciar uma operação para emissão de nota de devolução de mercadorias!"));
+    const QString tpAmb = ambienteEmitente();
+    const QString tpEmis = em("Padroes", "tpEmis", "1");
+    const QString dataEmissao = textoDataHoraFiscal(emissao);
+    // The number and its check code are put in place once every writer has succeeded.
+    if (m55()) {
+        g(s, "cNF", QString());
+        g(s, "natOp", op.nome);
+        g(s, "indPag", op.indpag);
+        g(s, "mod", "55");
+        g(s, "serie", serieEmitente(55));
+        g(s, "nNF", QString());
+        g(s, "dhEmi", dataEmissao);
+        g(s, "dhSaiEnt", QString());
+        g(s, "tpNF", op.tipo);
+        if (op.iddest == 1) g(s, "idDest", "1");
+        else if (op.iddest == 2) g(s, "idDest", "2");
+        else if (op.iddest == 3) g(s, "idDest", "3");
+        else if (op.iddest == 0 && e.interno == 0) g(s, "idDest", "2");
+        g(s, "tpAmb", tpAmb);
+        g(s, "tpImp", "1");
+        g(s, "tpEmis", tpEmis);
+        g(s, "finNFe", op.finnfe);
+        g(s, "indFinal", dest.existe && dest.indiedest != QLatin1String("9") ? QStringLiteral("0") : QStringLiteral("1"));
+        g(s, "indPres", op.indpres);
+        g(s, "procEmi", "0");
+        g(s, "indIntermed", "0");
+        g(s, "verProc", "Quorvel");
+        g(s, "dhCont", "0");
+        g(s, "xJust", QString());
+    } else {
+        g(s, "natOp", op.nome);
+        g(s, "indPag", "0");
+        g(s, "mod", "65");
+        g(s, "serie", serieEmitente(65));
+        g(s, "nNF", QString());
+        g(s, "cNF", QString());
+        g(s, "dEmi", dataEmissao);
+        g(s, "tpNF", "1");
+        g(s, "Finalidade", "0");
+        g(s, "idDest", "1");
+        g(s, "indFinal", "1");
+        g(s, "indPres", "1");
+        g(s, "tpimp", "4");
+        g(s, "tpAmb", tpAmb);
+        g(s, "tpEmis", tpEmis);
+    }
+    if (textoINIParaInteger(tpEmis, 1) > 1) {
+        g(s, "xJust", QStringLiteral("Operação realizada em contingência offline devido a queda de conexao."));
+        g(s, "dhCont", dataEmissao);
+    }
+    if (e.devolucao && m55()) g(s, "finNFe", "4");
+}
+
+void Montagem::transportador()
+{
+    const QString s = QStringLiteral("Transportador");
+    if (!m55()) {
+        g(s, "modFrete", "9");
+        return;
+    }
+    g(s, "modFrete", op.modfrete);
+    for (const char* k : {"CNPJCPF", "xNome", "IE", "xEnder", "xMun", "UF", "vServ", "vBCRet", "pICMSRet", "vICMSRet", "CFOP",
+                          "cMunFG", "Placa", "UFPlaca", "RNTC", "vagao", "balsa"})
+        g(s, k, QString());
+}
+
+// A sale amount spread over the lines by their share of the subtotal, in cents, so that the
+// lines' parts add up to the amount itself: each line gets its share rounded down and the
+// cents left go to the lines with the largest remainders (the emitter writes two decimals,
+// and the tax authority checks the sum of the lines against the total).
+QList<double> ratear(double valor, const QList<Linha>& linhas, double subtotal)
+{
+    QList<double> partes(linhas.size(), 0.0);
+    const qint64 total = centavos(valor);
+    if (total <= 0 || subtotal <= 0 || linhas.isEmpty()) return partes;
+    QList<QPair<double, int>> restos;
+    qint64 dados = 0;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const double exato = double(total) * linhas[i].vendatotal / subtotal;
+        const qint64 inteiro = qint64(std::floor(exato + 1e-9));
+        partes[i] = double(inteiro);
+        dados += inteiro;
+        restos.append({exato - double(inteiro), i});
+    }
+    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int k = 0; dados < total && k < restos.size(); ++k, ++dados) partes[restos[k].second] += 1;
+    for (double& p : partes) p /= 100.0;
+    return partes;
+}
+
+void Montagem::produtos()
+{
+    const QString pisPadrao = em("Impostos", "PISCST", "99");
+    const QString cofinsPadrao = em("Impostos", "COFINSCST", "99");
+    const QList<double> fretes = ratear(venda.frete, linhas, venda.subtotal);
+    const QList<double> descontos = ratear(venda.desconto, linhas, venda.subtotal);
+    const QList<double> outros = ratear(venda.acrescimo + venda.servico, linhas, venda.subtotal);
+    auto parte = [](double valorVenda, double p) { return valorVenda > 0 ? dec(p) : QString(); };
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& x = linhas[i];
+        const QString n = numeroSecaoFiscal(i + 1);
+        // The line's texts and approximate taxes.
+        e.infAdFisco = (e.infAdFisco + QLatin1Char(' ') + x.infadfisco).trimmed();
+        e.infCpl = (e.infCpl + QLatin1Char(' ') + x.infcpl).trimmed();
+        bool numeroOk = false;
+        const int origem = x.origem.trimmed().toInt(&numeroOk);
+        if (numeroOk && (origem == 1 || origem == 2 || origem == 6 || origem == 7))
+            e.tributoFederalImportado += x.vendatotal * op.tribFedImp / 100;
+        else e.tributoFederalNacional += x.vendatotal * op.tribFedNac / 100;
+        e.tributoEstadual += x.vendatotal * op.tribEst / 100;
+        e.tributoMunicipal += x.vendatotal * op.tribMun / 100;
+
+        const int tb = int(x.barras.size());
+        const QString barras = tb == 8 || tb == 12 || tb == 13 || tb == 14 ? x.barras : QStringLiteral("SEM GTIN");
+        const QString unidade = (x.unidade.isEmpty() ? QStringLiteral("UNID") : x.unidade).left(6);
+        const QString codigo = fiscalFuncaoIdToNumero(x.precoid, 60);
+        const QString frete = parte(venda.frete, fretes[i]);
+        const QString desconto = parte(venda.desconto, descontos[i]);
+        const QString outro = parte(venda.acrescimo + venda.servico, outros[i]);
+        const QString pisCST = x.piscst.isEmpty() ? pisPadrao : x.piscst;
+        const QString cofinsCST = x.cofinscst.isEmpty() ? cofinsPadrao : x.cofinscst;
+        const QString ncm = soNumeros(x.ncm);
+        const QString p = QStringLiteral("Produto") + n, icmsS = QStringLiteral("ICMS") + n;
+        const QString iiS = QStringLiteral("II") + n, pisS = QStringLiteral("PIS") + n, pisstS = QStringLiteral("PISST") + n,
+                      cofinsS = QStringLiteral("COFINS") + n, cofinsstS = QStringLiteral("COFINSST") + n,
+                      issqnS = QStringLiteral("ISSQN") + n, ipiS = QStringLiteral("IPI") + n;
+        if (m55()) {
+            g(p, "cProd", codigo);
+            g(p, "cEAN", barras);
+            g(p, "cEANTrib", barras);
+            g(p, "cBarra", barras);
+            g(p, "xProd", x.descricao);
+            g(p, "NCM", ncm);
+            g(p, "CEST", x.cest);
+            g(p, "EXTIPI", QString());
+            g(p, "CFOP", x.cfop);
+            g(p, "uCom", unidade);
+            g(p, "qCom", dec(x.quantidade));
+            g(p, "vUnCom", dec(x.vendaunitario));
+            g(p, "vProd", dec(x.vendatotal));
+            g(p, "cBarraTrib", QString());
+            g(p, "uTrib", unidade);
+            g(p, "qTrib", dec(x.quantidade));
+            g(p, "vUnTrib", QString());
+            g(p, "vFrete", frete);
+            g(p, "vSeg", QString());
+            g(p, "vDesc", desconto);
+            g(p, "vOutro", outro);
+            g(p, "indTot", "1");
+            for (const char* k : {"xPed", "nItemPed", "nFCI", "nRECOPI", "pDevol", "vIPIDevol", "vTotTrib", "infAdProd", "indEscala",
+                                  "CNPJFab"})
+                g(p, k, QString());
+            g(p, "cBenef", x.cbenef);
+
+            g(icmsS, "CSOSN", x.csosnDoc);
+            g(icmsS, "orig", x.origem);
+            g(icmsS, "CST", x.cstDoc);
+            g(icmsS, "modBC", "0");
+            for (const char* k :
+                 {"pRedBC", "vBC", "pICMS", "vICMS", "modBCST", "pMVAST", "pRedBCST", "vBCST", "pICMSST", "vICMSST", "UFST",
+                  "pBCOp", "vBCSTRet", "vICMSSTRet", "motDesICMS", "pCredSN", "vCredICMSSN", "vBCSTDest", "vICMSSTDest",
+                  "vICMSDeson", "vICMSOp", "pDif", "vICMSDif", "pST", "vBCFCP", "pFCP", "vFCP", "vBCFCPST", "pFCPST", "vFCPST",
+                  "vBCFCPSTRet", "pFCPSTRet", "vFCPSTRet", "pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet", "vICMSSubstituto",
+                  "vICMSSTDeson", "motDesICMSST", "pFCPDif", "vFCPDif", "vFCPEfet"})
+                g(icmsS, k, QString());
+            for (const char* k : {"vBC", "vDespAdu", "vII", "vIOF"}) g(iiS, k, QString());
+            g(ipiS, "CST", "99");
+            for (const char* k : {"clEnq", "CNPJProd", "cSelo", "qSelo"}) g(ipiS, k, QString());
+            g(ipiS, "cEnq", "999");
+            for (const char* k : {"vBC", "qUnid", "vUnid", "pIPI", "vIPI"}) g(ipiS, k, QString());
+            g(pisS, "CST", pisCST);
+            for (const char* k : {"vBC", "pPIS", "qBCProd", "vAliqProd", "vPIS"}) g(pisS, k, QString());
+            for (const char* k : {"vBC", "pPis", "qBCProd", "vAliqProd", "vPIS", "indSomaPISST"}) g(pisstS, k, QString());
+            g(cofinsS, "CST", cofinsCST);
+            for (const char* k : {"vBC", "pCOFINS", "qBCProd", "vAliqProd", "vCOFINS"}) g(cofinsS, k, QString());
+            for (const char* k : {"vBC", "pCOFINS", "qBCProd", "vAliqProd", "vCOFINS", "indSomaCOFINSST"})
+                g(cofinsstS, k, QString());
+            for (const char* k : {"vBC", "vAliq", "vISSQN", "cMunFG", "cListServ", "cSitTrib", "vDeducao", "vOutro", "vDescIncond",
+                                  "vDescCond", "vISSRet", "indISS", "cServico", "cMun", "cPais", "nProcesso", "indIncentivo"})
+                g(issqnS, k, QString());
+        } else {
+            g(p, "CFOP", x.cfop);
+            g(p, "Codigo", codigo);
+            g(p, "cEAN", barras);
+            g(p, "Descricao", x.descricao);
+            g(p, "NCM", ncm);
+            g(p, "CEST", x.cest);
+            g(p, "Unidade", unidade);
+            g(p, "Quantidade", dec(x.quantidade));
+            g(p, "ValorUnitario", dec(x.vendaunitario));
+            g(p, "ValorTotal", dec(x.vendatotal));
+            g(p, "ValorDesconto", desconto);
+            g(p, "vFrete", frete);
+            g(p, "vSeg", QString());
+            g(p, "vOutro", outro);
+            g(p, "indEscala", QString());
+            g(p, "CNPJFab", QString());
+            g(p, "uTrib", unidade);
+            g(p, "cEANTrib", barras);
+
+            g(icmsS, "CST", x.cstDoc);
+            g(icmsS, "CSOSN", x.csosnDoc);
+            g(icmsS, "Origem", x.origem);
+            for (const char* k : {"ValorBase", "Aliquota", "Valor", "pCredSN", "vCredICMSSN", "ModalidadeST", "ValorBaseST",
+                                  "AliquotaST", "ValorST", "PercentualReducao", "vBCFCP", "pFCP", "vFCP"})
+                g(icmsS, k, QString());
+            g(pisS, "CST", pisCST);
+            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g(pisS, k, QString());
+            g(cofinsS, "CST", cofinsCST);
+            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g(cofinsS, k, QString());
+            g(ipiS, "CST", "99");
+            for (const char* k : {"ValorBase", "Aliquota", "Valor"}) g(ipiS, k, QString());
+        }
+    }
+}
+
+void Montagem::icms()
+{
+    const double padrao = e.interno == 1 ? op.icmsaliquota : op.icmsaliquotaexterno;
+    e.aliquotaST = op.icmsstaliquota;
+    e.percentualCreditoSN = op.icmspcredsn;
+    e.icmsBase = e.icmsValor = e.stBase = e.stValor = e.creditoSN = e.difalValor = e.fcpValor = 0;
+    static const QStringList cstProprio{"00", "10", "20", "30", "70", "90"};
+    static const QStringList csosnProprio{"201", "202", "900"};
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& x = linhas[i];
+        const QString n = numeroSecaoFiscal(i + 1);
+        const QString s = QStringLiteral("ICMS") + n;
+        double aliquota = padrao;
+        if (e.interno == 1 && x.icmsinterno > 0) aliquota = x.icmsinterno;
+        if (e.interno == 0 && x.icmsexterno > 0) aliquota = x.icmsexterno;
+        double fator = 1;
+        // The reduced rate is a share of the full one; without a full rate there is nothing to
+        // reduce (and no tax), so the base stays whole.
+        if (x.icmsreducao > 0 && aliquota > 0) {
+            fator = x.icmsreducao / aliquota;
+            const QString reducao = dec((1 - fator) * 100);
+            g(s, "pRedBC", reducao);
+            g(s, "PercentualReducao", reducao);
+        }
+        double base = x.vendatotal * fator;
+        if (op.tributada == 0) aliquota = base = 0;
+        const bool proprio = e.simplesNacional() ? csosnProprio.contains(x.csosnDoc) : cstProprio.contains(x.cstDoc);
+        g(s, "modBC", op.icmsmodbc);
+        g(s, "modBCST", op.icmsmodbcst);
+        double valorProprio = 0;
+        if (proprio) {
+            const double credito = base * e.percentualCreditoSN / 100;
+            valorProprio = base * aliquota / 100;
+            g(s, "pCredSN", dec(e.percentualCreditoSN));
+            g(s, "vCredICMSSN", dec(credito));
+            g(s, "vBC", dec(base));
+            g(s, "pICMS", dec(aliquota));
+            g(s, "vICMS", dec(valorProprio));
+            g(s, "ValorBase", dec(base));
+            g(s, "Aliquota", dec(aliquota));
+            g(s, "Valor", dec(valorProprio));
+            e.icmsBase += base;
+            e.creditoSN += credito;
+            e.icmsValor += valorProprio;
+        }
+        QString cstST;
+        if (!e.simplesNacional()) {
+            g(s, "CST", x.cstDoc);
+            cstST = x.cstDoc;
+        }
+        if (op.tributada == 1) {
+            const QString& csosn = x.csosnDoc;
+            if (csosn == QLatin1String("201") || csosn == QLatin1String("203") || cstST == QLatin1String("10") ||
+                cstST == QLatin1String("70")) {
+                const double baseST = (x.icmspmvast / 100 + 1) * base;
+                const double valorST = baseST * e.aliquotaST / 100 - valorProprio;
+                g(s, "vBCST", dec(baseST));
+                g(s, "pICMSST", dec(e.aliquotaST));
+                g(s, "vICMSST", dec(valorST));
+                g(s, "pMVAST", dec(x.icmspmvast));
+                e.stBase += baseST;
+                e.stValor += valorST;
+            }
+            if (csosn == QLatin1String("500") || cstST == QLatin1String("60")) {
+                const double retido = base * e.aliquotaST / 100;
+                g(s, "vBCSTRet", dec(base));
+                g(s, "pICMSSTRet", dec(e.aliquotaST));
+                g(s, "vICMSSTRet", dec(retido));
+                g(s, "ValorBaseST", dec(base));
+                g(s, "AliquotaST", dec(e.aliquotaST));
+                g(s, "ValorST", dec(retido));
+                g("Produto" + n, "infAdProd",
+                  QStringLiteral("Base ICMS ST Ret: ") + floatParaMoeda(base) + QStringLiteral(" | ICMS ST Ret: ") +
+                      floatParaMoeda(retido));
+            }
+        }
+        if (!x.cbenef.isEmpty()) g("Produto" + n, "cBenef", x.cbenef);
+        if (e.calculaDIFAL()) {
+            double baseDestino = 0;
+            if (x.cst == QLatin1String("00") || x.cst == QLatin1String("10") || x.cst == QLatin1String("60") ||
+                x.cst == QLatin1String("90"))
+                baseDestino = arredondarValor(x.vendatotal);
+            else if (x.cst == QLatin1String("20") || x.cst == QLatin1String("70")) baseDestino = base;
+            const double interestadual = x.icmsexterno > 0 ? x.icmsexterno : 0;
+            const double destino = aliquotaInternaICMS(aliquotas, x.precoid, x.ncm, e.ufDestinatario);
+            const double difal = arredondarValor(std::fabs(destino - interestadual) / 100 * baseDestino);
+            const double fcp = arredondarValor(0 * baseDestino);
+            const QString d = QStringLiteral("ICMSUFDEST") + n;
+            g(d, "vBCUFDest", dec(baseDestino));
+            g(d, "vBCFCPUFDest", dec(baseDestino));
+            g(d, "pFCPUFDest", "0");
+            g(d, "pICMSUFDest", dec(destino));
+            g(d, "pICMSInter", dec(interestadual));
+            g(d, "pICMSInterPart", "100");
+            g(d, "vFCPUFDest", dec(fcp));
+            g(d, "vICMSUFDest", dec(difal));
+            g(d, "vICMSUFRemet", "0");
+            e.difalValor += difal;
+            e.fcpValor += fcp;
+        }
+    }
+}
+
+void Montagem::pisCofins(bool pis)
+{
+    double& soma = pis ? e.pisSoma : e.cofinsSoma;
+    soma = 0;
+    if (op.tributada == 0) return;
+    static const QStringList semValor{"04", "06", "07", "08", "09"};
+    const double padrao = pis ? op.pisaliquota : op.cofinsaliquota;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& x = linhas[i];
+        const double propria = pis ? x.pisp : x.cofinsp;
+        const QString& cst = pis ? x.piscst : x.cofinscst;
+        const double aliquota = propria > 0 ? propria : padrao;
+        if (aliquota <= 0 || semValor.contains(cst)) continue;
+        const double valor = aliquota * x.vendatotal / 100;
+        const QString s = (pis ? QStringLiteral("PIS") : QStringLiteral("COFINS")) + numeroSecaoFiscal(i + 1);
+        g(s, "vBC", dec(x.vendatotal));
+        g(s, pis ? "pPIS" : "pCOFINS", dec(aliquota));
+        g(s, pis ? "vPIS" : "vCOFINS", dec(valor));
+        g(s, "ValorBase", dec(x.vendatotal));
+        g(s, "Aliquota", dec(aliquota));
+        g(s, "Valor", dec(valor));
+        if (!cst.isEmpty()) g(s, "CST", cst);
+        soma += arredondarValor(valor);
+    }
+}
+
+void Montagem::ibs()
+{
+    e.ibsValor = e.ibsBase = 0;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& x = linhas[i];
+        const QString n = numeroSecaoFiscal(i + 1);
+        const double aliquota = x.ibsp > 0 ? x.ibsp : 0.1;
+        const double valor = arredondarValor(x.vendatotal / 100 * aliquota);
+        const QString s = QStringLiteral("IBSCBS") + n;
+        g(s, "CST", x.ibscbscst.isEmpty() ? QStringLiteral("000") : x.ibscbscst);
+        g(s, "cClassTrib", x.cclasstrib.isEmpty() ? QStringLiteral("000001") : x.cclasstrib);
+        g("gIBSCBS" + n, "vBC", dec(x.vendatotal));
+        g("gIBSCBS" + n, "vIBS", dec(valor));
+        g("gIBSUF" + n, "pIBSUF", dec(aliquota));
+        g("gIBSUF" + n, "vIBSUF", dec(valor));
+        e.ibsValor += valor;
+        e.ibsBase += x.vendatotal;
+    }
+    g("gIBS", "vIBS", dec(e.ibsValor));
+    g("gIBSUFTot", "vIBSUF", dec(e.ibsValor));
+}
+
+void Montagem::cbs()
+{
+    e.cbsValor = e.cbsBase = 0;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& x = linhas[i];
+        const double aliquota = x.cbsp > 0 ? x.cbsp : 0.9;
+        const double valor = arredondarValor(x.vendatotal / 100 * aliquota);
+        const QString s = QStringLiteral("gCBS") + numeroSecaoFiscal(i + 1);
+        g(s, "pCBS", dec(aliquota));
+        g(s, "vCBS", dec(valor));
+        e.cbsValor += valor;
+        e.cbsBase += x.vendatotal;
+    }
+    g("gCBSTot", "vCBS", dec(e.cbsValor));
+    g("IBSCBSTot", "vBCIBSCBS", dec((e.ibsBase + e.cbsBase) / 2));
+}
+
+void Montagem::total()
+{
+    const QString s = QStringLiteral("Total");
+    if (m55()) {
+        for (const char* k : {"vBC", "vICMS", "vICMSDeson", "vBCST", "vST"}) g(s, k, "0");
+        g(s, "vProd", dec(venda.subtotal));
+        g(s, "vFrete", dec(venda.frete));
+        g(s, "vSeg", "0");
+        g(s, "vDesc", dec(venda.desconto));
+        for (const char* k : {"vII", "vIPI", "vPIS", "vCOFINS"}) g(s, k, "0");
+        g(s, "vOutro", dec(venda.acrescimo + venda.servico));
+        g(s, "vNF", dec(venda.total + e.stValor));
+        for (const char* k : {"vTotTrib", "vFCP", "vFCPST", "vFCPSTRet", "vIPIDevol"}) g(s, k, "0");
+        g(s, "vBC", dec(e.icmsBase));
+        g(s, "vICMS", dec(e.icmsValor));
+        g(s, "vBCST", dec(e.stBase));
+        g(s, "vST", dec(e.stValor));
+    } else {
+        g(s, "BaseICMS", "0");
+        g(s, "ValorICMS", "0");
+        g(s, "vICMSDeson", "0.00");
+        g(s, "BaseICMSSubstituicao", "0");
+        g(s, "ValorICMSSubstituicao", "0");
+        g(s, "ValorProduto", dec(venda.subtotal));
+        g(s, "ValorFrete", dec(venda.frete));
+        g(s, "ValorSeguro", "0,00");
+        g(s, "ValorDesconto", dec(venda.desconto));
+        for (const char* k : {"ValorIPI", "ValorPIS", "ValorCOFINS"}) g(s, k, "0,00");
+        g(s, "ValorOutrasDespesas", dec(venda.acrescimo + venda.servico));
+        g(s, "ValorNota", dec(venda.total));
+        g(s, "vFCP", "0");
+        g(s, "BaseICMS", dec(e.icmsBase));
+        g(s, "ValorICMS", dec(e.icmsValor));
+    }
+    if (e.calculaDIFAL()) {
+        g(s, "vFCPUFDest", dec(arredondarValor(e.fcpValor)));
+        g(s, "vICMSUFDest", dec(arredondarValor(e.difalValor)));
+        g(s, "vICMSUFRemet", "0");
+    }
+    if (!e.simplesNacional()) {
+        g(s, m55() ? "vCOFINS" : "ValorCOFINS", dec(arredondarValor(e.cofinsSoma)));
+        g(s, m55() ? "vPIS" : "ValorPIS", dec(arredondarValor(e.pisSoma)));
+    }
+}
+
+void Montagem::pagamentos()
+{
+    QString erro;
+    Consulta q(db);
+    if (!consultar(q,
+                   QStringLiteral("SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
+                                  "\"cnpjcredenciadora\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
+                                  "ORDER BY \"emissao\", \"id\""),
+                   {venda.id}, &erro))
+        throw Erro(QStringLiteral("Erro \"lancamentos\".\"queryse\": ") + erro);
+    static const QStringList cartoes{"03", "04", "05", "10", "11", "12", "13"};
+    const bool devolucao55 = e.devolucao && m55();
+    int pagos = 0;
+    double troco = 0;
+    while (q.next()) {
+        const int operacao = q.value(0).toInt();
+        const QString forma = texto(q, 1);
+        const double valor = numero(q, 2);
+        const QString detalhe = texto(q, 3), documento = texto(q, 4), credenciadora = texto(q, 5);
+        if (operacao == -1 || operacao == -2) {
+            troco += valor;
+            continue;
+        }
+        if (operacao != 1 && operacao != 2) continue;
+        const QString s = QStringLiteral("pag") + numeroSecaoFiscal(++pagos);
+        const QString codigo = devolucao55 ? QStringLiteral("90") : codigoPagamentoFiscal(forma, credenciadora);
+        if (cartoes.contains(codigo)) {
+            registrar(textoDataHoraFiscal(QDateTime::currentDateTime()) + QStringLiteral(" - Verificando bandeira do cartão..."));
+            QString bandeira;
+            if (pedido.dialogos.escolherBandeira) bandeira = pedido.dialogos.escolherBandeira(valor, detalhe);
+            else {
+                bool achou = false;
+                bandeira = codigoBandeira(bandeirasCartao().value(reconhecerBandeira(detalhe, &achou)));
+            }
+            g(s, "tpIntegra", "2");
+            g(s, "tBand", soNumeros(bandeira));
+        }
+        if (credenciadora.size() == 14 && (cartoes.contains(codigo) || codigo == QLatin1String("17"))) {
+            g(s, "tpIntegra", "1");
+            g(s, "cAut", documento);
+            g(s, "CNPJ", credenciadora);
+        }
+        if (codigo == QLatin1String("99")) g(s, "xPag", forma);
+        g(s, "tPag", codigo);
+        g(s, "vPag", codigo == QLatin1String("90") || codigo == QLatin1String("91") ? QStringLiteral("0") : dec(valor));
+        g(s, "indPag", "0");
+    }
+    // Change belongs to a payment: with no paying entry there is no group to carry it.
+    if (pagos > 0) g("pag001", "vTroco", dec(troco));
+    if (devolucao55) {
+        g("pag001", "tPag", "90");
+        g("pag001", "vPag", QString());
+        g("pag001", "xPag", QString());
+        const QString chave = pedido.dialogos.chaveReferencia ? soNumeros(pedido.dialogos.chaveReferencia()) : QString();
+        if (!chave.isEmpty()) g("NFRef001", "refNFe", chave);
+    }
+}
+
+void Montagem::dadosAdicionais()
+{
+    if (m55()) {
+        QString fisco = (e.infAdFisco + QLatin1Char(' ') + op.infadfisco).trimmed();
+        QString cpl = (e.infCpl + QLatin1Char(' ') + op.infcpl).trimmed();
+        const double federal = e.tributoFederalNacional + e.tributoFederalImportado;
+        const QList<QPair<QString, QString>> marcas{
+            {"[vCredICMSSN]", floatParaMoeda(e.creditoSN)},
+            {"[pCredSN]", dec(e.percentualCreditoSN)},
+            {"[tributofederaltotal]", floatParaMoeda(federal)},
+            {"[tributofederalnacionaltotal]", floatParaMoeda(e.tributoFederalNacional)},
+            {"[tributofederalimportadototal]", floatParaMoeda(e.tributoFederalImportado)},
+            {"[tributoestadualtotal]", floatParaMoeda(e.tributoEstadual)},
+            {"[tributomunicipaltotal]", floatParaMoeda(e.tributoMunicipal)},
+            {"[tributototal]", floatParaMoeda(federal + e.tributoEstadual + e.tributoMunicipal)},
+        };
+        for (const auto& [marca, valor] : marcas) cpl.replace(marca, valor, Qt::CaseInsensitive);
+        if (pedido.dialogos.dadosAdicionais && !pedido.dialogos.dadosAdicionais(fisco, cpl))
+            throw Erro(QStringLiteral("Dados adicionais cancelados pelo operador."));
+        e.infAdFisco = juntarLinhasDadosAdicionais(fisco);
+        e.infCpl = juntarLinhasDadosAdicionais(cpl);
+    }
+    g("DadosAdicionais", "infAdFisco", e.infAdFisco);
+    g("DadosAdicionais", "infCpl", e.infCpl);
+}
+
+bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* doc, bool numerar, QString* erro)
+{
+    auto falha = [&](const QString& m) {
+        if (erro) *erro = m;
+        if (pedido.registrar) pedido.registrar(m);
+        return false;
+    };
+    if (pedido.modelo != 55 && pedido.modelo != 65) return falha(QStringLiteral("Modelo de nota fiscal inválido: %1").arg(pedido.modelo));
+    DocumentoFiscal d;
+    d.caminho = caminhoDocumentoFiscal(pedido.comercioid);
+    if (d.caminho.isEmpty()) return falha(QStringLiteral("Identificação da negociação inválida para a nota fiscal."));
+    if (numerar && QFile::exists(d.caminho) && !QFile::remove(d.caminho))
+        return falha(QStringLiteral("Não foi possível apagar o arquivo anterior da nota: ") + d.caminho);
+    Montagem m{db, pedido, d.ini, d.estado};
+    m.modelo = pedido.modelo;
+    QDateTime quando = pedido.emissao.isValid() ? pedido.emissao : agoraDoBanco();
+    m.emissao = quando.addMSecs(-quando.time().msec());
+
+    const struct
+    {
+        const char* rotulo;
+        std::function<void()> passo;
+    } passos[] = {
+        {"Erro #916: ", [&] { m.carregar(); m.prepararLinhas(); }},
+        {"Erro #81 ", [&] { m.cabecalho(); }},
+        {"Erro #82 ", [&] { m.emitenteSecao(); }},
+        {"Erro #84 ", [&] { m.destinatario(); }},
+        {"Erro #83 ", [&] { m.identificacao(); }},
+        {"Erro #85 ", [&] { m.transportador(); }},
+        {"Erro #88 (Produtos) ", [&] { m.produtos(); }},
+        {"Erro #466 [CALCULO DOS IMPOSTOS] ", [&] {
+             if (m.linhas.isEmpty()) return;
+             m.icms();
+             m.pisCofins(false);
+             m.pisCofins(true);
+             m.ibs();
+             m.cbs();
+         }},
+        {"Erro #87 ", [&] { m.total(); }},
+        {"Erro #89 ", [&] { m.pagamentos(); }},
+        {"Emissão Cancelada: ", [&] { m.dadosAdicionais(); }},
+    };
+    for (const auto& p : passos) {
+        try {
+            p.passo();
+        } catch (const ErroDocumentoFiscal& x) {
+            return falha(QString::fromLatin1(p.rotulo) + x.mensagem());
+        } catch (const std::exception& x) {
+            return falha(QString::fromLatin1(p.rotulo) + QString::fromUtf8(x.what()));
+        }
+    }
+    if (numerar) {
+        const QString s = QStringLiteral("Identificacao");
+        DadosChaveNFe c;
+        c.cUF = d.ini.ler(QStringLiteral("Emitente"), QStringLiteral("cUF"));
+        c.cnpj = d.ini.ler(QStringLiteral("Emitente"), m.m55() ? QStringLiteral("CNPJCPF") : QStringLiteral("CNPJ"));
+        c.emissao = m.emissao;
+        c.modelo = m.modelo;
+        c.serie = textoINIParaInteger(d.ini.ler(s, QStringLiteral("serie")), 1);
+        c.tpEmis = textoINIParaInteger(d.ini.ler(s, QStringLiteral("tpEmis")), 1);
+        QString e;
+        if (!reservarNumeroFiscal(db, pedido.comercioid, c, ultimoNumeroEmitente(m.modelo), &d.numero, &e))
+            return falha(QStringLiteral("Erro ao obter o número da nota fiscal: ") + e);
+        d.ini.gravar(s, QStringLiteral("cNF"), QString::number(d.numero.codigo));
+        d.ini.gravar(s, QStringLiteral("nNF"), QString::number(d.numero.numero));
+        QDir().mkpath(QFileInfo(d.caminho).absolutePath());
+        if (!d.ini.salvar(d.caminho, &e)) return falha(QStringLiteral("Erro ao gravar o arquivo da nota fiscal: ") + e);
+    }
+    if (doc) *doc = std::move(d);
+    return true;
+}
+}
+
+QString caminhoDocumentoFiscal(const QString& comercioid)
+{
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (!valido.match(comercioid).hasMatch()) return {};
+    return pastasEmissor().trabalho + QStringLiteral("nfini/") + comercioid + QStringLiteral(".ini");
+}
+
+bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento, QString* erro)
+{
+    return montar(db, pedido, documento, true, erro);
+}
+
+bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento,
+                                    QString* erro)
+{
+    return montar(db, pedido, documento, false, erro);
+}
+
+QString fiscalFuncaoIdToNumero(const QString& texto, int maximo)
+{
+    QString r;
+    r.reserve(texto.size() * 2);
+    for (const QChar c : texto) {
+        const ushort u = c.toLower().unicode();
+        if (u >= '0' && u <= '9') {
+            r += QLatin1Char('0');
+            r += QChar(u);
+        }
+        else if (u >= 'a' && u <= 'z') r += QString::number(11 + (u - 'a'));
+    }
+    if (r.isEmpty()) r = QStringLiteral("0");
+    if (maximo > 0) r = r.left(maximo);
+    return r;
+}
+
+QString codigoPagamentoFiscal(const QString& formadepagamento, const QString& cnpjCredenciadora)
+{
+    static const QHash<QString, QString> codigos{
+        {"DINHEIRO", "01"},          {"CHEQUE", "02"},           {"CARTAO DE CREDITO", "03"},  {"CARTAO DE DEBITO", "04"},
+        {"CREDITO LOJA", "05"},      {"VALE ALIMENTACAO", "10"}, {"VALE REFEICAO", "11"},      {"VALE PRESENTE", "12"},
+        {"VALE COMBUSTIVEL", "13"},  {"DUPLICATA MERCANTIL", "14"}, {"BOLETO BANCARIO", "15"}, {"BOLETO", "15"},
+        {"SEM PAGAMENTO", "90"},     {"A PRAZO", "91"},          {"OUTROS", "99"},
+    };
+    const QString nome = removerAcentos(formadepagamento.trimmed());
+    if (nome == QLatin1String("PIX")) return cnpjCredenciadora.size() == 14 ? QStringLiteral("17") : QStringLiteral("20");
+    return codigos.value(nome, QStringLiteral("99"));
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include "fiscal/documento/documentoINI.h"
+#include "fiscal/documento/numeracaoFiscal.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// The invoice of a sale (NF-e, model 55, or NFC-e, model 65) as one document INI in the fiscal
+// emitter's format. Every value of it, every tax included, is worked out here from the sale as
+// stored (its lines and totals as the sale routines left them, its entries), the fiscal
+// operation, its CFOP rules, the ICMS rate rules and the issuer settings; the emitter only
+// signs it. The writers run in the emitter's section order: infNFe, Emitente (with infRespTec
+// and autXML01), Destinatario, Identificacao, Transportador, the lines with their tax sections
+// and the tax writers (ICMS with ST and DIFAL, COFINS, PIS, IBS, CBS, IS), Total, the payments
+// (pag001 ... and NFRef001) and DadosAdicionais.
+//
+// A writer that cannot do its part stops the document: nothing is written to disk, no number
+// is taken, and the message says what to mend. Only a document whose every writer succeeded
+// takes its number (numeracaoFiscal.h) and is written.
+
+// What the writers share during one assembly; cleared at its start.
+struct EstadoEmissao
+{
+    int interno = 1; // 1 inside the issuer's state, 0 outside, -1 abroad
+    QString crt;     // "1" and "4": the Simples Nacional side
+    QString ufEmitente, ufDestinatario, indIEDest;
+    bool devolucao = false;
+    QString infAdFisco, infCpl;
+    double tributoFederalNacional = 0, tributoFederalImportado = 0, tributoEstadual = 0, tributoMunicipal = 0;
+    double icmsBase = 0, icmsValor = 0, stBase = 0, stValor = 0, creditoSN = 0, difalValor = 0, fcpValor = 0;
+    double aliquotaST = 0, percentualCreditoSN = 0;
+    double pisSoma = 0, cofinsSoma = 0;
+    double ibsValor = 0, ibsBase = 0, cbsValor = 0, cbsBase = 0;
+
+    bool simplesNacional() const { return crt == QLatin1String("1") || crt == QLatin1String("4"); }
+    // DIFAL goes to the destination state: a sale out of the state to someone who pays no ICMS.
+    bool calculaDIFAL() const { return interno != 1 && !simplesNacional() && indIEDest == QLatin1String("9"); }
+};
+
+// The operator's answers the document needs; each has a default that takes what the dialog
+// would preselect, so that a document can be built without windows.
+struct DialogosDocumentoFiscal
+{
+    // The card brand of a card or voucher entry: a brand code ("01" ...). Default: the brand
+    // the entry's detail names.
+    std::function<QString(double valor, const QString& detalhe)> escolherBandeira;
+    // The key of the invoice a return of goods refers to; empty: none.
+    std::function<QString()> chaveReferencia;
+    // The additional data of an NF-e, seeded with the document's texts; false: cancelled.
+    std::function<bool(QString& infAdFisco, QString& infCpl)> dadosAdicionais;
+};
+
+struct PedidoDocumentoFiscal
+{
+    QString comercioid;
+    int modelo = 65;
+    QDateTime emissao; // invalid: now (server-corrected clock), to the second
+    DialogosDocumentoFiscal dialogos;
+    std::function<void(const QString& linha)> registrar; // the emission's log lines
+};
+
+struct DocumentoFiscal
+{
+    DocumentoINI ini;
+    EstadoEmissao estado;
+    NumeroFiscal numero;
+    QString caminho; // <working folder>/nfini/<comercioid>.ini
+};
+
+// <working folder>/nfini/<comercioid>.ini; empty for an id that cannot name a file.
+QString caminhoDocumentoFiscal(const QString& comercioid);
+
+// Builds the whole document, takes its number and records its attempt (in one transaction),
+// and writes the file. An old file of the sale is removed first, so a failed assembly leaves
+// none behind. False with the message for the operator.
+bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento,
+                           QString* erro = nullptr);
+
+// The same without number or file: the document as the writers build it, with cNF and nNF
+// empty. For checks and the benchmark.
+bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento,
+                                    QString* erro = nullptr);
+
+// Product code of a line: each digit of the id becomes two digits ("00" to "09"), each letter
+// two digits from "11" (a) to "36" (z), other characters are dropped; "0" when nothing is left;
+// at most maximo digits when maximo > 0.
+QString fiscalFuncaoIdToNumero(const QString& texto, int maximo);
+
+// Payment type code (tPag) of a payment name, accents ignored and case counting; a PIX through
+// an acquirer (CNPJ of 14 characters) is "17".
+QString codigoPagamentoFiscal(const QString& formadepagamento, const QString& cnpjCredenciadora);

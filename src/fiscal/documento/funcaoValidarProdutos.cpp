@@ -1,0 +1,24 @@
+#include "fiscal/documento/funcaoValidarProdutos.h"
+
+#include "core/data/funcaoCarimbo.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantMap>
+
+int corrigirCSTVazioProdutos(const QSqlDatabase& db, QString* erro)
+{
+    QVariantMap carimbo;
+    carimbarLinha(carimbo, db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE \"itensprecos\" SET \"icmscst\" = ?, \"dataupdate\" = ?, \"sincronizado\" = ? "
+                             "WHERE \"icmscst\" IS NULL OR TRIM(\"icmscst\") = ''"));
+    q.addBindValue(QStringLiteral("00"));
+    q.addBindValue(carimbo.value(QStringLiteral("dataupdate")));
+    q.addBindValue(carimbo.value(QStringLiteral("sincronizado")));
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return -1;
+    }
+    return q.numRowsAffected();
+}

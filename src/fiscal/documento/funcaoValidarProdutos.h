@@ -1,0 +1,10 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+// What the product check before an emission mends by itself.
+
+// Every price whose ICMS CST is empty gets "00" (all products at once, so the next attempt
+// passes the CST test for them), each row stamped so the change reaches the cloud and the
+// other stations. Answers the rows changed, -1 on error with the reason in erro.
+int corrigirCSTVazioProdutos(const QSqlDatabase& db, QString* erro = nullptr);

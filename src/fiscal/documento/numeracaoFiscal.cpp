@@ -1,0 +1,269 @@
+#include "fiscal/documento/numeracaoFiscal.h"
+
+#include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "core/funcaoLog.h"
+#include "core/mensagensTitulo.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoUUID.h"
+#include "fiscal/cadastros/funcaoEmitente.h"
+#include "fiscal/documento/funcaoChaveNFe.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/esperasEmissor.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+constexpr int kMaiorNumero = 999999999;
+
+QString digitosFixos(qint64 v, int n) { return QStringLiteral("%1").arg(v, n, 10, QLatin1Char('0')); }
+
+bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (q.exec()) return true;
+    if (erro) *erro = q.lastError().text();
+    return false;
+}
+
+void registrarLog(const QString& texto)
+{
+    if (!SessaoGlobal.modoProducao) gravarLog(texto, QStringLiteral("previnir-duplicidade"), QStringLiteral("\\"));
+}
+
+// The issuer settings show the last number issued of each model; it only grows.
+void gravarUltimoNumeroLocal(int modelo, int numero)
+{
+    if (numero <= ultimoNumeroEmitente(modelo)) return;
+    const QString arquivo = QLatin1String(kArquivoEmitente);
+    if (modelo == 65) gravarINIString(QStringLiteral("SequenciaNFC"), QStringLiteral("numero"), QString::number(numero), arquivo);
+    else if (modelo == 55) gravarINIString(QStringLiteral("SequenciaNF"), QStringLiteral("nNF"), QString::number(numero), arquivo);
+}
+
+bool marcarTentativa(QSqlDatabase& db, int modelo, int codigo, int numero, SituacaoTentativa s, QString* erro)
+{
+    QSqlQuery q(db);
+    return executar(q,
+                    QStringLiteral("UPDATE \"fiscaltentativas\" SET \"situacao\" = ? WHERE \"modelo\" = ? AND \"numero\" = ? "
+                                   "AND \"codigo\" = ?"),
+                    {int(s), modelo, numero, codigo}, erro);
+}
+}
+
+int codigoNumericoNFe(int serie, int numero) { return int((qint64(serie) * 10000 + numero) % 100000000); }
+
+QString montarChaveNFe(const DadosChaveNFe& d, QString* erro)
+{
+    auto falha = [&](const QString& m) {
+        if (erro) *erro = m;
+        return QString();
+    };
+    const QString cuf = d.cUF.trimmed();
+    if (cuf.size() != 2 || cuf.toInt() <= 0) return falha(QStringLiteral("Código da UF do emitente (cUF) inválido no Cadastro do Emitente."));
+    if (!d.emissao.isValid()) return falha(QStringLiteral("Data de emissão inválida."));
+    const QString cnpj = d.cnpj.trimmed();
+    if (cnpj.size() != 14) return falha(QStringLiteral("O CNPJ do emitente deve ter 14 dígitos no Cadastro do Emitente."));
+    if (d.serie < 0 || d.serie > 999) return falha(QStringLiteral("Série da nota fiscal inválida: %1.").arg(d.serie));
+    if (d.numero < 1 || d.numero > kMaiorNumero)
+        return falha(QStringLiteral("Número da nota fiscal fora do permitido (1 a 999.999.999): %1.").arg(d.numero));
+    if (d.tpEmis < 1 || d.tpEmis > 9) return falha(QStringLiteral("Tipo de emissão inválido: %1.").arg(d.tpEmis));
+    const QString corpo = cuf + d.emissao.toString(QStringLiteral("yyMM")) + cnpj + digitosFixos(d.modelo, 2) +
+                          digitosFixos(d.serie, 3) + digitosFixos(d.numero, 9) + QString::number(d.tpEmis) +
+                          digitosFixos(d.codigo, 8);
+    const QString dv = funcaoModulo11(corpo, 9, ModoModulo11::Digito);
+    if (corpo.size() != 43 || dv.isEmpty())
+        return falha(QStringLiteral("A chave de acesso não pôde ser gerada: confira o CNPJ e o código da UF do emitente."));
+    return corpo + dv;
+}
+
+bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const DadosChaveNFe& chave, int ultimoLocal,
+                          NumeroFiscal* resultado, QString* erro)
+{
+    NumeroFiscal r;
+    bool semSequencia = false;
+    auto passos = [&](QSqlDatabase& t, QString* e) {
+        r = {};
+        semSequencia = false;
+        DadosChaveNFe d = chave;
+        QSqlQuery q(t);
+        if (!executar(q,
+                      QStringLiteral("SELECT \"id\", \"numero\", \"codigo\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = ? "
+                                     "AND \"modelo\" = ? AND \"serie\" = ? AND \"situacao\" = ? ORDER BY \"numero\" DESC"),
+                      {comercioid, chave.modelo, chave.serie, int(SituacaoTentativa::Pendente)}, e))
+            return false;
+        if (q.next()) {
+            r.tentativaId = q.value(0).toString();
+            d.numero = q.value(1).toInt();
+            d.codigo = q.value(2).toInt();
+            r.repetido = true;
+            q.finish();
+            r.chave = montarChaveNFe(d, e);
+            if (r.chave.isEmpty()) return false;
+            if (!executar(q,
+                          QStringLiteral("UPDATE \"fiscaltentativas\" SET \"chavenfe\" = ?, \"emissao\" = ?, \"datahora\" = ? "
+                                         "WHERE \"id\" = ?"),
+                          {r.chave, d.emissao, agoraEstacao(), r.tentativaId}, e))
+                return false;
+        } else {
+            q.finish();
+            // The update takes the sequence row's lock until this transaction ends: another
+            // station's update waits here, and then goes on from the number stored by this one.
+            if (!executar(q,
+                          QStringLiteral("UPDATE \"fiscalnumeracao\" SET \"ultimonumero\" = MAXVALUE(\"ultimonumero\", ?) + 1 "
+                                         "WHERE \"modelo\" = ? AND \"serie\" = ?"),
+                          {qMax(0, ultimoLocal), chave.modelo, chave.serie}, e))
+                return false;
+            if (q.numRowsAffected() != 1) {
+                semSequencia = true;
+                if (e) *e = QStringLiteral("A sequência da nota fiscal não foi encontrada no banco de dados.");
+                return false;
+            }
+            if (!executar(q, QStringLiteral("SELECT \"ultimonumero\" FROM \"fiscalnumeracao\" WHERE \"modelo\" = ? AND \"serie\" = ?"),
+                          {chave.modelo, chave.serie}, e) || !q.next())
+                return false;
+            d.numero = q.value(0).toInt();
+            q.finish();
+            d.codigo = codigoNumericoNFe(d.serie, d.numero);
+            r.chave = montarChaveNFe(d, e);
+            if (r.chave.isEmpty()) return false;
+            r.tentativaId = novoId();
+            if (!executar(q,
+                          QStringLiteral("INSERT INTO \"fiscaltentativas\" (\"id\", \"modelo\", \"serie\", \"numero\", \"codigo\", "
+                                         "\"comercioid\", \"chavenfe\", \"emissao\", \"situacao\", \"datahora\") "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {r.tentativaId, d.modelo, d.serie, d.numero, d.codigo, comercioid, r.chave, d.emissao,
+                           int(SituacaoTentativa::Pendente), agoraEstacao()},
+                          e))
+                return false;
+        }
+        r.numero = d.numero;
+        r.codigo = d.codigo;
+        return true;
+    };
+    bool ok = emTransacaoRepetindo(db, passos, erro);
+    if (!ok && semSequencia) {
+        // The first number of a model and series: its row is made once, outside the
+        // transaction that locks it; two stations that make it at once leave one row (the
+        // other insert fails on its key, which is fine).
+        QSqlQuery q(db);
+        QString e;
+        executar(q, QStringLiteral("INSERT INTO \"fiscalnumeracao\" (\"modelo\", \"serie\", \"ultimonumero\") VALUES (?, ?, 0)"),
+                 {chave.modelo, chave.serie}, &e);
+        ok = emTransacaoRepetindo(db, passos, erro);
+    }
+    if (ok && resultado) *resultado = r;
+    return ok;
+}
+
+bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int modelo, int codigo, int numero,
+                             const QString& chave, QString* erro)
+{
+    const bool ok = emTransacao(db, [&](QSqlDatabase& t, QString* e) {
+        if (!marcarTentativa(t, modelo, codigo, numero, SituacaoTentativa::Autorizada, e)) return false;
+        if (comercioid.isEmpty()) return true;
+        return atualizarLinha(t, QStringLiteral("comercios"), comercioid,
+                              {{"status", 1}, {"chavenfe", chave}, {"numeronfe", numero}, {"codigonfe", codigo}}, e);
+    }, erro);
+    if (ok) gravarUltimoNumeroLocal(modelo, numero);
+    return ok;
+}
+
+bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero)
+{
+    if (modelo != 55 && modelo != 65) return false;
+    QSqlDatabase db = formBanco().Banco();
+    QString erro;
+    if (!marcarTentativa(db, modelo, codigo, numero, SituacaoTentativa::Autorizada, &erro)) return false;
+    gravarUltimoNumeroLocal(modelo, numero);
+    return true;
+}
+
+bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chaveEncontrada)
+{
+    registrarLog(QStringLiteral("Verifica se há sequências pendentes de atualização..."));
+    QSqlDatabase db = formBanco().Banco();
+    struct Pendente
+    {
+        QString comercioid, chave;
+        int numero, codigo;
+    };
+    QList<Pendente> pendentes;
+    {
+        QSqlQuery q(db);
+        QString erro;
+        if (!executar(q,
+                      QStringLiteral("SELECT \"comercioid\", \"chavenfe\", \"numero\", \"codigo\" FROM \"fiscaltentativas\" "
+                                     "WHERE \"situacao\" = ? AND \"modelo\" = ? ORDER BY \"numero\""),
+                      {int(SituacaoTentativa::Pendente), modelo}, &erro)) {
+            registrarLog(QStringLiteral("Erro 125: ") + erro);
+            return false;
+        }
+        while (q.next())
+            pendentes.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()});
+    }
+    bool daJanela = false;
+    const QString logs = pastasEmissor().logs();
+    for (const Pendente& p : pendentes) {
+        registrarLog(QStringLiteral("Há uma verificação de pendencia por fazer no modelo %1, vamos fazê-la agora...").arg(modelo));
+        const QString xml = procurarArquivo(logs, p.chave + QStringLiteral("-nfe.xml"));
+        // Another workstation's attempt has its document in that station's emitter: it is
+        // settled there.
+        if (xml.isEmpty()) {
+            registrarLog(QStringLiteral("Arquivo XML não existe, sendo assim, não precisa atualizar a sequência..."));
+            continue;
+        }
+        QString texto;
+        if (!lerTextoEmissor(xml, &texto) || !texto.contains(QLatin1String("<cStat>"))) {
+            registrarLog(QStringLiteral("XML não tem um protocolo de resposta..."));
+            continue;
+        }
+        RespostaProtocolo resposta;
+        QString erro;
+        if (!lerProtocolo(xml, &resposta, &erro)) {
+            registrarLog(QStringLiteral("Erro 125: ") + erro);
+            continue;
+        }
+        registrarLog(QStringLiteral("Achou protocolo de resposta\rcStat=") + resposta.cStat);
+        if (resposta.cStat != QLatin1String(kCStatAutorizado)) {
+            registrarLog(QStringLiteral("O XML foi gerado, porém a nota não foi emitida... mantemos a sequencia!"));
+            continue;
+        }
+        registrarLog(QStringLiteral("Nota Emitida pelo ACBr.. vamos atualizar no programa!!!"));
+        QSqlQuery existe(db);
+        const bool temVenda = executar(existe, QStringLiteral("SELECT 1 FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, &erro) &&
+                              existe.next();
+        existe.finish();
+        if (!temVenda) registrarLog(QStringLiteral("Erro 88: Nota Emitida, porém comercio não mais encontrado!\r") + p.comercioid);
+        if (!registrarNotaAutorizada(db, temVenda ? p.comercioid : QString(), modelo, p.codigo, p.numero, p.chave, &erro)) {
+            registrarLog(QStringLiteral("Erro 125: ") + erro);
+            continue;
+        }
+        if (temVenda && p.comercioid == comercioidJanela) {
+            registrarLog(QStringLiteral("Há uma tentativa de re-emissão da mesma nota... abortaremos o processo!!"));
+            daJanela = true;
+            if (chaveEncontrada) *chaveEncontrada = p.chave;
+        }
+    }
+    return daJanela;
+}
+
+void funcaoFiscalRecuperarSequencia(int modelo, int codigo, int numero)
+{
+    const QString pergunta = QStringLiteral("Já existe uma nota fiscal N°%1 emitida para seu CNPJ.\r\rNão será possível emitir "
+                                            "outra nota com este mesmo número.\r\rDeseja passar para a numeração seguinte?")
+                                 .arg(numero);
+    if (!confirmarComTitulo(pergunta, QStringLiteral("Recuperar Sequência de Nota Fiscal"))) return;
+    QSqlDatabase db = formBanco().Banco();
+    QString erro;
+    if (!marcarTentativa(db, modelo, codigo, numero, SituacaoTentativa::NumeroUsado, &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível atualizar a sequência da nota fiscal."), erro));
+        return;
+    }
+    gravarUltimoNumeroLocal(modelo, numero);
+    mensagens().informar(QStringLiteral("Sequência atualizada para %1.\r\rFaça uma nova tentativa!").arg(numero + 1));
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// Numbers, check codes and access keys of the invoices, and the record of every emission
+// attempt, kept in the main database (tables "fiscalnumeracao" and "fiscaltentativas") so that
+// all workstations of the shop share one sequence per model and series.
+//
+// A number is taken, under the lock of its sequence row, in the same transaction that records
+// the attempt with its key: two workstations never hold the same number, and every number
+// given out has its attempt row, so a number missing from the issued invoices is explained by
+// its attempt (pending, authorised, or used by another document). A sale tried again while its
+// attempt is pending keeps its number and check code.
+//
+// The check code cNF has one meaning: series x 10000 + number (series 1, number 42 -> 10042),
+// derived from the document's own number, never a counter of its own.
+
+enum class SituacaoTentativa { Pendente = 0, Autorizada = 1, NumeroUsado = 2 };
+
+int codigoNumericoNFe(int serie, int numero);
+
+// What the key is made of besides number and check code, as the document writes it.
+struct DadosChaveNFe
+{
+    QString cUF;       // the issuer's state code (2 digits)
+    QDateTime emissao; // the emission date written in the document: the key's year and month
+    QString cnpj;      // the issuer's 14 digits
+    int modelo = 65;
+    int serie = 1;
+    int numero = 0;
+    int tpEmis = 1;
+    int codigo = 0;
+};
+// The 44 digits with the modulus-11 check digit; empty with the reason for data that cannot
+// make a key (a CNPJ without 14 digits, a number past 999999999, ...).
+QString montarChaveNFe(const DadosChaveNFe& d, QString* erro = nullptr);
+
+// The number of a sale's document, as taken.
+struct NumeroFiscal
+{
+    QString tentativaId;
+    int numero = 0;
+    int codigo = 0;
+    QString chave;
+    bool repetido = false; // the sale's pending attempt was tried again under its number
+};
+
+// Takes the document's number for the sale and records its attempt, in one transaction:
+// the sale's pending attempt of that model and series when it has one (its key rebuilt from
+// the new emission date), else the next number of the sequence. The sequence never goes
+// below ultimoLocal (the last number this workstation's issuer settings know of, so a shop
+// that starts from another program's numbers keeps them). chave holds every field but number
+// and check code. False with the message for the operator.
+bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const DadosChaveNFe& chave, int ultimoLocal,
+                          NumeroFiscal* resultado, QString* erro = nullptr);
+
+// The document was authorised: its attempt is marked so, and the sale row gets status 1, the
+// key, number and check code (stamped), in one transaction; the issuer settings keep the
+// number as the last issued of the model. False with the reason.
+bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int modelo, int codigo, int numero,
+                             const QString& chave, QString* erro = nullptr);
+
+// The attempt of that model, number and check code is settled as authorised (the number is
+// used) and the issuer settings keep the number; false when nothing could be stored.
+bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero);
+
+// Before a new emission: every pending attempt of the model whose document this emitter
+// produced (Logs/<key>-nfe.xml) and the tax authority authorised (cStat 100 in it) is settled:
+// attempt and sale as registrarNotaAutorizada does. True when one of them is the attempt of
+// comercioidJanela, whose key then goes into chave (the window prints it and closes). The
+// diagnostic lines go to the log "previnir-duplicidade" outside production.
+bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chave = nullptr);
+
+// After a duplicate-number rejection (104, 204, 539): asks whether to pass to the next
+// number; yes settles the attempt as a number used by another document (the sale's next try
+// takes a new number), no keeps it pending (the next try uses the same number again).
+void funcaoFiscalRecuperarSequencia(int modelo, int codigo, int numero);

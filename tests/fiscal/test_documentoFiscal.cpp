@@ -1,0 +1,360 @@
+#include "fiscal/documento/documentoFiscal.h"
+#include "fiscal/documento/funcaoChaveNFe.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "fiscal/cenarioFiscal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <clocale>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+TEST(FormatoDocumentoFiscal, ArredondamentoPelaRegraDaNBR5891)
+{
+    const struct
+    {
+        double valor, esperado;
+    } casos[] = {
+        {2.345, 2.34},  {2.355, 2.36}, {2.3451, 2.35}, {-2.355, -2.36}, {-2.345, -2.34}, {0.019, 0.02},
+        {0.031, 0.03},  {0.279, 0.28}, {0.549945, 0.55}, {2.34500002, 2.34}, {1.005, 1.0}, {1.015, 1.02},
+        {12.0, 12.0},   {0.0, 0.0},    {99.995, 100.0}, {0.03333, 0.03},
+    };
+    for (const auto& c : casos) EXPECT_DOUBLE_EQ(arredondarValor(c.valor), c.esperado) << c.valor;
+}
+
+TEST(FormatoDocumentoFiscal, DecimaisComVirgulaSemExpoenteEmQuinzeDigitos)
+{
+    const struct
+    {
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {100, "100"},  {7.5, "7,5"}, {0.549945, "0,549945"}, {200.0 / 3, "66,6666666666667"}, {-2.5, "-2,5"},
+        {0.1 + 0.2, "0,3"}, {1e-6, "0,000001"}, {123456789012.5, "123456789012,5"}, {0, "0"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(textoDecimalFiscal(c.valor), QString::fromLatin1(c.texto)) << c.valor;
+    EXPECT_THROW(textoDecimalFiscal(std::nan("")), ErroDocumentoFiscal);
+    EXPECT_THROW(textoDecimalFiscal(1.0 / 0.0), ErroDocumentoFiscal);
+    EXPECT_EQ(numeroSecaoFiscal(1), "001");
+    EXPECT_EQ(numeroSecaoFiscal(1000), "1000");
+}
+
+TEST(FormatoDocumentoFiscal, CodigoDoProdutoUnicoPorPreco)
+{
+    EXPECT_EQ(fiscalFuncaoIdToNumero("a3f9", 8), "11031609");
+    EXPECT_EQ(fiscalFuncaoIdToNumero("#$%", 8), "0");
+    // Two prices whose ids share their first four characters keep apart.
+    EXPECT_NE(fiscalFuncaoIdToNumero("a3f90000000000000000000000000001", 60),
+              fiscalFuncaoIdToNumero("a3f90000000000000000000000000101", 60));
+    EXPECT_EQ(fiscalFuncaoIdToNumero("a3f90000000000000000000000000001", 60).size(), 60);
+}
+
+TEST(FormatoDocumentoFiscal, CodigoDePagamento)
+{
+    const struct
+    {
+        const char *nome, *cnpj, *codigo;
+    } casos[] = {
+        {"CARTÃO DE CRÉDITO", "", "03"}, {"Cartão de Crédito", "", "99"}, {" DINHEIRO ", "", "01"},
+        {"PIX", "", "20"},               {"PIX", "12345678000195", "17"}, {"BOLETO", "", "15"},
+        {"A PRAZO", "", "91"},           {"VALE REFEIÇÃO", "", "11"},      {"FIADO", "", "99"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(codigoPagamentoFiscal(QString::fromUtf8(c.nome), QString::fromLatin1(c.cnpj)), QString::fromLatin1(c.codigo))
+            << c.nome;
+}
+
+class DocumentoFiscalTeste : public BancoModeloFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoModeloFixture::SetUp();
+        c.db = banco();
+    }
+    QString doc(const DocumentoFiscal& d) { return deWindows1252(d.ini.bytes()).replace("\r\n", "\n"); }
+    QString golden(const QString& nome)
+    {
+        QFile f(QStringLiteral(QV_DADOS_TESTES_FISCAL) + "/" + nome);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        return QString::fromUtf8(f.readAll());
+    }
+    bool montar(const QString& id, int modelo, DocumentoFiscal* d, QString* erro = nullptr,
+                const DialogosDocumentoFiscal& dialogos = {})
+    {
+        PedidoDocumentoFiscal p;
+        p.comercioid = id;
+        p.modelo = modelo;
+        p.emissao = QDateTime(QDate(2026, 3, 15), QTime(10, 20, 30));
+        p.dialogos = dialogos;
+        return montarDocumentoFiscal(banco(), p, d, erro);
+    }
+
+    // The counter sale of the NFC-e golden file (Simples Nacional, issuer in SP):
+    //   lines  PAO FRANCES      0.5 KG x 20   = 10  CSOSN 102, CFOP 5102
+    //          REFRIGERANTE 2L  2 x 9.5       = 19  CSOSN 500 (ST already withheld), CFOP 5405
+    //          BOLO DE CENOURA  1 x 31        = 31  CSOSN 102, imported origin 2, own PIS CST 04
+    //   subtotal 60, discount 6, service fee 3, total 57; paid 50 cash + 10 debit card, change 3.
+    void cenarioNFCe()
+    {
+        gravarEmitenteTeste("1");
+        gravarINIValores("Impostos", {{"PISCST", "99"}, {"COFINSCST", "99"}}, QLatin1String(kArquivoEmitente));
+        c.operacao("op65", {{"nome", "VENDA AO CONSUMIDOR"}, {"tipo", 1}, {"nfce", 1}, {"iddest", 1}, {"tributada", 1},
+                            {"icmsaliquota", 18}, {"icmsstaliquota", 18}, {"icmsmodbc", "0"}});
+        c.regra("op65", 1, "102", "", "5102");
+        c.regra("op65", 1, "500", "", "5405");
+        c.preco("a3f90000000000000000000000000001", "7891234567895", "KG",
+                {{"ncm", "1905.90.90"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"},
+                 {"infcpl", QString::fromUtf8("Contém glúten")}});
+        c.preco("b0000000000000000000000000000002", "789100", "UNIDADE",
+                {{"ncm", "22021000"}, {"cest", "0300700"}, {"icmsorigem", "0"}, {"icmscsosn", "500"}, {"icmscst", "60"}});
+        c.preco("c0000000000000000000000000000003", "", "",
+                {{"ncm", "19052090"}, {"icmsorigem", "2"}, {"icmscsosn", "102"}, {"icmscst", "00"}, {"piscst", "04"}});
+        c.venda("v65", "op65", {{"subtotal", 60}, {"desconto", 6}, {"servico", 3}, {"acrescimo", 0}, {"frete", 0}, {"total", 57}});
+        c.linha("v65", "a3f90000000000000000000000000001", "PAO FRANCES", 0.5, 20, 10);
+        c.linha("v65", "b0000000000000000000000000000002", "REFRIGERANTE 2L", 2, 9.5, 19);
+        c.linha("v65", "c0000000000000000000000000000003", "BOLO DE CENOURA", 1, 31, 31);
+        // Not in the document: a cancelled line and an ingredient consumption.
+        c.linha("v65", "c0000000000000000000000000000003", "CANCELADO", 1, 31, 31, 0, -1);
+        c.linha("v65", "c0000000000000000000000000000003", "INSUMO", 1, 0, 0, 3);
+        c.lancamento("v65", 1, "DINHEIRO", 50);
+        c.lancamento("v65", 1, QString::fromUtf8("CARTÃO DE DÉBITO"), 10, {{"detalhepagamento", "visa"}});
+        c.lancamento("v65", -1, "DINHEIRO", 3);
+    }
+    CenarioFiscal c;
+};
+
+// Worked out by hand in the golden file, section by section:
+//   Identificacao: the last NFC-e number 41 gives nNF 42 and cNF 1 x 10000 + 42 = 10042.
+//   Produto: the discount 6 and the fee 3 are spread by each line's share of the subtotal 60
+//     (10/60, 19/60, 31/60): discount 1, 1.9, 3.1; other costs 0.5, 0.95, 1.55. Barcode of
+//     6 characters and none: "SEM GTIN"; unit "UNIDADE" cut to six, empty unit "UNID"; the
+//     code is each id character as two digits, 60 digits.
+//   ICMS: Simples Nacional with CSOSN 102 and 500 carries no own ICMS; CSOSN 500 writes the ST
+//     withheld before: base 19 x 18% = 3.42, and the line's infAdProd.
+//   PIS/COFINS: no rate on the operation, only the CSTs (default 99, the third line's own 04).
+//   IBS 0.1% per line: 0.01, 0.019 -> 0.02, 0.031 -> 0.03; sum 0.06. CBS 0.9%: 0.09,
+//     0.171 -> 0.17, 0.279 -> 0.28; sum 0.54. Base (60 + 60) / 2 = 60.
+//   Total: the sale as stored; other costs 0 + 3; no PIS/COFINS totals in Simples Nacional.
+//   pag: cash 01 of 50 with the change 3; the debit card 04 of 10 with the brand its detail
+//     names (Visa, 01).
+TEST_F(DocumentoFiscalTeste, NFCeDeTresLinhasComDescontoTaxaEDoisPagamentosComTroco)
+{
+    cenarioNFCe();
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(doc(d), golden("nfce_tres_linhas.ini"));
+    EXPECT_EQ(d.numero.chave, QStringLiteral("35260311222333000181650010000000421000100426")) << d.numero.chave.toStdString();
+    EXPECT_TRUE(funcaoValidarDVChaveNFe(d.numero.chave));
+
+    // The file as the emitter reads it: Windows-1252 and CR LF.
+    QFile f(d.caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("infCpl=Cont\xe9m gl\xfaten\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n"));
+}
+
+TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
+{
+    cenarioNFCe();
+    QByteArray bytes[2];
+    const char* locais[2] = {"C", "pt_BR.UTF-8"};
+    for (int i = 0; i < 2; ++i) {
+        std::setlocale(LC_ALL, locais[i]);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locais[i]).section('.', 0, 0)));
+        DocumentoFiscal d;
+        PedidoDocumentoFiscal p;
+        p.comercioid = "v65";
+        p.emissao = QDateTime(QDate(2026, 3, 15), QTime(10, 20, 30));
+        ASSERT_TRUE(montarDocumentoFiscalSemNumero(banco(), p, &d));
+        bytes[i] = d.ini.bytes();
+    }
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_TRUE(bytes[0].contains("ValorUnitario=9,5\r\n"));
+    EXPECT_TRUE(bytes[0].contains("dEmi=15/03/2026 10:20:30\r\n"));
+}
+
+// The interstate NF-e of the golden file (regime normal, SP to a consumer in RJ who pays no ICMS):
+//   CADERNO 2 x 50 = 100, CST 00, interstate rate 12: ICMS 12; DIFAL |20 - 12|% of 100 = 8.
+//   TINTA   1 x 200 = 200, CST 10, rate 12: ICMS 24; ST base (50% + 1) x 200 = 300,
+//     ST 300 x 20% - 24 = 36; DIFAL 8% of 200 = 16.
+//   Freight 30 spread 10 / 20. PIS 1.65%: 1.65 + 3.3 = 4.95; COFINS 7.6%: 7.6 + 15.2 = 22.8.
+//   IBS 0.1 + 0.2, CBS 0.9 + 1.8, base 300. Total: vBC 300, vICMS 36, vBCST 300, vST 36,
+//   vNF 330 + 36 = 366, DIFAL 24. One receivable by bank slip, code 15. The operation's
+//   complementary text gets the approximate taxes: 10% federal + 5% state of 300 = R$ 45,00.
+TEST_F(DocumentoFiscalTeste, NFeParaOutroEstadoComSTEDIFAL)
+{
+    gravarEmitenteTeste("3");
+    gravarINIValores("Impostos", {{"PISCST", "01"}, {"COFINSCST", "01"}}, QLatin1String(kArquivoEmitente));
+    c.operacao("op55", {{"nome", "VENDA FORA DO ESTADO"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 2}, {"tributada", 1},
+                        {"icmsaliquota", 18}, {"icmsaliquotaexterno", 12}, {"icmsstaliquota", 20}, {"pisaliquota", 1.65},
+                        {"cofinsaliquota", 7.6}, {"icmsmodbc", "3"}, {"icmsmodbcst", "4"}, {"indpag", "0"}, {"indpres", "1"},
+                        {"indfinal", "1"}, {"finnfe", "1"}, {"modfrete", "9"}, {"infcpl", "Tributos aprox.: [tributototal]"},
+                        {"tributofederalnacional", 10}, {"tributoestadual", 5}});
+    c.regra("op55", 0, "", "00", "6102");
+    c.regra("op55", 0, "", "10", "6403");
+    c.regra("op55", 1, "", "00", "5102"); // the other side of the border is not asked
+    c.inserir("fiscalicms", {{"id", "rj"}, {"tipo", 0}, {"uf", "RJ"}, {"aliquotainterna", 20}, {"status", 1}});
+    c.preco("d0000000000000000000000000000001", "7891234567895", "UN",
+            {{"ncm", "48201000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}, {"icmsexterno", 12}});
+    c.preco("e0000000000000000000000000000002", "", "LT",
+            {{"ncm", "32091010"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "10"}, {"icmsexterno", 12},
+             {"icmspmvast", 50}});
+    c.inserir("pessoas", {{"id", "maria"}, {"nome", "MARIA SILVA"}, {"docfin", "12345678909"}, {"indiedest", 9},
+                          {"email", "maria@example.com"}, {"fone1", "21999990000"}, {"status", 1}});
+    c.inserir("enderecos", {{"id", "end1"}, {"origemid", "maria"}, {"logradouro", "RUA A"}, {"numero", "10"}, {"bairro", "CENTRO"},
+                            {"municipio", "Rio de Janeiro"}, {"uf", "RJ"}, {"cep", "20000000"}, {"status", 1}});
+    c.venda("v55", "op55", {{"pessoaid", "maria"}, {"subtotal", 300}, {"frete", 30}, {"desconto", 0}, {"acrescimo", 0},
+                            {"servico", 0}, {"total", 330}});
+    c.linha("v55", "d0000000000000000000000000000001", "CADERNO", 2, 50, 100);
+    c.linha("v55", "e0000000000000000000000000000002", "TINTA", 1, 200, 200);
+    c.lancamento("v55", 2, "BOLETO", 366);
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v55", 55, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(doc(d), golden("nfe_interestadual_st_difal.ini"));
+    EXPECT_EQ(d.numero.chave.mid(20, 2), "55");
+}
+
+// What the writers refuse or mend, each on the counter sale of the NFC-e.
+TEST_F(DocumentoFiscalTeste, LinhaSemRegraDeCFOPRecusaODocumentoSemNumeroNemArquivo)
+{
+    cenarioNFCe();
+    executarSQL(banco(), "UPDATE \"fiscalregrascfops\" SET \"status\" = -1 WHERE \"csosn\" = '500'");
+    QFile antigo(caminhoDocumentoFiscal("v65"));
+    QDir().mkpath(QFileInfo(antigo).absolutePath());
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("[velho]\r\n");
+    antigo.close();
+    DocumentoFiscal d;
+    QString erro;
+    EXPECT_FALSE(montar("v65", 65, &d, &erro));
+    EXPECT_TRUE(erro.contains("Não existe regra de CFOP")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains("REFRIGERANTE 2L")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains("9999"));
+    EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal("v65")));
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
+}
+
+TEST_F(DocumentoFiscalTeste, TrocoSemPagamentoNaoFazGrupoDePagamento)
+{
+    cenarioNFCe();
+    executarSQL(banco(), "UPDATE \"lancamentos\" SET \"status\" = -1 WHERE \"operacao\" = 1");
+    DocumentoFiscal d;
+    ASSERT_TRUE(montar("v65", 65, &d));
+    EXPECT_FALSE(d.ini.temSecao("pag001"));
+}
+
+TEST_F(DocumentoFiscalTeste, ReducaoComAliquotaZeroNaoDivide)
+{
+    cenarioNFCe();
+    gravarINIString("Emitente", "CRT", "3", QLatin1String(kArquivoEmitente));
+    executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"icmsaliquota\" = 0");
+    executarSQL(banco(), "UPDATE \"itensprecos\" SET \"icmsreducao\" = 12");
+    executarSQL(banco(), "UPDATE \"fiscalregrascfops\" SET \"cst\" = '00' WHERE \"csosn\" = '102'");
+    executarSQL(banco(), "UPDATE \"fiscalregrascfops\" SET \"cst\" = '60' WHERE \"csosn\" = '500'");
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
+    EXPECT_FALSE(d.ini.temChave("ICMS001", "pRedBC"));
+    EXPECT_EQ(d.ini.ler("ICMS001", "ValorBase"), "10");
+    EXPECT_EQ(d.ini.ler("ICMS001", "Valor"), "0");
+}
+
+// The side of the border is decided once, the states compared trimmed and in upper case, and
+// every lookup of the document uses the rules of that side; abroad is outside the state.
+TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
+{
+    gravarEmitenteTeste("1", " SP ");
+    c.operacao("op", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 0}});
+    c.regra("op", 1, "102", "", "5102");
+    c.regra("op", 0, "102", "", "6102", "900");
+    c.preco("p1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
+    c.inserir("pessoas", {{"id", "cli"}, {"nome", "CLIENTE"}, {"indiedest", 9}, {"status", 1}});
+    c.inserir("enderecos", {{"id", "e1"}, {"origemid", "cli"}, {"uf", "sp"}, {"status", 1}});
+    c.venda("v", "op", {{"pessoaid", "cli"}, {"subtotal", 10}, {"total", 10}});
+    c.linha("v", "p1", "PAO", 1, 10, 10);
+    const struct
+    {
+        int iddest;
+        const char *uf, *cfop, *csosn, *idDest;
+    } casos[] = {
+        {0, "sp", "5102", "102", ""},   {0, "RJ", "6102", "900", "2"}, {0, "", "5102", "102", ""},
+        {1, "RJ", "5102", "102", "1"},    {2, "SP", "6102", "900", "2"}, {3, "", "6102", "900", "3"},
+    };
+    for (const auto& k : casos) {
+        executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"iddest\" = ?", {k.iddest});
+        executarSQL(banco(), "UPDATE \"enderecos\" SET \"uf\" = ?", {QString::fromLatin1(k.uf)});
+        if (k.iddest == 3) msgs->esperar(Tipo::Avisar, "fora do País");
+        DocumentoFiscal d;
+        QString erro;
+        PedidoDocumentoFiscal p;
+        p.comercioid = "v";
+        p.modelo = 55;
+        ASSERT_TRUE(montarDocumentoFiscalSemNumero(banco(), p, &d, &erro)) << erro.toStdString();
+        EXPECT_EQ(d.ini.ler("Produto001", "CFOP"), k.cfop) << k.iddest << k.uf;
+        EXPECT_EQ(d.ini.ler("ICMS001", "CSOSN"), k.csosn) << k.iddest << k.uf;
+        EXPECT_EQ(d.ini.ler("Identificacao", "idDest"), k.idDest) << k.iddest << k.uf;
+    }
+}
+
+// A return of goods as NF-e (the golden file): the operation's name makes it one, so finNFe is
+// 4; every payment is "90" without a brand question, pag001 ends with an empty amount and
+// payment name; the key typed with blanks is the referenced invoice. Simples Nacional with
+// CSOSN 102: no own ICMS, no PIS/COFINS totals; IBS 0.01 and CBS 0.09 on 10.
+TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
+{
+    gravarEmitenteTeste("1");
+    c.operacao("dev", {{"nome", QString::fromUtf8("Devolução de Mercadoria para Fornecedor")}, {"tipo", 1}, {"nfe", 1},
+                       {"iddest", 1}, {"finnfe", "1"}});
+    c.regra("dev", 1, "102", "", "5202");
+    c.preco("p1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
+    c.venda("v", "dev", {{"subtotal", 10}, {"total", 10}});
+    c.linha("v", "p1", "PAO", 1, 10, 10);
+    c.lancamento("v", 1, QString::fromUtf8("CARTÃO DE CRÉDITO"), 10);
+    msgs->esperar(Tipo::Informar, "nota de devolução");
+    DialogosDocumentoFiscal dialogos;
+    dialogos.escolherBandeira = [](double, const QString&) -> QString {
+        ADD_FAILURE() << "no brand is asked on a return";
+        return {};
+    };
+    dialogos.chaveReferencia = [] { return QStringLiteral("3526 0311 2223 3300 0181 5500 1000 0000 4210 0010 0426"); };
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v", 55, &d, &erro, dialogos)) << erro.toStdString();
+    EXPECT_EQ(doc(d), golden("nfe_devolucao.ini"));
+}
+}
+
+#include "fiscal/documento/funcaoValidarProdutos.h"
+
+namespace {
+TEST_F(DocumentoFiscalTeste, CSTVazioCorrigidoComCarimbo)
+{
+    c.preco("vazio", "", "UN", {{"icmscst", ""}});
+    c.preco("nulo", "", "UN", {{"icmscst", QVariant()}});
+    c.preco("cheio", "", "UN", {{"icmscst", "40"}});
+    executarSQL(banco(), "UPDATE \"itensprecos\" SET \"sincronizado\" = 1, \"dataupdate\" = TIMESTAMP '2020-01-01 00:00:00'");
+    QString erro;
+    EXPECT_EQ(corrigirCSTVazioProdutos(banco(), &erro), 2) << erro.toStdString();
+    for (const char* id : {"vazio", "nulo"}) {
+        const QVariantMap l = linhaSQL(banco(), "itensprecos", id);
+        EXPECT_EQ(l.value("icmscst").toString(), "00") << id;
+        EXPECT_EQ(l.value("sincronizado").toInt(), 0) << id;
+        EXPECT_GT(l.value("dataupdate").toDateTime().date().year(), 2020) << id;
+    }
+    const QVariantMap cheio = linhaSQL(banco(), "itensprecos", "cheio");
+    EXPECT_EQ(cheio.value("icmscst").toString(), "40");
+    EXPECT_EQ(cheio.value("sincronizado").toInt(), 1);
+}
+}

@@ -1,0 +1,307 @@
+#include "core/data/uBanco.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "fiscal/cadastros/funcaoEmitente.h"
+#include "fiscal/documento/documentoFiscal.h"
+#include "fiscal/documento/funcaoChaveNFe.h"
+#include "fiscal/documento/numeracaoFiscal.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/comandosEmissor.h"
+#include "fiscal/emissor/esperasEmissor.h"
+#include "fiscal/emissor/filaEmissor.h"
+#include "platform/pastaPrograma.h"
+#include "schema/funcaoNumeracaoFiscal.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "support/peerEmissor.h"
+#include "support/tabelasDeTeste.h"
+#include "fiscal/cenarioFiscal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+DadosChaveNFe chave65(const QDateTime& emissao)
+{
+    DadosChaveNFe d;
+    d.cUF = "35";
+    d.cnpj = "11222333000181";
+    d.modelo = 65;
+    d.serie = 1;
+    d.emissao = emissao;
+    return d;
+}
+
+class Numeracao : public BancoModeloFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoModeloFixture::SetUp();
+        gravarEmitenteTeste("1");
+        c.db = banco();
+    }
+    NumeroFiscal reservar(const QString& venda, const QDateTime& quando = QDateTime(QDate(2026, 3, 15), QTime(10, 0)))
+    {
+        NumeroFiscal n;
+        QString erro;
+        EXPECT_TRUE(reservarNumeroFiscal(banco(), venda, chave65(quando), ultimoNumeroEmitente(65), &n, &erro))
+            << erro.toStdString();
+        return n;
+    }
+    int situacao(int numero)
+    {
+        return valorSQL(banco(), "SELECT \"situacao\" FROM \"fiscaltentativas\" WHERE \"modelo\" = 65 AND \"numero\" = ?", {numero})
+            .toInt();
+    }
+    CenarioFiscal c;
+};
+
+TEST(ChaveNFe, MontadaDaDataDeEmissaoEComDigitoVerificador)
+{
+    DadosChaveNFe d = chave65(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+    d.numero = 42;
+    d.codigo = codigoNumericoNFe(1, 42);
+    EXPECT_EQ(d.codigo, 10042);
+    const QString k = montarChaveNFe(d);
+    EXPECT_EQ(k, "35260311222333000181650010000000421000100426");
+    EXPECT_TRUE(funcaoValidarDVChaveNFe(k));
+    // Any one digit changed is refused.
+    for (int i = 0; i < 44; ++i) {
+        QString t = k;
+        t[i] = QChar('0' + (t[i].digitValue() + 1) % 10);
+        EXPECT_FALSE(funcaoValidarDVChaveNFe(t)) << i;
+    }
+    QString erro;
+    d.numero = 1000000000; // ten digits would make a key of 45
+    EXPECT_TRUE(montarChaveNFe(d, &erro).isEmpty());
+    EXPECT_TRUE(erro.contains("999.999.999"));
+    d.numero = 1;
+    d.cnpj = "1122233300018";
+    EXPECT_TRUE(montarChaveNFe(d, &erro).isEmpty());
+}
+
+TEST_F(Numeracao, NumeroDoBancoSeguindoOCadastroERepetidoSoParaAMesmaVenda)
+{
+    const NumeroFiscal a = reservar("vendaA");
+    EXPECT_EQ(a.numero, 42); // the issuer settings' last number is 41
+    EXPECT_EQ(a.codigo, 10042);
+    EXPECT_FALSE(a.repetido);
+    const NumeroFiscal deNovo = reservar("vendaA");
+    EXPECT_EQ(deNovo.numero, 42);
+    EXPECT_EQ(deNovo.codigo, 10042);
+    EXPECT_TRUE(deNovo.repetido);
+    EXPECT_EQ(deNovo.chave, a.chave);
+    // Another sale never gets a number that is out: not even one whose attempt is pending.
+    EXPECT_EQ(reservar("vendaB").numero, 43);
+
+    c.venda("vendaA", "op", {{"total", 10}});
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"sincronizado\" = 1 WHERE \"id\" = 'vendaA'");
+    QString erro;
+    ASSERT_TRUE(registrarNotaAutorizada(banco(), "vendaA", 65, a.codigo, a.numero, a.chave, &erro)) << erro.toStdString();
+    const QVariantMap venda = linhaSQL(banco(), "comercios", "vendaA");
+    EXPECT_EQ(venda.value("status").toInt(), 1);
+    EXPECT_EQ(venda.value("chavenfe").toString(), a.chave);
+    EXPECT_EQ(venda.value("numeronfe").toInt(), 42);
+    EXPECT_EQ(venda.value("codigonfe").toInt(), 10042);
+    EXPECT_EQ(venda.value("sincronizado").toInt(), 0);
+    EXPECT_EQ(situacao(42), int(SituacaoTentativa::Autorizada));
+    EXPECT_EQ(ultimoNumeroEmitente(65), 42);
+    // An authorised sale that is issued again (another model run) is a new attempt.
+    EXPECT_EQ(reservar("vendaA").numero, 44);
+
+    // A number typed further on in the issuer register moves the sequence on; never back.
+    gravarINIString("SequenciaNFC", "numero", "100", QLatin1String(kArquivoEmitente));
+    EXPECT_EQ(reservar("vendaC").numero, 101);
+    gravarINIString("SequenciaNFC", "numero", "10", QLatin1String(kArquivoEmitente));
+    EXPECT_EQ(reservar("vendaD").numero, 102);
+}
+
+TEST_F(Numeracao, NovaTentativaNoMesSeguinteTemChaveDaDataQueEscreve)
+{
+    const NumeroFiscal janeiro = reservar("vendaA", QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(janeiro.chave.mid(2, 4), "2601");
+    const NumeroFiscal fevereiro = reservar("vendaA", QDateTime(QDate(2026, 2, 1), QTime(0, 0, 5)));
+    EXPECT_EQ(fevereiro.numero, janeiro.numero);
+    EXPECT_EQ(fevereiro.chave.mid(2, 4), "2602");
+    EXPECT_TRUE(funcaoValidarDVChaveNFe(fevereiro.chave));
+    EXPECT_EQ(valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"id\" = ?", {fevereiro.tentativaId}).toString(),
+              fevereiro.chave);
+}
+
+TEST_F(Numeracao, TentativaPendenteAutorizadaNoEmissorEhRegistradaAntesDeNovoNumero)
+{
+    const QString logs = pastasEmissor().logs();
+    QDir().mkpath(logs);
+    auto xml = [&](const QString& chave, const QString& cStat) {
+        QFile f(logs + chave + "-nfe.xml");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("<?xml version=\"1.0\"?><nfeProc><NFe/><protNFe><infProt><chNFe>" + chave + "</chNFe><cStat>" + cStat +
+                 "</cStat><xMotivo>x</xMotivo></infProt></protNFe></nfeProc>").toUtf8());
+    };
+    c.venda("vendaA", "op", {{"total", 10}});
+    c.venda("vendaB", "op", {{"total", 10}});
+    const NumeroFiscal a = reservar("vendaA");
+    const NumeroFiscal b = reservar("vendaB");
+    const NumeroFiscal semArquivo = reservar("vendaC");
+    xml(a.chave, "100");
+    xml(b.chave, "204");
+
+    // Seen from another sale's window: A is settled, B stays pending, C has no document here.
+    QString chave;
+    EXPECT_FALSE(fiscalVerificarSequenciaPendente(65, "vendaX", &chave));
+    EXPECT_EQ(situacao(a.numero), int(SituacaoTentativa::Autorizada));
+    EXPECT_EQ(situacao(b.numero), int(SituacaoTentativa::Pendente));
+    EXPECT_EQ(situacao(semArquivo.numero), int(SituacaoTentativa::Pendente));
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vendaA").value("chavenfe").toString(), a.chave);
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vendaB").value("status").toInt(), 1); // as stored: untouched
+    EXPECT_TRUE(linhaSQL(banco(), "comercios", "vendaB").value("chavenfe").toString().isEmpty());
+
+    // The window of the sale whose attempt turns out authorised is told so, with its key.
+    xml(b.chave, "100");
+    EXPECT_TRUE(fiscalVerificarSequenciaPendente(65, "vendaB", &chave));
+    EXPECT_EQ(chave, b.chave);
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "vendaB").value("numeronfe").toInt(), b.numero);
+}
+
+TEST_F(Numeracao, RecuperacaoDeNumeroDuplicado)
+{
+    const NumeroFiscal a = reservar("vendaA");
+    msgs->esperar(Tipo::Confirmar, QStringLiteral("Já existe uma nota fiscal N°%1").arg(a.numero), false);
+    funcaoFiscalRecuperarSequencia(65, a.codigo, a.numero);
+    EXPECT_EQ(reservar("vendaA").numero, a.numero); // no: the same number is tried again
+
+    msgs->esperar(Tipo::Confirmar, "Deseja passar para a numeração seguinte?", true)
+        .esperar(Tipo::Informar, QStringLiteral("Sequência atualizada para %1.").arg(a.numero + 1));
+    funcaoFiscalRecuperarSequencia(65, a.codigo, a.numero);
+    EXPECT_EQ(situacao(a.numero), int(SituacaoTentativa::NumeroUsado));
+    EXPECT_EQ(reservar("vendaA").numero, a.numero + 1);
+}
+
+// One workstation of the two-station test: its own program folder, issuer settings and
+// emitter (the stand-in), the shared database on the server. It issues QV_NUMERACAO_VEZES
+// NFC-e of one line each, from the pending check to the authorisation, as the emission does.
+TEST(NumeracaoEstacao, Emitir)
+{
+    const QString arquivo = qEnvironmentVariable("QV_NUMERACAO_BANCO");
+    if (arquivo.isEmpty()) GTEST_SKIP() << "run by DuasEstacoesSemNumeroRepetido";
+    const QString estacao = qEnvironmentVariable("QV_NUMERACAO_ESTACAO");
+    const int vezes = qEnvironmentVariableIntValue("QV_NUMERACAO_VEZES");
+    QTemporaryDir pasta(QDir::tempPath() + "/quorvel-estacao-XXXXXX");
+    definirPastaPrograma(pasta.path());
+    MensagensRoteirizadas msgs;
+    formBanco().configurar(parametrosServidorTeste(arquivo));
+    QString erro;
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+    gravarEmitenteTeste("1");
+    const PastasEmissor p = pastasEmissor();
+    QDir().mkpath(p.emissor);
+    PeerEmissor peer;
+    ASSERT_TRUE(peer.iniciar(p.emissor, &erro)) << erro.toStdString();
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < vezes; ++i) {
+        const QString id = QStringLiteral("%1%2").arg(estacao).arg(i, 5, 10, QChar('0'));
+        ASSERT_FALSE(fiscalVerificarSequenciaPendente(65, id));
+        PedidoDocumentoFiscal pedido;
+        pedido.comercioid = id;
+        DocumentoFiscal d;
+        ASSERT_TRUE(montarDocumentoFiscal(formBanco().Banco(), pedido, &d, &erro)) << erro.toStdString();
+        ASSERT_TRUE(filaEmissor().enviarEEsperar(comandoCriarNFe(d.caminho)).gravado);
+        const QString xml = esperarArquivo(p.logs(), {d.numero.chave + "-nfe.xml"}, 20000);
+        ASSERT_FALSE(xml.isEmpty()) << "the emitter made no document for " << d.numero.chave.toStdString();
+        ASSERT_TRUE(filaEmissor().enviarEEsperar(comandoEnviarNFe(xml, true)).gravado);
+        const QString lote = esperarArquivo(p.logs(), {"1-pro-lot.xml"}, 20000);
+        ASSERT_FALSE(lote.isEmpty());
+        RespostaProtocolo r;
+        ASSERT_TRUE(lerProtocolo(lote, &r, &erro)) << erro.toStdString();
+        ASSERT_EQ(r.cStat, kCStatAutorizado);
+        ASSERT_TRUE(registrarNotaAutorizada(formBanco().Banco(), id, 65, d.numero.codigo, d.numero.numero, d.numero.chave, &erro))
+            << erro.toStdString();
+    }
+    std::fprintf(stderr, "estacao %s: %d notas em %lld ms\n", qPrintable(estacao), vezes, relogio.elapsed());
+    peer.parar();
+    formBanco().desconectar();
+    definirPastaPrograma(QString());
+}
+
+class DuasEstacoes : public BancoServidorFixture
+{
+};
+
+TEST_F(DuasEstacoes, SemNumeroRepetidoNemBuracoSemExplicacao)
+{
+    criarTabelasTeste(banco(), {"comercios", "comerciositens", "itens", "itensprecos", "fiscaloperacoes", "fiscalregrascfops",
+                                "lancamentos", "pessoas", "enderecos", "fiscalicms"});
+    verificarNumeracaoFiscal(banco());
+    CenarioFiscal c;
+    c.db = banco();
+    c.operacao("op65", {{"nome", "VENDA"}, {"tipo", 1}, {"nfce", 1}, {"iddest", 1}});
+    c.regra("op65", 1, "102", "", "5102");
+    c.preco("preco1", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}});
+    const int vezes = 300;
+    // The sales of both stations, written beforehand in one transaction.
+    QString erro;
+    ASSERT_TRUE(emTransacao(banco(), [&](QSqlDatabase& t, QString*) {
+        c.db = t;
+        for (const char* estacao : {"A", "B"})
+            for (int i = 0; i < vezes; ++i) {
+                const QString id = QStringLiteral("%1%2").arg(QLatin1String(estacao)).arg(i, 5, 10, QChar('0'));
+                c.venda(id, "op65", {{"subtotal", 10}, {"total", 10}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
+                c.linha(id, "preco1", "PAO", 1, 10, 10);
+            }
+        return true;
+    }, &erro)) << erro.toStdString();
+    formBanco().desconectar();
+    {
+        // Both stations commit twice per invoice: without the flush to disk of every commit
+        // the test measures the locking, not the disk. The database is the test's own.
+        const ParametrosBanco pb = parametrosServidorTeste(arquivoBanco);
+        QProcess gfix;
+        gfix.start("gfix", {"-write", "async", "-user", pb.usuario, "-password", pb.senha,
+                            QStringLiteral("%1/%2:%3").arg(pb.host).arg(pb.porta).arg(pb.arquivo)});
+        gfix.waitForFinished(30000);
+    }
+
+    QList<QProcess*> estacoes;
+    for (const char* nome : {"A", "B"}) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_NUMERACAO_BANCO", arquivoBanco);
+        env.insert("QV_NUMERACAO_ESTACAO", nome);
+        env.insert("QV_NUMERACAO_VEZES", QString::number(vezes));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NumeracaoEstacao.Emitir"});
+        estacoes << p;
+    }
+    for (QProcess* p : estacoes) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        const QString saida = QString::fromUtf8(p->readAll());
+        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+        std::fprintf(stderr, "%s\n", qPrintable(saida.section("estacao ", 1).section(QLatin1Char(10), 0, 0)));
+        EXPECT_FALSE(saida.contains("SKIPPED")) << saida.toStdString();
+        delete p;
+    }
+    formBanco().configurar(parametrosServidorTeste(arquivoBanco));
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"numeronfe\", \"chavenfe\" FROM \"comercios\" WHERE \"status\" = 1"));
+    QSet<int> numeros;
+    QSet<QString> chaves;
+    while (q.next()) {
+        numeros.insert(q.value(0).toInt());
+        chaves.insert(q.value(1).toString());
+    }
+    EXPECT_EQ(numeros.size(), 2 * vezes);
+    EXPECT_EQ(chaves.size(), 2 * vezes);
+    // Every number from the first to the last was given out once, to an authorised invoice.
+    for (int n = 42; n < 42 + 2 * vezes; ++n) EXPECT_TRUE(numeros.contains(n)) << n;
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"situacao\" <> 1").toInt(), 0);
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 2 * vezes);
+}
+}
