@@ -47,6 +47,7 @@ constexpr int kRadioOcupado = 1;
 constexpr int kRemovido = -1;
 const QString kJanelaTarifas = QStringLiteral("TformOcupacoesTarifasPesquisa");
 const QString kJanelaCupom = QStringLiteral("TformComerciosCupom");
+const QString kJanelaLinhaSemCadastro = QStringLiteral("TformComercioSemCadastro");
 
 QLineEdit* caixaMoeda(const QString& nome, QWidget* pai)
 {
@@ -300,6 +301,13 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
         abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridLancamentos->chaveAtual()}});
         carregarListas();
         mostrarResumo();
+    });
+    connect(gridItens, &QTableView::doubleClicked, this, [this] {
+        if (!gridItens->temLinhas()) return;
+        abrirJanelaRegistrada(this, kJanelaLinhaSemCadastro,
+                              {{QStringLiteral("id"), gridItens->chaveAtual()}, {QStringLiteral("comercioid"), id}});
+        if (ocupacaoEmAberto(statusAtual())) salvarOcupacao();
+        else carregarListas();
     });
     connect(btnFinalizar, &QPushButton::clicked, this, &TformOcupacoesFormulario::finalizar);
     connect(acFNRH, &QAction::triggered, this, &TformOcupacoesFormulario::abrirFNRH);
