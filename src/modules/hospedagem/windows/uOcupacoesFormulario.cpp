@@ -141,7 +141,9 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     edComboTarifa = new QComboBox(GrupoTarifa);
     edComboTarifa->setObjectName(QStringLiteral("edComboTarifa"));
     vincular(edComboTarifa, QStringLiteral("tarifaid"));
-    lbTarifaAviso = new QLabel(GrupoTarifa);
+    // Outside the tariff group, which hides while the stay has no exit: the stay's tariff is
+    // told missing whatever its dates.
+    lbTarifaAviso = new QLabel(pgPrincipal);
     lbTarifaAviso->setObjectName(QStringLiteral("lbTarifaAviso"));
     lbTarifaAviso->setWordWrap(true);
     lbTarifaAviso->setStyleSheet(QStringLiteral("color: red"));
@@ -150,7 +152,6 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     lt->addWidget(edQuantidade, 1, 0);
     lt->addWidget(lbTarifa, 0, 1);
     lt->addWidget(edComboTarifa, 1, 1);
-    lt->addWidget(lbTarifaAviso, 2, 0, 1, 2);
     lp->addWidget(GrupoTarifa, 0, 0, 1, 2);
 
     auto* efetivas = new QGroupBox(pgPrincipal);
@@ -193,7 +194,8 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
         lf->addWidget(caixa, 1, coluna++);
     }
     lp->addWidget(financeiras, 2, 0, 1, 2);
-    lp->setRowStretch(3, 1);
+    lp->addWidget(lbTarifaAviso, 3, 0, 1, 2);
+    lp->setRowStretch(4, 1);
     abas->addTab(pgPrincipal, QStringLiteral("Dados Principais"));
 
     pgHospedes = new QWidget(abas);

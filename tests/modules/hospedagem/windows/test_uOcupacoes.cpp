@@ -292,3 +292,30 @@ TEST_F(HospedagemJanelas, FichaImprimeComoDigitado)
     EXPECT_TRUE(impresso.corpo.contains("(X) Avião"));
     EXPECT_TRUE(impresso.corpo.contains("() Férias"));
 }
+
+// A stay whose tariff belongs to another company is told so and keeps its quantity; it is
+// never charged by another tariff. Cancelling asks, writes and closes.
+TEST_F(HospedagemJanelas, TarifaIndisponivelECancelamento)
+{
+    executarSQL(banco(), "INSERT INTO \"ocupacoestarifas\" (\"id\", \"empresaid\", \"nome\", \"valor\", \"tempo\", "
+                         "\"status\") VALUES ('t2', 'E2', 'OUTRA', 999, 24, 1)");
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\", "
+                "\"quantidade\") VALUES ('o8', 'E1', 'q2', 't2', 0, ?, 4)",
+                {QDateTime(QDate(2026, 3, 1), QTime(14, 0))});
+    TformOcupacoesFormulario f;
+    f.id = "o8";
+    ativarJanela(&f);
+    EXPECT_TRUE(f.lbTarifaAviso->isVisible());
+    f.cpSaidaEfetiva->setDateTime(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    msgs->esperar(Tipo::Avisar, "não está ativa ou não pertence a esta empresa");
+    EXPECT_TRUE(f.salvarOcupacao());
+    EXPECT_DOUBLE_EQ(coluna("quantidade", "o8").toDouble(), 4);
+    EXPECT_EQ(coluna("tarifaid", "o8").toString(), "t2");
+
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja cancelar este registro de Ocupação?", true);
+    msgs->esperar(Tipo::Informar, "foi marcado como \"Cancelado\"");
+    f.acCancelar->trigger();
+    EXPECT_EQ(coluna("status", "o8").toInt(), kOcupacaoCancelada);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
