@@ -20,6 +20,7 @@
 #include "core/windows/uLoginFuncionario.h"
 #include "finance/windows/ganchosFinanceiro.h"
 #include "fiscal/windows/ganchosFiscal.h"
+#include "modules/hospedagem/windows/janelasHospedagem.h"
 #include "modules/servicos/windows/janelasHorarios.h"
 #include "modules/servicos/windows/janelasServicos.h"
 #include "platform/instancia.h"
@@ -122,6 +123,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarGanchosSync();
     registrarJanelasHorarios();
     registrarJanelasServicos();
+    registrarJanelasHospedagem();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });

@@ -10,6 +10,7 @@
 #include "sales/balcao/windows/uBalancaConfig.h"
 #include "sales/balcao/windows/uBalancaEtiqueta.h"
 #include "sales/balcao/windows/uBalancaTxItens.h"
+#include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/comandas/windows/uComandasAtendimento.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
@@ -82,6 +83,24 @@ void registrarJanelasVendas()
                                        j->pessoaid = p.value(QStringLiteral("pessoaid")).toString();
                                        j->contratoid = p.value(QStringLiteral("contratoid")).toString();
                                        j->projetoid = p.value(QStringLiteral("projetoid")).toString();
+                                       return j;
+                                   });
+    // The receipt and the line without register, for the modules that open a sale's on its
+    // behalf (an occupation's sale).
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosCupom"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformComerciosCupom(pai);
+                                       j->comercioid = p.value(QStringLiteral("comercioid")).toString();
+                                       j->total = p.value(QStringLiteral("total")).toDouble();
+                                       j->totallancado = p.value(QStringLiteral("totallancado")).toDouble();
+                                       j->OrigemID = p.value(QStringLiteral("OrigemID")).toString();
+                                       return j;
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformComercioSemCadastro"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformComercioSemCadastro(pai);
+                                       j->id = p.value(QStringLiteral("id")).toString();
+                                       j->comercioid = p.value(QStringLiteral("comercioid")).toString();
                                        return j;
                                    });
     ganchos().menu.registrarJanela(QStringLiteral("TformPessoasSaldoDevedor"),

@@ -1,0 +1,440 @@
+#include "modules/hospedagem/funcaoOcupacoes.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
+#include "core/records/conjuntoFilhos.h"
+#include "core/records/registroBuffer.h"
+#include "core/text/funcaoMoeda.h"
+#include "finance/lancamentos/funcaoLancamentosPesquisa.h"
+#include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kAspas = QStringLiteral("\"");
+QString entreAspas(const QString& t) { return kAspas + t + kAspas; }
+
+const ConjuntoFilhos& hospedes()
+{
+    static const ConjuntoFilhos c(QStringLiteral("ocupacoespessoas"), QStringLiteral("ocupacaoid"),
+                                  {{QStringLiteral("status"), 1}});
+    return c;
+}
+
+// An empty moment counts as far in the past, so an expected entry without an expected exit
+// is refused and two empty ones pass.
+QDateTime momento(const QVariantMap& m, const QString& coluna)
+{
+    const QDateTime d = m.value(coluna).toDateTime();
+    return d.isValid() ? d : QDateTime(QDate(1, 1, 1), QTime(0, 0));
+}
+bool vazio(const QVariantMap& m, const QString& coluna) { return !m.value(coluna).toDateTime().isValid(); }
+
+int statusDe(const RegistroBuffer& o) { return o.valor(QStringLiteral("status")).toInt(); }
+
+ResultadoOcupacao recusar(const RecusaOcupacao& r)
+{
+    ResultadoOcupacao res;
+    res.recusa = r;
+    return res;
+}
+
+// The row posted with the writes that go with it; back in edit afterwards, as the record keeps it.
+ResultadoOcupacao postar(const QSqlDatabase& db, RegistroBuffer& ocupacao,
+                         const std::function<bool(QSqlDatabase&, QString*)>& passos)
+{
+    ResultadoOcupacao r;
+    r.ok = gravarMestreComFilhos(db, ocupacao, passos, &r.erro);
+    if (r.ok) ocupacao.editar();
+    return r;
+}
+
+// The quantity of an open stay is counted again; a closed one keeps what it was charged.
+CalculoOcupacao recalcular(RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa, int hospedesAtivos)
+{
+    CalculoOcupacao c;
+    if (!tarifa || !ocupacaoEmAberto(statusDe(ocupacao))) return c;
+    c = calcularOcupacao(ocupacao, *tarifa, hospedesAtivos);
+    if (c.quantidade) ocupacao.definir(QStringLiteral("quantidade"), *c.quantidade);
+    return c;
+}
+
+bool linhaDoOcupado(QSqlDatabase& db, const RegistroBuffer& ocupacao, const CalculoOcupacao& c, QString* erro)
+{
+    if (statusDe(ocupacao) != kOcupacaoOcupada || !c.quantidade) return true;
+    return gravarLinhaHospedagem(db, ocupacao.id(), ocupacao.valor(QStringLiteral("empresaid")).toString(),
+                                 c.hospedagem, erro);
+}
+}
+
+bool ocupacaoEmAberto(int status) { return status == kOcupacaoOcupada || status == kOcupacaoReservada; }
+
+QString rotuloStatusOcupacao(int status)
+{
+    switch (status) {
+    case kOcupacaoCancelada: return QStringLiteral("Cancelado");
+    case kOcupacaoOcupada: return QStringLiteral("Ocupado");
+    case kOcupacaoFinalizada: return QStringLiteral("Finalizado");
+    case kOcupacaoReservada: return QStringLiteral("Reservado");
+    default: return QStringLiteral("Desconhecido");
+    }
+}
+
+QList<TarifaOcupacao> lerTarifasOcupacao(const QSqlDatabase& db, const QString& empresaId, bool* ok, QString* erro)
+{
+    QList<TarifaOcupacao> lista;
+    FiltroSQL f;
+    f.igual(QStringLiteral("status"), 1);
+    if (!empresaId.isEmpty()) f.igualOuVazio(QStringLiteral("empresaid"), empresaId);
+    const ConsultaSQL c = f.montar(QStringLiteral("SELECT \"id\", \"nome\", \"valor\", \"tempo\", \"porpessoa\", "
+                                                  "\"arredondamento\", \"vencimento\" FROM \"ocupacoestarifas\""),
+                                   QStringLiteral(" ORDER BY \"nome\""));
+    QSqlQuery q(db);
+    const bool lido = executarSQL(q, c.texto, c.valores, erro);
+    if (ok) *ok = lido;
+    while (lido && q.next())
+        lista.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toInt(),
+                      q.value(4).toInt(), q.value(5).toInt(), q.value(6).toString()});
+    return lista;
+}
+
+std::optional<TarifaOcupacao> tarifaDaOcupacao(const QList<TarifaOcupacao>& tarifas, const QString& tarifaId)
+{
+    for (const TarifaOcupacao& t : tarifas)
+        if (!tarifaId.isEmpty() && t.id == tarifaId) return t;
+    return std::nullopt;
+}
+
+QString mensagemTarifaIndisponivel()
+{
+    return QStringLiteral("A tarifa desta ocupação não está ativa ou não pertence a esta empresa.\n\n"
+                          "Escolha uma tarifa ativa em \"Tarifa de Cobrança\" para calcular a hospedagem.");
+}
+
+RecusaOcupacao validarOcupacao(const QVariant& status, const QVariantMap& m)
+{
+    if (status.isNull())
+        return {QStringLiteral("Você deve informar o Status da Ocupação antes de continuar..."), AreaOcupacao::Principal};
+    const int s = status.toInt();
+    if (s == kOcupacaoReservada && (vazio(m, QStringLiteral("reserva")) || vazio(m, QStringLiteral("entradaprevista"))))
+        return {QStringLiteral("Para registrar esta Ocupação como Reserva você deve informar a data que foi feita a ") +
+                    entreAspas(QStringLiteral("Reserva")) + QStringLiteral(" e quando será a ") +
+                    entreAspas(QStringLiteral("Entrada Prevista")) + QStringLiteral(" do Hóspede.\n\nCaso seja uma ") +
+                    entreAspas(QStringLiteral("Ocupação Efetiva (Check-in)")) +
+                    QStringLiteral(" você pode mudar o Status para ") + entreAspas(QStringLiteral("Ocupado")) +
+                    QStringLiteral(", neste caso é obrigatório informar apenas a data de ") +
+                    entreAspas(QStringLiteral("Entrada Efetiva")) + QStringLiteral("."),
+                AreaOcupacao::Reserva};
+    if (s == kOcupacaoOcupada && vazio(m, QStringLiteral("entradaefetiva")))
+        return {QStringLiteral("Para realizar a ") + entreAspas(QStringLiteral("Entrada Efetiva (Check-in)")) +
+                    QStringLiteral(" é necessário informar a data de ") + entreAspas(QStringLiteral("Entrada Efetiva")) +
+                    QStringLiteral("."),
+                AreaOcupacao::Principal};
+    const bool saiu = s == kOcupacaoFinalizada || s == kOcupacaoLimpeza;
+    if (saiu && (vazio(m, QStringLiteral("entradaefetiva")) || vazio(m, QStringLiteral("saidaefetiva"))))
+        return {QStringLiteral("Para realizar a ") + entreAspas(QStringLiteral("Saída Efetiva (Check-out)")) +
+                    QStringLiteral(" é necessário informar a data de ") + entreAspas(QStringLiteral("Entrada Efetiva")) +
+                    QStringLiteral(" e a data de ") + entreAspas(QStringLiteral("Saída Efetiva")) + QStringLiteral("."),
+                AreaOcupacao::Principal};
+    if (!vazio(m, QStringLiteral("confirmacao")) &&
+        momento(m, QStringLiteral("reserva")) > momento(m, QStringLiteral("confirmacao")))
+        return {QStringLiteral("A data e hora de ") + entreAspas(QStringLiteral("Confirmação da Reserva")) +
+                    QStringLiteral(" não pode ser menor que a data da própria ") + entreAspas(QStringLiteral("Reserva")),
+                AreaOcupacao::Reserva};
+    if (momento(m, QStringLiteral("entradaprevista")) > momento(m, QStringLiteral("saidaprevista")))
+        return {QStringLiteral("A data e hora de ") + entreAspas(QStringLiteral("Saída Prevista")) +
+                    QStringLiteral(" não pode ser menor que a data da ") + entreAspas(QStringLiteral("Entrada Prevista")),
+                AreaOcupacao::Reserva};
+    if (saiu && momento(m, QStringLiteral("entradaefetiva")) > momento(m, QStringLiteral("saidaefetiva")))
+        return {QStringLiteral("A data e hora de ") + entreAspas(QStringLiteral("Saída Efetiva")) +
+                    QStringLiteral(" não pode ser menor que a data da ") + entreAspas(QStringLiteral("Entrada Efetiva")),
+                AreaOcupacao::Principal};
+    return {};
+}
+
+QVariantMap momentosOcupacao(const RegistroBuffer& ocupacao)
+{
+    QVariantMap m;
+    for (const QString& c : kColunasMomentos) m.insert(c, ocupacao.valor(c));
+    return m;
+}
+
+CalculoOcupacao calcularOcupacao(const RegistroBuffer& ocupacao, const TarifaOcupacao& tarifa, int hospedesAtivos)
+{
+    CalculoOcupacao c;
+    const QDateTime entrada = ocupacao.valor(QStringLiteral("entradaefetiva")).toDateTime();
+    const QDateTime saida = ocupacao.valor(QStringLiteral("saidaefetiva")).toDateTime();
+    if (entrada.isValid() && saida.isValid()) c.quantidade = quantidadeOcupacao(entrada, saida, tarifa.regra());
+    if (c.quantidade) c.quantidade = arredondarQuantidade(*c.quantidade);
+    const double quantidade = c.quantidade.value_or(ocupacao.valor(QStringLiteral("quantidade")).toDouble());
+    c.hospedagem = valorHospedagem(tarifa.valor, quantidade, tarifa.porpessoa, hospedesAtivos);
+    return c;
+}
+
+std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, const QString& id, QString* erro)
+{
+    SituacaoOcupacao s;
+    QSqlQuery q(db);
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT o.\"id\", c.\"total\", c.\"status\", i.\"vendatotal\", i.\"id\", "
+                                    "(SELECT COUNT(*) FROM \"ocupacoespessoas\" p WHERE p.\"ocupacaoid\" = o.\"id\" "
+                                    "AND p.\"status\" = 1) FROM \"ocupacoes\" o "
+                                    "LEFT JOIN \"comercios\" c ON c.\"id\" = o.\"id\" "
+                                    "LEFT JOIN \"comerciositens\" i ON i.\"id\" = o.\"id\" AND i.\"comercioid\" = o.\"id\" "
+                                    "AND i.\"status\" = 1 WHERE o.\"id\" = ?"),
+                     {id}, erro))
+        return std::nullopt;
+    if (!q.next()) return s;
+    s.existe = true;
+    if (!q.value(2).isNull()) {
+        s.totalVenda = q.value(1).toDouble();
+        s.statusVenda = q.value(2).toInt();
+    }
+    s.temLinhaHospedagem = !q.value(4).isNull();
+    s.linhaHospedagem = q.value(3).toDouble();
+    s.hospedes = q.value(5).toInt();
+    q.finish();
+    bool ok = true;
+    // What settles the stay is what settles its sale, by the sale's own rule.
+    const QList<LancamentoComercio> lancamentos = lerLancamentosComercio(db, id, &ok);
+    if (!ok) {
+        if (erro) *erro = QStringLiteral("Erro ao ler os lançamentos da ocupação.");
+        return std::nullopt;
+    }
+    s.recebido = comercioTotalLancado(0, lancamentos);
+    return s;
+}
+
+bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QString& empresaId, double valor,
+                           QString* erro)
+{
+    if (statusComercio(db, ocupacaoId) != kStatusComercioAberto) return true;
+    QSqlQuery q(db);
+    if (!executarSQL(q, QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"id\" = ?"), {ocupacaoId}, erro) ||
+        !q.next())
+        return false;
+    const bool existe = q.value(0).toInt() > 0;
+    q.finish();
+    const double v = arredondarDinheiro(valor);
+    if (existe) {
+        if (!atualizarLinha(db, QStringLiteral("comerciositens"), ocupacaoId,
+                            {{QStringLiteral("descricao"), kDescricaoHospedagem},
+                             {QStringLiteral("quantidade"), 1},
+                             {QStringLiteral("compraunitario"), 0.0},
+                             {QStringLiteral("compratotal"), 0.0},
+                             {QStringLiteral("vendaunitario"), v},
+                             {QStringLiteral("vendatotal"), v},
+                             {QStringLiteral("status"), kStatusLinhaAtiva}},
+                            erro))
+            return false;
+    } else {
+        // No line of nothing: a stay charged 0 gets its line once it costs something.
+        if (v <= 0) return true;
+        ValoresLinhaComercio l;
+        l.id = ocupacaoId;
+        l.comercioId = ocupacaoId;
+        l.descricao = kDescricaoHospedagem;
+        l.quantidade = 1;
+        l.vendaUnitario = v;
+        if (!empresaId.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresaId);
+        if (inserirLinha(db, QStringLiteral("comerciositens"), montarLinhaComercio(db, l), erro).isEmpty()) return false;
+    }
+    EntradaTotaisComercio e;
+    if (!lerTotaisComercio(db, ocupacaoId, &e, erro)) return false;
+    bool ok = true;
+    comercioGravarTotais(db, ocupacaoId, e, &ok, erro);
+    return ok;
+}
+
+ResultadoOcupacao gravarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
+                                 int hospedesAtivos)
+{
+    const RecusaOcupacao recusa = validarOcupacao(ocupacao.valor(QStringLiteral("status")), momentosOcupacao(ocupacao));
+    if (recusa.recusada()) return recusar(recusa);
+    const QVariant quantidadeAntes = ocupacao.valor(QStringLiteral("quantidade"));
+    const CalculoOcupacao calculo = recalcular(ocupacao, tarifa, hospedesAtivos);
+    ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        return linhaDoOcupado(banco, ocupacao, calculo, erro);
+    });
+    if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado)
+        ocupacao.definir(QStringLiteral("quantidade"), quantidadeAntes);
+    r.calculo = calculo;
+    return r;
+}
+
+BloqueioCheckout bloqueioCheckout(const QSqlDatabase& db, const QString& ocupacaoId)
+{
+    BloqueioCheckout b;
+    QSqlQuery q(db);
+    if (!executarSQL(q, QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"), {ocupacaoId}, &b.erro)) {
+        b.motivo = BloqueioCheckout::Motivo::Falhou;
+        return b;
+    }
+    if (!q.next()) {
+        b.motivo = BloqueioCheckout::Motivo::SemVenda;
+        return b;
+    }
+    if (q.value(0).toInt() == kStatusComercioAberto) {
+        b.motivo = BloqueioCheckout::Motivo::VendaAberta;
+        return b;
+    }
+    q.finish();
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT h.\"id\", p.\"nome\" FROM \"ocupacoespessoas\" h "
+                                    "JOIN \"comercios\" c ON c.\"id\" = h.\"id\" "
+                                    "LEFT JOIN \"pessoas\" p ON p.\"id\" = h.\"pessoaid\" "
+                                    "WHERE h.\"ocupacaoid\" = ? AND h.\"status\" = 1 AND c.\"status\" = ? "
+                                    "ORDER BY p.\"nome\", h.\"id\""),
+                     {ocupacaoId, kStatusComercioAberto}, &b.erro)) {
+        b.motivo = BloqueioCheckout::Motivo::Falhou;
+        return b;
+    }
+    if (q.next()) {
+        b.motivo = BloqueioCheckout::Motivo::VendaHospedeAberta;
+        b.hospedeId = q.value(0).toString();
+        b.hospedeNome = q.value(1).toString();
+    }
+    return b;
+}
+
+QString mensagemVendaHospedeAberta(const QString& nome)
+{
+    return QStringLiteral("AVISO: Existe uma venda em aberto para este Hóspede: ") + entreAspas(nome) +
+           QStringLiteral(".\n\nVocê pode finalizar ou cancelar a venda para conseguir finalizar o registro de ocupação!");
+}
+
+ResultadoOcupacao finalizarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
+                                    int hospedesAtivos, BloqueioCheckout* bloqueio)
+{
+    const QVariant statusAntes = ocupacao.valor(QStringLiteral("status"));
+    const QVariant quantidadeAntes = ocupacao.valor(QStringLiteral("quantidade"));
+    // The last count of the stay, while it is still occupied.
+    recalcular(ocupacao, tarifa, hospedesAtivos);
+    ocupacao.definir(QStringLiteral("status"), kOcupacaoLimpeza);
+    const auto voltar = [&] {
+        if (ocupacao.estado() == RegistroBuffer::Estado::Fechado) return;
+        ocupacao.definir(QStringLiteral("status"), statusAntes);
+        ocupacao.definir(QStringLiteral("quantidade"), quantidadeAntes);
+    };
+    const RecusaOcupacao recusa = validarOcupacao(kOcupacaoLimpeza, momentosOcupacao(ocupacao));
+    if (recusa.recusada()) {
+        voltar();
+        return recusar(recusa);
+    }
+    BloqueioCheckout b;
+    ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        // Checked again inside the write: another station may have reopened a sale meanwhile.
+        b = bloqueioCheckout(banco, ocupacao.id());
+        if (b.motivo == BloqueioCheckout::Motivo::Nenhum) return true;
+        if (erro) *erro = b.motivo == BloqueioCheckout::Motivo::Falhou ? b.erro : QStringLiteral("bloqueado");
+        return false;
+    });
+    if (bloqueio) *bloqueio = b;
+    if (!r.ok) voltar();
+    return r;
+}
+
+ResultadoOcupacao cancelarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao)
+{
+    const QVariant statusAntes = ocupacao.valor(QStringLiteral("status"));
+    ocupacao.definir(QStringLiteral("status"), kOcupacaoCancelada);
+    const RecusaOcupacao recusa = validarOcupacao(kOcupacaoCancelada, momentosOcupacao(ocupacao));
+    if (recusa.recusada()) {
+        ocupacao.definir(QStringLiteral("status"), statusAntes);
+        return recusar(recusa);
+    }
+    ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        const QString id = ocupacao.id();
+        // The marker only in an open sale of the stay: a line never stands without its sale.
+        if (statusComercio(banco, id) != kStatusComercioAberto) return true;
+        QSqlQuery q(banco);
+        if (!executarSQL(q, QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"id\" = ?"), {id}, erro) ||
+            !q.next())
+            return false;
+        if (q.value(0).toInt() > 0) return true;
+        q.finish();
+        ValoresLinhaComercio l;
+        l.id = id;
+        l.comercioId = id;
+        l.descricao = QStringLiteral("REGISTO DE OCUPAÇÃO (CANCELADO)");
+        l.quantidade = 1;
+        const QString empresa = ocupacao.valor(QStringLiteral("empresaid")).toString();
+        if (!empresa.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresa);
+        return !inserirLinha(banco, QStringLiteral("comerciositens"), montarLinhaComercio(banco, l), erro).isEmpty();
+    });
+    if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado)
+        ocupacao.definir(QStringLiteral("status"), statusAntes);
+    return r;
+}
+
+ResultadoOcupacao reabrirOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, int novoStatus,
+                                  const TarifaOcupacao* tarifa, int hospedesAtivos)
+{
+    const QVariant statusAntes = ocupacao.valor(QStringLiteral("status"));
+    if (ocupacaoEmAberto(statusAntes.toInt()) ||
+        (novoStatus != kOcupacaoReservada && novoStatus != kOcupacaoOcupada))
+        return recusar({QStringLiteral("Somente registros finalizados ou cancelados podem ser reabertos."),
+                        AreaOcupacao::Principal});
+    ocupacao.definir(QStringLiteral("status"), novoStatus);
+    ResultadoOcupacao r = gravarOcupacao(db, ocupacao, tarifa, hospedesAtivos);
+    if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado)
+        ocupacao.definir(QStringLiteral("status"), statusAntes);
+    return r;
+}
+
+ResultadoOcupacao trocarComodoOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const QString& localId)
+{
+    if (localId.isEmpty()) return recusar({QStringLiteral("Informe o cômodo."), AreaOcupacao::Principal});
+    const QVariant antes = ocupacao.valor(QStringLiteral("localid"));
+    ocupacao.definir(QStringLiteral("localid"), localId);
+    ResultadoOcupacao r = postar(db, ocupacao, {});
+    if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado) ocupacao.definir(QStringLiteral("localid"), antes);
+    return r;
+}
+
+std::optional<QString> ocupacaoAtualDoComodo(const QSqlDatabase& db, const QString& localId, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT \"id\" FROM \"ocupacoes\" WHERE \"localid\" = ? AND \"status\" = ? "
+                                    "ORDER BY \"dataupdate\" DESC"),
+                     {localId, kOcupacaoOcupada}, erro))
+        return std::nullopt;
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool adicionarHospede(const QSqlDatabase& db, const QString& ocupacaoId, const QString& pessoaId, bool* incluido,
+                      QString* erro)
+{
+    return !hospedes()
+                .incluir(db, ocupacaoId, {{QStringLiteral("pessoaid"), pessoaId}}, QStringLiteral("pessoaid"), incluido,
+                         erro)
+                .isEmpty();
+}
+
+ConsultaSQL consultaHospedesOcupacao(const QString& ocupacaoId)
+{
+    return hospedes().consulta(ocupacaoId,
+                               QStringLiteral("c.\"total\" AS \"consumo\", p.\"docfin\" AS \"pessoadocfin\", "
+                                              "p.\"nome\" AS \"pessoanome\""),
+                               QStringLiteral("LEFT JOIN \"pessoas\" p ON p.\"id\" = f.\"pessoaid\" "
+                                              "LEFT JOIN \"comercios\" c ON c.\"id\" = f.\"id\""),
+                               QStringLiteral("p.\"nome\", f.\"id\""));
+}
+
+ConsultaSQL consultaLancamentosOcupacao(const QString& ocupacaoId)
+{
+    static const ConjuntoFilhos lancamentos(QStringLiteral("lancamentos"), QStringLiteral("comercioid"),
+                                            {{QStringLiteral("status"), 1}});
+    return lancamentos.consulta(ocupacaoId,
+                                expressaoOperacaoNome() + QStringLiteral(" AS \"operacaonome\", p.\"nome\" AS \"pessoanome\""),
+                                QStringLiteral("LEFT JOIN \"pessoas\" p ON p.\"id\" = l.\"pessoaid\""),
+                                QStringLiteral("l.\"emissao\", l.\"id\""), QStringLiteral("l"));
+}
+
+ConsultaSQL consultaItensOcupacao(const QString& ocupacaoId)
+{
+    static const ConjuntoFilhos linhas(QStringLiteral("comerciositens"), QStringLiteral("comercioid"));
+    return linhas.consulta(ocupacaoId, {}, {}, QStringLiteral("f.\"datainclusao\", f.\"id\""));
+}

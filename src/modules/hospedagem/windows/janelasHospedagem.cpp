@@ -1,0 +1,25 @@
+#include "modules/hospedagem/windows/janelasHospedagem.h"
+
+#include "core/ganchos.h"
+#include "modules/hospedagem/windows/uOcupacoesAtendimento.h"
+#include "modules/hospedagem/windows/uOcupacoesFNRH.h"
+#include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
+
+void registrarJanelasHospedagem()
+{
+    ganchos().menu.registrarJanela(QStringLiteral("TformOcupacoesAtendimento"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformOcupacoesAtendimento(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformOcupacoesPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformOcupacoesPesquisa(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformOcupacoesFNRH"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* janela = new TformOcupacoesFNRH(pai);
+                                       janela->pessoaid = p.value(QStringLiteral("pessoaid")).toString();
+                                       janela->ocupacaoid = p.value(QStringLiteral("ocupacaoid")).toString();
+                                       return janela;
+                                   });
+}

@@ -1,0 +1,286 @@
+#include "core/records/registroBuffer.h"
+#include "modules/hospedagem/funcaoOcupacoes.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "support/tabelasDeTeste.h"
+
+#include "core/session/uVariaveisGlobais.h"
+
+namespace {
+QDateTime em(int dia, int hora, int minuto) { return QDateTime(QDate(2026, 3, dia), QTime(hora, minuto)); }
+
+class Ocupacoes : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        criarTabelasTeste(banco(), {"ocupacoes", "ocupacoespessoas", "ocupacoestarifas", "comercios", "comerciositens",
+                                    "lancamentos", "pessoas", "locais"});
+        SessaoGlobal.empresaId = "E1";
+        SessaoGlobal.usuarioId = "u1";
+        for (const auto& [id, nome] : {std::pair{"p1", "ANA"}, {"p2", "BRUNO"}})
+            executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES (?, ?)", {id, nome});
+        diaria = {"t1", "DIÁRIA", 100, kTempoDia, kCobrancaPorPessoa, kArredondarParaBaixo, "12:00"};
+    }
+    // From 10/03 14:00 to 12/03 13:30 by default: two days by the tariff by day.
+    void ocupacao(const QString& id, int status, const QVariant& saida = em(12, 13, 30), double quantidade = 0)
+    {
+        executarSQL(banco(),
+                    "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", "
+                    "\"entradaefetiva\", \"saidaefetiva\", \"quantidade\") VALUES (?, 'E1', 'q1', 't1', ?, ?, ?, ?)",
+                    {id, status, em(10, 14, 0), saida, quantidade});
+    }
+    void hospede(const QString& id, const QString& ocupacao, const QString& pessoa, int status = 1)
+    {
+        executarSQL(banco(),
+                    "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") VALUES (?, ?, ?, ?)",
+                    {id, ocupacao, pessoa, status});
+    }
+    void venda(const QString& id, int status, double total = 0)
+    {
+        executarSQL(banco(),
+                    "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"status\", \"subtotal\", \"total\", \"desconto\", "
+                    "\"acrescimo\", \"servico\", \"frete\") VALUES (?, 0, ?, ?, ?, 0, 0, 0, 0)",
+                    {id, status, total, total});
+    }
+    void linha(const QString& id, const QString& comercio, double valor)
+    {
+        executarSQL(banco(),
+                    "INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"tipo\", \"descricao\", \"quantidade\", "
+                    "\"vendaunitario\", \"vendatotal\", \"status\") VALUES (?, ?, 0, 'CERVEJA', 1, ?, ?, 1)",
+                    {id, comercio, valor, valor});
+    }
+    RegistroBuffer abrir(const QString& id)
+    {
+        RegistroBuffer r("ocupacoes");
+        EXPECT_TRUE(r.carregar(banco(), id));
+        r.editar();
+        return r;
+    }
+    QVariant coluna(const QString& tabela, const QString& c, const QString& id)
+    {
+        return valorSQL(banco(), "SELECT \"" + c + "\" FROM \"" + tabela + "\" WHERE \"id\" = ?", {id});
+    }
+    int contar(const QString& tabela)
+    {
+        return valorSQL(banco(), "SELECT COUNT(*) FROM \"" + tabela + "\"").toInt();
+    }
+    TarifaOcupacao diaria;
+};
+}
+
+// A save counts the open stay again by its tariff; the lodging line waits for its sale, then
+// follows the amount with the sale's totals; what is left counts the lodging and consumption.
+TEST_F(Ocupacoes, SalvarCalculaELinhaSoComAVenda)
+{
+    ocupacao("o1", kOcupacaoOcupada);
+    hospede("h1", "o1", "p1");
+    hospede("h2", "o1", "p2");
+    RegistroBuffer o = abrir("o1");
+    ResultadoOcupacao r = gravarOcupacao(banco(), o, &diaria, 2);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_DOUBLE_EQ(coluna("ocupacoes", "quantidade", "o1").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(r.calculo.hospedagem, 400);
+    EXPECT_EQ(contar("comerciositens"), 0);
+    EXPECT_EQ(o.estado(), RegistroBuffer::Estado::Editando);
+
+    venda("o1", 0, 30);
+    linha("l1", "o1", 30);
+    r = gravarOcupacao(banco(), o, &diaria, 2);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_DOUBLE_EQ(coluna("comerciositens", "vendatotal", "o1").toDouble(), 400);
+    EXPECT_EQ(coluna("comerciositens", "descricao", "o1").toString(), "HOSPEDAGEM");
+    EXPECT_EQ(coluna("comerciositens", "empresaid", "o1").toString(), "E1");
+    EXPECT_DOUBLE_EQ(coluna("comercios", "total", "o1").toDouble(), 430);
+
+    for (const auto& [lancamento, valor, status] : {std::tuple{"e1", 150, 1}, {"e2", 999, -1}})
+        executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"comercioid\", \"operacao\", \"valor\", \"status\") "
+                             "VALUES (?, 'o1', 1, ?, ?)",
+                    {lancamento, valor, status});
+    const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(banco(), "o1");
+    ASSERT_TRUE(s && s->existe);
+    EXPECT_EQ(s->hospedes, 2);
+    const ResumoOcupacao resumo = resumirOcupacao(r.calculo.hospedagem, s->totalVenda, s->linhaHospedagem, s->recebido);
+    EXPECT_DOUBLE_EQ(resumo.consumo, 30);
+    EXPECT_DOUBLE_EQ(resumo.total, 430);
+    EXPECT_DOUBLE_EQ(resumo.faltaReceber, 280);
+
+    // A stay charged 0 writes no new line; a line there is follows it down to 0.
+    TarifaOcupacao gratis = diaria;
+    gratis.valor = 0;
+    ocupacao("o2", kOcupacaoOcupada);
+    venda("o2", 0);
+    RegistroBuffer o2 = abrir("o2");
+    ASSERT_TRUE(gravarOcupacao(banco(), o2, &gratis, 0).ok);
+    EXPECT_TRUE(coluna("comerciositens", "id", "o2").isNull());
+    ASSERT_TRUE(gravarOcupacao(banco(), o, &gratis, 2).ok);
+    EXPECT_DOUBLE_EQ(coluna("comerciositens", "vendatotal", "o1").toDouble(), 0);
+}
+
+// A stay that is over keeps its charge: no count, no line, whatever the tariff says now; a
+// stay without its exit is not counted either.
+TEST_F(Ocupacoes, EncerradaNuncaRecalculada)
+{
+    for (const auto& [id, status] : {std::pair{"f1", kOcupacaoFinalizada}, {"f3", kOcupacaoLimpeza}, {"fc", kOcupacaoCancelada}}) {
+        ocupacao(id, status, em(12, 13, 30), 5);
+        venda(id, 0);
+        RegistroBuffer o = abrir(id);
+        ASSERT_TRUE(gravarOcupacao(banco(), o, &diaria, 1).ok) << id;
+        EXPECT_DOUBLE_EQ(coluna("ocupacoes", "quantidade", id).toDouble(), 5) << id;
+    }
+    EXPECT_EQ(contar("comerciositens"), 0);
+    ocupacao("sem", kOcupacaoOcupada, QVariant(QMetaType(QMetaType::QDateTime)), 0);
+    RegistroBuffer o = abrir("sem");
+    const ResultadoOcupacao r = gravarOcupacao(banco(), o, &diaria, 1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.calculo.quantidade.has_value());
+}
+
+// The checks of a save, in their order.
+TEST_F(Ocupacoes, Validacao)
+{
+    const QVariant nulo(QMetaType(QMetaType::QDateTime));
+    struct Caso
+    {
+        const char* nome;
+        QVariant status;
+        QVariantMap momentos;
+        AreaOcupacao area;
+        const char* inicio;
+    };
+    const Caso casos[] = {
+        {"sem status", QVariant(), {}, AreaOcupacao::Principal, "Você deve informar o Status"},
+        {"reserva sem entrada prevista", kOcupacaoReservada, {{"reserva", em(1, 10, 0)}}, AreaOcupacao::Reserva,
+         "Para registrar esta Ocupação como Reserva"},
+        {"reserva sem saída prevista", kOcupacaoReservada,
+         {{"reserva", em(1, 10, 0)}, {"entradaprevista", em(5, 14, 0)}}, AreaOcupacao::Reserva,
+         "A data e hora de \"Saída Prevista\""},
+        {"reserva completa", kOcupacaoReservada,
+         {{"reserva", em(1, 10, 0)}, {"entradaprevista", em(5, 14, 0)}, {"saidaprevista", em(7, 12, 0)}},
+         AreaOcupacao::Nenhuma, ""},
+        {"confirmação antes da reserva", kOcupacaoReservada,
+         {{"reserva", em(2, 10, 0)}, {"confirmacao", em(1, 10, 0)}, {"entradaprevista", em(5, 14, 0)},
+          {"saidaprevista", em(7, 12, 0)}},
+         AreaOcupacao::Reserva, "A data e hora de \"Confirmação da Reserva\""},
+        {"ocupado sem entrada", kOcupacaoOcupada, {}, AreaOcupacao::Principal, "Para realizar a \"Entrada Efetiva"},
+        {"ocupado só com entrada", kOcupacaoOcupada, {{"entradaefetiva", em(5, 14, 0)}}, AreaOcupacao::Nenhuma, ""},
+        {"check-out sem saída", kOcupacaoLimpeza, {{"entradaefetiva", em(5, 14, 0)}}, AreaOcupacao::Principal,
+         "Para realizar a \"Saída Efetiva"},
+        {"saída antes da entrada", kOcupacaoFinalizada,
+         {{"entradaefetiva", em(5, 14, 0)}, {"saidaefetiva", em(4, 14, 0)}}, AreaOcupacao::Principal,
+         "A data e hora de \"Saída Efetiva\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QVariantMap m;
+        for (const QString& col : kColunasMomentos) m.insert(col, c.momentos.value(col, nulo));
+        const RecusaOcupacao r = validarOcupacao(c.status, m);
+        EXPECT_EQ(r.area, c.area);
+        if (*c.inicio) EXPECT_TRUE(r.mensagem.startsWith(QString::fromUtf8(c.inicio))) << r.mensagem.toStdString();
+        else EXPECT_FALSE(r.recusada()) << r.mensagem.toStdString();
+    }
+}
+
+// The check-out waits for the stay's sale (missing or open) and for each guest's open sale,
+// writing nothing meanwhile; then it stores the status 3 with the edits.
+TEST_F(Ocupacoes, CheckoutBloqueiosEFinal)
+{
+    ocupacao("o1", kOcupacaoOcupada);
+    hospede("h1", "o1", "p1");
+    hospede("h2", "o1", "p2");
+    hospede("h3", "o1", "p1", -1);
+    EXPECT_EQ(bloqueioCheckout(banco(), "o1").motivo, BloqueioCheckout::Motivo::SemVenda);
+    venda("o1", 0);
+    EXPECT_EQ(bloqueioCheckout(banco(), "o1").motivo, BloqueioCheckout::Motivo::VendaAberta);
+    RegistroBuffer o = abrir("o1");
+    BloqueioCheckout b;
+    ResultadoOcupacao r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::VendaAberta);
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoOcupada);
+    EXPECT_EQ(o.valor("status").toInt(), kOcupacaoOcupada);
+
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'o1'");
+    venda("h2", 0);
+    venda("h3", 0); // a removed guest's sale blocks nothing
+    b = bloqueioCheckout(banco(), "o1");
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::VendaHospedeAberta);
+    EXPECT_EQ(b.hospedeId, "h2");
+    EXPECT_EQ(b.hospedeNome, "BRUNO");
+    EXPECT_TRUE(mensagemVendaHospedeAberta(b.hospedeNome).contains("\"BRUNO\"."));
+
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = -1 WHERE \"id\" = 'h2'");
+    o.definir("saidaefetiva", QVariant(QMetaType(QMetaType::QDateTime)));
+    r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    EXPECT_TRUE(r.recusa.recusada());
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoOcupada);
+    o.definir("saidaefetiva", em(11, 10, 0));
+    r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoLimpeza);
+    EXPECT_DOUBLE_EQ(coluna("ocupacoes", "quantidade", "o1").toDouble(), 1);
+}
+
+// Cancelling leaves the sale as it is, adding the zero marker only to an open sale without a
+// line of the stay; reopening works only on a closed stay and through the save's checks; a room
+// change moves the stay.
+TEST_F(Ocupacoes, CancelarReabrirETrocarQuarto)
+{
+    ocupacao("o1", kOcupacaoOcupada);
+    venda("o1", 0);
+    RegistroBuffer o = abrir("o1");
+    ResultadoOcupacao r = cancelarOcupacao(banco(), o);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoCancelada);
+    EXPECT_EQ(coluna("comerciositens", "descricao", "o1").toString(), "REGISTO DE OCUPAÇÃO (CANCELADO)");
+    EXPECT_DOUBLE_EQ(coluna("comerciositens", "vendatotal", "o1").toDouble(), 0);
+    EXPECT_EQ(coluna("comercios", "status", "o1").toInt(), 0);
+
+    ocupacao("o2", kOcupacaoOcupada);
+    RegistroBuffer o2 = abrir("o2");
+    ASSERT_TRUE(cancelarOcupacao(banco(), o2).ok);
+    EXPECT_TRUE(coluna("comerciositens", "id", "o2").isNull());
+
+    // Open stays are not reopened; a walk-in reopened as a reservation lacks its expected dates.
+    EXPECT_TRUE(reabrirOcupacao(banco(), o, kOcupacaoReservada, &diaria, 0).recusa.recusada());
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoCancelada);
+    EXPECT_EQ(o.valor("status").toInt(), kOcupacaoCancelada);
+    r = reabrirOcupacao(banco(), o, kOcupacaoOcupada, &diaria, 0);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoOcupada);
+    EXPECT_TRUE(reabrirOcupacao(banco(), o, kOcupacaoReservada, &diaria, 0).recusa.recusada());
+
+    ASSERT_TRUE(trocarComodoOcupacao(banco(), o, "q2").ok);
+    EXPECT_EQ(coluna("ocupacoes", "localid", "o1").toString(), "q2");
+    EXPECT_EQ(ocupacaoAtualDoComodo(banco(), "q2").value_or("?"), "o1");
+    EXPECT_EQ(ocupacaoAtualDoComodo(banco(), "q1").value_or("?"), "");
+
+    bool incluido = false;
+    ASSERT_TRUE(adicionarHospede(banco(), "o1", "p1", &incluido));
+    EXPECT_TRUE(incluido);
+    ASSERT_TRUE(adicionarHospede(banco(), "o1", "p1", &incluido));
+    EXPECT_FALSE(incluido);
+}
+
+// The active tariffs of the company and the shared ones, by name; the stay's own only when it
+// is among them.
+TEST_F(Ocupacoes, TarifaEmVigor)
+{
+    for (const auto& [id, empresa, nome, status] : {std::tuple{"t1", QVariant("E1"), "DIÁRIA", 1},
+                                                     {"t2", QVariant("E2"), "OUTRA", 1},
+                                                     {"t3", QVariant("E1"), "ANTIGA", 0},
+                                                     {"t4", QVariant(QMetaType(QMetaType::QString)), "A GERAL", 1}})
+        executarSQL(banco(),
+                    "INSERT INTO \"ocupacoestarifas\" (\"id\", \"empresaid\", \"nome\", \"valor\", \"tempo\", "
+                    "\"status\", \"vencimento\") VALUES (?, ?, ?, 90, 24, ?, '12:00')",
+                    {id, empresa, QString::fromUtf8(nome), status});
+    bool ok = false;
+    const QList<TarifaOcupacao> t = lerTarifasOcupacao(banco(), "E1", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(t[0].id, "t4");
+    EXPECT_EQ(t[1].vencimento, "12:00");
+    EXPECT_TRUE(tarifaDaOcupacao(t, "t1"));
+    for (const char* fora : {"t2", "t3", ""}) EXPECT_FALSE(tarifaDaOcupacao(t, fora)) << fora;
+}

@@ -1,0 +1,321 @@
+#include "core/ganchos.h"
+#include "core/records/modeloConsulta.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "modules/hospedagem/funcaoOcupacoes.h"
+#include "modules/hospedagem/windows/uOcupacoesAtendimento.h"
+#include "modules/hospedagem/windows/uOcupacoesFNRH.h"
+#include "modules/hospedagem/windows/uOcupacoesFormulario.h"
+#include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "support/janelasTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+// Another module's window: runs its work on show, then closes.
+class JanelaDeTeste : public QDialog
+{
+public:
+    explicit JanelaDeTeste(std::function<void()> trabalho)
+        : m_trabalho(std::move(trabalho))
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        m_trabalho();
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+
+private:
+    std::function<void()> m_trabalho;
+};
+
+class HospedagemJanelas : public BancoModeloFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoModeloFixture::SetUp();
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
+        SessaoGlobal.usuarioNome = "DONO";
+        SessaoGlobal.empresaId = "E1";
+        SessaoGlobal.empresaNome = "POUSADA";
+        executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('p1', 'ANA', 1)");
+        executarSQL(banco(), "INSERT INTO \"ocupacoestarifas\" (\"id\", \"empresaid\", \"nome\", \"valor\", \"tempo\", "
+                             "\"porpessoa\", \"arredondamento\", \"status\", \"vencimento\") VALUES "
+                             "('t1', 'E1', 'DIÁRIA', 100, 24, 1, -1, 1, '12:00')");
+        for (const auto& [id, codigo] : {std::pair{"q1", "101"}, {"q2", "102"}, {"q3", "201"}})
+            executarSQL(banco(),
+                        "INSERT INTO \"locais\" (\"id\", \"empresaid\", \"codigo\", \"nome\", \"status\", \"locacao\", "
+                        "\"tarifaid\") VALUES (?, 'E1', ?, ?, 1, 1, 't1')",
+                        {id, codigo, QString("QUARTO ") + codigo});
+        ganchos().cadastros.escolherPessoa = [](QWidget*) { return QStringLiteral("p1"); };
+        // The sale window stores the document in the status the test asks; closing it, it is paid.
+        ganchos().menu.registrarJanela("TformComerciosFormulario",
+                                       [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+                                           aberturasVenda << p.value("id").toString();
+                                           venda = std::make_unique<JanelaDeTeste>([this, p] { gravarVenda(p); });
+                                           return venda.get();
+                                       });
+    }
+    void TearDown() override
+    {
+        limparGanchos();
+        BancoModeloFixture::TearDown();
+    }
+    void gravarVenda(const QVariantMap& p)
+    {
+        const QString id = p.value("id").toString();
+        if (valorSQL(banco(), "SELECT COUNT(*) FROM \"comercios\" WHERE \"id\" = ?", {id}).toInt() == 0) {
+            executarSQL(banco(),
+                        "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"status\", \"subtotal\", \"total\", \"desconto\", "
+                        "\"acrescimo\", \"servico\", \"frete\") VALUES (?, 0, 0, 30, 30, 0, 0, 0, 0)",
+                        {id});
+            executarSQL(banco(),
+                        "INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"tipo\", \"descricao\", \"quantidade\", "
+                        "\"vendaunitario\", \"vendatotal\", \"status\") VALUES ('L1', ?, 0, 'CERVEJA', 1, 30, 30, 1)",
+                        {id});
+            return;
+        }
+        if (!pagarAoFechar) return;
+        const double total = valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {id}).toDouble();
+        executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"comercioid\", \"operacao\", \"valor\", \"status\") "
+                             "VALUES ('pg1', ?, 1, ?, 1)",
+                    {id, total});
+        executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = ?", {id});
+    }
+    QVariant coluna(const QString& c, const QString& id)
+    {
+        return valorSQL(banco(), "SELECT \"" + c + "\" FROM \"ocupacoes\" WHERE \"id\" = ?", {id});
+    }
+    QStringList estados(TformOcupacoesAtendimento& p)
+    {
+        QStringList r;
+        for (const auto& c : p.comodosVisiveis()) r << c.codigo + ":" + c.statuscomodo;
+        return r;
+    }
+    bool pagarAoFechar = false;
+    QStringList aberturasVenda;
+    std::unique_ptr<JanelaDeTeste> venda;
+};
+}
+
+// A room opened without a stay and closed at once stores nothing; a reservation made, turned
+// into an occupation with a guest, a consumption sale, then checked out: the first check-out
+// opens the open sale (paid there) and stops, the second finishes, opens the guest's form and
+// closes; the panel then shows the room waiting for cleaning.
+TEST_F(HospedagemJanelas, ReservaCheckinConsumoCheckoutEPagamento)
+{
+    {
+        TformOcupacoesFormulario f;
+        f.localid = "q1";
+        f.tarifaid = "t1";
+        ativarJanela(&f);
+        EXPECT_TRUE(f.abas->isTabVisible(f.abas->indexOf(f.pgNovo)));
+        EXPECT_FALSE(f.abas->isTabVisible(f.abas->indexOf(f.pgHospedes)));
+        EXPECT_EQ(f.btnFecharJanela->text(), "Cancelar [ESC]");
+        f.btnFecharJanela->click();
+    }
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\"").toInt(), 0);
+
+    QString id;
+    {
+        TformOcupacoesFormulario f;
+        f.localid = "q1";
+        f.tarifaid = "t1";
+        ativarJanela(&f);
+        id = f.id;
+        f.btnNovaReserva->click();
+        EXPECT_TRUE(f.GrupoReserva->isVisible());
+        f.cpEntradaPrevista->setDateTime(QDateTime(QDate::currentDate().addDays(2), QTime(14, 0)));
+        // An expected entry without an expected exit is refused.
+        msgs->esperar(Tipo::Avisar, "\"Saída Prevista\" não pode ser menor");
+        f.btnConfirmarReserva->click();
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\"").toInt(), 0);
+        f.cpSaidaPrevista->setDateTime(QDateTime(QDate::currentDate().addDays(4), QTime(12, 0)));
+        f.btnConfirmarReserva->click();
+        EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoReservada);
+        f.btnFecharJanela->click();
+    }
+    {
+        TformOcupacoesAtendimento painel;
+        ativarJanela(&painel);
+        EXPECT_EQ(estados(painel), (QStringList{"101:RESERVADO", "102:LIVRE", "201:LIVRE"}));
+        // A reserved room opens its coming reservations.
+        int linhas = -1;
+        quandoAbrirModal<TformOcupacoesPesquisa>([&linhas](TformOcupacoesPesquisa* p) { linhas = p->grade()->modelo()->linhas(); });
+        painel.abrir();
+        EXPECT_EQ(linhas, 1);
+    }
+
+    TformOcupacoesFormulario f;
+    f.id = id;
+    ativarJanela(&f);
+    f.btnTransformarOcupacao->click();
+    f.lbEntradaEfetiva->click();
+    EXPECT_FALSE(f.cpEntradaEfetiva->dateTime().isNull());
+    f.btnAdicionarHospede->click();
+    EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoOcupada);
+    ASSERT_EQ(f.gridHospedes->modelo()->linhas(), 1);
+    f.btnAdicionarHospede->click(); // the same guest is not added twice
+    EXPECT_EQ(f.gridHospedes->modelo()->linhas(), 1);
+
+    f.btnConsumo->click();
+    ASSERT_EQ(aberturasVenda, QStringList{id});
+    EXPECT_EQ(f.gridItens->modelo()->linhas(), 1);
+    EXPECT_EQ(f.edTotalConsumo->text(), "R$ 30,00");
+
+    const QDate hoje = QDate::currentDate();
+    f.cpEntradaEfetiva->setDateTime(QDateTime(hoje, QTime(8, 0)));
+    f.cpSaidaEfetiva->setDateTime(QDateTime(hoje.addDays(2), QTime(11, 0)));
+    pagarAoFechar = true;
+    teclaJanela(&f, Qt::Key_F4);
+    ASSERT_EQ(aberturasVenda.size(), 2);
+    EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoOcupada);
+    // Two days (left before the turnover) of one guest: the lodging line went with the sale.
+    EXPECT_DOUBLE_EQ(coluna("quantidade", id).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"vendatotal\" FROM \"comerciositens\" WHERE \"id\" = ?", {id}).toDouble(),
+                     200);
+    EXPECT_EQ(f.edFaltaReceber->text(), "R$ 0,00");
+
+    msgs->esperar(Tipo::Informar, "Registro de Ocupação Finalizado com Sucesso!");
+    QString pessoaFicha;
+    quandoAbrirModal<TformOcupacoesFNRH>([&pessoaFicha](TformOcupacoesFNRH* ficha) { pessoaFicha = ficha->pessoaid; });
+    f.btnFinalizar->click();
+    EXPECT_EQ(pessoaFicha, "p1");
+    EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoLimpeza);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+
+    TformOcupacoesAtendimento painel;
+    ativarJanela(&painel);
+    EXPECT_EQ(estados(painel).first(), "101:LIMPEZA");
+    msgs->esperar(Tipo::Confirmar, "Registrar a limpeza e liberar para uso?", true);
+    painel.abrir();
+    EXPECT_EQ(estados(painel).first(), "101:LIVRE");
+    EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoFinalizada);
+}
+
+// Opening a finished stay changes nothing stored; its charge is not counted again.
+TEST_F(HospedagemJanelas, AbrirFinalizadaNaoRecalcula)
+{
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\", "
+                "\"saidaefetiva\", \"quantidade\", \"sincronizado\") VALUES ('o9', 'E1', 'q2', 't1', 1, ?, ?, 7, 1)",
+                {QDateTime(QDate(2026, 3, 1), QTime(14, 0)), QDateTime(QDate(2026, 3, 3), QTime(10, 0))});
+    TformOcupacoesFormulario f;
+    f.id = "o9";
+    ativarJanela(&f);
+    EXPECT_EQ(f.lbstatus->text(), "FINALIZADO");
+    EXPECT_FALSE(f.btnAdicionarHospede->isEnabled());
+    EXPECT_TRUE(f.acReabrirOcupado->isEnabled());
+    f.btnFecharJanela->click();
+    EXPECT_DOUBLE_EQ(coluna("quantidade", "o9").toDouble(), 7);
+    EXPECT_EQ(coluna("sincronizado", "o9").toInt(), 1);
+}
+
+// The panel's filters by state and text, and its grid of three by three without settings.
+TEST_F(HospedagemJanelas, PainelFiltros)
+{
+    for (const auto& [id, local, status] : {std::tuple{"a", "q2", 0}, {"b", "q3", 3}})
+        executarSQL(banco(), "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"status\", \"dataupdate\") "
+                             "VALUES (?, 'E1', ?, ?, ?)",
+                    {id, local, status, QDateTime::currentDateTime()});
+    TformOcupacoesAtendimento painel;
+    ativarJanela(&painel);
+    EXPECT_EQ(painel.edLinhas->currentText(), "3");
+    EXPECT_EQ(painel.edColunas->currentText(), "3");
+    EXPECT_EQ(estados(painel), (QStringList{"101:LIVRE", "102:OCUPADO", "201:LIMPEZA"}));
+    painel.checkLivre->setChecked(true);
+    painel.checkLimpeza->setChecked(true);
+    EXPECT_EQ(estados(painel), (QStringList{"101:LIVRE", "201:LIMPEZA"}));
+    painel.edPesquisa->setText("101");
+    EXPECT_EQ(estados(painel), QStringList{"101:LIVRE"});
+    painel.edPesquisa->setText("999");
+    EXPECT_FALSE(painel.grade->isVisible());
+    painel.edColunas->setCurrentIndex(4);
+    TformOcupacoesAtendimento outro;
+    ativarJanela(&outro);
+    EXPECT_EQ(outro.edColunas->currentText(), "5");
+}
+
+// The search lists by status; "Nova" without a room asks for one and opens nothing without a pick.
+TEST_F(HospedagemJanelas, PesquisaENova)
+{
+    for (const auto& [id, local, status] : {std::tuple{"a", "q2", 0}, {"b", "q3", 1}})
+        executarSQL(banco(), "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"status\", \"entradaefetiva\") "
+                             "VALUES (?, 'E1', ?, ?, ?)",
+                    {id, local, status, QDateTime::currentDateTime()});
+    TformOcupacoesPesquisa p;
+    int pedidos = 0;
+    p.escolherComodo = [&pedidos](QWidget*) {
+        ++pedidos;
+        return QString();
+    };
+    ativarJanela(&p);
+    EXPECT_EQ(p.grade()->modelo()->linhas(), 2);
+    p.rgStatus->button(0)->click();
+    EXPECT_EQ(p.grade()->modelo()->linhas(), 1);
+    EXPECT_EQ(p.grade()->valorAtual("statusnome").toString(), "Ocupado");
+    teclaJanela(&p, Qt::Key_F2);
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"ocupacoes\"").toInt(), 2);
+}
+
+// The form prints the boxes as typed: a text that looks like a template mark is printed as
+// text; ticked boxes print X.
+TEST_F(HospedagemJanelas, FichaImprimeComoDigitado)
+{
+    TformOcupacoesFNRH ficha;
+    ficha.pessoaid = "p1";
+    RelatorioPronto impresso;
+    ficha.mostrarRelatorio = [&impresso](const RelatorioPronto& r) { impresso = r; };
+    ativarJanela(&ficha);
+    EXPECT_EQ(ficha.caixa("nomecompleto")->text(), "ANA");
+    ficha.caixa("nomecompleto")->setText("ANA {{nomeempresa}} <b>");
+    ficha.marca("checkaviao")->setChecked(true);
+    teclaJanela(&ficha, Qt::Key_F4);
+    EXPECT_TRUE(impresso.corpo.contains("ANA {{nomeempresa}} &lt;b&gt;")) << impresso.corpo.toStdString();
+    EXPECT_TRUE(impresso.corpo.contains("(X) Avião"));
+    EXPECT_TRUE(impresso.corpo.contains("() Férias"));
+}
+
+// A stay whose tariff belongs to another company is told so and keeps its quantity; it is
+// never charged by another tariff. Cancelling asks, writes and closes.
+TEST_F(HospedagemJanelas, TarifaIndisponivelECancelamento)
+{
+    executarSQL(banco(), "INSERT INTO \"ocupacoestarifas\" (\"id\", \"empresaid\", \"nome\", \"valor\", \"tempo\", "
+                         "\"status\") VALUES ('t2', 'E2', 'OUTRA', 999, 24, 1)");
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\", "
+                "\"quantidade\") VALUES ('o8', 'E1', 'q2', 't2', 0, ?, 4)",
+                {QDateTime(QDate(2026, 3, 1), QTime(14, 0))});
+    TformOcupacoesFormulario f;
+    f.id = "o8";
+    ativarJanela(&f);
+    EXPECT_TRUE(f.lbTarifaAviso->isVisible());
+    f.cpSaidaEfetiva->setDateTime(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    msgs->esperar(Tipo::Avisar, "não está ativa ou não pertence a esta empresa");
+    EXPECT_TRUE(f.salvarOcupacao());
+    EXPECT_DOUBLE_EQ(coluna("quantidade", "o8").toDouble(), 4);
+    EXPECT_EQ(coluna("tarifaid", "o8").toString(), "t2");
+
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja cancelar este registro de Ocupação?", true);
+    msgs->esperar(Tipo::Informar, "foi marcado como \"Cancelado\"");
+    f.acCancelar->trigger();
+    EXPECT_EQ(coluna("status", "o8").toInt(), kOcupacaoCancelada);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
