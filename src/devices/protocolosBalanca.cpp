@@ -18,6 +18,18 @@ using Tipo = LeituraBalanca::Tipo;
 LeituraBalanca estado(Tipo t) { return LeituraBalanca{t, 0}; }
 LeituraBalanca peso(double kg) { return LeituraBalanca{Tipo::Peso, kg}; }
 
+// Drops what came before the next STX; false (all dropped) when none has come.
+bool irParaInicio(QByteArray& recebido)
+{
+    const qsizetype inicio = recebido.indexOf(kSTX);
+    if (inicio < 0) {
+        recebido.clear();
+        return false;
+    }
+    recebido.remove(0, inicio);
+    return true;
+}
+
 // The retail scales: five characters between STX and ETX. Some send the weight with its
 // decimal point ("01.250") instead of grams; both read.
 class ProtocoloQuadroCurto final : public ProtocoloBalanca
@@ -29,12 +41,7 @@ public:
     std::optional<QuadroBalanca> extrair(QByteArray& recebido) const override
     {
         for (;;) {
-            const qsizetype inicio = recebido.indexOf(kSTX);
-            if (inicio < 0) {
-                recebido.clear();
-                return std::nullopt;
-            }
-            recebido.remove(0, inicio);
+            if (!irParaInicio(recebido)) return std::nullopt;
             const qsizetype fim = recebido.indexOf(kETX, 1);
             const qsizetype outro = recebido.indexOf(kSTX, 1);
             // A frame cut short: a new one began before it ended.
@@ -80,12 +87,7 @@ public:
     std::optional<QuadroBalanca> extrair(QByteArray& recebido) const override
     {
         for (;;) {
-            const qsizetype inicio = recebido.indexOf(kSTX);
-            if (inicio < 0) {
-                recebido.clear();
-                return std::nullopt;
-            }
-            recebido.remove(0, inicio);
+            if (!irParaInicio(recebido)) return std::nullopt;
             if (recebido.size() < kTamanho) return std::nullopt;
             const QByteArray quadro = recebido.left(kTamanho);
             if (!valido(quadro)) {
