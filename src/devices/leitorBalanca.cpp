@@ -12,9 +12,6 @@
 #include <optional>
 
 namespace {
-constexpr char kENQ = 0x05;
-constexpr char kSTX = 0x02;
-constexpr char kETX = 0x03;
 const QString kArquivoBalancas = QStringLiteral("balancas.ini");
 
 QSerialPort::Parity paridade(int i)
@@ -44,24 +41,6 @@ QSerialPort::FlowControl controleFluxo(int i)
     case 2: return QSerialPort::HardwareControl;
     default: return QSerialPort::NoFlowControl; // DTR/DSR has no equivalent: the lines stay as they are
     }
-}
-
-LeituraBalanca interpretar(const QByteArray& corpo)
-{
-    LeituraBalanca l;
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{5}$"));
-    const QString t = QString::fromLatin1(corpo).trimmed();
-    if (digitos.match(t).hasMatch()) {
-        l.tipo = LeituraBalanca::Tipo::Peso;
-        l.peso = t.toInt() / 1000.0;
-    } else if (t == QLatin1String("NNNNN")) {
-        l.tipo = LeituraBalanca::Tipo::Negativo;
-    } else if (t == QLatin1String("SSSSS")) {
-        l.tipo = LeituraBalanca::Tipo::Sobrecarga;
-    } else {
-        l.tipo = LeituraBalanca::Tipo::Instavel; // "IIIII" or an answer that does not read
-    }
-    return l;
 }
 }
 
@@ -114,6 +93,7 @@ QString dispositivoPortaSerial(const QString& porta)
 
 LeitorBalanca::LeitorBalanca(QObject* pai)
     : QObject(pai)
+    , m_protocolo(protocoloModeloBalanca(0))
 {
     connect(&m_temporizador, &QTimer::timeout, this, &LeitorBalanca::perguntar);
     connect(&m_porta, &QSerialPort::readyRead, this, &LeitorBalanca::receber);
@@ -121,11 +101,24 @@ LeitorBalanca::LeitorBalanca(QObject* pai)
 
 LeitorBalanca::~LeitorBalanca() { desativar(); }
 
+void LeitorBalanca::usarModelo(int modelo)
+{
+    m_modelo = modelo;
+    if (!m_protocolo || m_protocolo->familia() != familiaModeloBalanca(modelo)) m_protocolo = protocoloModeloBalanca(modelo);
+}
+
+void LeitorBalanca::configurar(const ConfiguracaoBalanca& c)
+{
+    desativar();
+    m_config = c;
+    usarModelo(c.modelo);
+}
+
 bool LeitorBalanca::ativar(const ConfiguracaoBalanca& c, QString* erro, int intervaloMs)
 {
     desativar();
-    m_modelo = c.modelo;
     m_config = c;
+    usarModelo(c.modelo);
     if (c.modelo <= 0) {
         if (erro) *erro = QStringLiteral("Nenhuma balança configurada.");
         return false;
@@ -181,7 +174,7 @@ LeituraBalanca LeitorBalanca::lerPeso(int tempoMs)
     limite.setSingleShot(true);
     connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
     m_aguardando = true;
-    m_porta.write(&kENQ, 1);
+    m_porta.write(m_protocolo->pedido());
     limite.start(qMax(1, tempoMs));
     laco.exec();
     disconnect(c);
@@ -218,27 +211,14 @@ void LeitorBalanca::perguntar()
         registrar(LeituraBalanca{}, {});
     }
     m_aguardando = true;
-    m_porta.write(&kENQ, 1);
+    m_porta.write(m_protocolo->pedido());
 }
 
 void LeitorBalanca::receber()
 {
     m_recebido += m_porta.readAll();
-    for (;;) {
-        const qsizetype inicio = m_recebido.indexOf(kSTX);
-        if (inicio < 0) {
-            m_recebido.clear();
-            return;
-        }
-        const qsizetype fim = m_recebido.indexOf(kETX, inicio + 1);
-        if (fim < 0) {
-            m_recebido.remove(0, inicio);
-            return;
-        }
-        const LeituraBalanca l = interpretar(m_recebido.mid(inicio + 1, fim - inicio - 1));
-        const QByteArray bruta = m_recebido.mid(inicio, fim - inicio + 1);
-        m_recebido.remove(0, fim + 1);
+    while (const auto q = m_protocolo->extrair(m_recebido)) {
         m_aguardando = false;
-        registrar(l, bruta);
+        registrar(q->leitura, q->bruta);
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "devices/protocolosBalanca.h"
+
 #include <QObject>
 #include <QByteArray>
 #include <QSerialPort>
@@ -6,9 +8,9 @@
 #include <QTimer>
 
 // A checkout scale on a serial port, polled: every interval the scale is asked for its weight
-// (one ENQ byte) and answers STX, five digits of the weight in grams, ETX; instead of the
-// digits "IIIII" means an unstable weight, "NNNNN" a negative one and "SSSSS" overweight. An
-// interval without an answer is a time-out. Each outcome is one leitura signal.
+// in the wire format of its model's family (protocolosBalanca.h) and answers a weight, an
+// unstable, negative or overweight state. An interval without an answer is a time-out. Each
+// outcome is one leitura signal.
 
 // The settings of one scale section of balancas.ini ("PDVBalanca1", "PDVBalanca2").
 struct ConfiguracaoBalanca
@@ -33,13 +35,6 @@ QString dispositivoPortaSerial(const QString& porta);
 // "P 1 #13 ").
 QString respostaLegivel(const QByteArray& resposta);
 
-struct LeituraBalanca
-{
-    enum class Tipo { Peso, Instavel, Negativo, Sobrecarga, SemResposta };
-    Tipo tipo = Tipo::SemResposta;
-    double peso = 0; // kg, for Peso
-};
-
 // A reading as one number, the way the scale windows show and compare it: the weight (kg) of a
 // good reading, else a code: 0 no answer, -1 unstable, -2 negative, -10 overweight.
 inline constexpr double kCodigoSemResposta = 0;
@@ -61,12 +56,7 @@ public:
     bool ativar(const ConfiguracaoBalanca& c, QString* erro = nullptr, int intervaloMs = 1000);
     void desativar();
     // Takes the settings without opening the port (a scale read on demand).
-    void configurar(const ConfiguracaoBalanca& c)
-    {
-        desativar();
-        m_config = c;
-        m_modelo = c.modelo;
-    }
+    void configurar(const ConfiguracaoBalanca& c);
     // Opens the port again with the settings of the last ativar or configurar, without polling.
     bool reabrir(QString* erro = nullptr) { return ativar(m_config, erro, 0); }
     bool ativo() const { return m_porta.isOpen(); }
@@ -75,9 +65,10 @@ public:
     double ultimoPeso() const { return m_ultimoPeso; }
     // The last reading of any kind, as valorLeituraBalanca (0 before the first).
     double ultimoValor() const { return m_ultimoValor; }
-    // The scale's last raw answer (between and including STX and ETX).
+    // The scale's last raw answer: its whole frame.
     QByteArray ultimaResposta() const { return m_ultimaResposta; }
     int modelo() const { return m_modelo; }
+    FamiliaBalanca familia() const { return m_protocolo->familia(); }
 
     // Asks once and waits at most tempoMs for the answer (the events of the thread keep
     // running meanwhile); the port must be open. The reading is also signalled.
@@ -99,9 +90,11 @@ private:
     QTimer m_temporizador;
     QByteArray m_recebido;
     void registrar(const LeituraBalanca& l, const QByteArray& bruta);
+    void usarModelo(int modelo);
 
     bool m_aguardando = false;
     int m_modelo = 0;
+    std::unique_ptr<ProtocoloBalanca> m_protocolo;
     ConfiguracaoBalanca m_config;
     double m_ultimoPeso = 0;
     double m_ultimoValor = 0;

@@ -518,12 +518,15 @@ int ServicoTEF::confirmarPendentes()
 
 bool ServicoTEF::imprimirComprovantes(const CamposTEF& resposta, QString* erro)
 {
-    bool vias = false;
+    // The short customer copy, when asked for and given, is a copy of its own: the shop's is
+    // then the full receipt.
+    const bool reduzida = m_cfg.imprimirViaReduzida && resposta.temViaReduzida();
+    bool vias = reduzida;
     for (const auto& c : resposta.lista())
         if (c.first.startsWith(QLatin1String("713-")) || c.first.startsWith(QLatin1String("715-"))) vias = true;
     const QList<int> copias = vias ? QList<int>{1, 2} : QList<int>{1};
     for (int via : copias) {
-        const QStringList linhas = resposta.comprovante(via);
+        const QStringList linhas = resposta.comprovante(via, reduzida);
         if (linhas.isEmpty()) continue;
         m_eventos.log(QStringLiteral("ACBrTEFD1ComandaECFImprimeVia: ") + QString::number(via));
         if (!m_eventos.imprimirVia(via, linhas, erro)) return false;

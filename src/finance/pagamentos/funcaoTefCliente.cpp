@@ -106,9 +106,18 @@ QDateTime CamposTEF::dataHoraTransacao() const
     return QDateTime(d, t.isValid() ? t : QTime(0, 0));
 }
 
-QStringList CamposTEF::comprovante(int via) const
+bool CamposTEF::temViaReduzida() const
 {
-    const QString prefixo = via == 1 ? QStringLiteral("713-") : QStringLiteral("715-");
+    for (const auto& c : m_campos)
+        if (c.first.startsWith(QLatin1String("711-")) && !c.first.endsWith(QLatin1String("-000"))) return true;
+    return false;
+}
+
+QStringList CamposTEF::comprovante(int via, bool reduzida) const
+{
+    const QString prefixo = via != 1 ? QStringLiteral("715-")
+                            : reduzida && temViaReduzida() ? QStringLiteral("711-")
+                                                           : QStringLiteral("713-");
     QStringList proprio, completo;
     for (const auto& [t, v] : m_campos) {
         if (t.endsWith(QLatin1String("-000"))) continue; // the count, not a line

@@ -66,8 +66,11 @@ public:
     // 022-000 (ddMMyyyy) with 023-000 (HHmmss); invalid when absent.
     QDateTime dataHoraTransacao() const;
     // The receipt copies: 1 the customer's (713-nnn), 2 the shop's (715-nnn), each falling back
-    // to the full receipt (029-nnn). Empty when the answer holds none.
-    QStringList comprovante(int via) const;
+    // to the full receipt (029-nnn). With reduzida the customer's copy is the short one
+    // (711-nnn) when the answer holds it. Empty when the answer holds none.
+    QStringList comprovante(int via, bool reduzida = false) const;
+    // Whether the answer holds the customer's short copy.
+    bool temViaReduzida() const;
 
 private:
     QList<QPair<QString, QString>> m_campos;

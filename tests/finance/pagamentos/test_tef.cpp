@@ -346,6 +346,44 @@ TEST_F(TefFixture, ComprovanteNaoImpressoComConfirmacaoDepoisDesfazOPagamento)
     EXPECT_EQ(peer.estado("confirmadas"), QStringList{"800002"});
 }
 
+// "Imprimir Via Reduzida": the customer gets the client's short copy when it gives one, the
+// shop the full receipt; without the setting, or without a short copy, the usual copies.
+TEST_F(TefFixture, ViaReduzidaDoClienteQuandoPedidaEDada)
+{
+    const struct
+    {
+        bool pedida;
+        bool dada;
+        bool separadas;
+        int reduzidas, clientes, lojas, completos;
+    } casos[] = {
+        {true, true, true, 1, 0, 1, 0},
+        {true, true, false, 1, 0, 0, 1},
+        {false, true, true, 0, 1, 1, 0},
+        {true, false, true, 0, 1, 1, 0},
+    };
+    int nsu = 810000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.pedida << c.dada << c.separadas);
+        cfg.imprimirViaReduzida = c.pedida;
+        ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", QString::number(++nsu)}, {"viasSeparadas", c.separadas},
+                                                        {"viaReduzida", c.dada}}}));
+        const int antes = int(impressora.trabalhos().size());
+        const int copias = c.reduzidas + c.clientes + c.lojas + c.completos;
+        QString erro;
+        ServicoTEF s = servico();
+        ASSERT_EQ(s.pagar(pagamento(), kTefCredito, 1, &erro), ResultadoTEF::Aprovado) << erro.toStdString();
+        ASSERT_TRUE(impressora.esperar(antes + copias));
+        QByteArray jobs;
+        for (int i = antes; i < impressora.trabalhos().size(); ++i) jobs += impressora.trabalhos().value(i);
+        EXPECT_EQ(int(impressora.trabalhos().size()), antes + copias);
+        EXPECT_EQ(jobs.count("VIA REDUZIDA NSU: " + QByteArray::number(nsu)), c.reduzidas);
+        EXPECT_EQ(jobs.count("VIA CLIENTE COMPROVANTE"), c.clientes);
+        EXPECT_EQ(jobs.count("VIA LOJA COMPROVANTE"), c.lojas);
+        EXPECT_EQ(jobs.count("\nCOMPROVANTE DE CR"), c.completos);
+    }
+}
+
 TEST(TefEventos, ComandosDeImpressoraFiscalRespondemFalha)
 {
     EventosTEF e;

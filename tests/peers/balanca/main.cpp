@@ -2,7 +2,8 @@
 // local demo runs. It prints the terminal's path (the port to type in the scale settings; with
 // --link <path> it also makes a symbolic link there) and reads commands on standard input, one
 // a line: "peso <kg>" (e.g. "peso 0,350"), "instavel", "negativo", "sobrecarga", "mudo",
-// "sair". Every ENQ from the program is answered with the current state.
+// "sair". Every request from the program is answered with the current state, in the wire
+// format given by --familia (curto, the default; estado, texto or scanner).
 #include "protocoloBalanca.h"
 
 #include <cstdio>
@@ -17,12 +18,25 @@
 #include <unistd.h>
 
 using balancafalsa::Estado;
+using balancafalsa::Familia;
 
 int main(int argc, char** argv)
 {
     std::string link;
-    for (int i = 1; i + 1 < argc; ++i)
+    Familia familia = Familia::Curto;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--link") == 0) link = argv[i + 1];
+        if (std::strcmp(argv[i], "--familia") == 0) {
+            const std::string f = argv[i + 1];
+            if (f == "estado") familia = Familia::Estado;
+            else if (f == "texto") familia = Familia::Texto;
+            else if (f == "scanner") familia = Familia::Scanner;
+            else if (f != "curto") {
+                std::fprintf(stderr, "familia desconhecida: %s\n", f.c_str());
+                return 2;
+            }
+        }
+    }
     int mestre = -1, escravo = -1;
     char nome[256] = {};
     termios modo{};
@@ -40,18 +54,18 @@ int main(int argc, char** argv)
 
     Estado estado = Estado::Peso;
     double kg = 0;
-    std::string linha;
+    std::string linha, pendente;
     for (;;) {
         pollfd fds[2] = {{mestre, POLLIN, 0}, {0, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) break;
         if (fds[0].revents & POLLIN) {
             char buf[64];
             const ssize_t n = ::read(mestre, buf, sizeof buf);
-            for (ssize_t i = 0; i < n; ++i)
-                if (buf[i] == balancafalsa::kENQ) {
-                    const std::string r = balancafalsa::resposta(estado, kg);
-                    if (!r.empty() && ::write(mestre, r.data(), r.size()) < 0) std::perror("write");
-                }
+            const int pedidos = n > 0 ? balancafalsa::pedidos(familia, buf, size_t(n), pendente) : 0;
+            for (int i = 0; i < pedidos; ++i) {
+                const std::string r = balancafalsa::resposta(estado, kg, familia);
+                if (!r.empty() && ::write(mestre, r.data(), r.size()) < 0) std::perror("write");
+            }
         }
         if (fds[1].revents & (POLLIN | POLLHUP)) {
             if (!std::getline(std::cin, linha) || linha == "sair") break;

@@ -10,7 +10,8 @@
 // In the control folder:
 //   roteiro.json   a JSON array of answers, one taken per CRT or ADM (none left: approve):
 //                  {"acao": "aprovar" | "negar" | "semResposta", "mensagem", "nsu", "bandeira",
-//                   "cnpj", "parcelas", "rede", "viasSeparadas": true}
+//                   "cnpj", "parcelas", "rede", "viasSeparadas": true, "viaReduzida": true}
+//                  viaReduzida adds the customer's short copy (710-000 and 711-nnn)
 //   registro.jsonl every request received, one JSON object of its fields per line
 //   estado.json    {"pendentes": [nsu...], "confirmadas": [...], "desfeitas": [...]}
 
@@ -162,6 +163,12 @@ void responder(const QList<QPair<QString, QString>>& pedido)
                 r.append(Par{"028-000", QString::number(linhas.size())});
                 for (int i = 0; i < linhas.size(); ++i)
                     r.append(Par{QStringLiteral("029-%1").arg(i + 1, 3, 10, QChar('0')), linhas[i]});
+            }
+            if (roteiro.value("viaReduzida").toBool()) {
+                const QStringList curta{"VIA REDUZIDA NSU: " + nsu, "VALOR: " + valorPedido};
+                r.append(Par{"710-000", QString::number(curta.size())});
+                for (int i = 0; i < curta.size(); ++i)
+                    r.append(Par{QStringLiteral("711-%1").arg(i + 1, 3, 10, QChar('0')), curta[i]});
             }
             pendentes << nsu;
             salvarEstado();

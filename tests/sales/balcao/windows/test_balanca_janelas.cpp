@@ -108,6 +108,36 @@ TEST_F(BalancaJanelas, ConfiguracaoETesteDaBalanca)
     EXPECT_EQ(lerINIInteger("PDVBalanca2", "cmbDataBitsItemIndex", "balancas.ini", 0), 3);
 }
 
+// "Ativar" tries the chosen model with its own wire format: a status-word indicator and a
+// scanner-scale read through the window as the retail scale does.
+TEST_F(BalancaJanelas, CadaModeloComSeuFormatoNaJanela)
+{
+    const struct
+    {
+        int modelo;
+        balancafalsa::Familia familia;
+    } casos[] = {{3, balancafalsa::Familia::Estado}, {9, balancafalsa::Familia::Scanner}, {21, balancafalsa::Familia::Texto}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        BalancaFalsa balanca;
+        ASSERT_TRUE(balanca.valida());
+        balanca.familia(c.familia);
+        TformBalancaConfig j;
+        ativarJanela(&j);
+        j.cmbBalanca->setCurrentIndex(c.modelo);
+        j.cmbPortaSerial->setEditText(balanca.nome());
+        ASSERT_TRUE(j.btnAtivarClick()) << j.memoMensagem->toPlainText().toStdString();
+        j.edTimeOut->setText("5000");
+        balanca.peso(1.25);
+        j.btnLerPesoClick();
+        EXPECT_EQ(j.memoMensagem->toPlainText(), "Leitura OK !");
+        EXPECT_EQ(j.lbUltimoPeso->text(), "Ultimo Peso Lido: 1,250");
+        balanca.definir(Estado::Instavel);
+        j.btnLerPesoClick();
+        EXPECT_EQ(j.memoMensagem->toPlainText(), "Peso Instavel !\nTente Nova Leitura");
+    }
+}
+
 // The station against the stand-in scale: a plate weighed on scale 01 and a card read write
 // the tab's sale; leaving the kiosk asks the employee's password, and a wrong one keeps it.
 TEST_F(BalancaJanelas, EstacaoComBalancaESenhaParaSair)
