@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -25,11 +26,21 @@ public:
         setToolTip(QStringLiteral("Duplo clique para escolher"));
     }
     std::function<void()> aoEscolher;
+    // Any typed character but Enter opens the picker too (the character is dropped).
+    bool teclaAbre = false;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override
     {
         if (aoEscolher) aoEscolher();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (teclaAbre && aoEscolher && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+            aoEscolher();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
     }
 };
 

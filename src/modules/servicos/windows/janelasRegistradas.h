@@ -9,6 +9,10 @@ class QWidget;
 inline const QString kJanelaVenda = QStringLiteral("TformComerciosFormulario");
 inline const QString kJanelaLancamento = QStringLiteral("TformLancamentosFormulario");
 inline const QString kJanelaLancamentos = QStringLiteral("TformLancamentosPesquisa");
+// The settlement of one entry ("id", "operacao", "valor"): made only when the entry may be settled.
+inline const QString kJanelaQuitacao = QStringLiteral("TformLancamentosQuitacao");
+// The booklets of a query's entries ("sql", "valores").
+inline const QString kJanelaCarnes = QStringLiteral("TformCarnes");
 
 // Whether a window is registered under that name (its command is disabled otherwise).
 bool janelaRegistrada(const QString& nome);

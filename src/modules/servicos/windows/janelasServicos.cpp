@@ -1,6 +1,8 @@
 #include "modules/servicos/windows/janelasServicos.h"
 
 #include "core/ganchos.h"
+#include "core/records/statusRegistro.h"
+#include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uOsPesquisa.h"
 #include "modules/servicos/windows/uTarefasPesquisa.h"
 
@@ -13,5 +15,12 @@ void registrarJanelasServicos()
     ganchos().menu.registrarJanela(QStringLiteral("TformOsPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOsPesquisa(pai);
+                                   });
+    // Also the picker of the entry form and the entry templates ("modoPesquisa": 1).
+    ganchos().menu.registrarJanela(QStringLiteral("TformContratosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformContratosPesquisa(pai);
+                                       j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
+                                       return j;
                                    });
 }
