@@ -4,6 +4,7 @@
 #include "core/records/statusRegistro.h"
 #include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uOsPesquisa.h"
+#include "modules/servicos/windows/uProjetosPesquisa.h"
 #include "modules/servicos/windows/uTarefasPesquisa.h"
 
 void registrarJanelasServicos()
@@ -16,10 +17,16 @@ void registrarJanelasServicos()
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOsPesquisa(pai);
                                    });
-    // Also the picker of the entry form and the entry templates ("modoPesquisa": 1).
+    // Also the pickers of the entry form and the entry templates ("modoPesquisa": 1).
     ganchos().menu.registrarJanela(QStringLiteral("TformContratosPesquisa"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformContratosPesquisa(pai);
+                                       j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
+                                       return j;
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformProjetosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformProjetosPesquisa(pai);
                                        j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
                                        return j;
                                    });
