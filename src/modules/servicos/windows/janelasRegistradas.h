@@ -21,5 +21,9 @@ bool janelaRegistrada(const QString& nome);
 // registered it. A window its module keeps for the whole run (manter) is not freed here.
 bool abrirJanelaRegistrada(QWidget* pai, const QString& nome, const QVariantMap& predefinicoes, bool manter = false);
 
+// A new sale document of that kind (comercios.tipo) for a contract or a project, in the sale
+// window the program keeps for the whole run: every field it relies on is set again.
+void abrirNovaNegociacao(QWidget* pai, int tipo, const QString& contratoid, const QString& projetoid);
+
 // The presets of the entries search with every operation of the list ticked.
 QVariantMap predefinicoesExtrato();

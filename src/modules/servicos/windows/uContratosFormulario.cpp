@@ -492,29 +492,16 @@ bool TformContratosFormulario::salvarContrato()
 
 bool TformContratosFormulario::edicoesPendentes() const
 {
-    auto& r = const_cast<TformContratosFormulario*>(this)->registro();
     if (edValor->text().trimmed() != textoValor()) return true;
-    if (r.estado() == RegistroBuffer::Estado::Editando) return r.alterado();
-    if (r.estado() != RegistroBuffer::Estado::Inserindo) return false;
-    // A new contract holds only its defaults until something is typed or picked.
-    const QVariantMap padroes = valoresNovo();
-    for (const QString& c : r.campos()) {
-        if (c == QLatin1String("id")) continue;
-        const QVariant v = r.valor(c);
-        if (padroes.contains(c) ? v != padroes.value(c) : !(v.isNull() || v.toString().isEmpty())) return true;
-    }
-    return false;
+    return registroComEdicoes(const_cast<TformContratosFormulario*>(this)->registro(), valoresNovo());
 }
 
 void TformContratosFormulario::done(int resultado)
 {
-    if (resultado != QDialog::Accepted && !m_fechando && edicoesPendentes()) {
-        // Typed changes are never dropped without a word: saved, or left on a "no".
-        if (mensagens().confirmar(QStringLiteral("As alterações deste contrato ainda não foram salvas. "
-                                                 "Deseja salvá-las antes de fechar?")) &&
-            !salvarContrato())
-            return;
-    }
+    // Typed changes are never dropped without a word: saved, or left on a "no".
+    if (resultado != QDialog::Accepted && !m_fechando && edicoesPendentes() &&
+        !podeFecharComEdicoes(QStringLiteral("deste contrato"), [this] { return salvarContrato(); }))
+        return;
     m_fechando = true;
     TformFormularioBase::done(resultado);
 }
@@ -612,17 +599,7 @@ void TformContratosFormulario::abrirLancamentoAtual()
 void TformContratosFormulario::abrirNegociacao(int tipo)
 {
     if (!salvarContrato()) return;
-    // The sale window is kept for the whole run: every field it relies on is set again.
-    abrirJanelaRegistrada(this, kJanelaVenda,
-                          {{QStringLiteral("id"), novoId()},
-                           {QStringLiteral("tipo"), tipo},
-                           {QStringLiteral("subtipo"), 0},
-                           {QStringLiteral("comanda"), QString()},
-                           {QStringLiteral("identificacao"), QString()},
-                           {QStringLiteral("pessoaid"), QString()},
-                           {QStringLiteral("contratoid"), id},
-                           {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))}},
-                          true);
+    abrirNovaNegociacao(this, tipo, id, coluna(QStringLiteral("projetoid")));
     carregarNegociacoes();
     carregarLancamentos();
 }

@@ -388,27 +388,15 @@ bool TformProjetosFormulario::salvarProjeto()
 
 bool TformProjetosFormulario::edicoesPendentes() const
 {
-    auto& r = const_cast<TformProjetosFormulario*>(this)->registro();
-    if (r.estado() == RegistroBuffer::Estado::Editando) return r.alterado();
-    if (r.estado() != RegistroBuffer::Estado::Inserindo) return false;
-    const QVariantMap padroes = valoresNovo();
-    for (const QString& c : r.campos()) {
-        if (c == QLatin1String("id")) continue;
-        const QVariant v = r.valor(c);
-        if (padroes.contains(c) ? v != padroes.value(c) : !(v.isNull() || v.toString().isEmpty())) return true;
-    }
-    return false;
+    return registroComEdicoes(const_cast<TformProjetosFormulario*>(this)->registro(), valoresNovo());
 }
 
 void TformProjetosFormulario::done(int resultado)
 {
-    if (resultado != QDialog::Accepted && !m_fechando && edicoesPendentes()) {
-        // Typed changes are never dropped without a word: saved, or left on a "no".
-        if (mensagens().confirmar(QStringLiteral("As alterações deste projeto ainda não foram salvas. "
-                                                 "Deseja salvá-las antes de fechar?")) &&
-            !salvarProjeto())
-            return;
-    }
+    // Typed changes are never dropped without a word: saved, or left on a "no".
+    if (resultado != QDialog::Accepted && !m_fechando && edicoesPendentes() &&
+        !podeFecharComEdicoes(QStringLiteral("deste projeto"), [this] { return salvarProjeto(); }))
+        return;
     m_fechando = true;
     TformFormularioBase::done(resultado);
 }
@@ -482,17 +470,7 @@ void TformProjetosFormulario::abrirComSalvar(const std::function<void()>& acao)
 void TformProjetosFormulario::abrirNegociacao(int tipo)
 {
     if (!salvarProjeto()) return;
-    // The sale window is kept for the whole run: every field it relies on is set again.
-    abrirJanelaRegistrada(this, kJanelaVenda,
-                          {{QStringLiteral("id"), novoId()},
-                           {QStringLiteral("tipo"), tipo},
-                           {QStringLiteral("subtipo"), 0},
-                           {QStringLiteral("comanda"), QString()},
-                           {QStringLiteral("identificacao"), QString()},
-                           {QStringLiteral("pessoaid"), QString()},
-                           {QStringLiteral("contratoid"), QString()},
-                           {QStringLiteral("projetoid"), id}},
-                          true);
+    abrirNovaNegociacao(this, tipo, QString(), id);
     carregarListas();
 }
 
