@@ -496,6 +496,8 @@ bool TformContratosFormulario::edicoesPendentes() const
     return registroComEdicoes(const_cast<TformContratosFormulario*>(this)->registro(), valoresNovo());
 }
 
+bool TformContratosFormulario::salvar() { return salvarContrato(); }
+
 void TformContratosFormulario::done(int resultado)
 {
     // Typed changes are never dropped without a word: saved, or left on a "no".

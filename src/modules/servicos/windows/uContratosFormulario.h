@@ -116,6 +116,8 @@ protected:
     bool aoMostrar() override;
     void aoCarregar() override;
     bool validar() override;
+    // F4 saves and the window stays open: there is no save that closes it.
+    bool salvar() override;
 
 private:
     QString coluna(const QString& nome) const;

@@ -391,6 +391,8 @@ bool TformProjetosFormulario::edicoesPendentes() const
     return registroComEdicoes(const_cast<TformProjetosFormulario*>(this)->registro(), valoresNovo());
 }
 
+bool TformProjetosFormulario::salvar() { return salvarProjeto(); }
+
 void TformProjetosFormulario::done(int resultado)
 {
     // Typed changes are never dropped without a word: saved, or left on a "no".
