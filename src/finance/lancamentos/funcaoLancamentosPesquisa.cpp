@@ -85,6 +85,14 @@ ConsultaSQL consultaLancamentos(const FiltroLancamentos& f)
     return condicoesLancamentos(f).montar(selectLancamentos(), QStringLiteral(" ORDER BY l.\"emissao\" DESC"));
 }
 
+ConsultaSQL consultaLancamentosDoVinculo(const QString& coluna, const QString& id, bool todosStatus)
+{
+    FiltroSQL w;
+    w.igual(QStringLiteral("l.") + coluna, id);
+    if (!todosStatus) w.igual("l.status", kStatusLancamentoAtivo);
+    return w.montar(selectLancamentos(), QStringLiteral(" ORDER BY l.\"vencimento\" DESC, l.\"emissao\" DESC"));
+}
+
 ConsultaSQL consultaLancamentosExcluidos()
 {
     return {QStringLiteral("SELECT l.* FROM \"lancamentos\" l WHERE l.\"status\" = ? ORDER BY l.\"emissao\" DESC"),

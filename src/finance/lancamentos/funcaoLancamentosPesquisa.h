@@ -43,6 +43,10 @@ FiltroSQL condicoesLancamentos(const FiltroLancamentos& f);
 // Every column of the entries plus operacaonome, caixanome, pessoanome, funcionarionome and
 // valorquitado (the sum of the active entries that settle each one), newest issue first.
 ConsultaSQL consultaLancamentos(const FiltroLancamentos& f);
+// The entries booked on one record (coluna names the entry's link column: "contratoid",
+// "projetoid"), with the columns of consultaLancamentos, latest due date first, then latest
+// issue: only the active ones, or every status when todosStatus.
+ConsultaSQL consultaLancamentosDoVinculo(const QString& coluna, const QString& id, bool todosStatus);
 // Every removed entry of every company, newest issue first.
 ConsultaSQL consultaLancamentosExcluidos();
 

@@ -9,6 +9,10 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 #include "finance/lancamentos/windows/uLancamentosModelos.h"
 #include "finance/lancamentos/windows/uLancamentosPesquisa.h"
+#include "finance/lancamentos/windows/uLancamentosQuitacao.h"
+#include "finance/documentos/windows/uCarnes.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+#include "core/mensagens.h"
 #include "finance/pagamentos/windows/uMercadoPagoConfig.h"
 #include "finance/pagamentos/windows/uMercadoPagoPagamento.h"
 #include "finance/pagamentos/windows/uStoneConfig.h"
@@ -45,6 +49,11 @@ QWidget* janelaLancamentos(QWidget* pai, const QVariantMap& p, QWidget* existent
     j->comercioid = p.value(QStringLiteral("comercioid")).toString();
     j->osid = p.value(QStringLiteral("osid")).toString();
     j->osDocumentos = p.value(QStringLiteral("documentos")).toStringList();
+    // A contract's or project's entries, over the contract's period when it has one.
+    j->contratoid = p.value(QStringLiteral("contratoid")).toString();
+    j->projetoid = p.value(QStringLiteral("projetoid")).toString();
+    if (const QDate d = p.value(QStringLiteral("datainicial")).toDate(); d.isValid()) j->dataInicio->setDate(d);
+    if (const QDate d = p.value(QStringLiteral("datafinal")).toDate(); d.isValid()) j->dataFim->setDate(d);
     if (p.value(QStringLiteral("periodoMesAtual")).toBool()) j->periodoMesAtual();
     return j;
 }
@@ -134,12 +143,39 @@ void registrarJanelasFinanceiro()
                                auto* f = new TformLancamentosFormulario(pai);
                                f->id = p.value(QStringLiteral("id")).toString();
                                f->caixaid = p.value(QStringLiteral("caixaid")).toString();
+                               f->pessoaid = p.value(QStringLiteral("pessoaid")).toString();
                                f->comercioid = p.value(QStringLiteral("comercioid")).toString();
                                f->contratoid = p.value(QStringLiteral("contratoid")).toString();
                                f->projetoid = p.value(QStringLiteral("projetoid")).toString();
                                f->osid = p.value(QStringLiteral("osid")).toString();
                                return f;
                            });
+    // Settling an entry of another module's list: the entry is checked as every settlement is
+    // (a term entry, the user's right, not settled in full; each refusal told), and only then
+    // is the settlement window made.
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosQuitacao"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               const QString id = p.value(QStringLiteral("id")).toString();
+                               if (id.isEmpty()) return nullptr;
+                               const ResultadoVerificacaoQuitacao r =
+                                   verificarQuitacao(id, p.value(QStringLiteral("operacao")).toInt(),
+                                                     p.value(QStringLiteral("valor")).toDouble(), true);
+                               if (r.resultado != VerificacaoQuitacao::Permitida) {
+                                   if (!r.mensagem.isEmpty()) mensagens().avisar(r.mensagem);
+                                   return nullptr;
+                               }
+                               auto* q = new TformLancamentosQuitacao(pai);
+                               q->id = id;
+                               return q;
+                           });
+    // The booklets of another module's entries: the caller's query ("sql", "valores"), the
+    // first model chosen.
+    g.menu.registrarJanela(QStringLiteral("TformCarnes"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* c = new TformCarnes(pai);
+        c->definirConsulta({p.value(QStringLiteral("sql")).toString(), p.value(QStringLiteral("valores")).toList()});
+        c->definirModelo(ModeloDocumento::Carne01);
+        return c;
+    });
     g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
         saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
     };

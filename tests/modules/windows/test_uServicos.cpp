@@ -11,6 +11,7 @@
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
+#include "janelaDeTeste.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -26,27 +27,6 @@
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
-
-// Another module's window: runs its work on show, then closes.
-class JanelaDeTeste : public QDialog
-{
-public:
-    explicit JanelaDeTeste(std::function<void()> trabalho)
-        : m_trabalho(std::move(trabalho))
-    {
-    }
-
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        m_trabalho();
-        QTimer::singleShot(0, this, &QDialog::accept);
-    }
-
-private:
-    std::function<void()> m_trabalho;
-};
 
 class ServicosJanelas : public BancoModeloFixture
 {

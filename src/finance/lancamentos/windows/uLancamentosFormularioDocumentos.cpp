@@ -6,6 +6,7 @@
 #include "core/windows/base/funcaoConfigINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/funcaoAbrirComandoMenu.h"
+#include "core/windows/funcaoEscolherRegistrada.h"
 #include "finance/lancamentos/funcaoLancamentosVinculos.h"
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/documentos/windows/uRecibo.h"
@@ -58,12 +59,24 @@ void TformLancamentosFormulario::montarVinculos(QWidget* pagina)
                        .tabela = QStringLiteral("itens"),
                        .teclaAbre = true,
                        .cancelarLimpa = true};
+    // The contract and project searches belong to the services module, reached by their names.
+    const auto registrada = [](const QString& janela) {
+        return PesquisaCampo{.escolher = [janela](QWidget* p) { return escolherNaJanelaRegistrada(p, janela); },
+                             .tabela = janela == QLatin1String("TformContratosPesquisa") ? QStringLiteral("contratos")
+                                                                                          : QStringLiteral("projetos"),
+                             .teclaAbre = true,
+                             .cancelarLimpa = true};
+    };
     QFormLayout* f = montarCampos(pagina, {
         {.rotulo = "Empresa", .coluna = "empresaid", .nome = "edEmpresa", .pesquisa = empresa},
+        {.rotulo = "Contrato", .coluna = "contratoid", .nome = "edContrato", .pesquisa = registrada("TformContratosPesquisa")},
+        {.rotulo = "Projeto", .coluna = "projetoid", .nome = "edProjeto", .pesquisa = registrada("TformProjetosPesquisa")},
         {.rotulo = "Negociação", .coluna = "comercioid", .nome = "edComercio", .pesquisa = comercio},
         {.rotulo = "Item (Patrimônio)", .coluna = "itemid", .nome = "edItem", .pesquisa = item},
     });
     controle("comercioid")->setEnabled(ganchos().financeiro.escolherComercio.definido());
+    controle("contratoid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformContratosPesquisa")));
+    controle("projetoid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformProjetosPesquisa")));
     lbVerNegociacao = rotuloLink(QStringLiteral("Ver Negociação"), QStringLiteral("lbVerNegociacao"), pagina);
     connect(lbVerNegociacao, &QLabel::linkActivated, this, [this] { verNegociacao(); });
     f->addRow(QString(), lbVerNegociacao);

@@ -7,6 +7,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/funcaoEscolherRegistrada.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosModelos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
@@ -197,11 +198,15 @@ TformLancamentosModelosFormulario::TformLancamentosModelosFormulario(QWidget* pa
     montarCampos(vinculos, {
         {.rotulo = "Caixa Padrão", .coluna = "caixaid", .nome = "edCaixa",
          .pesquisa = {.escolher = [](QWidget* p) { return escolherCaixaPesquisa(p); }, .tabela = "caixas"}},
-        {.rotulo = "Contrato", .coluna = "contratoid", .nome = "edContrato", .pesquisa = {.tabela = "contratos"}},
+        {.rotulo = "Contrato", .coluna = "contratoid", .nome = "edContrato",
+         .pesquisa = {.escolher = [](QWidget* p) { return escolherNaJanelaRegistrada(p, "TformContratosPesquisa"); },
+                      .tabela = "contratos", .teclaAbre = true, .cancelarLimpa = true}},
         {.rotulo = "Pessoa", .coluna = "pessoaid", .nome = "edPessoa",
          .pesquisa = {.escolher = [](QWidget* p) { return escolherNaPesquisa<TformPessoasPesquisa>(p); },
                       .tabela = "pessoas"}},
-        {.rotulo = "Projeto", .coluna = "projetoid", .nome = "edProjeto", .pesquisa = {.tabela = "projetos"}},
+        {.rotulo = "Projeto", .coluna = "projetoid", .nome = "edProjeto",
+         .pesquisa = {.escolher = [](QWidget* p) { return escolherNaJanelaRegistrada(p, "TformProjetosPesquisa"); },
+                      .tabela = "projetos", .teclaAbre = true, .cancelarLimpa = true}},
         {.rotulo = "Nome da Empresa", .coluna = "empresaid", .nome = "edEmpresa",
          .pesquisa = {.escolher = escolherEmpresa, .tabela = "empresas", .textoVazio = "* NÃO INFORMADO *"}},
     });

@@ -1,10 +1,13 @@
 #pragma once
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
 class QButtonGroup;
+class RegistroBuffer;
 class QDate;
 class QDateEdit;
 class QGridLayout;
@@ -25,11 +28,21 @@ public:
         setToolTip(QStringLiteral("Duplo clique para escolher"));
     }
     std::function<void()> aoEscolher;
+    // Any typed character but Enter opens the picker too (the character is dropped).
+    bool teclaAbre = false;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override
     {
         if (aoEscolher) aoEscolher();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (teclaAbre && aoEscolher && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+            aoEscolher();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
     }
 };
 
@@ -54,3 +67,10 @@ QButtonGroup* criarStatusFiltro(QWidget* pai, QGridLayout* grade, int linha, int
 // ("Data de Início" fills the date when empty).
 QPushButton* criarBotao(const QString& texto, const QString& nome, QWidget* pai);
 QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWidget* pai);
+
+// Whether a record window's row holds typed changes not stored yet: an edited row that differs
+// from what is stored, or a new row holding anything but the defaults it was started with.
+bool registroComEdicoes(const RegistroBuffer& registro, const QVariantMap& padroes);
+// Closing a record window whose changes were not stored: asks whether to save them (oQue:
+// "deste contrato"); true when the window may close (saved, or the user said no).
+bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar);

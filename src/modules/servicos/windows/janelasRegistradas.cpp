@@ -1,6 +1,7 @@
 #include "modules/servicos/windows/janelasRegistradas.h"
 
 #include "core/ganchos.h"
+#include "core/text/funcaoUUID.h"
 
 #include <QDialog>
 
@@ -17,6 +18,20 @@ bool abrirJanelaRegistrada(QWidget* pai, const QString& nome, const QVariantMap&
     if (auto* dialogo = qobject_cast<QDialog*>(janela)) dialogo->exec();
     if (!manter) delete janela;
     return true;
+}
+
+void abrirNovaNegociacao(QWidget* pai, int tipo, const QString& contratoid, const QString& projetoid)
+{
+    abrirJanelaRegistrada(pai, kJanelaVenda,
+                          {{QStringLiteral("id"), novoId()},
+                           {QStringLiteral("tipo"), tipo},
+                           {QStringLiteral("subtipo"), 0},
+                           {QStringLiteral("comanda"), QString()},
+                           {QStringLiteral("identificacao"), QString()},
+                           {QStringLiteral("pessoaid"), QString()},
+                           {QStringLiteral("contratoid"), contratoid},
+                           {QStringLiteral("projetoid"), projetoid}},
+                          true);
 }
 
 QVariantMap predefinicoesExtrato()

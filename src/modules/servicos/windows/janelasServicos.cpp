@@ -1,7 +1,10 @@
 #include "modules/servicos/windows/janelasServicos.h"
 
 #include "core/ganchos.h"
+#include "core/records/statusRegistro.h"
+#include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uOsPesquisa.h"
+#include "modules/servicos/windows/uProjetosPesquisa.h"
 #include "modules/servicos/windows/uTarefasPesquisa.h"
 
 void registrarJanelasServicos()
@@ -13,5 +16,18 @@ void registrarJanelasServicos()
     ganchos().menu.registrarJanela(QStringLiteral("TformOsPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOsPesquisa(pai);
+                                   });
+    // Also the pickers of the entry form and the entry templates ("modoPesquisa": 1).
+    ganchos().menu.registrarJanela(QStringLiteral("TformContratosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformContratosPesquisa(pai);
+                                       j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
+                                       return j;
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformProjetosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformProjetosPesquisa(pai);
+                                       j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
+                                       return j;
                                    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the task and service-order searches in ganchos().menu for the main menu's
-// "Tarefas..." and "Ordens de Serviço...". Called once by the program at start-up.
+// Registers the task, service-order, contract and project searches in ganchos().menu for the
+// main menu's "Tarefas...", "Ordens de Serviço...", "Contratos..." and "Projetos...". Called
+// once by the program at start-up.
 void registrarJanelasServicos();

@@ -14,6 +14,7 @@
 #include "modules/servicos/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uTarefasVinculos.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -202,8 +203,10 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
         escolherVinculo(edEquipamento, QStringLiteral("equipamentoid"), [this] { return escolherItemServicos(this, false); },
                         {});
     };
-    // The contract search is not part of this program yet: the box shows the contract only.
-    edContrato->setToolTip(QString());
+    edContrato->aoEscolher = [this] {
+        escolherVinculo(edContrato, QStringLiteral("contratoid"),
+                        [this] { return escolherNaPesquisa<TformContratosPesquisa>(this); }, {});
+    };
 
     connect(cbFiltroStatus, &QComboBox::currentIndexChanged, this, [this] { btnCarregarPessoasClick(); });
     connect(btnAdicionarPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::adicionarPessoa);

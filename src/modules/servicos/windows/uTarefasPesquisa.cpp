@@ -9,6 +9,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
+#include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -62,8 +63,6 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
     edComodo = campo(QStringLiteral("edComodo"), QStringLiteral("Cômodo"), 2, 2);
     edImovel = campo(QStringLiteral("edImovel"), QStringLiteral("Imóvel"), 2, 3);
     edContrato = campo(QStringLiteral("edContrato"), QStringLiteral("Contrato"), 2, 4);
-    // The contract search is not part of this program yet: its filter stays at every contract.
-    edContrato->setEnabled(false);
     auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), painelFiltros());
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { filtrar(); });
@@ -94,6 +93,10 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
     edImovel->aoEscolher = [this] {
         escolher(edImovel, &imovelid, QStringLiteral("imoveis"),
                  [this] { return escolherNaPesquisa<TformImoveisPesquisa>(this); }, kTodos);
+    };
+    edContrato->aoEscolher = [this] {
+        escolher(edContrato, &contratoid, QStringLiteral("contratos"),
+                 [this] { return escolherNaPesquisa<TformContratosPesquisa>(this); }, kTodos);
     };
 
     btnFechar->setText(QStringLiteral("Fechar Janela [ESC]"));

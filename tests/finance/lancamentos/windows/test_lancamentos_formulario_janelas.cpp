@@ -6,7 +6,11 @@
 #include "finance/lancamentosDeTeste.h"
 #include "finance/caixas/windows/uCaixasFechamentoConsulta.h"
 #include "finance/documentos/windows/uCarnes.h"
+#include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "finance/lancamentos/windows/uLancamentosQuitacao.h"
+#include "finance/windows/ganchosFinanceiro.h"
+#include "core/windows/base/uPesquisaBase.h"
 #include "finance/documentos/windows/uRecibo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "registers/windows/janelasCadastros.h"
@@ -229,4 +233,93 @@ TEST_F(LancamentoFormularioJanelas, EditarFechamentoDaRevisao)
     c.btnEditarFechamento->click();
     EXPECT_EQ(aberto, "T1");
     c.reject();
+}
+
+namespace {
+// A search of another module as the registry hands it out: the rows of one table.
+class PesquisaDeOutroModulo : public TformPesquisaBase
+{
+public:
+    PesquisaDeOutroModulo(const QString& tabela, QWidget* pai)
+        : TformPesquisaBase(QStringLiteral("formPesquisaDeOutroModulo"), pai)
+        , m_tabela(tabela)
+    {
+        grade()->definirColunas({{"nome", QStringLiteral("Nome"), 200}});
+    }
+
+protected:
+    ConsultaSQL consulta() override { return {"SELECT \"id\", \"nome\" FROM \"" + m_tabela + "\" ORDER BY \"nome\"", {}}; }
+
+private:
+    QString m_tabela;
+};
+}
+
+// The contract and project boxes of "Outros Vínculos" show the linked names, stay disabled
+// while nobody registered their searches, and pick through them once registered (a cancelled
+// pick clears the box).
+TEST_F(LancamentoFormularioJanelas, VinculosDeContratoEProjeto)
+{
+    administrador();
+    criarTabelasTeste(banco(), {"contratos", "projetos"});
+    for (const auto& [tabela, id, nome] : {std::tuple{"contratos", "K1", "LIMPEZA"}, {"contratos", "K2", "MANUTENÇÃO"},
+                                           {"projetos", "J1", "OBRA"}})
+        executar(QStringLiteral("INSERT INTO \"%1\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)").arg(tabela),
+                 {id, nome});
+    entrada("L2", {{"contratoid", "K1"}, {"projetoid", "J1"}});
+    {
+        TformLancamentosFormulario f;
+        f.id = "L2";
+        ativarJanela(&f);
+        EXPECT_EQ(f.findChild<QLineEdit*>("edContrato")->text(), "LIMPEZA");
+        EXPECT_EQ(f.findChild<QLineEdit*>("edProjeto")->text(), "OBRA");
+        EXPECT_FALSE(f.findChild<QLineEdit*>("edContrato")->isEnabled());
+    }
+    for (const char* nome : {"TformContratosPesquisa", "TformProjetosPesquisa"})
+        ganchos().menu.registrarJanela(nome, [nome](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+            return new PesquisaDeOutroModulo(QString::fromLatin1(nome) == "TformContratosPesquisa" ? "contratos" : "projetos", pai);
+        });
+    TformLancamentosFormulario f;
+    f.id = "L2";
+    ativarJanela(&f);
+    auto* edContrato = f.findChild<CampoPesquisa*>("edContrato");
+    ASSERT_TRUE(edContrato && edContrato->isEnabled());
+    quandoAbrirModal<TformPesquisaBase>([](TformPesquisaBase* p) {
+        EXPECT_EQ(p->modoPesquisa, 1);
+        EXPECT_EQ(p->modelo()->linhas(), 2);
+        p->grade()->definirLinhaAtual(p->modelo()->localizar("id", "K2"));
+        p->selecionar();
+    });
+    edContrato->escolher();
+    EXPECT_EQ(edContrato->text(), "MANUTENÇÃO");
+    EXPECT_EQ(f.registro().valor("contratoid").toString(), "K2");
+    quandoAbrirModal<TformPesquisaBase>([](TformPesquisaBase* p) { p->reject(); });
+    f.findChild<CampoPesquisa*>("edProjeto")->escolher();
+    EXPECT_TRUE(f.registro().valor("projetoid").toString().isEmpty());
+}
+
+// Other modules settle and print booklets through the windows registered by name: the
+// settlement is made only for an entry that may be settled; the booklets read the caller's
+// entries.
+TEST_F(LancamentoFormularioJanelas, QuitacaoECarnesPeloNome)
+{
+    administrador();
+    registrarJanelasFinanceiro();
+    entrada("R1", {{"operacao", kOperacaoReceber}, {"valor", 80.0}, {"pessoaid", "P1"}, {"contratoid", "K1"}});
+    entrada("C2", {{"contratoid", "K1"}});
+    const auto quitacao = ganchos().menu.janela("TformLancamentosQuitacao");
+    ASSERT_TRUE(quitacao);
+    msgs->esperar(Tipo::Avisar, "Este registro não é um lançamento à prazo.");
+    EXPECT_EQ(quitacao(nullptr, {{"id", "C2"}, {"operacao", kOperacaoCredito}, {"valor", 10.0}}, nullptr), nullptr);
+    std::unique_ptr<QWidget> q(quitacao(nullptr, {{"id", "R1"}, {"operacao", kOperacaoReceber}, {"valor", 80.0}}, nullptr));
+    ASSERT_TRUE(qobject_cast<TformLancamentosQuitacao*>(q.get()));
+    EXPECT_EQ(qobject_cast<TformLancamentosQuitacao*>(q.get())->id, "R1");
+
+    const ConsultaSQL c = consultaLancamentosDoVinculo("contratoid", "K1", false);
+    std::unique_ptr<QWidget> w(ganchos().menu.janela("TformCarnes")(nullptr, {{"sql", c.texto}, {"valores", c.valores}}, nullptr));
+    auto* carnes = qobject_cast<TformCarnes*>(w.get());
+    ASSERT_TRUE(carnes);
+    ASSERT_TRUE(carnes->carregar());
+    EXPECT_EQ(carnes->linhas().size(), 2);
+    msgs->verificarConsumidas();
 }

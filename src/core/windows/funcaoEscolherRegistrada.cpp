@@ -1,0 +1,21 @@
+#include "core/windows/funcaoEscolherRegistrada.h"
+
+#include "core/ganchos.h"
+#include "core/records/statusRegistro.h"
+#include "core/windows/base/uPesquisaBase.h"
+
+#include <memory>
+
+QString escolherNaJanelaRegistrada(QWidget* pai, const QString& nome)
+{
+    const GanchosMenu::CriarJanela criar = ganchos().menu.janela(nome);
+    if (!criar) return {};
+    std::unique_ptr<QWidget> janela(criar(pai, {{QStringLiteral("modoPesquisa"), kModoPesquisaSelecao}}, nullptr));
+    auto* pesquisa = qobject_cast<TformPesquisaBase*>(janela.get());
+    if (!pesquisa) return {};
+    pesquisa->modoPesquisa = kModoPesquisaSelecao;
+    pesquisa->exec();
+    return pesquisa->itemSelecionado;
+}
+
+bool janelaEscolhaRegistrada(const QString& nome) { return static_cast<bool>(ganchos().menu.janela(nome)); }
