@@ -1087,6 +1087,9 @@ const QList<IndiceSchema>& indicesSchema()
         // same range; the ranking of items sold reads the lines of a period.
         {"idx_comercios_tipo_abertura", "comercios", {"tipo", "abertura"}},
         indiceSimples("comerciositens", "datainclusao"),
+        // The room panel reads each room's stays, and a stay lists its guests.
+        indiceSimples("ocupacoes", "localid"),
+        indiceSimples("ocupacoespessoas", "ocupacaoid"),
         // A schedule board shows the slots of one day and shift: one range of its own slots
         // instead of a walk over every board's.
         {"idx_horarios_quadro_dia_hora", "horarios", {"quadroid", "semanadia", "hora"}},
