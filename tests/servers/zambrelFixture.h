@@ -48,6 +48,7 @@ protected:
         ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
         cliente = std::make_unique<httplib::Client>("127.0.0.1", servidor->porta());
         cliente->set_read_timeout(10, 0);
+        cliente->set_tcp_nodelay(true);
     }
     void TearDown() override
     {

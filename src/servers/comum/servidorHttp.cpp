@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -115,6 +116,9 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     const int threads = m_opcoes.threads;
     s->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     s->set_payload_max_length(m_opcoes.maximoCorpo);
+    // Headers and body go out in separate writes: without this each answer waits for the
+    // client's delayed acknowledgement (tens of milliseconds).
+    s->set_tcp_nodelay(true);
     s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
     s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
     std::shared_ptr<RoteadorHttp> roteador = m_roteador;
@@ -137,6 +141,9 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     });
     s->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // What the library refused (a body too large, a broken request) may leave unread bytes
+        // on the connection: it is closed after the answer.
+        res.set_header("Connection", "close");
         responderErro(res, res.status, res.status >= 500 ? QStringLiteral("erro_interno") : QStringLiteral("requisicao_invalida"),
                       mensagemStatus(res.status));
         return httplib::Server::HandlerResponse::Handled;
@@ -153,7 +160,14 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     m_porta = aberta;
     m_servidor = std::move(s);
     httplib::Server* servidor = m_servidor.get();
-    m_escuta = std::thread([servidor] { servidor->listen_after_bind(); });
+    auto terminou = std::make_shared<std::atomic<bool>>(false);
+    m_escuta = std::thread([servidor, terminou] {
+        servidor->listen_after_bind();
+        *terminou = true;
+    });
+    // A stop that comes before the accept loop runs would be lost (the loop would then wait
+    // forever): the start returns only once the loop is running.
+    while (!servidor->is_running() && !*terminou) std::this_thread::yield();
     return true;
 }
 

@@ -51,6 +51,13 @@ struct Consulta
     Consulta(const httplib::Request& r, httplib::Response& s)
         : req(r), res(s), token(exigirLogin(r, s))
     {
+        // The keys of every read are checked on each of them: a wrong value is an error
+        // wherever it is sent, also where the route does not use it.
+        static const std::pair<const char*, TipoParametro> chaves[] = {
+            {"comercioid", TipoParametro::Id},   {"status", TipoParametro::Inteiro},  {"caixaid", TipoParametro::Id},
+            {"datainicial", TipoParametro::Data}, {"datafinal", TipoParametro::Data}, {"lancamentoid", TipoParametro::Id},
+            {"pessoaid", TipoParametro::Id},      {"origemid", TipoParametro::Id}};
+        for (const auto& [nome, tipo] : chaves) parametro(req, nome, tipo, &valido);
     }
     bool recusada() const { return !token; }
     QString param(const char* nome, TipoParametro tipo) { return parametro(req, nome, tipo, &valido); }
