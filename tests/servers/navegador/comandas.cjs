@@ -25,7 +25,7 @@ async function principal() {
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
     page.setDefaultTimeout(30000);
     const externos = [];
-    page.on('request', (r) => { if (!r.url().startsWith(url)) externos.push(r.url()); });
+    page.on('request', (r) => { if (!r.url().startsWith(url) && !r.url().startsWith('data:')) externos.push(r.url()); });
     const erros = [];
     page.on('pageerror', (e) => erros.push(String(e)));
     const captura = (nome) => page.screenshot({ path: path.join(capturas, nome + '.png'), fullPage: true });
