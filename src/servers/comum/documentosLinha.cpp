@@ -3,7 +3,9 @@
 #include "core/data/uBanco.h"
 #include "sync/funcaoSyncFormato.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +13,33 @@
 #include <QSqlRecord>
 
 #include <stdexcept>
+
+namespace {
+// The column types of a statement, kept per statement text: record() asks the catalogue for
+// every decimal column at each call on Firebird, which costs more than the rows of a small
+// table. The statement's own column names (camposDaConsulta, no catalogue query) tell when the
+// table changed under a running server, and the record is read again then.
+QSqlRecord registroDaConsulta(const QString& sql, const QSqlQuery& q)
+{
+    struct Guardado
+    {
+        QStringList nomes;
+        QSqlRecord registro;
+    };
+    static QMutex trava;
+    static QHash<QString, Guardado> guardados;
+    const QStringList nomes = camposDaConsulta(q);
+    {
+        QMutexLocker l(&trava);
+        const auto it = guardados.constFind(sql);
+        if (it != guardados.cend() && it->nomes == nomes) return it->registro;
+    }
+    const QSqlRecord r = q.record();
+    QMutexLocker l(&trava);
+    guardados.insert(sql, {nomes, r});
+    return r;
+}
+}
 
 QByteArray funcaoTabelaJSON(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& ocultas)
 {
@@ -24,7 +53,7 @@ QByteArray funcaoTabelaJSON(const QString& colecao, const QString& sql, const QV
 
     // The record once, the hidden columns taken out of it: asking it per row costs catalogue
     // queries on Firebird.
-    const QSqlRecord completo = q.record();
+    const QSqlRecord completo = registroDaConsulta(sql, q);
     QSqlRecord registro;
     QList<int> colunas;
     for (int i = 0; i < completo.count(); ++i) {

@@ -54,7 +54,10 @@ void responderTexto(httplib::Response& res, const QByteArray& corpo, const char*
 struct OpcoesServidorHttp
 {
     size_t maximoCorpo = 1024 * 1024; // bytes of a request body
-    int threads = 32;                 // the pool; every thread keeps its own database connection
+    // The pool: a kept-alive connection holds its thread, so the pool is larger than the
+    // phones and tablets of a shop; every thread opens its own database connection when it
+    // first needs one.
+    int threads = 64;
     int limiteLeituraSegundos = 5;    // a client that stops sending is dropped after this
 };
 
