@@ -22,7 +22,10 @@ std::function<void(const QString&)>& saida()
 
 void registrarLogServidor(const QString& texto)
 {
-    const QString linha = linhaLog(" - " + texto);
+    // Operator messages break lines with CR, as the windows show them; a log line uses LF.
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    const QString linha = linhaLog(" - " + t);
     QMutexLocker l(&trava());
     if (saida()) {
         saida()(linha);

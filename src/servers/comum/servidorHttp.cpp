@@ -115,6 +115,12 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     auto s = std::make_unique<httplib::Server>();
     const int threads = m_opcoes.threads;
     s->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    // The library's default also sets SO_REUSEPORT, with which a second program binds the same
+    // port and silently takes part of the phones' requests: only a quick restart is allowed.
+    s->set_socket_options([](socket_t sock) {
+        int sim = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    });
     s->set_payload_max_length(m_opcoes.maximoCorpo);
     // Headers and body go out in separate writes: without this each answer waits for the
     // client's delayed acknowledgement (tens of milliseconds).
