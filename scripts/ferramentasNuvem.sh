@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The cloud tools of the tests and the demo, beside the Debian packages: the identity service's
-# emulator from npm (firebase-tools, in the build's tools folder) for the conformance run of our
-# identity stand-in, and a check for the document store's emulator of the machine image.
+# The npm tools of the tests and the demo, beside the Debian packages, in the build's tools
+# folder: the identity service's emulator (firebase-tools) for the conformance run of our
+# identity stand-in, puppeteer-core for the browser test of the order-tab web app; and a check
+# for the document store's emulator of the machine image.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,17 @@ if [ ! -f "$PASTA/node_modules/firebase-tools/lib/bin/firebase.js" ]; then
       || echo "scripts/setup: aviso: firebase-tools não pôde ser instalado; o teste de conformidade da identidade será pulado"
   else
     echo "scripts/setup: aviso: npm ausente; o teste de conformidade da identidade será pulado"
+  fi
+fi
+
+# The browser test of the order-tab web app drives Debian's chromium through puppeteer-core,
+# which downloads no browser of its own.
+if [ ! -f "$PASTA/node_modules/puppeteer-core/package.json" ]; then
+  if command -v npm >/dev/null 2>&1; then
+    mkdir -p "$PASTA"
+    echo "scripts/setup: instalando puppeteer-core em $PASTA"
+    npm install --prefix "$PASTA" --no-audit --no-fund --loglevel=error puppeteer-core@23 >/dev/null \
+      || echo "scripts/setup: aviso: puppeteer-core não pôde ser instalado; o teste no navegador será pulado"
   fi
 fi
 

@@ -119,9 +119,22 @@ bool buscarPessoa(const QString& login, Pessoa& p, QString* erro)
     return true;
 }
 
+}
+
+QString conferirSenhaConta(const QString& login, const QString& senha)
+{
+    ArquivoINI ini(kArquivo);
+    const QString emailConta = ini.lerString(kSecao, QStringLiteral("Firebaseemail"), QString()).trimmed();
+    const QString uid = idAdministrador(ini.lerString(kSecao, QStringLiteral("FirebaseLocalUID"), QString()));
+    const QString senhaConta = segredoCifrado(ini.lerString(kSecao, QStringLiteral("SenhaAdministrador"), QString()));
+    if (emailConta.isEmpty() || uid.isEmpty() || senhaConta.isEmpty()) return {};
+    if (localeBR().toLower(login.trimmed()) != localeBR().toLower(emailConta)) return {};
+    return iguaisTempoConstante(senha, senhaConta) ? uid : QString();
+}
+
 // The password was right but stored in an older form: from now on only its hash is kept.
 // A failure here does not stop the login; the next login tries again.
-void atualizarSenha(const QString& pessoaId, const QString& senha)
+void atualizarSenhaPessoa(const QString& pessoaId, const QString& senha)
 {
     const QString hash = gerarHashSenha(senha);
     QString erro = QStringLiteral("hash não gerado");
@@ -131,7 +144,6 @@ void atualizarSenha(const QString& pessoaId, const QString& senha)
     if (SessaoGlobal.modoProducao.load() != 1)
         gravarLog("Senha de acesso não convertida para o formato protegido (pessoa " + pessoaId + "): " + erro,
                   QStringLiteral("erro_senha_funcionario"), QStringLiteral("\\"));
-}
 }
 
 LoginLembrado lerLoginLembrado()
@@ -171,15 +183,9 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     }
     const QString login = loginDigitado.trimmed();
 
-    // The administrator: the account e-mail, exactly, and the account password that the cloud
-    // login stored encrypted. A password kept in the clear is not accepted here.
     {
-        ArquivoINI ini(kArquivo);
-        const QString emailConta = ini.lerString(kSecao, QStringLiteral("Firebaseemail"), QString());
-        const QString uid = idAdministrador(ini.lerString(kSecao, QStringLiteral("FirebaseLocalUID"), QString()));
-        const QString senhaConta = segredoCifrado(ini.lerString(kSecao, QStringLiteral("SenhaAdministrador"), QString()));
-        if (!emailConta.isEmpty() && !uid.isEmpty() && login == emailConta && !senhaConta.isEmpty()
-            && iguaisTempoConstante(senha, senhaConta)) {
+        const QString uid = conferirSenhaConta(login, senha);
+        if (!uid.isEmpty()) {
             entrar(uid, QStringLiteral("Administrador"));
             lembrarLogin(lembrar, login, senha);
             return R::Administrador;
@@ -207,7 +213,7 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
     } else {
         bool antiga = false;
         if (conferirSenha(senha, p.senha, &antiga)) {
-            if (antiga) atualizarSenha(p.id, senha);
+            if (antiga) atualizarSenhaPessoa(p.id, senha);
             entrar(p.id, p.nome);
             r = R::Funcionario;
         } else {

@@ -53,3 +53,13 @@ inline bool loginEfetuado(ResultadoLoginFuncionario r)
 QString mensagemRelogioDivergente(qint64 servidorMenosEstacaoMs);
 
 ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& login, const QString& senha, bool lembrar);
+
+// The administrator's check, the same in every program that logs people in: the login is the
+// account e-mail (blanks around it and letter case do not count) and the password is the
+// account password that the cloud login stored encrypted, exactly. Answers the administrator's
+// person id, empty when it does not match (or no account or encrypted password is stored).
+QString conferirSenhaConta(const QString& login, const QString& senha);
+
+// A person's password was right but stored in an older form: from now on only its hash is
+// kept. A failure does not stop the login (it is logged; the next login tries again).
+void atualizarSenhaPessoa(const QString& pessoaId, const QString& senha);

@@ -1,0 +1,153 @@
+// The order-tab server under load on loopback, measured with wrk (Debian): 50 connections on
+// the item table (2,000 items) and on the open sales, and a web-app file served by Zambrel
+// against a bare cpp-httplib server serving the same folder, both running in this process.
+//
+// Counters: p99_ms_tabelas (the worse 99th percentile of the two table routes) and
+// razao_estatico (Zambrel's requests per second over the bare server's).
+// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "servidorBench.h"
+
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "platform/pastaPrograma.h"
+#include "servers/comum/servidorHttp.h"
+#include "servers/comum/tokensServidor.h"
+#include "servers/zambrel/rotasZambrel.h"
+#include "support/tabelasDeTeste.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+constexpr int kItens = 2000;
+const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
+
+struct Carga
+{
+    bool ok = false;
+    double p99ms = 0;
+    double porSegundo = 0;
+};
+
+// wrk's "99%" line (with --latency) and its "Requests/sec".
+Carga medir(const QString& url, const QString& token)
+{
+    QStringList args{"-t2", "-c50", "-d5s", "--latency", "--timeout", "10s"};
+    if (!token.isEmpty()) args << "-H" << "Authorization: Bearer " + token;
+    args << url;
+    QProcess p;
+    p.start(QStringLiteral("wrk"), args);
+    Carga c;
+    if (!p.waitForFinished(60000)) return c;
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(url), qPrintable(saida));
+    const auto m = QRegularExpression(QStringLiteral("99%\\s+([0-9.]+)(us|ms|s)")).match(saida);
+    const auto r = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(saida);
+    if (!m.hasMatch() || !r.hasMatch() || saida.contains(QLatin1String("Non-2xx"))) return c;
+    const double v = m.captured(1).toDouble();
+    c.p99ms = m.captured(2) == "us" ? v / 1000 : m.captured(2) == "s" ? v * 1000 : v;
+    c.porSegundo = r.captured(1).toDouble();
+    c.ok = true;
+    return c;
+}
+
+bool copiarPasta(const QString& de, const QString& para)
+{
+    QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString origem = it.next();
+        const QString destino = para + QDir(de).relativeFilePath(origem);
+        QDir().mkpath(QFileInfo(destino).path());
+        if (!QFile::exists(destino) && !QFile::copy(origem, destino)) return false;
+    }
+    return true;
+}
+
+void BM_ZambrelHttp(benchmark::State& estado)
+{
+    if (QStandardPaths::findExecutable("wrk").isEmpty()) {
+        estado.SkipWithError("wrk ausente (scripts/setup instala)");
+        return;
+    }
+    Servidor s;
+    s.preparar();
+    QSqlDatabase db = s.db();
+    criarTabelasTeste(db, {"itens", "comercios", "comerciositens"});
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                               "INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"unidade\", "
+                               "\"dataupdate\", \"sincronizado\") VALUES (LPAD(:i, 32, '0'), '%2', 'ITEM ' || :i, 0, 1, 'UNID', "
+                               "CURRENT_TIMESTAMP, 0); "
+                               "IF (MOD(i, 40) = 0) THEN INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", "
+                               "\"comanda\", \"total\", \"dataupdate\") VALUES (LPAD(:i, 32, 'c'), '%2', 0, 0, :i, 10, CURRENT_TIMESTAMP); "
+                               "i = i + 1; END END")
+                    .arg(kItens)
+                    .arg(kEmpresa))) {
+        estado.SkipWithError(qPrintable(q.lastError().text()));
+        s.encerrar();
+        return;
+    }
+    q.finish(); // ends its transaction: the server's threads must see the rows
+    SessaoGlobal.empresaId = kEmpresa;
+    SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
+    const QString token = gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)});
+    copiarPasta(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminhoPrograma("comandas/"));
+
+    ServidorHttp zambrel(montarRoteadorZambrel());
+    // The same pool as Zambrel's, so that the two differ only in what Zambrel adds.
+    httplib::Server bare;
+    bare.new_task_queue = [] { return new httplib::ThreadPool(size_t(OpcoesServidorHttp{}.threads)); };
+    bare.set_tcp_nodelay(true);
+    bare.set_mount_point("/", caminhoPrograma("comandas").toStdString());
+    const int portaBare = bare.bind_to_any_port("127.0.0.1");
+    std::thread escutaBare([&bare] { bare.listen_after_bind(); });
+    QString erro;
+    if (!zambrel.iniciar("127.0.0.1", 0, &erro) || portaBare <= 0) {
+        estado.SkipWithError(qPrintable(erro));
+    } else {
+        const QString base = "http://127.0.0.1:" + QString::number(zambrel.porta());
+        // Every pool thread opens its database connection at its first request: a first round
+        // takes that out of the measure.
+        medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
+        for (auto _ : estado) {
+            const Carga itens = medir(base + "/tbl_itens", token);
+            const Carga vendas = medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
+            const Carga estatico = medir(base + "/comandasapp.js", {});
+            const Carga puro = medir("http://127.0.0.1:" + QString::number(portaBare) + "/comandasapp.js", {});
+            if (!itens.ok || !vendas.ok || !estatico.ok || !puro.ok) {
+                estado.SkipWithError("wrk não mediu todas as rotas (veja a saída de erro)");
+                break;
+            }
+            estado.counters["p99_ms_itens"] = itens.p99ms;
+            estado.counters["p99_ms_comercios"] = vendas.p99ms;
+            estado.counters["p99_ms_tabelas"] = std::max(itens.p99ms, vendas.p99ms);
+            estado.counters["req_s_estatico"] = estatico.porSegundo;
+            estado.counters["req_s_estatico_puro"] = puro.porSegundo;
+            estado.counters["razao_estatico"] = estatico.porSegundo / puro.porSegundo;
+        }
+    }
+    zambrel.parar();
+    bare.stop();
+    escutaBare.join();
+    s.encerrar();
+}
+BENCHMARK(BM_ZambrelHttp)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,510 @@
+// The order-tab web app: login, the tab grid, the catalogue with complements and halves, the
+// cart, posting the order and the tab's lines. It talks only to the server that served it.
+'use strict';
+
+// The environments the server's start script picks from (/utils_servidor.js).
+var AMBIENTES = [{ nome: 'local', base: '' }];
+var AMBIENTE = AMBIENTES[0];
+var USUARIO_ID = '';
+
+const estado = {
+  perfil: 'publico', token: '', pessoaId: '', pessoaNome: '', permissoes: {},
+  comanda: 0, comercioId: '',
+  categorias: [], itens: [], precos: [], complementos: [],
+  categoriaAtual: '', itemAtual: null, carrinho: [],
+};
+
+function valor(doc, nome) {
+  const f = (doc.document ? doc.document.fields : doc)[nome];
+  if (!f) return undefined;
+  if ('stringValue' in f) return f.stringValue;
+  if ('integerValue' in f) return Number(f.integerValue);
+  if ('doubleValue' in f) return Number(f.doubleValue);
+  if ('timestampValue' in f) return f.timestampValue;
+  return undefined;
+}
+function dinheiro(v) { return 'R$ ' + (Math.round(v * 100) / 100).toFixed(2).replace('.', ','); }
+function novoId() {
+  const b = new Uint8Array(16);
+  crypto.getRandomValues(b);
+  return Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+}
+function el(tag, classe, texto) {
+  const e = document.createElement(tag);
+  if (classe) e.className = classe;
+  if (texto !== undefined) e.textContent = texto;
+  return e;
+}
+function $(id) { return document.getElementById(id); }
+
+function aviso(texto, tipo) {
+  const a = $('aviso');
+  a.className = 'alert m-2 alert-' + (tipo || 'danger') + (texto ? '' : ' d-none');
+  a.textContent = texto || '';
+}
+function mostrar(tela) {
+  document.querySelectorAll('.tela').forEach((s) => s.classList.toggle('d-none', s.id !== tela));
+  document.body.dataset.tela = tela;
+  window.scrollTo(0, 0);
+}
+
+class SessaoExpirada extends Error {}
+
+async function api(caminho, corpo) {
+  const opcoes = { headers: {} };
+  if (estado.token) opcoes.headers.Authorization = 'Bearer ' + estado.token;
+  if (corpo !== undefined) {
+    opcoes.method = 'POST';
+    opcoes.headers['Content-Type'] = 'application/json';
+    opcoes.body = JSON.stringify(corpo);
+  }
+  const r = await fetch(AMBIENTE.base + caminho, opcoes);
+  const texto = await r.text();
+  let dados = null;
+  try { dados = texto ? JSON.parse(texto) : null; } catch (e) { dados = null; }
+  if (r.status === 401) {
+    sair();
+    aviso((dados && dados.mensagem) || 'Sessão expirada. Faça o login novamente.', 'warning');
+    throw new SessaoExpirada();
+  }
+  if (!r.ok) throw new Error((dados && dados.mensagem) || ('Erro ' + r.status + ' no servidor.'));
+  return dados;
+}
+async function tabela(nome, parametros) {
+  const q = new URLSearchParams(parametros || {}).toString();
+  return (await api('/tbl_' + nome + (q ? '?' + q : ''))) || [];
+}
+
+// Login ---------------------------------------------------------------------------------
+let modoQr = false;
+function alternarQr(ligado) {
+  modoQr = ligado;
+  $('camposPessoa').classList.toggle('d-none', ligado);
+  $('camposQr').classList.toggle('d-none', !ligado);
+  $('rotuloSenha').textContent = ligado ? 'Primeiros dígitos do pedido' : 'Senha';
+  $('btnModoQr').textContent = ligado ? 'Entrar com usuário e senha' : 'Estou na mesa (QR Code)';
+}
+
+async function entrar(ev) {
+  ev.preventDefault();
+  aviso('');
+  const corpo = modoQr
+    ? { usuario: 'qrcode', senha: $('senha').value.trim(), comanda: $('comandaQr').value.trim() }
+    : { usuario: $('usuario').value.trim(), senha: $('senha').value };
+  if (!modoQr && (!corpo.usuario || !corpo.senha)) return aviso('Informe o usuário e a senha.');
+  if (modoQr && (!corpo.comanda || corpo.senha.length < 4))
+    return aviso('Informe a comanda e ao menos 4 dígitos do pedido.');
+  $('btnEntrar').disabled = true;
+  try {
+    const r = await fetch('/set_login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(corpo) });
+    const d = await r.json().catch(() => null);
+    if (!d || d.codigo !== 'login_efetuado') return aviso((d && d.mensagem) || 'Não foi possível entrar.');
+    estado.perfil = d.perfil;
+    estado.token = d.token;
+    estado.pessoaId = d.pessoa.id.stringValue;
+    estado.pessoaNome = d.pessoa.nome.stringValue;
+    estado.permissoes = d.permissoes || {};
+    sessionStorage.setItem('comandas.login', JSON.stringify({ perfil: d.perfil, token: d.token, pessoaId: estado.pessoaId, pessoaNome: estado.pessoaNome, permissoes: estado.permissoes }));
+    $('senha').value = '';
+    await depoisDoLogin(modoQr ? Number(corpo.comanda) : 0);
+  } catch (e) {
+    if (!(e instanceof SessaoExpirada)) aviso('Falha de comunicação com o servidor: ' + e.message);
+  } finally {
+    $('btnEntrar').disabled = false;
+  }
+}
+
+function sair() {
+  estado.token = '';
+  estado.perfil = 'publico';
+  estado.carrinho = [];
+  sessionStorage.removeItem('comandas.login');
+  $('usuarioNome').textContent = '';
+  $('btnSair').classList.add('d-none');
+  mostrar('telaLogin');
+}
+
+function equipe() { return estado.perfil === 'admin' || estado.perfil === 'funcionario'; }
+
+async function depoisDoLogin(comandaQr) {
+  $('usuarioNome').textContent = estado.pessoaNome;
+  $('btnSair').classList.remove('d-none');
+  await carregarCatalogo();
+  if (estado.perfil === 'qrcode') return abrirComanda(comandaQr || Number(estado.pessoaId.replace('qrcode', '')));
+  if (equipe()) return abrirGrade();
+  return abrirComanda(0); // a customer's own order, without a tab
+}
+
+// Tab grid -----------------------------------------------------------------------------
+async function abrirGrade() {
+  mostrar('telaComandas');
+  const grade = $('gradeComandas');
+  grade.dataset.carregada = '0';
+  grade.replaceChildren();
+  try {
+    const [cartoes, vendas] = await Promise.all([tabela('comandas'), tabela('comercios', { perfil: estado.perfil, pid: estado.pessoaId })]);
+    const ocupadas = new Set(vendas.map((v) => valor(v, 'comanda')).filter((n) => n > 0));
+    let numeros = cartoes.map((c) => valor(c, 'numero')).filter((n) => n > 0);
+    if (!numeros.length) numeros = Array.from({ length: 30 }, (_, i) => i + 1);
+    numeros = Array.from(new Set(numeros.concat(Array.from(ocupadas)))).sort((a, b) => a - b);
+    for (const n of numeros) {
+      const b = el('button', 'btn ' + (ocupadas.has(n) ? 'btn-warning' : 'btn-outline-primary'), String(n));
+      b.type = 'button';
+      b.dataset.comanda = String(n);
+      b.addEventListener('click', () => abrirComanda(n));
+      grade.appendChild(b);
+    }
+    grade.dataset.carregada = '1';
+  } catch (e) {
+    if (!(e instanceof SessaoExpirada)) aviso('Não foi possível carregar as comandas: ' + e.message);
+  }
+}
+
+// The open sale of the tab (staff and tables), or the customer's own open order.
+async function vendaAberta() {
+  if (estado.comanda > 0 && equipe()) {
+    const vendas = await tabela('comercios', { perfil: estado.perfil, pid: estado.pessoaId });
+    const v = vendas.find((x) => valor(x, 'comanda') === estado.comanda);
+    return v ? valor(v, 'id') : '';
+  }
+  if (estado.perfil === 'cliente') {
+    const vendas = await tabela('comercios', { perfil: estado.perfil, pid: estado.pessoaId });
+    const v = vendas.find((x) => valor(x, 'status') === 0);
+    return v ? valor(v, 'id') : '';
+  }
+  return estado.comercioId;
+}
+
+async function abrirComanda(n) {
+  estado.comanda = n;
+  estado.carrinho = [];
+  estado.comercioId = '';
+  atualizarBotaoCarrinho();
+  $('tituloComanda').textContent = n > 0 ? 'Comanda ' + n : 'Meu pedido';
+  try {
+    estado.comercioId = await vendaAberta();
+  } catch (e) {
+    if (e instanceof SessaoExpirada) return;
+  }
+  mostrarCategorias();
+  mostrar('telaCatalogo');
+}
+
+// Catalogue ----------------------------------------------------------------------------
+async function carregarCatalogo() {
+  const [categorias, itens, precos, complementos] = await Promise.all([
+    tabela('categorias'), tabela('itens'), tabela('itensprecos'), tabela('complementos')]);
+  estado.categorias = categorias;
+  estado.itens = itens;
+  estado.precos = precos;
+  estado.complementos = complementos;
+}
+function precosDoItem(itemId) { return estado.precos.filter((p) => valor(p, 'itemid') === itemId); }
+function itemDoPreco(precoId) {
+  const p = estado.precos.find((x) => valor(x, 'id') === precoId);
+  return p ? estado.itens.find((i) => valor(i, 'id') === valor(p, 'itemid')) : undefined;
+}
+function categoria(id) { return estado.categorias.find((c) => valor(c, 'id') === id); }
+// Products are the items of kind 0 with a price; complements (kind 1) are sold only with them.
+function produtos(categoriaId) {
+  return estado.itens.filter((i) => valor(i, 'categoriaid') === categoriaId && valor(i, 'tipo') !== 1 && precosDoItem(valor(i, 'id')).length);
+}
+
+function mostrarCategorias() {
+  const lista = $('listaCategorias');
+  lista.replaceChildren();
+  const comProdutos = estado.categorias.filter((c) => produtos(valor(c, 'id')).length);
+  comProdutos.sort((a, b) => (valor(a, 'ordem') || 0) - (valor(b, 'ordem') || 0) || String(valor(a, 'nome')).localeCompare(valor(b, 'nome')));
+  for (const c of comProdutos) {
+    const id = valor(c, 'id');
+    const b = el('button', 'btn btn-sm btn-outline-primary', valor(c, 'nome'));
+    b.type = 'button';
+    b.dataset.categoria = id;
+    b.addEventListener('click', () => mostrarItens(id));
+    lista.appendChild(b);
+  }
+  if (comProdutos.length) mostrarItens(estado.categoriaAtual && categoria(estado.categoriaAtual) ? estado.categoriaAtual : valor(comProdutos[0], 'id'));
+  else $('listaItens').replaceChildren(el('p', 'text-muted', 'Nenhum produto disponível.'));
+}
+
+function mostrarItens(categoriaId) {
+  estado.categoriaAtual = categoriaId;
+  document.querySelectorAll('#listaCategorias .btn').forEach((b) => {
+    b.classList.toggle('btn-primary', b.dataset.categoria === categoriaId);
+    b.classList.toggle('btn-outline-primary', b.dataset.categoria !== categoriaId);
+  });
+  const lista = $('listaItens');
+  lista.replaceChildren();
+  for (const item of produtos(categoriaId)) {
+    const menor = Math.min(...precosDoItem(valor(item, 'id')).map((p) => valor(p, 'venda') || 0));
+    const b = el('button', 'list-group-item list-group-item-action d-flex justify-content-between');
+    b.type = 'button';
+    b.dataset.item = valor(item, 'id');
+    b.append(el('span', '', valor(item, 'nome')), el('span', 'fw-bold', dinheiro(menor)));
+    b.addEventListener('click', () => abrirItem(item));
+    lista.appendChild(b);
+  }
+}
+
+// Item: price, halves and complements --------------------------------------------------
+function complementosDoPreco(precoId, categoriaId) {
+  // Options of the product's category, and of the groups offered to this price.
+  const grupos = new Set([categoriaId]);
+  estado.complementos.forEach((c) => { if (valor(c, 'produtoprecoid') === precoId) grupos.add(valor(c, 'categoriaid')); });
+  return estado.complementos.filter((c) => grupos.has(valor(c, 'categoriaid')) && valor(c, 'precoid')).map((c) => {
+    const preco = estado.precos.find((p) => valor(p, 'id') === valor(c, 'precoid'));
+    const item = itemDoPreco(valor(c, 'precoid'));
+    const novo = valor(c, 'preconovo') || 0;
+    return {
+      id: valor(c, 'id'), precoid: valor(c, 'precoid'),
+      descricao: valor(c, 'nomenovo') || (item ? valor(item, 'nome') : '') || (preco ? valor(preco, 'nome') : ''),
+      unitario: novo > 0 ? novo : (preco ? valor(preco, 'venda') || 0 : 0),
+    };
+  }).filter((c) => c.descricao);
+}
+
+function abrirItem(item) {
+  const precos = precosDoItem(valor(item, 'id'));
+  const cat = categoria(valor(item, 'categoriaid'));
+  const maxMeios = cat ? valor(cat, 'meiomaximo') || 0 : 0;
+  estado.itemAtual = { item, precos, precoId: valor(precos[0], 'id'), meios: [valor(item, 'id')], maxMeios, complementos: new Set() };
+  $('nomeItem').textContent = valor(item, 'nome');
+  $('quantidade').value = '1';
+
+  const escolha = $('escolhaPreco');
+  escolha.replaceChildren();
+  if (precos.length > 1) {
+    for (const p of precos) {
+      const id = 'preco-' + valor(p, 'id');
+      const linha = el('div', 'form-check');
+      const r = el('input', 'form-check-input');
+      r.type = 'radio'; r.name = 'preco'; r.id = id; r.checked = valor(p, 'id') === estado.itemAtual.precoId;
+      r.addEventListener('change', () => { estado.itemAtual.precoId = valor(p, 'id'); estado.itemAtual.complementos.clear(); montarComplementos(); atualizarPrecoItem(); });
+      const l = el('label', 'form-check-label', (valor(p, 'nome') || valor(item, 'nome')) + ' — ' + dinheiro(valor(p, 'venda') || 0));
+      l.htmlFor = id;
+      linha.append(r, l);
+      escolha.appendChild(linha);
+    }
+  }
+
+  $('escolhaMeios').classList.toggle('d-none', maxMeios < 2);
+  if (maxMeios >= 2) {
+    $('tituloMeios').textContent = (cat && valor(cat, 'meionome')) || ('Sabores (até ' + maxMeios + ')');
+    const lista = $('listaMeios');
+    lista.replaceChildren();
+    for (const outro of produtos(valor(item, 'categoriaid'))) {
+      const id = valor(outro, 'id');
+      const rotulo = el('label', 'list-group-item');
+      const c = el('input', 'form-check-input me-2');
+      c.type = 'checkbox'; c.dataset.meio = id; c.checked = id === valor(item, 'id');
+      c.addEventListener('change', () => {
+        const m = estado.itemAtual.meios;
+        if (c.checked) {
+          if (m.length >= maxMeios) { c.checked = false; return aviso('Escolha no máximo ' + maxMeios + ' sabores.', 'warning'); }
+          m.push(id);
+        } else if (m.length > 1) m.splice(m.indexOf(id), 1);
+        else c.checked = true;
+        atualizarPrecoItem();
+      });
+      rotulo.append(c, document.createTextNode(valor(outro, 'nome')));
+      lista.appendChild(rotulo);
+    }
+  }
+  montarComplementos();
+  atualizarPrecoItem();
+  mostrar('telaItem');
+}
+
+function montarComplementos() {
+  const a = estado.itemAtual;
+  const opcoes = complementosDoPreco(a.precoId, valor(a.item, 'categoriaid'));
+  $('escolhaComplementos').classList.toggle('d-none', !opcoes.length);
+  const lista = $('listaComplementos');
+  lista.replaceChildren();
+  for (const o of opcoes) {
+    const rotulo = el('label', 'list-group-item d-flex justify-content-between');
+    const esquerda = el('span');
+    const c = el('input', 'form-check-input me-2');
+    c.type = 'checkbox'; c.dataset.complemento = o.id; c.checked = a.complementos.has(o.id);
+    c.addEventListener('change', () => { if (c.checked) a.complementos.add(o.id); else a.complementos.delete(o.id); atualizarPrecoItem(); });
+    esquerda.append(c, document.createTextNode(o.descricao));
+    rotulo.append(esquerda, el('small', '', '+ ' + dinheiro(o.unitario)));
+    lista.appendChild(rotulo);
+  }
+  a.opcoes = opcoes;
+}
+
+// A half-and-half costs the dearest of its flavours, in the size chosen.
+function unitarioItem() {
+  const a = estado.itemAtual;
+  const nomePreco = valor(a.precos.find((p) => valor(p, 'id') === a.precoId), 'nome');
+  let unitario = 0;
+  for (const meio of a.meios) {
+    const precos = precosDoItem(meio);
+    const p = precos.find((x) => valor(x, 'nome') === nomePreco) || precos[0];
+    unitario = Math.max(unitario, valor(p, 'venda') || 0);
+  }
+  return unitario;
+}
+function quantidadeItem() {
+  const q = Number(String($('quantidade').value).replace(',', '.'));
+  return Number.isFinite(q) && q > 0 ? Math.round(q * 1000) / 1000 : 0;
+}
+function atualizarPrecoItem() {
+  const a = estado.itemAtual;
+  const extras = a.opcoes ? a.opcoes.filter((o) => a.complementos.has(o.id)).reduce((s, o) => s + o.unitario, 0) : 0;
+  $('precoItem').textContent = dinheiro((unitarioItem() + extras) * quantidadeItem());
+}
+
+function adicionarAoCarrinho() {
+  const a = estado.itemAtual;
+  const quantidade = quantidadeItem();
+  if (!quantidade) return aviso('Informe uma quantidade maior que zero.', 'warning');
+  const nomes = a.meios.map((m) => valor(estado.itens.find((i) => valor(i, 'id') === m), 'nome'));
+  const preco = a.precos.find((p) => valor(p, 'id') === a.precoId);
+  const tamanho = a.precos.length > 1 ? ' (' + valor(preco, 'nome') + ')' : '';
+  const descricao = (nomes.length > 1 ? nomes.map((n) => '1/' + nomes.length + ' ' + n).join(' + ') : nomes[0]) + tamanho;
+  estado.carrinho.push({
+    id: novoId(), precoid: a.precoId, descricao, quantidade, unitario: unitarioItem(),
+    complementos: a.opcoes.filter((o) => a.complementos.has(o.id)).map((o) => ({ id: novoId(), precoid: o.precoid, descricao: o.descricao, unitario: o.unitario })),
+  });
+  aviso('');
+  atualizarBotaoCarrinho();
+  mostrar('telaCatalogo');
+}
+
+// Cart and posting -----------------------------------------------------------------------
+function totalLinha(l) { return Math.round((l.unitario + l.complementos.reduce((s, c) => s + c.unitario, 0)) * l.quantidade * 100) / 100; }
+function totalCarrinho() { return estado.carrinho.reduce((s, l) => s + totalLinha(l), 0); }
+function atualizarBotaoCarrinho() {
+  $('qtdCarrinho').textContent = String(estado.carrinho.length);
+  $('totalCarrinhoBotao').textContent = dinheiro(totalCarrinho());
+}
+function abrirCarrinho() {
+  const lista = $('listaCarrinho');
+  lista.replaceChildren();
+  for (const l of estado.carrinho) {
+    const li = el('li', 'list-group-item');
+    const topo = el('div', 'd-flex justify-content-between');
+    topo.append(el('span', '', l.quantidade + ' × ' + l.descricao), el('strong', '', dinheiro(totalLinha(l))));
+    li.appendChild(topo);
+    for (const c of l.complementos) li.appendChild(el('small', 'd-block', '+ ' + c.descricao + ' ' + dinheiro(c.unitario)));
+    const remover = el('button', 'btn btn-sm btn-link text-danger p-0', 'Remover');
+    remover.type = 'button';
+    remover.addEventListener('click', () => { estado.carrinho = estado.carrinho.filter((x) => x !== l); atualizarBotaoCarrinho(); abrirCarrinho(); });
+    li.appendChild(remover);
+    lista.appendChild(li);
+  }
+  $('totalCarrinho').textContent = dinheiro(totalCarrinho());
+  $('btnEnviarPedido').disabled = !estado.carrinho.length;
+  mostrar('telaCarrinho');
+}
+
+function linhaDocumento(campos) {
+  const f = {};
+  for (const [k, v] of Object.entries(campos)) {
+    if (typeof v === 'string') f[k] = { stringValue: v };
+    else if (Number.isInteger(v) && !['quantidade', 'vendaunitario', 'vendatotal'].includes(k)) f[k] = { integerValue: v };
+    else f[k] = { doubleValue: v };
+  }
+  return { document: { fields: f } };
+}
+
+// The order as the server's order route reads it: the sale's fields and its new lines as row
+// documents; a complement is a line of its own grouped with its product's line.
+function pedidoDoCarrinho() {
+  const funcionario = equipe() && estado.perfil !== 'admin' ? estado.pessoaId : '';
+  const linhas = [];
+  for (const l of estado.carrinho) {
+    const base = { comercioid: estado.comercioId, tipo: 0, status: 1, impresso: 0, entrega: 'SOLICITADO', origem: 'MOVEL', funcionarioid: funcionario, agrupamento: l.id };
+    linhas.push(linhaDocumento({ ...base, id: l.id, precoid: l.precoid, descricao: l.descricao, quantidade: l.quantidade, vendaunitario: l.unitario, vendatotal: Math.round(l.unitario * l.quantidade * 100) / 100 }));
+    for (const c of l.complementos)
+      linhas.push(linhaDocumento({ ...base, id: c.id, precoid: c.precoid, descricao: c.descricao, quantidade: l.quantidade, vendaunitario: c.unitario, vendatotal: Math.round(c.unitario * l.quantidade * 100) / 100 }));
+  }
+  return {
+    comercio: {
+      id: { stringValue: estado.comercioId }, comanda: { integerValue: estado.comanda },
+      identificacao: { stringValue: estado.comanda > 0 ? 'COMANDA ' + estado.comanda : estado.pessoaNome },
+      pessoaid: { stringValue: estado.perfil === 'cliente' ? estado.pessoaId : '' },
+      tipo: { integerValue: 0 }, status: { integerValue: 0 }, origem: { stringValue: 'MOVEL' },
+    },
+    comerciositens: linhas,
+  };
+}
+
+async function enviarPedido() {
+  if (!estado.carrinho.length) return;
+  $('btnEnviarPedido').disabled = true;
+  aviso('');
+  try {
+    const r = await api('/set_pedido', pedidoDoCarrinho());
+    if (!r || Number(r.code) !== 200 || !r.comercioid) throw new Error((r && r.mensagem) || 'o servidor não confirmou o pedido');
+    estado.comercioId = r.comercioid;
+    estado.carrinho = [];
+    atualizarBotaoCarrinho();
+    aviso('Pedido enviado!', 'success');
+    await abrirLinhas();
+  } catch (e) {
+    if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
+  } finally {
+    $('btnEnviarPedido').disabled = !estado.carrinho.length;
+  }
+}
+
+// The tab's lines ----------------------------------------------------------------------
+async function abrirLinhas() {
+  const lista = $('linhasComanda');
+  lista.dataset.carregada = '0';
+  lista.replaceChildren();
+  $('tituloLinhas').textContent = estado.comanda > 0 ? 'Comanda ' + estado.comanda : 'Meu pedido';
+  mostrar('telaComanda');
+  try {
+    if (!estado.comercioId) estado.comercioId = await vendaAberta();
+    let total = 0;
+    if (estado.comercioId) {
+      const linhas = (await tabela('comerciositens', { comercioid: estado.comercioId })).filter((l) => valor(l, 'tipo') !== 3);
+      for (const l of linhas) {
+        const li = el('li', 'list-group-item d-flex justify-content-between');
+        li.append(el('span', '', (valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', '', dinheiro(valor(l, 'vendatotal') || 0)));
+        lista.appendChild(li);
+        total += valor(l, 'vendatotal') || 0;
+      }
+    }
+    if (!lista.children.length) lista.appendChild(el('li', 'list-group-item text-muted', 'Nenhum item nesta comanda.'));
+    $('totalComanda').textContent = dinheiro(total);
+    lista.dataset.carregada = '1';
+  } catch (e) {
+    if (!(e instanceof SessaoExpirada)) aviso('Não foi possível ler a comanda: ' + e.message);
+  }
+}
+
+function iniciarComandas() {
+  $('formLogin').addEventListener('submit', entrar);
+  $('btnModoQr').addEventListener('click', () => alternarQr(!modoQr));
+  $('btnSair').addEventListener('click', sair);
+  $('btnAtualizarComandas').addEventListener('click', abrirGrade);
+  $('btnVerComanda').addEventListener('click', abrirLinhas);
+  $('btnCarrinho').addEventListener('click', abrirCarrinho);
+  $('btnContinuar').addEventListener('click', () => mostrar('telaCatalogo'));
+  $('btnEnviarPedido').addEventListener('click', enviarPedido);
+  $('btnNovoPedido').addEventListener('click', () => { mostrarCategorias(); mostrar('telaCatalogo'); });
+  $('btnVoltarCatalogo').addEventListener('click', () => mostrar('telaCatalogo'));
+  $('btnAdicionar').addEventListener('click', adicionarAoCarrinho);
+  $('btnMenos').addEventListener('click', () => { $('quantidade').value = String(Math.max(1, quantidadeItem() - 1)); atualizarPrecoItem(); });
+  $('btnMais').addEventListener('click', () => { $('quantidade').value = String(quantidadeItem() + 1); atualizarPrecoItem(); });
+  $('quantidade').addEventListener('input', atualizarPrecoItem);
+
+  // A table's QR code opens the page with its tab number.
+  const comandaQr = new URLSearchParams(location.search).get('comanda');
+  if (comandaQr) { alternarQr(true); $('comandaQr').value = comandaQr; }
+
+  const guardado = sessionStorage.getItem('comandas.login');
+  if (guardado) {
+    try {
+      Object.assign(estado, JSON.parse(guardado));
+      depoisDoLogin(0).catch(() => {});
+      return;
+    } catch (e) { sessionStorage.removeItem('comandas.login'); }
+  }
+  mostrar('telaLogin');
+}

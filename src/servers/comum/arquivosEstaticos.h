@@ -1,0 +1,21 @@
+#pragma once
+#include "servers/comum/servidorHttp.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Files of a server's web app, read from disk at every request (a changed file is served at
+// once). The text is always sent as UTF-8.
+
+enum class LeitorArquivo {
+    PorMarca, // decoded by its byte-order mark (UTF-8, UTF-16 LE/BE), the mark dropped; a file
+              // without one is taken as UTF-8, the encoding of every file we ship
+    Utf8,     // the bytes as they are (a mark stays in the text)
+};
+
+// The file's text as sent. Throws std::runtime_error when the file cannot be read.
+QByteArray lerArquivoEstatico(const QString& caminho, LeitorArquivo leitor);
+
+// A route that answers the file (a path inside the program's folder) with the content type.
+// A missing file makes the route throw, which the router answers as an internal error.
+RotaHttp rotaArquivo(const QString& relativoPrograma, const char* tipo, LeitorArquivo leitor);

@@ -1,0 +1,188 @@
+#include "servers/comum/servidorHttp.h"
+
+#include "servers/comum/logServidor.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <atomic>
+#include <exception>
+
+namespace {
+// The origin of the server as the client addressed it: "http://" + its Host header.
+bool origemPropria(const httplib::Request& req, const std::string& origem)
+{
+    const std::string host = req.get_header_value("Host");
+    return !host.empty() && origem == "http://" + host;
+}
+
+void definirTipo(httplib::Response& res, const std::string& tipo)
+{
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", tipo);
+}
+
+void molduraResposta(const httplib::Request& req, httplib::Response& res)
+{
+    res.status = 200;
+    res.body.clear();
+    definirTipo(res, kTipoJSON);
+    const std::string origem = req.get_header_value("Origin");
+    if (!origem.empty() && origemPropria(req, origem)) res.set_header("Access-Control-Allow-Origin", origem);
+    res.set_header("Vary", "Origin");
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+    res.set_header("Access-Control-Max-Age", "86400");
+}
+
+void responderErroInterno(httplib::Response& res, const QString& detalhe)
+{
+    const QString id = registrarErroServidor(detalhe);
+    definirTipo(res, kTipoJSON);
+    res.status = 500;
+    const QJsonObject o{{"codigo", "erro_interno"},
+                        {"mensagem", "Ocorreu um erro no servidor. Informe ao suporte o código " + id + "."},
+                        {"log", id}};
+    res.body = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// Short Portuguese texts for the answers the library itself gives.
+QString mensagemStatus(int status)
+{
+    switch (status) {
+    case 400: return QStringLiteral("Requisição inválida.");
+    case 404: return QStringLiteral("Endereço não encontrado.");
+    case 408: return QStringLiteral("Tempo esgotado ao receber a requisição.");
+    case 413: return QStringLiteral("O conteúdo enviado é grande demais.");
+    case 414: return QStringLiteral("O endereço pedido é longo demais.");
+    case 416: return QStringLiteral("Intervalo pedido inválido.");
+    default: return status >= 500 ? QStringLiteral("Ocorreu um erro no servidor.") : QStringLiteral("Requisição recusada.");
+    }
+}
+}
+
+void RoteadorHttp::adicionar(const std::string& caminho, RotaHttp rota) { m_rotas[caminho] = std::move(rota); }
+
+const RotaHttp* RoteadorHttp::encontrar(const std::string& caminho) const
+{
+    const auto it = m_rotas.find(caminho);
+    return it == m_rotas.end() ? nullptr : &it->second;
+}
+
+void RoteadorHttp::atender(const httplib::Request& req, httplib::Response& res) const
+{
+    molduraResposta(req, res);
+    if (req.method == "OPTIONS") {
+        res.body = "OPTIONS...";
+        return;
+    }
+    const RotaHttp* rota = encontrar(req.path);
+    if (!rota) return;
+    try {
+        (*rota)(req, res);
+    } catch (const std::exception& e) {
+        responderErroInterno(res, QString::fromStdString(req.path) + ": " + QString::fromUtf8(e.what()));
+    } catch (...) {
+        responderErroInterno(res, QString::fromStdString(req.path) + ": erro desconhecido");
+    }
+}
+
+void responderErro(httplib::Response& res, int status, const QString& codigo, const QString& mensagem)
+{
+    res.status = status;
+    definirTipo(res, kTipoJSON);
+    res.body = QJsonDocument(QJsonObject{{"codigo", codigo}, {"mensagem", mensagem}}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void responderTexto(httplib::Response& res, const QByteArray& corpo, const char* tipo)
+{
+    definirTipo(res, std::string(tipo) + "; charset=UTF-8");
+    res.body.assign(corpo.constData(), size_t(corpo.size()));
+}
+
+ServidorHttp::ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes)
+    : m_roteador(std::move(roteador)), m_opcoes(opcoes)
+{
+}
+
+ServidorHttp::~ServidorHttp() { parar(); }
+
+bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
+{
+    parar();
+    auto s = std::make_unique<httplib::Server>();
+    const int threads = m_opcoes.threads;
+    s->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    // The library's default also sets SO_REUSEPORT, with which a second program binds the same
+    // port and silently takes part of the phones' requests: only a quick restart is allowed.
+    s->set_socket_options([](socket_t sock) {
+        int sim = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    });
+    s->set_payload_max_length(m_opcoes.maximoCorpo);
+    // Headers and body go out in separate writes: without this each answer waits for the
+    // client's delayed acknowledgement (tens of milliseconds).
+    s->set_tcp_nodelay(true);
+    s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
+    s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
+    std::shared_ptr<RoteadorHttp> roteador = m_roteador;
+    const auto atender = [roteador](const httplib::Request& req, httplib::Response& res) { roteador->atender(req, res); };
+    s->Get(".*", atender);
+    s->Post(".*", atender);
+    s->Put(".*", atender);
+    s->Delete(".*", atender);
+    s->Patch(".*", atender);
+    s->Options(".*", atender);
+    s->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        QString texto = QStringLiteral("erro desconhecido");
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            texto = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        responderErroInterno(res, QString::fromStdString(req.path) + ": " + texto);
+    });
+    s->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // What the library refused (a body too large, a broken request) may leave unread bytes
+        // on the connection: it is closed after the answer.
+        res.set_header("Connection", "close");
+        responderErro(res, res.status, res.status >= 500 ? QStringLiteral("erro_interno") : QStringLiteral("requisicao_invalida"),
+                      mensagemStatus(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
+    const std::string h = host.toStdString();
+    int aberta = -1;
+    if (porta == 0) aberta = s->bind_to_any_port(h);
+    else if (s->bind_to_port(h, porta)) aberta = porta;
+    if (aberta <= 0) {
+        if (erro) *erro = QStringLiteral("Não foi possível abrir a porta %1: %2").arg(porta).arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_porta = aberta;
+    m_servidor = std::move(s);
+    httplib::Server* servidor = m_servidor.get();
+    auto terminou = std::make_shared<std::atomic<bool>>(false);
+    m_escuta = std::thread([servidor, terminou] {
+        servidor->listen_after_bind();
+        *terminou = true;
+    });
+    // A stop that comes before the accept loop runs would be lost (the loop would then wait
+    // forever): the start returns only once the loop is running.
+    while (!servidor->is_running() && !*terminou) std::this_thread::yield();
+    return true;
+}
+
+void ServidorHttp::parar()
+{
+    if (m_servidor) m_servidor->stop();
+    if (m_escuta.joinable()) m_escuta.join();
+    m_servidor.reset();
+    m_porta = 0;
+}
+
+bool ServidorHttp::ativo() const { return m_servidor && m_servidor->is_running(); }

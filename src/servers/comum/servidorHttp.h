@@ -1,0 +1,85 @@
+#pragma once
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The HTTP side of a server: one listening socket over cpp-httplib's thread pool and one
+// catch-all handler that frames every answer and routes it by path.
+//
+// The frame, set before any route runs: status 200, "application/json; charset=UTF-8", an
+// empty body and the cross-origin headers. Cross-origin reads are allowed only to the
+// server's own origin (the page the server itself served): the Origin of a request is echoed
+// only when it names the same host and port the request was sent to; any other origin gets
+// no Access-Control-Allow-Origin, so a page of another site cannot read the answers.
+//
+// Routing compares the path exactly (case counts, no query string) with the routes added; any
+// method reaches the route; OPTIONS is the preflight and is answered by the frame alone. A path
+// without a route keeps the frame: 200 with an empty body.
+//
+// A route that throws answers 500 with a short JSON text and a log id; the error's own text
+// (an exception, SQL) goes only to the server log. Bodies over the size limit are refused by
+// the library with 413 before any route runs; every 4xx/5xx answer without a body of its own
+// gets a short JSON one, so the web app always reads an object.
+
+using RotaHttp = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+inline constexpr const char* kTipoJSON = "application/json; charset=UTF-8";
+
+class RoteadorHttp
+{
+public:
+    // A route for one exact path. A second route for the same path replaces the first.
+    void adicionar(const std::string& caminho, RotaHttp rota);
+    const RotaHttp* encontrar(const std::string& caminho) const;
+
+    // Frames and routes one request (what the server calls for every request).
+    void atender(const httplib::Request& req, httplib::Response& res) const;
+
+private:
+    std::map<std::string, RotaHttp> m_rotas;
+};
+
+// A JSON error answer: {"codigo": codigo, "mensagem": mensagem} with the status.
+void responderErro(httplib::Response& res, int status, const QString& codigo, const QString& mensagem);
+// A body of UTF-8 text with a content type (the charset is added).
+void responderTexto(httplib::Response& res, const QByteArray& corpo, const char* tipo);
+
+struct OpcoesServidorHttp
+{
+    size_t maximoCorpo = 1024 * 1024; // bytes of a request body
+    // The pool: a kept-alive connection holds its thread, so the pool is larger than the
+    // phones and tablets of a shop; every thread opens its own database connection when it
+    // first needs one.
+    int threads = 64;
+    int limiteLeituraSegundos = 5;    // a client that stops sending is dropped after this
+};
+
+class ServidorHttp
+{
+public:
+    explicit ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes = {});
+    ~ServidorHttp();
+    ServidorHttp(const ServidorHttp&) = delete;
+    ServidorHttp& operator=(const ServidorHttp&) = delete;
+
+    // Listens on host:porta (porta 0: any free port) in a thread of its own. False with the
+    // reason in erro when the port cannot be opened.
+    bool iniciar(const QString& host, int porta, QString* erro = nullptr);
+    void parar();
+    bool ativo() const;
+    int porta() const { return m_porta; }
+
+private:
+    std::shared_ptr<RoteadorHttp> m_roteador;
+    OpcoesServidorHttp m_opcoes;
+    std::unique_ptr<httplib::Server> m_servidor;
+    std::thread m_escuta;
+    int m_porta = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Login tokens of the servers' web apps. A token names the account, the person, the profile
+// and the moment it stops being valid, and is signed with HMAC-SHA-256 under a secret made
+// for this installation:
+//   base64url(conta \x1f pessoa \x1f perfil \x1f expiry in Unix seconds) "." base64url(mac)
+// Nothing in it is secret; it cannot be made or changed without the secret, and it is refused
+// after its expiry or for another account. The secret (32 random bytes) is kept encrypted by
+// criptografar in config-local.ini [Servidores] segredotokens, created at first use and shared
+// by both servers of the installation.
+
+struct DadosToken
+{
+    QString conta;  // the account id (firebaseLocalId)
+    QString pessoa; // the person id ("qrcode<tab>" for a table's QR login)
+    QString perfil; // "admin", "funcionario", "cliente", "qrcode"
+    QDateTime validade;
+};
+
+QString gerarTokenLogin(const DadosToken& dados);
+
+// The token's contents when it is well formed, signed by this installation, not expired and
+// of the account given; nothing otherwise.
+std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString& conta);
+
+// The secret itself (created when missing); empty when it cannot be kept encrypted.
+QByteArray segredoTokens();

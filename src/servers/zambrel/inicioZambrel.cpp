@@ -1,0 +1,217 @@
+#include "servers/zambrel/inicioZambrel.h"
+
+#include "core/cloud/funcaoLoginFirebase.h"
+#include "core/cloud/httpCliente.h"
+#include "core/data/funcaoConfiguracoes.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/uConectarBanco.h"
+#include "core/text/formatoRegional.h"
+#include "core/text/funcaoMD5.h"
+#include "platform/arquivos.h"
+#include "platform/pastaPrograma.h"
+#include "servers/comum/logServidor.h"
+#include "servers/zambrel/rotasZambrel.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkInterface>
+#include <QSaveFile>
+#include <QUrl>
+#include <QtConcurrent>
+
+namespace {
+const QString kSecaoZambrel = QStringLiteral("formZambrel");
+
+QMutex& travaIdentificador()
+{
+    static QMutex m;
+    return m;
+}
+QString& identificador()
+{
+    static QString s;
+    return s;
+}
+
+double numeroConfiguracao(const QString& chave)
+{
+    bool ok = false;
+    const double v = localeBR().toDouble(lerConfiguracao(chave, QStringLiteral("*"), QStringLiteral("0")).trimmed(), &ok);
+    return ok ? v : 0;
+}
+
+bool portaValida(const QString& texto, int* porta)
+{
+    bool ok = false;
+    const int p = texto.trimmed().toInt(&ok);
+    if (!ok || p < 1 || p > 65535) return false;
+    *porta = p;
+    return true;
+}
+
+void atualizarConfiguracoesTarefa(const QString& localId, const QString& base)
+{
+    HttpCliente cliente;
+    cliente.definirTempoLimite(15000, 30000);
+    cliente.definirPrazoTotal(60000);
+    const QString uid = QString::fromLatin1(QUrl::toPercentEncoding(localId));
+    const QString aleatorio = gerarMD5(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    const RespostaHttp r = cliente.get(base + "configuracoes.json?uid=" + uid + "&random=" + aleatorio);
+    if (r.status != 200) {
+        registrarLogServidor("Erro ao atualizar as configurações: " + (r.respondeu() ? QString::number(r.status) : r.erro));
+        return;
+    }
+    QSaveFile f(caminhoPrograma(QStringLiteral("config-comandas.json")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(r.corpo) != r.corpo.size() || !f.commit()) {
+        registrarLogServidor("Erro ao gravar config-comandas.json: " + f.errorString());
+        return;
+    }
+    const RespostaHttp s = cliente.get(base + "site_obter?uid=" + uid);
+    const QJsonDocument d = QJsonDocument::fromJson(s.corpo);
+    if (!s.sucesso() || !d.isObject()) return;
+    QMutexLocker l(&travaIdentificador());
+    identificador() = d.object().value("identificador").toString();
+}
+}
+
+void definirGlobaisServidor()
+{
+    carregarVariaveisLocais();
+    carregarChaveNuvemNaSessao();
+    const ArquivoINI ini(kArquivoConfigLocal);
+    QMutexLocker l(&travaSessao());
+    SessaoGlobal.caixaId = ini.lerString("Quorvel", "caixa_selecionado_id", "");
+    SessaoGlobal.siteURL = ini.lerString("Nuvem", "SiteURL", "https://www.quorvel.com.br/");
+    SessaoGlobal.firebaseProjetoId = ini.lerString("Nuvem", "ProjetoId", "quorvel");
+}
+
+bool conectarBancoServidor(QString* erro)
+{
+    ParametrosBanco p;
+    p.host = hostBancoConfigurado();
+    p.porta = portaBancoConfigurada();
+    p.arquivo = arquivoBancoConta(lerSessao(&TSessaoGlobal::firebaseLocalUID));
+    p.usuario = QStringLiteral("SYSDBA");
+    p.senha = senhaAdministradorBanco();
+    formBanco().configurar(p);
+    QString motivo;
+    if (formBanco().conectar(&motivo)) return true;
+    if (erro)
+        *erro = "Erro ao conectar ao banco de dados: #42\r\r" + motivo
+                + "\r\rAbra o Quorvel e vá em: Ferramentas -> Configurações de Conexão.";
+    return false;
+}
+
+int lerPortaServidor(QString* aviso)
+{
+    const QString texto = lerINIString(kSecaoZambrel, QStringLiteral("portaservidor"), kArquivoConfigLocal, QString());
+    int porta = kPortaZambrelPadrao;
+    if (texto.trimmed().isEmpty() || portaValida(texto, &porta)) return porta;
+    if (aviso)
+        *aviso = "A porta do servidor \"" + texto + "\" gravada nas configurações não é válida; usando a porta "
+                 + QString::number(kPortaZambrelPadrao) + ".";
+    return kPortaZambrelPadrao;
+}
+
+bool gravarPortaServidor(const QString& texto, QString* erro)
+{
+    int porta = 0;
+    if (!portaValida(texto, &porta)) {
+        if (erro) *erro = QStringLiteral("Informe a porta do servidor como um número de 1 a 65535.");
+        return false;
+    }
+    if (!gravarINIString(kSecaoZambrel, QStringLiteral("portaservidor"), QString::number(porta), kArquivoConfigLocal)) {
+        if (erro) *erro = QStringLiteral("Não foi possível gravar a porta nas configurações.");
+        return false;
+    }
+    return true;
+}
+
+void carregarTaxaServico()
+{
+    const double comissao = numeroConfiguracao(QStringLiteral("financeiro_comissao"));
+    const QString tipo = lerConfiguracao(QStringLiteral("comercio_taxaservicotipo"), QStringLiteral("*"), QString());
+    const double valor = numeroConfiguracao(QStringLiteral("comercio_taxaservicovalor"));
+    const double couvert = numeroConfiguracao(QStringLiteral("comercio_taxaservicocouvert"));
+    QMutexLocker l(&travaSessao());
+    SessaoGlobal.comissaoPercentual = comissao;
+    SessaoGlobal.taxaServicoTipo = tipo;
+    SessaoGlobal.taxaServicoValor = valor;
+    SessaoGlobal.taxaServicoCouvert = couvert;
+}
+
+void AtualizarConfiguracoes()
+{
+    const QString localId = lerINIString("Quorvel", "FirebaseLocalId", kArquivoConfigLocal, QString());
+    if (localId.isEmpty()) return;
+    const QString base = lerINIString("Nuvem", "UrlComandas", kArquivoConfigLocal, "https://www.quorvel.com.br/Zambrel/");
+    (void)QtConcurrent::run([localId, base] { atualizarConfiguracoesTarefa(localId, base); });
+}
+
+QString identificadorSite()
+{
+    QMutexLocker l(&travaIdentificador());
+    return identificador();
+}
+
+QString enderecoNaRede(int porta)
+{
+    QString escolhido;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback()) continue;
+        if (a.toString().startsWith(QLatin1String("192."))) {
+            escolhido = a.toString();
+            break;
+        }
+        if (escolhido.isEmpty()) escolhido = a.toString();
+    }
+    if (escolhido.isEmpty()) escolhido = QStringLiteral("127.0.0.1");
+    return "http://" + escolhido + ":" + QString::number(porta);
+}
+
+bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host)
+{
+    SessaoGlobal.modoProducao = 1;
+    definirGlobaisServidor();
+    if (lerSessao(&TSessaoGlobal::empresaId).isEmpty()) {
+        if (erro) *erro = QStringLiteral("AVISO: Empresa ainda não configurada, acesse o programa Quorvel para configurar a empresa.");
+        return false;
+    }
+    AtualizarConfiguracoes();
+
+    QString erroBanco;
+    const bool conectado = conectarBancoServidor(&erroBanco);
+    if (!conectado) registrarLogServidor(erroBanco);
+
+    QString aviso;
+    const int porta = lerPortaServidor(&aviso);
+    if (!aviso.isEmpty()) registrarLogServidor(aviso);
+
+    z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    QString erroPorta;
+    const bool ouvindo = z.servidor->iniciar(host, porta, &erroPorta);
+    registrarLogServidor(ouvindo ? "Servidor Iniciado na porta: " + QString::number(z.servidor->porta()) : erroPorta);
+    const QDateTime agora = QDateTime::currentDateTime();
+    registrarLogServidor("Data Local: " + agora.toString("dd/MM/yyyy hh:mm:ss") + " | Data UTC-0:00: "
+                         + agora.toUTC().toString("dd/MM/yyyy hh:mm:ss"));
+    if (!ouvindo) {
+        if (erro) *erro = erroPorta;
+        return false;
+    }
+    z.enderecoLocal = enderecoNaRede(z.servidor->porta());
+
+    // Only the database-server PC logs in to the cloud (the sync runs there).
+    if (hostBancoConfigurado() != QLatin1String("127.0.0.1")) {
+        registrarLogServidor(QStringLiteral("Sincronização em Nuvem não está Habilitada em Máquina Cliente."));
+    } else {
+        loginFirebaseAutomatico();
+        registrarLogServidor(lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty() ? QStringLiteral("Falha ao Efetuar Login na Nuvem...")
+                                                                                  : QStringLiteral("Login na Nuvem Efetuado com Sucesso!"));
+    }
+    if (conectado) carregarTaxaServico();
+    return true;
+}

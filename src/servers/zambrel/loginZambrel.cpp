@@ -1,0 +1,303 @@
+#include "servers/zambrel/loginZambrel.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/funcaoSenha.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "servers/comum/logServidor.h"
+#include "servers/comum/parametrosRequisicao.h"
+#include "servers/comum/servidorHttp.h"
+#include "sync/funcaoSyncFormato.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+namespace {
+const QString kPerfilAdmin = QStringLiteral("admin");
+const QString kPerfilFuncionario = QStringLiteral("funcionario");
+const QString kPerfilCliente = QStringLiteral("cliente");
+const QString kPerfilQrCode = QStringLiteral("qrcode");
+const QString kPerfilPublico = QStringLiteral("publico");
+// What a refused login carries in place of a token (the web app's form keeps the member).
+const QString kTokenRecusado = QStringLiteral("[mhhcm-bn-kvzzjv-kcvlk-srg-xbaxlxxe]");
+// Nothing stored is longer; a longer login is not looked up.
+constexpr qsizetype kMaximoLogin = 100;
+constexpr qsizetype kMaximoSenha = 200;
+
+// A JSON value as text (QJsonDocument takes only objects and arrays).
+QByteArray textoValor(const QJsonValue& v)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+// The login answer: one member per line, in the order the web app was written against.
+struct MembroResposta
+{
+    QString nome;
+    QByteArray valor; // JSON text
+};
+QByteArray objetoEmOrdem(const QList<MembroResposta>& membros, bool umPorLinha = true)
+{
+    const QByteArray quebra = umPorLinha ? "\n" : "";
+    QByteArray s("{" + quebra);
+    for (qsizetype i = 0; i < membros.size(); ++i) {
+        s += textoValor(membros[i].nome) + ": " + membros[i].valor;
+        s += i + 1 < membros.size() ? "," + (umPorLinha ? quebra : QByteArray(" ")) : quebra;
+    }
+    return s + "}";
+}
+
+QByteArray pessoaJSON(const QString& id, const QString& nome)
+{
+    return QJsonDocument(QJsonObject{{"id", QJsonObject{{"stringValue", id}}}, {"nome", QJsonObject{{"stringValue", nome}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QDateTime validadeDe(const QString& perfil)
+{
+    const int horas = perfil == kPerfilQrCode ? validadeTokenQrCodeHoras() : validadeTokenHoras();
+    return QDateTime::currentDateTimeUtc().addSecs(qint64(horas) * 3600);
+}
+
+void responderLogin(httplib::Response& res, const QString& perfil, const QString& pessoaId, const QString& nome,
+                    const QString& permissoes, const QJsonObject& endereco)
+{
+    const QDateTime validade = validadeDe(perfil);
+    const QString token = gerarTokenLogin({lerSessao(&TSessaoGlobal::firebaseLocalId), pessoaId, perfil, validade});
+    if (token.isEmpty()) throw std::runtime_error("o segredo dos tokens não pôde ser lido nem criado");
+    responderTexto(res,
+                   objetoEmOrdem({{"perfil", textoValor(perfil)},
+                                  {"codigo", textoValor(QStringLiteral("login_efetuado"))},
+                                  {"mensagem", textoValor(QStringLiteral("Login efetuado com sucesso!"))},
+                                  {"pessoa", pessoaJSON(pessoaId, nome)},
+                                  {"token", textoValor(token)},
+                                  {"validade", textoValor(validade.toLocalTime().toString("yyyy-MM-dd hh:mm:ss"))},
+                                  {"permissoes", permissoes.toUtf8()},
+                                  {"endereco", QJsonDocument(endereco).toJson(QJsonDocument::Compact)}}),
+                   "application/json");
+}
+
+void recusarLogin(httplib::Response& res, int status, const QString& codigo, const QString& mensagem)
+{
+    responderTexto(res,
+                   objetoEmOrdem({{"perfil", textoValor(kPerfilPublico)},
+                                  {"codigo", textoValor(codigo)},
+                                  {"mensagem", textoValor(mensagem)},
+                                  {"token", textoValor(kTokenRecusado)},
+                                  {"validade", textoValor(QString())}}),
+                   "application/json");
+    res.status = status;
+}
+
+struct PessoaLogin
+{
+    QString id, nome, senha;
+};
+
+// The first active person whose column equals the value; nothing when none.
+std::optional<PessoaLogin> buscarPessoaPor(const char* coluna, const QString& valor)
+{
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) throw std::runtime_error(("Banco de dados não conectado: " + formBanco().ultimoErro()).toStdString());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND \"%1\" = CAST(? AS VARCHAR(100))")
+                  .arg(QLatin1String(coluna)));
+    q.addBindValue(valor);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    if (!q.next()) return std::nullopt;
+    return PessoaLogin{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+int horasDaConfiguracao(const char* chave, int padrao)
+{
+    const int h = lerINIInteger(QStringLiteral("formZambrel"), QString::fromLatin1(chave), kArquivoConfigLocal, padrao);
+    return h > 0 && h <= 24 * 30 ? h : padrao;
+}
+}
+
+const QStringList& permissoesMovel()
+{
+    static const QStringList lista{"Enviar Pedido do Móvel",
+                                   "Receber Valores A Vista do Móvel",
+                                   "Receber Valores A Prazo do Móvel",
+                                   "Alterar Status para PRODUZIDO",
+                                   "Alterar Status para ENTREGUE",
+                                   "Consultar Todas Entregas",
+                                   "Alterar Status da Entrega",
+                                   "Assumir Entrega",
+                                   "Abrir Caixas",
+                                   "Fechar Caixas",
+                                   "Fechar Caixas com Vendas Pendentes",
+                                   "Cadastrar Lançamentos Financeiros",
+                                   "Editar Lançamentos Financeiros",
+                                   "Pesquisar Lançamentos Financeiros",
+                                   "Remover Item Adicionado",
+                                   "Cancelar Negociação",
+                                   "Excluir Lançamentos Financeiros",
+                                   "Cadastrar Itens"};
+    return lista;
+}
+
+int validadeTokenHoras() { return horasDaConfiguracao("validadetokenhoras", 12); }
+int validadeTokenQrCodeHoras() { return horasDaConfiguracao("validadetokenqrcodehoras", 4); }
+
+bool perfilEquipe(const QString& perfil) { return perfil == kPerfilAdmin || perfil == kPerfilFuncionario; }
+
+QString funcaoTokenLogin(const QString& pessoaId, const QString& perfil)
+{
+    return gerarTokenLogin({lerSessao(&TSessaoGlobal::firebaseLocalId), pessoaId, perfil, validadeDe(perfil)});
+}
+
+QString funcaoObterPermissoes(const QString& pessoaIdOuAdmin)
+{
+    const bool admin = pessoaIdOuAdmin == kPerfilAdmin;
+    QSet<QString> concedidas;
+    if (!admin) {
+        bool lido = false;
+        concedidas = permissoesConcedidas(permissoesMovel(), pessoaIdOuAdmin, &lido);
+        if (!lido) {
+            registrarLogServidor("Erro Permissão 176: não foi possível ler as permissões da pessoa " + pessoaIdOuAdmin);
+            return QStringLiteral("{\"erropermissoes\": \"erro\"}");
+        }
+    }
+    QList<MembroResposta> membros;
+    for (const QString& p : permissoesMovel())
+        membros.append({p, admin || concedidas.contains(p) ? QByteArray("true") : QByteArray("false")});
+    return QString::fromUtf8(objetoEmOrdem(membros, false));
+}
+
+QJsonObject funcaoObterEndereco(const QString& origemId)
+{
+    QSqlDatabase db = formBanco().Banco();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT FIRST 1 * FROM \"enderecos\" WHERE \"origemid\" = ?"));
+    q.addBindValue(origemId);
+    if (!db.isOpen() || !q.exec()) {
+        const QString id = registrarErroServidor("Endereço de " + origemId + ": " + (db.isOpen() ? q.lastError().text() : formBanco().ultimoErro()));
+        return QJsonObject{{"msg", "Erro ao ler o endereço (log " + id + ")."}};
+    }
+    if (!q.next()) return {};
+    return SyncCamposDocumento(q.record());
+}
+
+bool funcaoQrCodeLogin(const QString& comanda, const QString& codigo)
+{
+    if (comanda.isEmpty() || codigo.size() < 4 || codigo.size() > 32) return false;
+    bool numero = false;
+    const int tab = comanda.toInt(&numero);
+    if (!numero) return false;
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = 0 AND \"comanda\" = ? "
+                             "AND \"id\" STARTING WITH CAST(? AS VARCHAR(32))"));
+    q.addBindValue(tab);
+    q.addBindValue(codigo.toLower());
+    return q.exec() && q.next();
+}
+
+void uSetLogin(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+    const QJsonValue vUsuario = corpo ? corpo->value("usuario") : QJsonValue();
+    const QJsonValue vSenha = corpo ? corpo->value("senha") : QJsonValue();
+    if (!corpo || !vUsuario.isString() || !vSenha.isString() || vUsuario.toString().size() > kMaximoLogin
+        || vSenha.toString().size() > kMaximoSenha) {
+        recusarLogin(res, 400, QStringLiteral("requisicao_invalida"), QStringLiteral("Informe o usuário e a senha."));
+        return;
+    }
+    const QString usuario = vUsuario.toString();
+    const QString senha = vSenha.toString();
+
+    // The administrator; a wrong password goes on to the other kinds of login.
+    const QString uidAdmin = conferirSenhaConta(usuario, senha);
+    if (!uidAdmin.isEmpty()) {
+        const QString uidConta = lerINIString("Quorvel", "FirebaseLocalUID", kArquivoConfigLocal, QString());
+        responderLogin(res, kPerfilAdmin, uidConta, QStringLiteral("ADMINISTRADOR"), funcaoObterPermissoes(kPerfilAdmin),
+                       funcaoObterEndereco(uidConta));
+        return;
+    }
+
+    if (usuario == kPerfilQrCode) {
+        const QJsonValue vComanda = corpo->value("comanda");
+        QString comanda = vComanda.isString() ? vComanda.toString() : vComanda.isDouble() ? QString::number(vComanda.toInt()) : QString();
+        bool numero = false;
+        comanda.toInt(&numero);
+        if (!numero || comanda.size() > 9 || comanda.toInt() < 0) {
+            recusarLogin(res, 400, QStringLiteral("requisicao_invalida"), QStringLiteral("Informe o número da comanda."));
+            return;
+        }
+        comanda = QString::number(comanda.toInt());
+        // The typed code proves the customer sits at that table: a QR login never passes without it.
+        if (!funcaoQrCodeLogin(comanda, senha.trimmed())) {
+            recusarLogin(res, 200, QStringLiteral("senha_incorreta"),
+                         "O número #" + senha + " digitado não correponde a nenhum pedido aberto.");
+            return;
+        }
+        responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda, "QR CODE #" + comanda, QStringLiteral("{}"), {});
+        return;
+    }
+
+    // A person: by e-mail as typed, else by the digits as CPF/CNPJ, else as phone; the first
+    // person found decides.
+    std::optional<PessoaLogin> p;
+    if (!usuario.isEmpty()) {
+        p = buscarPessoaPor("email", usuario);
+        const QString digitos = soNumeros(usuario);
+        if (!p && !digitos.isEmpty()) p = buscarPessoaPor("docfin", digitos);
+        if (!p && !digitos.isEmpty()) p = buscarPessoaPor("fone1", digitos);
+    }
+    if (!p) {
+        recusarLogin(res, 200, QStringLiteral("usuario_inexistente"), QStringLiteral("Usuário inexistente."));
+        return;
+    }
+    bool antiga = false;
+    if (!conferirSenha(senha, p->senha, &antiga)) {
+        recusarLogin(res, 200, QStringLiteral("senha_incorreta"), QStringLiteral("Senha Incorreta!"));
+        return;
+    }
+    if (antiga) atualizarSenhaPessoa(p->id, senha);
+    const QString permissoes = funcaoObterPermissoes(p->id);
+    const QString perfil = permissoes.contains(QLatin1String("true")) ? kPerfilFuncionario : kPerfilCliente;
+    responderLogin(res, perfil, p->id, p->nome, permissoes, funcaoObterEndereco(p->id));
+}
+
+std::optional<DadosToken> exigirLogin(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<DadosToken> t = conferirTokenLogin(tokenDaRequisicao(req), lerSessao(&TSessaoGlobal::firebaseLocalId));
+    if (!t) {
+        res.status = 401;
+        res.set_header("WWW-Authenticate", "Bearer");
+        responderErro(res, 401, QStringLiteral("token_invalido"), QString());
+        res.body = QJsonDocument(QJsonObject{{"codigo", "token_invalido"},
+                                             {"mensagem", "Sessão expirada ou inválida. Faça o login novamente."},
+                                             {"perfil", kPerfilPublico}})
+                       .toJson(QJsonDocument::Compact)
+                       .toStdString();
+        return std::nullopt;
+    }
+    bool valido = true;
+    const QString perfil = parametro(req, "perfil", TipoParametro::Palavra, &valido);
+    const QString pid = parametro(req, "pid", TipoParametro::Id, &valido);
+    if (!valido) {
+        responderErro(res, 400, QStringLiteral("requisicao_invalida"), QStringLiteral("Perfil ou pessoa inválidos na requisição."));
+        return std::nullopt;
+    }
+    if ((!perfil.isEmpty() && perfil != t->perfil) || (!pid.isEmpty() && pid != t->pessoa)) {
+        responderErro(res, 403, QStringLiteral("acesso_negado"), QStringLiteral("Este login não permite esta consulta."));
+        return std::nullopt;
+    }
+    return t;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <httplib.h>
+
+#include <QString>
+
+// The read routes of the web app: one SELECT each on the main database, answered as an array
+// of row documents (servers/comum/documentosLinha.h). Every route asks for a login token; the
+// profile and person are the token's. Rows are the selected company's (or rows without a
+// company, where a table keeps shared rows); staff (admin, funcionario) read the shop's rows,
+// a customer only what is its own (its sales and their lines and entries, itself, its
+// addresses) and a table's QR login only its tab's open sale. No answer carries "senha", and
+// customers and tables never see purchase prices.
+
+void tblCaixas(const httplib::Request& req, httplib::Response& res);
+void tblCategorias(const httplib::Request& req, httplib::Response& res);
+void tblComandas(const httplib::Request& req, httplib::Response& res);
+void tblComercios(const httplib::Request& req, httplib::Response& res);
+void tblComerciosItens(const httplib::Request& req, httplib::Response& res);
+void tblComplementos(const httplib::Request& req, httplib::Response& res);
+void tblItens(const httplib::Request& req, httplib::Response& res);
+void tblItensPrecos(const httplib::Request& req, httplib::Response& res);
+void tblLancamentos(const httplib::Request& req, httplib::Response& res);
+void tblPessoas(const httplib::Request& req, httplib::Response& res);
+void tblEnderecos(const httplib::Request& req, httplib::Response& res);
+void tblLocais(const httplib::Request& req, httplib::Response& res);
+
+// The start of a register's current period: the latest opening or closing entry of the
+// register, "yyyy-MM-dd hh:mm:ss.zzz"; 1 January of this year at 00:00 without one.
+QString funcaoCaixaUltimaAbertura(const QString& caixaId);

@@ -1,0 +1,99 @@
+// The order-tab web app in a real browser at a phone's size: login, the tab grid, a pizza of
+// two flavours with a complement and a drink into the cart, posting it, and the tab's lines.
+// Every step waits on a state of the page, never on time. Arguments: --url, --capturas,
+// --chromium. Prints one JSON line with what the page posted.
+'use strict';
+const puppeteer = require('puppeteer-core');
+const path = require('path');
+
+function argumento(nome) {
+  const i = process.argv.indexOf('--' + nome);
+  return i > 0 ? process.argv[i + 1] : undefined;
+}
+const url = argumento('url');
+const capturas = argumento('capturas');
+const chromium = argumento('chromium') || '/usr/bin/chromium';
+
+async function principal() {
+  const navegador = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+  });
+  try {
+    const page = await navegador.newPage();
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    page.setDefaultTimeout(30000);
+    const externos = [];
+    page.on('request', (r) => { if (!r.url().startsWith(url) && !r.url().startsWith('data:')) externos.push(r.url()); });
+    const erros = [];
+    page.on('pageerror', (e) => erros.push(String(e)));
+    const captura = (nome) => page.screenshot({ path: path.join(capturas, nome + '.png'), fullPage: true });
+    const tela = (nome) => page.waitForSelector('body[data-tela="' + nome + '"]');
+    const texto = (seletor) => page.$eval(seletor, (e) => e.textContent.trim());
+    const clicarTexto = async (seletor, rotulo) => {
+      const h = await page.waitForFunction((s, t) => [...document.querySelectorAll(s)].find((e) => e.textContent.includes(t)), {}, seletor, rotulo);
+      await h.asElement().click();
+    };
+
+    await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
+    await tela('telaLogin');
+    await captura('01-login');
+    await page.type('#usuario', 'garcom@loja.com');
+    await page.type('#senha', 'mesa123');
+    await page.click('#btnEntrar');
+    await tela('telaComandas');
+    await page.waitForSelector('#gradeComandas[data-carregada="1"] [data-comanda="12"].btn-warning');
+    await captura('02-comandas');
+
+    await page.click('[data-comanda="12"]');
+    await tela('telaCatalogo');
+    await clicarTexto('#listaCategorias .btn', 'PIZZAS');
+    await clicarTexto('#listaItens .list-group-item', 'CALABRESA');
+    await tela('telaItem');
+    await clicarTexto('#listaMeios label', 'MUSSARELA');
+    await clicarTexto('#listaComplementos label', 'BORDA CATUPIRY');
+    await page.waitForFunction(() => document.getElementById('precoItem').textContent === 'R$ 52,00');
+    await captura('03-item');
+    await page.click('#btnAdicionar');
+    await tela('telaCatalogo');
+    await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+    await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+    await tela('telaItem');
+    await page.click('#btnMais');
+    await page.click('#btnAdicionar');
+    await tela('telaCatalogo');
+    await page.waitForFunction(() => document.getElementById('qtdCarrinho').textContent === '2');
+
+    await page.click('#btnCarrinho');
+    await tela('telaCarrinho');
+    const total = await texto('#totalCarrinho');
+    await captura('04-carrinho');
+
+    // Posting: the page sends the order to the order route and answers what the server says.
+    const enviado = page.waitForRequest((r) => r.url().endsWith('/set_pedido') && r.method() === 'POST');
+    const respondido = page.waitForResponse((r) => r.url().endsWith('/set_pedido'));
+    await page.click('#btnEnviarPedido');
+    const pedido = JSON.parse((await enviado).postData());
+    const resposta = await respondido;
+    await page.waitForFunction(() => !document.getElementById('aviso').classList.contains('d-none'));
+    const aviso = await texto('#aviso');
+    await captura('05-envio');
+
+    // The tab's lines and total as the server has them.
+    if (await page.$('body[data-tela="telaCarrinho"]')) await page.click('#btnContinuar');
+    await tela('telaCatalogo');
+    await page.click('#btnVerComanda');
+    await tela('telaComanda');
+    await page.waitForSelector('#linhasComanda[data-carregada="1"]');
+    const linhas = await page.$$eval('#linhasComanda li', (l) => l.map((e) => e.textContent.trim()));
+    const totalComanda = await texto('#totalComanda');
+    await captura('06-comanda');
+
+    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, externos, erros }));
+  } finally {
+    await navegador.close();
+  }
+}
+
+principal().catch((e) => { console.error(e && e.stack ? e.stack : String(e)); process.exit(1); });
