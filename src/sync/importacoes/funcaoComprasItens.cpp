@@ -157,7 +157,12 @@ StagingCompras::StagingCompras(const QString& arquivo)
     m_conexao = QStringLiteral("staging-compras-%1").arg(++contador);
     QSqlDatabase db = QSqlDatabase::addDatabase(kDriverSQLite, m_conexao);
     db.setDatabaseName(arquivo.isEmpty() ? QDir(pastaPrograma()).filePath(kArquivoStagingCompras) : arquivo);
-    db.open();
+    // A scratch file, rebuilt at every load: nothing in it is worth a disk flush per write.
+    if (db.open()) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        q.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    }
 }
 
 StagingCompras::~StagingCompras()
