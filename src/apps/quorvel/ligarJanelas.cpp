@@ -37,6 +37,7 @@
 #include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
 #include "sync/funcaoSyncGanchos.h"
+#include "sync/importacoes/windows/janelasImportacoes.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,7 @@ void ligarJanelas(TformInicial& inicial)
     });
     registrarJanelasVendas();
     registrarGanchosSync();
+    registrarJanelasImportacoes();
     registrarJanelasHorarios();
     registrarJanelasServicos();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
