@@ -78,36 +78,66 @@ double margemDigitada(const QString& texto)
 bool vincularAutomaticamente(const QSqlDatabase& db, QList<LinhaCompra>& linhas, BasePreco base, QString* erro)
 {
     if (linhas.isEmpty()) return true;
+    // First the keys of the whole catalogue, short texts only; then the columns a link copies,
+    // for the matched prices alone.
+    const QString chaves = QStringLiteral(
+        "SELECT p.\"id\", i.\"nome\", i.\"compradescricaomd5\", i.\"barras\", p.\"barras\", p.\"comprabarras\" "
+        "FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"status\" = 1 AND i.\"status\" = 1");
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QString motivo;
-    if (!executarSQL(q, kConsultaCandidatos, {}, &motivo)) {
-        definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + motivo + "\n" + kConsultaCandidatos);
+    if (!executarSQL(q, chaves, {}, &motivo)) {
+        definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + motivo + "\n" + chaves);
         return false;
     }
-    QList<Candidato> candidatos;
-    QHash<QString, int> porNome, porDigest, porBarras;
+    QHash<QString, QString> porNome, porDigest, porBarras;
     while (q.next()) {
-        const int i = static_cast<int>(candidatos.size());
-        candidatos.append(lerCandidato(q));
-        const QString nome = candidatos.last().nome;
-        if (!nome.isEmpty() && !porNome.contains(nome)) porNome.insert(nome, i);
-        const QString digest = q.value(10).toString();
-        if (!digest.isEmpty() && !porDigest.contains(digest)) porDigest.insert(digest, i);
-        for (int col : {11, 12, 13}) {
+        const QString preco = q.value(0).toString();
+        const QString nome = q.value(1).toString();
+        if (!nome.isEmpty() && !porNome.contains(nome)) porNome.insert(nome, preco);
+        const QString digest = q.value(2).toString();
+        if (!digest.isEmpty() && !porDigest.contains(digest)) porDigest.insert(digest, preco);
+        for (int col : {3, 4, 5}) {
             const QString b = q.value(col).toString();
-            if (!b.isEmpty() && !porBarras.contains(b)) porBarras.insert(b, i);
+            if (!b.isEmpty() && !porBarras.contains(b)) porBarras.insert(b, preco);
         }
     }
-    for (LinhaCompra& l : linhas) {
+    q.finish();
+    QStringList achados; // the price of each line, empty when none
+    QStringList precos;
+    for (const LinhaCompra& l : linhas) {
         const QString descricao = l.texto("descricao");
-        int achado = -1;
+        QString achado;
         if (const QString nome = descricaoStaging(descricao); porNome.contains(nome)) achado = porNome.value(nome);
         else if (const QString d = gerarMD5(descricao, 1); porDigest.contains(d)) achado = porDigest.value(d);
         else if (const QString b = l.texto("barras"); !semCodigoBarras(b) && porBarras.contains(b))
             achado = porBarras.value(b);
-        if (achado < 0) continue;
-        aplicarCandidato(l, candidatos.at(achado), base);
+        achados << achado;
+        if (!achado.isEmpty() && !precos.contains(achado)) precos << achado;
+    }
+    QHash<QString, Candidato> candidatos;
+    constexpr int kPorConsulta = 100;
+    for (qsizetype inicio = 0; inicio < precos.size(); inicio += kPorConsulta) {
+        const QStringList parte = precos.mid(inicio, kPorConsulta);
+        QVariantList valores;
+        for (const QString& p : parte) valores << p;
+        const QString sql = kConsultaCandidatos + QStringLiteral(" AND p.\"id\" IN (") +
+                            QStringList(parte.size(), QStringLiteral("?")).join(", ") + ")";
+        if (!executarSQL(q, sql, valores, &motivo)) {
+            definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + motivo + "\n" + sql);
+            return false;
+        }
+        while (q.next()) {
+            const Candidato c = lerCandidato(q);
+            candidatos.insert(c.precoId, c);
+        }
+        q.finish();
+    }
+    for (int i = 0; i < linhas.size(); ++i) {
+        const auto c = candidatos.constFind(achados.at(i));
+        if (c == candidatos.cend()) continue;
+        LinhaCompra& l = linhas[i];
+        aplicarCandidato(l, *c, base);
         l.definir("vendaquantidade", l.numero("compraquantidade") * l.numero("conversaofator"));
     }
     return true;
