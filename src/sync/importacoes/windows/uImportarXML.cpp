@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -127,6 +129,9 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     edDespesasExtras->setObjectName(QStringLiteral("edDespesasExtras"));
     edDespesasExtras->setToolTip(QStringLiteral("Você pode lançar frete, ou qualquer gasto extra que não consta na nota "
                                                 "fiscal, este valor lançado será rateado entre os produtos da nota."));
+    // Digits, one comma, and a sign only at the start.
+    edDespesasExtras->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), edDespesasExtras));
     edMargemInicio = new QLineEdit(QStringLiteral("0"), inicio);
     edMargemInicio->setObjectName(QStringLiteral("edMargemInicio"));
     form->addRow(QStringLiteral("Categoria Padrão (novos):"), edCategoriaPadrao);
@@ -447,7 +452,8 @@ void TformImportarXML::comecar()
     if (ConfigCadastrarFornecedor->isChecked()) MenuCadastrarFornecedor->setChecked(true);
     porcentualMargem = margemDigitada(edMargemInicio->text());
     edCaminho->setText(edCaminhoInicio->text());
-    if (!carregar(edCaminho->text()) && m_nota.itens.isEmpty() && !m_linhas.isEmpty()) return;
+    // A file refused whole keeps the start page, where another one can be chosen.
+    if (!carregar(edCaminho->text())) return;
     mostrarCarregada(true);
 }
 
