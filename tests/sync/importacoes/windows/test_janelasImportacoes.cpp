@@ -5,8 +5,11 @@
 #include "support/janelasTeste.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
 #include "sync/importacoes/windows/uImportarColagem.h"
+#include "sync/importacoes/windows/uImportarListas.h"
 #include "sync/importacoes/windows/uImportarXML.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -115,4 +118,25 @@ TEST_F(JanelasImportacoes, ColagemDePessoas)
     ASSERT_TRUE(criar);
     std::unique_ptr<QWidget> itens(criar(nullptr, {}, nullptr));
     EXPECT_NE(qobject_cast<TformImportarItensCompleto*>(itens.get()), nullptr);
+}
+
+// The item list: validation records its verdict, the import asks for the type first and then
+// writes the valid list.
+TEST_F(JanelasImportacoes, ListaDeItens)
+{
+    TformImportarItens j;
+    EXPECT_EQ(j.TipoLista->checkedId(), 2);
+    j.MemoLista->setPlainText("Arroz\t1\t2\nFeijão\t1");
+    j.validar();
+    EXPECT_EQ(j.LISTA_VALIDA, 0);
+    EXPECT_TRUE(j.logaviso->toPlainText().contains("Erro na linha #2 | 1 tabulações encontradas!"));
+    j.MemoLista->setPlainText("Arroz\t1\t2\nFeijão\t1\tR$ 3.50");
+    j.validar();
+    EXPECT_EQ(j.LISTA_VALIDA, 1);
+    msgs->esperar(Tipo::Avisar, "Informe o tipo de item");
+    j.iniciar();
+    j.TipoItem->setCurrentText("PRODUTOS");
+    j.iniciar();
+    EXPECT_TRUE(j.logaviso->toPlainText().endsWith(">>> PROCESSO DE IMPORTAÇÃO FINALIZADO <<<"));
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"itensprecos\"").toInt(), 2);
 }
