@@ -38,6 +38,7 @@
 #include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
 #include "sync/funcaoSyncGanchos.h"
+#include "sync/importacoes/windows/janelasImportacoes.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,7 @@ void ligarJanelas(TformInicial& inicial)
     });
     registrarJanelasVendas();
     registrarGanchosSync();
+    registrarJanelasImportacoes();
     registrarJanelasHorarios();
     registrarJanelasServicos();
     registrarJanelasHospedagem();

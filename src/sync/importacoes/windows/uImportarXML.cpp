@@ -1,0 +1,678 @@
+#include "sync/importacoes/windows/uImportarXML.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+#include "core/data/uBanco.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "fiscal/windows/uProdutosPesquisa.h"
+#include "registers/funcaoItens.h"
+#include "registers/windows/uCategoriasPesquisa.h"
+#include "registers/windows/uImoveisPesquisa.h"
+#include "sync/importacoes/funcaoConcluirImportacao.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum Aba { AbaInformacoes = 0, AbaItens = 1, AbaPrecificacao = 2, AbaConclusao = 3, AbaInicio = 4 };
+// The grid's columns: title and staged column; only the factor and the sale price are edited.
+const QList<QPair<const char*, const char*>> kColunasGrade{
+    {"O", "ordemitem"},          {"Un. C.", "compraunidade"},  {"Qtd. C.", "compraquantidade"},
+    {"Conversão", "conversaofator"}, {"Custo Unitário", "compracunitario"}, {"Un. V.", "vendaunidade"},
+    {"Qtd. V.", "vendaquantidade"}, {"P. Venda", "vendavunitario"}, {"Descrição no Cadastro", "itemnome"},
+    {"Descrição na Nota", "descricao"}, {"Código de Barras", "barras"}, {"NCM", "ncm"},
+    {"CEST", "cest"},            {"CFOP", "cfop"}};
+constexpr int kColunaConversao = 3;
+constexpr int kColunaPrecoVenda = 7;
+const int kTiposItem[] = {kTipoItemProduto, kTipoItemComplemento, kTipoItemInsumo, kTipoItemServico,
+                          kTipoItemPatrimonial};
+
+QButtonGroup* radios(QWidget* pai, QLayout* onde, const QStringList& textos, int marcado)
+{
+    auto* g = new QButtonGroup(pai);
+    for (int i = 0; i < textos.size(); ++i) {
+        auto* r = new QRadioButton(textos.at(i), pai);
+        g->addButton(r, i);
+        onde->addWidget(r);
+        if (i == marcado) r->setChecked(true);
+    }
+    return g;
+}
+
+QString numero(double v) { return localeBR().toString(v, 'f', 2); }
+double lerNumero(const QString& t)
+{
+    bool ok = false;
+    const double v = localeBR().toDouble(t.trimmed(), &ok);
+    return ok ? v : 0;
+}
+
+QCheckBox* caixaLembrada(QWidget* pai, const char* nome, const QString& texto)
+{
+    auto* c = new QCheckBox(texto, pai);
+    c->setObjectName(QLatin1String(nome));
+    carregarCheckBox(c, false);
+    QObject::connect(c, &QCheckBox::clicked, c, [c] { salvarCheckBox(c); });
+    return c;
+}
+}
+
+TformImportarXML::TformImportarXML(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formImportarXML"), pai)
+{
+    setWindowTitle(QStringLiteral(".:: Importar XML de NFe ::."));
+    // Start page.
+    auto* inicio = new QWidget(this);
+    auto* li = new QVBoxLayout(inicio);
+    edCaminhoInicio = new QLineEdit(inicio);
+    edCaminhoInicio->setObjectName(QStringLiteral("edCaminhoInicio"));
+    edCaminhoInicio->setPlaceholderText(QStringLiteral("Caminho do arquivo XML da NF-e [F9]"));
+    btnCarregarXML = new QPushButton(QStringLiteral("Carregar XML"), inicio);
+    auto* linhaArquivo = new QHBoxLayout;
+    linhaArquivo->addWidget(edCaminhoInicio, 1);
+    linhaArquivo->addWidget(btnCarregarXML);
+    li->addLayout(linhaArquivo);
+    auto* grupoBase = new QGroupBox(QStringLiteral("Como você quer definir o preço de venda dos produtos?"), inicio);
+    BasePrecoInicio = radios(inicio, new QVBoxLayout(grupoBase),
+                             {"Pelo Valor Custo Real", "Pelo Valor de Compra na Nota", "Manter o preço atual do cadastro"}, 0);
+    li->addWidget(grupoBase);
+    auto* grupoTipo = new QGroupBox(QStringLiteral("Tipo Padrão (novos)"), inicio);
+    TipoNovosCadastros = radios(inicio, new QHBoxLayout(grupoTipo),
+                                {"Produtos", "Complementos", "Insumos", "Serviços", "Item Patrimonial"}, 0);
+    li->addWidget(grupoTipo);
+    ConfigCadastrarFornecedor = caixaLembrada(inicio, "ConfigCadastrarFornecedor",
+                                              QStringLiteral("Cadastrar Fornecedor (se não tiver cadastro)"));
+    ConfigCadastrarTodosItens = caixaLembrada(inicio, "ConfigCadastrarTodosItens",
+                                              QStringLiteral("Cadastrar Todos os Itens (se não tiver cadastro)"));
+    ConfigMesmaMargemTodosItens = caixaLembrada(inicio, "ConfigMesmaMargemTodosItens",
+                                                QStringLiteral("Aplicar a mesma margem para todos os itens..."));
+    ConfigMesmaUnidadeCompraVenda = caixaLembrada(
+        inicio, "ConfigMesmaUnidadeCompraVenda",
+        QStringLiteral("Usar a mesma Unidade de Compra p/ Unidade de Venda (Não converter)"));
+    configPrecoMedio = caixaLembrada(inicio, "configPrecoMedio",
+                                     QStringLiteral("Considerar o preço do estoque atual (preço médio)"));
+    for (QCheckBox* c : {ConfigCadastrarFornecedor, ConfigCadastrarTodosItens, ConfigMesmaMargemTodosItens,
+                         ConfigMesmaUnidadeCompraVenda, configPrecoMedio})
+        li->addWidget(c);
+    auto* form = new QFormLayout;
+    edCategoriaPadrao = new QLineEdit(inicio);
+    edCategoriaPadrao->setReadOnly(true);
+    edCategoriaPadrao->setToolTip(QStringLiteral("Duplo Clique para Escolher Categoria..."));
+    edCategoriaPadrao->installEventFilter(this);
+    edDespesasExtras = new QLineEdit(QStringLiteral("0"), inicio);
+    edDespesasExtras->setObjectName(QStringLiteral("edDespesasExtras"));
+    edDespesasExtras->setToolTip(QStringLiteral("Você pode lançar frete, ou qualquer gasto extra que não consta na nota "
+                                                "fiscal, este valor lançado será rateado entre os produtos da nota."));
+    // Digits, one comma, and a sign only at the start.
+    edDespesasExtras->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), edDespesasExtras));
+    edMargemInicio = new QLineEdit(QStringLiteral("0"), inicio);
+    edMargemInicio->setObjectName(QStringLiteral("edMargemInicio"));
+    form->addRow(QStringLiteral("Categoria Padrão (novos):"), edCategoriaPadrao);
+    form->addRow(QStringLiteral("Despesas Extras (R$)"), edDespesasExtras);
+    form->addRow(QStringLiteral("Margem (%): "), edMargemInicio);
+    li->addLayout(form);
+    btnComecar = new QPushButton(QStringLiteral("Começar Importação"), inicio);
+    btnComecar->setObjectName(QStringLiteral("btnComecar"));
+    li->addWidget(btnComecar);
+    li->addStretch(1);
+
+    // Loaded view: top panel, tabs and buttons.
+    painelTopo = new QWidget(this);
+    auto* lt = new QHBoxLayout(painelTopo);
+    edCaminho = new QLineEdit(painelTopo);
+    edCaminho->setObjectName(QStringLiteral("edCaminho"));
+    auto* btnCarregar = new QPushButton(QStringLiteral("Carregar"), painelTopo);
+    lt->addWidget(edCaminho, 1);
+    lt->addWidget(btnCarregar);
+    lt->addWidget(new QLabel(QStringLiteral("Aplicar margem no preço de:"), painelTopo));
+    MargemNoPreco = radios(painelTopo, lt, {"Custo", "Compra", "Manter"}, 0);
+    lbDescricaoAtual = new QLabel(this);
+    QFont grande = lbDescricaoAtual->font();
+    grande.setPointSize(grande.pointSize() + 4);
+    grande.setBold(true);
+    lbDescricaoAtual->setFont(grande);
+
+    abas = new QTabWidget(this);
+    auto* informacoes = new QWidget(abas);
+    auto* lf = new QFormLayout(informacoes);
+    edChave = new QLineEdit(informacoes);
+    edChave->setReadOnly(true);
+    edDataEntrada = new QDateEdit(QDate::currentDate(), informacoes);
+    edDataEntrada->setCalendarPopup(true);
+    edCNPJFornecedor = new QLineEdit(informacoes);
+    memoInformacoes = new QPlainTextEdit(informacoes);
+    memoInformacoes->setReadOnly(true);
+    lf->addRow(QStringLiteral("Chave de Acesso"), edChave);
+    lf->addRow(QStringLiteral("Data de Entrada:"), edDataEntrada);
+    lf->addRow(QStringLiteral("CNPJ"), edCNPJFornecedor);
+    lf->addRow(memoInformacoes);
+
+    gradeItens = new QTableWidget(abas);
+    gradeItens->setObjectName(QStringLiteral("gradeItens"));
+    gradeItens->setColumnCount(static_cast<int>(kColunasGrade.size()));
+    QStringList titulos;
+    for (const auto& c : kColunasGrade) titulos << QString::fromUtf8(c.first);
+    gradeItens->setHorizontalHeaderLabels(titulos);
+    gradeItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gradeItens->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* precificacao = new QWidget(abas);
+    auto* lp = new QFormLayout(precificacao);
+    edItemNome = new QLineEdit(precificacao);
+    edItemNome->setReadOnly(true);
+    edItemNome->setToolTip(QStringLiteral("Duplo clique: Editar Vínculo"));
+    edItemNome->installEventFilter(this);
+    checkCadastrar = new QCheckBox(QStringLiteral("Criar / Atualizar Cadastro"), precificacao);
+    lbCompra = new QLabel(precificacao);
+    edVendaUnidade = new QLineEdit(precificacao);
+    edVendaUnidade->setObjectName(QStringLiteral("edVendaUnidade"));
+    edConversao = new QLineEdit(precificacao);
+    edConversao->setObjectName(QStringLiteral("edConversao"));
+    edConversao->setToolTip(QStringLiteral("Fator de Conversão da Embalagem de Compra para Embalagem de Venda."));
+    lbCusto = new QLabel(precificacao);
+    edMargem = new QLineEdit(QStringLiteral("0"), precificacao);
+    edMargem->setObjectName(QStringLiteral("edMargem"));
+    edIncidencia = new QLineEdit(precificacao);
+    edIncidencia->setObjectName(QStringLiteral("edIncidencia"));
+    lbIncidenciaTotal = new QLabel(precificacao);
+    edIncidenciaFixa = new QLineEdit(precificacao);
+    edIncidenciaFixa->setObjectName(QStringLiteral("edIncidenciaFixa"));
+    edNovoPreco = new QLineEdit(precificacao);
+    edNovoPreco->setObjectName(QStringLiteral("edNovoPreco"));
+    checkpercentual = caixaLembrada(precificacao, "checkpercentual", QStringLiteral("Percentual (%)"));
+    checkvalorfixo = caixaLembrada(precificacao, "checkvalorfixo", QStringLiteral("(+) Valor Fixo (R$)"));
+    auto* btnVincular = new QPushButton(QStringLiteral("Editar Vínculo"), precificacao);
+    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar"), precificacao);
+    btnSalvar->setObjectName(QStringLiteral("btnSalvarLinha"));
+    auto* btnAnterior = new QPushButton(QStringLiteral("<"), precificacao);
+    auto* btnProxima = new QPushButton(QStringLiteral(">"), precificacao);
+    auto* btnTodas = new QPushButton(QStringLiteral("="), precificacao);
+    btnTodas->setToolTip(QStringLiteral("Aplicar essa mesma margem à todos os itens da nota."));
+    auto* nav = new QHBoxLayout;
+    for (QPushButton* b : {btnAnterior, btnProxima, btnTodas, btnVincular, btnSalvar}) nav->addWidget(b);
+    lp->addRow(QStringLiteral("Descrição do Item"), edItemNome);
+    lp->addRow(checkCadastrar);
+    lp->addRow(QStringLiteral("Compra"), lbCompra);
+    lp->addRow(QStringLiteral("Und. Venda / Uso"), edVendaUnidade);
+    lp->addRow(QStringLiteral("Conversão"), edConversao);
+    lp->addRow(QStringLiteral("Custo R$"), lbCusto);
+    lp->addRow(QStringLiteral("Margem (%)"), edMargem);
+    lp->addRow(checkpercentual);
+    lp->addRow(QStringLiteral("+ (%)"), edIncidencia);
+    lp->addRow(QStringLiteral("Total (%)"), lbIncidenciaTotal);
+    lp->addRow(checkvalorfixo);
+    lp->addRow(QStringLiteral("(+) Valor Fixo (R$)"), edIncidenciaFixa);
+    lp->addRow(QStringLiteral("Novo Preço de Venda"), edNovoPreco);
+    lp->addRow(nav);
+
+    memoLog = new QPlainTextEdit(abas);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    memoLog->setReadOnly(true);
+    abas->addTab(informacoes, QStringLiteral("Informações da Nota"));
+    abas->addTab(gradeItens, QStringLiteral("Itens da Nota [F1]"));
+    abas->addTab(precificacao, QStringLiteral("Vinculação e Preficicação [F2]"));
+    abas->addTab(memoLog, QStringLiteral("Conclusão"));
+    abas->addTab(inicio, QStringLiteral("Começar Importação"));
+
+    btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    btnConcluir = new QPushButton(QStringLiteral("Concluir Importação [F4]"), this);
+    btnConcluir->setObjectName(QStringLiteral("btnConcluir"));
+    btnConcluir->setEnabled(false);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btnFechar);
+    botoes->addWidget(btnConcluir);
+
+    menu = new QMenuBar(this);
+    QMenu* novos = menu->addMenu(QStringLiteral("Novos Cadastros"));
+    MenuCadastrarFornecedor = novos->addAction(QStringLiteral("Cadastrar Fornecedor..."));
+    MenuCadastrarFornecedor->setCheckable(true);
+    MenuCadastrarFornecedor->setChecked(true);
+    novos->addAction(QStringLiteral("Cadastrar Todos os Itens Não Vinculados..."), this,
+                     &TformImportarXML::cadastrarNaoVinculados);
+    QMenu* tipos = novos->addMenu(QStringLiteral("Tipo de Item"));
+    const QStringList nomesTipos{"Produtos...", "Complementos...", "Insumos...", "Serviços...", "Itens Patrimoniais..."};
+    for (int i = 0; i < nomesTipos.size(); ++i)
+        tipos->addAction(nomesTipos.at(i), this, [this, i] { tipo = kTiposItem[i]; });
+    novos->addAction(QStringLiteral("Categoria Padrão..."), this, &TformImportarXML::escolherCategoria);
+    novos->addAction(QStringLiteral("Aplicar a mesma configuração do primeiro item nos demais..."), this,
+                     &TformImportarXML::aplicarPrimeiraEmTodas);
+    novos->addAction(QStringLiteral("Aplicar a mesma Unidade de Compra para a Unidade de Venda em todos os Itens..."), this,
+                     &TformImportarXML::aplicarUnidadeCompraEmTodas);
+    menu->addMenu(QStringLiteral("Avançado"))->addAction(QStringLiteral("Alterar Data de Lançamento..."));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(painelTopo);
+    layout->addWidget(lbDescricaoAtual);
+    layout->addWidget(abas, 1);
+    layout->addLayout(botoes);
+
+    // The grid's pop-up menu.
+    auto* acaoVinculo = new QAction(QStringLiteral("Editar Vínculo..."), gradeItens);
+    auto* acaoCadastrar = new QAction(QStringLiteral("Cadastrar..."), gradeItens);
+    auto* acaoPrecificar = new QAction(QStringLiteral("Precificação..."), gradeItens);
+    gradeItens->addActions({acaoVinculo, acaoCadastrar, acaoPrecificar});
+    connect(acaoVinculo, &QAction::triggered, this, [this] { vincularManualmente({}); });
+    connect(acaoCadastrar, &QAction::triggered, this, [this] {
+        if (m_atual < 0) return;
+        m_linhas[m_atual].definir("cadastrar", 1);
+        gravarStaging();
+        preencherLinha();
+    });
+    connect(acaoPrecificar, &QAction::triggered, this, [this] {
+        if (!m_linhas.isEmpty()) abas->setCurrentIndex(AbaPrecificacao);
+    });
+    connect(gradeItens, &QTableWidget::currentCellChanged, this, [this](int linha) {
+        if (!m_preenchendo && linha >= 0) irParaLinha(linha);
+    });
+    connect(gradeItens, &QTableWidget::cellDoubleClicked, this, [this] { abas->setCurrentIndex(AbaPrecificacao); });
+    connect(gradeItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
+        if (m_preenchendo || linha < 0 || linha >= m_linhas.size()) return;
+        const double v = lerNumero(gradeItens->item(linha, coluna)->text());
+        // Typing in the grid stores the value without recomputing the line.
+        if (coluna == kColunaConversao) m_linhas[linha].definir("conversaofator", v);
+        else if (coluna == kColunaPrecoVenda) m_linhas[linha].definir("vendavunitario", v);
+        else return;
+        m_atual = linha;
+        gravarStaging();
+    });
+
+    connect(btnCarregarXML, &QPushButton::clicked, this, [this] { escolherArquivo(false); });
+    connect(btnComecar, &QPushButton::clicked, this, &TformImportarXML::comecar);
+    connect(btnCarregar, &QPushButton::clicked, this, [this] { carregar(edCaminho->text()); });
+    connect(edCaminho, &QLineEdit::returnPressed, this, [this] { carregar(edCaminho->text()); });
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnConcluir, &QPushButton::clicked, this, &TformImportarXML::concluir);
+    connect(TipoNovosCadastros, &QButtonGroup::idClicked, this, [this](int i) { tipo = kTiposItem[i]; });
+    connect(edMargemInicio, &QLineEdit::textChanged, edMargem, &QLineEdit::setText);
+    connect(edMargem, &QLineEdit::editingFinished, this, [this] {
+        if (edMargem->text().isEmpty()) return;
+        porcentualMargem = margemDigitada(edMargem->text());
+        recalcularAtual();
+    });
+    connect(edConversao, &QLineEdit::editingFinished, this, [this] {
+        if (m_atual < 0 || m_preenchendo) return;
+        m_linhas[m_atual].definir("conversaofator", lerNumero(edConversao->text()));
+        recalcularAtual();
+    });
+    connect(edVendaUnidade, &QLineEdit::editingFinished, this, [this] {
+        if (m_atual < 0 || m_preenchendo) return;
+        m_linhas[m_atual].definir("vendaunidade", edVendaUnidade->text().trimmed().toUpper());
+        gravarStaging();
+    });
+    connect(edIncidencia, &QLineEdit::editingFinished, this, [this] {
+        if (m_atual < 0 || m_preenchendo || edIncidencia->text().isEmpty()) return;
+        somarIncidencia(m_linhas[m_atual], edIncidencia->text());
+        edIncidencia->clear();
+        recalcularAtual();
+    });
+    connect(edIncidenciaFixa, &QLineEdit::editingFinished, this, [this] {
+        if (m_atual < 0 || m_preenchendo) return;
+        m_linhas[m_atual].definir("vendavincidencia", lerNumero(edIncidenciaFixa->text()));
+        recalcularAtual();
+    });
+    connect(edNovoPreco, &QLineEdit::editingFinished, this, [this] {
+        if (m_atual < 0 || m_preenchendo) return;
+        definirPrecoVenda(m_linhas[m_atual], lerNumero(edNovoPreco->text()));
+        gravarStaging();
+        preencherLinha();
+    });
+    connect(checkCadastrar, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (m_atual < 0) return;
+        m_linhas[m_atual].definir("cadastrar", marcado ? 1 : 0);
+        gravarStaging();
+    });
+    connect(btnVincular, &QPushButton::clicked, this, [this] { vincularManualmente({}); });
+    connect(btnSalvar, &QPushButton::clicked, this, &TformImportarXML::salvarLinha);
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { irParaLinha(m_atual - 1); });
+    connect(btnProxima, &QPushButton::clicked, this, [this] { irParaLinha(m_atual + 1); });
+    connect(btnTodas, &QPushButton::clicked, this, &TformImportarXML::aplicarPrimeiraEmTodas);
+
+    atalho(QKeySequence(Qt::Key_Escape), [this] { close(); });
+    atalho(QKeySequence(Qt::Key_F1), [this] { if (abas->isTabVisible(AbaItens)) abas->setCurrentIndex(AbaItens); });
+    atalho(QKeySequence(Qt::Key_F2), [this] { if (abas->isTabVisible(AbaPrecificacao)) abas->setCurrentIndex(AbaPrecificacao); });
+    atalho(QKeySequence(Qt::Key_F3), [this] { if (abas->isTabVisible(AbaConclusao)) abas->setCurrentIndex(AbaConclusao); });
+    for (const int tecla : {Qt::Key_F4, Qt::Key_F5})
+        atalho(QKeySequence(tecla), [this] {
+            if (btnConcluir->isEnabled()) concluir();
+        });
+    for (const int tecla : {Qt::Key_F8, Qt::Key_F9}) atalho(QKeySequence(tecla), [this] { escolherArquivo(true); });
+
+    mostrarCarregada(false);
+}
+
+TformImportarXML::~TformImportarXML() = default;
+
+void TformImportarXML::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous() || m_preparado) return;
+    m_preparado = true;
+    exigirPermissao(Permissao::ImportarXMLNFe, true, this);
+}
+
+bool TformImportarXML::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick) {
+        if (objeto == edCategoriaPadrao) escolherCategoria();
+        else if (objeto == edItemNome) vincularManualmente({});
+    } else if (evento->type() == QEvent::KeyPress && objeto == edCategoriaPadrao) {
+        escolherCategoria();
+        return true;
+    }
+    return TformDialogoBase::eventFilter(objeto, evento);
+}
+
+void TformImportarXML::mostrarCarregada(bool sim)
+{
+    painelTopo->setVisible(sim);
+    lbDescricaoAtual->setVisible(sim);
+    menu->setVisible(sim);
+    for (int i : {AbaInformacoes, AbaItens, AbaPrecificacao}) abas->setTabVisible(i, sim);
+    abas->setTabVisible(AbaConclusao, false);
+    abas->setTabVisible(AbaInicio, !sim);
+    abas->setCurrentIndex(sim ? AbaItens : AbaInicio);
+}
+
+::BasePreco TformImportarXML::base() const { return static_cast<::BasePreco>(std::max(0, MargemNoPreco->checkedId())); }
+
+void TformImportarXML::escolherArquivo(bool carregarEm)
+{
+    const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("XML de Nota Fiscal (*.xml)"));
+    if (f.isEmpty()) return;
+    edCaminhoInicio->setText(f);
+    edCaminho->setText(f);
+    btnCarregarXML->setText(QStringLiteral("Trocar XML"));
+    if (carregarEm) carregar(f);
+}
+
+void TformImportarXML::escolherCategoria()
+{
+    static const QStringList titulos{"Categorias de Produtos", "Categorias de Complementos", "", "Categorias de Insumos",
+                                     "Categorias de Serviços", "Categorias de Itens Patrimoniais"};
+    QString nome;
+    const QString id = escolherNaPesquisa<TformCategoriasPesquisa>(this, [&](TformCategoriasPesquisa& p) {
+        p.tipodecategoria = tipo == kTipoItemPatrimonial ? QStringLiteral("patrimonio") : tipoCategoriaDoItem(tipo);
+        p.titulo = titulos.value(tipo);
+    });
+    categoriaid = id;
+    if (!id.isEmpty()) {
+        QSqlQuery q(formBanco().Banco());
+        q.prepare(QStringLiteral("SELECT \"nome\" FROM \"categorias\" WHERE \"id\" = ?"));
+        q.addBindValue(id);
+        if (q.exec() && q.next()) nome = q.value(0).toString();
+    }
+    edCategoriaPadrao->setText(nome);
+}
+
+void TformImportarXML::comecar()
+{
+    if (!QFileInfo::exists(edCaminhoInicio->text())) {
+        mensagens().avisar(QStringLiteral("Carregue um arquivo XML de NF-e antes de começar..."));
+        escolherArquivo(false);
+        if (!QFileInfo::exists(edCaminhoInicio->text())) return;
+    }
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty())
+        escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+        mensagens().avisar(QStringLiteral("É necessário escolher um imóvel para cadastrar itens."));
+        return;
+    }
+    controlarestoque = 1;
+    if (edDespesasExtras->text().trimmed().isEmpty()) edDespesasExtras->setText(QStringLiteral("0"));
+    MargemNoPreco->button(std::max(0, BasePrecoInicio->checkedId()))->setChecked(true);
+    if (ConfigCadastrarFornecedor->isChecked()) MenuCadastrarFornecedor->setChecked(true);
+    porcentualMargem = margemDigitada(edMargemInicio->text());
+    edCaminho->setText(edCaminhoInicio->text());
+    // A file refused whole keeps the start page, where another one can be chosen.
+    if (!carregar(edCaminho->text())) return;
+    mostrarCarregada(true);
+}
+
+bool TformImportarXML::carregar(const QString& caminho)
+{
+    if (!m_staging) m_staging = std::make_unique<StagingCompras>();
+    QString erro;
+    // Whatever the earlier load staged is dropped first, so a file that fails leaves nothing.
+    if (!m_staging->recriar(&erro)) memoLog->appendPlainText(erro);
+    m_linhas.clear();
+    m_atual = -1;
+    btnConcluir->setEnabled(false);
+    NotaCompraXML nota;
+    if (!lerArquivoNotaCompraXML(caminho, &nota, &erro)) {
+        m_nota = NotaCompraXML{};
+        preencherGrade();
+        mensagens().avisar(QStringLiteral("O arquivo XML nao contem uma NFe valida ou o formato nao foi reconhecido. "
+                                          "Verifique o arquivo e tente novamente.\r\r") +
+                           erro);
+        return false;
+    }
+    m_nota = nota;
+    memoLog->appendPlainText(QStringLiteral("Nota Fiscal Carregada..."));
+    OpcoesCarga o;
+    o.despesasExtras = edDespesasExtras->text();
+    o.tipo = tipo;
+    o.categoriaId = categoriaid;
+    o.cadastrarTodos = ConfigCadastrarTodosItens->isChecked();
+    m_linhas = linhasDaNota(m_nota, o);
+    if (!vincularAutomaticamente(formBanco().Banco(), m_linhas, base(), &erro)) mensagens().erro(erro);
+    if (ConfigMesmaUnidadeCompraVenda->isChecked()) aplicarUnidadeCompra(m_linhas);
+    if (ConfigMesmaMargemTodosItens->isChecked()) aplicarIncidenciasDaPrimeira(m_linhas, porcentualMargem, base());
+    if (!m_staging->inserir(m_linhas, &erro)) memoLog->appendPlainText(erro);
+    preencherNota();
+    preencherGrade();
+    abas->setTabText(AbaItens, QStringLiteral("Itens da Nota (%1)").arg(m_linhas.size()));
+    irParaLinha(0);
+    btnConcluir->setEnabled(true);
+    return true;
+}
+
+void TformImportarXML::preencherNota()
+{
+    const TotaisNota& t = m_nota.totais;
+    edChave->setText(m_nota.id);
+    edCNPJFornecedor->setText(m_nota.emitente.cnpjCpf);
+    QStringList l;
+    const QList<QPair<QString, double>> totais{
+        {"BC ICMS", t.vBC},     {"ICMS", t.vICMS},           {"BC ICMS ST", t.vBCST},    {"ICMS ST", t.vST},
+        {"COFINS", t.vCOFINS},  {"ICMS STP ST", t.vFCPST},   {"IPI", t.vIPI},            {"PIS", t.vPIS},
+        {"Outras Despesas", t.vOutro}, {"Seguro", t.vSeg},   {"Valor do Frete", t.vFrete}, {"Desconto", t.vDesc},
+        {"ICMS Desonerado", t.vICMSDeson}, {"Valor dos Produtos", t.vProd}, {"Valor Total da Nota", t.vNF}};
+    for (const auto& [rotulo, v] : totais) l << rotulo + ": " + numero(v);
+    const ParticipanteNota& f = m_nota.emitente;
+    const ParticipanteNota& c = m_nota.destinatario;
+    l << QString() << QStringLiteral("Fornecedor: %1 | %2 | IE %3 | %4").arg(f.xNome, f.xFant, f.IE, f.endereco.fone)
+      << QStringLiteral("Comprador: %1 (%2) | IE %3 | %4").arg(c.xNome, c.cnpjCpf, c.IE, c.endereco.fone) << QString()
+      << QStringLiteral("Informações Adicionais: ") + m_nota.infCpl;
+    memoInformacoes->setPlainText(l.join(QLatin1Char('\n')));
+}
+
+void TformImportarXML::preencherGrade()
+{
+    m_preenchendo = true;
+    gradeItens->setRowCount(static_cast<int>(m_linhas.size()));
+    for (int i = 0; i < m_linhas.size(); ++i)
+        for (int c = 0; c < kColunasGrade.size(); ++c) {
+            const QVariant v = m_linhas.at(i).valor(QLatin1String(kColunasGrade.at(c).second));
+            const bool numerico = v.typeId() == QMetaType::Double;
+            auto* celula = new QTableWidgetItem(numerico ? numero(v.toDouble()) : v.toString());
+            if (c != kColunaConversao && c != kColunaPrecoVenda) celula->setFlags(celula->flags() & ~Qt::ItemIsEditable);
+            gradeItens->setItem(i, c, celula);
+        }
+    m_preenchendo = false;
+}
+
+void TformImportarXML::irParaLinha(int i)
+{
+    if (i < 0 || i >= m_linhas.size()) return;
+    m_atual = i;
+    preencherLinha();
+    m_preenchendo = true;
+    gradeItens->setCurrentCell(i, gradeItens->currentColumn() < 0 ? 0 : gradeItens->currentColumn());
+    m_preenchendo = false;
+}
+
+void TformImportarXML::preencherLinha()
+{
+    if (m_atual < 0 || m_atual >= m_linhas.size()) return;
+    m_preenchendo = true;
+    const LinhaCompra& l = m_linhas.at(m_atual);
+    lbDescricaoAtual->setText(l.texto("descricao"));
+    edItemNome->setText(l.texto("itemnome"));
+    checkCadastrar->setChecked(l.valor("cadastrar").toInt() == 1);
+    lbCompra->setText(QStringLiteral("%1 %2 x %3").arg(numero(l.numero("compraquantidade")), l.texto("compraunidade"),
+                                                       numero(l.numero("compracunitario"))));
+    edVendaUnidade->setText(l.texto("vendaunidade"));
+    edConversao->setText(l.vazio("conversaofator") ? QString() : numero(l.numero("conversaofator")));
+    lbCusto->setText(numero(l.numero("vendacunitario")));
+    lbIncidenciaTotal->setText(numero(l.numero("vendapincidencia")));
+    edIncidenciaFixa->setText(numero(l.numero("vendavincidencia")));
+    edNovoPreco->setText(numero(l.numero("vendavunitario")));
+    for (int c = 0; c < kColunasGrade.size() && m_atual < gradeItens->rowCount(); ++c) {
+        const QVariant v = l.valor(QLatin1String(kColunasGrade.at(c).second));
+        if (QTableWidgetItem* celula = gradeItens->item(m_atual, c))
+            celula->setText(v.typeId() == QMetaType::Double ? numero(v.toDouble()) : v.toString());
+    }
+    m_preenchendo = false;
+}
+
+void TformImportarXML::gravarStaging()
+{
+    if (!m_staging || m_atual < 0) return;
+    QString erro;
+    if (!m_staging->gravar(m_linhas.at(m_atual), &erro)) memoLog->appendPlainText(erro);
+}
+
+void TformImportarXML::recalcularAtual()
+{
+    if (m_atual < 0) return;
+    recalcularLinha(m_linhas[m_atual], porcentualMargem, base());
+    gravarStaging();
+    preencherLinha();
+}
+
+void TformImportarXML::salvarLinha()
+{
+    if (m_atual < 0) return;
+    if (!(m_linhas.at(m_atual).numero("conversaofator") > 0)) {
+        edConversao->setFocus();
+        return;
+    }
+    gravarStaging();
+    if (m_atual + 1 >= m_linhas.size()) {
+        mensagens().informar(QStringLiteral("Parabéns! Fim da lista..."));
+        return;
+    }
+    irParaLinha(m_atual + 1);
+    (checkpercentual->isChecked() ? edIncidencia : edVendaUnidade)->setFocus();
+}
+
+void TformImportarXML::vincularManualmente(const QString& precoId)
+{
+    if (m_atual < 0) return;
+    abas->setCurrentIndex(AbaPrecificacao);
+    const QString escolhido = !precoId.isEmpty() ? precoId : escolherNaPesquisa<TformProdutosPesquisa>(this);
+    if (escolhido.isEmpty()) return;
+    QString erro;
+    if (!vincularPreco(formBanco().Banco(), m_linhas[m_atual], escolhido, base(), &erro)) {
+        mensagens().erro(erro);
+        return;
+    }
+    gravarStaging();
+    preencherLinha();
+}
+
+void TformImportarXML::aplicarPrimeiraEmTodas()
+{
+    aplicarIncidenciasDaPrimeira(m_linhas, porcentualMargem, base());
+    QString erro;
+    if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
+    preencherGrade();
+    preencherLinha();
+    mensagens().informar(QStringLiteral("A configurações da Margem e Incidências na Venda do Item #01 foi aplicada em "
+                                        "todos os itens da nota!"));
+}
+
+void TformImportarXML::aplicarUnidadeCompraEmTodas()
+{
+    aplicarUnidadeCompra(m_linhas);
+    QString erro;
+    if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
+    preencherGrade();
+    preencherLinha();
+    mensagens().informar(QStringLiteral("Todas a Unidade de Compra foi aplicada para a Unidade de Venda."));
+}
+
+void TformImportarXML::cadastrarNaoVinculados()
+{
+    marcarNaoVinculados(m_linhas);
+    QString erro;
+    if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
+    preencherLinha();
+}
+
+void TformImportarXML::concluir()
+{
+    if (m_linhas.isEmpty()) return;
+    const ValidacaoCompra v = validarLinhasCompra(m_linhas);
+    if (!v.ok) {
+        irParaLinha(v.linha);
+        abas->setCurrentIndex(AbaPrecificacao);
+        if (!v.log.isEmpty()) memoLog->appendPlainText(v.log);
+        mensagens().avisar(v.mensagem);
+        return;
+    }
+    abas->setTabVisible(AbaConclusao, true);
+    abas->setCurrentIndex(AbaConclusao);
+    memoLog->clear();
+    OpcoesConclusao o;
+    o.precoMedio = configPrecoMedio->isChecked();
+    o.cadastrarFornecedor = MenuCadastrarFornecedor->isChecked();
+    o.controlarEstoque = controlarestoque;
+    o.controlarEntrega = controlarentrega;
+    o.dataEntrada = edDataEntrada->date();
+    o.cnpjFornecedor = edCNPJFornecedor->text().trimmed();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ResultadoConclusao r = concluirImportacaoCompra(m_nota, m_linhas, o);
+    QApplication::restoreOverrideCursor();
+    for (const QString& l : r.log) memoLog->appendPlainText(l);
+    if (!r.ok) {
+        if (!r.cancelado) mensagens().erro(QStringLiteral("Nada foi gravado.\r\r") + r.erro);
+        return;
+    }
+    for (const QString& a : r.avisos) mensagens().avisar(a);
+    comercioid = r.comercioId;
+    QString erro;
+    if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
+    btnConcluir->setEnabled(false);
+    ganchos().financeiro.abrirVenda(this, comercioid);
+    accept();
+}
