@@ -15,14 +15,17 @@ void verificarNumeracaoFiscal(QSqlDatabase db)
         comandos << cabeca + QStringLiteral("\"fiscalnumeracao\" (\"modelo\" integer NOT NULL, \"serie\" integer NOT NULL, "
                                             "\"ultimonumero\" integer DEFAULT 0 NOT NULL, "
                                             "CONSTRAINT PK_FISCALNUMERACAO PRIMARY KEY (\"modelo\", \"serie\"))");
-    if (!tabelas.contains(QLatin1String("fiscaltentativas")))
+    if (!tabelas.contains(QLatin1String("fiscaltentativas"))) {
         comandos << cabeca + QStringLiteral("\"fiscaltentativas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, "
                                             "\"modelo\" integer NOT NULL, \"serie\" integer NOT NULL, "
                                             "\"numero\" integer NOT NULL, \"codigo\" integer NOT NULL, "
                                             "\"comercioid\" varchar(32), \"chavenfe\" varchar(44), \"emissao\" timestamp, "
                                             "\"situacao\" integer DEFAULT 0 NOT NULL, \"datahora\" timestamp, "
-                                            "CONSTRAINT UQ_FISCALTENTATIVAS_NUMERO UNIQUE (\"modelo\", \"serie\", \"numero\"))")
-                 << QStringLiteral("CREATE INDEX idx_fiscaltentativas_comercioid ON \"fiscaltentativas\" (\"comercioid\")")
-                 << QStringLiteral("CREATE INDEX idx_fiscaltentativas_situacao ON \"fiscaltentativas\" (\"situacao\", \"modelo\")");
+                                            "CONSTRAINT UQ_FISCALTENTATIVAS_NUMERO UNIQUE (\"modelo\", \"serie\", \"numero\"))");
+        // Indexes, as every other of the schema, only on the server's database.
+        if (dialetoSchema(db) == DialetoSchema::Firebird)
+            comandos << QStringLiteral("CREATE INDEX idx_fiscaltentativas_comercioid ON \"fiscaltentativas\" (\"comercioid\")")
+                     << QStringLiteral("CREATE INDEX idx_fiscaltentativas_situacao ON \"fiscaltentativas\" (\"situacao\", \"modelo\")");
+    }
     if (!comandos.isEmpty()) executarDefinicoes(db, comandos);
 }

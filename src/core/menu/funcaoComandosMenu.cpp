@@ -20,6 +20,8 @@
 #include <QUrl>
 
 namespace {
+QString g_pastaServidorComandas;
+
 bool falhar(QString* erro, const QString& motivo)
 {
     if (erro) *erro = motivo;
@@ -230,7 +232,15 @@ bool ModoPDVClick(const std::function<void()>& abrirTela)
     return true;
 }
 
-QString caminhoServidorComandas() { return pastaExecutaveis() + QStringLiteral("zambrel"); }
+QString caminhoServidorComandas()
+{
+    return (g_pastaServidorComandas.isEmpty() ? pastaExecutaveis() : g_pastaServidorComandas) + QStringLiteral("zambrel");
+}
+
+void definirPastaServidorComandas(const QString& pasta)
+{
+    g_pastaServidorComandas = pasta.isEmpty() || pasta.endsWith(u'/') ? pasta : pasta + u'/';
+}
 
 ResultadoServidorComandas MenuVendasSmartphoneTabletClick()
 {

@@ -53,6 +53,9 @@ bool ModoPDVClick(const std::function<void()>& abrirTela);
 // (its own single-instance rule brings a running one forward), once a company is selected.
 enum class ResultadoServidorComandas { Iniciado, SemEmpresa, NaoEncontrado, FalhaAoIniciar };
 QString caminhoServidorComandas();
+// Tests point the command at a folder of their own instead of the one beside the programs,
+// where the real server is installed; an empty folder goes back to that one.
+void definirPastaServidorComandas(const QString& pasta);
 ResultadoServidorComandas MenuVendasSmartphoneTabletClick();
 
 // The web pages of the help menu, and opening them in the desktop's browser.

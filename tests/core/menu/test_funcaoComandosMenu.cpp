@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QSqlQuery>
 
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -82,6 +83,10 @@ TEST_F(ComandosPropriosPasta, ModoPDVSoParaContasDaLista)
 TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
 {
     EXPECT_EQ(caminhoServidorComandas(), pastaExecutaveis() + "zambrel");
+    // The real server is installed beside the test programs: the command looks in a folder of
+    // the test's own instead, empty at first.
+    ASSERT_TRUE(QDir(pasta()).mkpath("programas"));
+    definirPastaServidorComandas(caminho("programas"));
     ASSERT_FALSE(QFile::exists(caminhoServidorComandas()));
 
     const QString atual = QDir::currentPath();
@@ -110,6 +115,14 @@ TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
     EXPECT_EQ(MenuVendasSmartphoneTabletClick(), ResultadoServidorComandas::NaoEncontrado); // no question now
     QDir::setCurrent(atual);
     EXPECT_FALSE(QFile::exists(caminho("zambrel.rodou")));
+
+    // Installed in the programs' folder, it is started from there.
+    falso.rename(caminhoServidorComandas());
+    EXPECT_EQ(MenuVendasSmartphoneTabletClick(), ResultadoServidorComandas::Iniciado);
+    const QString rodou = caminhoServidorComandas() + ".rodou";
+    for (int i = 0; i < 600 && !QFile::exists(rodou); ++i) QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(rodou));
+    definirPastaServidorComandas({});
 }
 
 TEST_F(ComandosPropriosPasta, EnderecosDasPaginas)
