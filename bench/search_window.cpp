@@ -5,7 +5,7 @@
 // Typing: a text typed key by key into the search box, filtered in SQL after the pause in
 // typing on a pool thread (time from the last key to the rows shown, and the longest stall of
 // the GUI thread meanwhile, seen by a 1 ms timer), and an in-memory filter over 100,000 loaded
-// rows (the slowest keystroke).
+// rows (the slowest of 200 keystrokes and their 99th percentile).
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
@@ -32,7 +32,9 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kCategorias = 50000;
@@ -168,8 +170,11 @@ void BM_DigitacaoFiltroSQL(benchmark::State& estado)
     p.reject();
 }
 
-// 100,000 loaded rows narrowed in memory while a text is typed; the slowest keystroke (the
-// first one looks at every row, the next ones only at the rows still shown).
+// 100,000 loaded rows narrowed in memory while a text is typed, as the search window does at
+// each key (in slices of the event loop): 200 keystrokes, each timed from the key to its rows
+// painted; the worst and the 99th percentile, and the longest stall of the GUI thread meanwhile.
+// The first key of a text looks at every row, the next ones only at the rows still shown. The
+// rows' texts are folded in idle slices once they are read (ms_preparo_textos), before typing.
 void BM_TeclaFiltroMemoria(benchmark::State& estado)
 {
     QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "bench-memoria");
@@ -191,29 +196,53 @@ void BM_TeclaFiltroMemoria(benchmark::State& estado)
         estado.SkipWithError("consulta");
         return;
     }
+    ModeloFiltroMemoria* filtro = grade->filtroMemoria();
+    QElapsedTimer preparo;
+    preparo.start();
     grade->modelo()->buscarTodas();
     janela.show();
-    QCoreApplication::processEvents();
-    const QString texto = QStringLiteral("pao de q");
-    double pior = 0;
+    while (!filtro->textosProntos()) QCoreApplication::processEvents();
+    const double msPreparo = preparo.nsecsElapsed() / 1e6;
+    auto esperarFiltro = [&] {
+        while (filtro->filtrando()) QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the rows painted
+    };
+    // Eight keys each: 25 texts make the 200 keystrokes.
+    const QStringList textos = {QStringLiteral("pao de q"), QStringLiteral("biscoito"), QStringLiteral("duto 123"),
+                                QStringLiteral("numero 9"), QStringLiteral("descrica")};
+    MedidorBloqueio medidor;
+    std::vector<double> teclas;
+    double bloqueio = 0;
+    int i = 0;
     for (auto _ : estado) {
-        grade->filtrarEmMemoria(QString());
-        QCoreApplication::processEvents();
+        const QString texto = textos[i++ % textos.size()];
+        grade->filtrarEmMemoriaEmEtapas(QString());
+        esperarFiltro();
+        medidor.iniciar();
         double soma = 0;
         for (int n = 1; n <= texto.size(); ++n) {
             QElapsedTimer t;
             t.start();
-            grade->filtrarEmMemoria(texto.left(n));
-            QCoreApplication::processEvents(); // the rows painted
+            grade->filtrarEmMemoriaEmEtapas(texto.left(n));
+            esperarFiltro();
             const double ms = t.nsecsElapsed() / 1e6;
             soma += ms;
-            pior = std::max(pior, ms);
+            teclas.push_back(ms);
         }
+        bloqueio = std::max(bloqueio, medidor.parar());
         estado.SetIterationTime(soma / texto.size() / 1e3);
     }
+    std::sort(teclas.begin(), teclas.end());
+    const auto percentil = [&](double p) {
+        return teclas.empty() ? 0.0 : teclas[std::min(teclas.size() - 1, static_cast<size_t>(p * teclas.size()))];
+    };
     estado.counters["linhas_carregadas"] = grade->modelo()->linhas();
     estado.counters["linhas_mostradas"] = grade->model()->rowCount();
-    estado.counters["ms_tecla_memoria"] = pior;
+    estado.counters["teclas"] = static_cast<double>(teclas.size());
+    estado.counters["ms_tecla_memoria"] = teclas.empty() ? 0 : teclas.back();
+    estado.counters["ms_tecla_memoria_p99"] = percentil(0.99);
+    estado.counters["ms_maior_bloqueio_memoria"] = bloqueio;
+    estado.counters["ms_preparo_textos"] = msPreparo;
 }
 
 }
@@ -245,7 +274,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("FiltroSQL/digitacao_50000", BM_DigitacaoFiltroSQL)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("FiltroMemoria/tecla_100000", BM_TeclaFiltroMemoria)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

@@ -3,17 +3,27 @@
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/records/modeloConsulta.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
-#include <numeric>
 
 namespace {
 // Between two fields' texts, so a match never runs from one field into the next.
 constexpr QChar kSeparador = QChar(0x1F);
+// The longest the event loop is held at once by folding or by a pass of filtrarEmEtapas: a
+// keystroke or a repaint waits for no more than that.
+constexpr qint64 kFatiaNs = 4'000'000;
+// Rows looked at between two readings of the clock.
+constexpr int kLinhasPorLeitura = 64;
 }
 
 ModeloFiltroMemoria::ModeloFiltroMemoria(QObject* pai)
     : QAbstractProxyModel(pai)
 {
+    m_preparo.setInterval(0);
+    connect(&m_preparo, &QTimer::timeout, this, &ModeloFiltroMemoria::prepararEmFatias);
+    m_temporizadorPasso.setInterval(0);
+    connect(&m_temporizadorPasso, &QTimer::timeout, this, &ModeloFiltroMemoria::etapa);
 }
 
 QString ModeloFiltroMemoria::dobrar(const QString& texto) { return removerAcentos(texto).toCaseFolded(); }
@@ -39,31 +49,64 @@ void ModeloFiltroMemoria::definirCampos(const QStringList& campos)
     refazer();
 }
 
-QString ModeloFiltroMemoria::textoDobrado(int linha) const
+QVector<ModeloFiltroMemoria::CampoBusca> ModeloFiltroMemoria::camposBusca() const
+{
+    QVector<CampoBusca> r;
+    if (!m_fonte) return r;
+    auto incluir = [&](const QString& campo) { r.append({m_fonte->indiceCampo(campo), m_fonte->colunaDoCampo(campo)}); };
+    if (m_campos.isEmpty()) {
+        for (const ColunaGrade& c : m_fonte->colunas()) incluir(c.campo);
+    } else {
+        for (const QString& c : m_campos) incluir(c);
+    }
+    return r;
+}
+
+QString ModeloFiltroMemoria::textoDobrado(int linha, const QVector<CampoBusca>& campos) const
 {
     QString t;
-    if (m_campos.isEmpty()) {
-        for (const ColunaGrade& c : m_fonte->colunas()) t += m_fonte->texto(linha, c.campo) + kSeparador;
-    } else {
-        for (const QString& c : m_campos) t += m_fonte->texto(linha, c) + kSeparador;
+    for (const CampoBusca& c : campos) {
+        const QVariant v = m_fonte->valor(linha, c.indice);
+        t += (c.coluna >= 0 ? textoColuna(m_fonte->colunas()[c.coluna], v) : textoCampo(v, FormatoCampo::Padrao)) + kSeparador;
     }
     return dobrar(t);
 }
 
-bool ModeloFiltroMemoria::aceita(int linhaFonte) const
+void ModeloFiltroMemoria::dobrarAte(int ate)
 {
-    if (m_condicao && !m_condicao(linhaFonte)) return false;
-    return m_dobrado.isEmpty() || m_textos[linhaFonte].contains(m_dobrado);
+    if (!m_fonte || m_textos.size() >= ate) return;
+    const QVector<CampoBusca> campos = camposBusca();
+    m_textos.reserve(m_fonte->linhas());
+    while (m_textos.size() < ate) m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
 }
 
-void ModeloFiltroMemoria::dobrarTextos()
+bool ModeloFiltroMemoria::textosProntos() const { return !m_fonte || m_textos.size() >= m_fonte->linhas(); }
+
+void ModeloFiltroMemoria::prepararEmFatias()
 {
-    if (m_textosProntos || !m_fonte) return;
+    // A pass under way folds the rows it needs itself.
+    if (m_passo.ativo) return;
+    if (textosProntos()) {
+        m_preparo.stop();
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    const QVector<CampoBusca> campos = camposBusca();
     const int n = m_fonte->linhas();
-    m_textos.clear();
     m_textos.reserve(n);
-    for (int i = 0; i < n; ++i) m_textos << textoDobrado(i);
-    m_textosProntos = true;
+    while (m_textos.size() < n) {
+        for (int k = 0; k < kLinhasPorLeitura && m_textos.size() < n; ++k)
+            m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
+        if (t.nsecsElapsed() >= kFatiaNs) return;
+    }
+    m_preparo.stop();
+}
+
+bool ModeloFiltroMemoria::aceitaDobrado(int linhaFonte, const QString& dobrado) const
+{
+    if (m_condicao && !m_condicao(linhaFonte)) return false;
+    return dobrado.isEmpty() || m_textos[linhaFonte].contains(dobrado);
 }
 
 void ModeloFiltroMemoria::definirCondicao(Condicao condicao)
@@ -72,15 +115,27 @@ void ModeloFiltroMemoria::definirCondicao(Condicao condicao)
     reaplicar();
 }
 
-void ModeloFiltroMemoria::reaplicar()
+void ModeloFiltroMemoria::mostrar(QVector<int> linhas, bool fonteMudou)
 {
+    // The same rows as shown (a key that narrowed nothing): the view has nothing to redo, and
+    // a reset of a long list is what a keystroke would wait for most.
+    if (!fonteMudou && linhas == m_linhas) return;
     beginResetModel();
-    m_linhas.clear();
-    const int n = m_fonte ? m_fonte->linhas() : 0;
-    for (int i = 0; i < n; ++i)
-        if (aceita(i)) m_linhas << i;
+    m_linhas = std::move(linhas);
     refazerInverso();
     endResetModel();
+}
+
+void ModeloFiltroMemoria::reaplicar()
+{
+    const int n = m_fonte ? m_fonte->linhas() : 0;
+    if (!m_dobrado.isEmpty()) dobrarAte(n);
+    QVector<int> linhas;
+    for (int i = 0; i < n; ++i)
+        if (aceita(i)) linhas << i;
+    mostrar(std::move(linhas));
+    // A pass under way looked at rows with the condition as it was.
+    reiniciarPasso();
 }
 
 void ModeloFiltroMemoria::reaplicarSobreListadas(const QVector<int>& extras)
@@ -90,12 +145,12 @@ void ModeloFiltroMemoria::reaplicarSobreListadas(const QVector<int>& extras)
     for (int e : extras)
         if (e >= 0 && e < n && (e >= m_inverso.size() || m_inverso[e] < 0)) candidatas << e;
     std::sort(candidatas.begin(), candidatas.end());
-    beginResetModel();
-    m_linhas.clear();
+    if (!m_dobrado.isEmpty() && !candidatas.isEmpty()) dobrarAte(candidatas.last() + 1);
+    QVector<int> linhas;
     for (int i : candidatas)
-        if (i < n && aceita(i)) m_linhas << i;
-    refazerInverso();
-    endResetModel();
+        if (i < n && aceita(i)) linhas << i;
+    mostrar(std::move(linhas));
+    reiniciarPasso();
 }
 
 void ModeloFiltroMemoria::refazerInverso()
@@ -106,28 +161,28 @@ void ModeloFiltroMemoria::refazerInverso()
 
 void ModeloFiltroMemoria::refazer()
 {
-    beginResetModel();
     m_textos.clear();
-    m_textosProntos = false;
-    m_linhas.clear();
-    if (m_fonte) {
-        if (!m_dobrado.isEmpty()) dobrarTextos();
-        const int n = m_fonte->linhas();
-        for (int i = 0; i < n; ++i)
-            if (aceita(i)) m_linhas << i;
-    }
-    refazerInverso();
-    endResetModel();
+    const int n = m_fonte ? m_fonte->linhas() : 0;
+    if (!m_dobrado.isEmpty()) dobrarAte(n);
+    QVector<int> linhas;
+    for (int i = 0; i < n; ++i)
+        if (aceita(i)) linhas << i;
+    mostrar(std::move(linhas), true);
+    reiniciarPasso();
+    if (!textosProntos()) m_preparo.start();
 }
 
 void ModeloFiltroMemoria::linhasNovas(int primeira, int ultima)
 {
     // The source only appends rows (further rows of its query).
+    if (!m_dobrado.isEmpty()) dobrarAte(ultima + 1);
     QVector<int> novas;
-    for (int i = primeira; i <= ultima; ++i) {
-        if (m_textosProntos) m_textos.insert(i, textoDobrado(i));
+    for (int i = primeira; i <= ultima; ++i)
         if (aceita(i)) novas << i;
-    }
+    // A pass over the rows shown looks at these too; one over every row reaches them anyway.
+    if (m_passo.ativo && m_passo.sobreListadas)
+        for (int i = primeira; i <= ultima; ++i) m_passo.candidatas << i;
+    if (!textosProntos()) m_preparo.start();
     m_inverso.resize(m_fonte->linhas(), -1);
     if (novas.isEmpty()) return;
     const int inicio = static_cast<int>(m_linhas.size());
@@ -141,28 +196,95 @@ void ModeloFiltroMemoria::linhasNovas(int primeira, int ultima)
 
 void ModeloFiltroMemoria::filtrar(const QString& texto)
 {
+    // This text is now the newest: a pass under way for an older one ends unseen.
+    m_passo = Passo();
+    m_temporizadorPasso.stop();
     const QString dobrado = dobrar(texto.trimmed());
     const bool estreita = !m_dobrado.isEmpty() && dobrado.contains(m_dobrado);
     m_texto = texto;
     if (dobrado == m_dobrado) return;
-    beginResetModel();
-    m_dobrado = dobrado;
-    if (!m_dobrado.isEmpty()) dobrarTextos();
+    const int n = m_fonte ? m_fonte->linhas() : 0;
+    if (!dobrado.isEmpty()) dobrarAte(n);
+    QVector<int> linhas;
     if (estreita) {
         // Every row that contains the longer text contains the shorter one.
-        QVector<int> ficam;
-        ficam.reserve(m_linhas.size());
+        linhas.reserve(m_linhas.size());
         for (int l : m_linhas)
-            if (aceita(l)) ficam << l;
-        m_linhas = std::move(ficam);
+            if (aceitaDobrado(l, dobrado)) linhas << l;
     } else {
-        m_linhas.clear();
-        const int n = m_fonte ? m_fonte->linhas() : 0;
         for (int i = 0; i < n; ++i)
-            if (aceita(i)) m_linhas << i;
+            if (aceitaDobrado(i, dobrado)) linhas << i;
     }
-    refazerInverso();
-    endResetModel();
+    m_dobrado = dobrado;
+    mostrar(std::move(linhas));
+}
+
+void ModeloFiltroMemoria::filtrarEmEtapas(const QString& texto)
+{
+    const QString dobrado = dobrar(texto.trimmed());
+    m_texto = texto;
+    if (m_passo.ativo && m_passo.dobrado == dobrado) return;
+    m_passo = Passo();
+    m_temporizadorPasso.stop();
+    if (dobrado == m_dobrado) {
+        // Back to the text shown (a key typed and erased): nothing to look at.
+        emit filtroConcluido();
+        return;
+    }
+    m_passo.ativo = true;
+    m_passo.dobrado = dobrado;
+    if (!m_dobrado.isEmpty() && dobrado.contains(m_dobrado)) {
+        // Every row that contains the longer text contains the shorter one.
+        m_passo.sobreListadas = true;
+        m_passo.candidatas = m_linhas;
+    }
+    // The first slice at once: a short list is filtered before the key returns.
+    etapa();
+}
+
+void ModeloFiltroMemoria::reiniciarPasso()
+{
+    if (!m_passo.ativo) return;
+    const QString dobrado = m_passo.dobrado;
+    m_passo = Passo();
+    m_passo.ativo = true;
+    m_passo.dobrado = dobrado;
+    m_temporizadorPasso.start();
+}
+
+void ModeloFiltroMemoria::etapa()
+{
+    if (!m_passo.ativo || !m_fonte) {
+        m_temporizadorPasso.stop();
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    Passo& p = m_passo;
+    const bool comTexto = !p.dobrado.isEmpty();
+    const QVector<CampoBusca> campos = comTexto ? camposBusca() : QVector<CampoBusca>();
+    const int n = m_fonte->linhas();
+    const int total = p.sobreListadas ? static_cast<int>(p.candidatas.size()) : n;
+    while (p.proxima < total) {
+        for (int k = 0; k < kLinhasPorLeitura && p.proxima < total; ++k) {
+            const int i = p.sobreListadas ? p.candidatas[p.proxima] : p.proxima;
+            ++p.proxima;
+            // Rows are folded in order: one not folded yet is the next to fold.
+            if (comTexto)
+                while (m_textos.size() <= i) m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
+            if (aceitaDobrado(i, p.dobrado)) p.aceitas << i;
+        }
+        if (p.proxima < total && t.nsecsElapsed() >= kFatiaNs) {
+            if (!m_temporizadorPasso.isActive()) m_temporizadorPasso.start();
+            return;
+        }
+    }
+    m_temporizadorPasso.stop();
+    QVector<int> aceitas = std::move(p.aceitas);
+    m_dobrado = p.dobrado;
+    m_passo = Passo();
+    mostrar(std::move(aceitas));
+    emit filtroConcluido();
 }
 
 QModelIndex ModeloFiltroMemoria::mapToSource(const QModelIndex& indice) const

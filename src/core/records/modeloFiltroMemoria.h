@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractProxyModel>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -11,11 +12,11 @@ class ModeloConsulta;
 // lists that are loaded whole and filtered while the user types (no query runs).
 //
 // Each row's searched texts (the texts the grid shows for the fields searched) are folded
-// once, when the row is read: accents removed and case folded, so "pão", "pao", "PAO" and
-// "Pão" all find "PADARIA PÃO QUENTE". A keystroke then only compares folded texts; a text
-// that extends the previous one looks only at the rows already shown. A match never spans
-// two fields. The columns are the source's; sorting, reading further rows and a new query in
-// the source are followed.
+// once: accents removed and case folded, so "pão", "pao", "PAO" and "Pão" all find "PADARIA
+// PÃO QUENTE". Rows are folded in short slices while the event loop is idle, as soon as they
+// arrive, so that a keystroke only compares folded texts; a text that extends the previous one
+// looks only at the rows already shown. A match never spans two fields. The columns are the
+// source's; sorting, reading further rows and a new query in the source are followed.
 class ModeloFiltroMemoria : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -26,9 +27,18 @@ public:
     ModeloConsulta* fonte() const { return m_fonte; }
     // Fields searched; empty (the default): the fields of the grid's columns.
     void definirCampos(const QStringList& campos);
-    // Shows the rows that contain the text (all rows for a blank text).
+    // Shows the rows that contain the text (all rows for a blank text), before returning.
     void filtrar(const QString& texto);
+    // The same for a keystroke: the rows are looked at in slices of a few milliseconds of the
+    // event loop, so the window never waits for a long list; the rows shown stay until the
+    // pass ends and filtroConcluido tells it (within this call when one slice was enough). A
+    // newer text, filtrar or a change of condition replaces a pass under way: the newest wins.
+    void filtrarEmEtapas(const QString& texto);
+    bool filtrando() const { return m_passo.ativo; }
+    // The latest text given (shown, or still being filtered).
     QString texto() const { return m_texto; }
+    // Every row read so far has its folded text (nothing left for a keystroke to fold).
+    bool textosProntos() const;
     // A further condition of the window's own over the source rows (structured filters such as
     // kind or status), joined to the text with AND; empty: none. reaplicar runs both again
     // after the condition's terms changed. Rows read later are checked as they arrive.
@@ -52,23 +62,56 @@ public:
     bool canFetchMore(const QModelIndex& pai) const override;
     void fetchMore(const QModelIndex& pai) override;
 
+signals:
+    // A pass of filtrarEmEtapas ended: its rows are the ones shown.
+    void filtroConcluido();
+
 private:
+    // A searched field: its index in the source's rows and the grid column that formats it
+    // (-1: none, the plain text).
+    struct CampoBusca
+    {
+        int indice;
+        int coluna;
+    };
+    QVector<CampoBusca> camposBusca() const;
+    QString textoDobrado(int linha, const QVector<CampoBusca>& campos) const;
+    // Folds the rows not yet folded up to (not including) ate.
+    void dobrarAte(int ate);
+    bool aceitaDobrado(int linhaFonte, const QString& dobrado) const;
+    bool aceita(int linhaFonte) const { return aceitaDobrado(linhaFonte, m_dobrado); }
     void refazer();
     void linhasNovas(int primeira, int ultima);
-    QString textoDobrado(int linha) const;
-    bool aceita(int linhaFonte) const;
     void refazerInverso();
+    // fonteMudou: the source's rows are new (a new query or a sort), the view is told so.
+    void mostrar(QVector<int> linhas, bool fonteMudou = false);
+    void prepararEmFatias();
+    void etapa();
+    void reiniciarPasso();
 
     ModeloConsulta* m_fonte = nullptr;
     QStringList m_campos;
     QString m_texto;       // as given
-    QString m_dobrado;     // folded, trimmed
-    void dobrarTextos();
+    QString m_dobrado;     // of the rows shown: folded, trimmed
 
     Condicao m_condicao;
-    // Folded only once a text is typed: a list filtered by its condition alone never pays for it.
-    bool m_textosProntos = false;
-    QVector<QString> m_textos; // folded texts per source row
+    // Folded texts of the first source rows, in order: rows are folded in idle slices, or
+    // when a filter needs them first.
+    QVector<QString> m_textos;
     QVector<int> m_linhas;     // shown row -> source row
     QVector<int> m_inverso;    // source row -> shown row, -1 when filtered out
+    QTimer m_preparo;
+
+    // The pass of filtrarEmEtapas under way.
+    struct Passo
+    {
+        bool ativo = false;
+        QString dobrado;
+        bool sobreListadas = false; // only the rows in candidatas (the text lengthened)
+        QVector<int> candidatas;
+        int proxima = 0;
+        QVector<int> aceitas;
+    };
+    Passo m_passo;
+    QTimer m_temporizadorPasso;
 };

@@ -373,6 +373,60 @@ TEST_F(Consulta, FiltroEmMemoria)
     EXPECT_EQ(ids(), (QStringList{"a", "z599"}));
 }
 
+// A keystroke's filter in slices of the event loop: the rows shown stay until its pass ends,
+// a newer text replaces a pass under way (only the newest is shown, one end told), rows read
+// during a pass are looked at, and each text ends with the rows filtrar shows for it.
+TEST_F(Consulta, FiltroEmEtapasNovoTextoVence)
+{
+    banco().transaction();
+    for (int i = 0; i < 400; ++i)
+        inserir(QString("r%1").arg(i, 3, 10, QChar('0')), i % 3 == 0 ? QString("PÃO %1").arg(i) : QString("BOLO %1").arg(i));
+    banco().commit();
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    m.definirLeituraEmSegundoPlano(false);
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    ASSERT_FALSE(m.completo()); // the rest arrives during the first pass
+    ModeloFiltroMemoria f;
+    f.definirFonte(&m);
+    // A condition slow enough that no pass ends in one slice.
+    f.definirCondicao([](int) {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 200000) {}
+        return true;
+    });
+    int fins = 0;
+    QObject::connect(&f, &ModeloFiltroMemoria::filtroConcluido, [&] { ++fins; });
+    auto ids = [](const ModeloFiltroMemoria& x) {
+        QStringList r;
+        for (int i = 0; i < x.rowCount(); ++i) r << x.fonte()->valor(x.mapToSource(x.index(i, 0)).row(), "id").toString();
+        return r;
+    };
+    auto esperar = [&] {
+        while (f.filtrando()) QCoreApplication::processEvents();
+    };
+    const int antes = f.rowCount();
+    f.filtrarEmEtapas("bolo");
+    ASSERT_TRUE(f.filtrando());
+    EXPECT_EQ(f.rowCount(), antes);
+    m.buscarTodas();
+    f.filtrarEmEtapas("pao");
+    esperar();
+    EXPECT_EQ(fins, 1);
+    EXPECT_EQ(f.texto(), "pao");
+
+    ModeloFiltroMemoria referencia;
+    referencia.definirFonte(&m);
+    for (const char* texto : {"pao", "pao 3", "pao 39", "bolo", "", "  ", "o 1", "nada"}) {
+        f.filtrarEmEtapas(texto);
+        esperar();
+        referencia.filtrar(texto);
+        EXPECT_EQ(ids(f), ids(referencia)) << texto;
+    }
+    EXPECT_EQ(ids(f), QStringList());
+}
+
 // A query run on a pool thread: only the latest request's rows reach the model, a query
 // started on this thread afterwards makes a pending one stale, and a failure empties the model
 // and says why.

@@ -85,6 +85,8 @@ void TGradeConsulta::usarFiltroEmMemoria()
     m_filtro = new ModeloFiltroMemoria(this);
     m_filtro->definirFonte(m_modelo);
     setModel(m_filtro);
+    connect(m_filtro, &ModeloFiltroMemoria::filtroConcluido, this,
+            [this] { manterLinha(m_chaveDoFiltro, 0, m_colunaDoFiltro); });
 }
 
 void TGradeConsulta::filtrarEmMemoria(const QString& texto)
@@ -93,6 +95,17 @@ void TGradeConsulta::filtrarEmMemoria(const QString& texto)
     const QString chave = chaveAtual();
     m_filtro->filtrar(texto);
     manterLinha(chave, 0, std::max(0, currentIndex().column()));
+}
+
+void TGradeConsulta::filtrarEmMemoriaEmEtapas(const QString& texto)
+{
+    usarFiltroEmMemoria();
+    // A pass under way keeps the row of the first key, not one it showed meanwhile.
+    if (!m_filtro->filtrando()) {
+        m_chaveDoFiltro = chaveAtual();
+        m_colunaDoFiltro = std::max(0, currentIndex().column());
+    }
+    m_filtro->filtrarEmEtapas(texto);
 }
 
 void TGradeConsulta::definirColunas(const QList<ColunaGrade>& colunas)

@@ -55,6 +55,10 @@ public:
     // applied; filtrarEmMemoria narrows them to those containing the text.
     void usarFiltroEmMemoria();
     void filtrarEmMemoria(const QString& texto);
+    // The same for a keystroke: the rows are narrowed in slices of the event loop
+    // (ModeloFiltroMemoria::filtrarEmEtapas), the newest text winning; the row current at the
+    // key stays current once the rows are there.
+    void filtrarEmMemoriaEmEtapas(const QString& texto);
     ModeloFiltroMemoria* filtroMemoria() const { return m_filtro; }
 
     // The saved layout of this grid in its window, on show; false when there was none usable.
@@ -77,6 +81,8 @@ protected:
 private:
     ModeloConsulta* m_modelo;
     ModeloFiltroMemoria* m_filtro = nullptr;
+    QString m_chaveDoFiltro; // current when the keystroke being filtered came
+    int m_colunaDoFiltro = 0;
     QString m_chavePendente;
     int m_linhaPendente = 0;
     int m_colunaPendente = 0;

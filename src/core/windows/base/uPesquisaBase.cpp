@@ -132,7 +132,7 @@ void TformPesquisaBase::textoDigitado()
 {
     if (!isVisible()) return;
     if (modoFiltro == ModoFiltro::Memoria) {
-        m_grade->filtrarEmMemoria(edPesquisa->text());
+        m_grade->filtrarEmMemoriaEmEtapas(edPesquisa->text());
         return;
     }
     m_espera.start(esperaDigitacaoMs);
