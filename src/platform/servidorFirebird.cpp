@@ -339,7 +339,13 @@ bool parar(const ConfigServidorFirebird& c)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000 && ::kill(static_cast<pid_t>(pid), 0) == 0) QThread::msleep(100);
-    if (::kill(static_cast<pid_t>(pid), 0) == 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    if (::kill(static_cast<pid_t>(pid), 0) == 0) {
+        // Killed, it still holds its port until it has gone: stopped means gone.
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        t.restart();
+        while (t.elapsed() < 10000 && ::kill(static_cast<pid_t>(pid), 0) == 0) QThread::msleep(50);
+        if (::kill(static_cast<pid_t>(pid), 0) == 0) return false;
+    }
     QFile::remove(arqPid.fileName());
     return true;
 }

@@ -295,6 +295,10 @@ TEST_F(CaixaServidorProprio, VendasVoltamQuandoOServidorVolta)
     for (int ciclo = 0; ciclo < 2; ++ciclo) {
         SCOPED_TRACE(ciclo);
         ASSERT_TRUE(ServidorFirebird::parar(servidor));
+        // The port is let go once the stopped server has gone.
+        QElapsedTimer desdeAParada;
+        desdeAParada.start();
+        while (ServidorFirebird::respondendo(servidor.porta) && desdeAParada.elapsed() < 10000) QThread::msleep(50);
         ASSERT_FALSE(ServidorFirebird::respondendo(servidor.porta));
         erro.clear();
         EXPECT_FALSE(vender(++n, &erro));
