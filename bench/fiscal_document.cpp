@@ -16,6 +16,7 @@
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -74,7 +75,7 @@ bool povoar(QSqlDatabase db)
 
 void BM_INI100Linhas(benchmark::State& estado)
 {
-    double totalMs = 0;
+    double totalMs = 0, piorMs = 0;
     int secoes = 0;
     for (auto _ : estado) {
         QElapsedTimer t;
@@ -93,15 +94,17 @@ void BM_INI100Linhas(benchmark::State& estado)
         const double ms = t.nsecsElapsed() / 1e6;
         secoes = int(d.ini.secoes().size());
         totalMs += ms;
+        piorMs = std::max(piorMs, ms);
         estado.SetIterationTime(ms / 1e3);
     }
     estado.counters["ms_ini_100_linhas"] = totalMs / double(estado.iterations());
+    estado.counters["ms_ini_100_linhas_pior"] = piorMs;
     estado.counters["secoes"] = secoes;
 }
 
 void BM_Numero(benchmark::State& estado)
 {
-    double totalMs = 0;
+    double totalMs = 0, piorMs = 0;
     int n = 0;
     for (auto _ : estado) {
         DadosChaveNFe c;
@@ -119,9 +122,11 @@ void BM_Numero(benchmark::State& estado)
         }
         const double ms = t.nsecsElapsed() / 1e6;
         totalMs += ms;
+        piorMs = std::max(piorMs, ms);
         estado.SetIterationTime(ms / 1e3);
     }
     estado.counters["ms_numero"] = totalMs / double(estado.iterations());
+    estado.counters["ms_numero_pior"] = piorMs;
 }
 }
 

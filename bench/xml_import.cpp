@@ -16,6 +16,7 @@
 #include "sync/importacoes/funcaoVinculoCompra.h"
 #include "sync/importacoes/notaDeTeste.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -58,7 +59,7 @@ bool povoar(QSqlDatabase db)
 void BM_ImportarXML(benchmark::State& estado, QSqlDatabase db, const QString& pasta)
 {
     const QByteArray xml = notaComLinhas(kLinhas);
-    double totalMs = 0;
+    double totalMs = 0, piorMs = 0;
     int vinculadas = 0;
     StagingCompras staging(pasta + "/temp_xml.db");
     for (auto _ : estado) {
@@ -79,10 +80,12 @@ void BM_ImportarXML(benchmark::State& estado, QSqlDatabase db, const QString& pa
         const double ms = t.nsecsElapsed() / 1e6;
         estado.SetIterationTime(ms / 1000);
         totalMs += ms;
+        piorMs = std::max(piorMs, ms);
         vinculadas = 0;
         for (const LinhaCompra& l : linhas) vinculadas += l.vazio("precoid") ? 0 : 1;
     }
     estado.counters["ms_xml_500_linhas"] = totalMs / double(estado.iterations());
+    estado.counters["ms_xml_500_linhas_pior"] = piorMs;
     estado.counters["linhas_vinculadas"] = vinculadas;
 }
 }
