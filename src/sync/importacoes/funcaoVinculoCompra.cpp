@@ -1,11 +1,14 @@
 #include "sync/importacoes/funcaoVinculoCompra.h"
 
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoMoeda.h"
 
 #include <QHash>
+#include <QLocale>
+#include <cmath>
 #include <QSqlQuery>
 
 namespace {
@@ -260,4 +263,40 @@ ValidacaoCompra validarLinhasCompra(const QList<LinhaCompra>& linhas)
         }
     }
     return v;
+}
+
+double somaDasLinhas(const QList<LinhaCompra>& linhas, const QString& coluna)
+{
+    double soma = 0;
+    for (const LinhaCompra& l : linhas) soma += l.numero(coluna);
+    return soma;
+}
+
+QString textoSomaDasLinhas(double soma)
+{
+    QLocale l = localeBR();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(std::round(soma * 100) / 100, 'f', QLocale::FloatingPointShortest);
+}
+
+QList<QPair<QString, QString>> categoriasPrecificacao(const QSqlDatabase& db, const QString& empresaId, QString* erro)
+{
+    QList<QPair<QString, QString>> r;
+    QSqlQuery q(db);
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT \"id\", \"nome\" FROM \"categorias\" WHERE \"status\" = ? AND \"empresaid\" = ? "
+                                    "AND \"tipo\" IN (?, ?, ?, ?) ORDER BY \"ordem\", \"nome\""),
+                     {1, empresaId, QStringLiteral("produtos"), QStringLiteral("complementos"), QStringLiteral("insumos"),
+                      QStringLiteral("itenspatrimoniais")},
+                     erro))
+        return r;
+    while (q.next()) r.append({q.value(0).toString(), q.value(1).toString()});
+    return r;
+}
+
+QString enderecoConsultaNFeOnline()
+{
+    return lerINIString(QStringLiteral("ImportarXML"), QStringLiteral("EnderecoConsultaOnline"), kArquivoConfigLocal,
+                        QStringLiteral("https://www.nfe.fazenda.gov.br/portal/consultaRecaptcha.aspx?tipoConsulta=resumo"
+                                       "&tipoConteudo=7PhJ+gAVw2g="));
 }

@@ -2,6 +2,7 @@
 #include "sync/importacoes/funcaoComprasItens.h"
 
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -60,3 +61,17 @@ struct ValidacaoCompra
     QString log;      // "Erro de validação no produto: ..." (empty for a missing sale price)
 };
 ValidacaoCompra validarLinhasCompra(const QList<LinhaCompra>& linhas);
+
+// The sum of one staged column over every line (the figures behind a caption click).
+double somaDasLinhas(const QList<LinhaCompra>& linhas, const QString& coluna);
+// The sum as the message shows it: cents, decimal comma, no thousands separator, no trailing zeros.
+QString textoSomaDasLinhas(double soma);
+
+// The categories a line may take: the active ones of the company of the four kinds of items the
+// pricing page offers, in their own order, then by name; (id, name). Empty with erro on failure.
+QList<QPair<QString, QString>> categoriasPrecificacao(const QSqlDatabase& db, const QString& empresaId,
+                                                      QString* erro = nullptr);
+
+// The national portal's public query page of an invoice summary, where the user fetches a
+// supplier's XML by hand: a setting of this workstation ("ImportarXML", "EnderecoConsultaOnline").
+QString enderecoConsultaNFeOnline();

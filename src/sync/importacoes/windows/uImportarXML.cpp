@@ -8,7 +8,11 @@
 #include "core/data/uBanco.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "fiscal/emissor/comandosEmissor.h"
+#include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/windows/uProdutosPesquisa.h"
+#include "registers/funcaoCSOSN.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -17,7 +21,12 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QUrl>
+#include <tuple>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -97,6 +106,11 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     auto* linhaArquivo = new QHBoxLayout;
     linhaArquivo->addWidget(edCaminhoInicio, 1);
     linhaArquivo->addWidget(btnCarregarXML);
+    btnVerDanfe = new QPushButton(QStringLiteral("Ver DANFE"), inicio);
+    btnVerDanfe->setEnabled(false);
+    btnBaixarXMLOnline = new QPushButton(QStringLiteral("Baixar XML Online"), inicio);
+    linhaArquivo->addWidget(btnVerDanfe);
+    linhaArquivo->addWidget(btnBaixarXMLOnline);
     li->addLayout(linhaArquivo);
     auto* grupoBase = new QGroupBox(QStringLiteral("Como você quer definir o preço de venda dos produtos?"), inicio);
     BasePrecoInicio = radios(inicio, new QVBoxLayout(grupoBase),
@@ -151,6 +165,9 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     auto* btnCarregar = new QPushButton(QStringLiteral("Carregar"), painelTopo);
     lt->addWidget(edCaminho, 1);
     lt->addWidget(btnCarregar);
+    btnDanfeTopo = new QPushButton(QStringLiteral("DANFE"), painelTopo);
+    btnDanfeTopo->setToolTip(QStringLiteral("Ver DANFE"));
+    lt->addWidget(btnDanfeTopo);
     lt->addWidget(new QLabel(QStringLiteral("Aplicar margem no preço de:"), painelTopo));
     MargemNoPreco = radios(painelTopo, lt, {"Custo", "Compra", "Manter"}, 0);
     lbDescricaoAtual = new QLabel(this);
@@ -184,53 +201,157 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     gradeItens->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* precificacao = new QWidget(abas);
-    auto* lp = new QFormLayout(precificacao);
-    edItemNome = new QLineEdit(precificacao);
+    auto* lpTopo = new QVBoxLayout(precificacao);
+    subabasPrecificacao = new QTabWidget(precificacao);
+    lpTopo->addWidget(subabasPrecificacao);
+    auto* cadastro = new QWidget(subabasPrecificacao);
+    auto* lp = new QFormLayout(cadastro);
+    edItemNome = new QLineEdit(cadastro);
     edItemNome->setReadOnly(true);
     edItemNome->setToolTip(QStringLiteral("Duplo clique: Editar Vínculo"));
     edItemNome->installEventFilter(this);
-    checkCadastrar = new QCheckBox(QStringLiteral("Criar / Atualizar Cadastro"), precificacao);
-    lbCompra = new QLabel(precificacao);
-    edVendaUnidade = new QLineEdit(precificacao);
+    cbCategoria = new QComboBox(cadastro);
+    cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
+    lbVendaAtual = new QLabel(cadastro);
+    cbSituacao = new QComboBox(cadastro);
+    cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
+    cbSituacao->addItems(QStringList{QString()} + situacoesCSOSN());
+    checkGerarST = new QCheckBox(QStringLiteral("Gerar ST?"), cadastro);
+    cbCredito = new QComboBox(cadastro);
+    cbCredito->addItems({QStringLiteral("Não"), QStringLiteral("Sim")});
+    auto* linhaSituacao = new QHBoxLayout;
+    linhaSituacao->addWidget(cbSituacao, 1);
+    linhaSituacao->addWidget(checkGerarST);
+    linhaSituacao->addWidget(new QLabel(QStringLiteral("Permissão de Crédito"), cadastro));
+    linhaSituacao->addWidget(cbCredito);
+    checkCadastrar = new QCheckBox(QStringLiteral("Criar / Atualizar Cadastro"), cadastro);
+    auto* linhaTipo = new QHBoxLayout;
+    TipoItemLinha = radios(cadastro, linhaTipo, {"Produto", "Complemento", "Insumo", "Patrimônio"}, 0);
+    lbCompra = new QLabel(cadastro);
+    lbCompraUnidade = new QLabel(cadastro);
+    lbCompraQuantidade = new QLabel(cadastro);
+    cbVendaUnidade = new QComboBox(cadastro);
+    cbVendaUnidade->setObjectName(QStringLiteral("cbVendaUnidade"));
+    cbVendaUnidade->setEditable(true);
+    cbVendaUnidade->setInsertPolicy(QComboBox::NoInsert);
+    cbVendaUnidade->addItems({"CX", "DUZIA", "FARDO", "KG", "LITRO", "M", "M2", "M3", "ML", "PACOTE", "PC", "ROLO", "SACO",
+                              "UNID"});
+    edVendaUnidade = cbVendaUnidade->lineEdit();
     edVendaUnidade->setObjectName(QStringLiteral("edVendaUnidade"));
-    edConversao = new QLineEdit(precificacao);
+    connect(edVendaUnidade, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const QString maiusculo = t.toUpper();
+        if (maiusculo == t) return;
+        const int cursor = edVendaUnidade->cursorPosition();
+        edVendaUnidade->setText(maiusculo);
+        edVendaUnidade->setCursorPosition(cursor);
+    });
+    edConversao = new QLineEdit(cadastro);
     edConversao->setObjectName(QStringLiteral("edConversao"));
     edConversao->setToolTip(QStringLiteral("Fator de Conversão da Embalagem de Compra para Embalagem de Venda."));
-    lbCusto = new QLabel(precificacao);
-    edMargem = new QLineEdit(QStringLiteral("0"), precificacao);
+    lbVendaQuantidade = new QLabel(cadastro);
+    lbCusto = new QLabel(cadastro);
+    edMargem = new QLineEdit(QStringLiteral("0"), cadastro);
     edMargem->setObjectName(QStringLiteral("edMargem"));
-    edIncidencia = new QLineEdit(precificacao);
+    edIncidencia = new QLineEdit(cadastro);
     edIncidencia->setObjectName(QStringLiteral("edIncidencia"));
-    lbIncidenciaTotal = new QLabel(precificacao);
-    edIncidenciaFixa = new QLineEdit(precificacao);
+    edIncidenciaTotal = new QLineEdit(cadastro);
+    edIncidenciaTotal->setObjectName(QStringLiteral("edIncidenciaTotal"));
+    edIncidenciaTotal->setReadOnly(true);
+    edIncidenciaFixa = new QLineEdit(cadastro);
     edIncidenciaFixa->setObjectName(QStringLiteral("edIncidenciaFixa"));
-    edNovoPreco = new QLineEdit(precificacao);
+    edNovoPreco = new QLineEdit(cadastro);
     edNovoPreco->setObjectName(QStringLiteral("edNovoPreco"));
-    checkpercentual = caixaLembrada(precificacao, "checkpercentual", QStringLiteral("Percentual (%)"));
-    checkvalorfixo = caixaLembrada(precificacao, "checkvalorfixo", QStringLiteral("(+) Valor Fixo (R$)"));
-    auto* btnVincular = new QPushButton(QStringLiteral("Editar Vínculo"), precificacao);
-    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar"), precificacao);
+    lbVendaTotal = new QLabel(cadastro);
+    checkpercentual = caixaLembrada(cadastro, "checkpercentual", QStringLiteral("Percentual (%)"));
+    checkvalorfixo = caixaLembrada(cadastro, "checkvalorfixo", QStringLiteral("(+) Valor Fixo (R$)"));
+    auto* btnVincular = new QPushButton(QStringLiteral("Editar Vínculo"), cadastro);
+    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar"), cadastro);
     btnSalvar->setObjectName(QStringLiteral("btnSalvarLinha"));
-    auto* btnAnterior = new QPushButton(QStringLiteral("<"), precificacao);
-    auto* btnProxima = new QPushButton(QStringLiteral(">"), precificacao);
-    auto* btnTodas = new QPushButton(QStringLiteral("="), precificacao);
+    auto* btnPrimeira = new QPushButton(QStringLiteral("|<"), cadastro);
+    auto* btnAnterior = new QPushButton(QStringLiteral("<"), cadastro);
+    auto* btnProxima = new QPushButton(QStringLiteral(">"), cadastro);
+    auto* btnUltima = new QPushButton(QStringLiteral(">|"), cadastro);
+    auto* btnTodas = new QPushButton(QStringLiteral("="), cadastro);
     btnTodas->setToolTip(QStringLiteral("Aplicar essa mesma margem à todos os itens da nota."));
     auto* nav = new QHBoxLayout;
-    for (QPushButton* b : {btnAnterior, btnProxima, btnTodas, btnVincular, btnSalvar}) nav->addWidget(b);
+    for (QPushButton* b : {btnPrimeira, btnAnterior, btnProxima, btnUltima, btnTodas, btnVincular, btnSalvar})
+        nav->addWidget(b);
     lp->addRow(QStringLiteral("Descrição do Item"), edItemNome);
+    lp->addRow(QStringLiteral("Categoria"), cbCategoria);
+    lp->addRow(QStringLiteral("Preço de Venda Atual"), lbVendaAtual);
+    lp->addRow(QStringLiteral("Situação Tributária"), linhaSituacao);
     lp->addRow(checkCadastrar);
+    lp->addRow(QStringLiteral("Tipo de Item"), linhaTipo);
     lp->addRow(QStringLiteral("Compra"), lbCompra);
-    lp->addRow(QStringLiteral("Und. Venda / Uso"), edVendaUnidade);
+    lp->addRow(QStringLiteral("Und. Compra"), lbCompraUnidade);
+    lp->addRow(QStringLiteral("Qtd. Compra"), lbCompraQuantidade);
+    // A click on the caption completes a line that has neither factor nor sale unit.
+    lp->addRow(rotuloClicavel(QStringLiteral("Und. Venda / Uso"), cadastro, [this] {
+                   if (m_atual < 0) return;
+                   LinhaCompra& l = m_linhas[m_atual];
+                   if (l.vazio("conversaofator") || l.numero("conversaofator") == 0) l.definir("conversaofator", 1.0);
+                   if (l.vazio("vendaunidade")) l.definir("vendaunidade", l.texto("compraunidade"));
+                   gravarStaging();
+                   preencherLinha();
+               }),
+               cbVendaUnidade);
     lp->addRow(QStringLiteral("Conversão"), edConversao);
+    lp->addRow(QStringLiteral("Qtd. Entrada"), lbVendaQuantidade);
     lp->addRow(QStringLiteral("Custo R$"), lbCusto);
     lp->addRow(QStringLiteral("Margem (%)"), edMargem);
-    lp->addRow(checkpercentual);
-    lp->addRow(QStringLiteral("+ (%)"), edIncidencia);
-    lp->addRow(QStringLiteral("Total (%)"), lbIncidenciaTotal);
-    lp->addRow(checkvalorfixo);
-    lp->addRow(QStringLiteral("(+) Valor Fixo (R$)"), edIncidenciaFixa);
+    auto* grupoIncidencias = new QGroupBox(QStringLiteral("Incidências na Venda (Aumenta o custo unitário)"), cadastro);
+    auto* li2 = new QFormLayout(grupoIncidencias);
+    li2->addRow(checkpercentual);
+    li2->addRow(QStringLiteral("+ (%)"), edIncidencia);
+    li2->addRow(QStringLiteral("Total (%)"), edIncidenciaTotal);
+    li2->addRow(checkvalorfixo);
+    li2->addRow(QStringLiteral("(+) Valor Fixo (R$)"), edIncidenciaFixa);
+    lp->addRow(grupoIncidencias);
     lp->addRow(QStringLiteral("Novo Preço de Venda"), edNovoPreco);
+    lp->addRow(QStringLiteral("Vr. Total Venda"), lbVendaTotal);
     lp->addRow(nav);
+    subabasPrecificacao->addTab(cadastro, QStringLiteral("Cadastro"));
+
+    // The two information sub-tabs: read-only figures of the line; some captions show a sum
+    // over every line.
+    const auto paginaInformacao = [this](const QString& titulo,
+                                         const QList<std::tuple<QString, QString, QString>>& campos) {
+        auto* pagina = new QWidget(subabasPrecificacao);
+        auto* f = new QFormLayout(pagina);
+        for (const auto& [rotulo, coluna, soma] : campos) {
+            auto* valor = new QLabel(pagina);
+            valor->setObjectName(QStringLiteral("info_") + coluna);
+            m_camposInformacao.append({valor, coluna});
+            if (soma.isEmpty()) f->addRow(rotulo, valor);
+            else f->addRow(rotuloClicavel(rotulo, pagina, [this, soma] { mostrarSoma(soma); }), valor);
+        }
+        subabasPrecificacao->addTab(pagina, titulo);
+    };
+    paginaInformacao(QStringLiteral("Informações da Compra"),
+                     {{"Descrição do Produto na Nota", "descricao", ""},
+                      {"Qtd. Compra", "compraquantidade", ""},
+                      {"Und. Compra", "compraunidade", ""},
+                      {"Vr. Uni. Compra", "compravunitario", ""},
+                      {"Vr. Total", "compravtotal", "compravtotal"},
+                      {"(%) Impostos", "comprapimpostos", "compravimpostos"},
+                      {"(+) Impostos", "compravimpostos", "compravimpostos"},
+                      {"(+) Acréscimos", "compravacrescimos", "compravacrescimos"},
+                      {"(%) Acréscimos", "comprapacrescimos", "compravacrescimos"},
+                      {"(%) Descontos", "comprapdescontos", "compravdescontos"},
+                      {"(-) Descontos", "compravdescontos", "compravdescontos"},
+                      {"Custo Total", "compractotal", "compractotal"},
+                      {"Custo Unitário", "compracunitario", ""}});
+    paginaInformacao(QStringLiteral("Informações da Venda"),
+                     {{"Qtd. Entrada", "vendaquantidade", ""},
+                      {"Vr. Uni. Convertido", "conversaovunitario", ""},
+                      {"Vr. Total Convertido", "conversaovtotal", "compravtotal"},
+                      {"(+) Impostos", "vendavimpostos", ""},
+                      {"(+) Acréscimos", "vendavacrescimos", ""},
+                      {"(-) Descontos", "vendavdescontos", ""},
+                      {"Custo por Unidade", "vendacunitario", "*conversao"},
+                      {"Custo Total", "vendactotal", ""}});
+    for (QLineEdit* e : {edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
+        e->installEventFilter(this);
 
     memoLog = new QPlainTextEdit(abas);
     memoLog->setObjectName(QStringLiteral("memoLog"));
@@ -328,12 +449,7 @@ TformImportarXML::TformImportarXML(QWidget* pai)
         m_linhas[m_atual].definir("vendaunidade", edVendaUnidade->text().trimmed().toUpper());
         gravarStaging();
     });
-    connect(edIncidencia, &QLineEdit::editingFinished, this, [this] {
-        if (m_atual < 0 || m_preenchendo || edIncidencia->text().isEmpty()) return;
-        somarIncidencia(m_linhas[m_atual], edIncidencia->text());
-        edIncidencia->clear();
-        recalcularAtual();
-    });
+    connect(edIncidencia, &QLineEdit::editingFinished, this, &TformImportarXML::somarIncidenciaDigitada);
     connect(edIncidenciaFixa, &QLineEdit::editingFinished, this, [this] {
         if (m_atual < 0 || m_preenchendo) return;
         m_linhas[m_atual].definir("vendavincidencia", lerNumero(edIncidenciaFixa->text()));
@@ -352,8 +468,44 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     });
     connect(btnVincular, &QPushButton::clicked, this, [this] { vincularManualmente({}); });
     connect(btnSalvar, &QPushButton::clicked, this, &TformImportarXML::salvarLinha);
+    connect(btnPrimeira, &QPushButton::clicked, this, [this] { irParaLinha(0); });
     connect(btnAnterior, &QPushButton::clicked, this, [this] { irParaLinha(m_atual - 1); });
     connect(btnProxima, &QPushButton::clicked, this, [this] { irParaLinha(m_atual + 1); });
+    connect(btnUltima, &QPushButton::clicked, this, [this] { irParaLinha(static_cast<int>(m_linhas.size()) - 1); });
+    connect(cbCategoria, &QComboBox::activated, this, [this](int i) {
+        if (m_atual < 0 || m_preenchendo) return;
+        m_linhas[m_atual].definir("categoriaid", cbCategoria->itemData(i).toString());
+        gravarStaging();
+    });
+    connect(cbSituacao, &QComboBox::currentIndexChanged, this, [this] {
+        const VisibilidadeCSOSN v = ajustarControlesCSOSN(cbSituacao->currentText());
+        checkGerarST->setVisible(v.gerarST);
+        cbCredito->setVisible(v.credito);
+        if (m_atual < 0 || m_preenchendo) return;
+        m_linhas[m_atual].definir("icmscsosn", QString::number(csosnDosControles()));
+        gravarStaging();
+    });
+    connect(TipoItemLinha, &QButtonGroup::idClicked, this, [this](int i) {
+        static const int tipos[] = {kTipoItemProduto, kTipoItemComplemento, kTipoItemInsumo, kTipoItemPatrimonial};
+        if (m_atual >= 0 && !m_preenchendo) {
+            m_linhas[m_atual].definir("tipo", tipos[i]);
+            gravarStaging();
+        }
+        carregarCategorias();
+        preencherLinha();
+    });
+    connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
+        if (aba != AbaPrecificacao) return;
+        if (checkpercentual->isChecked()) {
+            edIncidencia->setFocus();
+            return;
+        }
+        subabasPrecificacao->setCurrentIndex(0);
+        edVendaUnidade->setFocus();
+    });
+    connect(btnVerDanfe, &QPushButton::clicked, this, [this] { verDanfe(edCaminhoInicio->text()); });
+    connect(btnDanfeTopo, &QPushButton::clicked, this, [this] { verDanfe(edCaminho->text()); });
+    connect(btnBaixarXMLOnline, &QPushButton::clicked, this, &TformImportarXML::baixarXMLOnline);
     connect(btnTodas, &QPushButton::clicked, this, &TformImportarXML::aplicarPrimeiraEmTodas);
 
     atalho(QKeySequence(Qt::Key_Escape), [this] { close(); });
@@ -369,18 +521,37 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     mostrarCarregada(false);
 }
 
-TformImportarXML::~TformImportarXML() = default;
+TformImportarXML::~TformImportarXML()
+{
+    // The edits outlive the lines: one that loses the focus while the window goes must not
+    // reach them.
+    for (QObject* filho : findChildren<QObject*>()) filho->disconnect(this);
+}
 
 void TformImportarXML::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_preparado) return;
+    if (e->spontaneous()) return;
+    // The pricing keys come before the standard Enter-moves-on of the fields, whose filter the
+    // base has just put first.
+    for (QLineEdit* c : {edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
+        c->installEventFilter(this);
+    if (m_preparado) return;
     m_preparado = true;
     exigirPermissao(Permissao::ImportarXMLNFe, true, this);
 }
 
 bool TformImportarXML::eventFilter(QObject* objeto, QEvent* evento)
 {
+    if (evento->type() == QEvent::MouseButtonRelease) {
+        const auto acao = m_cliquesRotulo.constFind(objeto);
+        if (acao != m_cliquesRotulo.cend()) {
+            (*acao)();
+            return true;
+        }
+    } else if (evento->type() == QEvent::KeyPress && objeto != edCategoriaPadrao) {
+        if (teclaPrecificacao(objeto, static_cast<QKeyEvent*>(evento)->key())) return true;
+    }
     if (evento->type() == QEvent::MouseButtonDblClick) {
         if (objeto == edCategoriaPadrao) escolherCategoria();
         else if (objeto == edItemNome) vincularManualmente({});
@@ -411,6 +582,7 @@ void TformImportarXML::escolherArquivo(bool carregarEm)
     edCaminhoInicio->setText(f);
     edCaminho->setText(f);
     btnCarregarXML->setText(QStringLiteral("Trocar XML"));
+    btnVerDanfe->setEnabled(true);
     if (carregarEm) carregar(f);
 }
 
@@ -476,6 +648,7 @@ bool TformImportarXML::carregar(const QString& caminho)
         return false;
     }
     m_nota = nota;
+    carregarCategorias();
     memoLog->appendPlainText(QStringLiteral("Nota Fiscal Carregada..."));
     OpcoesCarga o;
     o.despesasExtras = edDespesasExtras->text();
@@ -550,12 +723,30 @@ void TformImportarXML::preencherLinha()
     checkCadastrar->setChecked(l.valor("cadastrar").toInt() == 1);
     lbCompra->setText(QStringLiteral("%1 %2 x %3").arg(numero(l.numero("compraquantidade")), l.texto("compraunidade"),
                                                        numero(l.numero("compracunitario"))));
-    edVendaUnidade->setText(l.texto("vendaunidade"));
+    cbVendaUnidade->setEditText(l.texto("vendaunidade"));
     edConversao->setText(l.vazio("conversaofator") ? QString() : numero(l.numero("conversaofator")));
     lbCusto->setText(numero(l.numero("vendacunitario")));
-    lbIncidenciaTotal->setText(numero(l.numero("vendapincidencia")));
+    edIncidenciaTotal->setText(numero(l.numero("vendapincidencia")));
     edIncidenciaFixa->setText(numero(l.numero("vendavincidencia")));
     edNovoPreco->setText(numero(l.numero("vendavunitario")));
+    cbCategoria->setCurrentIndex(cbCategoria->findData(l.texto("categoriaid")));
+    lbVendaAtual->setText(numero(l.numero("vendavatual")));
+    lbCompraUnidade->setText(l.texto("compraunidade"));
+    lbCompraQuantidade->setText(localeBR().toString(l.numero("compraquantidade"), 'f', 3));
+    lbVendaQuantidade->setText(localeBR().toString(l.numero("vendaquantidade"), 'f', 3));
+    lbVendaTotal->setText(numero(l.numero("vendavtotal")));
+    static const int tipos[] = {kTipoItemProduto, kTipoItemComplemento, kTipoItemInsumo, kTipoItemPatrimonial};
+    for (int i = 0; i < 4; ++i)
+        if (QAbstractButton* b = TipoItemLinha->button(i)) {
+            b->setAutoExclusive(false);
+            b->setChecked(l.valor("tipo").toInt() == tipos[i]);
+            b->setAutoExclusive(true);
+        }
+    for (const auto& [rotulo, coluna] : m_camposInformacao) {
+        const QVariant v = l.valor(coluna);
+        rotulo->setText(v.typeId() == QMetaType::Double ? localeBR().toString(v.toDouble(), 'f', 2) : v.toString());
+    }
+    mostrarCSOSN();
     for (int c = 0; c < kColunasGrade.size() && m_atual < gradeItens->rowCount(); ++c) {
         const QVariant v = l.valor(QLatin1String(kColunasGrade.at(c).second));
         if (QTableWidgetItem* celula = gradeItens->item(m_atual, c))
@@ -586,6 +777,7 @@ void TformImportarXML::salvarLinha()
         edConversao->setFocus();
         return;
     }
+    m_linhas[m_atual].definir("icmscsosn", QString::number(csosnDosControles()));
     gravarStaging();
     if (m_atual + 1 >= m_linhas.size()) {
         mensagens().informar(QStringLiteral("Parabéns! Fim da lista..."));
@@ -675,4 +867,144 @@ void TformImportarXML::concluir()
     btnConcluir->setEnabled(false);
     ganchos().financeiro.abrirVenda(this, comercioid);
     accept();
+}
+
+QLabel* TformImportarXML::rotuloClicavel(const QString& texto, QWidget* pai, std::function<void()> acao)
+{
+    auto* r = new QLabel(QStringLiteral("<u>%1</u>").arg(texto.toHtmlEscaped()), pai);
+    r->setCursor(Qt::PointingHandCursor);
+    r->installEventFilter(this);
+    m_cliquesRotulo.insert(r, std::move(acao));
+    return r;
+}
+
+void TformImportarXML::carregarCategorias()
+{
+    QString erro;
+    const QList<QPair<QString, QString>> lista =
+        categoriasPrecificacao(formBanco().Banco(), lerSessao(&TSessaoGlobal::empresaId), &erro);
+    if (!erro.isEmpty()) memoLog->appendPlainText(erro);
+    const bool antes = m_preenchendo;
+    m_preenchendo = true;
+    cbCategoria->clear();
+    for (const auto& [id, nome] : lista) cbCategoria->addItem(nome, id);
+    if (m_atual >= 0 && m_atual < m_linhas.size())
+        cbCategoria->setCurrentIndex(cbCategoria->findData(m_linhas.at(m_atual).texto("categoriaid")));
+    m_preenchendo = antes;
+}
+
+void TformImportarXML::mostrarCSOSN()
+{
+    const int codigo = m_atual >= 0 ? m_linhas.at(m_atual).valor("icmscsosn").toInt() : 0;
+    const ControlesCSOSN c = exibirCSOSN(codigo).value_or(ControlesCSOSN{});
+    const bool antes = m_preenchendo;
+    m_preenchendo = true;
+    cbSituacao->setCurrentIndex(std::max(0, cbSituacao->findText(c.situacao)));
+    checkGerarST->setChecked(c.gerarST);
+    cbCredito->setCurrentIndex(c.credito == kCreditoSim ? 1 : 0);
+    const VisibilidadeCSOSN v = ajustarControlesCSOSN(cbSituacao->currentText());
+    checkGerarST->setVisible(v.gerarST);
+    cbCredito->setVisible(v.credito);
+    m_preenchendo = antes;
+}
+
+int TformImportarXML::csosnDosControles() const
+{
+    return calcularCSOSN(cbSituacao->currentText(), checkGerarST->isChecked(),
+                         cbCredito->currentIndex() == 1 ? kCreditoSim : kCreditoNao);
+}
+
+void TformImportarXML::somarIncidenciaDigitada()
+{
+    if (m_atual < 0 || m_preenchendo || edIncidencia->text().isEmpty()) return;
+    somarIncidencia(m_linhas[m_atual], edIncidencia->text());
+    edIncidencia->clear();
+    recalcularAtual();
+}
+
+void TformImportarXML::focarAposIncidencia()
+{
+    (checkvalorfixo->isChecked() ? edIncidenciaFixa : edVendaUnidade)->setFocus();
+}
+
+// The keys that move between the pricing fields; true when the key was used here.
+bool TformImportarXML::teclaPrecificacao(QObject* objeto, int tecla)
+{
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    const bool apagar = tecla == Qt::Key_Backspace;
+    if (objeto == edConversao) {
+        if (enter) edMargem->setFocus();
+        else if (apagar) edVendaUnidade->setFocus();
+        return enter || apagar;
+    }
+    if (objeto == edIncidencia) {
+        if (enter) {
+            somarIncidenciaDigitada();
+            focarAposIncidencia();
+            return true;
+        }
+        if (tecla == Qt::Key_Minus) {
+            edIncidenciaTotal->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (objeto == edIncidenciaTotal) {
+        if (enter) edIncidenciaFixa->setFocus();
+        else if (apagar) edIncidencia->setFocus();
+        return enter || apagar;
+    }
+    if (objeto == edIncidenciaFixa) {
+        if (enter) edVendaUnidade->setFocus();
+        else if (apagar) edIncidencia->setFocus();
+        return enter || apagar;
+    }
+    if (objeto == edNovoPreco && enter) {
+        // Leaving the edit stores the typed price before the line is saved.
+        if (auto* salvar = findChild<QPushButton*>(QStringLiteral("btnSalvarLinha"))) salvar->setFocus();
+        salvarLinha();
+        return true;
+    }
+    return false;
+}
+
+void TformImportarXML::verDanfe(const QString& caminho)
+{
+    if (!emissorInstalado()) {
+        mensagens().avisar(QStringLiteral("Para utilizar essa função é necessário ter feito a homologação fiscal.\r\r"
+                                          "Entre em contato com o suporte para maiores informações..."));
+        return;
+    }
+    // The emitter prints on its own; its answer is not read.
+    filaEmissor().enviar(comandoImprimirDanfe(QFileInfo(caminho).absoluteFilePath(), true));
+}
+
+void TformImportarXML::baixarXMLOnline()
+{
+    QDesktopServices::openUrl(QUrl(enderecoConsultaNFeOnline()));
+}
+
+void TformImportarXML::mostrarSoma(const QString& coluna)
+{
+    if (coluna == QLatin1String("*conversao")) {
+        redefinirConversoes();
+        return;
+    }
+    static const QHash<QString, QString> textos{
+        {"compravimpostos", "Impotos na Compra: "},
+        {"compravtotal", "Valor Total dos Produtos: "},
+        {"compravacrescimos", "Frete + Seguro + Outros + Extras: "},
+        {"compravdescontos", "Descontos: "},
+        {"compractotal", "Total Geral dos Custos = Total da Nota = "}};
+    mensagens().informar(textos.value(coluna) + textoSomaDasLinhas(somaDasLinhas(m_linhas, coluna)));
+}
+
+void TformImportarXML::redefinirConversoes()
+{
+    redefinirConversao(m_linhas, porcentualMargem, base());
+    QString erro;
+    if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
+    preencherGrade();
+    preencherLinha();
+    mensagens().informar(QStringLiteral("AVISO: OPERACAO DE CONVERSAO REALIZADA COM SUCESSO!"));
 }

@@ -4,7 +4,9 @@
 #include "sync/importacoes/funcaoNotaCompraXML.h"
 #include "sync/importacoes/funcaoVinculoCompra.h"
 
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -44,6 +46,8 @@ public:
     // Start page.
     QLineEdit* edCaminhoInicio;
     QPushButton* btnCarregarXML;
+    QPushButton* btnVerDanfe;        // disabled until a file is chosen
+    QPushButton* btnBaixarXMLOnline; // the national portal's public query page
     QButtonGroup* BasePrecoInicio; // 0 "Pelo Valor Custo Real", 1 "...Compra na Nota", 2 "Manter..."
     QButtonGroup* TipoNovosCadastros;
     QCheckBox *ConfigCadastrarFornecedor, *ConfigCadastrarTodosItens, *ConfigMesmaMargemTodosItens,
@@ -56,6 +60,7 @@ public:
     // Loaded view.
     QWidget* painelTopo;
     QLineEdit* edCaminho;
+    QPushButton* btnDanfeTopo;
     QButtonGroup* MargemNoPreco; // "Aplicar margem no preço de:"
     QTabWidget* abas;
     QLabel* lbDescricaoAtual;
@@ -70,9 +75,19 @@ public:
     QMenuBar* menu;
     QAction* MenuCadastrarFornecedor;
 
-    // Pricing page of the current line.
-    QLineEdit *edItemNome, *edConversao, *edVendaUnidade, *edMargem, *edIncidencia, *edIncidenciaFixa, *edNovoPreco;
-    QLabel *lbCusto, *lbIncidenciaTotal, *lbCompra;
+    // Pricing page of the current line: sub-tabs "Cadastro", "Informações da Compra",
+    // "Informações da Venda".
+    QTabWidget* subabasPrecificacao;
+    QLineEdit *edItemNome, *edConversao, *edMargem, *edIncidencia, *edIncidenciaTotal, *edIncidenciaFixa, *edNovoPreco;
+    QComboBox* cbVendaUnidade;  // editable; its text upper-cased
+    QLineEdit* edVendaUnidade;  // the drop-down's edit
+    QComboBox* cbCategoria;     // the category list; the line keeps the id
+    QComboBox* cbSituacao;      // "Situação Tributária"
+    QCheckBox* checkGerarST;    // "Gerar ST?"
+    QComboBox* cbCredito;       // "Permissão de Crédito": "Não", "Sim"
+    QButtonGroup* TipoItemLinha; // "Produto", "Complemento", "Insumo", "Patrimônio"
+    QLabel *lbCusto, *lbCompra, *lbVendaAtual, *lbCompraUnidade, *lbCompraQuantidade, *lbVendaQuantidade,
+        *lbVendaTotal;
     QCheckBox* checkCadastrar;
     QCheckBox *checkpercentual, *checkvalorfixo;
 
@@ -90,6 +105,12 @@ public:
     void aplicarPrimeiraEmTodas();
     void aplicarUnidadeCompraEmTodas();
     void cadastrarNaoVinculados();
+    // "Ver DANFE": the invoice printed by the fiscal emitter; no answer is awaited.
+    void verDanfe(const QString& caminho);
+    void baixarXMLOnline();
+    // The sum over every staged line that a click on a caption of the information sub-tabs shows.
+    void mostrarSoma(const QString& coluna);
+    void redefinirConversoes();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -104,6 +125,13 @@ private:
     void escolherCategoria();
     void escolherArquivo(bool carregarEm);
     ::BasePreco base() const;
+    void carregarCategorias();
+    void mostrarCSOSN();
+    int csosnDosControles() const;
+    void somarIncidenciaDigitada();
+    void focarAposIncidencia();
+    bool teclaPrecificacao(QObject* objeto, int tecla);
+    QLabel* rotuloClicavel(const QString& texto, QWidget* pai, std::function<void()> acao);
 
     std::unique_ptr<StagingCompras> m_staging;
     NotaCompraXML m_nota;
@@ -111,4 +139,6 @@ private:
     int m_atual = -1;
     bool m_preparado = false;
     bool m_preenchendo = false;
+    QHash<QObject*, std::function<void()>> m_cliquesRotulo;
+    QList<QPair<QLabel*, QString>> m_camposInformacao; // value label, staged column
 };

@@ -7,6 +7,14 @@
 #include "sync/importacoes/windows/uImportarColagem.h"
 #include "sync/importacoes/windows/uImportarListas.h"
 #include "sync/importacoes/windows/uImportarXML.h"
+#include "registers/funcaoCSOSN.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QUrl>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -83,6 +91,151 @@ TEST_F(JanelasImportacoes, ImportarXMLDoInicioAConclusao)
     EXPECT_EQ(j.result(), QDialog::Accepted);
 }
 
+namespace {
+class Abertos : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void abrir(const QUrl& url) { urls << url; }
+};
+
+QLabel* rotulo(QWidget* w, const QString& texto)
+{
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->text() == "<u>" + texto + "</u>" && l->isVisibleTo(w)) return l;
+    return nullptr;
+}
+}
+
+// The pricing page: Enter and Backspace move between its fields, the per-line category, type
+// and tax situation reach the staged line, and a caption of the unit completes the line.
+TEST_F(JanelasImportacoes, ImportarXMLPaginaDePrecificacao)
+{
+    for (const QVariantList& c : {QVariantList{"C1", "E1", "produtos", "BEBIDAS", 1, 2},
+                                  QVariantList{"C2", "E1", "insumos", "AÇÚCAR", 1, 1},
+                                  QVariantList{"C3", "E1", "produtos", "INATIVA", 0, 0},
+                                  QVariantList{"C4", "E2", "produtos", "OUTRA LOJA", 1, 0}})
+        executarSQL(banco(),
+                    "INSERT INTO \"categorias\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"status\", \"ordem\") "
+                    "VALUES (?, ?, ?, ?, ?, ?)",
+                    c);
+    TformImportarXML j;
+    ativarJanela(&j);
+    j.edCaminhoInicio->setText(nota());
+    j.comecar();
+    ASSERT_EQ(j.gradeItens->rowCount(), 2);
+    // Only the company's active categories, in their order.
+    ASSERT_EQ(j.cbCategoria->count(), 2);
+    EXPECT_EQ(j.cbCategoria->itemText(0), "AÇÚCAR");
+    EXPECT_EQ(j.cbCategoria->itemText(1), "BEBIDAS");
+
+    j.abas->setCurrentIndex(2);
+    j.cbCategoria->activated(1);
+    EXPECT_EQ(j.linhas().at(0).texto("categoriaid"), "C1");
+    j.TipoItemLinha->button(2)->click();
+    EXPECT_EQ(j.linhas().at(0).valor("tipo").toInt(), 3);
+    j.cbSituacao->setCurrentText("ISENTO");
+    EXPECT_EQ(j.linhas().at(0).valor("icmscsosn").toInt(), calcularCSOSN("ISENTO", false, kCreditoNao));
+    EXPECT_TRUE(j.checkGerarST->isVisibleTo(&j));
+    EXPECT_FALSE(j.cbCredito->isVisibleTo(&j));
+
+    // The unit's caption: factor 1 and the purchase unit for a line that has neither.
+    QLabel* unidade = rotulo(&j, "Und. Venda / Uso");
+    ASSERT_NE(unidade, nullptr);
+    QTest::mouseClick(unidade, Qt::LeftButton);
+    EXPECT_EQ(j.linhas().at(0).texto("vendaunidade"), "CX");
+    EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("conversaofator"), 1.0);
+
+    // Typed units are upper-cased.
+    j.edVendaUnidade->clear();
+    QTest::keyClicks(j.edVendaUnidade, "kg");
+    EXPECT_EQ(j.edVendaUnidade->text(), "KG");
+
+    // Conversion: Backspace goes back to the unit and does not delete; Enter goes to the margin.
+    j.edConversao->setFocus();
+    j.edConversao->setText("12");
+    teclaEvento(j.edConversao, Qt::Key_Backspace);
+    EXPECT_EQ(j.edConversao->text(), "12,00");
+    EXPECT_TRUE(j.edVendaUnidade->hasFocus());
+    j.edConversao->setFocus();
+    teclaEnter(j.edConversao);
+    EXPECT_TRUE(j.edMargem->hasFocus());
+    EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("conversaofator"), 12.0);
+
+    // "+ (%)": Enter adds the percentage, empties the edit and goes to the fixed incidence when
+    // it is ticked; "-" goes to the total.
+    j.checkvalorfixo->setChecked(true);
+    j.edIncidencia->setFocus();
+    j.edIncidencia->setText("10");
+    teclaEnter(j.edIncidencia);
+    EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("vendapincidencia"), 10.0);
+    EXPECT_TRUE(j.edIncidencia->text().isEmpty());
+    EXPECT_TRUE(j.edIncidenciaFixa->hasFocus());
+    teclaEvento(j.edIncidenciaFixa, Qt::Key_Backspace);
+    EXPECT_TRUE(j.edIncidencia->hasFocus());
+    teclaEvento(j.edIncidencia, Qt::Key_Minus, "-");
+    EXPECT_TRUE(j.edIncidenciaTotal->hasFocus());
+    EXPECT_EQ(j.edIncidenciaTotal->text(), "10,00");
+    teclaEnter(j.edIncidenciaTotal);
+    EXPECT_TRUE(j.edIncidenciaFixa->hasFocus());
+    teclaEnter(j.edIncidenciaFixa);
+    EXPECT_TRUE(j.edVendaUnidade->hasFocus());
+
+    // Enter in the new price saves the line (with the code of the tax controls) and moves on.
+    j.edNovoPreco->setFocus();
+    j.edNovoPreco->selectAll();
+    QTest::keyClicks(j.edNovoPreco, "3,50");
+    teclaEnter(j.edNovoPreco);
+    EXPECT_EQ(j.linhaAtual(), 1);
+    EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("vendavunitario"), 3.5);
+    EXPECT_EQ(j.linhas().at(0).valor("icmscsosn").toInt(), calcularCSOSN("ISENTO", false, kCreditoNao));
+}
+
+// "Ver DANFE" waits for a file and hands it to the emitter, or says the emitter is missing;
+// "Baixar XML Online" opens the portal; captions of the information tabs show sums.
+TEST_F(JanelasImportacoes, ImportarXMLDanfePortalESomas)
+{
+    TformImportarXML j;
+    EXPECT_FALSE(j.btnVerDanfe->isEnabled());
+    msgs->esperar(Tipo::Avisar, "homologação fiscal");
+    j.verDanfe(nota());
+
+    QDir(pasta()).mkpath("ACBrMonitorPLUS");
+    QFile exe(pasta() + "ACBrMonitorPLUS/ACBrMonitor");
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    j.verDanfe(nota());
+    QFile comando(pasta() + "ACBrMonitorPLUS/ENT.TXT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comando.exists(); }, 30000));
+    ASSERT_TRUE(comando.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(comando.readAll()).trimmed(),
+              "NFE.ImprimirDANFE(\"" + QFileInfo(nota()).absoluteFilePath() + "\", , , ,1)");
+
+    Abertos abertos;
+    QDesktopServices::setUrlHandler("https", &abertos, "abrir");
+    j.btnBaixarXMLOnline->click();
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(abertos.urls.size(), 1);
+    EXPECT_EQ(abertos.urls[0].path(), "/portal/consultaRecaptcha.aspx");
+    EXPECT_TRUE(abertos.urls[0].query().contains("tipoConsulta=resumo"));
+
+    j.edCaminhoInicio->setText(nota());
+    j.comecar();
+    ASSERT_EQ(j.linhas().size(), 2);
+    double total = 0;
+    for (const LinhaCompra& l : j.linhas()) total += l.numero("compractotal");
+    ativarJanela(&j);
+    j.abas->setCurrentIndex(2);
+    j.subabasPrecificacao->setCurrentIndex(1);
+    QLabel* custoTotal = rotulo(j.subabasPrecificacao->widget(1), "Custo Total");
+    ASSERT_NE(custoTotal, nullptr);
+    msgs->esperar(Tipo::Informar, "Total Geral dos Custos = Total da Nota = " + textoSomaDasLinhas(total));
+    QTest::mouseClick(custoTotal, Qt::LeftButton);
+    msgs->verificarConsumidas();
+}
+
 // A file that is no authorised NF-e is told, and nothing stays staged to conclude.
 TEST_F(JanelasImportacoes, ImportarXMLArquivoRecusado)
 {
@@ -140,3 +293,5 @@ TEST_F(JanelasImportacoes, ListaDeItens)
     EXPECT_TRUE(j.logaviso->toPlainText().endsWith(">>> PROCESSO DE IMPORTAÇÃO FINALIZADO <<<"));
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"itensprecos\"").toInt(), 2);
 }
+
+#include "test_janelasImportacoes.moc"
