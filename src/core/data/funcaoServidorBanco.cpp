@@ -2,7 +2,6 @@
 
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/uBanco.h"
-#include "core/startup/uConectarBanco.h"
 #include "platform/pastaPrograma.h"
 
 namespace {
@@ -84,4 +83,17 @@ bool adotarSenhaServidorBanco(const QString& host, const QString& senha, QString
     }
     usarSenhaNoBanco(senha);
     return true;
+}
+
+QString hostBancoConfigurado()
+{
+    QString host = lerINIString("Banco_Dados", "HostName", kArquivoConfigLocal, "127.0.0.1");
+    if (host == "localhost") host = "127.0.0.1";
+    return host;
+}
+
+int portaBancoConfigurada()
+{
+    const int p = lerINIInteger("Banco_Dados", "Porta", kArquivoConfigLocal, 3053);
+    return (p > 0 && p < 65536) ? p : 3053;
 }

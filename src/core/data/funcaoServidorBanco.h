@@ -10,6 +10,12 @@
 // The server answers only on loopback unless this PC is the database server of other PCs, and
 // it opens database files only inside the program's folder.
 
+// The database host of config-local.ini ("127.0.0.1" when absent; "localhost" becomes
+// "127.0.0.1"; a present empty value stays empty).
+QString hostBancoConfigurado();
+// TCP port of the database server (3053 unless the installation says otherwise).
+int portaBancoConfigurada();
+
 // Whether this PC is the database server of other PCs (config-local.ini, Banco_Dados /
 // ServidorRede; off when absent).
 bool servidorDaRedeConfigurado();

@@ -94,19 +94,6 @@ void carregarVariaveisLocais()
     SessaoGlobal.firebaseEmail = ini.lerString("Quorvel", "FirebaseEmail", "");
 }
 
-QString hostBancoConfigurado()
-{
-    QString host = lerINIString("Banco_Dados", "HostName", kArquivoConfigLocal, "127.0.0.1");
-    if (host == "localhost") host = "127.0.0.1";
-    return host;
-}
-
-int portaBancoConfigurada()
-{
-    const int p = lerINIInteger("Banco_Dados", "Porta", kArquivoConfigLocal, 3053);
-    return (p > 0 && p < 65536) ? p : 3053;
-}
-
 QString arquivoBancoConta(const QString& uidConta) { return caminhoPrograma(uidConta + ".fdb"); }
 
 bool criarBancoFirebird(const QString& uidConta)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/funcaoServidorBanco.h" // hostBancoConfigurado, portaBancoConfigurada
+
 #include <QString>
 
 // Opening the main database for the account stored on this installation.
@@ -11,11 +13,6 @@
 // Reads the selection and account keys of config-local.ini into the session.
 void carregarVariaveisLocais();
 
-// The database host of config-local.ini ("127.0.0.1" when absent; "localhost" becomes
-// "127.0.0.1"; a present empty value stays empty).
-QString hostBancoConfigurado();
-// TCP port of the database server (3053 unless the installation says otherwise).
-int portaBancoConfigurada();
 // Path of the account's database file beside the program.
 QString arquivoBancoConta(const QString& uidConta);
 

@@ -12,6 +12,7 @@
 #include "core/text/funcaoUUID.h"
 #include "devices/funcaoBalancaPesar.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoBuscarItemCodigo.h"
 #include "sales/comandas/funcaoComandasAtendimento.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"

@@ -2,11 +2,8 @@
 
 #include "core/erros.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
-#include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
-#include "sales/documento/funcaoBuscarItemCodigo.h"
 
 
 namespace {
@@ -65,21 +62,6 @@ void balancaEtiquetaInterpretar(const QString& codigo)
     e.etiquetaCodigo.clear();
     e.etiquetaPreco = 0;
     e.etiquetaQuantidade = 0;
-}
-
-QString balancaEtiquetaBuscarPreco(const QString& codigoProduto)
-{
-    const ItemPorCodigo item = itemPorCodigo(codigoProduto);
-    if (!item.encontrado()) return {};
-    EtiquetaBalanca& e = etiquetaBalanca();
-    if (e.etiquetaTipo == kEtiquetaPreco) {
-        if (item.venda > 0)
-            e.etiquetaQuantidade = e.etiquetaPreco / item.venda;
-        else
-            mensagens().avisar(QStringLiteral("O produto da etiqueta (") + codigoProduto +
-                               QStringLiteral(") está sem preço de venda; informe a quantidade."));
-    }
-    return item.precoDaLinha;
 }
 
 std::optional<LinhaEtiqueta> balancaEtiquetaConsumir()

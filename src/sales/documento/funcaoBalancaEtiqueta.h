@@ -41,12 +41,6 @@ bool balancaEtiquetaSalvar();
 // five digits.
 void balancaEtiquetaInterpretar(const QString& codigo);
 
-// The price of the label's product: active items and prices of the selected company or shared
-// (no company), whose item or price barcode is the code, the first by the item's barcode.
-// Empty when none is found or on a database error. For a price label it also sets
-// etiquetaQuantidade = label price ÷ the unit price; a price of 0 is told and leaves the
-// quantity as it was.
-QString balancaEtiquetaBuscarPreco(const QString& codigoProduto);
 
 // What the label just read brings to the line it adds: its weight, rounded to the gram, and,
 // for a price label, the price printed on it, which is the line's total whatever the weight's

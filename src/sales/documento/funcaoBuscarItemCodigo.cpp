@@ -2,6 +2,7 @@
 
 #include "core/data/uBanco.h"
 #include "core/erros.h"
+#include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 
@@ -71,6 +72,21 @@ QuantidadeECodigo separarQuantidadeCodigo(const QString& texto)
         r.codigo = partes[1];
     }
     return r;
+}
+
+QString balancaEtiquetaBuscarPreco(const QString& codigoProduto)
+{
+    const ItemPorCodigo item = itemPorCodigo(codigoProduto);
+    if (!item.encontrado()) return {};
+    EtiquetaBalanca& e = etiquetaBalanca();
+    if (e.etiquetaTipo == kEtiquetaPreco) {
+        if (item.venda > 0)
+            e.etiquetaQuantidade = e.etiquetaPreco / item.venda;
+        else
+            mensagens().avisar(QStringLiteral("O produto da etiqueta (") + codigoProduto +
+                               QStringLiteral(") está sem preço de venda; informe a quantidade."));
+    }
+    return item.precoDaLinha;
 }
 
 EntradaCodigo interpretarEntradaCodigo(const QString& texto, bool incluirAutomaticamente)

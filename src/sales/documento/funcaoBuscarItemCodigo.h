@@ -30,6 +30,13 @@ QVariantList valoresItemPorCodigo(const QString& codigo, const QString& precoId)
 ItemPorCodigo itemPorCodigo(const QString& codigo, const QString& precoId = QString(), bool* ok = nullptr,
                             QString* erro = nullptr);
 
+// The price of the label's product: active items and prices of the selected company or shared
+// (no company), whose item or price barcode is the code, the first by the item's barcode.
+// Empty when none is found or on a database error. For a price label it also sets
+// etiquetaQuantidade = label price ÷ the unit price; a price of 0 is told and leaves the
+// quantity as it was.
+QString balancaEtiquetaBuscarPreco(const QString& codigoProduto);
+
 // "3*7891234567890": the quantity text before a single "*" (when not empty) and the code after
 // it. Without "*" the quantity is "1" and the code the text; with more than one "*" the text
 // stays whole (and will not be found).

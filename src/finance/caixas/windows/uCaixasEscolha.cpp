@@ -2,6 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/windows/uCaixasPesquisa.h"
@@ -51,9 +52,7 @@ void TformCaixasEscolha::showEvent(QShowEvent* e)
                                               "Você pode cadastrar se tiver permissão ou falar com o ADMINISTRADOR do "
                                               "sistema."));
             if (!verificarPermissao(kPermissaoCadastrarCaixas, false)) return reject();
-            TformCaixasPesquisa lista(this);
-            lista.modoPesquisa = 1;
-            lista.exec();
+            escolherNaPesquisa<TformCaixasPesquisa>(this);
             if (!carregar() || !grade->temLinhas()) return reject();
         }
         if (grade->modelo()->linhas() == 1) confirmar();

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/text/formatoRegional.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoBuscarItemCodigo.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,6 +2,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoBuscarItemCodigo.h"
 #include "sales/documento/windows/funcaoComercioEntradaItens.h"
 #include "sales/documento/windows/uComerciosDivisao.h"
 #include "sales/documento/windows/uComerciosPreco.h"
