@@ -34,7 +34,7 @@ TformAgendaFormulario::TformAgendaFormulario(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Agenda Formulário ::."));
     resize(820, 560);
-    escolherVinculo = [this](const QString& c) { return escolherPadrao(c); };
+    escolherVinculo = [this](const QString& c) { return escolherVinculoAgendamento(this, c); };
 
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
@@ -153,19 +153,19 @@ void TformAgendaFormulario::mostrarNomes()
         it->campo->setText(obterNomeID(it->tabela, QStringLiteral("nome"), coluna(it.key()), QString()));
 }
 
-QString TformAgendaFormulario::escolherPadrao(const QString& col)
+QString escolherVinculoAgendamento(QWidget* pai, const QString& col)
 {
     if (col == QLatin1String("responsavelid") || col == QLatin1String("usuarioid"))
-        return ganchos().cadastros.escolherPessoa(this);
-    if (col == QLatin1String("servicoid")) return escolherItemServicos(this, true);
-    if (col == QLatin1String("equipamentoid")) return escolherItemServicos(this, false);
+        return ganchos().cadastros.escolherPessoa(pai);
+    if (col == QLatin1String("servicoid")) return escolherItemServicos(pai, true);
+    if (col == QLatin1String("equipamentoid")) return escolherItemServicos(pai, false);
     if (col == QLatin1String("animalid")) {
         QString texto;
-        return ganchos().vendas.escolherAnimal.definido() ? ganchos().vendas.escolherAnimal(this, &texto) : QString();
+        return ganchos().vendas.escolherAnimal.definido() ? ganchos().vendas.escolherAnimal(pai, &texto) : QString();
     }
-    if (col == QLatin1String("localid")) return escolherNaPesquisa<TformComodosPesquisa>(this);
-    if (col == QLatin1String("contratoid")) return escolherNaPesquisa<TformContratosPesquisa>(this);
-    if (col == QLatin1String("imovelid")) return escolherNaPesquisa<TformImoveisPesquisa>(this);
+    if (col == QLatin1String("localid")) return escolherNaPesquisa<TformComodosPesquisa>(pai);
+    if (col == QLatin1String("contratoid")) return escolherNaPesquisa<TformContratosPesquisa>(pai);
+    if (col == QLatin1String("imovelid")) return escolherNaPesquisa<TformImoveisPesquisa>(pai);
     return {};
 }
 

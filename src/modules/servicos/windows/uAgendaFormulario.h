@@ -12,6 +12,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+// The picker of an appointment's link column (responsavelid, usuarioid, servicoid,
+// equipamentoid, animalid, localid, contratoid, imovelid), for the record and its search; the
+// picked id, empty when closed without a pick or for another column.
+QString escolherVinculoAgendamento(QWidget* pai, const QString& coluna);
+
 // The record of one appointment: the professional, the user served, the service, the time
 // range, the description and the status, and its links (animal, equipment, room, contract,
 // property). "Salvar [F4]" checks, stores and closes; "Acessar Ordem de Serviço..." and
@@ -68,7 +73,6 @@ private:
         QString semEscolha;  // shown when the picker is closed without a pick
     };
     QString coluna(const QString& nome) const;
-    QString escolherPadrao(const QString& coluna);
     void escolher(const QString& coluna);
     void mostrarNomes();
     // Confirms, stores with the order and the task, and tells whether it was stored.

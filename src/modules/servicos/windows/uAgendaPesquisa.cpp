@@ -11,10 +11,6 @@
 #include "modules/servicos/funcaoAgendamentos.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/uAgendaFormulario.h"
-#include "modules/servicos/windows/uContratosPesquisa.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -46,7 +42,7 @@ TformAgendaPesquisa::TformAgendaPesquisa(QWidget* pai)
     direitos.pesquisar = textoPermissao(Permissao::ConsultarAgendamentos);
     direitos.excluir = textoPermissao(Permissao::ExcluirAgendamentos);
     direitosAoMostrar = {textoPermissao(Permissao::ConsultarAgendamentosTodos)};
-    escolherVinculo = [this](const QString& f) { return escolherPadrao(f); };
+    escolherVinculo = [this](const QString& f) { return escolherVinculoAgendamento(this, f); };
 
     auto* menu = new QMenuBar(this);
     QMenu* configuracoes = menu->addMenu(QStringLiteral("Configurações"));
@@ -162,22 +158,6 @@ ConsultaSQL TformAgendaPesquisa::consulta()
     return c;
 }
 
-QString TformAgendaPesquisa::escolherPadrao(const QString& filtro)
-{
-    if (filtro == QLatin1String("responsavelid") || filtro == QLatin1String("usuarioid"))
-        return ganchos().cadastros.escolherPessoa(this);
-    if (filtro == QLatin1String("servicoid")) return escolherItemServicos(this, true);
-    if (filtro == QLatin1String("equipamentoid")) return escolherItemServicos(this, false);
-    if (filtro == QLatin1String("animalid")) {
-        QString texto;
-        return ganchos().vendas.escolherAnimal.definido() ? ganchos().vendas.escolherAnimal(this, &texto) : QString();
-    }
-    if (filtro == QLatin1String("localid")) return escolherNaPesquisa<TformComodosPesquisa>(this);
-    if (filtro == QLatin1String("contratoid")) return escolherNaPesquisa<TformContratosPesquisa>(this);
-    if (filtro == QLatin1String("imovelid")) return escolherNaPesquisa<TformImoveisPesquisa>(this);
-    return {};
-}
-
 void TformAgendaPesquisa::escolher(const QString& filtro)
 {
     const Filtro f = m_filtros.value(filtro);
@@ -219,9 +199,7 @@ QString TformAgendaPesquisa::tituloRelatorio() const
 
 void TformAgendaPesquisa::trocarEmpresa()
 {
-    TformEmpresasPesquisa empresas(this);
-    empresas.modoTroca = 1;
-    empresas.exec();
+    ::trocarEmpresa(this);
     atualizarTitulo();
     filtrar();
 }

@@ -54,7 +54,6 @@ private:
         QString* alvo;
         QString tabela;
     };
-    QString escolherPadrao(const QString& filtro);
     void escolher(const QString& filtro);
     void atualizarTitulo();
 

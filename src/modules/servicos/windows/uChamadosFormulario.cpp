@@ -14,7 +14,6 @@
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
-#include "registers/windows/uGruposPesquisa.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -33,7 +32,6 @@
 namespace {
 const QString kNenhum = QStringLiteral("* Nenhum *");
 constexpr int kAbaHistorico = 0;
-constexpr int kTipoEstruturaAdministrativa = 1;
 }
 
 TformChamadosFormulario::TformChamadosFormulario(QWidget* pai)
@@ -42,12 +40,7 @@ TformChamadosFormulario::TformChamadosFormulario(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Formulário de Registro de Chamado ::."));
     resize(900, 620);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
-    escolherDepartamento = [](QWidget* janela) {
-        return escolherNaPesquisa<TformGruposPesquisa>(janela, [](TformGruposPesquisa& g) {
-            g.titulo = QStringLiteral("Estrutura Administrativa");
-            g.tipo = kTipoEstruturaAdministrativa;
-        });
-    };
+    escolherDepartamento = [](QWidget* janela) { return ::escolherDepartamento(janela); };
 
     auto* menu = new QMenuBar(this);
     QMenu* extras = menu->addMenu(QStringLiteral("Extras"));

@@ -11,8 +11,6 @@
 #include "modules/servicos/funcaoChamados.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/uChamadosFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uGruposPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -39,12 +37,7 @@ TformChamadosPesquisa::TformChamadosPesquisa(QWidget* pai)
     direitos.excluir = textoPermissao(Permissao::ExcluirChamados);
     direitosAoMostrar = {textoPermissao(Permissao::ConsultarChamadosTodos)};
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
-    escolherDepartamento = [](QWidget* janela) {
-        return escolherNaPesquisa<TformGruposPesquisa>(janela, [](TformGruposPesquisa& g) {
-            g.titulo = QStringLiteral("Estrutura Administrativa");
-            g.tipo = 1;
-        });
-    };
+    escolherDepartamento = [](QWidget* janela) { return ::escolherDepartamento(janela); };
     painelFiltros()->setTitle(QStringLiteral("Filtros"));
 
     auto* lg = new QGridLayout;
@@ -58,12 +51,7 @@ TformChamadosPesquisa::TformChamadosPesquisa(QWidget* pai)
 
     PesquisaCampo empresa;
     empresa.tabela = QStringLiteral("empresas");
-    empresa.escolher = [](QWidget* janela) {
-        TformEmpresasPesquisa empresas(janela);
-        empresas.modoTroca = 1;
-        empresas.exec();
-        return empresas.itemSelecionado;
-    };
+    empresa.escolher = trocarEmpresa;
     edEmpresa = new CampoPesquisa(empresa, painelFiltros());
     edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
     // The pick already switched the program's company; the list follows it.
