@@ -15,6 +15,7 @@
 #include "support/janelasTeste.h"
 
 #include <QAction>
+#include <QHash>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +25,7 @@
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
-class ChamadosJanelas : public BancoModeloFixture
+class AtendimentoJanelas : public BancoModeloFixture
 {
 protected:
     void SetUp() override
@@ -75,6 +76,19 @@ protected:
                     "'Consulta', ?)",
                     {id, responsavel, QDateTime::currentDateTime(), QDateTime::currentDateTime().addSecs(1800), status});
     }
+    // The rows the appointment's links pick, and the farm module's animal picker.
+    void vinculosAgendamento()
+    {
+        executarSQL(banco(), "INSERT INTO \"itens\" (\"id\", \"nome\", \"status\") VALUES ('s1', 'BANHO', 1)");
+        executarSQL(banco(), "INSERT INTO \"itens\" (\"id\", \"nome\", \"status\") VALUES ('e1', 'SECADOR', 1)");
+        executarSQL(banco(), "INSERT INTO \"animais\" (\"id\", \"nome\", \"status\") VALUES ('a1', 'REX', 1)");
+        executarSQL(banco(), "INSERT INTO \"locais\" (\"id\", \"nome\", \"status\") VALUES ('l1', 'SALA 2', 1)");
+        executarSQL(banco(),
+                    "INSERT INTO \"contratos\" (\"id\", \"nome\", \"numero\", \"status\") VALUES ('k1', 'PLANO', '17', 1)");
+        executarSQL(banco(), "INSERT INTO \"imoveis\" (\"id\", \"nome\", \"status\") VALUES ('i1', 'LOJA CENTRO', 1)");
+        ganchos().vendas.escolherAnimal = [](QWidget*, QString*) { return QString("a1"); };
+    }
+    QVariant valor(const QString& sql) { return valorSQL(banco(), sql); }
     QString pessoaEscolhida = "p1";
 };
 
@@ -85,7 +99,7 @@ const QVariant kNulo{QMetaType(QMetaType::QString)};
 // (the picker opens by itself), three notes each keep the responsible of their moment and the
 // history shows names; "Encerrar Chamado" with a note typed stores it and closes the ticket; the
 // ticket is reopened from "Extras"; a cancellation answered no changes nothing, yes cancels.
-TEST_F(ChamadosJanelas, ChamadoComTresNotasEncerradoEReaberto)
+TEST_F(AtendimentoJanelas, ChamadoComTresNotasEncerradoEReaberto)
 {
     {
         TformChamadosFormulario f;
@@ -173,7 +187,7 @@ TEST_F(ChamadosJanelas, ChamadoComTresNotasEncerradoEReaberto)
 
 // A note on a closed ticket reopens it; an order and a task made from the ticket are linked to
 // it and listed, the order for the requester, the task for the responsible person.
-TEST_F(ChamadosJanelas, ChamadoCriaOrdemETarefa)
+TEST_F(AtendimentoJanelas, ChamadoCriaOrdemETarefa)
 {
     chamado("C1", "p1", kNulo, 1);
     TformChamadosFormulario f;
@@ -210,7 +224,7 @@ TEST_F(ChamadosJanelas, ChamadoCriaOrdemETarefa)
 // The ticket search: the owner sees every ticket of the status; an employee without the right
 // to everybody's sees only those he is responsible for (not those naming only a department) and
 // cannot change that filter; removal from the cancelled list takes the ticket off all lists.
-TEST_F(ChamadosJanelas, PesquisaDeChamados)
+TEST_F(AtendimentoJanelas, PesquisaDeChamados)
 {
     chamado("dele", "func", kNulo);
     chamado("dela", "p1", kNulo);
@@ -247,5 +261,138 @@ TEST_F(ChamadosJanelas, PesquisaDeChamados)
     msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Consultar Chamados de Todos Profissionais\"");
     p.edResponsavel->aoEscolher();
     EXPECT_EQ(p.responsavelid, "func");
+    msgs->verificarConsumidas();
+}
+
+// The eight pickers store their ids and show the names (the contract with its number); a
+// picker closed without a pick clears its column, the user showing "* Nenhum *" and the others
+// "* Todos *". Confirming without a description opens nothing; with one, the appointment is
+// stored confirmed together with its service order and task under its own id, and the order
+// opens; a second confirmation through the task reaches the same rows.
+TEST_F(AtendimentoJanelas, AgendamentoConfirmadoEmOrdemDeServico)
+{
+    const QHash<QString, QString> ids = {{"responsavelid", "p1"}, {"usuarioid", "p2"},  {"servicoid", "s1"},
+                                         {"equipamentoid", "e1"}, {"animalid", "a1"},   {"localid", "l1"},
+                                         {"contratoid", "k1"},    {"imovelid", "i1"}};
+    vinculosAgendamento();
+    TformAgendaFormulario f;
+    f.id = "A1";
+    QString coluna;
+    f.escolherVinculo = [&](const QString& c) {
+        coluna = c;
+        return ids.value(c);
+    };
+    ativarJanela(&f);
+    EXPECT_EQ(f.edPrestador->text(), "DONO");
+    const struct
+    {
+        CampoVinculo* campo;
+        const char* coluna;
+        const char* texto;
+        const char* semEscolha;
+    } casos[] = {{f.edPrestador, "responsavelid", "ANA", "* Todos *"},
+                 {f.edUsuario, "usuarioid", "BRUNO", "* Nenhum *"},
+                 {f.edServico, "servicoid", "BANHO", "* Todos *"},
+                 {f.edEquipamento, "equipamentoid", "SECADOR", "* Todos *"},
+                 {f.edAnimal, "animalid", "REX", "* Todos *"},
+                 {f.edComodo, "localid", "SALA 2", "* Todos *"},
+                 {f.edContrato, "contratoid", "PLANO - 17", "* Todos *"},
+                 {f.edImovel, "imovelid", "LOJA CENTRO", "* Todos *"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        const auto escolher = f.escolherVinculo;
+        f.escolherVinculo = [](const QString&) { return QString(); };
+        c.campo->aoEscolher();
+        EXPECT_EQ(c.campo->text(), c.semEscolha);
+        EXPECT_TRUE(f.registro().valor(c.coluna).isNull());
+        f.escolherVinculo = escolher;
+        c.campo->aoEscolher();
+        EXPECT_EQ(coluna, c.coluna);
+        EXPECT_EQ(c.campo->text(), c.texto);
+        EXPECT_EQ(f.registro().valor(c.coluna).toString(), ids.value(c.coluna));
+    }
+    // Any letter typed into the service opens its picker.
+    f.edServico->setFocus();
+    coluna.clear();
+    teclaEvento(f.edServico, Qt::Key_B, "b");
+    EXPECT_EQ(coluna, "servicoid");
+
+    f.abas->setCurrentIndex(1);
+    msgs->esperar(Tipo::Avisar, "Informe a descrição deste agendamento.");
+    f.btnAcessarOs->click();
+    EXPECT_EQ(f.abas->currentIndex(), 0);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(valor("SELECT \"id\" FROM \"os\" WHERE \"id\" = 'A1'").isValid());
+    EXPECT_FALSE(valor("SELECT \"id\" FROM \"agendamentos\" WHERE \"id\" = 'A1'").isValid());
+
+    f.edDescricao->setPlainText("Banho e tosa");
+    f.lbDataInicial->click();
+    f.lbDataFinal->click();
+    quandoAbrirModal<TformOsFormulario>([](TformOsFormulario* os) {
+        EXPECT_EQ(os->id, "A1");
+        EXPECT_EQ(os->edCliente->text(), "BRUNO");
+        EXPECT_EQ(os->edDescricao->toPlainText(), "Banho e tosa");
+        os->btnFechar->click();
+    });
+    f.btnAcessarOs->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"agendamentos\" WHERE \"id\" = 'A1'").toInt(), 1);
+    EXPECT_EQ(valor("SELECT \"contratoid\" || \"animalid\" FROM \"agendamentos\" WHERE \"id\" = 'A1'").toString(), "k1a1");
+    EXPECT_EQ(valor("SELECT \"pessoaid\" FROM \"os\" WHERE \"id\" = 'A1'").toString(), "p2");
+    EXPECT_EQ(valor("SELECT \"osid\" || '/' || \"responsavelid\" FROM \"tarefas\" WHERE \"id\" = 'A1'").toString(), "A1/p1");
+
+    TformAgendaFormulario g;
+    g.id = "A1";
+    ativarJanela(&g);
+    EXPECT_EQ(g.edContrato->text(), "PLANO");
+    EXPECT_EQ(g.grupoStatus->checkedButton()->text(), "Confirmado");
+    quandoAbrirModal<TformTarefasFormulario>([](TformTarefasFormulario* t) {
+        EXPECT_EQ(t->id, "A1");
+        EXPECT_EQ(t->edDescricao->toPlainText(), "Banho e tosa");
+        t->btnFechar->click();
+    });
+    g.btnCriarTarefa->click();
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"os\"").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"tarefas\"").toInt(), 1);
+    msgs->verificarConsumidas();
+}
+
+// The appointment search: an employee without the right to everybody's appointments sees his
+// own, with his name in "Profissional", and is refused another professional; a new appointment
+// from there is his; removal from the cancelled list takes it off every list.
+TEST_F(AtendimentoJanelas, PesquisaSoDoProprioProfissional)
+{
+    agendamento("meu", "func");
+    agendamento("dela", "p1");
+    agendamento("cancelado", "func", -1);
+    {
+        TformAgendaPesquisa p;
+        ativarJanela(&p);
+        EXPECT_EQ(p.windowTitle(), ".:: LOJA: Agendamento de Serviços Profissionais ::.");
+        EXPECT_EQ(p.modelo()->linhas(), 3);
+    }
+    entrarComoFuncionario("func", {"Consultar Agendamentos", "Cadastrar Agendamentos", "Excluir Agendamentos"});
+    TformAgendaPesquisa p;
+    ativarJanela(&p);
+    EXPECT_EQ(p.edResponsavel->text(), "FÁBIO");
+    EXPECT_EQ(p.modelo()->linhas(), 2);
+    msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Consultar Agendamentos de Todos Profissionais\"");
+    p.edResponsavel->aoEscolher();
+    EXPECT_EQ(p.responsavelid, "func");
+
+    quandoAbrirModal<TformAgendaFormulario>([](TformAgendaFormulario* a) {
+        EXPECT_EQ(a->edPrestador->text(), "FÁBIO");
+        a->btnCancelar->click();
+    });
+    p.findChild<QPushButton*>("btnCadastrar")->click();
+
+    p.rgStatus->button(4)->click();
+    ASSERT_EQ(p.modelo()->linhas(), 1);
+    msgs->esperar(Tipo::Confirmar, "Tem certeza que deseja excluir Agendamento?", true);
+    p.findChild<QPushButton*>("btnExcluir")->click();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"agendamentos\" WHERE \"id\" = 'cancelado'").toInt(), -2);
+    p.rgStatus->button(0)->click();
+    EXPECT_EQ(p.modelo()->linhas(), 1);
     msgs->verificarConsumidas();
 }

@@ -12,7 +12,7 @@
 namespace {
 const QVariant kNulo{QMetaType(QMetaType::QString)};
 
-class Chamados : public BancoEmbutidoFixture
+class Atendimento : public BancoEmbutidoFixture
 {
 protected:
     void SetUp() override
@@ -61,7 +61,7 @@ protected:
 
 // The save's checks come in their order: opening, requester, then a responsible person or
 // department (either one is enough).
-TEST_F(Chamados, ValidacaoDoChamado)
+TEST_F(Atendimento, ValidacaoDoChamado)
 {
     const QDateTime agora(QDate(2026, 5, 4), QTime(8, 0));
     const struct
@@ -85,7 +85,7 @@ TEST_F(Chamados, ValidacaoDoChamado)
 
 // Each note keeps the people and department of its moment and the history shows their names,
 // newest first; a blank note is never stored; without notes the history says so.
-TEST_F(Chamados, NotasGuardamOMomentoEMostramNomes)
+TEST_F(Atendimento, NotasGuardamOMomentoEMostramNomes)
 {
     QList<NotaChamado> notas;
     ASSERT_TRUE(lerNotasChamado(banco(), "C1", &notas));
@@ -116,7 +116,7 @@ TEST_F(Chamados, NotasGuardamOMomentoEMostramNomes)
 // The search: the opening period by whole days, the company's tickets and those without a
 // company, one status at a time (removed never), and the responsible filter leaves out the
 // tickets that only name a department.
-TEST_F(Chamados, PesquisaDeChamados)
+TEST_F(Atendimento, PesquisaDeChamados)
 {
     const QDate dia(2026, 5, 4);
     chamado("meu", QDateTime(dia, QTime(23, 59, 59)), "p1");
@@ -151,7 +151,7 @@ TEST_F(Chamados, PesquisaDeChamados)
 
 // The appointment search: whole days of the start, only the company's, "Todos" with the
 // cancelled but never the removed, the description typed, an unknown status named.
-TEST_F(Chamados, PesquisaDeAgendamentos)
+TEST_F(Atendimento, PesquisaDeAgendamentos)
 {
     const QDate dia(2026, 6, 10);
     agendamento("ultimo", QDateTime(dia, QTime(23, 59, 59)));
@@ -182,7 +182,7 @@ TEST_F(Chamados, PesquisaDeAgendamentos)
 // Confirming gives the appointment its order and task under its own id, in the caller's
 // transaction: a later failure of the transaction leaves neither; a second confirmation
 // leaves the rows stored before as they are.
-TEST_F(Chamados, OrdemETarefaDoAgendamento)
+TEST_F(Atendimento, OrdemETarefaDoAgendamento)
 {
     const AgendamentoConfirmado a{"A1", "E1", "p1", "p2", "Banho e tosa"};
     const QDateTime agora(QDate(2026, 6, 10), QTime(9, 0));
@@ -218,7 +218,7 @@ TEST_F(Chamados, OrdemETarefaDoAgendamento)
 }
 
 // The appointment's checks in their order; an end before the start is accepted.
-TEST_F(Chamados, ValidacaoDoAgendamento)
+TEST_F(Atendimento, ValidacaoDoAgendamento)
 {
     const QDateTime inicio(QDate(2026, 6, 10), QTime(9, 0));
     const struct
