@@ -1101,6 +1101,13 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("tarefashistoricos", "tarefaid"),
         indiceSimples("os", "abertura"),
         indiceSimples("lancamentos", "osid"),
+        // A ticket lists its notes, orders and tasks; the ticket and appointment searches read
+        // one period of openings and starts. The notes' index carries a shortened name.
+        {"idx_chamadoshist_chamado_data", "chamadoshistoricos", {"chamadoid", "data"}},
+        indiceSimples("os", "chamadoid"),
+        indiceSimples("tarefas", "chamadoid"),
+        indiceSimples("chamados", "abertura"),
+        indiceSimples("agendamentos", "datainicial"),
     };
     return indices;
 }

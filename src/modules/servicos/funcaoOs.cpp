@@ -67,10 +67,12 @@ RecusaOs validarOs(const QVariant& abertura, const QString& descricao)
     return {};
 }
 
-ConsultaSQL consultaTarefasOs(const QString& osId)
+ConsultaSQL consultaTarefasOs(const QString& osId) { return consultaTarefasPor(QStringLiteral("osid"), osId); }
+
+ConsultaSQL consultaTarefasPor(const QString& colunaVinculo, const QString& id)
 {
     return FiltroSQL()
-        .igual(QStringLiteral("t.osid"), osId)
+        .igual(QStringLiteral("t.") + colunaVinculo, id)
         .montar(QStringLiteral("SELECT t.*, ") + expressaoStatusTarefa(QStringLiteral("t.\"status\"")) +
                     QStringLiteral(" AS \"statusnome\", r.\"nome\" AS \"responsavelnome\", im.\"nome\" AS \"imovelnome\", "
                                    "lo.\"nome\" AS \"comodonome\", i.\"nome\" AS \"serviconome\" FROM \"tarefas\" t "

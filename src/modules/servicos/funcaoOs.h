@@ -59,6 +59,8 @@ RecusaOs validarOs(const QVariant& abertura, const QString& descricao);
 // The order's tasks whatever their status, with statusnome, responsavelnome, imovelnome,
 // comodonome and serviconome, by start.
 ConsultaSQL consultaTarefasOs(const QString& osId);
+// The same list of the tasks whose link column (osid, chamadoid) holds that id.
+ConsultaSQL consultaTarefasPor(const QString& colunaVinculo, const QString& id);
 // The lines of one document.
 ConsultaSQL consultaItensDocumentoOs(const QString& comercioId);
 // The order's statement: entries not cancelled or removed that were booked on the order or on

@@ -2,6 +2,8 @@
 
 #include "core/mensagens.h"
 #include "core/records/registroBuffer.h"
+#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/windows/uGruposPesquisa.h"
 #include "registers/windows/uItensPesquisa.h"
 
 #include <QButtonGroup>
@@ -22,6 +24,22 @@ QString escolherItemServicos(QWidget* pai, bool servicos)
     (servicos ? p->CheckServicos : p->CheckItensPatrimoniais)->setChecked(true);
     p->exec();
     return p->itemSelecionado;
+}
+
+QString escolherDepartamento(QWidget* pai)
+{
+    return escolherNaPesquisa<TformGruposPesquisa>(pai, [](TformGruposPesquisa& g) {
+        g.titulo = QStringLiteral("Estrutura Administrativa");
+        g.tipo = 1;
+    });
+}
+
+QString trocarEmpresa(QWidget* pai)
+{
+    TformEmpresasPesquisa empresas(pai);
+    empresas.modoTroca = 1;
+    empresas.exec();
+    return empresas.itemSelecionado;
 }
 
 PeriodoFiltro criarPeriodoFiltro(QWidget* pai, QGridLayout* grade, int coluna)

@@ -50,6 +50,11 @@ protected:
 // the whole run, each pick clears its filters and ticks that kind. The picked id, empty when none.
 QString escolherItemServicos(QWidget* pai, bool servicos);
 
+// The administrative structure (groups of tipo 1) as a picker of departments; the picked id.
+QString escolherDepartamento(QWidget* pai);
+// The company search that switches the program's company when a row is picked; the picked id.
+QString trocarEmpresa(QWidget* pai);
+
 // The period of a search ("Data Inicial", "Data Final": a month before and after today) in the
 // first two columns of the filter grid's rows 0 and 1.
 struct PeriodoFiltro

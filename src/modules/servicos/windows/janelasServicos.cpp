@@ -2,6 +2,10 @@
 
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
+#include "core/text/funcaoUUID.h"
+#include "modules/servicos/windows/uAgendaPesquisa.h"
+#include "modules/servicos/windows/uChamadosFormulario.h"
+#include "modules/servicos/windows/uChamadosPesquisa.h"
 #include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uOsPesquisa.h"
 #include "modules/servicos/windows/uProjetosPesquisa.h"
@@ -29,5 +33,22 @@ void registrarJanelasServicos()
                                        auto* j = new TformProjetosPesquisa(pai);
                                        j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
                                        return j;
+                                   });
+    // "Abrir Chamado..." opens a new ticket.
+    ganchos().menu.registrarJanela(QStringLiteral("TformChamadosFormulario"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformChamadosFormulario(pai);
+                                       j->id = p.value(QStringLiteral("novoId")).toBool()
+                                                   ? novoId()
+                                                   : p.value(QStringLiteral("id")).toString();
+                                       return j;
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformChamadosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformChamadosPesquisa(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformAgendaPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformAgendaPesquisa(pai);
                                    });
 }

@@ -10,7 +10,6 @@
 #include "modules/servicos/funcaoOs.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/uOsFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -43,12 +42,7 @@ TformOsPesquisa::TformOsPesquisa(QWidget* pai)
     auto* lg = new QGridLayout;
     PesquisaCampo empresa;
     empresa.tabela = QStringLiteral("empresas");
-    empresa.escolher = [](QWidget* janela) {
-        TformEmpresasPesquisa empresas(janela);
-        empresas.modoTroca = 1;
-        empresas.exec();
-        return empresas.itemSelecionado;
-    };
+    empresa.escolher = trocarEmpresa;
     edEmpresa = new CampoPesquisa(empresa, painelFiltros());
     edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
     // The pick already switched the program's company; the list follows it.
