@@ -1,36 +1,14 @@
 #include "core/windows/funcaoAbrirLink.h"
 #include "support/fixtures.h"
+#include "support/urlsAbertas.h"
 
-#include <QDesktopServices>
-#include <QObject>
 #include <QUrl>
 
 namespace {
-// Stands in for the desktop's handlers: records what would have been opened.
-class Abertos : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void abrir(const QUrl& url) { urls << url; }
-};
-
 class AbrirLink : public PastaTesteFixture
 {
 protected:
-    void SetUp() override
-    {
-        PastaTesteFixture::SetUp();
-        for (const char* esquema : {"http", "https", "file", "ftp", "mailto"})
-            QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
-    }
-    void TearDown() override
-    {
-        for (const char* esquema : {"http", "https", "file", "ftp", "mailto"}) QDesktopServices::unsetUrlHandler(esquema);
-        PastaTesteFixture::TearDown();
-    }
-    Abertos abertos;
+    UrlsAbertas abertos{{"http", "https", "file", "ftp", "mailto"}};
 };
 }
 
@@ -49,5 +27,3 @@ TEST_F(AbrirLink, AbreSoEnderecoWeb)
     EXPECT_FALSE(abrirLinkWeb("  "));
     EXPECT_EQ(abertos.urls.size(), 1);
 }
-
-#include "test_funcaoAbrirLink.moc"

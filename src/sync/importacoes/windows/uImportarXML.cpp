@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -310,7 +311,12 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     lp->addRow(QStringLiteral("Novo Preço de Venda"), edNovoPreco);
     lp->addRow(QStringLiteral("Vr. Total Venda"), lbVendaTotal);
     lp->addRow(nav);
-    subabasPrecificacao->addTab(cadastro, QStringLiteral("Cadastro"));
+    // The page scrolls rather than make the window taller than the smallest screen served.
+    auto* rolagem = new QScrollArea(subabasPrecificacao);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidget(cadastro);
+    subabasPrecificacao->addTab(rolagem, QStringLiteral("Cadastro"));
 
     // The two information sub-tabs: read-only figures of the line; some captions show a sum
     // over every line.

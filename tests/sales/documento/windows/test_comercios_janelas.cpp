@@ -10,11 +10,11 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "support/janelasTeste.h"
 #include "support/titulosMensagens.h"
+#include "support/urlsAbertas.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
@@ -423,22 +423,10 @@ TEST_F(ComerciosEntrega, Entregador)
     EXPECT_TRUE(doc("c1")["entregadorid"].toString().isEmpty());
 }
 
-namespace {
-class Abertos : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void abrir(const QUrl& url) { urls << url; }
-};
-}
-
 // "Abrir" hands only a web address to the browser; a file link is refused with the message.
 TEST_F(ComerciosEntrega, LinkDoMapaSoEnderecoWeb)
 {
-    Abertos abertos;
-    for (const char* esquema : {"http", "https", "file"}) QDesktopServices::setUrlHandler(esquema, &abertos, "abrir");
+    UrlsAbertas abertos;
     documento("c1", kTipoComercioVenda);
     abrir("c1");
     teclaJanela(janela, Qt::Key_F12);
@@ -449,7 +437,6 @@ TEST_F(ComerciosEntrega, LinkDoMapaSoEnderecoWeb)
     janela->edLink->setText("file:///etc/passwd");
     QTest::mouseDClick(janela->edLink, Qt::LeftButton);
     msgs->verificarConsumidas();
-    for (const char* esquema : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(esquema);
     ASSERT_EQ(abertos.urls.size(), 1);
     EXPECT_EQ(abertos.urls[0].toString(), "https://maps.example/?q=rua");
 }
@@ -481,7 +468,6 @@ TEST_F(ComerciosJanelas, PorcentagemDigitadaNosValores)
     EXPECT_DOUBLE_EQ(janela->documento().valor("acrescimo").toDouble(), 0);
 }
 
-#include "test_comercios_janelas.moc"
 
 // What each kind of document shows: the payments and delivery tabs only for sales and
 // purchases (and unknown kinds), the opening and closing times, and the merge with its

@@ -3,6 +3,7 @@
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
+#include "support/urlsAbertas.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
 #include "sync/importacoes/windows/uImportarColagem.h"
 #include "sync/importacoes/windows/uImportarListas.h"
@@ -10,7 +11,6 @@
 #include "registers/funcaoCSOSN.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -92,15 +92,6 @@ TEST_F(JanelasImportacoes, ImportarXMLDoInicioAConclusao)
 }
 
 namespace {
-class Abertos : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void abrir(const QUrl& url) { urls << url; }
-};
-
 QLabel* rotulo(QWidget* w, const QString& texto)
 {
     for (QLabel* l : w->findChildren<QLabel*>())
@@ -213,10 +204,8 @@ TEST_F(JanelasImportacoes, ImportarXMLDanfePortalESomas)
     EXPECT_EQ(QString::fromLatin1(comando.readAll()).trimmed(),
               "NFE.ImprimirDANFE(\"" + QFileInfo(nota()).absoluteFilePath() + "\", , , ,1)");
 
-    Abertos abertos;
-    QDesktopServices::setUrlHandler("https", &abertos, "abrir");
+    UrlsAbertas abertos;
     j.btnBaixarXMLOnline->click();
-    QDesktopServices::unsetUrlHandler("https");
     ASSERT_EQ(abertos.urls.size(), 1);
     EXPECT_EQ(abertos.urls[0].path(), "/portal/consultaRecaptcha.aspx");
     EXPECT_TRUE(abertos.urls[0].query().contains("tipoConsulta=resumo"));
@@ -293,5 +282,3 @@ TEST_F(JanelasImportacoes, ListaDeItens)
     EXPECT_TRUE(j.logaviso->toPlainText().endsWith(">>> PROCESSO DE IMPORTAÇÃO FINALIZADO <<<"));
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"itensprecos\"").toInt(), 2);
 }
-
-#include "test_janelasImportacoes.moc"
