@@ -44,7 +44,7 @@ ConsultaSQL consultaLocacoes(const FiltroLocacoes& f)
     w.igual(QStringLiteral("l.status"), f.status);
     const QDateTime inicioHoje(f.hoje, QTime(0, 0, 0));
     if (f.prazo == PrazoLocacao::Atrasados) w.menor(QStringLiteral("l.dataprevisao"), inicioHoje);
-    if (f.prazo == PrazoLocacao::NoPrazo) w.maiorOuIgual(QStringLiteral("l.dataprevisao"), inicioHoje.addDays(1));
+    if (f.prazo == PrazoLocacao::NoPrazo) w.maior(QStringLiteral("l.dataprevisao"), inicioHoje);
     QString pagamento;
     // Amounts never typed count as nothing agreed and nothing received.
     if (f.pagamento == PagamentoLocacao::EmDebito)

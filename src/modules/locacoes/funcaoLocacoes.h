@@ -46,8 +46,9 @@ struct FiltroLocacoes
 };
 // pessoanome, funcionarionome, itemnome and every column of the rentals, newest first.
 //
-// Due date: overdue when the expected return is before the start of hoje, on time when it is
-// from the next day on; one due today is neither (it is still to come back today).
+// Due date: both choices compare the expected return, a moment, with the start of hoje:
+// overdue before it, on time after it. Only a return expected at the very start of hoje is
+// neither; one expected later today is on time.
 ConsultaSQL consultaLocacoes(const FiltroLocacoes& f);
 
 // The status "Excluir" gives a rental while the list shows rentals of that status: a pending

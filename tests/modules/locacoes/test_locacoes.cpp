@@ -65,8 +65,9 @@ TEST(StatusExclusaoLocacao, PorLista)
     EXPECT_EQ(statusExclusaoLocacao(kLocacaoCancelada), kLocacaoRemovida);
 }
 
-// Due date and payment: overdue before today, on time from tomorrow, one due today (at any
-// hour) neither; nothing agreed and nothing received is paid; the status narrows apart.
+// Due date and payment: overdue before the start of today, on time after it, one due at the
+// very start of today neither; nothing agreed and nothing received is paid; the status
+// narrows apart.
 TEST_F(Locacoes, PrazoPagamentoEStatus)
 {
     locacao("ontem", kLocacaoPendente, QDateTime(hoje.addDays(-1), QTime(23, 59, 59)), 50, 0);
@@ -87,7 +88,7 @@ TEST_F(Locacoes, PrazoPagamentoEStatus)
         {kLocacaoPendente, PrazoLocacao::Todos, PagamentoLocacao::Todos,
          {"amanha", "hoje0", "hoje18", "ontem", "semprevisao"}},
         {kLocacaoPendente, PrazoLocacao::Atrasados, PagamentoLocacao::Todos, {"ontem"}},
-        {kLocacaoPendente, PrazoLocacao::NoPrazo, PagamentoLocacao::Todos, {"amanha"}},
+        {kLocacaoPendente, PrazoLocacao::NoPrazo, PagamentoLocacao::Todos, {"amanha", "hoje18"}},
         {kLocacaoPendente, PrazoLocacao::Todos, PagamentoLocacao::EmDebito, {"hoje18", "ontem", "semprevisao"}},
         {kLocacaoPendente, PrazoLocacao::Todos, PagamentoLocacao::Pagos, {"amanha", "hoje0"}},
         {kLocacaoDevolvida, PrazoLocacao::Atrasados, PagamentoLocacao::Pagos, {"devolvida"}},

@@ -6,6 +6,7 @@
 #include "modules/fazenda/funcaoAnimais.h"
 #include "modules/fazenda/windows/uAnimaisFormulario.h"
 #include "modules/fazenda/windows/uAnimaisManejos.h"
+#include "modules/fazenda/windows/janelasFazenda.h"
 #include "modules/fazenda/windows/uAnimaisPesquisa.h"
 #include "modules/fazenda/windows/uIncubacoesFormulario.h"
 #include "modules/fazenda/windows/uIncubacoesPesquisa.h"
@@ -268,4 +269,25 @@ TEST_F(FazendaJanelas, IncubacaoTaxaEEmpresa)
     excluir->click();
     EXPECT_EQ(p.modelo()->linhas(), 0);
     EXPECT_EQ(linhaSQL(banco(), "incubacoes", "I1").value("status").toInt(), -2);
+}
+
+// The menu's kind presets reach the search; the sale line dialog's origin picker answers the
+// picked animal with "<name> #<code>".
+TEST_F(FazendaJanelas, RegistroNoMenuEEscolhaDaLinha)
+{
+    executarSQL(banco(), "INSERT INTO \"animais\" (\"id\", \"empresaid\", \"especie\", \"nome\", \"codigo\", "
+                         "\"tipolote\", \"status\") VALUES ('A1', 'E1', 'CAPRINOS', 'MIMOSA', '12', 0, 1)");
+    registrarJanelasFazenda();
+    const auto criar = ganchos().menu.janela("TformAnimaisPesquisa");
+    ASSERT_TRUE(criar);
+    std::unique_ptr<QWidget> janela(criar(nullptr, {{"TipoLote", TformAnimaisPesquisa::GrupoDeAnimais}}, nullptr));
+    auto* pesquisa = qobject_cast<TformAnimaisPesquisa*>(janela.get());
+    ASSERT_TRUE(pesquisa);
+    EXPECT_EQ(pesquisa->TipoLote->checkedId(), TformAnimaisPesquisa::GrupoDeAnimais);
+    EXPECT_EQ(pesquisa->modoPesquisa, 0);
+
+    quandoAbrirModal<TformAnimaisPesquisa>([](TformAnimaisPesquisa* p) { p->selecionar(); });
+    QString texto;
+    EXPECT_EQ(ganchos().vendas.escolherAnimal(nullptr, &texto), "A1");
+    EXPECT_EQ(texto, "MIMOSA #12");
 }
