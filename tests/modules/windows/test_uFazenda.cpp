@@ -149,6 +149,24 @@ TEST_F(FazendaJanelas, GerarIndividuosPassaPelasChecagens)
     EXPECT_TRUE(f.isVisible());
     f.btnRemoverDoLote->click();
     EXPECT_EQ(f.gridMembros->modelo()->linhas(), 2);
+
+    // "Adicionar Animal" offers single animals only, and the kind cannot be changed there.
+    executarSQL(banco(), "INSERT INTO \"animais\" (\"id\", \"empresaid\", \"especie\", \"nome\", \"tipolote\", "
+                         "\"status\") VALUES ('avulso', 'E1', 'BOVINOS', 'AVULSO', 0, 1)");
+    int tipoOferecido = -1;
+    bool tipoTravado = false;
+    quandoAbrirModal<TformAnimaisPesquisa>([&](TformAnimaisPesquisa* p) {
+        tipoOferecido = p->TipoLote->checkedId();
+        tipoTravado = !p->TipoLote->button(0)->isEnabled() || !p->TipoLote->button(0)->parentWidget()->isEnabled();
+        for (int i = 0; i < p->modelo()->linhas(); ++i)
+            if (p->modelo()->valor(i, "id").toString() == "avulso") p->grade()->definirLinhaAtual(i);
+        p->selecionar();
+    });
+    f.btnAdicionarAnimal->click();
+    EXPECT_EQ(tipoOferecido, TformAnimaisPesquisa::Individual);
+    EXPECT_TRUE(tipoTravado);
+    EXPECT_EQ(animal("avulso").value("loteid").toString(), "G1");
+    EXPECT_EQ(f.gridMembros->modelo()->linhas(), 3);
     msgs->verificarConsumidas();
 }
 
