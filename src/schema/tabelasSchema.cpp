@@ -1108,6 +1108,17 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("tarefas", "chamadoid"),
         indiceSimples("chamados", "abertura"),
         indiceSimples("agendamentos", "datainicial"),
+        // An animal's tabs read its group's members, handlings, entries and produced lines; the
+        // gatehouse reader finds a person by code at every reading; the farm, rental and
+        // gatehouse searches read one period.
+        indiceSimples("animais", "loteid"),
+        indiceSimples("tarefas", "animalid"),
+        indiceSimples("lancamentos", "animalid"),
+        indiceSimples("comerciositens", "animalid"),
+        indiceSimples("pessoas", "codigo"),
+        indiceSimples("incubacoes", "datainicio"),
+        indiceSimples("locacoes", "datalocacao"),
+        indiceSimples("portarias", "data"),
     };
     return indices;
 }

@@ -43,7 +43,7 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 49);
+    ASSERT_EQ(indicesSchema().size(), 57);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

@@ -20,7 +20,10 @@
 #include "core/windows/uLoginFuncionario.h"
 #include "finance/windows/ganchosFinanceiro.h"
 #include "fiscal/windows/ganchosFiscal.h"
+#include "modules/fazenda/windows/janelasFazenda.h"
 #include "modules/hospedagem/windows/janelasHospedagem.h"
+#include "modules/locacoes/windows/janelasLocacoes.h"
+#include "modules/portaria/windows/janelasPortaria.h"
 #include "modules/servicos/windows/janelasHorarios.h"
 #include "modules/servicos/windows/janelasServicos.h"
 #include "platform/instancia.h"
@@ -126,6 +129,9 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasHorarios();
     registrarJanelasServicos();
     registrarJanelasHospedagem();
+    registrarJanelasFazenda();
+    registrarJanelasLocacoes();
+    registrarJanelasPortaria();
     g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });

@@ -148,6 +148,7 @@ void registrarJanelasFinanceiro()
                                f->contratoid = p.value(QStringLiteral("contratoid")).toString();
                                f->projetoid = p.value(QStringLiteral("projetoid")).toString();
                                f->osid = p.value(QStringLiteral("osid")).toString();
+                               f->animalid = p.value(QStringLiteral("animalid")).toString();
                                return f;
                            });
     // Settling an entry of another module's list: the entry is checked as every settlement is

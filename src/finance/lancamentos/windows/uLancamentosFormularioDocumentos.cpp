@@ -62,8 +62,9 @@ void TformLancamentosFormulario::montarVinculos(QWidget* pagina)
     // The contract and project searches belong to the services module, reached by their names.
     const auto registrada = [](const QString& janela) {
         return PesquisaCampo{.escolher = [janela](QWidget* p) { return escolherNaJanelaRegistrada(p, janela); },
-                             .tabela = janela == QLatin1String("TformContratosPesquisa") ? QStringLiteral("contratos")
-                                                                                          : QStringLiteral("projetos"),
+                             .tabela = janela == QLatin1String("TformContratosPesquisa")  ? QStringLiteral("contratos")
+                                       : janela == QLatin1String("TformAnimaisPesquisa") ? QStringLiteral("animais")
+                                                                                         : QStringLiteral("projetos"),
                              .teclaAbre = true,
                              .cancelarLimpa = true};
     };
@@ -73,10 +74,12 @@ void TformLancamentosFormulario::montarVinculos(QWidget* pagina)
         {.rotulo = "Projeto", .coluna = "projetoid", .nome = "edProjeto", .pesquisa = registrada("TformProjetosPesquisa")},
         {.rotulo = "Negociação", .coluna = "comercioid", .nome = "edComercio", .pesquisa = comercio},
         {.rotulo = "Item (Patrimônio)", .coluna = "itemid", .nome = "edItem", .pesquisa = item},
+        {.rotulo = "Animal", .coluna = "animalid", .nome = "edAnimal", .pesquisa = registrada("TformAnimaisPesquisa")},
     });
     controle("comercioid")->setEnabled(ganchos().financeiro.escolherComercio.definido());
     controle("contratoid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformContratosPesquisa")));
     controle("projetoid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformProjetosPesquisa")));
+    controle("animalid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformAnimaisPesquisa")));
     lbVerNegociacao = rotuloLink(QStringLiteral("Ver Negociação"), QStringLiteral("lbVerNegociacao"), pagina);
     connect(lbVerNegociacao, &QLabel::linkActivated, this, [this] { verNegociacao(); });
     f->addRow(QString(), lbVerNegociacao);

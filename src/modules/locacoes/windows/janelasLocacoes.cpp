@@ -1,0 +1,21 @@
+#include "modules/locacoes/windows/janelasLocacoes.h"
+
+#include "core/ganchos.h"
+#include "core/text/funcaoUUID.h"
+#include "modules/locacoes/windows/uLocacoesFormulario.h"
+#include "modules/locacoes/windows/uLocacoesPesquisa.h"
+
+void registrarJanelasLocacoes()
+{
+    ganchos().menu.registrarJanela(QStringLiteral("TformLocacoesPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformLocacoesPesquisa(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformLocacoesFormulario"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformLocacoesFormulario(pai);
+                                       j->id = p.value(QStringLiteral("novoId")).toBool() ? novoId()
+                                                                                           : p.value(QStringLiteral("id")).toString();
+                                       return j;
+                                   });
+}

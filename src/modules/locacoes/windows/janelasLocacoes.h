@@ -1,0 +1,4 @@
+#pragma once
+
+// The rental windows in the main menu: the search and a new rental.
+void registrarJanelasLocacoes();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The gatehouse search in the main menu.
+void registrarJanelasPortaria();
