@@ -143,9 +143,10 @@ void criarIdsLegado(Contexto& c)
             if (!valorCodigo.isEmpty() && feitos.contains(valorCodigo)) continue;
             try {
                 if (valorCodigo.isEmpty())
-                    c.executarOrigem("UPDATE " + nome(tabela) + " SET \"ID\" = ? WHERE (\"ID\" IS NULL OR \"ID\" = '')" +
-                                         (codigo.isEmpty() ? QString() : " AND " + nome(codigo) + " IS NULL") + " ROWS 1",
-                                     {id});
+                    c.executarOrigem(
+                        "UPDATE " + nome(tabela) + " SET \"ID\" = ? WHERE (\"ID\" IS NULL OR \"ID\" = '')" +
+                            (codigo.isEmpty() ? QString() : " AND " + nome(codigo) + " IS NULL") + " ROWS 1",
+                        {id});
                 else
                     c.executarOrigem("UPDATE " + nome(tabela) + " SET \"ID\" = ? WHERE " + nome(codigo) +
                                          " = ? AND (\"ID\" IS NULL OR \"ID\" = '')",
@@ -173,7 +174,8 @@ void associarIdsLegado(Contexto& c, const Par& p)
             c.log(sql);
             c.executarOrigem(sql);
         }
-        const QString sql = "UPDATE " + nome(filho) + " SET " + nome(coluna) + " = ? WHERE " + nome(referencia) + " = ?";
+        const QString sql =
+            "UPDATE " + nome(filho) + " SET " + nome(coluna) + " = ? WHERE " + nome(referencia) + " = ?";
         c.log(sql + " (" + QString::number(pais.size()) + " de " + pai + ")");
         for (const QSqlRecord& l : pais) {
             if (textoCodigo(l.value(0)) == QLatin1String("0")) continue;
@@ -194,9 +196,10 @@ QString copiarOrigem(const OpcoesMigracao& o)
 {
     if (!QDir().mkpath(o.pastaBackup))
         throw Erro("Não foi possível criar a pasta da cópia de segurança: " + o.pastaBackup);
-    const QString destino = QDir(o.pastaBackup).filePath(
-        QFileInfo(o.origem.arquivo).completeBaseName() + "_" +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HHmmss_zzz")) + ".fbk");
+    const QString destino =
+        QDir(o.pastaBackup)
+            .filePath(QFileInfo(o.origem.arquivo).completeBaseName() + "_" +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HHmmss_zzz")) + ".fbk");
     QString motivo;
     if (!copiarBancoOffline(o.origem, destino, &motivo))
         throw Erro("Não foi possível fazer a cópia de segurança do banco de origem; nada foi alterado nele. " + motivo);
@@ -258,7 +261,7 @@ const QVariant& campo(const QSqlRecord& l, const QString& coluna, QVariant& guar
     guarda = l.value(i);
     return guarda;
 }
-}
+} // namespace
 
 QString textoCodigo(const QVariant& v)
 {
@@ -275,7 +278,8 @@ QString textoCodigo(const QVariant& v)
         while (!t.isEmpty() && t.back() == ' ') t.chop(1);
         return t;
     }
-    default: return v.toString();
+    default:
+        return v.toString();
     }
 }
 
@@ -305,8 +309,10 @@ QVariant dataHora(const QSqlRecord& l, const QString& coluna)
     QVariant g;
     const QVariant& v = campo(l, coluna, g);
     QDateTime d;
-    if (v.typeId() == QMetaType::QDate) d = v.toDate().startOfDay();
-    else if (!v.isNull()) d = v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        d = v.toDate().startOfDay();
+    else if (!v.isNull())
+        d = v.toDateTime();
     // An unknown date stays unknown rather than becoming a made-up day.
     if (!d.isValid()) return QVariant(QMetaType(QMetaType::QDateTime));
     return d;
@@ -346,9 +352,12 @@ QList<QSqlRecord> lerEm(const QSqlDatabase& db, const QString& sql, const QVaria
     while (q.next()) r << q.record();
     return r;
 }
-}
+} // namespace
 
-QList<QSqlRecord> Contexto::ler(const QString& sql, const QVariantList& valores) const { return lerEm(origem, sql, valores); }
+QList<QSqlRecord> Contexto::ler(const QString& sql, const QVariantList& valores) const
+{
+    return lerEm(origem, sql, valores);
+}
 QList<QSqlRecord> Contexto::lerDestino(const QString& sql, const QVariantList& valores) const
 {
     return lerEm(destino, sql, valores);
@@ -372,9 +381,10 @@ bool Contexto::existeOrigem(const QString& tabela) const
 
 bool Contexto::colunaExisteOrigem(const QString& tabela, const QString& coluna) const
 {
-    return !lerEm(origem,
-                  QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"),
-                  {tabela, coluna})
+    return !lerEm(
+                origem,
+                QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"),
+                {tabela, coluna})
                 .isEmpty();
 }
 
@@ -432,7 +442,8 @@ void Contexto::registrarQuitacao(const QString& contaId, const QString& pessoaId
     if (existe) {
         log("AVISO: Já foi identificado um registro de quitação da conta #" + contaId);
     } else {
-        const QVariant dia = vencimento.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(vencimento.toDateTime().date());
+        const QVariant dia =
+            vencimento.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(vencimento.toDateTime().date());
         const QVariantMap campos{
             {"id", id},
             {"empresaid", empresaDestinoId},
@@ -444,7 +455,8 @@ void Contexto::registrarQuitacao(const QString& contaId, const QString& pessoaId
             {"vencimento", dia},
             {"valor", valor},
             {"comissao", 0},
-            {"descricao", "Registro de quitação da importação feita do Bravacor 2.0 ou afins. Lancamento ID original: " + contaId},
+            {"descricao",
+             "Registro de quitação da importação feita do Bravacor 2.0 ou afins. Lancamento ID original: " + contaId},
             {"formadepagamento", QStringLiteral("QUITACAO")},
             {"pessoaid", pessoaId},
             {"funcionarioid", opcoes.usuarioId},
@@ -456,8 +468,8 @@ void Contexto::registrarQuitacao(const QString& contaId, const QString& pessoaId
         if (inserirLinha(destino, QStringLiteral("lancamentos"), campos, &motivo).isEmpty())
             erro("Erro Registro de Quitação#" + contaId + " - " + motivo);
         else
-            log("Quitação no valor " + QString::number(valor, 'g', 15).replace('.', ',') + " para o lançamento #" + contaId +
-                " registrado com sucesso!");
+            log("Quitação no valor " + QString::number(valor, 'g', 15).replace('.', ',') + " para o lançamento #" +
+                contaId + " registrado com sucesso!");
     }
     log(QStringLiteral("Quitação finalizada"));
 }
@@ -474,9 +486,10 @@ bool detalheExiste(const Contexto& c, const QString& principal, const QString& d
 
 const QStringList& tabelasMigracao()
 {
-    static const QStringList t = {"PRODUTOS", "PRODUTOS_PRECOS", "CATEGORIAS", "COMANDAS", "CLIENTES", "CAIXA",
-                                  "RECEBER", "PAGAR", "FIADOS", "FORNECEDORES", "FUNCIONARIOS", "LOCAIS_PRODUCAO",
-                                  "ORDENS_SERVICO", "PATRIMONIOS", "ORCAMENTOS", "PEDIDOS", "COMPRAS", "ESTOQUE"};
+    static const QStringList t = {"PRODUTOS",     "PRODUTOS_PRECOS", "CATEGORIAS",     "COMANDAS",    "CLIENTES",
+                                  "CAIXA",        "RECEBER",         "PAGAR",          "FIADOS",      "FORNECEDORES",
+                                  "FUNCIONARIOS", "LOCAIS_PRODUCAO", "ORDENS_SERVICO", "PATRIMONIOS", "ORCAMENTOS",
+                                  "PEDIDOS",      "COMPRAS",         "ESTOQUE"};
     return t;
 }
 
@@ -485,7 +498,10 @@ QString pastaOrigemMigracao()
     return lerINIString(kSecaoMigracao, kChavePasta, kArquivoConfigLocal, caminhoPrograma(QStringLiteral("Bravacor")));
 }
 
-void definirPastaOrigemMigracao(const QString& pasta) { gravarINIString(kSecaoMigracao, kChavePasta, pasta, kArquivoConfigLocal); }
+void definirPastaOrigemMigracao(const QString& pasta)
+{
+    gravarINIString(kSecaoMigracao, kChavePasta, pasta, kArquivoConfigLocal);
+}
 
 ParametrosBanco parametrosOrigemMigracao(const QString& usuario, const QString& senha)
 {
@@ -500,7 +516,8 @@ ParametrosBanco parametrosOrigemMigracao(const QString& usuario, const QString& 
         if (n.compare(kArquivoOrigem, Qt::CaseInsensitive) == 0) p.arquivo = pasta.filePath(n);
     const QString ini = pasta.filePath(QStringLiteral("config-local.ini"));
     p.porta = 3053;
-    if (QFileInfo::exists(ini)) p.porta = lerINIInteger(QStringLiteral("Banco_Dados"), QStringLiteral("Port"), ini, 3053);
+    if (QFileInfo::exists(ini))
+        p.porta = lerINIInteger(QStringLiteral("Banco_Dados"), QStringLiteral("Port"), ini, 3053);
     return p;
 }
 
@@ -513,8 +530,7 @@ QString gerarIdLegado(const QSqlRecord& linha, const QString& tabela)
         QString t = tabela;
         for (QChar& ch : t)
             if (ch >= 'a' && ch <= 'z') ch = QChar(ch.unicode() - 32);
-        return QString::fromLatin1(
-            QCryptographicHash::hash((t + codigo).toUtf8(), QCryptographicHash::Md5).toHex());
+        return QString::fromLatin1(QCryptographicHash::hash((t + codigo).toUtf8(), QCryptographicHash::Md5).toHex());
     }
     return novoId();
 }

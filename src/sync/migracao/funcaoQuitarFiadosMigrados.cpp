@@ -22,7 +22,7 @@ void escrever(const std::function<void(const QString&)>& log, const QString& t)
 }
 
 const QString kEmMigracao = QStringLiteral("Aguarde o fim da migração para quitar os fiados.");
-}
+} // namespace
 
 bool quitarFiadosTodos(const std::function<void(const QString&)>& log, QString* erro)
 {
@@ -84,9 +84,11 @@ bool quitarFiadoPagamento(const QString& pessoaId, const QString& pagamentoId, c
     q.addBindValue(pagamentoId);
     if (!q.exec()) return falhar(erro, q.lastError().text());
     const double quantia = floatLimitarCasas(2, valor);
-    escrever(log, "PessoaID: #" + pessoaId + " |  Lançamento ID: #" + pagamentoId + " | Valor: " + floatParaMoeda(quantia));
+    escrever(log,
+             "PessoaID: #" + pessoaId + " |  Lançamento ID: #" + pagamentoId + " | Valor: " + floatParaMoeda(quantia));
     // A payment of nothing settles nothing; it is only marked.
     if (quantia > 0 && !quitarFiadosPessoa(pessoaId, 2, pagamentoId, quantia, emissao, erro)) return false;
     escrever(log, "Este lançamento #" + pagamentoId + " foi processado!");
-    return atualizarLinha(db, QStringLiteral("lancamentos"), pagamentoId, {{"status", kStatusPagamentoProcessado}}, erro);
+    return atualizarLinha(db, QStringLiteral("lancamentos"), pagamentoId, {{"status", kStatusPagamentoProcessado}},
+                          erro);
 }

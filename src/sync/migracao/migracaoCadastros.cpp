@@ -33,10 +33,14 @@ void migrarPessoas(Contexto& c, const QString& tabela, const QString& px, const 
         const QString nomePessoa = l.value(px + "NOME").toString();
         const auto pessoa = [&]() {
             QVariantMap p{
-                {"nome", texto(l, px + "NOME")},     {"docfin", texto(l, px + "DOC_FIN")},
-                {"docid", texto(l, px + "DOC_ID")},  {"fone1", texto(l, px + "TELEFONE")},
-                {"fone2", texto(l, px + "CELULAR")}, {"fone3", texto(l, px + "FAX")},
-                {"email", texto(l, px + "EMAIL")},   {"obs", texto(l, px + "OBS")},
+                {"nome", texto(l, px + "NOME")},
+                {"docfin", texto(l, px + "DOC_FIN")},
+                {"docid", texto(l, px + "DOC_ID")},
+                {"fone1", texto(l, px + "TELEFONE")},
+                {"fone2", texto(l, px + "CELULAR")},
+                {"fone3", texto(l, px + "FAX")},
+                {"email", texto(l, px + "EMAIL")},
+                {"obs", texto(l, px + "OBS")},
                 {"status", 1},
             };
             if (!funcionario) p.insert("apelido", texto(l, px + "APELIDO"));
@@ -105,12 +109,14 @@ void zEMPRESA(Contexto& c)
         const QList<QSqlRecord> ativas =
             c.lerDestino(QStringLiteral("SELECT \"id\", \"nome\" FROM \"empresas\" WHERE \"status\" = 1"));
         if (!ativas.isEmpty()) {
-            c.log("AVISO: Registro EMPRESA#" + empresaId + " " + ativas.first().value(1).toString() + " já existe no destino.");
+            c.log("AVISO: Registro EMPRESA#" + empresaId + " " + ativas.first().value(1).toString() +
+                  " já existe no destino.");
             empresaId = ativas.first().value(0).toString();
             gravarSessao(&TSessaoGlobal::empresaId, empresaId);
             continue;
         }
-        if (empresaId.isEmpty()) throw Erro(QStringLiteral("A conta não tem identificação: entre na conta antes de migrar."));
+        if (empresaId.isEmpty())
+            throw Erro(QStringLiteral("A conta não tem identificação: entre na conta antes de migrar."));
         try {
             const QVariantMap empresa{
                 {"id", empresaId},
@@ -157,8 +163,10 @@ void zEMPRESA(Contexto& c)
     if (empresaId.isEmpty()) return;
     QString motivo;
     if (!c.existeDestino(QStringLiteral("caixas"), empresaId)) {
-        const QVariantMap caixa{{"id", empresaId},         {"empresaid", empresaId},
-                                {"tipo", QStringLiteral("1")}, {"nome", nomeEmpresa},
+        const QVariantMap caixa{{"id", empresaId},
+                                {"empresaid", empresaId},
+                                {"tipo", QStringLiteral("1")},
+                                {"nome", nomeEmpresa},
                                 {"descricao", "Caixa Migrado do Bravacor 2.0: " + nomeEmpresa},
                                 {"status", 1}};
         if (inserirLinha(c.destino, QStringLiteral("caixas"), caixa, &motivo).isEmpty()) throw Erro(motivo);
@@ -189,17 +197,18 @@ void zCLIENTES(Contexto& c)
     const Copia copia{QStringLiteral("CLIENTES_GRUPO"), QStringLiteral("categorias"),
                       QStringLiteral("Erro Insert CLIENTES_GRUPO: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"CLIENTES_GRUPO\""))) {
-        c.copiar(copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("CLI_GRUPO_NOME")).toString(),
-                 [&]() {
-                     return QVariantMap{{"nome", texto(l, "CLI_GRUPO_NOME")},
-                                        {"tipo", QStringLiteral("pessoas")},
-                                        {"status", 1},
-                                        {"obs", QString()},
-                                        {"meiominimo", 0},
-                                        {"meiomaximo", 0},
-                                        {"meionome", QString()}};
-                 },
-                 true);
+        c.copiar(
+            copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("CLI_GRUPO_NOME")).toString(),
+            [&]() {
+                return QVariantMap{{"nome", texto(l, "CLI_GRUPO_NOME")},
+                                   {"tipo", QStringLiteral("pessoas")},
+                                   {"status", 1},
+                                   {"obs", QString()},
+                                   {"meiominimo", 0},
+                                   {"meiomaximo", 0},
+                                   {"meionome", QString()}};
+            },
+            true);
     }
 }
 
@@ -211,27 +220,24 @@ void zPRODUTOS(Contexto& c)
     if (produtos.isEmpty()) c.log(QStringLiteral("AVISO: Nenhum produto cadastrado na origem!"));
     const Copia copia{QStringLiteral("PRODUTOS"), QStringLiteral("itens"), QStringLiteral("Erro Insert PRODUTOS: ")};
     for (const QSqlRecord& l : produtos)
-        c.copiar(copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("PRO_NOME")).toString(),
-                 [&]() {
-                     return QVariantMap{{"barras", texto(l, "PRO_BARRAS")},
-                                        {"nome", texto(l, "PRO_NOME")},
-                                        {"fabricante", texto(l, "PRO_FABRICANTE")},
-                                        {"unidade", texto(l, "PRO_UNIDADE")},
-                                        {"minestoque", numero(l, "PRO_MIN_ESTOQUE")},
-                                        {"controlarestoque", inteiro(l, "PRO_CON_ESTOQUE")},
-                                        {"comissao", numero(l, "PRO_COMISSAO")},
-                                        {"tipo", inteiro(l, "PRO_GRADE")},
-                                        {"status", inteiro(l, "PRO_STATUS")},
-                                        {"obs", texto(l, "PRO_OBS")},
-                                        {"localid", texto(l, "PRO_LOCALID")},
-                                        {"categoriaid", texto(l, "PRO_CATEGORIAID")}};
-                 },
-                 true);
+        c.copiar(
+            copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("PRO_NOME")).toString(),
+            [&]() {
+                return QVariantMap{
+                    {"barras", texto(l, "PRO_BARRAS")},           {"nome", texto(l, "PRO_NOME")},
+                    {"fabricante", texto(l, "PRO_FABRICANTE")},   {"unidade", texto(l, "PRO_UNIDADE")},
+                    {"minestoque", numero(l, "PRO_MIN_ESTOQUE")}, {"controlarestoque", inteiro(l, "PRO_CON_ESTOQUE")},
+                    {"comissao", numero(l, "PRO_COMISSAO")},      {"tipo", inteiro(l, "PRO_GRADE")},
+                    {"status", inteiro(l, "PRO_STATUS")},         {"obs", texto(l, "PRO_OBS")},
+                    {"localid", texto(l, "PRO_LOCALID")},         {"categoriaid", texto(l, "PRO_CATEGORIAID")}};
+            },
+            true);
 
     c.log(QStringLiteral("Começando a migração dos Insumos"));
     if (!detalheExiste(c, QStringLiteral("PRODUTOS"), QStringLiteral("PRODUTOS_INSUMOS"))) return;
     const QList<QSqlRecord> insumos = c.ler(QStringLiteral(
-        "SELECT I.*, (SELECT FIRST 1 P.\"ID\" FROM \"PRODUTOS_PRECOS\" P WHERE P.\"PRP_CODIGO\" = I.\"PRI_PRECO\") AS PRECOID, "
+        "SELECT I.*, (SELECT FIRST 1 P.\"ID\" FROM \"PRODUTOS_PRECOS\" P WHERE P.\"PRP_CODIGO\" = I.\"PRI_PRECO\") AS "
+        "PRECOID, "
         "(SELECT FIRST 1 P.\"ID\" FROM \"PRODUTOS_PRECOS\" P WHERE P.\"PRP_CODIGO\" = I.\"PRI_INSUMO\") AS INSUMOID "
         "FROM \"PRODUTOS_INSUMOS\" I"));
     c.log(agoraTexto() + " - Migrando " + QString::number(insumos.size()) + " produtos...");
@@ -239,15 +245,16 @@ void zPRODUTOS(Contexto& c)
     const Copia copiaInsumo{QStringLiteral("PRODUTOS_INSUMOS"), QStringLiteral("itensinsumos"),
                             QStringLiteral("Erro Insert PRODUTOS_INSUMOS: ")};
     for (const QSqlRecord& l : insumos)
-        c.copiar(copiaInsumo, textoCodigo(l.value(QStringLiteral("ID"))), textoCodigo(l.value(QStringLiteral("PRI_CODIGO"))),
-                 [&]() {
-                     return QVariantMap{{"precoid", texto(l, "PRECOID")},
-                                        {"insumoid", texto(l, "INSUMOID")},
-                                        {"quantidade", numero(l, "PRI_QUANTIDADE")},
-                                        {"porcentagem", numero(l, "PRI_PORCENTAGEM")},
-                                        {"status", 1}};
-                 },
-                 false);
+        c.copiar(
+            copiaInsumo, textoCodigo(l.value(QStringLiteral("ID"))), textoCodigo(l.value(QStringLiteral("PRI_CODIGO"))),
+            [&]() {
+                return QVariantMap{{"precoid", texto(l, "PRECOID")},
+                                   {"insumoid", texto(l, "INSUMOID")},
+                                   {"quantidade", numero(l, "PRI_QUANTIDADE")},
+                                   {"porcentagem", numero(l, "PRI_PORCENTAGEM")},
+                                   {"status", 1}};
+            },
+            false);
 }
 
 void zPRODUTOS_PRECOS(Contexto& c)
@@ -256,80 +263,86 @@ void zPRODUTOS_PRECOS(Contexto& c)
     const Copia copia{QStringLiteral("PRODUTOS_PRECOS"), QStringLiteral("itensprecos"),
                       QStringLiteral("Erro Insert PRODUTOS_PRECOS: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"PRODUTOS_PRECOS\"")))
-        c.copiar(copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("PRP_DESCRICAO")).toString(),
-                 [&]() {
-                     return QVariantMap{{"itemid", texto(l, "PRP_PRODUTOID")},
-                                        {"compra", numero(l, "PRP_P_COMPRA")},
-                                        {"venda", numero(l, "PRP_P_VAREJO")},
-                                        {"nome", texto(l, "PRP_DESCRICAO")},
-                                        {"status", inteiro(l, "PRP_STATUS")}};
-                 },
-                 false);
+        c.copiar(
+            copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("PRP_DESCRICAO")).toString(),
+            [&]() {
+                return QVariantMap{{"itemid", texto(l, "PRP_PRODUTOID")},
+                                   {"compra", numero(l, "PRP_P_COMPRA")},
+                                   {"venda", numero(l, "PRP_P_VAREJO")},
+                                   {"nome", texto(l, "PRP_DESCRICAO")},
+                                   {"status", inteiro(l, "PRP_STATUS")}};
+            },
+            false);
 }
 
 void zCATEGORIAS(Contexto& c)
 {
     if (!c.existeOrigem(QStringLiteral("CATEGORIAS"))) return;
-    const Copia copia{QStringLiteral("CATEGORIAS"), QStringLiteral("categorias"), QStringLiteral("Erro Insert CATEGORIAS: ")};
+    const Copia copia{QStringLiteral("CATEGORIAS"), QStringLiteral("categorias"),
+                      QStringLiteral("Erro Insert CATEGORIAS: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"CATEGORIAS\"")))
-        c.copiar(copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("CAT_NOME")).toString(),
-                 [&]() {
-                     QVariantMap v{{"nome", maiusculasAscii(semBrancos(texto(l, "CAT_NOME")))},
-                                   {"status", inteiro(l, "CAT_STATUS")},
-                                   {"obs", semBrancos(texto(l, "CAT_OBS"))},
-                                   {"meiominimo", inteiro(l, "CAT_MEIO_MINIMO")},
-                                   {"meiomaximo", inteiro(l, "CAT_MEIO_MAXIMO")},
-                                   {"meionome", maiusculasAscii(semBrancos(texto(l, "CAT_MEIO_DESCRICAO")))}};
-                     // Each flag that is set overwrites the kind: the last one set wins.
-                     const std::pair<const char*, const char*> tipos[] = {{"CAT_COMPLEMENTO", "complemento"},
-                                                                          {"CAT_COMBO", "combo"},
-                                                                          {"CAT_INSUMO", "insumo"},
-                                                                          {"CAT_SERVICO", "servico"},
-                                                                          {"CAT_PRODUTO", "produtos"}};
-                     for (const auto& [flag, tipo] : tipos)
-                         if (inteiro(l, QLatin1String(flag)) == 1) v.insert("tipo", QLatin1String(tipo));
-                     return v;
-                 },
-                 true);
+        c.copiar(
+            copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("CAT_NOME")).toString(),
+            [&]() {
+                QVariantMap v{{"nome", maiusculasAscii(semBrancos(texto(l, "CAT_NOME")))},
+                              {"status", inteiro(l, "CAT_STATUS")},
+                              {"obs", semBrancos(texto(l, "CAT_OBS"))},
+                              {"meiominimo", inteiro(l, "CAT_MEIO_MINIMO")},
+                              {"meiomaximo", inteiro(l, "CAT_MEIO_MAXIMO")},
+                              {"meionome", maiusculasAscii(semBrancos(texto(l, "CAT_MEIO_DESCRICAO")))}};
+                // Each flag that is set overwrites the kind: the last one set wins.
+                const std::pair<const char*, const char*> tipos[] = {{"CAT_COMPLEMENTO", "complemento"},
+                                                                     {"CAT_COMBO", "combo"},
+                                                                     {"CAT_INSUMO", "insumo"},
+                                                                     {"CAT_SERVICO", "servico"},
+                                                                     {"CAT_PRODUTO", "produtos"}};
+                for (const auto& [flag, tipo] : tipos)
+                    if (inteiro(l, QLatin1String(flag)) == 1) v.insert("tipo", QLatin1String(tipo));
+                return v;
+            },
+            true);
 
     if (!detalheExiste(c, QStringLiteral("CATEGORIAS"), QStringLiteral("CATEGORIAS_COMPLEMENTOS"))) return;
     // A complement is offered through a price of its product: the product's first price, active.
     const Copia copiaComplemento{QStringLiteral("CATEGORIAS_COMPLEMENTOS"), QStringLiteral("complementos"),
                                  QStringLiteral("Erro Insert CATEGORIAS_COMPLEMENTOS: ")};
-    for (const QSqlRecord& l : c.ler(QStringLiteral(
-             "SELECT C.*, (SELECT FIRST 1 P.\"ID\" FROM \"PRODUTOS_PRECOS\" P WHERE P.\"PRP_PRODUTO\" = C.\"COC_COMPLEMENTO\" "
-             "ORDER BY P.\"PRP_CODIGO\") AS PRECOID FROM \"CATEGORIAS_COMPLEMENTOS\" C")))
-        c.copiar(copiaComplemento, textoCodigo(l.value(QStringLiteral("ID"))),
-                 l.value(QStringLiteral("COC_CATEGORIAID")).toString(),
-                 [&]() {
-                     return QVariantMap{{"categoriaid", texto(l, "COC_CATEGORIAID")},
-                                        {"precoid", texto(l, "PRECOID")},
-                                        {"status", 1}};
-                 },
-                 false);
+    for (const QSqlRecord& l :
+         c.ler(QStringLiteral("SELECT C.*, (SELECT FIRST 1 P.\"ID\" FROM \"PRODUTOS_PRECOS\" P WHERE P.\"PRP_PRODUTO\" "
+                              "= C.\"COC_COMPLEMENTO\" "
+                              "ORDER BY P.\"PRP_CODIGO\") AS PRECOID FROM \"CATEGORIAS_COMPLEMENTOS\" C")))
+        c.copiar(
+            copiaComplemento, textoCodigo(l.value(QStringLiteral("ID"))),
+            l.value(QStringLiteral("COC_CATEGORIAID")).toString(),
+            [&]() {
+                return QVariantMap{
+                    {"categoriaid", texto(l, "COC_CATEGORIAID")}, {"precoid", texto(l, "PRECOID")}, {"status", 1}};
+            },
+            false);
 }
 
 void zLOCAIS_PRODUCAO(Contexto& c)
 {
     if (!c.existeOrigem(QStringLiteral("LOCAIS_PRODUCAO"))) return;
-    const Copia copia{QStringLiteral("LOCAIS_PRODUCAO"), QStringLiteral("locais"), QStringLiteral("Erro Insert Produto: ")};
+    const Copia copia{QStringLiteral("LOCAIS_PRODUCAO"), QStringLiteral("locais"),
+                      QStringLiteral("Erro Insert Produto: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"LOCAIS_PRODUCAO\"")))
-        c.copiar(copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("LOC_NOME")).toString(),
-                 [&]() {
-                     return QVariantMap{{"imovelid", c.empresaDestinoId},
-                                        {"nome", texto(l, "LOC_NOME")},
-                                        {"largura", 0},
-                                        {"comprimento", 0},
-                                        {"altura", 0},
-                                        {"entrega", 1},
-                                        {"locacao", 0},
-                                        {"tipo", 1},
-                                        {"status", 1},
-                                        {"codigo", textoCodigo(l.value(QStringLiteral("LOC_CODIGO")))},
-                                        {"descricao", QString()},
-                                        {"tarifaid", QString()}};
-                 },
-                 true);
+        c.copiar(
+            copia, textoCodigo(l.value(QStringLiteral("ID"))), l.value(QStringLiteral("LOC_NOME")).toString(),
+            [&]() {
+                return QVariantMap{{"imovelid", c.empresaDestinoId},
+                                   {"nome", texto(l, "LOC_NOME")},
+                                   {"largura", 0},
+                                   {"comprimento", 0},
+                                   {"altura", 0},
+                                   {"entrega", 1},
+                                   {"locacao", 0},
+                                   {"tipo", 1},
+                                   {"status", 1},
+                                   {"codigo", textoCodigo(l.value(QStringLiteral("LOC_CODIGO")))},
+                                   {"descricao", QString()},
+                                   {"tarifaid", QString()}};
+            },
+            true);
 }
 
 } // namespace migracao

@@ -50,109 +50,115 @@ QString filtroNuncaMigrado(const Contexto& c, const QString& alias, QVariantList
 void zCAIXA(Contexto& c)
 {
     if (!c.existeOrigem(QStringLiteral("CAIXA"))) return;
-    const Copia copia{QStringLiteral("CAIXA"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert Caixa: "), true};
+    const Copia copia{QStringLiteral("CAIXA"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert Caixa: "),
+                      true};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"CAIXA\" ORDER BY \"CAIXA_CODIGO\" DESC")))
-        c.copiar(copia, idDe(l), texto(l, "CAIXA_CONTA"),
-                 [&]() {
-                     const auto [operacao, valor] =
-                         sentido(numero(l, "CAIXA_ENTRADA") + numero(l, "CAIXA_RJUROS") -
-                                     (numero(l, "CAIXA_VCUSTO") + numero(l, "CAIXA_PJUROS")),
-                                 1, -1);
-                     QVariantMap v = lancamento(c, operacao, valor);
-                     v.insert("categoria", texto(l, "CAIXA_CONTA"));
-                     v.insert("parcela", textoCodigo(l.value(QStringLiteral("CAIXA_CODIGO"))));
-                     v.insert("documento", texto(l, "CAIXA_DOCUMENTO"));
-                     v.insert("emissao", dataHora(l, "CAIXA_DATA"));
-                     v.insert("comissao", numero(l, "CAIXA_VCOMISSAO"));
-                     v.insert("descricao", texto(l, "CAIXA_OBS"));
-                     v.insert("formadepagamento", texto(l, "CAIXA_FPAGAMENTO"));
-                     // The people of the movement: a missing association column costs only them.
-                     try {
-                         const QString fornecedor = texto(l, "CAIXA_FORNECEDORID");
-                         if (!fornecedor.isEmpty()) v.insert("pessoaid", fornecedor);
-                         const QString cliente = texto(l, "CAIXA_CLIENTEID");
-                         if (!cliente.isEmpty()) v.insert("pessoaid", cliente);
-                         v.insert("funcionarioid", texto(l, "CAIXA_FUNCIONARIOID"));
-                     } catch (const Erro& e) {
-                         c.erro("Erro: " + e.texto());
-                     }
-                     return v;
-                 },
-                 true);
+        c.copiar(
+            copia, idDe(l), texto(l, "CAIXA_CONTA"),
+            [&]() {
+                const auto [operacao, valor] = sentido(numero(l, "CAIXA_ENTRADA") + numero(l, "CAIXA_RJUROS") -
+                                                           (numero(l, "CAIXA_VCUSTO") + numero(l, "CAIXA_PJUROS")),
+                                                       1, -1);
+                QVariantMap v = lancamento(c, operacao, valor);
+                v.insert("categoria", texto(l, "CAIXA_CONTA"));
+                v.insert("parcela", textoCodigo(l.value(QStringLiteral("CAIXA_CODIGO"))));
+                v.insert("documento", texto(l, "CAIXA_DOCUMENTO"));
+                v.insert("emissao", dataHora(l, "CAIXA_DATA"));
+                v.insert("comissao", numero(l, "CAIXA_VCOMISSAO"));
+                v.insert("descricao", texto(l, "CAIXA_OBS"));
+                v.insert("formadepagamento", texto(l, "CAIXA_FPAGAMENTO"));
+                // The people of the movement: a missing association column costs only them.
+                try {
+                    const QString fornecedor = texto(l, "CAIXA_FORNECEDORID");
+                    if (!fornecedor.isEmpty()) v.insert("pessoaid", fornecedor);
+                    const QString cliente = texto(l, "CAIXA_CLIENTEID");
+                    if (!cliente.isEmpty()) v.insert("pessoaid", cliente);
+                    v.insert("funcionarioid", texto(l, "CAIXA_FUNCIONARIOID"));
+                } catch (const Erro& e) {
+                    c.erro("Erro: " + e.texto());
+                }
+                return v;
+            },
+            true);
 
     if (!detalheExiste(c, QStringLiteral("CAIXA"), QStringLiteral("CAIXA_CONTROLE"))) return;
     const Copia fechamento{QStringLiteral("CAIXA_CONTROLE"), QStringLiteral("lancamentos"),
                            QStringLiteral("Erro Insert CAIXA_CONTROLE: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"CAIXA_CONTROLE\"")))
-        c.copiar(fechamento, idDe(l), texto(l, "CAI_DATAABERTURA"),
-                 [&]() {
-                     QVariantMap v = lancamento(c, 3, dinheiro(numero(l, "CAI_SALDOFINAL")));
-                     v.insert("categoria", QStringLiteral("FECHAMENTO"));
-                     v.insert("parcela", QStringLiteral("1"));
-                     v.insert("documento", textoCodigo(l.value(QStringLiteral("CAI_CODIGO"))));
-                     v.insert("emissao", dataHora(l, "CAI_DATAABERTURA"));
-                     v.insert("comissao", 0);
-                     v.insert("descricao", texto(l, "CAI_OBS"));
-                     v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
-                     v.insert("funcionarioid", textoSeHouver(l, "CAI_FUNCIONARIOFECHOUID"));
-                     return v;
-                 },
-                 true);
+        c.copiar(
+            fechamento, idDe(l), texto(l, "CAI_DATAABERTURA"),
+            [&]() {
+                QVariantMap v = lancamento(c, 3, dinheiro(numero(l, "CAI_SALDOFINAL")));
+                v.insert("categoria", QStringLiteral("FECHAMENTO"));
+                v.insert("parcela", QStringLiteral("1"));
+                v.insert("documento", textoCodigo(l.value(QStringLiteral("CAI_CODIGO"))));
+                v.insert("emissao", dataHora(l, "CAI_DATAABERTURA"));
+                v.insert("comissao", 0);
+                v.insert("descricao", texto(l, "CAI_OBS"));
+                v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
+                v.insert("funcionarioid", textoSeHouver(l, "CAI_FUNCIONARIOFECHOUID"));
+                return v;
+            },
+            true);
 }
 
 void zRECEBER(Contexto& c)
 {
     if (!c.existeOrigem(QStringLiteral("RECEBER"))) return;
-    const Copia copia{QStringLiteral("RECEBER"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert RECEBER: ")};
+    const Copia copia{QStringLiteral("RECEBER"), QStringLiteral("lancamentos"),
+                      QStringLiteral("Erro Insert RECEBER: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"RECEBER\""))) {
-        c.copiar(copia, idDe(l), texto(l, "REC_CONTA"),
-                 [&]() {
-                     QVariantMap v = lancamento(c, 2, dinheiro(numero(l, "REC_VR_TOTAL")));
-                     v.insert("categoria", texto(l, "REC_CONTA"));
-                     v.insert("parcela", texto(l, "REC_PARCELA"));
-                     v.insert("documento", texto(l, "REC_DOCUMENTO"));
-                     v.insert("emissao", dataHora(l, "REC_DT_EMISSAO"));
-                     v.insert("vencimento", data(l, "REC_DT_VENCIMENTO"));
-                     v.insert("comissao", numero(l, "REC_COMISSAO"));
-                     v.insert("descricao", texto(l, "REC_OBS") + " #" + textoCodigo(l.value(QStringLiteral("REC_CODIGO"))));
-                     v.insert("formadepagamento", QStringLiteral("RECEBER"));
-                     v.insert("pessoaid", texto(l, "REC_CLIENTEID"));
-                     v.insert("funcionarioid", textoSeHouver(l, "REC_FUNCIONARIOID"));
-                     return v;
-                 },
-                 true);
+        c.copiar(
+            copia, idDe(l), texto(l, "REC_CONTA"),
+            [&]() {
+                QVariantMap v = lancamento(c, 2, dinheiro(numero(l, "REC_VR_TOTAL")));
+                v.insert("categoria", texto(l, "REC_CONTA"));
+                v.insert("parcela", texto(l, "REC_PARCELA"));
+                v.insert("documento", texto(l, "REC_DOCUMENTO"));
+                v.insert("emissao", dataHora(l, "REC_DT_EMISSAO"));
+                v.insert("vencimento", data(l, "REC_DT_VENCIMENTO"));
+                v.insert("comissao", numero(l, "REC_COMISSAO"));
+                v.insert("descricao", texto(l, "REC_OBS") + " #" + textoCodigo(l.value(QStringLiteral("REC_CODIGO"))));
+                v.insert("formadepagamento", QStringLiteral("RECEBER"));
+                v.insert("pessoaid", texto(l, "REC_CLIENTEID"));
+                v.insert("funcionarioid", textoSeHouver(l, "REC_FUNCIONARIOID"));
+                return v;
+            },
+            true);
         const double recebido = dinheiro(numero(l, "REC_VR_RECEBIDO"));
         if (recebido > 0)
-            c.registrarQuitacao(idDe(l), textoSeHouver(l, "REC_CLIENTEID"), 1, recebido, dataHora(l, "REC_DT_RECEBIMENTO"),
-                                dataHora(l, "REC_DT_RECEBIMENTO"));
+            c.registrarQuitacao(idDe(l), textoSeHouver(l, "REC_CLIENTEID"), 1, recebido,
+                                dataHora(l, "REC_DT_RECEBIMENTO"), dataHora(l, "REC_DT_RECEBIMENTO"));
     }
 }
 
 void zPAGAR(Contexto& c)
 {
     if (!c.existeOrigem(QStringLiteral("PAGAR"))) return;
-    const Copia copia{QStringLiteral("PAGAR"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert PAGAR: "), true};
+    const Copia copia{QStringLiteral("PAGAR"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert PAGAR: "),
+                      true};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"PAGAR\""))) {
-        c.copiar(copia, idDe(l), texto(l, "PAG_CONTA"),
-                 [&]() {
-                     QVariantMap v = lancamento(c, -2, dinheiro(numero(l, "PAG_VR_TOTAL")));
-                     v.insert("categoria", texto(l, "PAG_CONTA"));
-                     v.insert("parcela", texto(l, "PAG_PARCELA"));
-                     v.insert("documento", texto(l, "PAG_DOCUMENTO"));
-                     v.insert("emissao", dataHora(l, "PAG_DT_EMISSAO"));
-                     v.insert("vencimento", data(l, "PAG_DT_VENCIMENTO"));
-                     v.insert("comissao", 0);
-                     v.insert("descricao", texto(l, "PAG_OBS") + " #" + textoCodigo(l.value(QStringLiteral("PAG_CODIGO"))));
-                     v.insert("formadepagamento", QStringLiteral("PAGAR"));
-                     v.insert("pessoaid", texto(l, "PAG_FORNECEDORID"));
-                     v.insert("funcionarioid", textoSeHouver(l, "PAG_FUNCIONARIOID"));
-                     return v;
-                 },
-                 true);
+        c.copiar(
+            copia, idDe(l), texto(l, "PAG_CONTA"),
+            [&]() {
+                QVariantMap v = lancamento(c, -2, dinheiro(numero(l, "PAG_VR_TOTAL")));
+                v.insert("categoria", texto(l, "PAG_CONTA"));
+                v.insert("parcela", texto(l, "PAG_PARCELA"));
+                v.insert("documento", texto(l, "PAG_DOCUMENTO"));
+                v.insert("emissao", dataHora(l, "PAG_DT_EMISSAO"));
+                v.insert("vencimento", data(l, "PAG_DT_VENCIMENTO"));
+                v.insert("comissao", 0);
+                v.insert("descricao", texto(l, "PAG_OBS") + " #" + textoCodigo(l.value(QStringLiteral("PAG_CODIGO"))));
+                v.insert("formadepagamento", QStringLiteral("PAGAR"));
+                v.insert("pessoaid", texto(l, "PAG_FORNECEDORID"));
+                v.insert("funcionarioid", textoSeHouver(l, "PAG_FUNCIONARIOID"));
+                return v;
+            },
+            true);
         const double pago = dinheiro(numero(l, "PAG_VR_PAGO"));
         if (pago > 0)
-            c.registrarQuitacao(idDe(l), textoSeHouver(l, "PAG_FORNECEDORID"), -1, pago, dataHora(l, "PAG_DT_PAGAMENTO"),
-                                dataHora(l, "PAG_DT_PAGAMENTO"));
+            c.registrarQuitacao(idDe(l), textoSeHouver(l, "PAG_FORNECEDORID"), -1, pago,
+                                dataHora(l, "PAG_DT_PAGAMENTO"), dataHora(l, "PAG_DT_PAGAMENTO"));
     }
 }
 
@@ -161,22 +167,24 @@ void zFIADOS(Contexto& c)
     if (!c.existeOrigem(QStringLiteral("FIADOS"))) return;
     const Copia copia{QStringLiteral("FIADOS"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert FIADOS: ")};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"FIADOS\" ORDER BY \"FIA_CODIGO\" DESC")))
-        c.copiar(copia, idDe(l), texto(l, "FIA_PRODUTO"),
-                 [&]() {
-                     const auto [operacao, valor] = sentido(numero(l, "FIA_VR_CREDITO") - numero(l, "FIA_VR_TOTAL"), 1, 2);
-                     QVariantMap v = lancamento(c, operacao, valor);
-                     v.insert("categoria", QStringLiteral("VENDAS A PRAZO"));
-                     v.insert("parcela", QString());
-                     v.insert("documento", textoCodigo(l.value(QStringLiteral("FIA_CODIGO"))));
-                     v.insert("emissao", dataHora(l, "FIA_DATA"));
-                     v.insert("comissao", 0);
-                     v.insert("descricao", textoCodigo(l.value(QStringLiteral("FIA_QUANTIDADE"))) + "x " + texto(l, "FIA_PRODUTO"));
-                     v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
-                     v.insert("pessoaid", texto(l, "FIA_CLIENTEID"));
-                     v.insert("funcionarioid", textoSeHouver(l, "FIA_FUNCIONARIOID"));
-                     return v;
-                 },
-                 true);
+        c.copiar(
+            copia, idDe(l), texto(l, "FIA_PRODUTO"),
+            [&]() {
+                const auto [operacao, valor] = sentido(numero(l, "FIA_VR_CREDITO") - numero(l, "FIA_VR_TOTAL"), 1, 2);
+                QVariantMap v = lancamento(c, operacao, valor);
+                v.insert("categoria", QStringLiteral("VENDAS A PRAZO"));
+                v.insert("parcela", QString());
+                v.insert("documento", textoCodigo(l.value(QStringLiteral("FIA_CODIGO"))));
+                v.insert("emissao", dataHora(l, "FIA_DATA"));
+                v.insert("comissao", 0);
+                v.insert("descricao",
+                         textoCodigo(l.value(QStringLiteral("FIA_QUANTIDADE"))) + "x " + texto(l, "FIA_PRODUTO"));
+                v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
+                v.insert("pessoaid", texto(l, "FIA_CLIENTEID"));
+                v.insert("funcionarioid", textoSeHouver(l, "FIA_FUNCIONARIOID"));
+                return v;
+            },
+            true);
 }
 
 void zALUNOS(Contexto& c)
@@ -207,23 +215,24 @@ void zALUNOS(Contexto& c)
                 c.erro("Erro ao migrar endereço do ALUNO: " + nomeAluno + " Detalhes: " + e.texto());
             }
         };
-        c.copiar(copia, aluno, nomeAluno,
-                 [&]() {
-                     return QVariantMap{{"nome", texto(l, "ALU_NOME")},
-                                        {"apelido", texto(l, "ALU_NOME")},
-                                        {"sexo", texto(l, "ALU_SEXO")},
-                                        {"docfin", soNumeros(texto(l, "ALU_CPF"))},
-                                        {"docid", texto(l, "ALU_IDENTIDADE")},
-                                        {"nascimento", data(l, "ALU_NASCIMENTO")},
-                                        {"fone1", texto(l, "ALU_TELEFONE")},
-                                        {"fone2", texto(l, "ALU_TELEFONE")},
-                                        {"email", texto(l, "ALU_EMAIL")},
-                                        {"nomedopai", texto(l, "ALU_NOMEPAI")},
-                                        {"nomedamae", texto(l, "ALU_NOMEMAE")},
-                                        {"obs", texto(l, "ALU_OBS")},
-                                        {"status", 1}};
-                 },
-                 false, endereco, idDe(l));
+        c.copiar(
+            copia, aluno, nomeAluno,
+            [&]() {
+                return QVariantMap{{"nome", texto(l, "ALU_NOME")},
+                                   {"apelido", texto(l, "ALU_NOME")},
+                                   {"sexo", texto(l, "ALU_SEXO")},
+                                   {"docfin", soNumeros(texto(l, "ALU_CPF"))},
+                                   {"docid", texto(l, "ALU_IDENTIDADE")},
+                                   {"nascimento", data(l, "ALU_NASCIMENTO")},
+                                   {"fone1", texto(l, "ALU_TELEFONE")},
+                                   {"fone2", texto(l, "ALU_TELEFONE")},
+                                   {"email", texto(l, "ALU_EMAIL")},
+                                   {"nomedopai", texto(l, "ALU_NOMEPAI")},
+                                   {"nomedamae", texto(l, "ALU_NOMEMAE")},
+                                   {"obs", texto(l, "ALU_OBS")},
+                                   {"status", 1}};
+            },
+            false, endereco, idDe(l));
     }
 }
 
@@ -232,15 +241,17 @@ void zCURSOS(Contexto& c)
     if (!c.existeOrigem(QStringLiteral("CURSOS"))) return;
     const Copia copia{QStringLiteral("CURSOS"), QStringLiteral("itens"), QString()};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"CURSOS\"")))
-        c.copiar(copia, md5(textoCodigo(l.value(QStringLiteral("CUR_CODIGO")))), l.value(QStringLiteral("CUR_NOME")).toString(),
-                 [&]() {
-                     return QVariantMap{{"barras", textoCodigo(l.value(QStringLiteral("CUR_CODIGO")))},
-                                        {"nome", texto(l, "CUR_NOME")},
-                                        {"descricao", texto(l, "CUR_DESCRICAO")},
-                                        {"tipo", 4},
-                                        {"status", 1}};
-                 },
-                 true, {}, idDe(l));
+        c.copiar(
+            copia, md5(textoCodigo(l.value(QStringLiteral("CUR_CODIGO")))),
+            l.value(QStringLiteral("CUR_NOME")).toString(),
+            [&]() {
+                return QVariantMap{{"barras", textoCodigo(l.value(QStringLiteral("CUR_CODIGO")))},
+                                   {"nome", texto(l, "CUR_NOME")},
+                                   {"descricao", texto(l, "CUR_DESCRICAO")},
+                                   {"tipo", 4},
+                                   {"status", 1}};
+            },
+            true, {}, idDe(l));
 }
 
 void zMATRICULAS(Contexto& c)
@@ -255,7 +266,8 @@ void zMATRICULAS(Contexto& c)
         c.log(QString::fromUtf8("Nenhuma MATRÍCULA pendente de migração encontrada..."));
         return;
     }
-    const Copia copia{QStringLiteral("MATRICULAS"), QStringLiteral("contratos"), QStringLiteral("Erro Insert Contrato: ")};
+    const Copia copia{QStringLiteral("MATRICULAS"), QStringLiteral("contratos"),
+                      QStringLiteral("Erro Insert Contrato: ")};
     for (const QSqlRecord& l : linhas) {
         const QString codigo = textoCodigo(l.value(QStringLiteral("MAT_CODIGO")));
         const Desfecho d = c.copiar(
@@ -286,12 +298,11 @@ void zMENSALIDADES(Contexto& c)
     criarMarcaMigracao(c, QStringLiteral("MENSALIDADES"));
     QVariantList valores;
     const QString onde = filtroNuncaMigrado(c, QStringLiteral("M."), &valores);
-    const QList<QSqlRecord> linhas = c.ler(
-        "SELECT M.*, A.\"ALU_CODIGO\" FROM \"MENSALIDADES\" M "
-        "INNER JOIN \"MATRICULAS\" MT ON MT.\"MAT_CODIGO\" = M.\"MEN_MATRICULA\" "
-        "INNER JOIN \"ALUNOS\" A ON A.\"ALU_CODIGO\" = MT.\"MAT_ALUNO\"" +
-            onde + " ORDER BY M.\"MEN_VENCIMENTO\" DESC",
-        valores);
+    const QList<QSqlRecord> linhas = c.ler("SELECT M.*, A.\"ALU_CODIGO\" FROM \"MENSALIDADES\" M "
+                                           "INNER JOIN \"MATRICULAS\" MT ON MT.\"MAT_CODIGO\" = M.\"MEN_MATRICULA\" "
+                                           "INNER JOIN \"ALUNOS\" A ON A.\"ALU_CODIGO\" = MT.\"MAT_ALUNO\"" +
+                                               onde + " ORDER BY M.\"MEN_VENCIMENTO\" DESC",
+                                           valores);
     if (linhas.isEmpty()) {
         c.log(QString::fromUtf8("Nenhuma mensalidade pendente de migração encontrada..."));
         return;
@@ -313,7 +324,8 @@ void zMENSALIDADES(Contexto& c)
                 v.insert("emissao", dataHora(l, "MEN_VENCIMENTO"));
                 v.insert("vencimento", data(l, "MEN_VENCIMENTO"));
                 v.insert("comissao", 0);
-                v.insert("descricao", "Mensalidade " + texto(l, "MEN_PARCELA") + QString::fromUtf8(" da matrícula #") + matricula);
+                v.insert("descricao",
+                         "Mensalidade " + texto(l, "MEN_PARCELA") + QString::fromUtf8(" da matrícula #") + matricula);
                 v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
                 v.insert("contratoid", md5(matricula));
                 v.insert("pessoaid", aluno);
@@ -325,7 +337,8 @@ void zMENSALIDADES(Contexto& c)
         const double pago = dinheiro(numero(l, "MEN_VPAGO"));
         if (pago > 0) {
             // Dated when it was paid; the older layouts without that column give the due date.
-            QVariant quando = l.indexOf(QStringLiteral("MEN_DT_PAGAMENTO")) >= 0 ? dataHora(l, "MEN_DT_PAGAMENTO") : QVariant();
+            QVariant quando =
+                l.indexOf(QStringLiteral("MEN_DT_PAGAMENTO")) >= 0 ? dataHora(l, "MEN_DT_PAGAMENTO") : QVariant();
             if (quando.isNull()) quando = dataHora(l, "MEN_VENCIMENTO");
             c.registrarQuitacao(mensalidade, aluno, 1, pago, quando, quando);
         }
@@ -339,22 +352,23 @@ void zFINANCEIRO(Contexto& c)
 {
     if (!c.existeOrigem(QStringLiteral("FINANCEIRO"))) return;
     // Every record, credits included: a record without a debit is money that came in.
-    const Copia copia{QStringLiteral("FINANCEIRO"), QStringLiteral("lancamentos"), QStringLiteral("Erro Insert FINANCEIRO: "),
-                      true};
+    const Copia copia{QStringLiteral("FINANCEIRO"), QStringLiteral("lancamentos"),
+                      QStringLiteral("Erro Insert FINANCEIRO: "), true};
     for (const QSqlRecord& l : c.ler(QStringLiteral("SELECT * FROM \"FINANCEIRO\"")))
-        c.copiar(copia, md5(textoCodigo(l.value(QStringLiteral("FIN_CODIGO")))), texto(l, "FIN_DESCRICAO"),
-                 [&]() {
-                     const auto [operacao, valor] = sentido(numero(l, "FIN_CREDITO") - numero(l, "FIN_DEBITO"), 1, -1);
-                     QVariantMap v = lancamento(c, operacao, valor);
-                     v.insert("categoria", texto(l, "FIN_NOME"));
-                     v.insert("documento", texto(l, "FIN_FATURA"));
-                     v.insert("emissao", dataHora(l, "FIN_DATA"));
-                     v.insert("descricao", texto(l, "FIN_DESCRICAO"));
-                     v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
-                     v.insert("animalid", QString());
-                     return v;
-                 },
-                 true, {}, idDe(l));
+        c.copiar(
+            copia, md5(textoCodigo(l.value(QStringLiteral("FIN_CODIGO")))), texto(l, "FIN_DESCRICAO"),
+            [&]() {
+                const auto [operacao, valor] = sentido(numero(l, "FIN_CREDITO") - numero(l, "FIN_DEBITO"), 1, -1);
+                QVariantMap v = lancamento(c, operacao, valor);
+                v.insert("categoria", texto(l, "FIN_NOME"));
+                v.insert("documento", texto(l, "FIN_FATURA"));
+                v.insert("emissao", dataHora(l, "FIN_DATA"));
+                v.insert("descricao", texto(l, "FIN_DESCRICAO"));
+                v.insert("formadepagamento", QStringLiteral("DINHEIRO"));
+                v.insert("animalid", QString());
+                return v;
+            },
+            true, {}, idDe(l));
 }
 
 } // namespace migracao

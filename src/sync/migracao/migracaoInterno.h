@@ -45,11 +45,11 @@ QString textoCodigo(const QVariant& v);
 // One table copied into one target table.
 struct Copia
 {
-    QString tabela;            // the legacy name in the lines
-    QString destino;           // target table
-    QString prefixoErro;       // "Erro Insert X: "
+    QString tabela;                // the legacy name in the lines
+    QString destino;               // target table
+    QString prefixoErro;           // "Erro Insert X: "
     bool falhaNoResultado = false; // the failure line goes to the result list
-    bool carimbo = true;       // stamp dataupdate and sincronizado
+    bool carimbo = true;           // stamp dataupdate and sincronizado
 };
 enum class Desfecho { Existia, Inserida, Falhou };
 

@@ -81,9 +81,9 @@ protected:
     QStringList retrato()
     {
         QStringList r;
-        for (const char* t : {"pessoas", "enderecos", "categorias", "itens", "itensprecos", "itensinsumos", "complementos",
-                              "locais", "comercios", "comerciositens", "empresas", "caixas", "imoveis", "lancamentos",
-                              "estoques", "comandas", "os", "tarefas", "contratos"}) {
+        for (const char* t : {"pessoas", "enderecos", "categorias", "itens", "itensprecos", "itensinsumos",
+                              "complementos", "locais", "comercios", "comerciositens", "empresas", "caixas", "imoveis",
+                              "lancamentos", "estoques", "comandas", "os", "tarefas", "contratos"}) {
             QSqlQuery q(banco());
             q.exec(QStringLiteral("SELECT COUNT(*), MAX(\"dataupdate\") FROM \"%1\"").arg(QLatin1String(t)));
             q.next();
@@ -111,7 +111,8 @@ TEST(IdLegado, dependeDaTabelaEDoCodigo)
     const QSqlRecord cliente = linha(QStringLiteral("CLI_CODIGO"), 7);
     EXPECT_EQ(gerarIdLegado(cliente, QStringLiteral("CLIENTES")), idLegado(QStringLiteral("CLIENTES"), 7));
     EXPECT_EQ(gerarIdLegado(cliente, QStringLiteral("clientes")), idLegado(QStringLiteral("CLIENTES"), 7));
-    EXPECT_NE(gerarIdLegado(cliente, QStringLiteral("CLIENTES")), gerarIdLegado(cliente, QStringLiteral("FORNECEDORES")));
+    EXPECT_NE(gerarIdLegado(cliente, QStringLiteral("CLIENTES")),
+              gerarIdLegado(cliente, QStringLiteral("FORNECEDORES")));
     // A fixed-width code loses its trailing blanks.
     EXPECT_EQ(gerarIdLegado(linha(QStringLiteral("CODIGO"), QStringLiteral("A1  ")), QStringLiteral("T")),
               idLegado(QStringLiteral("TA"), 1));
@@ -128,7 +129,8 @@ TEST_F(MigracaoLegado, migraALojaComOsTotaisDoDonoESegundaPassadaNaoMudaNada)
     ASSERT_EQ(migrar(), ResultadoMigracao::Concluida) << log.join('\n').toStdString();
 
     // The legacy database was copied before it was changed.
-    const QString linhaBackup = log.filter(QStringLiteral("Cópia de segurança do banco de origem gravada em: ")).value(0);
+    const QString linhaBackup =
+        log.filter(QStringLiteral("Cópia de segurança do banco de origem gravada em: ")).value(0);
     ASSERT_FALSE(linhaBackup.isEmpty());
     EXPECT_TRUE(QFileInfo(linhaBackup.section(QStringLiteral(": "), 1)).size() > 0);
 
@@ -158,7 +160,8 @@ TEST_F(MigracaoLegado, migraALojaComOsTotaisDoDonoESegundaPassadaNaoMudaNada)
         EXPECT_DOUBLE_EQ(p.value("venda").toDouble(), venda) << codigo;
         EXPECT_EQ(p.value("itemid").toString(), idLegado("PRODUTOS", codigo)) << codigo;
     }
-    EXPECT_EQ(linhaSQL(banco(), "itens", idLegado("PRODUTOS", 1)).value("categoriaid").toString(), idLegado("CATEGORIAS", 1));
+    EXPECT_EQ(linhaSQL(banco(), "itens", idLegado("PRODUTOS", 1)).value("categoriaid").toString(),
+              idLegado("CATEGORIAS", 1));
     const QVariantMap paes = linhaSQL(banco(), "categorias", idLegado("CATEGORIAS", 1));
     EXPECT_EQ(paes.value("nome").toString(), QString::fromUtf8("PãES"));
     EXPECT_EQ(paes.value("tipo").toString(), "produtos");
@@ -172,12 +175,14 @@ TEST_F(MigracaoLegado, migraALojaComOsTotaisDoDonoESegundaPassadaNaoMudaNada)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"tipo\" = 0"), 2);
     for (const auto& [codigo, linhas] : QList<std::pair<int, int>>{{1, 1}, {2, 3}}) {
         const QString venda = idLegado("PEDIDOS", codigo);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}), linhas) << codigo;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}), linhas)
+            << codigo;
         EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"vendatotal\") FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}),
                          soma("SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {venda}))
             << codigo;
     }
-    EXPECT_EQ(linhaSQL(banco(), "comercios", idLegado("PEDIDOS", 1)).value("pessoaid").toString(), idLegado("CLIENTES", 2));
+    EXPECT_EQ(linhaSQL(banco(), "comercios", idLegado("PEDIDOS", 1)).value("pessoaid").toString(),
+              idLegado("CLIENTES", 2));
     EXPECT_TRUE(temLinha(erros, "Erro PEDIDOS_ITENS: IPED_PRECOID em vazio!"));
     // Quote and purchase lines only under a document that was written.
     const QVariantMap linhaOrcamento = linhaSQL(banco(), "comerciositens", idLegado("ORCAMENTOS_ITENS", 1));
@@ -199,9 +204,11 @@ TEST_F(MigracaoLegado, migraALojaComOsTotaisDoDonoESegundaPassadaNaoMudaNada)
 
     // Receivables: 100 + 50 of the register, 1,50 on the tab, two fees of 150; settled 40 and 150.
     EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = 2"), 451.50);
-    EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = 1 AND \"quitacaoid\" <> ''"), 190.0);
+    EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = 1 AND \"quitacaoid\" <> ''"),
+                     190.0);
     EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = -2"), 280.0);
-    EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = -1 AND \"quitacaoid\" <> ''"), 200.0);
+    EXPECT_DOUBLE_EQ(
+        soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = -1 AND \"quitacaoid\" <> ''"), 200.0);
     const QVariantMap receber = linhaSQL(banco(), "lancamentos", idLegado("RECEBER", 1));
     EXPECT_EQ(receber.value("funcionarioid").toString(), idLegado("FUNCIONARIOS", 2));
     EXPECT_EQ(linhaSQL(banco(), "lancamentos", idLegado("PAGAR", 1)).value("funcionarioid").toString(),
@@ -214,10 +221,11 @@ TEST_F(MigracaoLegado, migraALojaComOsTotaisDoDonoESegundaPassadaNaoMudaNada)
     EXPECT_TRUE(linhaSQL(banco(), "lancamentos", gerarMD5("mensalidade3", 1)).isEmpty());
 
     // Cash: +100 -30 +0 of the book, -30 +150 of the school's records, the tab's payment of 1,00.
-    EXPECT_DOUBLE_EQ(soma("SELECT SUM(CASE WHEN \"operacao\" = 1 THEN \"valor\" ELSE -\"valor\" END) FROM \"lancamentos\" "
-                          "WHERE \"caixaid\" = ? AND \"operacao\" IN (1, -1)",
-                          {kConta}),
-                     191.0);
+    EXPECT_DOUBLE_EQ(
+        soma("SELECT SUM(CASE WHEN \"operacao\" = 1 THEN \"valor\" ELSE -\"valor\" END) FROM \"lancamentos\" "
+             "WHERE \"caixaid\" = ? AND \"operacao\" IN (1, -1)",
+             {kConta}),
+        191.0);
     const QVariantMap livro = linhaSQL(banco(), "lancamentos", idLegado("CAIXA", 1));
     EXPECT_EQ(livro.value("pessoaid").toString(), idLegado("CLIENTES", 1));
     EXPECT_TRUE(livro.value("animalid").toString().isEmpty());
@@ -236,8 +244,10 @@ TEST_F(MigracaoLegado, migraALojaComOsTotaisDoDonoESegundaPassadaNaoMudaNada)
     ASSERT_EQ(migrar(), ResultadoMigracao::Concluida) << log.join('\n').toStdString();
     EXPECT_EQ(retrato(), antes);
     EXPECT_FALSE(temLinha(log, "inserido com sucesso!"));
-    EXPECT_TRUE(temLinha(log, "AVISO: Registro CLIENTES#" + idLegado("CLIENTES", 1) + " Carlos Souza já existe no destino."));
-    EXPECT_TRUE(temLinha(log, "AVISO: Já foi identificado um registro de quitação da conta #" + idLegado("RECEBER", 1)));
+    EXPECT_TRUE(
+        temLinha(log, "AVISO: Registro CLIENTES#" + idLegado("CLIENTES", 1) + " Carlos Souza já existe no destino."));
+    EXPECT_TRUE(
+        temLinha(log, "AVISO: Já foi identificado um registro de quitação da conta #" + idLegado("RECEBER", 1)));
 }
 
 TEST_F(MigracaoLegado, tabelaDeDetalheAusenteEhRelatadaEORestoSegue)
@@ -307,8 +317,13 @@ TEST_F(MigracaoLegado, quitarFiadosUsaSoOsPagamentosMigrados)
     gravarSessao(&TSessaoGlobal::caixaId, caixa);
     gravarSessao(&TSessaoGlobal::empresaId, kConta);
     const QString venda = inserirLinha(banco(), "lancamentos",
-                                       {{"empresaid", kConta}, {"operacao", 1}, {"status", 1}, {"valor", 20.0},
-                                        {"categoria", "VENDAS A PRAZO"}, {"comercioid", "vendacomum"}, {"pessoaid", dora},
+                                       {{"empresaid", kConta},
+                                        {"operacao", 1},
+                                        {"status", 1},
+                                        {"valor", 20.0},
+                                        {"categoria", "VENDAS A PRAZO"},
+                                        {"comercioid", "vendacomum"},
+                                        {"pessoaid", dora},
                                         {"emissao", QDateTime(QDate(2026, 1, 21), QTime(9, 0))}});
     QStringList linhas;
     QString erro;
@@ -318,8 +333,8 @@ TEST_F(MigracaoLegado, quitarFiadosUsaSoOsPagamentosMigrados)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"origemid\" = ?", {venda}), 0);
     const QString pagamento = idLegado("FIADOS", 2);
     EXPECT_EQ(linhaSQL(banco(), "lancamentos", pagamento).value("status").toInt(), kStatusPagamentoProcessado);
-    EXPECT_DOUBLE_EQ(soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"origemid\" = ? AND \"status\" = 1", {pagamento}),
-                     1.0);
+    EXPECT_DOUBLE_EQ(
+        soma("SELECT SUM(\"valor\") FROM \"lancamentos\" WHERE \"origemid\" = ? AND \"status\" = 1", {pagamento}), 1.0);
     EXPECT_TRUE(temLinha(linhas, "- PessoaID #" + idLegado("CLIENTES", 1) + " sem PAGAMENTOS"));
 
     // A second run finds nothing loose.

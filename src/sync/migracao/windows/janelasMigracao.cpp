@@ -7,9 +7,9 @@
 
 void registrarJanelasMigracao()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformMigracaoInicial"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
-        return new TformMigracaoInicial(pai);
-    });
+    ganchos().menu.registrarJanela(
+        QStringLiteral("TformMigracaoInicial"),
+        [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMigracaoInicial(pai); });
     ganchos().assistente.abrirMigracao = []() {
         TformMigracaoInicial janela(QApplication::activeWindow());
         janela.exec();

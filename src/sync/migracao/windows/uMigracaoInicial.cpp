@@ -42,11 +42,12 @@ QPlainTextEdit* lista(const QString& nome, const QStringList& primeiras, QWidget
     for (const QString& l : primeiras) m->appendPlainText(l);
     return m;
 }
-}
+} // namespace
 
 TformMigracaoInicial::TformMigracaoInicial(QWidget* pai) : TformDialogoBase(QStringLiteral("formMigracaoInicial"), pai)
 {
-    setWindowTitle(QString::fromUtf8(".:: Migração do Tobrelan 1.5 / Bravacor 2.0 / Miscova 1.5 / Lupardi 1.0  para o Quorvel ::."));
+    setWindowTitle(QString::fromUtf8(
+        ".:: Migração do Tobrelan 1.5 / Bravacor 2.0 / Miscova 1.5 / Lupardi 1.0  para o Quorvel ::."));
     auto* externo = new QVBoxLayout(this);
     auto* menu = new QMenuBar(this);
     QMenu* opcoes = menu->addMenu(QString::fromUtf8("Opções"));
@@ -143,13 +144,16 @@ void TformMigracaoInicial::showEvent(QShowEvent* e)
 void TformMigracaoInicial::marcar(const QString& tabela, bool marcada)
 {
     QMutexLocker l(&m_estado->trava);
-    if (marcada) m_estado->marcadas.insert(tabela);
-    else m_estado->marcadas.remove(tabela);
+    if (marcada)
+        m_estado->marcadas.insert(tabela);
+    else
+        m_estado->marcadas.remove(tabela);
 }
 
 void TformMigracaoInicial::corDaLista(const char* cor)
 {
-    log->setStyleSheet(QStringLiteral("QPlainTextEdit { color: yellow; background-color: %1; }").arg(QLatin1String(cor)));
+    log->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: yellow; background-color: %1; }").arg(QLatin1String(cor)));
 }
 
 void TformMigracaoInicial::btnIniciarMigracaoClick()
@@ -176,10 +180,20 @@ void TformMigracaoInicial::btnIniciarMigracaoClick()
     // Every change to the window goes through the GUI thread, in the order made.
     QPointer<TformMigracaoInicial> janela(this);
     o.log = [janela](const QString& t) {
-        QMetaObject::invokeMethod(janela, [janela, t]() { if (janela) janela->log->appendPlainText(t); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            janela,
+            [janela, t]() {
+                if (janela) janela->log->appendPlainText(t);
+            },
+            Qt::QueuedConnection);
     };
     o.erro = [janela](const QString& t) {
-        QMetaObject::invokeMethod(janela, [janela, t]() { if (janela) janela->erros->appendPlainText(t); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            janela,
+            [janela, t]() {
+                if (janela) janela->erros->appendPlainText(t);
+            },
+            Qt::QueuedConnection);
     };
     o.progresso = [janela](const QString& passo, int feitos, int total) {
         QMetaObject::invokeMethod(

@@ -119,4 +119,4 @@ TEST_F(JanelaMigracao, oAssistenteAbreAMigracao)
     ganchos().assistente.abrirMigracao();
     EXPECT_TRUE(abriu);
 }
-}
+} // namespace
