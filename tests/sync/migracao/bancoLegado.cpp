@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -316,6 +317,34 @@ bool criarBancoLegado(const ParametrosBanco& p, const OpcoesBancoLegado& o, QStr
                 if (ok) ok = executar(db, sql, v, erro);
         }
         db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
+}
+
+bool garantirUsuarioLegado(const ParametrosBanco& admin, const QString& usuario, const QString& senha, QString* erro)
+{
+    if (!criarBancoFirebirdVazio(admin, erro)) return false;
+    const QString nome = "legadoAdmin" + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, nome);
+        db.setHostName(admin.host);
+        db.setPort(admin.porta);
+        db.setDatabaseName(admin.arquivo);
+        db.setUserName(admin.usuario);
+        db.setPassword(admin.senha);
+        if (!db.open()) {
+            if (erro) *erro = db.lastError().text();
+        } else {
+            // Another test may be writing the same login: a conflict is tried again.
+            for (int tentativa = 0; tentativa < 20 && !ok; ++tentativa) {
+                ok = executar(db, "CREATE OR ALTER USER " + usuario + " PASSWORD '" + senha + "'", {}, erro) &&
+                     executar(db, "GRANT CREATE DATABASE TO USER " + usuario, {}, erro);
+                if (!ok) QThread::msleep(100);
+            }
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(nome);
     return ok;

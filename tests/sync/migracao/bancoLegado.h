@@ -14,3 +14,9 @@ struct OpcoesBancoLegado
 
 // Creates the file and its tables and rows. False with the reason.
 bool criarBancoLegado(const ParametrosBanco& p, const OpcoesBancoLegado& o = {}, QString* erro = nullptr);
+
+// A login of the test server that is no administrator and may create databases: the legacy
+// database is made and migrated with it, as a shop's own login would. admin: the server's
+// administrator, a file for a scratch database. Safe to call from several tests at once.
+bool garantirUsuarioLegado(const ParametrosBanco& admin, const QString& usuario, const QString& senha,
+                           QString* erro = nullptr);

@@ -43,6 +43,12 @@ protected:
     {
         QDir().mkpath(caminho("Bravacor"));
         legado = parametrosServidorTeste(caminho("Bravacor/BRAVACOR_DADOS.FDB"));
+        // The shop's own login on the server, not its administrator.
+        ASSERT_TRUE(garantirUsuarioLegado(parametrosServidorTeste(caminho("admin.fdb")), "MIGRADOR", "migra-loja",
+                                          &erroUsuario))
+            << erroUsuario.toStdString();
+        legado.usuario = QStringLiteral("MIGRADOR");
+        legado.senha = QStringLiteral("migra-loja");
         QString erro;
         ASSERT_TRUE(criarBancoLegado(legado, o, &erro)) << erro.toStdString();
     }
@@ -93,6 +99,7 @@ protected:
     }
 
     ParametrosBanco legado;
+    QString erroUsuario;
     QStringList log, erros;
     std::atomic<bool> parar{false};
 };

@@ -35,6 +35,12 @@ protected:
         gravarSessao(&TSessaoGlobal::usuarioId, kConta);
         QDir().mkpath(caminho("Bravacor"));
         legado = parametrosServidorTeste(caminho("Bravacor/BRAVACOR_DADOS.FDB"));
+        // The shop's own login on the server, not its administrator.
+        ASSERT_TRUE(garantirUsuarioLegado(parametrosServidorTeste(caminho("admin.fdb")), "MIGRADOR", "migra-loja",
+                                          &erroUsuario))
+            << erroUsuario.toStdString();
+        legado.usuario = QStringLiteral("MIGRADOR");
+        legado.senha = QStringLiteral("migra-loja");
         ASSERT_TRUE(criarBancoLegado(legado, {}, &erro)) << erro.toStdString();
         // The older product's own settings say on which port its server answers.
         gravarINIInteger("Banco_Dados", "Port", legado.porta, caminho("Bravacor/config-local.ini"));
@@ -51,6 +57,7 @@ protected:
         j.edSenha->setText(legado.senha);
     }
     ParametrosBanco legado;
+    QString erroUsuario;
 };
 
 TEST_F(JanelaMigracao, caixasTeclasEUmaMigracaoPassoAPasso)
