@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,13 +83,19 @@ TformMigracaoInicial::TformMigracaoInicial(QWidget* pai) : TformDialogoBase(QStr
     origem->addRow(QStringLiteral("Senha"), edSenha);
     esquerda->addLayout(origem);
 
-    for (const QString& t : tabelasMigracao()) {
+    // Two columns of boxes, so that the window fits the smallest screen served.
+    auto* caixas = new QGridLayout;
+    const QStringList& tabelas = tabelasMigracao();
+    const int linhas = (tabelas.size() + 1) / 2;
+    for (int i = 0; i < tabelas.size(); ++i) {
+        const QString t = tabelas.at(i);
         auto* c = new QCheckBox(legenda(t), grupo);
         c->setObjectName("Check" + t);
         connect(c, &QCheckBox::toggled, this, [this, t](bool v) { marcar(t, v); });
-        esquerda->addWidget(c);
+        caixas->addWidget(c, i % linhas, i / linhas);
         m_caixas.insert(t, c);
     }
+    esquerda->addLayout(caixas);
     // Items and their prices go together.
     QCheckBox* produtos = m_caixas.value(QStringLiteral("PRODUTOS"));
     QCheckBox* precos = m_caixas.value(QStringLiteral("PRODUTOS_PRECOS"));
