@@ -42,6 +42,7 @@
 #include "sync/funcaoSQLiteToFirebird.h"
 #include "sync/funcaoSyncGanchos.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
+#include "sync/migracao/windows/janelasMigracao.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasVendas();
     registrarGanchosSync();
     registrarJanelasImportacoes();
+    registrarJanelasMigracao();
     registrarJanelasHorarios();
     registrarJanelasServicos();
     registrarJanelasHospedagem();
