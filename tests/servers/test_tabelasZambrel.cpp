@@ -189,6 +189,8 @@ TEST_F(TabelasZambrel, WrongQueryValuesAnswer400)
 // a removal or a new row of what it shows, nor be handed to a profile that sees other columns.
 TEST_F(TabelasZambrel, KeptCatalogueFollowsEveryChange)
 {
+    // Checked at every request: what is kept must follow changes made outside this server.
+    definirValidadeCatalogoZambrel(0);
     const QString item = linha("itens", {{"empresaid", kEmpresa}, {"nome", "SUCO"}, {"status", 1}});
     const QString preco = linha("itensprecos", {{"itemid", item}, {"nome", "COPO"}, {"venda", 8}, {"compra", 3}, {"status", 1}});
     auto nomes = [&](const QString& token) {
@@ -215,4 +217,5 @@ TEST_F(TabelasZambrel, KeptCatalogueFollowsEveryChange)
     ASSERT_TRUE(atualizarLinha(banco(), "itens", item, {{"empresaid", kOutraEmpresa}}, &erro)) << erro.toStdString();
     EXPECT_TRUE(ler("/tbl_itensprecos", admin).isEmpty());
     (void)preco;
+    definirValidadeCatalogoZambrel(1000);
 }

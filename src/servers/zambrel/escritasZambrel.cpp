@@ -14,6 +14,7 @@
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/zambrel/camposZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
+#include "servers/zambrel/tabelasZambrel.h"
 #include "sync/funcaoSyncFormato.h"
 #include "sync/funcaoSyncRecebe.h"
 
@@ -207,6 +208,7 @@ void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJso
         const QString registro = registrarErroServidor("Gravação em " + tabela + ": " + motivo);
         return responder(res, 500, 404, t.naoGravado + " Nada foi gravado (registro " + registro + ").");
     }
+    invalidarCatalogoZambrel();
     if (pior == ResultadoDocumento::MantidoMaisNovo) return responder(res, 409, 404, kMaisNovo);
     responder(res, 200, 200, t.gravado);
 }
@@ -274,6 +276,7 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
         const QString registro = registrarErroServidor("Gravação do item: " + motivo);
         return responder(res, 500, 404, "Falha ao cadastrar, tente novamente... #3 (registro " + registro + ")");
     }
+    invalidarCatalogoZambrel();
     if (pior == ResultadoDocumento::MantidoMaisNovo) return responder(res, 409, 404, kMaisNovo);
     // Prices alone are a success too: they were written.
     responder(res, 200, 200, temItem ? QStringLiteral("Item atualizado com sucesso!") : QStringLiteral("Preços atualizados com sucesso!"));

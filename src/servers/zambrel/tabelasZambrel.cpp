@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -47,14 +49,17 @@ int comandaDoQrCode(const DadosToken& t)
 // values and hidden columns, and served again while the rows it was made of are the same. What
 // tells it is a stamp over the same rows: their count and a checksum of every id with its
 // dataupdate, which every write changes (the stamping helper, a pulled document, a soft
-// delete). The stamp scans the rows but encodes none.
+// delete). The stamp scans the rows but encodes none, so it is asked at most once a second per
+// answer; the writes of this server drop the kept answers at once.
 struct RespostaGuardada
 {
     QString carimbo;
     QByteArray corpo;
+    std::chrono::steady_clock::time_point conferida;
 };
 QMutex travaCatalogo;
 QHash<QString, RespostaGuardada> respostasCatalogo;
+std::atomic<int> validadeCatalogoMs{1000};
 
 QString carimboConsulta(const QString& sql, const QVariantList& valores)
 {
@@ -77,8 +82,21 @@ QByteArray catalogoJSON(const QString& colecao, const QString& sql, const QVaria
     ocultasOrdenadas.sort();
     partes << ocultasOrdenadas.join(',');
     const QString chave = partes.join(QChar(0x1f));
-    const QString carimbo = carimboConsulta(sql, valores);
+    const auto agora = std::chrono::steady_clock::now();
+    const auto validade = std::chrono::milliseconds(validadeCatalogoMs.load());
+    QString carimboAnterior;
     {
+        QMutexLocker l(&travaCatalogo);
+        const auto it = respostasCatalogo.find(chave);
+        if (it != respostasCatalogo.end()) {
+            if (agora - it->conferida < validade) return it->corpo;
+            carimboAnterior = it->carimbo;
+            // The others go on with the kept answer while this request checks the stamp.
+            it->conferida = agora;
+        }
+    }
+    const QString carimbo = carimboConsulta(sql, valores);
+    if (carimbo == carimboAnterior) {
         QMutexLocker l(&travaCatalogo);
         const auto it = respostasCatalogo.constFind(chave);
         if (it != respostasCatalogo.cend() && it->carimbo == carimbo) return it->corpo;
@@ -86,10 +104,20 @@ QByteArray catalogoJSON(const QString& colecao, const QString& sql, const QVaria
     // Rendered outside the lock; two threads that miss at once both render the same rows.
     const QByteArray corpo = funcaoTabelaJSON(colecao, sql, valores, fora);
     QMutexLocker l(&travaCatalogo);
-    respostasCatalogo.insert(chave, {carimbo, corpo});
+    respostasCatalogo.insert(chave, {carimbo, corpo, std::chrono::steady_clock::now()});
     return corpo;
 }
+}
 
+void invalidarCatalogoZambrel()
+{
+    QMutexLocker l(&travaCatalogo);
+    respostasCatalogo.clear();
+}
+
+void definirValidadeCatalogoZambrel(int ms) { validadeCatalogoMs = std::max(0, ms); }
+
+namespace {
 // Answers the table; a wrong query value answers 400 before anything is read.
 struct Consulta
 {
