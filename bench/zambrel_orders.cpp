@@ -120,6 +120,8 @@ void BM_ZambrelPedidos(benchmark::State& estado)
     verificarIndices(db);
     SessaoGlobal.empresaId = kEmpresa;
     SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
+    // As the server runs: production mode, no diagnostic files.
+    SessaoGlobal.modoProducao = 1;
     const Cardapio cardapio = montarCardapio(db);
     const std::string token =
         "Bearer " + gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)}).toStdString();
