@@ -3,7 +3,7 @@
 // complement, a drink whose price consumes an ingredient, two more products), two phones per
 // tab, so two orders on one tab meet at the same moment all the time.
 //
-// Counters: p99_ms_pedido and pior_ms_pedido (the answer times of the orders),
+// Counters: p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders),
 // pedidos_por_segundo, and the checks that hold the figures: orders answered other than 200,
 // lines missing from the database, and tabs whose stored total differs from their lines.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
@@ -144,6 +144,8 @@ void BM_ZambrelPedidos(benchmark::State& estado)
                 httplib::Client c("127.0.0.1", zambrel.porta());
                 c.set_read_timeout(60, 0);
                 c.set_keep_alive(true);
+                // As browsers send: no wait for the ACK between the headers and the body.
+                c.set_tcp_nodelay(true);
                 std::vector<double> meus;
                 for (int p = 0; p < kPedidos; ++p) {
                     // Two phones per tab.
@@ -169,6 +171,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
                                        "(SELECT COALESCE(SUM(i.\"vendatotal\"), 0) FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" "
                                        "AND i.\"status\" = 1 AND i.\"tipo\" <> 3)");
         const int vendasAbertas = contar(db, "SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = 0");
+        estado.counters["p50_ms_pedido"] = tempos[tempos.size() / 2];
         estado.counters["p99_ms_pedido"] = tempos[size_t(tempos.size() * 0.99)];
         estado.counters["pior_ms_pedido"] = tempos.back();
         estado.counters["pedidos_por_segundo"] = total / segundos;
