@@ -143,7 +143,10 @@ void BM_ZambrelPedidos(benchmark::State& estado)
             fones.emplace_back([&, f] {
                 httplib::Client c("127.0.0.1", zambrel.porta());
                 c.set_read_timeout(60, 0);
-                c.set_keep_alive(true);
+                // A connection per order: a kept-alive connection that the server closes as idle
+                // just when the next order leaves loses that order on the client's side (it was
+                // never received), which would be counted here as a refusal.
+                c.set_keep_alive(false);
                 // As browsers send: no wait for the ACK between the headers and the body.
                 c.set_tcp_nodelay(true);
                 std::vector<double> meus;
