@@ -3,11 +3,14 @@
 #include "core/access/funcaoSenha.h"
 #include "pedidoFixture.h"
 #include "platform/pastaPrograma.h"
+#include "servers/comum/logServidor.h"
 #include "servers/zambrel/escritasZambrel.h"
 #include "servers/zambrel/syncZambrel.h"
 #include "sync/funcaoSyncRecebe.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QThread>
 
 class EscritasZambrel : public PedidoFixture
 {
@@ -132,4 +135,25 @@ TEST_F(EscritasZambrel, WatermarkResetOnlyMovesBackAndPickupNeedsNoAddress)
     const QString entrega = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"entregatipo", 0}});
     linha("enderecos", {{"id", entrega}, {"origemid", entrega}, {"logradouro", "RUA C"}});
     EXPECT_TRUE(funcaoVerificarEndereco(c, entrega));
+}
+
+// Without the cloud login the thread only says so, every cycle, and never stops the server.
+TEST_F(EscritasZambrel, SyncThreadWithoutCloudLoginSaysSoEachCycle)
+{
+    QStringList linhas;
+    QMutex trava;
+    definirSaidaLogServidor([&](const QString& l) {
+        QMutexLocker t(&trava);
+        linhas << l;
+    });
+    SessaoGlobal.firebaseIdToken.clear();
+    {
+        TSincronizacaoThread fio(1);
+        for (int i = 0; i < 30000 && fio.ciclos() < 2; ++i) QThread::msleep(1);
+        EXPECT_GE(fio.ciclos(), 2);
+    }
+    definirSaidaLogServidor({});
+    QMutexLocker t(&trava);
+    EXPECT_GE(linhas.filter("Erro 68: Login de Administrador não definido.").size(), 2);
+    EXPECT_TRUE(linhas.filter("Enviando dados").isEmpty());
 }
