@@ -5,6 +5,7 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/escritasZambrel.h"
+#include "servers/zambrel/impressaoZambrel.h"
 #include "servers/zambrel/syncZambrel.h"
 #include "sync/funcaoSyncRecebe.h"
 
@@ -156,4 +157,24 @@ TEST_F(EscritasZambrel, SyncThreadWithoutCloudLoginSaysSoEachCycle)
     QMutexLocker t(&trava);
     EXPECT_GE(linhas.filter("Erro 68: Login de Administrador não definido.").size(), 2);
     EXPECT_TRUE(linhas.filter("Enviando dados").isEmpty());
+}
+
+// The print finder of the sync cycle takes the open sales with requested lines not printed,
+// never the lines the desktop program launched (they print there), nor ingredient lines.
+TEST_F(EscritasZambrel, PrintFinderLeavesTheDesktopsLines)
+{
+    const auto venda = [&](const char* origem, int tipo) {
+        const QString v = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"entregatipo", 1}});
+        linha("comerciositens", {{"comercioid", v}, {"status", 1}, {"tipo", tipo}, {"impresso", 0}, {"entrega", "SOLICITADO"},
+                                 {"origem", origem}, {"precoid", refri}, {"quantidade", 1}});
+        return v;
+    };
+    venda("DESKTOP", 0);
+    venda("MOVEL", 3);
+    venda("MOVEL", 0);
+    ContextoSync c = contextoSyncSessao();
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 0); // "Imprimir Novos Pedidos?" not ticked
+    ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 1);
+    FilaImpressaoZambrel::instancia().parar();
 }
