@@ -7,6 +7,7 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "servidorBench.h"
 
+#include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"
@@ -18,8 +19,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -82,21 +87,33 @@ void BM_ZambrelHttp(benchmark::State& estado)
     s.preparar();
     QSqlDatabase db = s.db();
     criarTabelasTeste(db, {"itens", "comercios", "comerciositens"});
+    // The rows with bound values in one transaction (":i" inside a statement text would be
+    // taken for a placeholder, and the rows would never be written).
+    db.transaction();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-                               "INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"unidade\", "
-                               "\"dataupdate\", \"sincronizado\") VALUES (LPAD(:i, 32, '0'), '%2', 'ITEM ' || :i, 0, 1, 'UNID', "
-                               "CURRENT_TIMESTAMP, 0); "
-                               "IF (MOD(i, 40) = 0) THEN INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", "
-                               "\"comanda\", \"total\", \"dataupdate\") VALUES (LPAD(:i, 32, 'c'), '%2', 0, 0, :i, 10, CURRENT_TIMESTAMP); "
-                               "i = i + 1; END END")
-                    .arg(kItens)
-                    .arg(kEmpresa))) {
-        estado.SkipWithError(qPrintable(q.lastError().text()));
+    q.prepare(QStringLiteral("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"unidade\", \"dataupdate\", "
+                             "\"sincronizado\") VALUES (?, ?, ?, 0, 1, 'UNID', CURRENT_TIMESTAMP, 0)"));
+    QSqlQuery v(db);
+    v.prepare(QStringLiteral("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\", \"total\", "
+                             "\"dataupdate\") VALUES (?, ?, 0, 0, ?, 10, CURRENT_TIMESTAMP)"));
+    bool gravou = true;
+    for (int i = 0; i < kItens && gravou; ++i) {
+        q.addBindValue(QString::number(i).rightJustified(32, '0'));
+        q.addBindValue(kEmpresa);
+        q.addBindValue("ITEM " + QString::number(i));
+        gravou = q.exec();
+        if (gravou && i % 40 == 0) {
+            v.addBindValue(QString::number(i).rightJustified(32, 'c'));
+            v.addBindValue(kEmpresa);
+            v.addBindValue(i);
+            gravou = v.exec();
+        }
+    }
+    if (!gravou || !db.commit()) {
+        estado.SkipWithError(qPrintable(q.lastError().text() + v.lastError().text()));
         s.encerrar();
         return;
     }
-    q.finish(); // ends its transaction: the server's threads must see the rows
     SessaoGlobal.empresaId = kEmpresa;
     SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
     const QString token = gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)});
@@ -118,6 +135,11 @@ void BM_ZambrelHttp(benchmark::State& estado)
         // Every pool thread opens its database connection at its first request: a first round
         // takes that out of the measure.
         medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
+        // The answer measured must hold the items: a kept answer that lost them would be fast.
+        httplib::Client c("127.0.0.1", zambrel.porta());
+        const auto r = c.Get("/tbl_itens", {{"Authorization", "Bearer " + token.toStdString()}});
+        const qsizetype documentos = r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).array().size() : -1;
+        if (documentos != kItens) std::fprintf(stderr, "/tbl_itens respondeu %lld documentos\n", static_cast<long long>(documentos));
         for (auto _ : estado) {
             const Carga itens = medir(base + "/tbl_itens", token);
             const Carga vendas = medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
@@ -127,6 +149,7 @@ void BM_ZambrelHttp(benchmark::State& estado)
                 estado.SkipWithError("wrk não mediu todas as rotas (veja a saída de erro)");
                 break;
             }
+            estado.counters["documentos_itens"] = double(documentos);
             estado.counters["p99_ms_itens"] = itens.p99ms;
             estado.counters["p99_ms_comercios"] = vendas.p99ms;
             estado.counters["p99_ms_tabelas"] = std::max(itens.p99ms, vendas.p99ms);

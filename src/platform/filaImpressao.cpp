@@ -56,3 +56,14 @@ bool imprimirDadosImpressora(const QString& impressora, const QByteArray& dados,
     }
     return true;
 }
+
+QStringList listarFilasImpressao()
+{
+    QStringList r;
+    cups_dest_t* destinos = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
+    for (int i = 0; i < n; ++i)
+        if (!destinos[i].instance) r << QString::fromUtf8(destinos[i].name);
+    cupsFreeDests(n, destinos);
+    return r;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The print system's queues (CUPS) without any rendering: whether a queue takes jobs, and a
 // job of bytes the printer understands as they are (a receipt printer's ESC/POS).
@@ -12,3 +13,7 @@ bool impressoraDisponivel(const QString& nome, QString* motivo = nullptr);
 // missing, stopped or refusing queue is a failure with its reason in erro.
 bool imprimirDadosImpressora(const QString& impressora, const QByteArray& dados, const QString& titulo,
                              QString* erro = nullptr);
+
+// The queue names the print system knows, without rendering anything (a program without
+// windows resolves its stored printer names against them).
+QStringList listarFilasImpressao();

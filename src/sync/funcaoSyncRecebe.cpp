@@ -138,6 +138,25 @@ bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QStrin
     }
 }
 
+bool recuarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto)
+{
+    try {
+        const QString novo = limitarDataSync(texto);
+        TravaSyncIni trava(c);
+        if (!trava.ok()) return false;
+        const QString atual = lerUltimoSync(c, tabela);
+        try {
+            if (textoSQLParaData(atual) <= textoSQLParaData(novo)) return true;
+        } catch (const std::exception&) {
+            // A damaged value is replaced.
+        }
+        return gravarINIString(secao(c), chave(tabela), novo, c.arquivoSync);
+    } catch (const std::exception& e) {
+        logSync(QString::fromStdString(e.what()), "erro_recuarUltimoSync", "\\");
+        return false;
+    }
+}
+
 QString syncMontarConsulta(const QString& tabela, const QString& desde, int pagina, const QString& cursorData,
                            const QString& cursorNome)
 {

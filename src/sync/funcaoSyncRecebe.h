@@ -50,6 +50,10 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
 QString lerUltimoSync(const ContextoSync& c, const QString& tabela);
 // Moves the watermark to texto unless it is already later. False on error.
 bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto);
+// Moves the watermark back to texto (a repair that must fetch again what changed since then);
+// a watermark already earlier stays, so a reset never makes a pull skip documents. False on
+// error.
+bool recuarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto);
 // The text unchanged when it is not in the future, else now (UTC) in the cloud form; throws
 // ErroConversao for a text that is not a date-time.
 QString limitarDataSync(const QString& texto);

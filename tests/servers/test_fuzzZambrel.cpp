@@ -76,7 +76,8 @@ protected:
         QSqlDatabase db = banco();
         EXPECT_TRUE(db.isOpen()) << formBanco().ultimoErro().toStdString();
         QSqlQuery q(db);
-        for (const char* t : {"pessoas", "comercios", "comerciositens", "enderecos", "lancamentos", "configuracoes", "permissoes"}) {
+        for (const char* t : {"pessoas", "comercios", "comerciositens", "enderecos", "lancamentos", "configuracoes", "permissoes",
+                              "caixas", "categorias", "complementos", "comandas", "locais", "itens", "itensprecos"}) {
             EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), MAX(\"dataupdate\") FROM \"%1\"").arg(t))) << q.lastError().text().toStdString();
             if (q.next()) s += QStringLiteral("%1:%2:%3;").arg(t, q.value(0).toString(), q.value(1).toString());
         }
@@ -96,6 +97,11 @@ TEST_F(FuzzZambrel, EveryMalformedRequestIsRefusedQuicklyAndChangesNothing)
     Gerador g;
     std::vector<std::string> rotas = kRotasTabela;
     rotas.push_back("/set_login");
+    // The writes, with a valid login: what they are sent is never a row they may write. (The
+    // web app's settings route stores any object it is given, so it is not among them.)
+    for (const char* r : {"/set_pedido", "/set_lancamento", "/set_caixa", "/set_categoria", "/set_complemento", "/set_comandas",
+                          "/set_locais", "/set_item", "/set_pessoa"})
+        rotas.push_back(r);
     const std::string grande(10 * 1024 * 1024, '{');
     httplib::Client avulso("127.0.0.1", servidor->porta());
     int recusadas = 0;
@@ -103,6 +109,7 @@ TEST_F(FuzzZambrel, EveryMalformedRequestIsRefusedQuicklyAndChangesNothing)
     for (int i = 0; i < 10000; ++i) {
         const std::string& rota = rotas[g.n(rotas.size())];
         const bool login = rota == "/set_login";
+        const bool escrita = !login && rota.rfind("/set_", 0) == 0;
         const auto inicio = std::chrono::steady_clock::now();
         std::string descricao;
         auto enviar = [&]() -> httplib::Result {
@@ -112,11 +119,11 @@ TEST_F(FuzzZambrel, EveryMalformedRequestIsRefusedQuicklyAndChangesNothing)
                 if (!login) h.emplace("Authorization", "Bearer " + admin.toStdString());
                 return avulso.Post(rota.c_str(), h, grande, "application/json");
             }
-            if (login || g.n(2) == 0) {
-                // Bodies: the login reads them; the table routes see them without a valid token.
+            if (login || escrita || g.n(2) == 0) {
+                // Bodies: the login and the writes read them; the table routes see them without a valid token.
                 const std::string corpo = g.corpo();
                 descricao = rota + " corpo " + QByteArray::fromStdString(corpo.substr(0, 60)).toPercentEncoding().toStdString();
-                return post(rota, corpo, login ? QString() : (g.n(2) ? QString("x.y") : QString()));
+                return post(rota, corpo, escrita ? admin : login ? QString() : (g.n(2) ? QString("x.y") : QString()));
             }
             const std::string caminho = rota + "?" + g.consulta();
             descricao = caminho.substr(0, 200);

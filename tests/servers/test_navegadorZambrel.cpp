@@ -94,10 +94,18 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_EQ(campo(1, "agrupamento").value("stringValue").toString(), campo(0, "id").value("stringValue").toString());
     EXPECT_EQ(campo(2, "quantidade").value("doubleValue").toDouble(), 2.0);
     EXPECT_EQ(campo(2, "comercioid").value("stringValue").toString(), venda);
+    EXPECT_EQ(campo(0, "sabores").value("arrayValue").toObject().value("values").toArray().size(), 2);
 
-    // The tab shows the lines the database holds, with their total.
-    EXPECT_TRUE(r.value("linhas").toArray().first().toString().contains("AGUA")) << saida.toStdString();
-    EXPECT_EQ(r.value("totalComanda").toString(), "R$ 8,00");
+    // The order joined the tab's open sale, priced by the server: the tab shows the lines the
+    // database holds (the water already there and the three posted), with their total.
+    EXPECT_EQ(r.value("statusPedido").toInt(), 200);
+    EXPECT_EQ(r.value("aviso").toString(), "Pedido enviado!");
+    QStringList mostradas;
+    for (const QJsonValue& v : r.value("linhas").toArray()) mostradas << v.toString();
+    EXPECT_EQ(mostradas.size(), 4) << mostradas.join(" | ").toStdString();
+    EXPECT_TRUE(mostradas.filter("AGUA").size() == 1 && mostradas.filter("1/2 CALABRESA + 1/2 MUSSARELA").size() == 1)
+        << mostradas.join(" | ").toStdString();
+    EXPECT_EQ(r.value("totalComanda").toString(), "R$ 73,00");
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());

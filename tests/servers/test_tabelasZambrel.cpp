@@ -184,3 +184,38 @@ TEST_F(TabelasZambrel, WrongQueryValuesAnswer400)
         EXPECT_EQ(r->status, 400) << c;
     }
 }
+
+// The catalogue answers are kept between requests: a kept answer must never outlive an edit,
+// a removal or a new row of what it shows, nor be handed to a profile that sees other columns.
+TEST_F(TabelasZambrel, KeptCatalogueFollowsEveryChange)
+{
+    // Checked at every request: what is kept must follow changes made outside this server.
+    definirValidadeCatalogoZambrel(0);
+    const QString item = linha("itens", {{"empresaid", kEmpresa}, {"nome", "SUCO"}, {"status", 1}});
+    const QString preco = linha("itensprecos", {{"itemid", item}, {"nome", "COPO"}, {"venda", 8}, {"compra", 3}, {"status", 1}});
+    auto nomes = [&](const QString& token) {
+        QStringList s;
+        for (const QJsonValue& d : ler("/tbl_itens", token)) s << campos(d).value("nome").toObject().value("stringValue").toString();
+        s.sort();
+        return s;
+    };
+    EXPECT_EQ(nomes(admin), QStringList{"SUCO"});
+    EXPECT_EQ(nomes(admin), QStringList{"SUCO"});
+
+    QString erro;
+    ASSERT_TRUE(atualizarLinha(banco(), "itens", item, {{"nome", "SUCO DE UVA"}}, &erro)) << erro.toStdString();
+    EXPECT_EQ(nomes(admin), QStringList{"SUCO DE UVA"});
+    const QString outro = linha("itens", {{"empresaid", kEmpresa}, {"nome", "AGUA"}, {"status", 1}});
+    EXPECT_EQ(nomes(admin), (QStringList{"AGUA", "SUCO DE UVA"}));
+    ASSERT_TRUE(atualizarLinha(banco(), "itens", outro, {{"status", -1}}, &erro)) << erro.toStdString();
+    EXPECT_EQ(nomes(admin), QStringList{"SUCO DE UVA"});
+
+    // The price list through its item: the staff's answer with the purchase price is not the customer's.
+    EXPECT_TRUE(campos(ler("/tbl_itensprecos", admin).first()).contains("compra"));
+    EXPECT_FALSE(campos(ler("/tbl_itensprecos", tokenCliente1).first()).contains("compra"));
+    // The item moves to another company: its price leaves the answer though the price row is unchanged.
+    ASSERT_TRUE(atualizarLinha(banco(), "itens", item, {{"empresaid", kOutraEmpresa}}, &erro)) << erro.toStdString();
+    EXPECT_TRUE(ler("/tbl_itensprecos", admin).isEmpty());
+    (void)preco;
+    definirValidadeCatalogoZambrel(1000);
+}

@@ -4,6 +4,7 @@
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sinais.h"
+#include "servers/zambrel/impressaoZambrel.h"
 #include "servers/zambrel/inicioZambrel.h"
 
 #include <QCoreApplication>
@@ -32,5 +33,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const int r = app.exec();
     z.servidor->parar();
+    FilaImpressaoZambrel::instancia().parar();
     return r;
 }

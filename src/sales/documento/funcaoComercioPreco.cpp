@@ -104,6 +104,8 @@ QVariantMap linhaProduto(const QSqlDatabase& db, const LinhaPrecoComercio& l, co
     if (d.tipoComercio == kTipoComercioVenda) v.comissaoPercentual = d.comissaoItem;
     v.entrega = d.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue;
     v.inclusao = agora;
+    v.funcionarioId = l.funcionarioId;
+    v.origem = l.origem;
     v.outras = {{"animalid", l.animalId}, {"equipamentoid", l.equipamentoId}};
     QVariantMap c = montarLinhaComercio(db, v);
     if (!l.fracoes.isEmpty()) {
@@ -129,10 +131,10 @@ QVariantMap linhaFilha(const LinhaPrecoComercio& l, const QVariant& agora, const
                   {"tipo", kTipoLinhaComplemento},
                   {"status", kStatusLinhaAtiva},
                   {"impresso", 0},
-                  {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+                  {"funcionarioid", l.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : l.funcionarioId},
                   {"agrupamento", l.id},
                   {"linhaorigemid", l.id},
-                  {"origem", kOrigemLinhaDesktop},
+                  {"origem", l.origem},
                   {"animalid", l.animalId},
                   {"datainclusao", agora}};
     for (auto i = proprias.cbegin(); i != proprias.cend(); ++i) c.insert(i.key(), i.value());
@@ -159,7 +161,7 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
         comercioAtualizaPrecoCompra(db, l.precoId, produto.value("compraunitario").toDouble(), &ignorado);
     }
 
-    const QString funcionario = lerSessao(&TSessaoGlobal::usuarioId);
+    const QString funcionario = l.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : l.funcionarioId;
     for (const ComplementoLinha& c : l.complementos) {
         const QString id = novoId();
         const double qtd = arredondarQuantidade(c.quantidade);
@@ -203,6 +205,17 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
     }
     return comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
 }
+}
+
+ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro)
+{
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
+    ResultadoLinha r = ResultadoLinha::Falhou;
+    if (gravarConjunto(db, linha, &r, erro)) return ResultadoLinha::Gravada;
+    return r == ResultadoLinha::Gravada ? ResultadoLinha::Falhou : r;
 }
 
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro)

@@ -57,11 +57,19 @@ struct LinhaPrecoComercio
     // The ingredient prices the operator kept in the ingredients tab; empty optional: all of
     // the register.
     std::optional<QStringList> insumosMantidos;
+    // Who launched the set and from where: the logged employee and this program unless a
+    // server gives its request's.
+    QString funcionarioId;
+    QString origem = kOrigemLinhaDesktop;
 };
 
 // Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor
 // does Falhou, which rolls every line back.
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro = nullptr);
+// The same set inside the caller's transaction on db (an order of several lines written
+// whole): anything but Gravada means the caller rolls back.
+ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha,
+                                                   QString* erro = nullptr);
 
 // Whether the item's ingredients are consumed on this document type: insumobaixa 1 on
 // productions, 0 on sales and purchases.

@@ -13,6 +13,8 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/syncZambrel.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -209,9 +211,12 @@ bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host)
         registrarLogServidor(QStringLiteral("Sincronização em Nuvem não está Habilitada em Máquina Cliente."));
     } else {
         loginFirebaseAutomatico();
-        registrarLogServidor(lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty() ? QStringLiteral("Falha ao Efetuar Login na Nuvem...")
-                                                                                  : QStringLiteral("Login na Nuvem Efetuado com Sucesso!"));
+        const bool logado = !lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty();
+        registrarLogServidor(logado ? QStringLiteral("Login na Nuvem Efetuado com Sucesso!") : QStringLiteral("Falha ao Efetuar Login na Nuvem..."));
+        if (logado) iniciarSincronizacao(60);
     }
     if (conectado) carregarTaxaServico();
+    // The print queue's thread; nothing waits for it.
+    FilaImpressaoZambrel::instancia().iniciar();
     return true;
 }

@@ -2,7 +2,10 @@
 
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/arquivosEstaticos.h"
+#include "servers/zambrel/escritasZambrel.h"
+#include "servers/zambrel/fechamentoZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
+#include "servers/zambrel/pedidoZambrel.h"
 #include "servers/zambrel/tabelasZambrel.h"
 
 #include <QJsonDocument>
@@ -77,5 +80,8 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/tbl_enderecos", tblEnderecos);
     r->adicionar("/tbl_locais", tblLocais);
     r->adicionar("/set_login", uSetLogin);
+    r->adicionar("/set_pedido", uSetPedido);
+    r->adicionar("/set_lancamento", usetLancamento);
+    adicionarEscritasZambrel(*r);
     return r;
 }

@@ -9,9 +9,13 @@
 #include "servers/zambrel/loginZambrel.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -40,6 +44,80 @@ int comandaDoQrCode(const DadosToken& t)
     return ok ? n : -1;
 }
 
+// The catalogue answers (categories, items, prices, complements, tabs, places) change seldom
+// and are read by every phone at every login: the rendered answer is kept per statement,
+// values and hidden columns, and served again while the rows it was made of are the same. What
+// tells it is a stamp over the same rows: their count and a checksum of every id with its
+// dataupdate, which every write changes (the stamping helper, a pulled document, a soft
+// delete). The stamp scans the rows but encodes none, so it is asked at most once a second per
+// answer; the writes of this server drop the kept answers at once.
+struct RespostaGuardada
+{
+    QString carimbo;
+    QByteArray corpo;
+    std::chrono::steady_clock::time_point conferida;
+};
+QMutex travaCatalogo;
+QHash<QString, RespostaGuardada> respostasCatalogo;
+std::atomic<int> validadeCatalogoMs{1000};
+
+QString carimboConsulta(const QString& sql, const QVariantList& valores)
+{
+    // Kept prepared per thread by the data module, each run in a read-committed transaction of
+    // its own, so it sees what others committed since the last request.
+    const QString texto = "SELECT COUNT(*), SUM(MOD(HASH(x.\"id\" || '|' || COALESCE(CAST(x.\"dataupdate\" AS VARCHAR(32)), '')), "
+                          "1000000007)) FROM (" + sql + ") x";
+    QVariantList linha;
+    QString erro;
+    if (!formBanco().linhaPreparada(texto, valores, &linha, &erro) || linha.size() < 2)
+        throw std::runtime_error(erro.toStdString());
+    return linha[0].toString() + '/' + linha[1].toString();
+}
+
+QByteArray catalogoJSON(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora)
+{
+    QStringList partes{formBanco().Banco().databaseName(), colecao, sql};
+    for (const QVariant& v : valores) partes << v.toString();
+    QStringList ocultasOrdenadas(fora.cbegin(), fora.cend());
+    ocultasOrdenadas.sort();
+    partes << ocultasOrdenadas.join(',');
+    const QString chave = partes.join(QChar(0x1f));
+    const auto agora = std::chrono::steady_clock::now();
+    const auto validade = std::chrono::milliseconds(validadeCatalogoMs.load());
+    QString carimboAnterior;
+    {
+        QMutexLocker l(&travaCatalogo);
+        const auto it = respostasCatalogo.find(chave);
+        if (it != respostasCatalogo.end()) {
+            if (agora - it->conferida < validade) return it->corpo;
+            carimboAnterior = it->carimbo;
+            // The others go on with the kept answer while this request checks the stamp.
+            it->conferida = agora;
+        }
+    }
+    const QString carimbo = carimboConsulta(sql, valores);
+    if (carimbo == carimboAnterior) {
+        QMutexLocker l(&travaCatalogo);
+        const auto it = respostasCatalogo.constFind(chave);
+        if (it != respostasCatalogo.cend() && it->carimbo == carimbo) return it->corpo;
+    }
+    // Rendered outside the lock; two threads that miss at once both render the same rows.
+    const QByteArray corpo = funcaoTabelaJSON(colecao, sql, valores, fora);
+    QMutexLocker l(&travaCatalogo);
+    respostasCatalogo.insert(chave, {carimbo, corpo, std::chrono::steady_clock::now()});
+    return corpo;
+}
+}
+
+void invalidarCatalogoZambrel()
+{
+    QMutexLocker l(&travaCatalogo);
+    respostasCatalogo.clear();
+}
+
+void definirValidadeCatalogoZambrel(int ms) { validadeCatalogoMs = std::max(0, ms); }
+
+namespace {
 // Answers the table; a wrong query value answers 400 before anything is read.
 struct Consulta
 {
@@ -71,6 +149,10 @@ struct Consulta
     void responder(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora)
     {
         responderTexto(res, funcaoTabelaJSON(colecao, sql, valores, fora), "application/json");
+    }
+    void responderCatalogo(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora)
+    {
+        responderTexto(res, catalogoJSON(colecao, sql, valores, fora), "application/json");
     }
     QString perfil() const { return token->perfil; }
     QString pid() const { return token->pessoa; }
@@ -112,7 +194,7 @@ void tblCategorias(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responder(QStringLiteral("categorias"), QStringLiteral("SELECT t.* FROM \"categorias\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
+    c.responderCatalogo(QStringLiteral("categorias"), QStringLiteral("SELECT t.* FROM \"categorias\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
                 {empresa()}, ocultas(c.perfil()));
 }
 
@@ -120,7 +202,7 @@ void tblComandas(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responder(QStringLiteral("comandas"), QStringLiteral("SELECT t.* FROM \"comandas\" t WHERE t.\"status\" > -1 AND t.\"empresaid\" = ?"),
+    c.responderCatalogo(QStringLiteral("comandas"), QStringLiteral("SELECT t.* FROM \"comandas\" t WHERE t.\"status\" > -1 AND t.\"empresaid\" = ?"),
                 {empresa()}, ocultas(c.perfil()));
 }
 
@@ -175,7 +257,7 @@ void tblComplementos(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responder(QStringLiteral("complementos"),
+    c.responderCatalogo(QStringLiteral("complementos"),
                 QStringLiteral("SELECT t.* FROM \"complementos\" t WHERE t.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"categorias\" g "
                                "WHERE g.\"id\" = t.\"categoriaid\" AND g.\"empresaid\" = ?)"),
                 {empresa()}, ocultas(c.perfil()));
@@ -185,7 +267,7 @@ void tblItens(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responder(QStringLiteral("itens"), QStringLiteral("SELECT t.* FROM \"itens\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
+    c.responderCatalogo(QStringLiteral("itens"), QStringLiteral("SELECT t.* FROM \"itens\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
                 {empresa()}, ocultas(c.perfil()));
 }
 
@@ -193,7 +275,7 @@ void tblItensPrecos(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responder(QStringLiteral("itensprecos"),
+    c.responderCatalogo(QStringLiteral("itensprecos"),
                 QStringLiteral("SELECT t.* FROM \"itensprecos\" t WHERE t.\"status\" = 1 AND EXISTS (SELECT 1 FROM \"itens\" i "
                                "WHERE i.\"id\" = t.\"itemid\" AND i.\"empresaid\" = ?)"),
                 {empresa()}, ocultas(c.perfil(), {"compra"}));
@@ -302,6 +384,6 @@ void tblLocais(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responder(QStringLiteral("locais"), QStringLiteral("SELECT t.* FROM \"locais\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
+    c.responderCatalogo(QStringLiteral("locais"), QStringLiteral("SELECT t.* FROM \"locais\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
                 {empresa()}, ocultas(c.perfil()));
 }

@@ -27,3 +27,10 @@ void tblLocais(const httplib::Request& req, httplib::Response& res);
 // The start of a register's current period: the latest opening or closing entry of the
 // register, "yyyy-MM-dd hh:mm:ss.zzz"; 1 January of this year at 00:00 without one.
 QString funcaoCaixaUltimaAbertura(const QString& caixaId);
+
+// The catalogue answers (categories, items, prices, complements, tabs, places) are kept and
+// served again while their rows are unchanged; a change made elsewhere (the desktop program, a
+// pull from the cloud) is seen within the validity (1 s; 0: the rows are checked at every
+// request). The server's own writes drop every kept answer at once.
+void invalidarCatalogoZambrel();
+void definirValidadeCatalogoZambrel(int ms);

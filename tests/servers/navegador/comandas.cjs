@@ -80,10 +80,7 @@ async function principal() {
     const aviso = await texto('#aviso');
     await captura('05-envio');
 
-    // The tab's lines and total as the server has them.
-    if (await page.$('body[data-tela="telaCarrinho"]')) await page.click('#btnContinuar');
-    await tela('telaCatalogo');
-    await page.click('#btnVerComanda');
+    // A confirmed order opens the tab's lines and total as the server has them.
     await tela('telaComanda');
     await page.waitForSelector('#linhasComanda[data-carregada="1"]');
     const linhas = await page.$$eval('#linhasComanda li', (l) => l.map((e) => e.textContent.trim()));

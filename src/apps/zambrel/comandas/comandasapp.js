@@ -346,6 +346,15 @@ function unitarioItem() {
   }
   return unitario;
 }
+// The price of each flavour in the size chosen: the server prices a shared unit from them.
+function precosDosSabores() {
+  const a = estado.itemAtual;
+  const nomePreco = valor(a.precos.find((p) => valor(p, 'id') === a.precoId), 'nome');
+  return a.meios.map((meio) => {
+    const precos = precosDoItem(meio);
+    return valor(precos.find((x) => valor(x, 'nome') === nomePreco) || precos[0], 'id');
+  });
+}
 function quantidadeItem() {
   const q = Number(String($('quantidade').value).replace(',', '.'));
   return Number.isFinite(q) && q > 0 ? Math.round(q * 1000) / 1000 : 0;
@@ -365,7 +374,7 @@ function adicionarAoCarrinho() {
   const tamanho = a.precos.length > 1 ? ' (' + valor(preco, 'nome') + ')' : '';
   const descricao = (nomes.length > 1 ? nomes.map((n) => '1/' + nomes.length + ' ' + n).join(' + ') : nomes[0]) + tamanho;
   estado.carrinho.push({
-    id: novoId(), precoid: a.precoId, descricao, quantidade, unitario: unitarioItem(),
+    id: novoId(), precoid: a.precoId, descricao, quantidade, unitario: unitarioItem(), sabores: a.meios.length > 1 ? precosDosSabores() : [],
     complementos: a.opcoes.filter((o) => a.complementos.has(o.id)).map((o) => ({ id: novoId(), precoid: o.precoid, descricao: o.descricao, unitario: o.unitario })),
   });
   aviso('');
@@ -403,7 +412,8 @@ function abrirCarrinho() {
 function linhaDocumento(campos) {
   const f = {};
   for (const [k, v] of Object.entries(campos)) {
-    if (typeof v === 'string') f[k] = { stringValue: v };
+    if (Array.isArray(v)) f[k] = { arrayValue: { values: v.map((s) => ({ stringValue: s })) } };
+    else if (typeof v === 'string') f[k] = { stringValue: v };
     else if (Number.isInteger(v) && !['quantidade', 'vendaunitario', 'vendatotal'].includes(k)) f[k] = { integerValue: v };
     else f[k] = { doubleValue: v };
   }
@@ -417,7 +427,8 @@ function pedidoDoCarrinho() {
   const linhas = [];
   for (const l of estado.carrinho) {
     const base = { comercioid: estado.comercioId, tipo: 0, status: 1, impresso: 0, entrega: 'SOLICITADO', origem: 'MOVEL', funcionarioid: funcionario, agrupamento: l.id };
-    linhas.push(linhaDocumento({ ...base, id: l.id, precoid: l.precoid, descricao: l.descricao, quantidade: l.quantidade, vendaunitario: l.unitario, vendatotal: Math.round(l.unitario * l.quantidade * 100) / 100 }));
+    const sabores = l.sabores && l.sabores.length > 1 ? { sabores: l.sabores } : {};
+    linhas.push(linhaDocumento({ ...base, ...sabores, id: l.id, precoid: l.precoid, descricao: l.descricao, quantidade: l.quantidade, vendaunitario: l.unitario, vendatotal: Math.round(l.unitario * l.quantidade * 100) / 100 }));
     for (const c of l.complementos)
       linhas.push(linhaDocumento({ ...base, id: c.id, precoid: c.precoid, descricao: c.descricao, quantidade: l.quantidade, vendaunitario: c.unitario, vendatotal: Math.round(c.unitario * l.quantidade * 100) / 100 }));
   }

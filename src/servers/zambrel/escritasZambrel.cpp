@@ -1,0 +1,465 @@
+#include "servers/zambrel/escritasZambrel.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/funcaoSenha.h"
+#include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoSoNumeros.h"
+#include "core/text/funcaoUUID.h"
+#include "platform/pastaPrograma.h"
+#include "servers/comum/logServidor.h"
+#include "servers/comum/parametrosRequisicao.h"
+#include "servers/zambrel/camposZambrel.h"
+#include "servers/zambrel/loginZambrel.h"
+#include "servers/zambrel/tabelasZambrel.h"
+#include "sync/funcaoSyncFormato.h"
+#include "sync/funcaoSyncRecebe.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+const QString kCadastrarItens = QStringLiteral("Cadastrar Itens");
+const QString kAbrirCaixas = QStringLiteral("Abrir Caixas");
+const QString kMaisNovo = QStringLiteral("Este registro foi alterado em outro lugar depois que você o abriu; a versão mais "
+                                         "recente foi mantida. Atualize a tela e refaça a alteração.");
+
+// Tables with a company column: the row is the selected company's.
+const QSet<QString> kComEmpresa{"caixas", "categorias", "comandas", "locais", "itens", "pessoas"};
+
+// What the owner row of a child row must be: the parent table, the posted column that names it.
+struct Dono
+{
+    const char* tabela;
+    const char* coluna;
+};
+std::optional<Dono> donoDe(const QString& tabela)
+{
+    if (tabela == QLatin1String("itensprecos")) return Dono{"itens", "itemid"};
+    if (tabela == QLatin1String("itensinsumos")) return Dono{"itensprecos", "precoid"};
+    if (tabela == QLatin1String("complementos")) return Dono{"categorias", "categoriaid"};
+    return std::nullopt;
+}
+
+QString empresa() { return lerSessao(&TSessaoGlobal::empresaId); }
+
+bool lerUma(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, QVariantList* linha, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    linha->clear();
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i) *linha << q.value(i);
+    return true;
+}
+
+// Whether a row of that table with that id is the selected company's (through its parents for
+// prices, ingredients and complements); a missing row is nobody's.
+bool daEmpresa(const QSqlDatabase& db, const QString& tabela, const QString& id, bool* existe, QString* erro)
+{
+    static const QHash<QString, QString> sql{
+        {"itens", "SELECT \"empresaid\" FROM \"itens\" WHERE \"id\" = ?"},
+        {"categorias", "SELECT \"empresaid\" FROM \"categorias\" WHERE \"id\" = ?"},
+        {"itensprecos", "SELECT i.\"empresaid\" FROM \"itensprecos\" p LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ?"},
+    };
+    QVariantList linha;
+    if (!lerUma(db, sql.value(tabela), {id}, &linha, erro)) return false;
+    *existe = !linha.isEmpty();
+    return *existe && linha[0].toString() == empresa();
+}
+}
+
+ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabela, const QJsonObject& postado,
+                                          const QStringList& colunas, QString* erro)
+{
+    QString motivo;
+    const auto recusar = [&](const QString& m) {
+        if (erro) *erro = m;
+        return ResultadoDocumento::Recusado;
+    };
+    const auto falhar = [&] {
+        if (erro) *erro = motivo;
+        return ResultadoDocumento::Falhou;
+    };
+    const QString id = textoCampo(postado, "id").value_or(QString());
+    if (!idValido(id) || id.size() > 32) return recusar(QStringLiteral("Registro sem identificação válida."));
+
+    QJsonObject campos{{"id", QJsonObject{{"stringValue", id}}}};
+    if (postado.contains("dataupdate")) campos.insert("dataupdate", postado.value("dataupdate"));
+    for (const QString& c : colunas) {
+        if (!postado.contains(c)) continue;
+        const QJsonValue v = postado.value(c);
+        if (!v.isObject()) return recusar("O campo " + c + " está em formato inválido.");
+        const int tamanho = tamanhoColuna(tabela, c);
+        if (const auto t = textoCampo(postado, c); t && tamanho > 0 && t->size() > tamanho)
+            return recusar(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(c).arg(tamanho));
+        campos.insert(c, v);
+    }
+
+    // The stored row: whose it is and how recent.
+    QVariantList gravado;
+    const bool comEmpresa = kComEmpresa.contains(tabela);
+    const QString sql = "SELECT \"dataupdate\"" + QString(comEmpresa ? ", \"empresaid\"" : "") + " FROM \"" + tabela + "\" WHERE \"id\" = ?";
+    if (!lerUma(db, sql, {id}, &gravado, &motivo)) return falhar();
+    if (comEmpresa) {
+        if (!gravado.isEmpty() && !gravado[1].toString().isEmpty() && gravado[1].toString() != empresa())
+            return recusar(QStringLiteral("Este registro pertence a outra empresa."));
+        campos.insert("empresaid", QJsonObject{{"stringValue", empresa()}});
+    }
+    if (const std::optional<Dono> dono = donoDe(tabela)) {
+        // The parent named now, or the one the stored row already has.
+        QString pai = textoCampo(campos, dono->coluna).value_or(QString());
+        if (pai.isEmpty() && !gravado.isEmpty()) {
+            QVariantList l;
+            if (!lerUma(db, "SELECT \"" + QString(dono->coluna) + "\" FROM \"" + tabela + "\" WHERE \"id\" = ?", {id}, &l, &motivo))
+                return falhar();
+            pai = l.value(0).toString();
+        }
+        bool existe = false;
+        if (!daEmpresa(db, dono->tabela, pai, &existe, &motivo)) {
+            if (!motivo.isEmpty()) return falhar();
+            return recusar(existe ? QStringLiteral("Este registro pertence a outra empresa.")
+                                  : QStringLiteral("O registro a que este pertence não foi encontrado."));
+        }
+    }
+    const QDateTime postadoEm = dataupdateDocumento(campos);
+    if (!gravado.isEmpty() && gravado[0].toDateTime().isValid()) {
+        const QDateTime guardado = dataUTC(gravado[0].toDateTime());
+        if (postadoEm.isValid() && guardado > postadoEm) {
+            // The conflict rule keeps the newer row and queues it for upload.
+            if (!FirebaseToDb(db, tabela, campos, 0)) return falhar();
+            return ResultadoDocumento::MantidoMaisNovo;
+        }
+    }
+    if (!FirebaseToDb(db, tabela, campos, 0)) {
+        motivo = QStringLiteral("o registro não pôde ser gravado");
+        return falhar();
+    }
+    return ResultadoDocumento::Gravado;
+}
+
+namespace {
+void responder(httplib::Response& res, int status, int code, const QString& mensagem, const char* nomeCodigo = "code")
+{
+    res.status = status;
+    res.set_content(respostaEscrita(code, mensagem, {}, nomeCodigo).toStdString(), kTipoJSON);
+}
+
+// Staff with the right (the administrator holds every right).
+bool exigirDireito(const DadosToken& quem, const QString& direito, httplib::Response& res)
+{
+    if (quem.perfil == QLatin1String("admin")) return true;
+    if (quem.perfil == QLatin1String("funcionario")) {
+        bool lido = true;
+        if (permissoesConcedidas({direito}, quem.pessoa, &lido).contains(direito)) return true;
+        if (!lido) {
+            responder(res, 500, 404, QStringLiteral("Não foi possível conferir suas permissões. Tente novamente."));
+            return false;
+        }
+    }
+    responder(res, 403, 404, "Você não tem permissão para \"" + direito + "\".");
+    return false;
+}
+
+struct Textos
+{
+    QString gravado, naoGravado, semCorpo;
+};
+
+// Writes the documents of a route in one transaction; answers as the route's texts say.
+void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJsonObject>& documentos, const QStringList& colunas,
+                 const Textos& t)
+{
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) {
+        registrarErroServidor("Gravação em " + tabela + ": banco de dados não conectado: " + formBanco().ultimoErro());
+        return responder(res, 503, 404, t.naoGravado + " O banco de dados não está disponível.");
+    }
+    ResultadoDocumento pior = ResultadoDocumento::Gravado;
+    QString motivo;
+    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+        pior = ResultadoDocumento::Gravado;
+        for (const QJsonObject& d : documentos) {
+            const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);
+            if (r == ResultadoDocumento::Recusado || r == ResultadoDocumento::Falhou) {
+                pior = r;
+                return false;
+            }
+            if (r == ResultadoDocumento::MantidoMaisNovo) pior = r;
+        }
+        return true;
+    }, &motivo);
+    if (!ok && pior == ResultadoDocumento::Recusado) return responder(res, 400, 404, t.naoGravado + " " + motivo);
+    if (!ok) {
+        const QString registro = registrarErroServidor("Gravação em " + tabela + ": " + motivo);
+        return responder(res, 500, 404, t.naoGravado + " Nada foi gravado (registro " + registro + ").");
+    }
+    invalidarCatalogoZambrel();
+    if (pior == ResultadoDocumento::MantidoMaisNovo) return responder(res, 409, 404, kMaisNovo);
+    responder(res, 200, 200, t.gravado);
+}
+
+RotaHttp rotaUmaLinha(QString tabela, QStringList colunas, QString direito, Textos t)
+{
+    return [=](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<DadosToken> quem = exigirLogin(req, res);
+        if (!quem || !exigirDireito(*quem, direito, res)) return;
+        const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+        if (!corpo) return responder(res, 400, 404, t.semCorpo);
+        gravarTodos(res, tabela, {corpo->contains("document") ? camposDoDocumento(*corpo) : *corpo}, colunas, t);
+    };
+}
+
+RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, Textos t)
+{
+    return [=](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<DadosToken> quem = exigirLogin(req, res);
+        if (!quem || !exigirDireito(*quem, kCadastrarItens, res)) return;
+        const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+        if (!corpo || !corpo->value(membro).isArray()) return responder(res, 400, 404, t.semCorpo);
+        QList<QJsonObject> documentos;
+        for (const QJsonValue& v : corpo->value(membro).toArray()) documentos << camposDoDocumento(v);
+        gravarTodos(res, tabela, documentos, colunas, t);
+    };
+}
+
+const QStringList kColunasItem{"tipo", "barras", "nome", "fabricante", "categoriaid", "unidade", "comissao", "status", "obs",
+                               "minestoque", "controlarestoque", "controlarentrega", "descricao", "online", "insumobaixa"};
+const QStringList kColunasPreco{"itemid", "barras", "compra", "venda", "nome", "status"};
+const QStringList kColunasInsumo{"precoid", "insumoid", "quantidade", "porcentagem", "status"};
+
+void uSetItem(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem || !exigirDireito(*quem, kCadastrarItens, res)) return;
+    const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+    const bool temItem = corpo && corpo->value("item").isObject();
+    const bool temPrecos = corpo && (corpo->value("itensprecos").isArray() || corpo->value("itensinsumos").isArray());
+    if (!temItem && !temPrecos) return responder(res, 400, 404, QStringLiteral("Erro 23: dados insuficientes."));
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) return responder(res, 503, 404, QStringLiteral("Falha ao cadastrar, tente novamente... #1"));
+    ResultadoDocumento pior = ResultadoDocumento::Gravado;
+    QString motivo;
+    // The item first, so its prices find it; everything in one transaction.
+    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+        pior = ResultadoDocumento::Gravado;
+        const auto um = [&](const QString& tabela, const QJsonObject& d, const QStringList& colunas) {
+            const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);
+            if (r == ResultadoDocumento::MantidoMaisNovo) pior = r;
+            if (r == ResultadoDocumento::Recusado || r == ResultadoDocumento::Falhou) pior = r;
+            return r == ResultadoDocumento::Gravado || r == ResultadoDocumento::MantidoMaisNovo;
+        };
+        if (temItem && !um("itens", corpo->value("item").toObject(), kColunasItem)) return false;
+        for (const QJsonValue& v : corpo->value("itensprecos").toArray())
+            if (!um("itensprecos", camposDoDocumento(v), kColunasPreco)) return false;
+        for (const QJsonValue& v : corpo->value("itensinsumos").toArray())
+            if (!um("itensinsumos", camposDoDocumento(v), kColunasInsumo)) return false;
+        return true;
+    }, &motivo);
+    if (!ok && pior == ResultadoDocumento::Recusado)
+        return responder(res, 400, 404, "Falha ao cadastrar, tente novamente... #3 " + motivo);
+    if (!ok) {
+        const QString registro = registrarErroServidor("Gravação do item: " + motivo);
+        return responder(res, 500, 404, "Falha ao cadastrar, tente novamente... #3 (registro " + registro + ")");
+    }
+    invalidarCatalogoZambrel();
+    if (pior == ResultadoDocumento::MantidoMaisNovo) return responder(res, 409, 404, kMaisNovo);
+    // Prices alone are a success too: they were written.
+    responder(res, 200, 200, temItem ? QStringLiteral("Item atualizado com sucesso!") : QStringLiteral("Preços atualizados com sucesso!"));
+}
+
+// The person's checks before a registration: a name of 10 characters or more, and no other
+// active person with the same CPF/CNPJ or phone (digits compared). code 200 when it passes.
+struct Validacao
+{
+    int code = 200;
+    QString mensagem;
+};
+Validacao funcaoValidarPessoa(const QSqlDatabase& db, const QString& id, const QJsonObject& p, QString* erro)
+{
+    if (!p.contains("nome")) return {};
+    const QString nome = textoCampo(p, "nome").value_or(QString()).trimmed();
+    if (nome.size() < 10) return {404, QStringLiteral("O campo nome deve ser preenchido com pelo menos 10 caracteres.")};
+    const auto repetido = [&](const char* coluna, const QString& digitos, bool* sim) {
+        QVariantList l;
+        if (!lerUma(db, "SELECT FIRST 1 \"id\" FROM \"pessoas\" WHERE \"" + QString(coluna) + "\" = ? AND \"id\" <> ? AND \"status\" = 1",
+                    {digitos, id}, &l, erro))
+            return false;
+        *sim = !l.isEmpty();
+        return true;
+    };
+    bool sim = false;
+    const QString doc = soNumeros(textoCampo(p, "docfin").value_or(QString()));
+    if (!doc.isEmpty()) {
+        if (!repetido("docfin", doc, &sim)) return {500, {}};
+        if (sim) return {101, QStringLiteral("Já existe um cadastro com este CPF. Recupere sua senha!")};
+    }
+    const QString fone = soNumeros(textoCampo(p, "fone1").value_or(QString()));
+    if (!fone.isEmpty()) {
+        if (!repetido("fone1", fone, &sim)) return {500, {}};
+        if (sim) return {102, QStringLiteral("Já existe um cadastro com este Telefone. Recupere sua senha!")};
+    }
+    return {};
+}
+
+const QStringList kColunasPessoa{"nome", "apelido", "docfin", "fone1", "fone2", "fone3", "email", "senha"};
+const QStringList kColunasEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
+
+void uSetPessoa(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+    if (!corpo) return responder(res, 400, 404, QStringLiteral("falha"));
+    if (!corpo->value("pessoa").isObject()) return responder(res, 400, 404, QStringLiteral("Objeto inválido."));
+    QJsonObject pessoa = corpo->value("pessoa").toObject();
+    QString id = textoCampo(pessoa, "id").value_or(QString());
+
+    std::optional<DadosToken> quem;
+    const bool comLogin = !tokenDaRequisicao(req).isEmpty();
+    if (comLogin || !id.isEmpty()) {
+        // A change of a registered person: that person, or staff.
+        quem = exigirLogin(req, res);
+        if (!quem) return;
+        if (!perfilEquipe(quem->perfil) && quem->pessoa != id)
+            return responder(res, 403, 404, QStringLiteral("Este login não permite alterar este cadastro."));
+    }
+    const bool novo = id.isEmpty();
+    if (novo && !pessoa.contains("nome"))
+        return responder(res, 400, 404, QStringLiteral("O campo nome deve ser preenchido com pelo menos 10 caracteres."));
+    if (novo) id = novoId();
+    if (!idValido(id) || id.size() > 32) return responder(res, 400, 404, QStringLiteral("falha"));
+    pessoa.insert("id", QJsonObject{{"stringValue", id}});
+    // Digits only, as the duplicate test and the logins compare them.
+    for (const char* c : {"docfin", "fone1"})
+        if (const auto t = textoCampo(pessoa, c)) pessoa.insert(c, QJsonObject{{"stringValue", soNumeros(*t)}});
+    if (pessoa.contains("senha")) {
+        // Only the person sets its own password, and it is kept as a hash.
+        const QString senha = textoCampo(pessoa, "senha").value_or(QString());
+        if (!novo && quem && quem->pessoa != id) pessoa.remove("senha");
+        else if (senha.isEmpty()) pessoa.remove("senha");
+        else pessoa.insert("senha", QJsonObject{{"stringValue", gerarHashSenha(senha)}});
+    }
+    QStringList colunas = kColunasPessoa;
+    if (novo) {
+        colunas << "status";
+        pessoa.insert("status", QJsonObject{{"integerValue", "1"}});
+    }
+
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) return responder(res, 503, 404, QStringLiteral("falha"));
+    QString motivo;
+    Validacao v = funcaoValidarPessoa(db, id, pessoa, &motivo);
+    if (v.code == 500) {
+        const QString registro = registrarErroServidor("Erro 57: " + motivo);
+        return responder(res, 500, 404, "falha (registro " + registro + ")");
+    }
+    if (v.code != 200) {
+        registrarLogServidor(QStringLiteral("Erro 47: Cadastro inválido."));
+        return responder(res, 400, v.code, v.mensagem);
+    }
+    const bool comEndereco = corpo->value("endereco").isObject();
+    ResultadoDocumento pior = ResultadoDocumento::Gravado;
+    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+        pior = gravarDocumentoZambrel(b, "pessoas", pessoa, colunas, e);
+        if (pior == ResultadoDocumento::Recusado || pior == ResultadoDocumento::Falhou) return false;
+        if (!comEndereco || !pessoa.contains("nome")) return true;
+        // The person's one address row has the person's id.
+        QJsonObject endereco = corpo->value("endereco").toObject();
+        endereco.insert("id", QJsonObject{{"stringValue", id}});
+        endereco.insert("origemid", QJsonObject{{"stringValue", id}});
+        endereco.insert("origemtabela", QJsonObject{{"stringValue", "pessoas"}});
+        endereco.insert("status", QJsonObject{{"integerValue", "1"}});
+        const ResultadoDocumento r =
+            gravarDocumentoZambrel(b, "enderecos", endereco, kColunasEndereco + QStringList{"origemid", "origemtabela", "status"}, e);
+        if (r == ResultadoDocumento::Recusado || r == ResultadoDocumento::Falhou) {
+            pior = r;
+            return false;
+        }
+        return true;
+    }, &motivo);
+    if (!ok && pior == ResultadoDocumento::Recusado) return responder(res, 400, 404, motivo);
+    if (!ok) {
+        const QString registro = registrarErroServidor("Erro 86 -> " + motivo);
+        return responder(res, 500, 404, "falha: nada foi gravado (registro " + registro + ")");
+    }
+    if (pior == ResultadoDocumento::MantidoMaisNovo) return responder(res, 409, 404, kMaisNovo);
+    res.status = 200;
+    res.set_content(respostaEscrita(200, QStringLiteral("Dados atualizados com sucesso!"), {{"id", id}}).toStdString(), kTipoJSON);
+}
+
+void uSetConfiguracoes(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem) return;
+    if (quem->perfil != QLatin1String("admin"))
+        return responder(res, 403, 404, QStringLiteral("Somente o administrador altera as configurações."), "codigo");
+    const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+    if (!corpo) return responder(res, 400, 404, QStringLiteral("Configurações em formato inválido."), "codigo");
+    QSaveFile arquivo(caminhoPrograma(kArquivoConfigComandas));
+    const QByteArray texto = QJsonDocument(*corpo).toJson(QJsonDocument::Compact);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() || !arquivo.commit()) {
+        const QString motivo = arquivo.errorString();
+        registrarLogServidor("Não foi possível gravar " + kArquivoConfigComandas + ": " + motivo);
+        return responder(res, 500, 500, "Não foi possível gravar " + kArquivoConfigComandas + ": " + motivo, "codigo");
+    }
+    responder(res, 200, 200, QStringLiteral("Sucesso..."), "codigo");
+}
+
+void funcaoConfiguracoes(const httplib::Request&, httplib::Response& res)
+{
+    QFile arquivo(caminhoPrograma(kArquivoConfigComandas));
+    QByteArray texto;
+    if (arquivo.open(QIODevice::ReadOnly)) texto = arquivo.readAll();
+    // Only a settings object is served; the file is the web app's own.
+    if (texto.isEmpty() || !QJsonDocument::fromJson(texto).isObject()) texto = "{}";
+    responderTexto(res, texto, "application/json");
+}
+
+void getConfiguracoesHTML(const httplib::Request&, httplib::Response& res)
+{
+    const auto ler = [](const char* nome) {
+        QFile f(caminhoPrograma(QStringLiteral("comandas/estatico/") + QLatin1String(nome)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    responderTexto(res, "<script>" + ler("configuracoes.js") + "</script>" + ler("configuracoes.html"), "text/html");
+}
+}
+
+void adicionarEscritasZambrel(RoteadorHttp& r)
+{
+    const Textos cadastro{QString(), QStringLiteral("Falha ao cadastrar, tente novamente... #1"),
+                          QStringLiteral("Falha ao cadastrar, tente novamente... #2")};
+    r.adicionar("/set_caixa", rotaUmaLinha("caixas", {"tipo", "nome", "descricao", "status", "caixageralid"}, kAbrirCaixas,
+                                            {QStringLiteral("suceso"), QStringLiteral("falha"), QStringLiteral("falha")}));
+    r.adicionar("/set_categoria",
+                rotaUmaLinha("categorias",
+                             {"tipo", "nome", "status", "obs", "meiominimo", "meiomaximo", "meionome", "descricao", "ordem", "online",
+                              "minimo", "maximo", "diversos"},
+                             kCadastrarItens, {QStringLiteral("Categoria atualizada com sucesso!"), cadastro.naoGravado, cadastro.semCorpo}));
+    r.adicionar("/set_complemento",
+                rotaUmaLinha("complementos", {"categoriaid", "precoid", "status", "produtoprecoid", "preconovo", "nomenovo", "quantidade"},
+                             kCadastrarItens, {QStringLiteral("Complemento atualizado com sucesso!"), cadastro.naoGravado, cadastro.semCorpo}));
+    const Textos listas{QString(), QStringLiteral("Erro 48: Salvar no banco de dados."), QStringLiteral("Erro 53: Dados em formato inválido.")};
+    r.adicionar("/set_comandas", rotaLista("comandas", "comandas", {"numero", "barras", "nome", "status", "obs"},
+                                           {QStringLiteral("Comandas atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
+    r.adicionar("/set_locais", rotaLista("locais", "locais", {"nome", "entrega", "status", "codigo", "descricao", "tipo"},
+                                         {QStringLiteral("Locais atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
+    r.adicionar("/set_item", uSetItem);
+    r.adicionar("/set_pessoa", uSetPessoa);
+    r.adicionar("/set_configuracoes", uSetConfiguracoes);
+    r.adicionar("/configuracoes.json", funcaoConfiguracoes);
+    r.adicionar("/configuracoes", getConfiguracoesHTML);
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "servers/comum/servidorHttp.h"
+
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The web app's other writes: registers, items with prices and ingredients, complements, tab
+// cards, production places, people, and the web app's settings file.
+//
+// A row comes as a fields object in the cloud document form and is written by the sync's
+// conflict rule (FirebaseToDb) with sincronizado 0, so the next push sends it. Only the
+// columns each route lists are taken; the company of a row is the selected one, and a row of
+// another company is never overwritten. A route's rows are written in one transaction: all of
+// them or none. When the stored row is newer than the posted one (edited elsewhere since the
+// phone read it) the stored row is kept and the answer says so, never "sucesso".
+//
+// Rights: the registers need staff with "Cadastrar Itens" (registers of cash: "Abrir Caixas");
+// the settings file the account's administrator. A new person registers without login and
+// gives only name, contact and address, with a password that is stored hashed; an existing
+// person is changed by staff or by that person.
+
+enum class ResultadoDocumento { Gravado, MantidoMaisNovo, Recusado, Falhou };
+
+// One posted row, the columns taken from colunas (id and dataupdate always). On db's
+// transaction. erro: a message for the user (Recusado) or the database's text (Falhou).
+ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabela, const QJsonObject& postado,
+                                          const QStringList& colunas, QString* erro = nullptr);
+
+// Adds /set_caixa, /set_categoria, /set_complemento, /set_comandas, /set_locais, /set_item,
+// /set_pessoa, /set_configuracoes, /configuracoes.json and /configuracoes.
+void adicionarEscritasZambrel(RoteadorHttp& r);
+
+// config-comandas.json beside the program: replaced whole (a half-written file never stays).
+inline const QString kArquivoConfigComandas = QStringLiteral("config-comandas.json");

@@ -1,0 +1,229 @@
+#include "servers/zambrel/fechamentoZambrel.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "servers/comum/logServidor.h"
+#include "servers/comum/parametrosRequisicao.h"
+#include "servers/comum/servidorHttp.h"
+#include "servers/zambrel/camposZambrel.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/loginZambrel.h"
+#include "servers/zambrel/pedidoZambrel.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kAVista = QStringLiteral("Receber Valores A Vista do Móvel");
+const QString kAPrazo = QStringLiteral("Receber Valores A Prazo do Móvel");
+constexpr double kValorMaximo = 99999999.99;
+
+struct Venda
+{
+    bool existe = false;
+    int status = 0, tipo = 0, comanda = 0;
+    QString empresaId, pessoaId;
+};
+
+bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    v->existe = q.next();
+    if (v->existe) *v = {true, q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString()};
+    return true;
+}
+
+void pedirCupom(FechamentoZambrel r, const QString& id)
+{
+    if (r == FechamentoZambrel::Fechada && lerOpcoesImpressaoZambrel().imprimirCupomFinalizar)
+        FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::CupomFinalizar, id);
+}
+
+void responder(httplib::Response& res, int status, int code, const QString& mensagem)
+{
+    res.status = status;
+    res.set_content(respostaEscrita(code, mensagem).toStdString(), kTipoJSON);
+}
+}
+
+bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, FechamentoZambrel* r, QString* erro)
+{
+    *r = FechamentoZambrel::NaoAberta;
+    if (comercioId.isEmpty()) return true;
+    EntradaTotaisComercio e;
+    if (!lerTotaisComercio(db, comercioId, &e, erro)) return erro->isEmpty();
+    bool ok = true;
+    const double total = arredondarDinheiro(comercioGravarTotais(db, comercioId, e, &ok, erro));
+    if (!ok) return false;
+    const double pago = arredondarDinheiro(comercioTotalLancado(e.tipo, lerLancamentosComercio(db, comercioId, &ok)));
+    if (!ok) {
+        *erro = QStringLiteral("Não foi possível ler os lançamentos da venda.");
+        return false;
+    }
+    const double falta = arredondarDinheiro(total - pago);
+    if (!dentroDaTolerancia(falta, kToleranciaFechamentoZambrel)) {
+        *r = FechamentoZambrel::Pendente;
+        return true;
+    }
+    if (falta > 0 && !dinheiroZero(falta)) {
+        // The cents the customer was let off: the sale's rounding, so its total is what came in.
+        e.desconto = arredondarDinheiro(e.desconto + falta);
+        if (!atualizarLinha(db, "comercios", comercioId, {{"desconto", e.desconto}}, erro)) return false;
+        comercioGravarTotais(db, comercioId, e, &ok, erro);
+        if (!ok) return false;
+    }
+    if (!atualizarLinha(db, "comercios", comercioId,
+                        {{"status", kStatusComercioFinalizado}, {"fechamento", valorDataHora(db, QDateTime::currentDateTime())}},
+                        erro) ||
+        !processarEstoqueNaTransacao(db, comercioId, kStatusComercioFinalizado, erro))
+        return false;
+    *r = FechamentoZambrel::Fechada;
+    return true;
+}
+
+bool funcaoComercioFinalizar(const QString& comercioId, FechamentoZambrel* resultado, QString* erro)
+{
+    FechamentoZambrel r = FechamentoZambrel::NaoAberta;
+    if (resultado) *resultado = r;
+    if (comercioId.isEmpty()) return true;
+    QSqlDatabase db = formBanco().Banco();
+    Venda v;
+    QString motivo;
+    if (!lerVenda(db, comercioId, &v, &motivo)) {
+        if (erro) *erro = motivo;
+        return false;
+    }
+    if (!v.existe || v.status != kStatusComercioAberto) return true;
+    bool ok = false;
+    {
+        QMutexLocker trava(&travaVendaZambrel(v.comanda, comercioId));
+        ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) { return fecharVendaPagaNaTransacao(b, comercioId, &r, e); },
+                                  &motivo);
+    }
+    if (!ok) {
+        if (erro) *erro = motivo;
+        return false;
+    }
+    if (resultado) *resultado = r;
+    pedirCupom(r, comercioId);
+    return true;
+}
+
+void usetLancamento(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem) return;
+    if (!perfilEquipe(quem->perfil)) return responder(res, 403, 404, QStringLiteral("Este login não permite registrar pagamentos."));
+    const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
+    if (!corpo) return responder(res, 400, 404, QStringLiteral("falha #2"));
+    // The entry as a fields object, or wrapped as a row document.
+    const QJsonObject f = corpo->contains("document") ? camposDoDocumento(*corpo) : *corpo;
+
+    const QString id = textoCampo(f, "id").value_or(QString());
+    const QString comercioId = textoCampo(f, "comercioid").value_or(QString());
+    const QString caixaId = textoCampo(f, "caixaid").value_or(QString());
+    const QString pessoaId = textoCampo(f, "pessoaid").value_or(QString());
+    const QString forma = textoCampo(f, "formadepagamento").value_or(QString()).trimmed().toUpper();
+    const std::optional<double> valor = numeroCampo(f, "valor");
+    const int operacao = int(inteiroCampo(f, "operacao").value_or(kOperacaoCredito));
+    for (const QString* t : {&id, &pessoaId, &caixaId})
+        if (!t->isEmpty() && (!idValido(*t) || t->size() > 32)) return responder(res, 400, 404, QStringLiteral("falha #1"));
+    if (comercioId.isEmpty() || !idValido(comercioId) || comercioId.size() > 32)
+        return responder(res, 400, 404, QStringLiteral("Informe a venda do pagamento."));
+    if (!valor || !(*valor > 0) || *valor > kValorMaximo || dinheiroZero(*valor))
+        return responder(res, 400, 404, QStringLiteral("Informe um valor de pagamento maior que zero."));
+    if (operacao != kOperacaoCredito && operacao != kOperacaoReceber)
+        return responder(res, 400, 404, QStringLiteral("Operação de pagamento inválida."));
+    if (forma.isEmpty() || forma.size() > 50) return responder(res, 400, 404, QStringLiteral("Informe a forma de pagamento."));
+    if (operacao == kOperacaoReceber && pessoaId.isEmpty())
+        return responder(res, 400, 404, QStringLiteral("Informe o cliente do pagamento a prazo."));
+
+    const QString direito = operacao == kOperacaoReceber ? kAPrazo : kAVista;
+    if (quem->perfil != QLatin1String("admin")) {
+        bool lido = true;
+        if (!permissoesConcedidas({direito}, quem->pessoa, &lido).contains(direito))
+            return responder(res, lido ? 403 : 500, 404, "Você não tem permissão para \"" + direito + "\".");
+    }
+
+    QSqlDatabase db = formBanco().Banco();
+    Venda v;
+    QString erro;
+    if (!db.isOpen() || !lerVenda(db, comercioId, &v, &erro)) {
+        const QString registro = registrarErroServidor("Pagamento: " + (db.isOpen() ? erro : formBanco().ultimoErro()));
+        return responder(res, 500, 404, "falha #1: não foi possível gravar o pagamento (registro " + registro + ").");
+    }
+    if (!v.existe || v.empresaId != lerSessao(&TSessaoGlobal::empresaId) || v.status != kStatusComercioAberto)
+        return responder(res, 409, 404, mensagemDocumentoNaoAberto());
+
+    PagamentoComercio p;
+    p.comercioid = comercioId;
+    p.pessoaid = pessoaId.isEmpty() ? v.pessoaId : pessoaId;
+    p.formadepagamento = forma;
+    const PredefinicaoPagamento pre = predefinicaoPagamento(v.tipo, operacao == kOperacaoReceber ? QStringLiteral("A PRAZO") : forma);
+    p.categoria = pre.definida ? pre.categoria : "VENDAS " + forma;
+    p.operacao = operacao;
+    p.valor = arredondarDinheiro(*valor);
+    p.caixaid = caixaDestinoPagamento(caixaId, QString());
+    p.descricao = descricaoPagamento(forma, comercioId, QStringLiteral("Zambrel"));
+    if (operacao == kOperacaoCredito && p.caixaid.isEmpty())
+        return responder(res, 400, 404, QStringLiteral("Informe um caixa aberto para o pagamento."));
+    QList<QVariantMap> linhas = linhasPagamento(p);
+    // The login that booked it (the administrator's own id for the account's administrator).
+    for (QVariantMap& l : linhas) l.insert("funcionarioid", quem->pessoa);
+    if (!id.isEmpty()) linhas.first().insert("id", id);
+
+    FechamentoZambrel fechamento = FechamentoZambrel::NaoAberta;
+    bool repetido = false;
+    bool ok = false;
+    {
+        QMutexLocker trava(&travaVendaZambrel(v.comanda, comercioId));
+        ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+            repetido = false;
+            if (!id.isEmpty()) {
+                QSqlQuery q(b);
+                q.prepare(QStringLiteral("SELECT \"comercioid\" FROM \"lancamentos\" WHERE \"id\" = ?"));
+                q.addBindValue(id);
+                if (!q.exec()) {
+                    *e = q.lastError().text();
+                    return false;
+                }
+                if (q.next()) {
+                    // The same payment again: success when it is this sale's, never a second row.
+                    repetido = true;
+                    if (q.value(0).toString() != comercioId) {
+                        *e = QStringLiteral("Este pagamento já foi registrado em outra venda.");
+                        return false;
+                    }
+                    return true;
+                }
+            }
+            return gravarLancamentos(b, linhas, EmissaoLancamento::Agora, e) &&
+                   fecharVendaPagaNaTransacao(b, comercioId, &fechamento, e);
+        }, &erro);
+    }
+    if (!ok) {
+        if (repetido) return responder(res, 409, 404, erro);
+        const QString registro = registrarErroServidor("Pagamento da venda " + comercioId + ": " + erro);
+        return responder(res, 500, 404,
+                         "falha #1: não foi possível gravar o pagamento; confira se o caixa está aberto e tente novamente (registro " +
+                             registro + ").");
+    }
+    pedirCupom(fechamento, comercioId);
+    responder(res, 200, 200, QStringLiteral("suceso"));
+}

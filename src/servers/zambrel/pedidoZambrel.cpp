@@ -1,0 +1,547 @@
+#include "servers/zambrel/pedidoZambrel.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoUUID.h"
+#include "registers/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioPreco.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComplementosEscolha.h"
+#include "servers/comum/logServidor.h"
+#include "servers/comum/parametrosRequisicao.h"
+#include "servers/comum/servidorHttp.h"
+#include "servers/zambrel/camposZambrel.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/loginZambrel.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <array>
+
+namespace {
+const QString kOrigemMovel = QStringLiteral("MOVEL");
+const QString kEnviarPedido = QStringLiteral("Enviar Pedido do Móvel");
+const QString kPerfilCliente = QStringLiteral("cliente");
+const QString kPerfilQrCode = QStringLiteral("qrcode");
+const QString kFalhaPedido = QStringLiteral("#124 Ocorreu uma falha ao processar seu pedido.");
+const QString kSemPedido = QStringLiteral("#129 Ocorreu uma falha ao processar seu pedido.");
+const QStringList kCamposEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
+constexpr int kTamanhoId = 32;
+constexpr qint64 kComandaMaxima = 999999999;
+
+// A refusal of what was posted: nothing is written and the web app is told why.
+struct Recusa
+{
+    int status = 400;
+    QString mensagem;
+};
+
+struct LinhaPostada
+{
+    int numero = 0; // 1-based position in the post, for the messages
+    QString ref;
+    QString precoId;
+    double quantidade = 0;
+    QString agrupamento;
+    QStringList sabores;
+    QString funcionarioId;
+};
+
+struct Pedido
+{
+    QString id;
+    qint64 comanda = 0;
+    std::optional<QString> identificacao;
+    std::optional<QString> pessoaId;
+    std::optional<qint64> entregaTipo;
+    QList<LinhaPostada> principais;
+    QHash<QString, QList<LinhaPostada>> complementos; // by the product line's ref
+    std::optional<QVariantMap> endereco;
+};
+
+int comandaDoQrCode(const DadosToken& t)
+{
+    if (!t.pessoa.startsWith(kPerfilQrCode)) return -1;
+    bool ok = false;
+    const int n = t.pessoa.mid(kPerfilQrCode.size()).toInt(&ok);
+    return ok ? n : -1;
+}
+
+std::optional<Recusa> textoCabe(const QString& tabela, const QString& coluna, const QString& texto)
+{
+    const int tamanho = tamanhoColuna(tabela, coluna);
+    if (tamanho > 0 && texto.size() > tamanho)
+        return Recusa{400, QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(coluna).arg(tamanho)};
+    return std::nullopt;
+}
+
+// Reads the members the route takes; a member of the wrong form refuses the whole order.
+std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem, Pedido* p)
+{
+    const QJsonArray linhas = corpo.value("comerciositens").toArray();
+    QJsonObject comercio = corpo.value("comercio").toObject();
+    if (!corpo.value("comercio").isObject()) {
+        // Lines without their sale go into the open sale they all name, never nowhere.
+        QString id;
+        for (const QJsonValue& l : linhas) {
+            const QString c = textoCampo(camposDoDocumento(l), "comercioid").value_or(QString());
+            if (c.isEmpty() || (!id.isEmpty() && c != id)) return Recusa{400, kSemPedido};
+            id = c;
+        }
+        if (id.isEmpty()) return Recusa{400, kSemPedido};
+        comercio = QJsonObject{{"id", QJsonObject{{"stringValue", id}}}};
+    }
+    const std::optional<QString> id = textoCampo(comercio, "id");
+    if (!id || (!id->isEmpty() && (!idValido(*id) || id->size() > kTamanhoId))) return Recusa{400, kFalhaPedido};
+    p->id = *id;
+    if (comercio.contains("comanda")) {
+        const auto c = inteiroCampo(comercio, "comanda");
+        if (!c || *c < 0 || *c > kComandaMaxima) return Recusa{400, QStringLiteral("Número de comanda inválido.")};
+        p->comanda = *c;
+    }
+    p->identificacao = textoCampo(comercio, "identificacao");
+    p->pessoaId = textoCampo(comercio, "pessoaid");
+    if (p->identificacao)
+        if (auto r = textoCabe("comercios", "identificacao", *p->identificacao)) return r;
+    if (p->pessoaId && !p->pessoaId->isEmpty() && (!idValido(*p->pessoaId) || p->pessoaId->size() > kTamanhoId))
+        return Recusa{400, QStringLiteral("Cliente inválido no pedido.")};
+    if (comercio.contains("entregatipo")) {
+        p->entregaTipo = inteiroCampo(comercio, "entregatipo");
+        if (!p->entregaTipo || *p->entregaTipo < 0 || *p->entregaTipo > 2)
+            return Recusa{400, QStringLiteral("Tipo de entrega inválido.")};
+    }
+
+    // Who the order is for is the login's, not the body's.
+    if (quem.perfil == kPerfilCliente) p->pessoaId = quem.pessoa;
+    if (quem.perfil == kPerfilQrCode) {
+        const int comanda = comandaDoQrCode(quem);
+        if (comanda <= 0) return Recusa{403, QStringLiteral("Este login não permite enviar pedidos.")};
+        p->comanda = comanda;
+        p->id.clear();
+        p->pessoaId.reset();
+    }
+    const QString funcionario = quem.perfil == QLatin1String("funcionario") ? quem.pessoa : QString();
+
+    QList<LinhaPostada> todas;
+    QSet<QString> refs;
+    if (!corpo.value("comerciositens").isUndefined() && !corpo.value("comerciositens").isArray())
+        return Recusa{400, QStringLiteral("Itens do pedido em formato inválido.")};
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QJsonObject f = camposDoDocumento(linhas[i]);
+        LinhaPostada l;
+        l.numero = i + 1;
+        const QString n = QString::number(l.numero);
+        l.ref = textoCampo(f, "id").value_or(QString());
+        l.precoId = textoCampo(f, "precoid").value_or(QString());
+        if (l.precoId.isEmpty() || !idValido(l.precoId)) return Recusa{400, "Item sem preço válido na linha " + n + "."};
+        const auto q = numeroCampo(f, "quantidade");
+        if (!q) return Recusa{400, "Quantidade inválida na linha " + n + "."};
+        l.quantidade = *q;
+        if (const QString r = recusaQuantidadeLinha(l.quantidade); !r.isEmpty()) return Recusa{400, r + " (linha " + n + ")"};
+        l.agrupamento = textoCampo(f, "agrupamento").value_or(QString());
+        if (f.contains("sabores")) {
+            const auto s = listaTextoCampo(f, "sabores");
+            if (!s || s->size() > 4) return Recusa{400, "Sabores inválidos na linha " + n + "."};
+            for (const QString& id : *s)
+                if (!idValido(id)) return Recusa{400, "Sabores inválidos na linha " + n + "."};
+            l.sabores = *s;
+        }
+        l.funcionarioId = funcionario;
+        if (funcionario.isEmpty() && quem.perfil == QLatin1String("admin")) {
+            const QString posto = textoCampo(f, "funcionarioid").value_or(QString());
+            if (!posto.isEmpty() && idValido(posto) && posto.size() <= kTamanhoId) l.funcionarioId = posto;
+        }
+        if (!l.ref.isEmpty()) refs.insert(l.ref);
+        todas << l;
+    }
+    // A complement names its product's line (agrupamento); the product names itself or nothing.
+    for (const LinhaPostada& l : todas) {
+        const bool complemento = !l.agrupamento.isEmpty() && l.agrupamento != l.ref;
+        if (!complemento) {
+            p->principais << l;
+            continue;
+        }
+        if (!refs.contains(l.agrupamento))
+            return Recusa{400, "O complemento da linha " + QString::number(l.numero) + " não pertence a nenhum item do pedido."};
+        p->complementos[l.agrupamento] << l;
+    }
+    for (auto it = p->complementos.cbegin(); it != p->complementos.cend(); ++it) {
+        const bool dePrincipal = std::any_of(p->principais.cbegin(), p->principais.cend(),
+                                             [&](const LinhaPostada& l) { return l.ref == it.key(); });
+        if (!dePrincipal) return Recusa{400, QStringLiteral("Um complemento do pedido pertence a outro complemento.")};
+    }
+
+    if (corpo.value("endereco").isObject()) {
+        const QJsonObject e = corpo.value("endereco").toObject();
+        QVariantMap campos;
+        for (const QString& c : kCamposEndereco)
+            if (const auto v = textoCampo(e, c)) {
+                if (auto r = textoCabe("enderecos", c, *v)) return r;
+                campos.insert(c, *v);
+            }
+        p->endereco = campos;
+    }
+    return std::nullopt;
+}
+
+struct PrecoVenda
+{
+    QString itemId;
+    QString itemNome;
+    double venda = 0;
+};
+
+// An active price of an active item of the company.
+std::optional<PrecoVenda> lerPreco(const QSqlDatabase& db, const QString& precoId, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT p.\"itemid\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                             "WHERE p.\"id\" = ? AND p.\"status\" = 1 AND i.\"status\" = 1 AND i.\"empresaid\" = ?"));
+    q.addBindValue(precoId);
+    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) return PrecoVenda{};
+    return PrecoVenda{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
+}
+
+// Where the order goes, read inside the transaction.
+struct Venda
+{
+    bool existe = false;
+    int status = 0;
+    int tipo = 0;
+    qint64 comanda = 0;
+    QString empresaId, pessoaId, identificacao;
+};
+
+bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\" FROM \"comercios\" "
+                             "WHERE \"id\" = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    v->existe = q.next();
+    if (v->existe) {
+        v->status = q.value(0).toInt();
+        v->tipo = q.value(1).toInt();
+        v->comanda = q.value(2).toLongLong();
+        v->empresaId = q.value(3).toString();
+        v->pessoaId = q.value(4).toString();
+        v->identificacao = q.value(5).toString();
+    }
+    return true;
+}
+
+bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
+                             "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\""));
+    q.addBindValue(kStatusComercioAberto);
+    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    q.addBindValue(kTipoComercioVenda);
+    q.addBindValue(comanda);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    *id = q.next() ? q.value(0).toString() : QString();
+    return true;
+}
+
+// The customer's own address row takes the last delivery's address.
+bool copiarEnderecoCliente(const QSqlDatabase& db, const QString& pessoaId, const QVariantMap& endereco, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"id\" FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas' ORDER BY \"id\""));
+    q.addBindValue(pessoaId);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    const QString id = q.next() ? q.value(0).toString() : novoId();
+    q.finish();
+    QVariantMap campos = endereco;
+    campos.insert("origemid", pessoaId);
+    campos.insert("origemtabela", "pessoas");
+    campos.insert("status", 1);
+    return gravarLinha(db, "enderecos", id, campos, erro);
+}
+
+class Gravacao
+{
+public:
+    Gravacao(const Pedido& p, const DadosToken& quem) : m_p(p), m_quem(quem) {}
+
+    QString vendaId;
+    QString parte;
+    std::optional<Recusa> recusa;
+
+    bool operator()(QSqlDatabase& db, QString* erro)
+    {
+        recusa.reset();
+        parte = QStringLiteral("a venda");
+        if (!gravarVenda(db, erro)) return false;
+        parte = QStringLiteral("os itens");
+        for (const LinhaPostada& l : m_p.principais)
+            if (!gravarLinha(db, l, erro)) return false;
+        if (m_p.endereco) {
+            parte = QStringLiteral("o endereço");
+            QVariantMap campos = *m_p.endereco;
+            campos.insert("origemid", vendaId);
+            campos.insert("origemtabela", "comercios");
+            campos.insert("status", 1);
+            if (!::gravarLinha(db, "enderecos", vendaId, campos, erro)) return false;
+            if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, *m_p.endereco, erro)) return false;
+        }
+        parte = QStringLiteral("os totais");
+        EntradaTotaisComercio e;
+        if (!lerTotaisComercio(db, vendaId, &e, erro)) {
+            if (erro->isEmpty()) *erro = QStringLiteral("A venda não está aberta.");
+            return false;
+        }
+        e.taxaAutomatica = SessaoGlobal.taxaServicoValor > 0;
+        bool ok = true;
+        comercioGravarTotais(db, vendaId, e, &ok, erro);
+        return ok;
+    }
+
+private:
+    bool recusar(int status, const QString& mensagem, QString* erro)
+    {
+        recusa = Recusa{status, mensagem};
+        *erro = mensagem;
+        return false;
+    }
+
+    bool gravarVenda(QSqlDatabase& db, QString* erro)
+    {
+        const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+        vendaId.clear();
+        m_pessoaVenda.clear();
+        Venda v;
+        if (m_p.comanda > 0) {
+            // The tab's open sale takes every order of the tab.
+            if (!vendaAbertaDaComanda(db, m_p.comanda, &vendaId, erro)) return false;
+            if (!vendaId.isEmpty() && !lerVenda(db, vendaId, &v, erro)) return false;
+        } else if (!m_p.id.isEmpty()) {
+            if (!lerVenda(db, m_p.id, &v, erro)) return false;
+            if (v.existe) {
+                const bool propria = m_quem.perfil != kPerfilCliente || v.pessoaId == m_quem.pessoa;
+                if (v.status != kStatusComercioAberto || v.tipo != kTipoComercioVenda || v.empresaId != empresa || !propria)
+                    return recusar(409, QStringLiteral("Este pedido não está mais aberto. Abra um novo pedido."), erro);
+                vendaId = m_p.id;
+            }
+        }
+        if (!vendaId.isEmpty()) {
+            m_pessoaVenda = v.pessoaId;
+            QVariantMap mudou;
+            if (m_p.identificacao && *m_p.identificacao != v.identificacao) mudou.insert("identificacao", *m_p.identificacao);
+            if (m_p.pessoaId && *m_p.pessoaId != v.pessoaId) {
+                mudou.insert("pessoaid", *m_p.pessoaId);
+                m_pessoaVenda = *m_p.pessoaId;
+            }
+            if (m_p.entregaTipo) mudou.insert("entregatipo", *m_p.entregaTipo);
+            return mudou.isEmpty() || atualizarLinha(db, "comercios", vendaId, mudou, erro);
+        }
+
+        // A sale of its own: the posted id when it names no row yet, else a new one.
+        vendaId = m_p.id;
+        if (!vendaId.isEmpty() && m_p.comanda > 0) {
+            Venda outra;
+            if (!lerVenda(db, vendaId, &outra, erro)) return false;
+            if (outra.existe) vendaId.clear();
+        }
+        if (vendaId.isEmpty()) vendaId = novoId();
+        m_pessoaVenda = m_p.pessoaId.value_or(QString());
+        const QString funcionario = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
+        const QVariantMap campos{{"id", vendaId},
+                                 {"empresaid", empresa},
+                                 {"tipo", kTipoComercioVenda},
+                                 {"subtipo", 0},
+                                 {"comanda", m_p.comanda},
+                                 {"identificacao", m_p.identificacao.value_or(QString())},
+                                 {"pessoaid", m_pessoaVenda},
+                                 {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
+                                 {"origem", kOrigemMovel},
+                                 {"subtotal", 0},
+                                 {"desconto", 0},
+                                 {"acrescimo", 0},
+                                 {"servico", 0},
+                                 {"frete", 0},
+                                 {"total", 0},
+                                 {"status", kStatusComercioAberto},
+                                 {"entregatipo", m_p.entregaTipo.value_or(0)},
+                                 {"funcionarioid", funcionario},
+                                 {"imovelid", lerSessao(&TSessaoGlobal::imovelId)}};
+        return !inserirLinha(db, "comercios", campos, erro).isEmpty();
+    }
+
+    bool gravarLinha(QSqlDatabase& db, const LinhaPostada& l, QString* erro)
+    {
+        const QString n = QString::number(l.numero);
+        const std::optional<PrecoVenda> preco = lerPreco(db, l.precoId, erro);
+        if (!preco) return false;
+        if (preco->itemId.isEmpty()) return recusar(400, "O item da linha " + n + " não está disponível.", erro);
+
+        LinhaPrecoComercio linha;
+        linha.id = novoId();
+        linha.comercioId = vendaId;
+        linha.itemId = preco->itemId;
+        linha.precoId = l.precoId;
+        linha.quantidade = l.quantidade;
+        linha.funcionarioId = l.funcionarioId;
+        linha.origem = kOrigemMovel;
+        if (l.sabores.size() > 1) {
+            // One unit shared between flavours costs the dearest of them.
+            double maior = 0;
+            QStringList nomes;
+            for (const QString& s : l.sabores) {
+                const std::optional<PrecoVenda> sabor = lerPreco(db, s, erro);
+                if (!sabor) return false;
+                if (sabor->itemId.isEmpty()) return recusar(400, "Um sabor da linha " + n + " não está disponível.", erro);
+                maior = std::max(maior, sabor->venda);
+                nomes << sabor->itemNome;
+            }
+            QStringList partes;
+            for (const QString& nome : nomes) partes << "1/" + QString::number(nomes.size()) + " " + nome;
+            linha.nomeItem = partes.join(QStringLiteral(" + "));
+            linha.valorUnitario = maior;
+        }
+
+        const QList<LinhaPostada> complementos = m_p.complementos.value(l.ref);
+        if (!complementos.isEmpty()) {
+            QList<GrupoComplemento> grupos;
+            if (!carregarGruposComplementos(db, l.precoId, &grupos, erro)) return false;
+            // The choices as the complement chooser counts them, one per posted line.
+            EscolhasComplementos escolhas;
+            for (const GrupoComplemento& g : grupos) escolhas << QList<int>(g.opcoes.size(), 0);
+            for (const LinhaPostada& c : complementos) {
+                bool achou = false;
+                for (int g = 0; g < grupos.size() && !achou; ++g)
+                    for (int o = 0; o < grupos[g].opcoes.size() && !achou; ++o)
+                        if (grupos[g].opcoes[o].precoid == c.precoId) {
+                            ++escolhas[g][o];
+                            achou = true;
+                        }
+                if (!achou)
+                    return recusar(400, "O complemento da linha " + QString::number(c.numero) + " não é oferecido com este item.", erro);
+            }
+            for (int g = 0; g < grupos.size(); ++g)
+                if (excedeMaximo(grupos[g], totalEscolhidoGrupo(escolhas, g)))
+                    return recusar(400, mensagemMaximo(grupos[g]) + " (linha " + n + ")", erro);
+            linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
+        }
+        switch (comercioGravarLinhaPrecoNaTransacao(db, linha, erro)) {
+        case ResultadoLinha::Gravada:
+            return true;
+        case ResultadoLinha::QuantidadeInvalida:
+        case ResultadoLinha::NaoEncontrado:
+            return recusar(400, *erro + " (linha " + n + ")", erro);
+        case ResultadoLinha::ComercioFechado:
+            return recusar(409, QStringLiteral("Este pedido não está mais aberto. Abra um novo pedido."), erro);
+        case ResultadoLinha::Falhou:
+            break;
+        }
+        return false;
+    }
+
+    const Pedido& m_p;
+    const DadosToken& m_quem;
+    QString m_pessoaVenda;
+};
+}
+
+QMutex& travaVendaZambrel(int comanda, const QString& comercioId)
+{
+    // A fixed set of locks: two keys that share one only wait for each other.
+    static std::array<QMutex, 64> travas;
+    const QString chave = comanda > 0 ? "comanda:" + QString::number(comanda) : "venda:" + comercioId;
+    return travas[qHash(chave) % travas.size()];
+}
+
+RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem)
+{
+    RespostaPedido r;
+    const auto responder = [&](int status, int code, const QString& mensagem) {
+        r.status = status;
+        r.code = code;
+        r.mensagem = mensagem;
+        return r;
+    };
+    if (quem.perfil == QLatin1String("funcionario")) {
+        bool lido = true;
+        if (!permissoesConcedidas({kEnviarPedido}, quem.pessoa, &lido).contains(kEnviarPedido))
+            return responder(lido ? 403 : 500, 404,
+                             lido ? QStringLiteral("Você não tem permissão para enviar pedidos.")
+                                  : QStringLiteral("Não foi possível conferir suas permissões. Tente novamente."));
+    }
+    Pedido p;
+    if (const std::optional<Recusa> recusa = lerPedido(corpo, quem, &p)) return responder(recusa->status, 404, recusa->mensagem);
+
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) {
+        registrarErroServidor("Pedido: banco de dados não conectado: " + formBanco().ultimoErro());
+        return responder(503, 404, kFalhaPedido + QStringLiteral(" O banco de dados não está disponível; nada foi gravado."));
+    }
+    // The lock of the sale the order will land in: its tab's, or, for a sale named without a
+    // tab, the tab it is on.
+    int comandaTrava = int(p.comanda);
+    if (comandaTrava == 0 && !p.id.isEmpty()) {
+        Venda v;
+        QString erro;
+        if (lerVenda(db, p.id, &v, &erro) && v.existe) comandaTrava = int(v.comanda);
+    }
+    Gravacao g(p, quem);
+    QString erro;
+    bool gravou = false;
+    {
+        QMutexLocker trava(&travaVendaZambrel(comandaTrava, p.id));
+        gravou = emTransacaoRepetindo(db, std::ref(g), &erro);
+    }
+    if (!gravou) {
+        if (g.recusa) return responder(g.recusa->status, 404, g.recusa->mensagem);
+        const QString registro = registrarErroServidor("Pedido: falha ao gravar " + g.parte + ": " + erro);
+        return responder(500, 404,
+                         kFalhaPedido + " Não foi possível gravar " + g.parte + "; nada foi gravado. Tente novamente (registro " +
+                             registro + ").");
+    }
+    r.comercioid = g.vendaId;
+    const OpcoesImpressaoZambrel opcoes = lerOpcoesImpressaoZambrel();
+    if (opcoes.imprimirNovosPedidos)
+        FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);
+    return responder(200, 200, QStringLiteral("sucesso"));
+}
+
+void uSetPedido(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem) return;
+    RespostaPedido r;
+    if (const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req)) r = gravarPedidoZambrel(*corpo, *quem);
+    else {
+        r.status = 400;
+        r.code = 404;
+        r.mensagem = kSemPedido;
+    }
+    res.status = r.status;
+    res.set_content(respostaEscrita(r.code, r.mensagem, {{"comercioid", r.comercioid}}).toStdString(), kTipoJSON);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include "servers/comum/tokensServidor.h"
+
+#include <httplib.h>
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+// POST /set_pedido: an order from the web app (a waiter's phone, a table's QR login, a
+// customer's delivery order) written into the open sale of its tab, or into a sale of its own.
+//
+// The server prices it: of what is posted only these members are read
+//   comercio      id, comanda, identificacao, pessoaid, entregatipo (0 delivery, 1 pickup, 2 eat-in)
+//   comerciositens, per line: id (the line's reference inside the post), precoid, quantidade,
+//                 agrupamento (a complement names its product's line id), sabores (arrayValue of
+//                 the price ids of a unit shared between flavours), funcionarioid
+//   endereco      nome, logradouro, numero, complemento, bairro, cep, pais, uf, municipio
+// and every price, description, total, status, stamp and id of the rows written comes from the
+// database and the sale engine: the line builder with its complement and ingredient lines, the
+// totals and the automatic service fee. A customer orders for itself and a table's QR login
+// for its own tab, whatever the body says; an employee needs "Enviar Pedido do Móvel".
+//
+// One order is one transaction: the answer says 200 "sucesso" only after the sale, every line
+// with its complements and ingredients, the address and the totals were committed; otherwise
+// nothing was written and the message says which part failed. Orders for one tab (or one sale)
+// are written one after the other, so two phones posting to tab 12 at the same moment both land
+// in the same open sale and its total is always the sum of its lines.
+//
+// After the commit the production tickets are handed to the print queue (impressaoZambrel.h)
+// when "Imprimir Novos Pedidos?" is ticked; the answer does not wait for them.
+
+struct RespostaPedido
+{
+    int status = 200; // HTTP status
+    int code = 200;   // the web app's code
+    QString mensagem;
+    QString comercioid;
+};
+
+RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem);
+
+void uSetPedido(const httplib::Request& req, httplib::Response& res);
+
+// Writes on one sale are serialised by this lock: the tab's number for a sale on a tab (so the
+// search for the tab's open sale and its writes are one step), else the sale's id.
+QMutex& travaVendaZambrel(int comanda, const QString& comercioId);

@@ -1,0 +1,284 @@
+#include "servers/zambrel/syncZambrel.h"
+
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "servers/comum/logServidor.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "sync/funcaoSyncEnvia.h"
+#include "sync/funcaoSyncRecebe.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+QString codigo(const QString& id) { return id.left(5).toUpper(); }
+
+QJsonObject filtroIgual(const char* campo, const QJsonObject& valor)
+{
+    return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", campo}}}, {"op", "EQUAL"}, {"value", valor}}}};
+}
+
+QString consultaIgual(const QString& colecao, const char* campo, const QString& valor)
+{
+    const QJsonObject q{{"from", QJsonArray{QJsonObject{{"collectionId", colecao}}}},
+                        {"where", filtroIgual(campo, QJsonObject{{"stringValue", valor}})}};
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"structuredQuery", q}}).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject camposDe(const QJsonValue& elemento)
+{
+    return elemento.toObject().value("document").toObject().value("fields").toObject();
+}
+
+bool existe(const QSqlDatabase& db, const QString& sql, const QString& id)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.addBindValue(id);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    return q.next();
+}
+}
+
+const QStringList& tabelasSyncZambrel()
+{
+    static const QStringList t{"enderecos", "comerciositens", "lancamentos", "comercios", "caixas", "pessoas", "estoques"};
+    return t;
+}
+
+int gravarDocumentosNuvem(const ContextoSync& c, const QString& tabela, const QJsonArray& resposta)
+{
+    int n = 0;
+    for (const QJsonValue& v : resposta) {
+        const QJsonObject campos = camposDe(v);
+        if (!campos.isEmpty() && FirebaseToDb(c.db, tabela, campos, 1)) ++n;
+    }
+    return n;
+}
+
+void funcaoSincronizarPedido(const ContextoSync& c, const QString& comercioId)
+{
+    if (comercioId.isEmpty()) return;
+    const auto puxar = [&](const QString& colecao, const char* campo, const QString& valor) -> std::optional<QJsonArray> {
+        try {
+            const auto r = syncExecutarConsulta(c, colecao, consultaIgual(colecao, campo, valor));
+            if (r) gravarDocumentosNuvem(c, colecao, *r);
+            return r;
+        } catch (const std::exception& e) {
+            registrarLogServidor("Pedido #" + codigo(comercioId) + ": " + QString::fromUtf8(e.what()));
+            return std::nullopt;
+        }
+    };
+    puxar("enderecos", "origemid", comercioId);
+    puxar("comerciositens", "comercioid", comercioId);
+    puxar("lancamentos", "comercioid", comercioId);
+    try {
+        const auto venda = syncExecutarConsulta(c, "comercios", consultaIgual("comercios", "id", comercioId));
+        if (!venda || venda->isEmpty() || camposDe(venda->first()).isEmpty()) return;
+        // The customer before the sale, so the sale never names a person not here yet.
+        const QString pessoa = camposDe(venda->first()).value("pessoaid").toObject().value("stringValue").toString();
+        if (!pessoa.isEmpty()) puxar("pessoas", "id", pessoa);
+        gravarDocumentosNuvem(c, "comercios", *venda);
+    } catch (const std::exception& e) {
+        registrarLogServidor("Pedido #" + codigo(comercioId) + ": " + QString::fromUtf8(e.what()));
+    }
+}
+
+bool funcaoVerificarEndereco(const ContextoSync& c, const QString& comercioId)
+{
+    try {
+        QSqlQuery q(c.db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT \"entregatipo\" FROM \"comercios\" WHERE \"id\" = ?"));
+        q.addBindValue(comercioId);
+        if (!q.exec()) return false;
+        if (q.next() && q.value(0).toInt() != 0) return true;
+        if (existe(c.db, QStringLiteral("SELECT 1 FROM \"enderecos\" WHERE \"id\" = ?"), comercioId)) return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+    funcaoSincronizarPedido(c, comercioId);
+    return false;
+}
+
+int funcaoImpressaoAutomatica(const ContextoSync& c)
+{
+    const OpcoesImpressaoZambrel opcoes = lerOpcoesImpressaoZambrel();
+    if (!opcoes.imprimirNovosPedidos) return 0;
+    QSqlQuery q(c.db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT DISTINCT i.\"comercioid\" FROM \"comerciositens\" i JOIN \"comercios\" c ON c.\"id\" = i.\"comercioid\" "
+                             "WHERE i.\"impresso\" = 0 AND i.\"status\" = 1 AND COALESCE(i.\"tipo\", 0) <> 3 AND i.\"entrega\" = 'SOLICITADO' "
+                             "AND i.\"origem\" <> 'DESKTOP' AND c.\"status\" = 0 AND c.\"empresaid\" = ?"));
+    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    QStringList ids;
+    while (q.next()) ids << q.value(0).toString();
+    q.finish();
+    if (ids.isEmpty()) registrarLogServidor(QStringLiteral("Sem pedidos pendentes para impressão..."));
+    for (const QString& id : ids) {
+        registrarLogServidor("Acionando a impressão do pedido #" + codigo(id));
+        if (!funcaoVerificarEndereco(c, id)) {
+            registrarLogServidor("Endereço do pedido #" + codigo(id) + " ausente, atualizando...");
+            funcaoSincronizarPedido(c, id);
+        }
+        FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, id, opcoes.imprimirCupomEntregas);
+    }
+    return int(ids.size());
+}
+
+void funcaoResetarDataSincronizacao(const ContextoSync& c, const QString& tabela, const QString& data)
+{
+    recuarUltimoSync(c, tabela, data);
+}
+
+int verificarConflitosVendasAbertas(const ContextoSync& c)
+{
+    registrarLogServidor(QStringLiteral("Buscando informações em Nuvem..."));
+    const auto inteiro = [](const char* campo, const char* valor) {
+        return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", campo}}},
+                                                       {"op", "EQUAL"},
+                                                       {"value", QJsonObject{{"integerValue", valor}}}}}};
+    };
+    const QJsonObject q{{"from", QJsonArray{QJsonObject{{"collectionId", "comercios"}}}},
+                        {"where", QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"},
+                                                                              {"filters", QJsonArray{inteiro("status", "0"), inteiro("tipo", "0")}}}}}},
+                        {"limit", 100}};
+    const auto resposta = syncExecutarConsulta(c, "comercios", QString::fromUtf8(QJsonDocument(QJsonObject{{"structuredQuery", q}}).toJson(QJsonDocument::Compact)));
+    if (!resposta) {
+        if (SessaoGlobal.modoProducao.load() == 0) registrarLogServidor(QStringLiteral("Erro 52: Array do Firebase vazio."));
+        return -1;
+    }
+    QList<QJsonObject> vendas;
+    for (const QJsonValue& v : *resposta)
+        if (!camposDe(v).isEmpty()) vendas << camposDe(v);
+    if (vendas.isEmpty()) return 0;
+    registrarLogServidor(QStringLiteral("Existem %1 negociações abertas...").arg(vendas.size()));
+    int n = 0;
+    for (const QJsonObject& f : vendas) {
+        const QString id = f.value("id").toObject().value("stringValue").toString();
+        const QString abertura = f.value("abertura").toObject().value("stringValue").toString();
+        if (id.isEmpty() || id.size() > 32) continue;
+        try {
+            ++n;
+            QSqlQuery l(c.db);
+            l.setForwardOnly(true);
+            l.prepare(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"));
+            l.addBindValue(id);
+            if (!l.exec()) throw std::runtime_error(l.lastError().text().toStdString());
+            if (!l.next()) {
+                funcaoSincronizarPedido(c, id);
+                // Without an opening date there is no day to go back to: the watermarks stay.
+                if (abertura.size() < 10) continue;
+                const QString data = abertura.left(10) + "T00:00:00.000Z";
+                registrarLogServidor("Pedido #" + codigo(id) + " não encontrado localmente, resetando sincronização para " + data + "...");
+                for (const char* t : {"comercios", "comerciositens", "enderecos", "lancamentos"}) funcaoResetarDataSincronizacao(c, t, data);
+                continue;
+            }
+            if (l.value(0).toInt() != 0) {
+                l.finish();
+                // The local state goes up again and wins: the cloud still shows the sale open.
+                QSqlDatabase db = c.db;
+                db.transaction();
+                bool ok = true;
+                for (const QString& sql : {QStringLiteral("UPDATE \"comercios\" SET \"sincronizado\" = 0 WHERE \"id\" = ?"),
+                                           QStringLiteral("UPDATE \"comerciositens\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?"),
+                                           QStringLiteral("UPDATE \"lancamentos\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?")}) {
+                    QSqlQuery u(db);
+                    u.prepare(sql);
+                    u.addBindValue(id);
+                    ok = ok && u.exec();
+                }
+                if (!ok || !db.commit()) {
+                    db.rollback();
+                    throw std::runtime_error("não foi possível marcar o pedido para envio");
+                }
+                registrarLogServidor("Correção aplicada ao pedido: #" + codigo(id));
+            } else {
+                registrarLogServidor("OK! Pedido #" + codigo(id) + " está aberto...");
+            }
+        } catch (const std::exception& e) {
+            registrarLogServidor("Erro 84: " + QString::fromUtf8(e.what()));
+        }
+    }
+    return n;
+}
+
+struct TSincronizacaoThread::Estado
+{
+    int segundos = 60;
+    std::mutex trava;
+    std::condition_variable sinal;
+    bool parando = false;
+    int ciclos = 0;
+    std::thread fio;
+
+    void ciclo(int numero)
+    {
+        if (lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty()) {
+            registrarLogServidor(QStringLiteral("Erro 68: Login de Administrador não definido."));
+            return;
+        }
+        try {
+            ContextoSync c = contextoSyncSessao();
+            if (!c.db.isOpen()) throw std::runtime_error(formBanco().ultimoErro().toStdString());
+            registrarLogServidor(QStringLiteral("Enviando dados..."));
+            SyncEnvia(c);
+            registrarLogServidor(QStringLiteral("Dados Enviados..."));
+            registrarLogServidor(QStringLiteral("Recebendo dados..."));
+            for (const QString& t : tabelasSyncZambrel()) SyncRecebe(c, t);
+            registrarLogServidor(QStringLiteral("Dados Recebidos..."));
+            funcaoImpressaoAutomatica(c);
+            if (numero % 10 == 0) verificarConflitosVendasAbertas(c);
+        } catch (const std::exception& e) {
+            registrarLogServidor("AVISO 66: " + QString::fromUtf8(e.what()));
+        }
+    }
+
+    void laco()
+    {
+        for (int n = 0;; ++n) {
+            ciclo(n);
+            std::unique_lock l(trava);
+            ++ciclos;
+            sinal.notify_all();
+            if (sinal.wait_for(l, std::chrono::seconds(segundos), [this] { return parando; })) return;
+        }
+    }
+};
+
+TSincronizacaoThread::TSincronizacaoThread(int tempoSegundos) : d(std::make_unique<Estado>())
+{
+    d->segundos = std::max(1, tempoSegundos);
+    d->fio = std::thread([this] { d->laco(); });
+}
+
+TSincronizacaoThread::~TSincronizacaoThread()
+{
+    {
+        std::lock_guard l(d->trava);
+        d->parando = true;
+    }
+    d->sinal.notify_all();
+    if (d->fio.joinable()) d->fio.join();
+}
+
+int TSincronizacaoThread::ciclos() const
+{
+    std::lock_guard l(d->trava);
+    return d->ciclos;
+}
+
+TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos)
+{
+    // Once per process; it ends with the process.
+    static TSincronizacaoThread* fio = new TSincronizacaoThread(tempoSegundos);
+    return fio;
+}

@@ -1,0 +1,180 @@
+// The web app's register writes, people and settings: listed columns only, the selected
+// company, whole or nothing, and a newer row kept with an answer that says so.
+#include "core/access/funcaoSenha.h"
+#include "pedidoFixture.h"
+#include "platform/pastaPrograma.h"
+#include "servers/comum/logServidor.h"
+#include "servers/zambrel/escritasZambrel.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/syncZambrel.h"
+#include "sync/funcaoSyncRecebe.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QThread>
+
+class EscritasZambrel : public PedidoFixture
+{
+protected:
+    static QJsonObject texto(const QString& v) { return QJsonObject{{"stringValue", v}}; }
+};
+
+// Prices alone are a success; a category posted with another company's id and a status of its
+// own keeps only what the route takes, in the selected company; a second price that is refused
+// leaves the first unwritten too.
+TEST_F(EscritasZambrel, RegistersTakeListedColumnsInOneTransaction)
+{
+    const QString portuguesa = item(pizzas, "PORTUGUESA");
+    const QString novoPreco = novoId();
+    QJsonObject r = postar("/set_item", QJsonObject{{"itensprecos", QJsonArray{QJsonObject{{"document", QJsonObject{{"fields", QJsonObject{
+        {"id", texto(novoPreco)}, {"itemid", texto(portuguesa)}, {"venda", QJsonObject{{"doubleValue", 39.9}}}, {"nome", texto("MEDIA")},
+        {"status", QJsonObject{{"integerValue", "1"}}}}}}}}}}}, admin);
+    EXPECT_EQ(r.value("code").toInt(), 200);
+    EXPECT_DOUBLE_EQ(um("SELECT \"venda\" FROM \"itensprecos\" WHERE \"id\" = ?", {novoPreco}).value("venda").toDouble(), 39.9);
+
+    const QString cat = novoId();
+    r = postar("/set_categoria", QJsonObject{{"id", texto(cat)}, {"nome", texto("LANCHES")}, {"empresaid", texto(kOutraEmpresa)},
+                                             {"sincronizado", QJsonObject{{"integerValue", "1"}}}}, admin);
+    EXPECT_EQ(r.value("mensagem").toString(), "Categoria atualizada com sucesso!");
+    const QVariantMap c = um("SELECT \"empresaid\", \"nome\", \"sincronizado\" FROM \"categorias\" WHERE \"id\" = ?", {cat});
+    EXPECT_EQ(c.value("empresaid").toString(), kEmpresa);
+    EXPECT_EQ(c.value("sincronizado").toInt(), 0);
+
+    // A price of another company's item refuses the whole post.
+    const QString alheio = linha("itens", {{"empresaid", kOutraEmpresa}, {"nome", "DE OUTRA"}, {"status", 1}});
+    const QString p1 = novoId(), p2 = novoId();
+    const auto precoDoc = [&](const QString& id, const QString& de) {
+        return QJsonObject{{"document", QJsonObject{{"fields", QJsonObject{{"id", texto(id)}, {"itemid", texto(de)}, {"venda", QJsonObject{{"doubleValue", 1}}}}}}}};
+    };
+    r = postar("/set_item", QJsonObject{{"itensprecos", QJsonArray{precoDoc(p1, portuguesa), precoDoc(p2, alheio)}}}, admin, 400);
+    EXPECT_EQ(r.value("code").toInt(), 404);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"id\" IN (?, ?)", {p1, p2}), 0);
+
+    // Staff without "Cadastrar Itens" writes nothing.
+    postar("/set_categoria", QJsonObject{{"id", texto(novoId())}, {"nome", texto("X")}}, garcom, 403);
+}
+
+// A row changed here after the phone read it is kept, and the phone is told so.
+TEST_F(EscritasZambrel, NewerStoredRowIsKeptAndNotCalledASuccess)
+{
+    const QString cat = linha("categorias", {{"empresaid", kEmpresa}, {"nome", "ATUAL"}, {"status", 1}});
+    const QJsonObject r = postar("/set_categoria", QJsonObject{{"id", texto(cat)}, {"nome", texto("ANTIGA")},
+                                              {"dataupdate", QJsonObject{{"timestampValue", "2020-01-01T00:00:00.000Z"}}}}, admin, 409);
+    EXPECT_NE(r.value("mensagem").toString(), "Categoria atualizada com sucesso!");
+    EXPECT_EQ(um("SELECT \"nome\" FROM \"categorias\" WHERE \"id\" = ?", {cat}).value("nome").toString(), "ATUAL");
+}
+
+// A registration without login takes only name, contact and address, keeps the password as a
+// hash, and can never overwrite a registered person.
+TEST_F(EscritasZambrel, NewRegistrationIsHashedListedAndNeverATakeover)
+{
+    const QJsonObject corpo{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto("CARLOS DA SILVA")}, {"fone1", texto("(11) 98888-7777")},
+                                                   {"senha", texto("Segredo#1")}, {"limite", QJsonObject{{"doubleValue", 99999}}},
+                                                   {"status", QJsonObject{{"integerValue", "-1"}}}}},
+                            {"endereco", QJsonObject{{"logradouro", texto("RUA B")}}}};
+    QJsonObject r = postar("/set_pessoa", corpo, {});
+    EXPECT_EQ(r.value("mensagem").toString(), "Dados atualizados com sucesso!");
+    const QString id = r.value("id").toString();
+    const QVariantMap p = um("SELECT * FROM \"pessoas\" WHERE \"id\" = ?", {id});
+    EXPECT_EQ(p.value("fone1").toString(), "11988887777");
+    EXPECT_TRUE(ehHashSenha(p.value("senha").toString()));
+    EXPECT_TRUE(conferirSenha("Segredo#1", p.value("senha").toString()));
+    EXPECT_EQ(p.value("limite").toDouble(), 0.0);
+    EXPECT_EQ(p.value("status").toInt(), 1);
+    EXPECT_EQ(um("SELECT \"logradouro\" FROM \"enderecos\" WHERE \"id\" = ?", {id}).value("logradouro").toString(), "RUA B");
+
+    struct Caso
+    {
+        const char* nome;
+        QJsonObject pessoa;
+        int status, code;
+    };
+    const Caso casos[] = {
+        {"someone else's id without login", QJsonObject{{"id", texto(garcomId)}, {"nome", texto("INVASOR DA SILVA")}}, 401, 0},
+        {"a name of 9 characters", QJsonObject{{"id", texto("")}, {"nome", texto("ANA SOUZA")}}, 400, 404},
+        {"the phone of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO CARLOS")}, {"fone1", texto("11988887777")}}, 400, 102},
+    };
+    for (const Caso& c : casos) {
+        const int antes = contar("SELECT COUNT(*) FROM \"pessoas\"");
+        r = postar("/set_pessoa", QJsonObject{{"pessoa", c.pessoa}}, {}, c.status);
+        if (c.code) EXPECT_EQ(r.value("code").toInt(), c.code) << c.nome;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\""), antes) << c.nome;
+    }
+    EXPECT_EQ(um("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = ?", {garcomId}).value("nome").toString(), "JOAO GARCOM");
+}
+
+// The settings file is replaced whole by the administrator; a file that cannot be written is
+// reported, never answered as a success.
+TEST_F(EscritasZambrel, SettingsFileWrittenByTheAdministratorOrTheFailureSaid)
+{
+    const QJsonObject cfg{{"cor", "azul"}, {"chavepublica", "abc"}};
+    EXPECT_EQ(postar("/set_configuracoes", cfg, admin).value("codigo").toInt(), 200);
+    auto r = get("/configuracoes.json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(objeto(r).value("cor").toString(), "azul");
+    postar("/set_configuracoes", cfg, garcom, 403);
+
+    ASSERT_TRUE(QFile::remove(caminhoPrograma(kArquivoConfigComandas)));
+    ASSERT_TRUE(QDir().mkpath(caminhoPrograma(kArquivoConfigComandas))); // a folder where the file should be
+    const QJsonObject falha = postar("/set_configuracoes", cfg, admin, 500);
+    EXPECT_EQ(falha.value("codigo").toInt(), 500);
+    EXPECT_TRUE(falha.value("mensagem").toString().contains(kArquivoConfigComandas));
+}
+
+// A repair of the pull only moves a watermark back; a pickup order is complete without an address.
+TEST_F(EscritasZambrel, WatermarkResetOnlyMovesBackAndPickupNeedsNoAddress)
+{
+    ContextoSync c = contextoSyncSessao();
+    ASSERT_TRUE(gravarUltimoSync(c, "comercios", "2024-06-10T00:00:00.000Z"));
+    funcaoResetarDataSincronizacao(c, "comercios", "2024-05-01T00:00:00.000Z");
+    EXPECT_EQ(lerUltimoSync(c, "comercios"), "2024-05-01T00:00:00.000Z");
+    funcaoResetarDataSincronizacao(c, "comercios", "2024-07-01T00:00:00.000Z");
+    EXPECT_EQ(lerUltimoSync(c, "comercios"), "2024-05-01T00:00:00.000Z");
+
+    const QString retirada = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"entregatipo", 1}});
+    EXPECT_TRUE(funcaoVerificarEndereco(c, retirada));
+    const QString entrega = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"entregatipo", 0}});
+    linha("enderecos", {{"id", entrega}, {"origemid", entrega}, {"logradouro", "RUA C"}});
+    EXPECT_TRUE(funcaoVerificarEndereco(c, entrega));
+}
+
+// Without the cloud login the thread only says so, every cycle, and never stops the server.
+TEST_F(EscritasZambrel, SyncThreadWithoutCloudLoginSaysSoEachCycle)
+{
+    QStringList linhas;
+    QMutex trava;
+    definirSaidaLogServidor([&](const QString& l) {
+        QMutexLocker t(&trava);
+        linhas << l;
+    });
+    SessaoGlobal.firebaseIdToken.clear();
+    {
+        TSincronizacaoThread fio(1);
+        for (int i = 0; i < 30000 && fio.ciclos() < 2; ++i) QThread::msleep(1);
+        EXPECT_GE(fio.ciclos(), 2);
+    }
+    definirSaidaLogServidor({});
+    QMutexLocker t(&trava);
+    EXPECT_GE(linhas.filter("Erro 68: Login de Administrador não definido.").size(), 2);
+    EXPECT_TRUE(linhas.filter("Enviando dados").isEmpty());
+}
+
+// The print finder of the sync cycle takes the open sales with requested lines not printed,
+// never the lines the desktop program launched (they print there), nor ingredient lines.
+TEST_F(EscritasZambrel, PrintFinderLeavesTheDesktopsLines)
+{
+    const auto venda = [&](const char* origem, int tipo) {
+        const QString v = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"entregatipo", 1}});
+        linha("comerciositens", {{"comercioid", v}, {"status", 1}, {"tipo", tipo}, {"impresso", 0}, {"entrega", "SOLICITADO"},
+                                 {"origem", origem}, {"precoid", refri}, {"quantidade", 1}});
+        return v;
+    };
+    venda("DESKTOP", 0);
+    venda("MOVEL", 3);
+    venda("MOVEL", 0);
+    ContextoSync c = contextoSyncSessao();
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 0); // "Imprimir Novos Pedidos?" not ticked
+    ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 1);
+    FilaImpressaoZambrel::instancia().parar();
+}

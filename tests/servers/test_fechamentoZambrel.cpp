@@ -1,0 +1,87 @@
+// Payments from the web app and the closing of the sale they pay, with its rounding.
+#include "pedidoFixture.h"
+#include "servers/zambrel/fechamentoZambrel.h"
+
+class FechamentoZambrel_ : public PedidoFixture
+{
+protected:
+    // An open sale of 50.00 without tab (one line, so its totals come from its lines).
+    QString vendaDe50()
+    {
+        const QString precoCinquenta = preco(item(pizzas, "RODIZIO"), "", 50);
+        return postar("/set_pedido", pedido(0, {linhaPost(novoId(), precoCinquenta, 1)}), garcom).value("comercioid").toString();
+    }
+    QJsonObject pagar(const QString& venda, double valor, int status = 200, const QString& id = {})
+    {
+        QJsonObject f{{"comercioid", QJsonObject{{"stringValue", venda}}},
+                      {"valor", QJsonObject{{"doubleValue", valor}}},
+                      {"formadepagamento", QJsonObject{{"stringValue", "DINHEIRO"}}},
+                      {"caixaid", QJsonObject{{"stringValue", caixa}}},
+                      // Columns the route never takes.
+                      {"status", QJsonObject{{"integerValue", "1"}}},
+                      {"empresaid", QJsonObject{{"stringValue", kOutraEmpresa}}},
+                      {"categoria", QJsonObject{{"stringValue", "TRANSFERENCIA"}}}};
+        if (!id.isEmpty()) f.insert("id", QJsonObject{{"stringValue", id}});
+        return postar("/set_lancamento", f, admin, status);
+    }
+};
+
+// The ten-cent tolerance: a remainder within it closes the sale and is booked as its rounding,
+// so the stored total is what the register received; more than that keeps it open.
+TEST_F(FechamentoZambrel_, PaidSaleClosesWithItsRoundingWithinTenCents)
+{
+    struct Caso
+    {
+        double pago;
+        int status;
+        double total;
+        double desconto;
+    };
+    const Caso casos[] = {{49.95, 1, 49.95, 0.05}, {49.90, 1, 49.90, 0.10}, {49.80, 0, 50.0, 0.0}, {50.30, 1, 50.0, 0.0}, {50.0, 1, 50.0, 0.0}};
+    for (const Caso& c : casos) {
+        const QString venda = vendaDe50();
+        ASSERT_FALSE(venda.isEmpty());
+        const QJsonObject r = pagar(venda, c.pago);
+        EXPECT_EQ(r.value("mensagem").toString(), "suceso") << c.pago;
+        const QVariantMap v = um("SELECT \"status\", \"total\", \"desconto\", \"fechamento\" FROM \"comercios\" WHERE \"id\" = ?", {venda});
+        EXPECT_EQ(v.value("status").toInt(), c.status) << c.pago;
+        EXPECT_DOUBLE_EQ(v.value("total").toDouble(), c.total) << c.pago;
+        EXPECT_DOUBLE_EQ(v.value("desconto").toDouble(), c.desconto) << c.pago;
+        EXPECT_EQ(v.value("fechamento").isNull(), c.status == 0) << c.pago;
+        const QVariantMap e = um("SELECT \"empresaid\", \"categoria\", \"operacao\", \"caixaid\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+        EXPECT_EQ(e.value("empresaid").toString(), kEmpresa);
+        EXPECT_EQ(e.value("categoria").toString(), "VENDAS DINHEIRO");
+        EXPECT_EQ(e.value("operacao").toInt(), 1);
+        EXPECT_EQ(e.value("caixaid").toString(), caixa);
+    }
+}
+
+// A payment of a sale already closed writes nothing; the same payment posted again (the phone
+// retried after a lost answer) is one row.
+TEST_F(FechamentoZambrel_, ClosedSaleTakesNoPaymentAndARetryIsOneRow)
+{
+    const QString venda = vendaDe50();
+    const QString id = novoId();
+    pagar(venda, 20, 200, id);
+    pagar(venda, 20, 200, id);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 1);
+    pagar(venda, 30);
+    EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 1);
+    const QJsonObject r = pagar(venda, 5, 409);
+    EXPECT_EQ(r.value("code").toInt(), 404);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}), 2);
+}
+
+// Payments are staff's, with the right; a customer's login cannot book one.
+TEST_F(FechamentoZambrel_, OnlyStaffWithTheRightBooksPayments)
+{
+    const QString venda = vendaDe50();
+    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    const QJsonObject f{{"comercioid", QJsonObject{{"stringValue", venda}}}, {"valor", QJsonObject{{"doubleValue", 50}}},
+                        {"formadepagamento", QJsonObject{{"stringValue", "PIX"}}}, {"caixaid", QJsonObject{{"stringValue", caixa}}}};
+    postar("/set_lancamento", f, tokenDe("maria@x.com", "m1"), 403);
+    postar("/set_lancamento", f, garcom, 403);
+    ASSERT_TRUE(gravarPermissao(garcomId, "Receber Valores A Vista do Móvel", true));
+    postar("/set_lancamento", f, garcom, 200);
+    EXPECT_EQ(um("SELECT \"funcionarioid\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}).value("funcionarioid").toString(), garcomId);
+}

@@ -1,0 +1,70 @@
+// Unattended printing through the print server of scripts/test: the production ticket of a
+// posted order reaches its place's printer without the request waiting for it, and a printer
+// that fails leaves the order saved and its lines to print again.
+#include "pedidoFixture.h"
+#include "registers/funcaoComodos.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "support/peerImpressora.h"
+
+#include <QThread>
+
+class ImpressaoZambrel : public PedidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+        PedidoFixture::SetUp();
+        if (HasFatalFailure()) return;
+        FilaImpressaoZambrel::instancia().definirEsperaRepeticao([](int) { return std::chrono::milliseconds(50); });
+        ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
+    }
+    void TearDown() override
+    {
+        FilaImpressaoZambrel::instancia().parar();
+        FilaImpressaoZambrel::instancia().definirEsperaRepeticao([](int n) {
+            return std::chrono::milliseconds(std::min(60000, 2000 << std::min(n - 1, 5)));
+        });
+        PedidoFixture::TearDown();
+    }
+    // An item of its own place, whose printer is that queue; answers its price.
+    QString itemNaFila(const QString& nome, const QString& fila)
+    {
+        const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA " + nome}, {"entrega", 1}, {"status", 1}});
+        EXPECT_TRUE(gravarImpressoraLocal(local, 7, fila));
+        const QString i = linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"status", 1},
+                                          {"controlarentrega", 1}, {"localid", local}});
+        return preco(i, "", 30);
+    }
+    int impressos(const QString& venda)
+    {
+        return contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"impresso\" = 1 AND \"tipo\" = 0", {venda});
+    }
+};
+
+TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
+{
+    const QString marcador = "PIZZA T" + novoId().left(8).toUpper();
+    const QString venda =
+        postar("/set_pedido", pedido(0, {linhaPost("p1", itemNaFila(marcador, "termica-cozinha"), 2)}), garcom).value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
+    EXPECT_TRUE(esperarTrabalhoImpressao("termica-cozinha", marcador).contains(marcador));
+    EXPECT_EQ(impressos(venda), 1);
+}
+
+TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
+{
+    const qint64 antes = FilaImpressaoZambrel::instancia().falhas();
+    const QString venda = postar("/set_pedido", pedido(0, {linhaPost("p1", itemNaFila("PIZZA PARADA", "termica-parada"), 1)}), garcom)
+                              .value("comercioid")
+                              .toString();
+    ASSERT_FALSE(venda.isEmpty());
+    // The failure is counted once and the print stays queued for its next try.
+    for (int i = 0; i < 6000 && FilaImpressaoZambrel::instancia().falhas() == antes; ++i) QThread::msleep(10);
+    EXPECT_EQ(FilaImpressaoZambrel::instancia().falhas(), antes + 1);
+    EXPECT_GE(FilaImpressaoZambrel::instancia().pendentes(), 1);
+    EXPECT_FALSE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(300)));
+    EXPECT_EQ(impressos(venda), 0);
+    EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
+}

@@ -1,0 +1,165 @@
+// Orders from the web app: priced and written by the server in one transaction, into the tab's
+// open sale, whatever else the body carries.
+#include "pedidoFixture.h"
+#include "servers/zambrel/pedidoZambrel.h"
+
+#include <QThread>
+
+#include <thread>
+
+class PedidoZambrel : public PedidoFixture
+{
+};
+
+// The body's prices, descriptions, statuses, totals and company are ignored: the lines come
+// from the register through the sale engine, with the complement at its offered price, the
+// half-and-half at the dearer flavour, the ingredient line of the drink and the service fee.
+TEST_F(PedidoZambrel, ServerPricesTheOrderAndIgnoresEveryOtherColumn)
+{
+    SessaoGlobal.taxaServicoTipo = "porcentagem";
+    SessaoGlobal.taxaServicoValor = 10;
+    const QJsonArray linhas{linhaPost("a1", calabresa, 1, {}, {calabresa, mussarela}), linhaPost("a2", borda, 1, "a1"),
+                            linhaPost("a3", refri, 2)};
+    const QJsonObject r = postar("/set_pedido", pedido(0, linhas, {}, "BALCAO"), garcom);
+    EXPECT_EQ(r.value("code").toInt(), 200);
+    EXPECT_EQ(r.value("mensagem").toString(), "sucesso");
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_EQ(venda.size(), 32);
+
+    const QVariantMap c = um("SELECT * FROM \"comercios\" WHERE \"id\" = ?", {venda});
+    EXPECT_EQ(c.value("empresaid").toString(), kEmpresa);
+    EXPECT_EQ(c.value("status").toInt(), 0);
+    EXPECT_EQ(c.value("desconto").toDouble(), 0.0);
+    EXPECT_EQ(c.value("origem").toString(), "MOVEL");
+    EXPECT_EQ(c.value("funcionarioid").toString(), garcomId);
+    // 45 (the dearer half) + 7 (the complement's offered price) + 2 × 12 = 76, plus 10 % = 83.60
+    EXPECT_DOUBLE_EQ(c.value("subtotal").toDouble(), 76.0);
+    EXPECT_DOUBLE_EQ(c.value("servico").toDouble(), 7.6);
+    EXPECT_DOUBLE_EQ(c.value("total").toDouble(), 83.6);
+
+    QSqlQuery q(banco());
+    q.prepare("SELECT \"descricao\", \"tipo\", \"vendaunitario\", \"vendatotal\", \"impresso\", \"entrega\", \"origem\", \"quantidade\" "
+              "FROM \"comerciositens\" WHERE \"comercioid\" = ? ORDER BY \"tipo\", \"vendatotal\" DESC");
+    q.addBindValue(venda);
+    ASSERT_TRUE(q.exec());
+    QStringList vistas;
+    while (q.next())
+        vistas << QString("%1|%2|%3|%4|%5|%6|%7").arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(3).toDouble())
+                      .arg(q.value(4).toInt()).arg(q.value(5).toString(), q.value(6).toString()).arg(q.value(7).toDouble());
+    EXPECT_EQ(vistas, (QStringList{"1/2 CALABRESA + 1/2 MUSSARELA|0|45|0|SOLICITADO|MOVEL|1", "CAIPIRINHA|0|24|0|SOLICITADO|MOVEL|2",
+                                   "BORDA CATUPIRY|1|7|0|SOLICITADO|MOVEL|1", "LIMAO|3|2|0|USADO|DESKTOP|4"}))
+        << vistas.join("\n").toStdString();
+}
+
+// Two phones on tab 12 at the same moment, many times over: one open sale takes every line,
+// and its stored total is always the sum of its lines.
+TEST_F(PedidoZambrel, ConcurrentOrdersOnOneTabLandInOneSaleWithItsTotal)
+{
+    constexpr int kFones = 6, kPedidos = 5;
+    std::vector<std::thread> fones;
+    std::atomic<int> ok{0};
+    for (int f = 0; f < kFones; ++f)
+        fones.emplace_back([&, f] {
+            httplib::Client c("127.0.0.1", servidor->porta());
+            c.set_read_timeout(30, 0);
+            for (int p = 0; p < kPedidos; ++p) {
+                const QJsonObject corpo = pedido(12, {linhaPost(novoId(), refri, 1), linhaPost(novoId(), calabresa, 1)}, {},
+                                                 "COMANDA 12 F" + QString::number(f));
+                auto r = c.Post("/set_pedido", {{"Authorization", "Bearer " + garcom.toStdString()}},
+                                QJsonDocument(corpo).toJson().toStdString(), "application/json");
+                if (r && r->status == 200) ++ok;
+            }
+        });
+    for (std::thread& t : fones) t.join();
+    EXPECT_EQ(ok.load(), kFones * kPedidos);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 12 AND \"status\" = 0"), 1);
+    const QVariantMap v = um("SELECT c.\"total\", (SELECT SUM(\"vendatotal\") FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" "
+                             "AND i.\"status\" = 1 AND i.\"tipo\" <> 3) AS \"linhas\", (SELECT COUNT(*) FROM \"comerciositens\" i "
+                             "WHERE i.\"comercioid\" = c.\"id\" AND i.\"tipo\" = 0) AS \"produtos\" FROM \"comercios\" c WHERE c.\"comanda\" = 12");
+    EXPECT_EQ(v.value("produtos").toInt(), 2 * kFones * kPedidos);
+    EXPECT_DOUBLE_EQ(v.value("total").toDouble(), kFones * kPedidos * (12.0 + 42.0));
+    EXPECT_DOUBLE_EQ(v.value("linhas").toDouble(), v.value("total").toDouble());
+}
+
+// A refused part refuses the whole order: nothing of it is written, and the answer says why.
+TEST_F(PedidoZambrel, AnyRefusedPartWritesNothing)
+{
+    const QString inativo = preco(item(pizzas, "FORA DO CARDAPIO"), "", 10);
+    QString erro;
+    ASSERT_TRUE(atualizarLinha(banco(), "itensprecos", inativo, {{"status", 0}}, &erro));
+    struct Caso
+    {
+        const char* nome;
+        QJsonObject corpo;
+        int status;
+        const char* trecho;
+    };
+    const Caso casos[] = {
+        {"inactive price after a good line", pedido(5, {linhaPost("b1", refri, 1), linhaPost("b2", inativo, 1)}), 400, "linha 2"},
+        {"complement not offered with its item", pedido(5, {linhaPost("b1", refri, 1), linhaPost("b2", borda, 1, "b1")}), 400,
+         "não é oferecido"},
+        {"complement of no line", pedido(5, {linhaPost("b1", refri, 1), linhaPost("b2", borda, 1, "zz")}), 400, "não pertence"},
+        {"zero quantity", pedido(5, {linhaPost("b1", refri, 0)}), 400, "linha 1"},
+        {"a flavour of another shop", pedido(5, {linhaPost("b1", calabresa, 1, {}, {calabresa, inativo})}), 400, "sabor"},
+        {"a closed sale named", pedido(0, {linhaPost("b1", refri, 1)}, linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 1}})),
+         409, "não está mais aberto"},
+        {"no sale at all", QJsonObject{{"comerciositens", QJsonArray{linhaPost("b1", refri, 1)}}}, 400, "#129"},
+    };
+    // Counted after the closed sale of the cases was stored.
+    const int vendas = contar("SELECT COUNT(*) FROM \"comercios\"");
+    for (const Caso& c : casos) {
+        const QJsonObject r = postar("/set_pedido", c.corpo, garcom, c.status);
+        EXPECT_EQ(r.value("code").toInt(), 404) << c.nome;
+        EXPECT_TRUE(r.value("mensagem").toString().contains(QString::fromUtf8(c.trecho))) << c.nome << ": " << r.value("mensagem").toString().toStdString();
+        EXPECT_EQ(r.value("comercioid").toString(), "") << c.nome;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0) << c.nome;
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), vendas);
+}
+
+// Who orders decides where it goes: a table's QR login only on its own tab, a customer only for
+// itself, a waiter only with the right.
+TEST_F(PedidoZambrel, TheLoginDecidesTabCustomerAndRight)
+{
+    const QString venda7 = linha("comercios", {{"id", "ab12cd34000000000000000000000000"}, {"empresaid", kEmpresa}, {"tipo", 0},
+                                               {"comanda", 7}, {"status", 0}});
+    const QString mesa = login("qrcode", "AB12", "7").value("token").toString();
+    ASSERT_FALSE(mesa.isEmpty());
+    QJsonObject r = postar("/set_pedido", pedido(9, {linhaPost("c1", refri, 1)}, "ffff0000000000000000000000000000"), mesa);
+    EXPECT_EQ(r.value("comercioid").toString(), venda7);
+
+    const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    QJsonObject corpo = pedido(0, {linhaPost("c2", refri, 1)});
+    QJsonObject comercio = corpo.value("comercio").toObject();
+    comercio.insert("pessoaid", QJsonObject{{"stringValue", garcomId}});
+    corpo.insert("comercio", comercio);
+    r = postar("/set_pedido", corpo, tokenDe("maria@x.com", "m1"));
+    EXPECT_EQ(um("SELECT \"pessoaid\" FROM \"comercios\" WHERE \"id\" = ?", {r.value("comercioid").toString()}).value("pessoaid").toString(),
+              cliente);
+
+    // Staff (some right of the web app) without the right to post orders.
+    ASSERT_TRUE(gravarPermissao(pessoa("PEDRO SEM DIREITO", "pedro@loja.com", "p1"), "Cadastrar Itens", true));
+    r = postar("/set_pedido", pedido(3, {linhaPost("c3", refri, 1)}), tokenDe("pedro@loja.com", "p1"), 403);
+    EXPECT_EQ(r.value("code").toInt(), 404);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 3"), 0);
+    postar("/set_pedido", pedido(3, {linhaPost("c3", refri, 1)}), {}, 401);
+}
+
+// A delivery order keeps its address under the sale's id and gives it to the customer.
+TEST_F(PedidoZambrel, DeliveryAddressGoesToTheSaleAndToTheCustomer)
+{
+    const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    QJsonObject corpo = pedido(0, {linhaPost("d1", refri, 1)});
+    corpo.insert("endereco", QJsonObject{{"id", QJsonObject{{"stringValue", "outro"}}},
+                                         {"logradouro", QJsonObject{{"stringValue", "RUA DAS FLORES"}}},
+                                         {"numero", QJsonObject{{"stringValue", "12"}}},
+                                         {"origemtabela", QJsonObject{{"stringValue", "itens"}}}});
+    const QString venda = postar("/set_pedido", corpo, tokenDe("maria@x.com", "m1")).value("comercioid").toString();
+    const QVariantMap e = um("SELECT * FROM \"enderecos\" WHERE \"id\" = ?", {venda});
+    EXPECT_EQ(e.value("origemid").toString(), venda);
+    EXPECT_EQ(e.value("origemtabela").toString(), "comercios");
+    EXPECT_EQ(e.value("logradouro").toString(), "RUA DAS FLORES");
+    const QVariantMap p = um("SELECT * FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas'", {cliente});
+    EXPECT_EQ(p.value("logradouro").toString(), "RUA DAS FLORES");
+    EXPECT_EQ(p.value("numero").toString(), "12");
+}
