@@ -197,6 +197,13 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
     return doc.array();
 }
 
+bool apagarMarcasSync(const ContextoSync& c)
+{
+    TravaSyncIni trava(c);
+    if (!trava.ok()) return false;
+    return apagarINISecao(secao(c), c.arquivoSync);
+}
+
 namespace {
 // The statements of one page of the pull, prepared once for all its documents (a prepare costs
 // a round trip to the server). Only inside one transaction: a Firebird statement kept past it

@@ -50,6 +50,9 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
 QString lerUltimoSync(const ContextoSync& c, const QString& tabela);
 // Moves the watermark to texto unless it is already later. False on error.
 bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto);
+// Forgets every watermark of this account (its section of sync.ini, under the shared lock), so
+// that the next pull fetches the whole account again; other accounts' sections stay.
+bool apagarMarcasSync(const ContextoSync& c);
 // The text unchanged when it is not in the future, else now (UTC) in the cloud form; throws
 // ErroConversao for a text that is not a date-time.
 QString limitarDataSync(const QString& texto);
