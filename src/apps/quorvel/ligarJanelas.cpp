@@ -39,6 +39,7 @@
 #include "sync/funcaoSQLiteToFirebird.h"
 #include "sync/funcaoSyncGanchos.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
+#include "sync/ferramentas/windows/uFerramentasSync.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasVendas();
     registrarGanchosSync();
     registrarJanelasImportacoes();
+    registrarJanelasFerramentasSync();
     registrarJanelasHorarios();
     registrarJanelasServicos();
     registrarJanelasHospedagem();
