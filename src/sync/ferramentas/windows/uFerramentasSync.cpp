@@ -108,6 +108,7 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
     edTabela->setObjectName("edTabela");
     btnFuncaoNovaEnviaTabela = botao(this, "btnFuncaoNovaEnviaTabela", QStringLiteral("btnFuncaoNovaEnviaTabela"));
     btnFuncaoNovaRecebeTabela = botao(this, "btnFuncaoNovaRecebeTabela", QStringLiteral("btnFuncaoNovaRecebeTabela"));
+    btnRecebeTabelaAntigo = botao(this, "Button2", QStringLiteral("recebe Tabel Antigo"));
     btnReiniciarSync = botao(this, "Button1", QStringLiteral("REICINAR SYNC"));
     btnMarcarSincronizado = botao(this, "Button3", QStringLiteral("Sincronizado = 1 para tudo"));
     btnSincronizacaoManual = botao(this, "btnSincronizacaoManual", QStringLiteral("btnSincronizacaoManual"));
@@ -118,7 +119,7 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
     topo->addStretch();
     topo->addWidget(btnReceberDados);
     auto* tecnicos = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{edTabela, btnFuncaoNovaEnviaTabela, btnFuncaoNovaRecebeTabela, btnReiniciarSync,
+    for (QWidget* w : std::initializer_list<QWidget*>{edTabela, btnFuncaoNovaEnviaTabela, btnFuncaoNovaRecebeTabela, btnRecebeTabelaAntigo, btnReiniciarSync,
                                                       btnMarcarSincronizado, btnSincronizacaoManual})
         tecnicos->addWidget(w);
     auto* base = new QHBoxLayout;
@@ -169,6 +170,19 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
         emTarefa([tabela] {
             const int n = SyncRecebe(contextoSyncSessao(), tabela);
             return n < 0 ? "Erro ao receber a tabela " + tabela : tabela + ": " + QString::number(n) + " documentos";
+        });
+    });
+    connect(btnRecebeTabelaAntigo, &QPushButton::clicked, this, [this] {
+        const QString tabela = edTabela->text().trimmed();
+        emTarefa([tabela] {
+            const int n = SyncRecebe(contextoSyncSessao(), tabela);
+            if (n < 0) {
+                QMetaObject::invokeMethod(
+                    qApp, [tabela] { mensagens().erro("Não foi possível receber a tabela " + tabela + " da nuvem."); },
+                    Qt::QueuedConnection);
+                return "Erro ao receber a tabela " + tabela;
+            }
+            return tabela + ": " + QString::number(n) + " documentos";
         });
     });
     connect(btnReiniciarSync, &QPushButton::clicked, this, [this] { reiniciarSync(0); });

@@ -38,6 +38,7 @@ public:
     QLineEdit* edTabela;
     QPushButton* btnFuncaoNovaEnviaTabela;
     QPushButton* btnFuncaoNovaRecebeTabela;
+    QPushButton* btnRecebeTabelaAntigo; // "recebe Tabel Antigo": a failure reaches the user
     QPushButton* btnReiniciarSync;      // "REICINAR SYNC": mode 0
     QPushButton* btnMarcarSincronizado; // "Sincronizado = 1 para tudo": mode 1
     QPushButton* btnSincronizacaoManual;
