@@ -449,9 +449,7 @@ TformExportarOperacoesFiscais::TformExportarOperacoesFiscais(QWidget* pai)
     l->addLayout(botoes);
     l->addLayout(memos, 1);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnExportar, &QPushButton::clicked, this, [this] {
-        exportarPara(QStringLiteral("?"));
-    });
+    connect(btnExportar, &QPushButton::clicked, this, &TformExportarOperacoesFiscais::exportar);
     connect(btnImportar, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Arquivo JSON (*.json)"));
         importarDe(f);
@@ -470,7 +468,7 @@ void TformExportarOperacoesFiscais::showEvent(QShowEvent* e)
     showMaximized();
 }
 
-void TformExportarOperacoesFiscais::exportarPara(const QString& pedido)
+QJsonObject TformExportarOperacoesFiscais::montarExportacao()
 {
     if (!m_carregadas) m_carregadas = std::make_shared<Carregadas>();
     log->clear();
@@ -478,11 +476,21 @@ void TformExportarOperacoesFiscais::exportarPara(const QString& pedido)
     const QJsonObject arquivo = montarArquivoOperacoesFiscais(m_carregadas->dados, [this](const QString& l) { log->appendPlainText(l); });
     json->setPlainText(QString::fromUtf8(QJsonDocument(arquivo).toJson()));
     log->appendPlainText(QString());
-    QString destino = pedido;
-    if (destino == QLatin1String("?"))
-        destino = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Operacoes Fiscais do Quorvel.json"),
-                                               QStringLiteral("Arquivo JSON (*.json)"));
-    if (destino.isEmpty()) return;
+    return arquivo;
+}
+
+void TformExportarOperacoesFiscais::exportar()
+{
+    const QJsonObject arquivo = montarExportacao();
+    gravarExportacao(arquivo, QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Operacoes Fiscais do Quorvel.json"),
+                                                           QStringLiteral("Arquivo JSON (*.json)")));
+}
+
+void TformExportarOperacoesFiscais::exportarPara(const QString& destino) { gravarExportacao(montarExportacao(), destino); }
+
+void TformExportarOperacoesFiscais::gravarExportacao(const QJsonObject& arquivo, QString destino)
+{
+    if (destino.isEmpty()) return; // the dialog was cancelled: the JSON stays on screen, no file
     if (!destino.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) destino += QStringLiteral(".json");
     QSaveFile f(destino);
     const QByteArray texto = QJsonDocument(arquivo).toJson();

@@ -2,6 +2,7 @@
 #include "core/windows/base/uDialogoBase.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <atomic>
@@ -104,6 +105,7 @@ public:
     QPlainTextEdit* log;
     QPlainTextEdit* json;
     // The buttons ask for the file; these do the rest (an empty name: the dialog was cancelled).
+    void exportar();
     void exportarPara(const QString& arquivo);
     void importarDe(const QString& arquivo);
 
@@ -111,6 +113,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QJsonObject montarExportacao();
+    void gravarExportacao(const QJsonObject& arquivo, QString destino);
     struct Carregadas;
     std::shared_ptr<Carregadas> m_carregadas;
 };
