@@ -44,6 +44,11 @@ bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObje
 // The structured query of one page (cursor: the last document's dataupdate and name).
 QString syncMontarConsulta(const QString& tabela, const QString& desde, int pagina, const QString& cursorData = {},
                            const QString& cursorNome = {});
+// A page of documents matching filtro, ordered by dataupdate and then by document name, after
+// the cursor (the last document's dataupdate and name) when one is given. The pull and the
+// manual recovery page through the store with it.
+QString syncConsultaPaginada(const QString& tabela, const QJsonObject& filtro, int pagina, const QString& cursorData = {},
+                             const QString& cursorNome = {});
 // Posts a query to the query service; the answer array, or nothing on any failure (logged).
 std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QString& tabela, const QString& consulta);
 

@@ -39,21 +39,10 @@ QStringList syncManualListarTabelas(const QSqlDatabase& db)
 QString syncManualMontarConsulta(const QString& tabela, const QString& inicio, const QString& fim, const QString& cursorData,
                                  const QString& cursorNome, int tamanho)
 {
-    QJsonObject consulta{
-        {"from", QJsonArray{QJsonObject{{"collectionId", tabela}}}},
-        {"where", QJsonObject{{"compositeFilter",
-                               QJsonObject{{"op", "AND"},
-                                           {"filters", QJsonArray{filtro("GREATER_THAN_OR_EQUAL", inicio),
-                                                                  filtro("LESS_THAN_OR_EQUAL", fim)}}}}}},
-        {"orderBy", QJsonArray{QJsonObject{{"field", QJsonObject{{"fieldPath", "dataupdate"}}}, {"direction", "ASCENDING"}},
-                               QJsonObject{{"field", QJsonObject{{"fieldPath", "__name__"}}}, {"direction", "ASCENDING"}}}},
-        {"limit", tamanho},
-    };
-    if (!cursorData.isEmpty())
-        consulta.insert("startAt", QJsonObject{{"values", QJsonArray{QJsonObject{{"timestampValue", cursorData}},
-                                                                      QJsonObject{{"referenceValue", cursorNome}}}},
-                                               {"before", false}});
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"structuredQuery", consulta}}).toJson(QJsonDocument::Compact));
+    const QJsonObject periodo{
+        {"compositeFilter", QJsonObject{{"op", "AND"},
+                                        {"filters", QJsonArray{filtro("GREATER_THAN_OR_EQUAL", inicio), filtro("LESS_THAN_OR_EQUAL", fim)}}}}};
+    return syncConsultaPaginada(tabela, periodo, tamanho, cursorData, cursorNome);
 }
 
 LoteSyncManual syncManualGravarLote(const ContextoSync& c, const QString& tabela, const QJsonArray& resposta)
