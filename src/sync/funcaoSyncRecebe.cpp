@@ -160,12 +160,19 @@ bool recuarUltimoSync(const ContextoSync& c, const QString& tabela, const QStrin
 QString syncMontarConsulta(const QString& tabela, const QString& desde, int pagina, const QString& cursorData,
                            const QString& cursorNome)
 {
+    const QJsonObject filtro{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dataupdate"}}},
+                                                       {"op", "GREATER_THAN"},
+                                                       {"value", QJsonObject{{"timestampValue", desde}}}}}};
+    return syncConsultaPaginada(tabela, filtro, pagina, cursorData, cursorNome);
+}
+
+QString syncConsultaPaginada(const QString& tabela, const QJsonObject& filtro, int pagina, const QString& cursorData,
+                             const QString& cursorNome)
+{
     auto campo = [](const char* nome) { return QJsonObject{{"fieldPath", nome}}; };
     QJsonObject consulta{
         {"from", QJsonArray{QJsonObject{{"collectionId", tabela}}}},
-        {"where", QJsonObject{{"fieldFilter", QJsonObject{{"field", campo("dataupdate")},
-                                                           {"op", "GREATER_THAN"},
-                                                           {"value", QJsonObject{{"timestampValue", desde}}}}}}},
+        {"where", filtro},
         {"orderBy", QJsonArray{QJsonObject{{"field", campo("dataupdate")}, {"direction", "ASCENDING"}},
                                QJsonObject{{"field", campo("__name__")}, {"direction", "ASCENDING"}}}},
         {"limit", pagina},
@@ -214,6 +221,13 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
         return std::nullopt;
     }
     return doc.array();
+}
+
+bool apagarMarcasSync(const ContextoSync& c)
+{
+    TravaSyncIni trava(c);
+    if (!trava.ok()) return false;
+    return apagarINISecao(secao(c), c.arquivoSync);
 }
 
 namespace {

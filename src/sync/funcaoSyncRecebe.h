@@ -44,6 +44,11 @@ bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObje
 // The structured query of one page (cursor: the last document's dataupdate and name).
 QString syncMontarConsulta(const QString& tabela, const QString& desde, int pagina, const QString& cursorData = {},
                            const QString& cursorNome = {});
+// A page of documents matching filtro, ordered by dataupdate and then by document name, after
+// the cursor (the last document's dataupdate and name) when one is given. The pull and the
+// manual recovery page through the store with it.
+QString syncConsultaPaginada(const QString& tabela, const QJsonObject& filtro, int pagina, const QString& cursorData = {},
+                             const QString& cursorNome = {});
 // Posts a query to the query service; the answer array, or nothing on any failure (logged).
 std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QString& tabela, const QString& consulta);
 
@@ -54,6 +59,9 @@ bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QStrin
 // a watermark already earlier stays, so a reset never makes a pull skip documents. False on
 // error.
 bool recuarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto);
+// Forgets every watermark of this account (its section of sync.ini, under the shared lock), so
+// that the next pull fetches the whole account again; other accounts' sections stay.
+bool apagarMarcasSync(const ContextoSync& c);
 // The text unchanged when it is not in the future, else now (UTC) in the cloud form; throws
 // ErroConversao for a text that is not a date-time.
 QString limitarDataSync(const QString& texto);

@@ -43,6 +43,7 @@
 #include "sync/funcaoSyncGanchos.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
 #include "sync/migracao/windows/janelasMigracao.h"
+#include "sync/ferramentas/windows/uFerramentasSync.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarGanchosSync();
     registrarJanelasImportacoes();
     registrarJanelasMigracao();
+    registrarJanelasFerramentasSync();
     registrarJanelasHorarios();
     registrarJanelasServicos();
     registrarJanelasHospedagem();
