@@ -251,19 +251,20 @@ QString funcaoMovelGerar()
         QString id, preco, categoria, texto;
     };
     QList<Complemento> lista;
-    try {
-        QSqlQuery q = consultar("SELECT cp.\"id\", cp.\"precoid\", cp.\"categoriaid\", i.\"nome\", p.\"nome\" FROM \"complementos\" cp "
-                                "JOIN \"categorias\" c ON c.\"id\" = cp.\"categoriaid\" JOIN \"itensprecos\" p ON p.\"id\" = cp.\"precoid\" "
-                                "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE cp.\"status\" = 1 AND c.\"status\" = 1 AND c.\"tipo\" = 'produtos' AND "
-                                    + daEmpresa("c") + " AND i.\"status\" = 1 ORDER BY cp.\"categoriaid\", i.\"nome\"",
-                                {empresa()});
-        while (q.next())
-            lista.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                          (q.value(3).toString() + " " + q.value(4).toString()).trimmed()});
-    } catch (const std::exception& e) {
-        const QString id = registrarErroServidor("Complementos do móvel: " + QString::fromUtf8(e.what()));
+    // Read at every page: the statement stays prepared on the thread's connection.
+    static const QString sql = "SELECT cp.\"id\", cp.\"precoid\", cp.\"categoriaid\", i.\"nome\", p.\"nome\" FROM \"complementos\" cp "
+                               "JOIN \"categorias\" c ON c.\"id\" = cp.\"categoriaid\" JOIN \"itensprecos\" p ON p.\"id\" = cp.\"precoid\" "
+                               "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE cp.\"status\" = 1 AND c.\"status\" = 1 AND c.\"tipo\" = 'produtos' AND "
+                               + daEmpresa("c") + " AND i.\"status\" = 1 ORDER BY cp.\"categoriaid\", i.\"nome\"";
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+    QString erro;
+    if (!formBanco().linhasPreparadas(sql, {empresa()}, &campos, &linhas, &erro)) {
+        const QString id = registrarErroServidor("Complementos do móvel: " + erro);
         return "<p>AVISO: Erro ao carregar complementos.<br>Informe ao suporte o código " + id + ".</p>";
     }
+    for (const QVector<QVariant>& l : linhas)
+        lista.append({l[0].toString(), l[1].toString(), l[2].toString(), (l[3].toString() + " " + l[4].toString()).trimmed()});
     if (lista.isEmpty()) return {};
 
     QString s = "<div id=\"complementos\" style=\"display:none\">\r\n";

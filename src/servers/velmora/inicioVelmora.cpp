@@ -224,7 +224,20 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
             if (caminho == "/efetuarlogin" || caminho == "/salvarpedido") return responderHtml(res, redirecionarInicio());
             if (caminho == "/")
                 return responderHtml(res, movelCabecalho() + "<div class=\"container\">" + movelComandas() + movelRodape(*usuario, cliente) + "</div>");
-            if (caminho == "/produtos") return responderTexto(res, m_catalogo.montar(&*usuario, cliente), kHtml);
+            if (caminho == "/produtos") {
+                const bool gzip = aceitaGzip(req.get_header_value("Accept-Encoding"));
+                responderTexto(res, m_catalogo.montar(&*usuario, cliente, gzip), kHtml);
+                res.set_header("Vary", "Accept-Encoding");
+                if (gzip) {
+                    // The HTTP library compresses every "text/..." answer itself, a whole page at
+                    // every request; this one is already compressed from its cached blocks. Media
+                    // types ignore case, and the library's test does not: it leaves this alone.
+                    res.headers.erase("Content-Type");
+                    res.set_header("Content-Type", "Text/html; charset=UTF-8");
+                    res.set_header("Content-Encoding", "gzip");
+                }
+                return;
+            }
             if (caminho == "/comandaabrir")
                 return responderHtml(res, movelAbrirComanda(QString::fromStdString(req.get_param_value("c")), *usuario, cliente));
         }

@@ -102,7 +102,9 @@ QString movelAbrirComanda(const QString& numero, const UsuarioMovel& usuario, co
     return juntarLinhas(l);
 }
 
-QString movelCarrinho(const UsuarioMovel* usuario)
+QString movelCarrinho(const UsuarioMovel* usuario) { return movelCarrinho(usuario, usuario && verificarPermissao(kPermissaoEnviar, false, usuario->id)); }
+
+QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
 {
     QStringList l;
     l << QStringLiteral("<!-- comeco-carrinho --><a name=\"carrinho\"></a><br><br><br><div id=\"carrinho\" style=\"display:block\">")
@@ -120,7 +122,7 @@ QString movelCarrinho(const UsuarioMovel* usuario)
       << QStringLiteral("<hr><div id=\"carrinhoitens\" style=\"display:none\"><h1>Carrinho Oculto: </h1>DIVISAOCOMPLEMENTOS</div>")
       << QStringLiteral("<div id=\"carrinhoitensv\" style=\"display:block\" class=\"d-grid gap-2\"></div>")
       << QStringLiteral("<hr><div class=\"d-grid gap-2\">");
-    if (usuario && verificarPermissao(kPermissaoEnviar, false, usuario->id))
+    if (usuario && podeEnviar)
         l << QStringLiteral("<button type=\"submit\" class=\"btn btn-primary btn-lg\"><i class=\"bi bi-send-fill\" style=\"font-size: 1.5rem;\"></i> "
                             "<strong>Enviar Pedido</strong></button>");
     else
@@ -138,67 +140,114 @@ QString movelCarrinho(const UsuarioMovel* usuario)
 
 void CatalogoMovel::reconstruir()
 {
-    const QByteArray categorias = movelCategorias().toUtf8();
+    const QByteArray categorias = movelCategorias().toUtf8() + "<div id=\"produtoscategorias\"></div><!-- fim da div produtos categorias -->\r\n";
     const FormulariosProdutos f = movelProdutosEditar();
-    const QByteArray produtos = f.produtos.toUtf8(), divisoes = f.divisoes.toUtf8();
+    Bloco c{categorias, comprimirPedaco(categorias)};
+    Bloco d{f.divisoes.toUtf8(), {}};
+    d.comprimido = comprimirPedaco(d.texto);
+    Bloco p{f.produtos.toUtf8(), {}};
+    p.comprimido = comprimirPedaco(p.texto);
     QWriteLocker l(&m_trava);
-    m_categorias = categorias;
-    m_produtos = produtos;
-    m_divisoes = divisoes;
+    m_categorias = std::move(c);
+    m_divisoes = std::move(d);
+    m_produtos = std::move(p);
 }
 
-QByteArray CatalogoMovel::montar(const UsuarioMovel* usuario, const QString& enderecoCliente)
+QByteArray CatalogoMovel::montar(const UsuarioMovel* usuario, const QString& enderecoCliente, bool comprimido)
 {
     registrarLogUsuario(agora() + " - Carregando os itens cadastrados!");
-    QByteArray categorias, produtos, divisoes;
+    Bloco categorias, divisoes, produtos;
     {
         QReadLocker l(&m_trava);
         categorias = m_categorias;
-        produtos = m_produtos;
         divisoes = m_divisoes;
+        produtos = m_produtos;
     }
-    const QByteArray cabecalho = movelCabecalho().toUtf8();
-    const QByteArray complementos = funcaoMovelGerar().toUtf8();
-    const QByteArray carrinho = movelCarrinho(usuario).toUtf8();
-    const QByteArray rodape = movelRodape(usuario ? *usuario : UsuarioMovel{}, enderecoCliente).toUtf8();
+    const QByteArray inicio = (movelCabecalho() + "<div class=\"container\">\r\n").toUtf8() + complementos();
+    const QByteArray fim = (movelCarrinho(usuario, podeEnviar(usuario)) + movelRodape(usuario ? *usuario : UsuarioMovel{}, enderecoCliente)
+                            + "</div><!-- Container -->\r\n\r\n")
+                               .toUtf8();
+    gravarArquivo({inicio, categorias.texto, divisoes.texto, produtos.texto, fim});
     QByteArray pagina;
-    pagina.reserve(cabecalho.size() + complementos.size() + categorias.size() + produtos.size() + divisoes.size() + carrinho.size()
-                   + rodape.size() + 256);
-    pagina += cabecalho;
-    pagina += "<div class=\"container\">\r\n";
-    pagina += complementos;
-    pagina += categorias;
-    pagina += "<div id=\"produtoscategorias\"></div><!-- fim da div produtos categorias -->\r\n";
-    pagina += divisoes;
-    pagina += produtos;
-    pagina += carrinho;
-    pagina += rodape;
-    pagina += "</div><!-- Container -->\r\n\r\n";
-    gravarArquivo(pagina);
+    if (comprimido) {
+        const PedacoComprimido a = comprimirPedaco(inicio), z = comprimirPedaco(fim, true);
+        pagina = montarGzip({&a, &categorias.comprimido, &divisoes.comprimido, &produtos.comprimido, &z});
+    } else {
+        pagina.reserve(inicio.size() + categorias.texto.size() + divisoes.texto.size() + produtos.texto.size() + fim.size());
+        pagina += inicio;
+        pagina += categorias.texto;
+        pagina += divisoes.texto;
+        pagina += produtos.texto;
+        pagina += fim;
+    }
     registrarLogUsuario(agora() + " - Finalizado o carregamento dos itens!");
     return pagina;
 }
 
-void CatalogoMovel::gravarArquivo(const QByteArray& pagina)
+QByteArray CatalogoMovel::complementos()
+{
+    {
+        QMutexLocker l(&m_travaReuso);
+        const bool novo = m_idadeComplementos.isValid() && m_idadeComplementos.elapsed() < kReusoMs;
+        // One request reads again; the others meanwhile keep to the block they have.
+        if (novo || (m_lendoComplementos && m_idadeComplementos.isValid())) return m_complementos;
+        m_lendoComplementos = true;
+    }
+    const QByteArray bloco = funcaoMovelGerar().toUtf8();
+    QMutexLocker l(&m_travaReuso);
+    m_complementos = bloco;
+    m_idadeComplementos.start();
+    m_lendoComplementos = false;
+    return bloco;
+}
+
+bool CatalogoMovel::podeEnviar(const UsuarioMovel* usuario)
+{
+    if (!usuario) return false;
+    {
+        QMutexLocker l(&m_travaReuso);
+        Direito& d = m_direitos[usuario->id];
+        if (d.idade.isValid() && (d.idade.elapsed() < kReusoMs || d.lendo)) return d.concedido;
+        d.lendo = true;
+    }
+    const bool concedido = verificarPermissao(kPermissaoEnviar, false, usuario->id);
+    QMutexLocker l(&m_travaReuso);
+    Direito& d = m_direitos[usuario->id];
+    d.concedido = concedido;
+    d.idade.start();
+    d.lendo = false;
+    return concedido;
+}
+
+void CatalogoMovel::gravarArquivo(const QList<QByteArray>& pedacos)
 {
     QMutexLocker l(&m_travaArquivo);
-    m_pendente = pagina;
+    m_pendente = pedacos;
     if (m_gravando) return; // the writer running takes the newest page next
     m_gravando = true;
     (void)QtConcurrent::run([this] {
         for (;;) {
-            QByteArray p;
+            QList<QByteArray> p;
+            qint64 espera = 0;
             {
                 QMutexLocker t(&m_travaArquivo);
-                if (m_pendente.isNull()) {
+                if (m_pendente.isEmpty()) {
                     m_gravando = false;
                     return;
                 }
-                p.swap(m_pendente);
+                if (m_ultimaGravacao.isValid() && m_ultimaGravacao.elapsed() < 1000) espera = 1000 - m_ultimaGravacao.elapsed();
+                else p.swap(m_pendente);
+            }
+            if (espera > 0) {
+                QThread::msleep(quint64(espera));
+                continue;
             }
             QSaveFile f(caminhoPrograma(QStringLiteral("qvvendas.html")));
-            if (!f.open(QIODevice::WriteOnly) || f.write("\xEF\xBB\xBF", 3) != 3 || f.write(p) != p.size() || !f.commit())
-                registrarLogServidor("Erro ao gravar qvvendas.html: " + f.errorString());
+            bool ok = f.open(QIODevice::WriteOnly) && f.write("\xEF\xBB\xBF", 3) == 3;
+            for (const QByteArray& pedaco : p) ok = ok && f.write(pedaco) == pedaco.size();
+            if (!ok || !f.commit()) registrarLogServidor("Erro ao gravar qvvendas.html: " + f.errorString());
+            QMutexLocker t(&m_travaArquivo);
+            m_ultimaGravacao.start();
         }
     });
 }

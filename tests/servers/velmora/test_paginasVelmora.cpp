@@ -3,7 +3,11 @@
 #include "servers/comum/logServidor.h"
 #include "velmoraFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <zlib.h>
 
 using PaginasVelmora = VelmoraFixture;
 
@@ -99,9 +103,13 @@ TEST_F(PaginasVelmora, CatalogueBlocks)
     EXPECT_TRUE(contem(p, "<strong>Enviar Pedido</strong>"));
     EXPECT_TRUE(contem(p, "action=\"/salvarpedido\""));
 
-    // A complement reaches the next page without a rebuild.
+    // A complement reaches the pages without a rebuild (within the second a read is reused).
     linha("complementos", {{"categoriaid", pizzas}, {"precoid", preco(item(pizzas, "BORDA", 1), "", 9)}, {"status", 1}});
-    EXPECT_TRUE(contem(t->corpo("/produtos"), "function obterComplemento"));
+    QElapsedTimer espera;
+    espera.start();
+    bool chegou = false;
+    while (!chegou && espera.elapsed() < 10000) chegou = contem(t->corpo("/produtos"), "function obterComplemento");
+    EXPECT_TRUE(chegou);
 
     // The last page assembled is kept beside the program, with a byte-order mark.
     velmora->catalogo().aguardarArquivo();
@@ -188,4 +196,39 @@ TEST_F(PaginasVelmora, ADatabaseErrorReachesThePageOnlyAsALogNumber)
     for (const char* detalhe : {"SELECT", "Table unknown", "SQL error", "COMANDAS"}) EXPECT_FALSE(contem(p, detalhe)) << detalhe;
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains("Comandas: ")) << log[0].toStdString();
+}
+
+// The compressed catalogue is the same page as the plain one (link stamps aside).
+TEST_F(PaginasVelmora, APhoneThatAcceptsGzipGetsTheSamePageCompressed)
+{
+    const QString c = categoria("LANCHES", 0, "sem sal, sem gelo");
+    preco(item(c, "X-SALADA"), "", 20);
+    linha("complementos", {{"categoriaid", c}, {"precoid", preco(item(c, "BACON", 1), "", 3)}, {"status", 1}});
+    velmora->reconstruirCatalogo();
+    auto t = garcom();
+    UsuarioMovel u{"x", "y"};
+    const QByteArray direto = velmora->catalogo().montar(&u, "z", true);
+    EXPECT_EQ(direto.left(2).toHex(), "1f8b");
+    httplib::Client cliente("127.0.0.1", velmora->porta());
+    cliente.set_decompress(false);
+    auto r = cliente.Get("/produtos", {{"Cookie", t->cookie}, {"Accept-Encoding", "gzip, deflate, br"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), "gzip");
+    ASSERT_GT(r->body.size(), 2u);
+    EXPECT_EQ(QByteArray::fromStdString(r->body.substr(0, 2)).toHex(), "1f8b") << r->body.substr(0, 300);
+    std::string plano(r->body.size() * 40 + 1024, '\0');
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, 16 + 15), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(r->body.data());
+    z.avail_in = uInt(r->body.size());
+    z.next_out = reinterpret_cast<Bytef*>(plano.data());
+    z.avail_out = uInt(plano.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << (z.msg ? z.msg : "") << " em " << z.total_out; // the trailer's CRC and length are checked here
+    plano.resize(z.total_out);
+    inflateEnd(&z);
+    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}"));
+    const QString comprimida = QString::fromStdString(plano).replace(carimbo, "*");
+    const QString normal = QString::fromStdString(t->corpo("/produtos")).replace(carimbo, "*");
+    EXPECT_EQ(comprimida, normal);
+    EXPECT_TRUE(normal.contains("function obterComplemento"));
 }
