@@ -33,6 +33,10 @@ int main(int argc, char** argv)
     PedidoEncerramento sinais([](int) { QApplication::exit(0); });
 
     TformStatusMovel janela;
+    QObject::connect(&janela, &TformStatusMovel::servicoIniciado, [](const QString& endereco) {
+        std::printf("Velmora: %s\n", endereco.toUtf8().constData());
+        std::fflush(stdout);
+    });
     QLocalServer::removeServer(canal);
     QLocalServer mostrar;
     QObject::connect(&mostrar, &QLocalServer::newConnection, &janela, [&] {

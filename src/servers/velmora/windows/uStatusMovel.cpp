@@ -120,6 +120,7 @@ void TformStatusMovel::iniciarServico()
     }
     m_porta->setCurrentText(QString::number(ok ? m_servidor.porta() : lerPortaVelmora()));
     atualizarEnderecos();
+    if (ok) emit servicoIniciado(enderecoVelmora(m_servidor.porta()));
     checarStatus();
     m_checaStatus->start();
 }

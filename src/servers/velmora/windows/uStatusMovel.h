@@ -28,6 +28,10 @@ public:
     ServidorVelmora& servidor() { return m_servidor; }
     QString relatorio() const;
 
+signals:
+    // The server listens at this address on the network.
+    void servicoIniciado(const QString& endereco);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
