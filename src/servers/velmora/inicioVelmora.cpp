@@ -6,6 +6,7 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/arquivosEstaticos.h"
 #include "servers/comum/logServidor.h"
+#include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/inicioZambrel.h"
 
 #include <QDateTime>
@@ -241,6 +242,7 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
             if (caminho == "/comandaabrir")
                 return responderHtml(res, movelAbrirComanda(QString::fromStdString(req.get_param_value("c")), *usuario, cliente));
         }
+        if (req.method == "POST" && caminho == "/salvarpedido") return responderHtml(res, uMovelSalvarPedido(req, *usuario, cliente));
     } catch (const std::exception& e) {
         const QString id = registrarErroServidor(QString::fromStdString(caminho) + ": " + QString::fromUtf8(e.what()));
         responderHtml(res, alertaMovel(QStringLiteral("danger"), "Ocorreu um erro no servidor. Informe ao suporte o código " + id + "."));

@@ -36,6 +36,13 @@ public:
         guardarCookie(r);
         return r;
     }
+    // A form body sent as it is, its fields in their order (Params would sort them by name).
+    httplib::Result postFormulario(const std::string& caminho, const std::string& corpo)
+    {
+        auto r = m_cliente.Post(caminho.c_str(), cabecalhos(), corpo, "application/x-www-form-urlencoded");
+        guardarCookie(r);
+        return r;
+    }
     std::string corpo(const std::string& caminho)
     {
         auto r = get(caminho);
