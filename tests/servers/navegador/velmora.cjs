@@ -1,6 +1,6 @@
 // The waiters' pages in a real browser at a phone's size: login, the tab grid with a free and
 // a busy tab, a pizza with a complement and a note, a half-and-half pizza and two drinks into
-// the cart. Every step waits on a state of the page, never on time. Arguments: --url,
+// the cart, and the order sent. Every step waits on a state of the page, never on time. Arguments: --url,
 // --capturas, --chromium. Prints one JSON line with the cart's form fields.
 'use strict';
 const puppeteer = require('puppeteer-core');
@@ -82,7 +82,12 @@ async function principal() {
 
     const visiveis = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.map((e) => e.textContent.replace(/\s+/g, ' ').trim()));
     const campos = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
-    process.stdout.write(JSON.stringify({ cartoes, comanda, visiveis, campos, externos, erros }) + '\n');
+
+    // The order is sent and saved.
+    await Promise.all([page.waitForNavigation(), page.click('form[action="/salvarpedido"] button[type=submit]')]);
+    const salvo = await page.$eval('.alert', (e) => e.textContent.trim());
+    await captura('07-pedido');
+    process.stdout.write(JSON.stringify({ cartoes, comanda, visiveis, campos, salvo, externos, erros }) + '\n');
   } finally {
     await navegador.close();
   }

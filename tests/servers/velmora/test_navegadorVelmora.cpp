@@ -16,7 +16,7 @@ QString pastaFerramentas()
 
 using NavegadorVelmora = VelmoraFixture;
 
-TEST_F(NavegadorVelmora, LoginTabsAndACartAtPhoneSize)
+TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
 {
     const QString chromium = QStandardPaths::findExecutable("chromium");
     const QString node = QStandardPaths::findExecutable("node");
@@ -98,9 +98,19 @@ TEST_F(NavegadorVelmora, LoginTabsAndACartAtPhoneSize)
     ASSERT_EQ(visiveis.size(), 3);
     EXPECT_TRUE(visiveis[1].toString().contains("1/2 MUSSARELA GRANDE + 1/2 CALABRESA GRANDE")) << visiveis[1].toString().toStdString();
 
+    // Saved into tab 13's new sale, each half at its own price.
+    EXPECT_EQ(r.value("salvo").toString(), "Pedido Recebido com Sucesso!");
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"total\", (SELECT COUNT(*) FROM \"comerciositens\" l WHERE l.\"comercioid\" = c.\"id\") FROM \"comercios\" c "
+                       "WHERE c.\"comanda\" = 13 AND c.\"status\" = 0"));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 42 + 9 + 45 / 2.0 + 42 / 2.0 + 2 * 6.5);
+    EXPECT_EQ(q.value(1).toInt(), 5);
+    q.finish();
+
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray()) << QJsonDocument(r.value("erros").toArray()).toJson().toStdString();
-    for (const char* c : {"01-login", "02-comandas", "03-catalogo", "04-produto", "05-meio-a-meio", "06-carrinho"})
+    for (const char* c : {"01-login", "02-comandas", "03-catalogo", "04-produto", "05-meio-a-meio", "06-carrinho", "07-pedido"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
 }
