@@ -3,6 +3,7 @@
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sinais.h"
+#include "sales/windows/janelasVendas.h"
 #include "servers/velmora/windows/uStatusMovel.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
         return 0;
     }
     PedidoEncerramento sinais([](int) { QApplication::exit(0); });
+    // The production tickets of the orders print through the sales' receipt printing.
+    registrarJanelasVendas();
 
     TformStatusMovel janela;
     QObject::connect(&janela, &TformStatusMovel::servicoIniciado, [](const QString& endereco) {
