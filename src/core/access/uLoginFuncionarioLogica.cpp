@@ -78,13 +78,9 @@ void entrar(const QString& id, const QString& nome)
     avisarRelogioDivergente();
 }
 
-struct Pessoa
-{
-    bool encontrada = false;
-    QString id, nome, senha;
-};
+}
 
-bool buscarPessoa(const QString& login, Pessoa& p, QString* erro)
+bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro)
 {
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) {
@@ -117,8 +113,6 @@ bool buscarPessoa(const QString& login, Pessoa& p, QString* erro)
         p.senha = q.value(2).toString();
     }
     return true;
-}
-
 }
 
 QString conferirSenhaConta(const QString& login, const QString& senha)
@@ -192,9 +186,9 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& loginDigitado, 
         }
     }
 
-    Pessoa p;
+    PessoaDoLogin p;
     QString erro;
-    if (login.size() <= kTamanhoMaximoLogin && !buscarPessoa(login, p, &erro)) {
+    if (login.size() <= kTamanhoMaximoLogin && !buscarPessoaLogin(login, p, &erro)) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível consultar o cadastro de pessoas."), erro));
         return R::ErroBanco;
     }

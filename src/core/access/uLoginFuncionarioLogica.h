@@ -60,6 +60,16 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& login, const QS
 // person id, empty when it does not match (or no account or encrypted password is stored).
 QString conferirSenhaConta(const QString& login, const QString& senha);
 
+// The person a typed login names: the first active row of "pessoas" whose "docfin" equals the
+// login's digits (when it has any) or whose e-mail equals the login in lower case. False with
+// the reason in erro when the lookup failed; p.encontrada false when nobody matches.
+struct PessoaDoLogin
+{
+    bool encontrada = false;
+    QString id, nome, senha;
+};
+bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro);
+
 // A person's password was right but stored in an older form: from now on only its hash is
 // kept. A failure does not stop the login (it is logged; the next login tries again).
 void atualizarSenhaPessoa(const QString& pessoaId, const QString& senha);

@@ -103,9 +103,12 @@ void responderTexto(httplib::Response& res, const QByteArray& corpo, const char*
 }
 
 ServidorHttp::ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes)
-    : m_roteador(std::move(roteador)), m_opcoes(opcoes)
+    : m_atender([roteador = std::move(roteador)](const httplib::Request& req, httplib::Response& res) { roteador->atender(req, res); }),
+      m_opcoes(opcoes)
 {
 }
+
+ServidorHttp::ServidorHttp(RotaHttp atender, OpcoesServidorHttp opcoes) : m_atender(std::move(atender)), m_opcoes(opcoes) {}
 
 ServidorHttp::~ServidorHttp() { parar(); }
 
@@ -127,8 +130,7 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     s->set_tcp_nodelay(true);
     s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
     s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
-    std::shared_ptr<RoteadorHttp> roteador = m_roteador;
-    const auto atender = [roteador](const httplib::Request& req, httplib::Response& res) { roteador->atender(req, res); };
+    const RotaHttp atender = m_atender;
     s->Get(".*", atender);
     s->Post(".*", atender);
     s->Put(".*", atender);

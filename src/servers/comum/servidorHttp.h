@@ -65,6 +65,10 @@ class ServidorHttp
 {
 public:
     explicit ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes = {});
+    // A server whose one handler frames and routes every request itself (pages that are not
+    // JSON). Errors the library itself answers (a body too large, a broken request) keep the
+    // short JSON answer.
+    explicit ServidorHttp(RotaHttp atender, OpcoesServidorHttp opcoes = {});
     ~ServidorHttp();
     ServidorHttp(const ServidorHttp&) = delete;
     ServidorHttp& operator=(const ServidorHttp&) = delete;
@@ -77,7 +81,7 @@ public:
     int porta() const { return m_porta; }
 
 private:
-    std::shared_ptr<RoteadorHttp> m_roteador;
+    RotaHttp m_atender;
     OpcoesServidorHttp m_opcoes;
     std::unique_ptr<httplib::Server> m_servidor;
     std::thread m_escuta;

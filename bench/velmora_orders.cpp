@@ -1,0 +1,147 @@
+// Orders from the waiters' phones under load on loopback: 20 phones, each sending its orders
+// one after another (two lines each) to 10 tabs at once. Afterwards no line may be missing and
+// every tab's total must equal its lines.
+//
+// Counters: p99_ms_salvar and max_ms_salvar (the time of one order as the phone sees it),
+// pedidos_s, and linhas_perdidas / comandas_erradas (both must be 0).
+// QV_BENCH_PEDIDOS sets the orders per phone (1000 by default).
+// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "servidorBench.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/funcaoSenha.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "platform/pastaPrograma.h"
+#include "servers/velmora/inicioVelmora.h"
+#include "support/tabelasDeTeste.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
+constexpr int kTelefones = 20;
+constexpr int kComandas = 10;
+
+std::string corpoPedido(int comanda, const QString& precoA, const QString& precoB)
+{
+    auto campo = [](const char* nome, const QString& valor) {
+        return QUrl::toPercentEncoding(QString::fromLatin1(nome)).toStdString() + "=" + QUrl::toPercentEncoding(valor).toStdString();
+    };
+    std::string s = campo("idfuncionario", "aafff-123123-fff") + "&" + campo("comandanumero", QString::number(comanda)) + "&"
+                    + campo("identificacao", "MESA") + "&" + campo("xxxx", "123");
+    for (const QString& p : {precoA, precoB})
+        s += "&" + campo("produtoid[]", "x") + "&" + campo("precoid[]", p) + "&" + campo("descricao[]", "ITEM") + "&"
+             + campo("quantidade[]", "1") + "&" + campo("agrupamento[]", "g");
+    return s;
+}
+
+void BM_VelmoraPedidos(benchmark::State& estado)
+{
+    const int porTelefone = qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") : 1000;
+    Servidor s;
+    s.preparar();
+    QSqlDatabase db = s.db();
+    criarTabelasTeste(db, {"categorias", "itens", "itensprecos", "itensinsumos", "pessoas", "permissoes", "comercios", "comerciositens"});
+    QSqlQuery q(db);
+    const bool ok = q.exec(QStringLiteral("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"comissao\", \"dataupdate\") "
+                                          "VALUES ('i1', '%1', 'X-SALADA', 0, 1, 0, CURRENT_TIMESTAMP)").arg(kEmpresa))
+                    && q.exec(QStringLiteral("INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"venda\", \"compra\", \"status\", \"dataupdate\") "
+                                             "VALUES ('p1', 'i1', '', 20, 5, 1, CURRENT_TIMESTAMP)"))
+                    && q.exec(QStringLiteral("INSERT INTO \"itensprecos\" (\"id\", \"itemid\", \"nome\", \"venda\", \"compra\", \"status\", \"dataupdate\") "
+                                             "VALUES ('p2', 'i1', 'DUPLO', 7.35, 2, 1, CURRENT_TIMESTAMP)"));
+    if (!ok) std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    q.finish();
+    usarCustoMinimoSenhaEmTestes(true);
+    const QString garcom = QStringLiteral("9000000000000000000000000000000a");
+    QSqlQuery p(db);
+    p.prepare(QStringLiteral("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"email\", \"senha\", \"status\", \"dataupdate\") VALUES (?, 'GARCOM', 'garcom@loja.com', ?, 1, CURRENT_TIMESTAMP)"));
+    p.addBindValue(garcom);
+    p.addBindValue(gerarHashSenha(QStringLiteral("mesa123")));
+    p.exec();
+    p.finish();
+    SessaoGlobal.empresaId = kEmpresa;
+    gravarPermissao(garcom, QStringLiteral("Enviar Pedido do Móvel"), true);
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM \"itensprecos\"")) && q.next()) q.finish();
+
+    ServidorVelmora velmora;
+    QString erro;
+    if (!ok || !velmora.escutar("127.0.0.1", 0, &erro)) {
+        estado.SkipWithError("o ensaio não pôde ser preparado");
+        s.encerrar();
+        return;
+    }
+    httplib::Client login("127.0.0.1", velmora.porta());
+    auto r = login.Post("/efetuarlogin", httplib::Params{{"login", "garcom@loja.com"}, {"senha", "mesa123"}});
+    const std::string setCookie = r ? r->get_header_value("Set-Cookie") : std::string();
+    const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+
+    for (auto _ : estado) {
+        std::vector<std::vector<double>> tempos(kTelefones);
+        std::atomic<int> recusados{0};
+        QElapsedTimer total;
+        total.start();
+        std::vector<std::thread> fios;
+        for (int t = 0; t < kTelefones; ++t)
+            fios.emplace_back([&, t] {
+                httplib::Client c("127.0.0.1", velmora.porta());
+                c.set_read_timeout(30, 0);
+                for (int i = 0; i < porTelefone; ++i) {
+                    const std::string corpo = corpoPedido(1 + (t + i) % kComandas, "p1", "p2");
+                    QElapsedTimer um;
+                    um.start();
+                    auto res = c.Post("/salvarpedido", {{"Cookie", cookie}}, corpo, "application/x-www-form-urlencoded");
+                    tempos[size_t(t)].push_back(double(um.nsecsElapsed()) / 1e6);
+                    if (!res || res->body.find("Pedido Recebido com Sucesso!") == std::string::npos) ++recusados;
+                }
+            });
+        for (auto& f : fios) f.join();
+        const double segundos = double(total.elapsed()) / 1000;
+        std::vector<double> todos;
+        for (const auto& v : tempos) todos.insert(todos.end(), v.begin(), v.end());
+        std::sort(todos.begin(), todos.end());
+
+        int linhas = 0, comandasErradas = 0;
+        QSqlQuery c(db);
+        if (c.exec(QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\"")) && c.next()) linhas = c.value(0).toInt();
+        c.finish();
+        if (c.exec(QStringLiteral("SELECT v.\"total\", (SELECT SUM(l.\"vendatotal\") FROM \"comerciositens\" l WHERE l.\"comercioid\" = v.\"id\" "
+                                  "AND l.\"status\" = 1) FROM \"comercios\" v")))
+            while (c.next())
+                if (qAbs(c.value(0).toDouble() - c.value(1).toDouble()) > 0.001) ++comandasErradas;
+        c.finish();
+        int vendas = 0;
+        if (c.exec(QStringLiteral("SELECT COUNT(*) FROM \"comercios\"")) && c.next()) vendas = c.value(0).toInt();
+        c.finish();
+        estado.counters["p99_ms_salvar"] = todos.empty() ? 0 : todos[size_t(double(todos.size() - 1) * 0.99)];
+        estado.counters["max_ms_salvar"] = todos.empty() ? 0 : todos.back();
+        estado.counters["pedidos_s"] = double(todos.size()) / segundos;
+        estado.counters["linhas_perdidas"] = double(kTelefones * porTelefone * 2 - linhas);
+        estado.counters["comandas_erradas"] = double(comandasErradas + (vendas == kComandas ? 0 : 1));
+        estado.counters["recusados"] = recusados.load();
+    }
+    velmora.parar();
+    usarCustoMinimoSenhaEmTestes(false);
+    s.encerrar();
+}
+BENCHMARK(BM_VelmoraPedidos)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Velmora, the waiters' pages server: one copy per program folder; a second start brings the
+// first one's window forward. The window lives in the tray; the server runs until it is ended.
+#include "platform/instancia.h"
+#include "platform/pastaPrograma.h"
+#include "platform/sinais.h"
+#include "sales/windows/janelasVendas.h"
+#include "servers/velmora/windows/uStatusMovel.h"
+
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Servidor de Vendas Móvel do Quorvel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TravaInstancia trava(QStringLiteral("efxexnkjyrfoeusztprw51051tvc"), pastaExecutaveis());
+    const QString canal = trava.caminho() + ".janela";
+    if (!trava.adquirir()) {
+        QLocalSocket s;
+        s.connectToServer(canal);
+        if (s.waitForConnected(2000)) {
+            s.write("mostrar");
+            s.waitForBytesWritten(2000);
+        }
+        std::fprintf(stderr, "O Velmora já está em execução nesta pasta.\n");
+        return 0;
+    }
+    PedidoEncerramento sinais([](int) { QApplication::exit(0); });
+    // The production tickets of the orders print through the sales' receipt printing.
+    registrarJanelasVendas();
+
+    TformStatusMovel janela;
+    QObject::connect(&janela, &TformStatusMovel::servicoIniciado, [](const QString& endereco) {
+        std::printf("Velmora: %s\n", endereco.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    QLocalServer::removeServer(canal);
+    QLocalServer mostrar;
+    QObject::connect(&mostrar, &QLocalServer::newConnection, &janela, [&] {
+        while (QLocalSocket* s = mostrar.nextPendingConnection()) {
+            s->deleteLater();
+            janela.mostrarJanela();
+        }
+    });
+    mostrar.listen(canal);
+    janela.show();
+    return app.exec();
+}

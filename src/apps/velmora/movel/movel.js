@@ -1,0 +1,315 @@
+// The catalogue page of the waiters' phones: which view is shown, the quantity controls, the
+// notes and complements of a product, half-and-half choices and the cart, whose hidden form
+// lines are sent with the order (four header fields, then five fields per line).
+'use strict';
+
+var estadoMovel = { categoria: null, meiominimo: 0, meiomaximo: 0, divisao: null };
+
+function elMovel(id) { return document.getElementById(id); }
+
+function exibirMovel(id, sim) {
+  var e = elMovel(id);
+  if (e) e.style.display = sim ? 'block' : 'none';
+}
+
+function chaveGrupoMovel() {
+  var letras = 'abcdefghijklmnopqrstuvwxyz0123456789', s = '';
+  var bytes = new Uint8Array(25);
+  window.crypto.getRandomValues(bytes);
+  for (var i = 0; i < bytes.length; i++) s += letras.charAt(bytes[i] % letras.length);
+  return s;
+}
+
+function limitarQuantidade(v) {
+  var n = parseInt(v, 10);
+  if (isNaN(n) || n < 1) return 1;
+  return n > 99 ? 99 : n;
+}
+
+// The name of a price as its form line carries it, without the marker of extra text.
+function nomeDoPreco(preco) {
+  var f = elMovel('fi-' + preco);
+  var d = f ? f.querySelector('input[name="descricao[]"]') : null;
+  return d ? d.value.replace('<nomeextra>', '').trim() : '';
+}
+
+function mostrarCategorias(categoria) {
+  exibirMovel('cat-' + categoria, false);
+  exibirMovel('categorias', true);
+  window.scrollTo(0, 0);
+}
+
+function ocultarCategorias(categoria, meiominimo, meiomaximo) {
+  estadoMovel.categoria = categoria;
+  estadoMovel.meiominimo = meiominimo;
+  estadoMovel.meiomaximo = meiomaximo;
+  exibirMovel('categorias', false);
+  exibirMovel('cat-' + categoria, true);
+  window.scrollTo(0, 0);
+}
+
+// The note and complement boxes of the category, copied into one card with ids of its own.
+function copiarMarcadores(raiz, categoria, sufixo) {
+  var obs = raiz.querySelector('obs'), fonteObs = elMovel('obs' + categoria);
+  if (obs && fonteObs && !obs.dataset.pronto) {
+    obs.innerHTML = fonteObs.innerHTML;
+    obs.dataset.pronto = '1';
+    obs.querySelectorAll('input[type=checkbox]').forEach(function (c) {
+      var rotulo = obs.querySelector('label[for="' + c.id + '"]');
+      var texto = rotulo ? rotulo.textContent.trim() : '';
+      c.id = c.id + '-' + sufixo;
+      if (rotulo) rotulo.htmlFor = c.id;
+      c.onclick = function () { incluirOBS(texto, c.id); };
+    });
+  }
+  var cpl = raiz.querySelector('complementos'), fonteCpl = elMovel('complemento' + categoria);
+  if (cpl && fonteCpl && !cpl.dataset.pronto) {
+    cpl.innerHTML = fonteCpl.innerHTML;
+    cpl.dataset.pronto = '1';
+    cpl.querySelectorAll('input[type=checkbox]').forEach(function (c) {
+      var rotulo = cpl.querySelector('label[for="' + c.id + '"]');
+      var complemento = c.id.slice('cplforid'.length, c.id.length - 'cplprecoid'.length);
+      c.id = c.id + '-' + sufixo;
+      if (rotulo) rotulo.htmlFor = c.id;
+      c.onclick = function () { marcarComplemento(complemento, c.id); };
+    });
+  }
+}
+
+function ocultarProdutosCategorias(categoria, item) {
+  var f = elMovel(item);
+  if (!f) return;
+  f.querySelectorAll('.card-body[data-preco]').forEach(function (cartao) {
+    copiarMarcadores(cartao, categoria, cartao.dataset.preco);
+  });
+  exibirMovel('cat-' + categoria, false);
+  exibirMovel(item, true);
+  window.scrollTo(0, 0);
+}
+
+function mostrarProdutosCategorias(categoria, item) {
+  exibirMovel(item, false);
+  exibirMovel('cat-' + categoria, true);
+}
+
+function quantidadeMenos(preco) {
+  var q = elMovel('qtdvisual' + preco);
+  if (q) q.value = limitarQuantidade(limitarQuantidade(q.value) - 1);
+}
+
+function quantidadeMais(preco) {
+  var q = elMovel('qtdvisual' + preco);
+  if (q) q.value = limitarQuantidade(limitarQuantidade(q.value) + 1);
+}
+
+function alterarQuantidade(preco) {
+  var q = elMovel('qtdvisual' + preco);
+  if (q) q.value = limitarQuantidade(q.value);
+}
+
+function recipienteDe(caixa) {
+  return caixa.closest('.card-body');
+}
+
+function incluirOBS(texto, idCaixa) {
+  var c = elMovel(idCaixa);
+  if (!c) return;
+  var r = recipienteDe(c);
+  if (!r) return;
+  r.notas = r.notas || [];
+  var i = r.notas.indexOf(texto);
+  if (c.checked && i < 0) r.notas.push(texto);
+  if (!c.checked && i >= 0) r.notas.splice(i, 1);
+  var t = r.querySelector('textarea');
+  if (t) t.value = r.notas.join(', ');
+}
+
+function marcarComplemento(complemento, idCaixa) {
+  var c = elMovel(idCaixa);
+  if (!c) return;
+  var r = recipienteDe(c);
+  if (!r) return;
+  r.complementos = r.complementos || [];
+  var i = r.complementos.indexOf(complemento);
+  if (c.checked && i < 0) r.complementos.push(complemento);
+  if (!c.checked && i >= 0) r.complementos.splice(i, 1);
+}
+
+function limparRecipiente(r) {
+  r.notas = [];
+  r.complementos = [];
+  r.querySelectorAll('input[type=checkbox]').forEach(function (c) { c.checked = false; });
+  var t = r.querySelector('textarea');
+  if (t) t.value = '';
+}
+
+function definirCampo(raiz, nome, valor) {
+  var c = raiz.querySelector('input[name="' + nome + '"]');
+  if (c) c.value = valor;
+}
+
+// A form line of a price; the ids of the template are not repeated in the cart.
+function linhaDoPreco(preco, quantidade, descricao, grupo) {
+  var tpl = elMovel('fi-' + preco);
+  var d = document.createElement('div');
+  d.innerHTML = tpl ? tpl.innerHTML : '';
+  d.querySelectorAll('[id]').forEach(function (e) { e.removeAttribute('id'); });
+  definirCampo(d, 'quantidade[]', quantidade);
+  definirCampo(d, 'descricao[]', descricao);
+  definirCampo(d, 'agrupamento[]', grupo);
+  return d;
+}
+
+function linhasDosComplementos(lista, quantidade, grupo, destino) {
+  lista.forEach(function (complemento) {
+    var d = document.createElement('div');
+    d.innerHTML = obterComplemento(complemento, '1');
+    d.querySelectorAll('[id]').forEach(function (e) { e.removeAttribute('id'); });
+    definirCampo(d, 'quantidade[]', quantidade);
+    definirCampo(d, 'agrupamento[]', grupo);
+    destino.appendChild(d);
+  });
+}
+
+function linhaVisivel(preco, texto, lista, ocultas) {
+  var v = document.createElement('div');
+  v.className = 'linha-carrinho';
+  var tpl = elMovel('fiv-' + preco);
+  v.innerHTML = tpl ? tpl.innerHTML : '';
+  var a = v.querySelector('a');
+  if (a) {
+    a.textContent = '';
+    a.appendChild(document.createTextNode(texto + ' '));
+    var preco0 = tpl ? tpl.querySelector('.badge') : null;
+    if (preco0) a.appendChild(preco0.cloneNode(true));
+    lista.forEach(function (complemento) {
+      var s = document.createElement('span');
+      s.innerHTML = ' ' + obterComplemento(complemento, '0');
+      a.appendChild(s);
+    });
+  }
+  var remover = document.createElement('button');
+  remover.type = 'button';
+  remover.className = 'btn btn-outline-danger btn-sm';
+  remover.textContent = 'Remover';
+  remover.onclick = function () {
+    ocultas.remove();
+    v.remove();
+  };
+  v.appendChild(remover);
+  elMovel('carrinhoitensv').appendChild(v);
+}
+
+function incluirCarrinho(item, preco) {
+  var f = elMovel(item);
+  var r = f ? f.querySelector('.card-body[data-preco="' + CSS.escape(preco) + '"]') : null;
+  if (!r) return;
+  var q = elMovel('qtdvisual' + preco);
+  var quantidade = limitarQuantidade(q ? q.value : 1);
+  var t = r.querySelector('textarea');
+  var nota = t ? t.value.trim() : '';
+  var extra = nota ? ' (' + nota + ')' : '';
+  var grupo = chaveGrupoMovel();
+  var lista = (r.complementos || []).slice();
+  var ocultas = document.createElement('div');
+  ocultas.appendChild(linhaDoPreco(preco, quantidade, nomeDoPreco(preco) + extra, grupo));
+  linhasDosComplementos(lista, quantidade, grupo, ocultas);
+  elMovel('carrinhoitens').appendChild(ocultas);
+  linhaVisivel(preco, quantidade + 'x ' + nomeDoPreco(preco) + extra, lista, ocultas);
+  limparRecipiente(r);
+  if (q) q.value = 1;
+  exibirMovel(item, false);
+  exibirMovel('categorias', true);
+}
+
+function idEscolha(d) { return 'divisaocategoria' + d.categoria + d.nomePreco; }
+
+function desenharDivisao() {
+  var d = estadoMovel.divisao;
+  if (!d) return;
+  var msg = elMovel('divisaomsg' + d.categoria + d.nomePreco);
+  if (!msg) return;
+  msg.textContent = '';
+  d.escolhidos.forEach(function (preco, i) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'btn btn-outline-dark';
+    b.textContent = '1/' + d.escolhidos.length + ' ' + nomeDoPreco(preco) + '  ✕';
+    b.onclick = function () {
+      d.escolhidos.splice(i, 1);
+      desenharDivisao();
+    };
+    msg.appendChild(b);
+  });
+  if (d.aviso) {
+    var a = document.createElement('div');
+    a.className = 'alert alert-warning';
+    a.setAttribute('role', 'alert');
+    a.textContent = d.aviso;
+    msg.appendChild(a);
+  }
+}
+
+function mostrarDivisao(categoria, item, preco, nomePreco) {
+  var minimo = Math.max(estadoMovel.meiominimo, 2);
+  estadoMovel.divisao = {
+    categoria: categoria, item: item, nomePreco: nomePreco, escolhidos: [preco], aviso: '',
+    minimo: minimo, maximo: Math.max(estadoMovel.meiomaximo, minimo)
+  };
+  var escolha = elMovel(idEscolha(estadoMovel.divisao));
+  if (!escolha) return;
+  copiarMarcadores(escolha.querySelector('.card-body'), categoria, 'divisao');
+  exibirMovel(item, false);
+  exibirMovel(escolha.id, true);
+  desenharDivisao();
+  window.scrollTo(0, 0);
+}
+
+function voltarDaDivisao(categoria, escolha) {
+  var d = estadoMovel.divisao;
+  exibirMovel(escolha, false);
+  if (d) exibirMovel(d.item, true);
+  else exibirMovel('cat-' + categoria, true);
+  estadoMovel.divisao = null;
+}
+
+function incluirDivisao(categoria, preco, nomePreco) {
+  var d = estadoMovel.divisao;
+  if (!d || d.categoria !== categoria || d.nomePreco !== nomePreco) return;
+  d.aviso = '';
+  if (d.escolhidos.length >= d.maximo) d.aviso = 'Escolha no máximo ' + d.maximo + ' sabores.';
+  else d.escolhidos.push(preco);
+  desenharDivisao();
+}
+
+function incluirTodaDivisao(escolha) {
+  var d = estadoMovel.divisao;
+  if (!d) return;
+  var n = d.escolhidos.length;
+  if (n < d.minimo) {
+    d.aviso = 'Escolha pelo menos ' + d.minimo + ' sabores.';
+    desenharDivisao();
+    return;
+  }
+  var r = elMovel(escolha).querySelector('.card-body');
+  var nota = (r.notas || []).join(', ');
+  var extra = nota ? ' (' + nota + ')' : '';
+  var grupo = chaveGrupoMovel();
+  var fracao = (Math.round(1000 / n) / 1000).toFixed(3);
+  var ocultas = document.createElement('div');
+  var nomes = [];
+  d.escolhidos.forEach(function (preco) {
+    var nome = '1/' + n + ' ' + nomeDoPreco(preco);
+    nomes.push(nome);
+    ocultas.appendChild(linhaDoPreco(preco, fracao, nome + extra, grupo));
+  });
+  var lista = (r.complementos || []).slice();
+  linhasDosComplementos(lista, 1, grupo, ocultas);
+  elMovel('carrinhoitens').appendChild(ocultas);
+  linhaVisivel(d.escolhidos[0], '1x ' + nomes.join(' + ') + extra, lista, ocultas);
+  limparRecipiente(r);
+  exibirMovel(escolha, false);
+  exibirMovel('categorias', true);
+  estadoMovel.divisao = null;
+  window.location.hash = '#carrinho';
+}

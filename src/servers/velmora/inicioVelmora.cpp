@@ -1,0 +1,250 @@
+#include "servers/velmora/inicioVelmora.h"
+
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "platform/pastaPrograma.h"
+#include "servers/comum/arquivosEstaticos.h"
+#include "servers/comum/logServidor.h"
+#include "servers/velmora/pedidoMovel.h"
+#include "servers/zambrel/inicioZambrel.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kSecao = QStringLiteral("formStatusServidor");
+const QString kChavePorta = QStringLiteral("portaservidor");
+constexpr const char* kHtml = "text/html";
+
+bool portaValida(const QString& texto, int* porta)
+{
+    bool ok = false;
+    const int p = texto.trimmed().toInt(&ok);
+    if (!ok || p < 1 || p > 65535) return false;
+    *porta = p;
+    return true;
+}
+
+QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+
+void responderHtml(httplib::Response& res, const QString& texto) { responderTexto(res, texto.toUtf8(), kHtml); }
+
+QString redirecionarInicio() { return QStringLiteral("<meta http-equiv=\"refresh\" content=\"1; url=/\">"); }
+}
+
+int lerPortaVelmora(QString* aviso)
+{
+    const QString texto = lerINIString(kSecao, kChavePorta, kArquivoConfigLocal, QString());
+    int porta = kPortaVelmoraPadrao;
+    if (texto.trimmed().isEmpty() || portaValida(texto, &porta)) return porta;
+    if (aviso)
+        *aviso = "A porta do servidor \"" + texto + "\" gravada nas configurações não é válida; usando a porta "
+                 + QString::number(kPortaVelmoraPadrao) + ".";
+    return kPortaVelmoraPadrao;
+}
+
+bool gravarPortaVelmora(const QString& texto, QString* erro)
+{
+    int porta = kPortaVelmoraPadrao;
+    if (!texto.trimmed().isEmpty() && !portaValida(texto, &porta)) {
+        if (erro) *erro = QStringLiteral("Informe a porta do servidor como um número de 1 a 65535.");
+        return false;
+    }
+    if (!gravarINIString(kSecao, kChavePorta, QString::number(porta), kArquivoConfigLocal)) {
+        if (erro) *erro = QStringLiteral("Não foi possível gravar a porta nas configurações.");
+        return false;
+    }
+    return true;
+}
+
+QString enderecoVelmora(int porta) { return enderecoNaRede(porta); }
+
+ServidorVelmora::ServidorVelmora() = default;
+
+ServidorVelmora::~ServidorVelmora() { parar(); }
+
+void ServidorVelmora::avisar(const QString& texto)
+{
+    {
+        QMutexLocker l(&m_trava);
+        m_avisos.append(texto);
+    }
+    registrarLogServidor(texto);
+}
+
+QStringList ServidorVelmora::avisos() const
+{
+    QMutexLocker l(&m_trava);
+    return m_avisos;
+}
+
+void ServidorVelmora::carregarArquivos()
+{
+    struct Arquivo
+    {
+        const char* nome;
+        QByteArray ServidorVelmora::*texto;
+    };
+    static const Arquivo kArquivos[] = {
+        {"movel/movel.js", &ServidorVelmora::m_movelJs},
+        {"movel/bootstrap.min.css", &ServidorVelmora::m_bootstrapCss},
+        {"movel/bootstrap.bundle.min.js", &ServidorVelmora::m_bootstrapJs},
+        {"movel/bootstrap-icons.css", &ServidorVelmora::m_iconesCss},
+        {"movel/icone.svg", &ServidorVelmora::m_icone},
+    };
+    for (const Arquivo& a : kArquivos) {
+        QByteArray texto;
+        try {
+            texto = lerArquivoEstatico(caminhoPrograma(QString::fromLatin1(a.nome)), LeitorArquivo::PorMarca);
+        } catch (const std::exception&) {
+            avisar("Arquivo das páginas não encontrado: " + QString::fromLatin1(a.nome) + ". As páginas que dependem dele não funcionarão.");
+        }
+        QMutexLocker l(&m_trava);
+        this->*a.texto = texto;
+    }
+}
+
+QString ServidorVelmora::assinaturaCadastros()
+{
+    QSqlDatabase db = formBanco().Banco();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Counts and the newest stamp of each table the cached blocks read: any change of a row
+    // there moves one of them (a removal is a status change, which stamps the row).
+    if (!db.isOpen()
+        || !q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"categorias\"), (SELECT MAX(\"dataupdate\") FROM \"categorias\"), "
+                                  "(SELECT COUNT(*) FROM \"itens\"), (SELECT MAX(\"dataupdate\") FROM \"itens\"), "
+                                  "(SELECT COUNT(*) FROM \"itensprecos\"), (SELECT MAX(\"dataupdate\") FROM \"itensprecos\") "
+                                  "FROM RDB$DATABASE"))
+        || !q.next())
+        return {};
+    QStringList partes;
+    for (int i = 0; i < 6; ++i) partes << q.value(i).toString();
+    return partes.join(u'|');
+}
+
+bool ServidorVelmora::verificarMudancas()
+{
+    QMutexLocker l(&m_travaAssinatura);
+    const QString nova = assinaturaCadastros();
+    if (nova.isEmpty() || nova == m_assinatura) return false;
+    m_assinatura = nova;
+    m_catalogo.reconstruir();
+    return true;
+}
+
+void ServidorVelmora::reconstruirCatalogo()
+{
+    QMutexLocker l(&m_travaAssinatura);
+    m_assinatura = assinaturaCadastros();
+    m_catalogo.reconstruir();
+}
+
+bool ServidorVelmora::iniciar(QString* erro, const QString& host, int porta)
+{
+    SessaoGlobal.modoProducao = 1;
+    definirGlobaisServidor();
+    if (lerSessao(&TSessaoGlobal::empresaId).isEmpty()) {
+        if (erro) *erro = QStringLiteral("AVISO: Nenhuma empresa padrão selecionada, entre no Quorvel.");
+        return false;
+    }
+    QString erroBanco;
+    if (!conectarBancoServidor(&erroBanco)) avisar(erroBanco);
+    carregarArquivos();
+    if (!lerSessao(&TSessaoGlobal::firebaseLocalUID).isEmpty()) reconstruirCatalogo();
+    QString aviso;
+    const int p = porta >= 0 ? porta : lerPortaVelmora(&aviso);
+    if (!aviso.isEmpty()) avisar(aviso);
+    return escutar(host, p, erro);
+}
+
+bool ServidorVelmora::escutar(const QString& host, int porta, QString* erro)
+{
+    parar();
+    auto servidor = std::make_unique<ServidorHttp>([this](const httplib::Request& req, httplib::Response& res) { atender(req, res); });
+    QString motivo;
+    if (!servidor->iniciar(host, porta, &motivo)) {
+        registrarLogUsuario(agora() + " - " + motivo);
+        avisar(motivo);
+        if (erro) *erro = motivo;
+        return false;
+    }
+    m_servidor = std::move(servidor);
+    registrarLogUsuario(agora() + " - Servidor Iniciado.");
+    return true;
+}
+
+void ServidorVelmora::parar()
+{
+    if (!m_servidor) return;
+    m_servidor->parar();
+    m_servidor.reset();
+    m_sessoes.limpar();
+    registrarLogUsuario(agora() + " - Servidor Parado.");
+}
+
+bool ServidorVelmora::ativo() const { return m_servidor && m_servidor->ativo(); }
+int ServidorVelmora::porta() const { return m_servidor ? m_servidor->porta() : 0; }
+
+void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& res)
+{
+    res.status = 200;
+    responderTexto(res, QByteArray(), kHtml);
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    const std::string& caminho = req.path;
+    const QString cliente = QString::fromStdString(req.remote_addr);
+
+    // The style sheets are what the login page itself needs; nothing in them is the shop's.
+    auto estatico = [&](const QByteArray ServidorVelmora::*texto, const char* tipo) {
+        QByteArray t;
+        {
+            QMutexLocker l(&m_trava);
+            t = this->*texto;
+        }
+        responderTexto(res, t, tipo);
+        if (t.isEmpty()) res.status = 404;
+    };
+    if (caminho == "/bootstrap.min.css") return estatico(&ServidorVelmora::m_bootstrapCss, "text/css");
+    if (caminho == "/bootstrap-icons.css") return estatico(&ServidorVelmora::m_iconesCss, "text/css");
+    if (caminho == "/icone.svg") return estatico(&ServidorVelmora::m_icone, "image/svg+xml");
+
+    if (caminho == "/efetuarlogoff") movelLogoff(req, res, m_sessoes);
+    const std::optional<UsuarioMovel> usuario = caminho == "/efetuarlogoff" ? std::nullopt : m_sessoes.conferir(tokenSessaoMovel(req));
+    try {
+        if (!usuario) {
+            responderHtml(res, movelPaginaLogin(req, res, m_sessoes));
+            return;
+        }
+        registrarLogUsuario(agora() + " Conexão recebida...");
+        if (caminho == "/movel.js") return estatico(&ServidorVelmora::m_movelJs, "application/javascript");
+        if (caminho == "/bootstrap.bundle.min.js") return estatico(&ServidorVelmora::m_bootstrapJs, "application/javascript");
+        if (req.method == "GET") {
+            if (caminho == "/efetuarlogin" || caminho == "/salvarpedido") return responderHtml(res, redirecionarInicio());
+            if (caminho == "/")
+                return responderHtml(res, movelCabecalho() + "<div class=\"container\">" + movelComandas() + movelRodape(*usuario, cliente) + "</div>");
+            if (caminho == "/produtos") {
+                const bool gzip = aceitaGzip(req.get_header_value("Accept-Encoding"));
+                responderTexto(res, m_catalogo.montar(&*usuario, cliente, gzip), kHtml);
+                res.set_header("Vary", "Accept-Encoding");
+                if (gzip) {
+                    // The HTTP library compresses every "text/..." answer itself, a whole page at
+                    // every request; this one is already compressed from its cached blocks. Media
+                    // types ignore case, and the library's test does not: it leaves this alone.
+                    res.headers.erase("Content-Type");
+                    res.set_header("Content-Type", "Text/html; charset=UTF-8");
+                    res.set_header("Content-Encoding", "gzip");
+                }
+                return;
+            }
+            if (caminho == "/comandaabrir")
+                return responderHtml(res, movelAbrirComanda(QString::fromStdString(req.get_param_value("c")), *usuario, cliente));
+        }
+        if (req.method == "POST" && caminho == "/salvarpedido") return responderHtml(res, uMovelSalvarPedido(req, *usuario, cliente));
+    } catch (const std::exception& e) {
+        const QString id = registrarErroServidor(QString::fromStdString(caminho) + ": " + QString::fromUtf8(e.what()));
+        responderHtml(res, alertaMovel(QStringLiteral("danger"), "Ocorreu um erro no servidor. Informe ao suporte o código " + id + "."));
+    }
+}

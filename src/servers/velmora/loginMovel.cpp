@@ -1,0 +1,168 @@
+#include "servers/velmora/loginMovel.h"
+
+#include "core/access/funcaoSenha.h"
+#include "core/access/uLoginFuncionarioLogica.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoVersaoExe.h"
+#include "servers/comum/logServidor.h"
+
+#include <QRandomGenerator>
+
+namespace {
+// Nothing stored is longer; a longer text is not looked up.
+constexpr qsizetype kMaximoLogin = 100;
+constexpr qsizetype kMaximoSenha = 200;
+
+QString novoTokenSessao()
+{
+    quint32 bits[4];
+    QRandomGenerator::system()->fillRange(bits);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bits), sizeof bits).toHex());
+}
+
+void definirCookie(httplib::Response& res, const QString& token, int segundos)
+{
+    res.set_header("Set-Cookie", std::string(kCookieSessaoMovel) + "=" + token.toStdString() + "; Path=/; HttpOnly; SameSite=Strict; Max-Age="
+                                     + std::to_string(segundos));
+}
+
+QString sucessoLogin()
+{
+    return alertaMovel(QStringLiteral("success"), QStringLiteral("<strong>Login Efetuado com Sucesso!</strong><br>Redirecionando..."))
+           + "<meta http-equiv=\"refresh\" content=\"1; url=/?t=" + carimboLink() + "\">";
+}
+
+QString paginaLogin(const QString& login, const QString& mensagem, const QString& enderecoCliente)
+{
+    const QString site = html(lerSessao(&TSessaoGlobal::sistemaSite));
+    QStringList l;
+    l << "<!doctype html><html lang=\"pt\">"
+      << "<head>"
+      << "<meta charset=\"utf-8\">"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      << "<title>" + site + " - Comandas - Login</title>"
+      << "<link href=\"bootstrap.min.css\" rel=\"stylesheet\">"
+      << "</head>"
+      << "<body style=\"background-color: #F5F5F5;\">"
+      << "<br><br><div class=\"card border-info\" style=\"width: 24rem; margin: 0 auto;\"><div class=\"card-body\"><p class=\"card-text\">"
+      << "<form action=\"efetuarlogin\" class=\"form-signin\" method=\"post\">"
+      << "<img src=\"" + html(enderecoIcone()) + "\" width=\"72\" height=\"72\" alt=\"\">"
+      << "<h1>Comandas Móvel</h1>"
+      << "<div class=\"mb-3\"><input name=\"login\" type=\"text\" class=\"form-control\" placeholder=\"CPF ou E-mail\" required autofocus value=\""
+             + html(login) + "\"></div>"
+      << "<div class=\"mb-3\"><input name=\"senha\" type=\"password\" class=\"form-control\" placeholder=\"Senha\" required value=\"\"></div>"
+      << mensagem
+      << "<p><div class=\"d-grid gap-2\"><button class=\"btn btn-lg btn-primary btn-block\" type=\"submit\">Entrar</button></div></p>"
+      << "<p><strong style=\"color: rgb(0, 0, 102);\">" + site + "</strong><br><small>v" + html(obterVersaoExe()) + "  IP: "
+             + html(enderecoCliente) + "</small></p>"
+      << "</form>"
+      << "</p></div></div>"
+      << "</body>"
+      << "</html>";
+    return juntarLinhas(l);
+}
+}
+
+QString SessoesMovel::criar(const UsuarioMovel& usuario)
+{
+    const QString token = novoTokenSessao();
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    QMutexLocker l(&m_trava);
+    // Expired sessions go as new ones come, so the table holds only living logins.
+    for (auto it = m_sessoes.begin(); it != m_sessoes.end();)
+        it = it->validade <= agora ? m_sessoes.erase(it) : std::next(it);
+    m_sessoes.insert(token, {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600)});
+    return token;
+}
+
+std::optional<UsuarioMovel> SessoesMovel::conferir(const QString& token)
+{
+    if (token.isEmpty()) return std::nullopt;
+    QMutexLocker l(&m_trava);
+    const auto it = m_sessoes.constFind(token);
+    if (it == m_sessoes.cend()) return std::nullopt;
+    if (it->validade <= QDateTime::currentDateTimeUtc()) {
+        m_sessoes.erase(it);
+        return std::nullopt;
+    }
+    return it->usuario;
+}
+
+void SessoesMovel::encerrar(const QString& token)
+{
+    QMutexLocker l(&m_trava);
+    m_sessoes.remove(token);
+}
+
+void SessoesMovel::limpar()
+{
+    QMutexLocker l(&m_trava);
+    m_sessoes.clear();
+}
+
+int validadeSessaoHoras()
+{
+    const int h = lerINIInteger(QStringLiteral("formStatusServidor"), QStringLiteral("validadesessaohoras"), kArquivoConfigLocal, 12);
+    return h > 0 && h <= 24 * 30 ? h : 12;
+}
+
+QString tokenSessaoMovel(const httplib::Request& req)
+{
+    const std::string cookies = req.get_header_value("Cookie");
+    const std::string nome = std::string(kCookieSessaoMovel) + "=";
+    size_t pos = 0;
+    while (pos < cookies.size()) {
+        while (pos < cookies.size() && (cookies[pos] == ' ' || cookies[pos] == ';')) ++pos;
+        size_t fim = cookies.find(';', pos);
+        if (fim == std::string::npos) fim = cookies.size();
+        if (cookies.compare(pos, nome.size(), nome) == 0) {
+            const std::string valor = cookies.substr(pos + nome.size(), fim - pos - nome.size());
+            // Our tokens are 32 hexadecimal digits; anything else is not looked up.
+            if (valor.size() == 32 && valor.find_first_not_of("0123456789abcdef") == std::string::npos) return QString::fromStdString(valor);
+            return {};
+        }
+        pos = fim;
+    }
+    return {};
+}
+
+QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes)
+{
+    const QString cliente = QString::fromStdString(req.remote_addr);
+    if (req.path != "/efetuarlogin" || req.method != "POST") return paginaLogin(QString(), QString(), cliente);
+
+    const QString login = QString::fromStdString(req.get_param_value("login")).trimmed();
+    const QString senha = QString::fromStdString(req.get_param_value("senha")).trimmed();
+    if (login.isEmpty() || senha.isEmpty() || login.size() > kMaximoLogin || senha.size() > kMaximoSenha)
+        return paginaLogin(login.left(kMaximoLogin), alertaMovel(QStringLiteral("danger"), QStringLiteral("Informe o CPF ou E-mail e a senha.")),
+                           cliente);
+
+    const QString admin = conferirSenhaConta(login, senha);
+    if (!admin.isEmpty()) {
+        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR")}), validadeSessaoHoras() * 3600);
+        return sucessoLogin();
+    }
+
+    PessoaDoLogin p;
+    QString erro;
+    if (!buscarPessoaLogin(login, p, &erro)) {
+        const QString id = registrarErroServidor("Login do móvel: " + erro);
+        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), "Não foi possível consultar o cadastro agora. Informe ao suporte o código "
+                                                                             + id + "."),
+                           cliente);
+    }
+    if (!p.encontrada) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
+    bool antiga = false;
+    if (!conferirSenha(senha, p.senha, &antiga))
+        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("Senha Incorreta!")), cliente);
+    if (antiga) atualizarSenhaPessoa(p.id, senha);
+    definirCookie(res, sessoes.criar({p.id, p.nome}), validadeSessaoHoras() * 3600);
+    return paginaLogin(login, html(login) + sucessoLogin(), cliente);
+}
+
+void movelLogoff(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes)
+{
+    sessoes.encerrar(tokenSessaoMovel(req));
+    definirCookie(res, QString(), 0);
+}

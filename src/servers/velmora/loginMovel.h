@@ -1,0 +1,55 @@
+#pragma once
+#include "servers/velmora/paginaMovel.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+// Logins of the waiters' pages. A login is a session: 128 random bits in the cookie
+// "qvmovel" (HttpOnly, SameSite=Strict, Path=/), kept in memory only, so every program start
+// begins with nobody logged in. Two phones behind one address have their own sessions, and a
+// phone whose address changes stays logged in. A session ends at logoff or when its validity
+// runs out: [formStatusServidor] validadesessaohoras, whole hours (12 by default).
+//
+// Who may log in: the account administrator (the account e-mail and password, as in every
+// program) or an active person found by the digits of the CPF/CNPJ or by the e-mail, with the
+// project's password check.
+
+inline constexpr const char* kCookieSessaoMovel = "qvmovel";
+
+class SessoesMovel
+{
+public:
+    // A new session for the user; answers its token.
+    QString criar(const UsuarioMovel& usuario);
+    // The user of a valid session; nothing for an unknown or expired token.
+    std::optional<UsuarioMovel> conferir(const QString& token);
+    void encerrar(const QString& token);
+    void limpar();
+
+private:
+    struct Sessao
+    {
+        UsuarioMovel usuario;
+        QDateTime validade;
+    };
+    QMutex m_trava;
+    QHash<QString, Sessao> m_sessoes;
+};
+
+int validadeSessaoHoras();
+
+// The session token the request's cookie carries; empty without one.
+QString tokenSessaoMovel(const httplib::Request& req);
+
+// The login page, and the login itself for POST /efetuarlogin (fields "login" and "senha").
+// A successful login creates the session and sets its cookie in res.
+QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes);
+
+// Ends the request's session and expires its cookie.
+void movelLogoff(const httplib::Request& req, httplib::Response& res, SessoesMovel& sessoes);

@@ -1,0 +1,245 @@
+#include "servers/velmora/pedidoMovel.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoMoeda.h"
+#include "servers/comum/logServidor.h"
+#include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "sales/impressao/funcaoImpressaoAutomaticaPedido.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+namespace {
+const QString kOrigemMovel = QStringLiteral("MOVEL");
+
+struct LinhaPedido
+{
+    QString precoId, descricao, agrupamento;
+    double quantidade = 0;
+};
+
+struct Preco
+{
+    double compra = 0, venda = 0, comissao = 0;
+    int tipo = 0;
+};
+
+QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+
+QString pagina(const QString& alerta, const UsuarioMovel& u, const QString& cliente, bool voltarAoInicio = false)
+{
+    return movelCabecalho() + (voltarAoInicio ? "<meta http-equiv=\"refresh\" content=\"2; url=/\">" : QString())
+           + "<div class=\"container\">" + alerta + "<hr><a href=\"/\" class=\"btn btn-info btn-lg\">Continuar</a></div>"
+           + movelRodape(u, cliente);
+}
+
+QString recusa(const QString& texto, const UsuarioMovel& u, const QString& cliente)
+{
+    return pagina(alertaMovel(QStringLiteral("danger"), html(texto)), u, cliente);
+}
+
+// One lock per company and tab, made on first use and kept (a shop has a few hundred tabs).
+QMutex& travaComanda(const QString& empresa, int comanda)
+{
+    static QMutex guarda;
+    static std::map<QString, std::unique_ptr<QMutex>> travas;
+    QMutexLocker l(&guarda);
+    std::unique_ptr<QMutex>& t = travas[empresa + "|" + QString::number(comanda)];
+    if (!t) t = std::make_unique<QMutex>();
+    return *t;
+}
+
+// "1.5" and "1,5" are the same quantity; anything else that is not a number is refused.
+std::optional<double> lerQuantidade(const QString& texto)
+{
+    QString t = texto.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double q = t.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return arredondarQuantidade(q);
+}
+
+// The open sale of the tab, created when there is none; its identification follows the order.
+bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao, const QString& funcionario, QString* id, QString* erro)
+{
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\", \"identificacao\" FROM \"comercios\" WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) "
+                             "AND \"status\" = 0 AND \"comanda\" = ? ORDER BY \"abertura\""));
+    q.addBindValue(empresa);
+    q.addBindValue(comanda);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        *id = q.value(0).toString();
+        if (q.value(1).toString() == identificacao) return true;
+        return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
+    }
+    *id = inserirLinha(db, QStringLiteral("comercios"),
+                       {{"identificacao", identificacao},
+                        {"empresaid", empresa},
+                        {"imovelid", lerSessao(&TSessaoGlobal::imovelId)},
+                        {"tipo", 0},
+                        {"subtipo", 0},
+                        {"comanda", comanda},
+                        {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
+                        {"origem", kOrigemMovel},
+                        {"subtotal", 0},
+                        {"desconto", 0},
+                        {"acrescimo", 0},
+                        {"servico", 0},
+                        {"frete", 0},
+                        {"total", 0},
+                        {"status", 0},
+                        {"entregatipo", 0},
+                        {"funcionarioid", funcionario}},
+                       erro);
+    if (id->isEmpty()) return false;
+    registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
+    return true;
+}
+
+// The prices of the order in one read; a price id missing from the answer is unknown.
+bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString, Preco>* precos, QString* erro)
+{
+    QStringList ids;
+    for (const LinhaPedido& l : linhas)
+        if (!ids.contains(l.precoId)) ids << l.precoId;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare("SELECT p.\"id\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"tipo\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+              "WHERE p.\"id\" IN ("
+              + QStringList(ids.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")");
+    for (const QString& id : ids) q.addBindValue(id);
+    if (!q.exec()) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    while (q.next()) precos->insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt()});
+    return true;
+}
+}
+
+QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)
+{
+    registrarLogUsuario(agora() + " - Recebendo pedido...");
+    // The fields in the order sent, repeated ones included (the HTTP library's own list drops a
+    // field equal to an earlier one, as two equal cart lines are). Each "produtoid[]" starts a
+    // line; the four fields after it fill it.
+    QList<std::pair<QString, QString>> campos;
+    for (QByteArray par : QByteArray::fromStdString(req.body).split('&')) {
+        par.replace('+', ' ');
+        const qsizetype igual = par.indexOf('=');
+        if (igual < 0) continue;
+        campos.append({QUrl::fromPercentEncoding(par.left(igual)), QUrl::fromPercentEncoding(par.mid(igual + 1))});
+    }
+    QString comandaTexto, identificacao;
+    QList<LinhaPedido> linhas;
+    QStringList quantidades;
+    bool emLinha = false;
+    for (const auto& [nome, valor] : campos) {
+        if (nome == QLatin1String("comandanumero")) comandaTexto = valor;
+        else if (nome == QLatin1String("identificacao")) identificacao = valor;
+        else if (nome == QLatin1String("produtoid[]")) {
+            linhas.append(LinhaPedido{});
+            quantidades.append(QString());
+            emLinha = true;
+        } else if (emLinha && nome == QLatin1String("precoid[]")) linhas.last().precoId = valor.trimmed();
+        else if (emLinha && nome == QLatin1String("descricao[]")) linhas.last().descricao = valor.left(254);
+        else if (emLinha && nome == QLatin1String("quantidade[]")) quantidades.last() = valor;
+        else if (emLinha && nome == QLatin1String("agrupamento[]")) linhas.last().agrupamento = valor.left(32);
+    }
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        // A cart line without a price is no line.
+        if (linhas[i].precoId.isEmpty()) {
+            linhas.removeAt(i);
+            quantidades.removeAt(i);
+            continue;
+        }
+        const std::optional<double> q = lerQuantidade(quantidades[i]);
+        const QString porque = q ? recusaQuantidadeLinha(*q) : QStringLiteral("Quantidade inválida.");
+        if (!porque.isEmpty()) return recusa(linhas[i].descricao + ": " + porque, usuario, cliente);
+        linhas[i].quantidade = *q;
+    }
+    if (linhas.isEmpty())
+        return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("Você deve incluir itens no carrinhos antes de Enviar o Pedido.")),
+                      usuario, cliente);
+    if (!verificarPermissao(QStringLiteral("Enviar Pedido do Móvel"), false, usuario.id))
+        return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
+                      usuario, cliente);
+    bool numero = false;
+    const int comanda = comandaTexto.trimmed().toInt(&numero);
+    if (!numero || comanda <= 0)
+        return recusa(QStringLiteral("Informe o número da comanda antes de enviar o pedido: abra a comanda pela tela de comandas."), usuario, cliente);
+    identificacao = identificacao.trimmed().left(100);
+
+    QString venda, erro;
+    bool precoDesconhecido = false;
+    {
+        QMutexLocker trava(&travaComanda(lerSessao(&TSessaoGlobal::empresaId), comanda));
+        const bool gravado = emTransacao(
+            formBanco().Banco(),
+            [&](QSqlDatabase& db, QString* e) {
+                QHash<QString, Preco> precos;
+                if (!lerPrecos(db, linhas, &precos, e)) return false;
+                for (const LinhaPedido& l : linhas)
+                    if (!precos.contains(l.precoId)) {
+                        precoDesconhecido = true;
+                        *e = "preço desconhecido: " + l.precoId;
+                        return false;
+                    }
+                if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, e)) return false;
+                for (const LinhaPedido& l : linhas) {
+                    const Preco& p = precos[l.precoId];
+                    ValoresLinhaComercio v;
+                    v.comercioId = venda;
+                    v.precoId = l.precoId;
+                    v.descricao = l.descricao;
+                    v.quantidade = l.quantidade;
+                    v.compraUnitario = p.compra;
+                    v.vendaUnitario = p.venda;
+                    v.comissaoPercentual = p.comissao;
+                    v.entrega = kEntregaSolicitado;
+                    v.funcionarioId = usuario.id;
+                    v.origem = kOrigemMovel;
+                    v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+                    QVariantMap campos = montarLinhaComercio(db, v);
+                    const QString linhaId = campos.value("id").toString();
+                    if (inserirLinha(db, QStringLiteral("comerciositens"), campos, e).isEmpty()) return false;
+                    if (!inserirInsumos(db, venda, l.precoId, usuario.id, campos.value("quantidade").toDouble(), linhaId, e)) return false;
+                }
+                EntradaTotaisComercio t;
+                if (!lerTotaisComercio(db, venda, &t, e)) return false;
+                bool ok = false;
+                comercioGravarTotais(db, venda, t, &ok, e);
+                return ok;
+            },
+            &erro);
+        if (!gravado) {
+            if (precoDesconhecido)
+                return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
+                                             "monte o carrinho de novo."),
+                              usuario, cliente);
+            const QString id = registrarErroServidor("Pedido do móvel, comanda " + QString::number(comanda) + ": " + erro);
+            registrarLogUsuario("Erro ao gravar o pedido da comanda " + QString::number(comanda) + " (log " + id + ").");
+            return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
+        }
+    }
+    impressaoAutomaticaPedido(venda);
+    return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "servers/velmora/paginaMovel.h"
+
+#include <httplib.h>
+
+#include <QString>
+
+// POST /salvarpedido: the cart of the catalogue page saved into the open sale of its tab.
+//
+// The form carries the tab number, the identification and, per cart line, "produtoid[]",
+// "precoid[]", "descricao[]", "quantidade[]" and "agrupamento[]" (read by name). The whole
+// order is written in one transaction under the lock of its company and tab, so two phones
+// sending for the same tab at once end in one sale: the open sale found or created, one line
+// per cart line with the price's values and its ingredient lines, and the totals. Nothing is
+// written for an order without a tab number (0 is no tab), with an unknown price or a
+// quantity out of range; the waiter is told why. The new lines' production tickets are printed
+// after the commit.
+QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);

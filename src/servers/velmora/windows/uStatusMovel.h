@@ -1,0 +1,61 @@
+#pragma once
+#include "servers/velmora/inicioVelmora.h"
+
+#include <QAtomicInt>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSystemTrayIcon;
+class QTimer;
+
+// The window of the waiters' pages server: status, addresses, port, start and stop, the
+// service report and the tray icon. It lives in the tray; closing it only hides it. The
+// start runs once, half a second after the window is made.
+class TformStatusMovel : public QWidget
+{
+    Q_OBJECT
+public:
+    // iniciarAutomaticamente false: the start waits for iniciarServico (tests).
+    explicit TformStatusMovel(bool iniciarAutomaticamente = true, QWidget* parent = nullptr);
+    ~TformStatusMovel() override;
+
+    void mostrarJanela();
+    // The start sequence: session, database, page files, catalogue, HTTP server.
+    void iniciarServico();
+    ServidorVelmora& servidor() { return m_servidor; }
+    QString relatorio() const;
+
+signals:
+    // The server listens at this address on the network.
+    void servicoIniciado(const QString& endereco);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void btnAtivaServidorClick();
+    void checarStatus();
+    void atualizarEnderecos();
+    void encerrarServidor();
+    void reiniciar();
+    void adicionarRelatorio(const QString& linha);
+    void rebuildEmSegundoPlano(bool forcar);
+
+    ServidorVelmora m_servidor;
+    QLabel* m_status = nullptr;
+    QLabel* m_host = nullptr;
+    QLabel* m_ip = nullptr;
+    QComboBox* m_porta = nullptr;
+    QPushButton* m_ativar = nullptr;
+    QPlainTextEdit* m_log = nullptr;
+    QSystemTrayIcon* m_bandeja = nullptr;
+    QTimer* m_checaStatus = nullptr;
+    QAtomicInt m_reconstruindo{0};
+    int m_segundos = 0;
+    bool m_encerrando = false;
+};

@@ -1,0 +1,121 @@
+// Logins of the waiters' pages: sessions by cookie, who may log in, and what a phone without a
+// session gets.
+#include "servers/velmora/paginaMovel.h"
+#include "velmoraFixture.h"
+
+using LoginVelmora = VelmoraFixture;
+
+TEST_F(LoginVelmora, WithoutASessionEveryPathGetsTheLoginPage)
+{
+    auto t = telefone();
+    for (const char* caminho : {"/", "/produtos", "/movel.js", "/bootstrap.bundle.min.js", "/comandaabrir?c=1"}) {
+        const std::string corpo = t->corpo(caminho);
+        EXPECT_TRUE(contem(corpo, "<h1>Comandas Móvel</h1>")) << caminho;
+        EXPECT_FALSE(contem(corpo, "incluirCarrinho")) << caminho;
+    }
+    // Nothing is prefilled: both boxes start empty.
+    const std::string pagina = t->corpo("/");
+    EXPECT_TRUE(contem(pagina, "placeholder=\"CPF ou E-mail\" required autofocus value=\"\""));
+    EXPECT_TRUE(contem(pagina, "placeholder=\"Senha\" required value=\"\""));
+    // What the login page itself needs is served locally to anyone.
+    auto css = t->get("/bootstrap.min.css");
+    ASSERT_TRUE(css);
+    EXPECT_GT(css->body.size(), 10000u);
+    EXPECT_TRUE(contem(css->get_header_value("Content-Type"), "text/css"));
+}
+
+TEST_F(LoginVelmora, WhoLogsInAndWhatTheyAreTold)
+{
+    pessoa("MARIA", "maria@loja.com", "Segredo1", "12345678901");
+    pessoa("INATIVO", "inativo@loja.com", "senha1", {}, 0);
+    struct Caso
+    {
+        const char* login;
+        const char* senha;
+        const char* espera;
+    };
+    const Caso casos[] = {
+        {"maria@loja.com", "Segredo1", "Login Efetuado com Sucesso!"},
+        {"123.456.789-01", "sEGREDO1", "Login Efetuado com Sucesso!"}, // CPF typed with a mask; case does not count
+        {"maria@loja.com", "outra", "Senha Incorreta!"},
+        {"ninguem@loja.com", "x", "CPF ou Email não cadastrado!"},
+        {"inativo@loja.com", "senha1", "CPF ou Email não cadastrado!"},
+        {"dono@loja.com.br", "Conta#Forte", "Login Efetuado com Sucesso!"}, // the account administrator
+        {"dono@loja.com.br", "errada", "CPF ou Email não cadastrado!"},     // no person with that e-mail
+    };
+    for (const Caso& c : casos) {
+        auto t = telefone();
+        auto r = t->post("/efetuarlogin", {{"login", c.login}, {"senha", c.senha}});
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, c.espera)) << c.login << " / " << c.senha << "\n" << r->body;
+        const bool entrou = std::string(c.espera) == "Login Efetuado com Sucesso!";
+        EXPECT_EQ(!t->cookie.empty(), entrou) << c.login;
+        if (!entrou) continue;
+        const std::string cookie = r->get_header_value("Set-Cookie");
+        EXPECT_TRUE(contem(cookie, "HttpOnly")) << cookie;
+        EXPECT_TRUE(contem(cookie, "SameSite=Strict")) << cookie;
+        EXPECT_FALSE(contem(t->corpo("/"), "<h1>Comandas Móvel</h1>")) << c.login;
+    }
+    // A login without its fields is told, and stays out.
+    auto t = telefone();
+    auto r = t->post("/efetuarlogin", {{"login", "maria@loja.com"}});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "Informe o CPF ou E-mail e a senha."));
+    EXPECT_TRUE(t->cookie.empty());
+}
+
+TEST_F(LoginVelmora, PhonesBehindOneAddressKeepTheirOwnSessionsUntilLogoff)
+{
+    auto a = garcom();
+    pessoa("ANA", "ana@loja.com", "ana123");
+    auto b = telefone();
+    ASSERT_TRUE(b->entrar("ana@loja.com", "ana123"));
+    auto c = telefone(); // same address, never logged in
+
+    EXPECT_TRUE(contem(a->corpo("/"), "JOAO GARCOM"));
+    EXPECT_TRUE(contem(b->corpo("/"), "ANA"));
+    EXPECT_TRUE(contem(c->corpo("/"), "<h1>Comandas Móvel</h1>"));
+    auto js = a->get("/movel.js");
+    ASSERT_TRUE(js);
+    EXPECT_TRUE(contem(js->body, "function incluirCarrinho"));
+    EXPECT_TRUE(contem(js->get_header_value("Content-Type"), "application/javascript"));
+
+    // A logged-in GET of the login address only goes back to the grid.
+    EXPECT_EQ(a->corpo("/efetuarlogin"), "<meta http-equiv=\"refresh\" content=\"1; url=/\">");
+
+    // Logoff ends that session only; its token is worth nothing afterwards.
+    const std::string antigo = a->cookie;
+    EXPECT_TRUE(contem(a->corpo("/efetuarlogoff"), "<h1>Comandas Móvel</h1>"));
+    a->cookie = antigo;
+    EXPECT_TRUE(contem(a->corpo("/"), "<h1>Comandas Móvel</h1>"));
+    EXPECT_TRUE(contem(b->corpo("/"), "ANA"));
+
+    // A made-up token is no session.
+    c->cookie = std::string(kCookieSessaoMovel) + "=0123456789abcdef0123456789abcdef";
+    EXPECT_TRUE(contem(c->corpo("/"), "<h1>Comandas Móvel</h1>"));
+}
+
+TEST_F(LoginVelmora, TheSessionTableAndItsValiditySetting)
+{
+    SessoesMovel s;
+    const QString token = s.criar({"p1", "PEDRO"});
+    ASSERT_TRUE(s.conferir(token));
+    EXPECT_EQ(s.conferir(token)->nome, "PEDRO");
+    EXPECT_FALSE(s.conferir(token.toUpper() + "0"));
+    gravarINIString("formStatusServidor", "validadesessaohoras", "0", kArquivoConfigLocal); // not a validity: the default
+    EXPECT_EQ(validadeSessaoHoras(), 12);
+    gravarINIString("formStatusServidor", "validadesessaohoras", "3", kArquivoConfigLocal);
+    EXPECT_EQ(validadeSessaoHoras(), 3);
+}
+
+TEST(IdHTMLDoNome, KeepsLettersDigitsBlanksAndSomeMarks)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"Pão de Açúcar (G)", "Pao de Acucar (G"},
+        {"X-Tudo", "XTudo"},
+        {"<b>1,5 L.</b>'\"", "b1,5 L.b"},
+    };
+    for (const auto& [nome, id] : casos) EXPECT_EQ(idHTMLDoNome(QString::fromUtf8(nome)), QString::fromUtf8(id)) << nome;
+    EXPECT_EQ(html("<a href=\"x\">'&"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;");
+    EXPECT_EQ(jsTexto("a'b\"</script>\\"), "'a\\u0027b\\u0022\\u003c/script\\u003e\\\\'");
+}

@@ -1,0 +1,141 @@
+// Orders sent from the waiters' catalogue: the tab's sale, its lines and totals, and what is
+// refused without writing anything.
+#include "velmoraFixture.h"
+
+#include <QUrl>
+
+#include <thread>
+
+class PedidoVelmora : public VelmoraFixture
+{
+protected:
+    void SetUp() override
+    {
+        VelmoraFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const QString c = categoria("LANCHES");
+        xsalada = preco(item(c, "X-SALADA"), "", 20);
+        suco = preco(item(c, "SUCO"), "", 7.5);
+    }
+    // The cart form as the page posts it: four header fields, then five per line.
+    static std::string pedido(const std::string& comanda, const std::vector<std::array<std::string, 3>>& linhas,
+                              const std::string& identificacao = "MESA 2")
+    {
+        auto campo = [](const std::string& nome, const std::string& valor) {
+            return QUrl::toPercentEncoding(QString::fromStdString(nome)).toStdString() + "="
+                   + QUrl::toPercentEncoding(QString::fromStdString(valor)).toStdString();
+        };
+        std::string s = campo("idfuncionario", "aafff-123123-fff") + "&" + campo("comandanumero", comanda) + "&"
+                        + campo("identificacao", identificacao) + "&" + campo("xxxx", "123");
+        for (const auto& [precoId, descricao, quantidade] : linhas)
+            s += "&" + campo("produtoid[]", "x") + "&" + campo("precoid[]", precoId) + "&" + campo("descricao[]", descricao) + "&"
+                 + campo("quantidade[]", quantidade) + "&" + campo("agrupamento[]", "g1");
+        return s;
+    }
+    int contar(const QString& sql)
+    {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
+        const int n = q.value(0).toInt();
+        q.finish();
+        return n;
+    }
+    QString xsalada, suco;
+};
+
+TEST_F(PedidoVelmora, AnOrderGoesIntoTheTabsOpenSaleWithItsTotal)
+{
+    auto t = garcom();
+    const std::string x = xsalada.toStdString(), s = suco.toStdString();
+    // Two equal cart lines are two lines.
+    auto r = t->postFormulario("/salvarpedido", pedido("5", {{x, "X SALADA (sem cebola)", "1"}, {x, "X SALADA (sem cebola)", "1"}, {s, "SUCO", "1.5"}}));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!")) << r->body;
+    // A second order of the same tab joins the same sale; "1,5" reads as "1.5".
+    r = t->postFormulario("/salvarpedido", pedido("5", {{s, "SUCO", "1,5"}}, "MESA 3"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!"));
+
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"id\", \"total\", \"identificacao\", \"origem\", \"comanda\" FROM \"comercios\" WHERE \"status\" = 0"));
+    ASSERT_TRUE(q.next());
+    const QString venda = q.value(0).toString();
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 2 * 20 + 1.5 * 7.5 * 2);
+    EXPECT_EQ(q.value(2).toString(), "MESA 3");
+    EXPECT_EQ(q.value(3).toString(), "MOVEL");
+    EXPECT_EQ(q.value(4).toInt(), 5);
+    EXPECT_FALSE(q.next());
+    q.finish();
+    ASSERT_TRUE(q.exec("SELECT \"descricao\", \"quantidade\", \"vendatotal\", \"entrega\", \"agrupamento\", \"comercioid\" FROM \"comerciositens\" "
+                       "ORDER BY \"vendatotal\" DESC"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "X SALADA (sem cebola)");
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 20);
+        EXPECT_EQ(q.value(3).toString(), "SOLICITADO");
+        EXPECT_EQ(q.value(4).toString(), "g1");
+        EXPECT_EQ(q.value(5).toString(), venda);
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1.5);
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 11.25);
+    }
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
+{
+    auto t = garcom();
+    const std::string x = xsalada.toStdString();
+    struct Caso
+    {
+        std::string campos;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {pedido("", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido("0", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido("00", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido("abc", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido("4", {}), "Você deve incluir itens no carrinhos antes de Enviar o Pedido."},
+        {pedido("4", {{x, "X", "1"}, {"naoexiste00000000000000000000000", "Y", "1"}}), "um dos itens do carrinho não está mais cadastrado"},
+        {pedido("4", {{x, "X", "0"}}), "X: "},
+        {pedido("4", {{x, "X", "dois"}}), "Quantidade inválida."},
+    };
+    for (const Caso& c : casos) {
+        auto r = t->postFormulario("/salvarpedido", c.campos);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, c.mensagem)) << c.mensagem << "\n" << r->body;
+        EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!"));
+    }
+    // Without the right to send orders.
+    pessoa("SEM DIREITO", "sem@loja.com", "abc123");
+    auto s = telefone();
+    ASSERT_TRUE(s->entrar("sem@loja.com", "abc123"));
+    EXPECT_TRUE(contem(s->postFormulario("/salvarpedido", pedido("4", {{x, "X", "1"}}))->body, "Seu login não permite Enviar Pedidos."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
+}
+
+TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
+{
+    auto t = garcom();
+    const std::string x = xsalada.toStdString();
+    std::vector<std::thread> fios;
+    std::atomic<int> gravados{0};
+    for (int i = 0; i < 6; ++i)
+        fios.emplace_back([&, cookie = t->cookie] {
+            Telefone f(velmora->porta());
+            f.cookie = cookie;
+            for (int k = 0; k < 3; ++k) {
+                auto r = f.postFormulario("/salvarpedido", pedido("9", {{x, "X", "1"}}));
+                if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
+            }
+        });
+    for (auto& f : fios) f.join();
+    EXPECT_EQ(gravados.load(), 18);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 9"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 18);
+    EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 18 * 20);
+}
