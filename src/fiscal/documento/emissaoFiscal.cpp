@@ -171,11 +171,16 @@ void EmissaoFiscal::gerar()
     mudar(Estado::AguardandoXML);
     const QString pasta = pastasEmissor().emissor;
     const QList<int> atrasos = m_opcoes.atrasosGeracao;
-    m_tarefa = QtConcurrent::run([this, comando, pasta, atrasos] {
+    const QString xml = m_chave + QStringLiteral("-nfe.xml");
+    m_tarefa = QtConcurrent::run([this, comando, pasta, atrasos, xml] {
         const ResultadoEnvioEmissor gravado = filaEmissor().enviarEEsperar(comando);
         bool chegou = false;
         if (!gravado.gravado) registrarDeTarefa(QStringLiteral("Erro 400") + gravado.erro);
         else chegou = esperarGeracao(pasta, [this](const QString& l) { registrarDeTarefa(l); }, atrasos);
+        // The answer of a command sent just before (the previous document's PDF) can land
+        // after this command's answer files were cleared: a little more time for the document.
+        const QString logs = pasta + QLatin1String(kPastaLogsEmissor) + QLatin1Char('/');
+        if (chegou && procurarArquivo(logs, xml).isEmpty()) esperarArquivo(logs, {xml}, 2000);
         QMetaObject::invokeMethod(this, [this, chegou] {
             m_tarefaAtiva = false;
             m_podeFechar = true;
