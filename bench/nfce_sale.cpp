@@ -8,6 +8,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
 #include "core/ganchos.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/emissaoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
@@ -122,6 +123,11 @@ int main(int argc, char** argv)
     verificarIndices(servidor.db());
     verificarNumeracaoFiscal(servidor.db());
     g_cenario.db = servidor.db();
+    SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
+    SessaoGlobal.usuarioNome = QStringLiteral("DONO");
+    SessaoGlobal.empresaId = QStringLiteral("E1");
+    SessaoGlobal.imovelId = QStringLiteral("M1");
+    SessaoGlobal.caixaId = QStringLiteral("C1");
     prepararEmissorTeste();
     operacaoNFCeTeste(g_cenario);
     g_cenario.inserir("imoveis", {{"id", "M1"}, {"empresaid", "E1"}, {"nome", "LOJA"}, {"status", 1}});
