@@ -287,11 +287,14 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmPontosAleatoriosNadaSePerde)
     ASSERT_TRUE(peer.iniciar(pastasEmissor().emissor, &erro)) << erro.toStdString();
     const int vezes = 20;
     QRandomGenerator sorte(20261217);
-    int mortas = 0, assentadas = 0;
+    int mortas = 0, assentadas = 0, gravadas = 0;
     for (int i = 0; i < vezes; ++i) {
         const QString id = QStringLiteral("venda%1").arg(i, 2, 10, QChar('0'));
         vendaNFCeTeste(c, id);
         ASSERT_TRUE(marcarNotaPendente(banco(), id, 65));
+        // The tax authority takes its time, so that kill points fall between the command and
+        // the stored answer too.
+        peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"atrasoMs", 250}}});
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_EMISSAO_BANCO", arquivoBanco);
@@ -307,7 +310,7 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmPontosAleatoriosNadaSePerde)
             saida += p.readAllStandardOutput();
         }
         ASSERT_TRUE(saida.contains("INICIO")) << saida.toStdString();
-        QThread::msleep(sorte.bounded(0, 700));
+        QThread::msleep(sorte.bounded(0, 450));
         if (p.state() == QProcess::Running) {
             p.kill();
             ++mortas;
@@ -319,17 +322,21 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmPontosAleatoriosNadaSePerde)
         while (!procurarArquivo(pastasEmissor().emissor, "ENT.TXT").isEmpty() && t.elapsed() < 10000) QThread::msleep(10);
 
         // The next start: the emitter's files settle the attempt, or it stays for the sale's next try.
+        const bool jaGravada = !linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty();
+        if (jaGravada) ++gravadas;
         concluirPendenciasFiscaisAoIniciar();
-        if (!linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty()) ++assentadas;
-        else {
+        if (!jaGravada && !linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty()) ++assentadas;
+        if (linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty()) {
             OpcoesEmissaoFiscal o;
             o.iniciarEmissor = [] {};
             QString log;
             ASSERT_TRUE(emitirNotaFiscalSemJanela(id, 65, o, &log)) << id.toStdString() << "\n" << log.toStdString();
         }
     }
-    std::fprintf(stderr, "%d de %d emissões mortas no meio; %d autorizadas achadas pela verificação do início\n", mortas, vezes,
-                 assentadas);
+    std::fprintf(stderr,
+                 "%d de %d emissões mortas; %d já gravadas pelo filho, %d autorizadas achadas pela verificação do início, "
+                 "%d emitidas de novo\n",
+                 mortas, vezes, gravadas, assentadas, vezes - gravadas - assentadas);
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT \"numeronfe\", \"chavenfe\", \"status\" FROM \"comercios\""));
     QSet<int> numeros;
