@@ -65,6 +65,8 @@ void limparGanchos()
     limparTodos(g.inicial.passesSchema, g.inicial.loginFuncionario, g.inicial.exigirEmpresa, g.inicial.abrirAssistente,
                 g.inicial.sincronizarEmpresas, g.inicial.abrirMeusDados, g.inicial.carregarBotaoInicial,
                 g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes, g.inicial.concluirPendenciasTEF);
+    limparTodos(g.inicial.concluirPendenciasFiscais, g.vendas.prepararNotaFiscal, g.vendas.notaFiscalPendente,
+                g.financeiro.notasPendentesCaixa);
     limparTodos(g.sincronizacao.passo);
     limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
     limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos,

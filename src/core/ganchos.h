@@ -188,6 +188,8 @@ struct Ganchos
         Gancho<void()> verificarAtualizacoes{"inicial.verificarAtualizacoes"};
         // Concludes the card payments a previous run left approved and unconfirmed.
         Gancho<void()> concluirPendenciasTEF{"inicial.concluirPendenciasTEF"};
+        // Records the invoices a previous run left authorised by the emitter but not stored.
+        Gancho<void()> concluirPendenciasFiscais{"inicial.concluirPendenciasFiscais"};
     } inicial;
 
     // The background cloud sync: one cycle's work (pull the companies, pull every table, push
@@ -292,6 +294,13 @@ struct Ganchos
         // The fiscal emission window for the document (modelo 55 NF-e, 65 NFC-e), modal: it
         // builds, sends and records the invoice. True when the invoice was issued.
         Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> emitirNotaFiscal{"vendas.emitirNotaFiscal"};
+        // The fiscal checks before an invoice of the document (operation picker, CFOP rules,
+        // recipient, issuer, emitter, products), each failure told and its register offered.
+        // True when the invoice may be issued; nothing of the sale but its operation changes.
+        Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> prepararNotaFiscal{"vendas.prepararNotaFiscal"};
+        // The model of the document's invoice that was asked for and is not authorised yet
+        // (0: none), so the screens offer "emitir novamente".
+        Gancho<int(const QString& comercioId)> notaFiscalPendente{"vendas.notaFiscalPendente"};
         // After an approved TEF payment, the sale window's command for the default document:
         // "NFCe", "NFe" or "NaoFiscal" (finalise and print the receipt). Empty: none is issued.
         Gancho<void(QWidget* janelaVenda, const QString& documento)> documentoAposTEF{"vendas.documentoAposTEF"};
@@ -345,6 +354,9 @@ struct Ganchos
         // The sale documents search as a picker (modal); answers the picked document's id
         // (empty: none).
         Gancho<QString(QWidget* pai)> escolherComercio{"financeiro.escolherComercio"};
+        // The register closing's list of the register's finished sales whose invoice is still
+        // pending, one line each; empty when none.
+        Gancho<QString(const QString& caixaId)> notasPendentesCaixa{"financeiro.notasPendentesCaixa"};
     } financeiro;
 };
 

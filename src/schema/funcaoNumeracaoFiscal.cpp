@@ -27,5 +27,10 @@ void verificarNumeracaoFiscal(QSqlDatabase db)
             comandos << QStringLiteral("CREATE INDEX idx_fiscaltentativas_comercioid ON \"fiscaltentativas\" (\"comercioid\")")
                      << QStringLiteral("CREATE INDEX idx_fiscaltentativas_situacao ON \"fiscaltentativas\" (\"situacao\", \"modelo\")");
     }
+    // A finished sale whose invoice was asked for and is not authorised yet.
+    if (!tabelas.contains(QLatin1String("fiscalpendencias")))
+        comandos << cabeca + QStringLiteral("\"fiscalpendencias\" (\"comercioid\" varchar(32) NOT NULL, \"modelo\" integer NOT NULL, "
+                                            "\"motivo\" varchar(500), \"datahora\" timestamp, "
+                                            "CONSTRAINT PK_FISCALPENDENCIAS PRIMARY KEY (\"comercioid\", \"modelo\"))");
     if (!comandos.isEmpty()) executarDefinicoes(db, comandos);
 }

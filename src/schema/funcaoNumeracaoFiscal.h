@@ -6,7 +6,8 @@
 // given out, "fiscaltentativas" every number given out with the sale, key, emission date and
 // fate of its emission attempt. A number is unique per model and series there (a constraint),
 // so two workstations can never hold the same one, and a number missing from the issued
-// invoices is always explained by its attempt row.
+// invoices is always explained by its attempt row. "fiscalpendencias" holds the finished sales
+// whose invoice was asked for and is not authorised yet (refused, failed or interrupted).
 //
 // The tables are the fiscal documents' own records, not part of the schema's list: the cloud
 // sync neither sends nor receives them (a number pulled from another copy would be reissued).

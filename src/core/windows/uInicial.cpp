@@ -574,6 +574,12 @@ void TformInicial::inicio()
         } catch (const std::exception&) {
         }
     }
+    if (ganchos().inicial.concluirPendenciasFiscais) {
+        try {
+            ganchos().inicial.concluirPendenciasFiscais();
+        } catch (const std::exception&) {
+        }
+    }
     m_inicioConcluido = true;
     centralWidget()->setEnabled(true);
     menuBar()->setEnabled(true);

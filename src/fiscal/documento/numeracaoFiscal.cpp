@@ -166,8 +166,14 @@ bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int mod
     const bool ok = emTransacao(db, [&](QSqlDatabase& t, QString* e) {
         if (!marcarTentativa(t, modelo, codigo, numero, SituacaoTentativa::Autorizada, e)) return false;
         if (comercioid.isEmpty()) return true;
-        return atualizarLinha(t, QStringLiteral("comercios"), comercioid,
-                              {{"status", 1}, {"chavenfe", chave}, {"numeronfe", numero}, {"codigonfe", codigo}}, e);
+        if (!atualizarLinha(t, QStringLiteral("comercios"), comercioid,
+                            {{"status", 1}, {"chavenfe", chave}, {"numeronfe", numero}, {"codigonfe", codigo}}, e))
+            return false;
+        // The sale's invoice is no longer pending. A database without the marks has none to clear.
+        QSqlQuery pendencia(t);
+        QString ignorado;
+        executar(pendencia, QStringLiteral("DELETE FROM \"fiscalpendencias\" WHERE \"comercioid\" = ?"), {comercioid}, &ignorado);
+        return true;
     }, erro);
     if (ok) gravarUltimoNumeroLocal(modelo, numero);
     return ok;

@@ -2,6 +2,7 @@
 
 #include "core/ganchos.h"
 #include "fiscal/windows/uEmitente.h"
+#include "fiscal/windows/uFiscalGerar.h"
 #include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
 
 void registrarJanelasFiscal()
@@ -13,4 +14,5 @@ void registrarJanelasFiscal()
     ganchos().menu.registrarJanela(QStringLiteral("TformEmitente"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformEmitente(pai);
     });
+    registrarEmissaoFiscal();
 }

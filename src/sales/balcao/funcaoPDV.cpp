@@ -274,6 +274,12 @@ QString pdvRecusaNFCe(const TotaisPDV& t)
 
 bool pdvNFCeDisponivel() { return ganchos().vendas.emitirNotaFiscal.definido(); }
 
+bool pdvNotaPendente(const QString& comercioId)
+{
+    const auto pendente = ganchos().vendas.notaFiscalPendente.funcao();
+    return pendente && pendente(comercioId) != 0;
+}
+
 bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinalizar& opcoes)
 {
     const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
@@ -288,9 +294,13 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
         mensagens().avisar(recusa);
         return false;
     }
-    // A sale that already holds its key was finished before; the emission only runs again.
-    if (t.chavenfe.isEmpty() && t.status != kStatusComercioFinalizado) {
-        if (finalizarComercio(comercioId, opcoes) != ResultadoComercio::Concluido) return false;
+    if (t.chavenfe.isEmpty()) {
+        // The fiscal checks come before the finish, so a sale they refuse stays open.
+        if (const auto preparar = ganchos().vendas.prepararNotaFiscal.funcao(); preparar && !preparar(pai, comercioId, kModeloNFCe))
+            return false;
+        // A sale whose invoice is pending was finished before; the emission only runs again.
+        if (t.status != kStatusComercioFinalizado && finalizarComercio(comercioId, opcoes) != ResultadoComercio::Concluido)
+            return false;
     }
     emitir(pai, comercioId, kModeloNFCe);
     marcarComercioParaEnvio(comercioId);

@@ -96,11 +96,14 @@ QList<AcaoPDV> pdvAcoesTecla(int tecla, const QString& caixaStatus, double total
 QString pdvRecusaFinalizar(const TotaisPDV& t);
 QString pdvRecusaNFCe(const TotaisPDV& t);
 
-// "Finalizar com NFCe": the checks of the button, then the finish (finalizarComercio, which
-// checks everything before writing anything); only a finished sale goes to the fiscal emission
+// "Finalizar com NFCe": the checks of the button and the fiscal checks
+// (ganchos().vendas.prepararNotaFiscal), then the finish (finalizarComercio, which checks
+// everything before writing anything); only a finished sale goes to the fiscal emission
 // (ganchos().vendas.emitirNotaFiscal, model 65). True when the sale then holds an access key,
 // so the register can be freed. Without the fiscal documents nothing is finished.
 bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinalizar& opcoes = {});
 
 // Whether the NFC-e finish exists in this installation.
 bool pdvNFCeDisponivel();
+// Whether the sale was finished and its invoice is still pending (refused or failed).
+bool pdvNotaPendente(const QString& comercioId);

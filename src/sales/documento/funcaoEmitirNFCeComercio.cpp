@@ -20,12 +20,6 @@ bool emitirNFCeComercio(QWidget* pai, const QString& comercioId)
         mensagens().erro(QStringLiteral("Erro: \rNegociação: ") + comercioId + QStringLiteral(" não localizada!"));
         return false;
     }
-    QString erro;
-    if (status != kStatusComercioAberto &&
-        !atualizarLinha(db, QStringLiteral("comercios"), comercioId, {{"status", kStatusComercioAberto}}, &erro)) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível reabrir a negociação para a NFC-e."), erro));
-        return false;
-    }
     const bool emitida = emitir(pai, comercioId, kModeloNFCe);
     atualizarLinha(db, QStringLiteral("comercios"), comercioId, {}); // stamped for the upload; errors do not matter here
     return emitida;

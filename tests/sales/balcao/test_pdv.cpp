@@ -135,6 +135,11 @@ TEST_F(PDV, NFCeSoDepoisDeFinalizar)
         executar("UPDATE \"comercios\" SET \"chavenfe\" = 'CHAVE' WHERE \"id\" = ?", {id});
         return true;
     };
+    // Fiscal checks that refuse leave the sale open.
+    ganchos().vendas.prepararNotaFiscal = [](QWidget*, const QString&, int) { return false; };
+    EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "v1"));
+    EXPECT_EQ(doc("v1")["status"].toInt(), 0);
+    ganchos().vendas.prepararNotaFiscal.limpar();
     msgs->esperar(Tipo::Avisar, "imóvel onde os itens");
     EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "v1", {.escolherImovel = [] { return QString(); }}));
     msgs->verificarConsumidas();

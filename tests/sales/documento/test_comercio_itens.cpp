@@ -521,7 +521,8 @@ TEST_F(Itens, LinhaSemCadastroGravadaComOEstoqueDoDocumentoReaberto)
 }
 
 // Without the fiscal documents the user is told and nothing changes; with them a finalised
-// sale is open while the emission runs, and its answer is the answer.
+// sale stays finalised while the emission runs (a failed one must not leave a paid sale
+// open), and its answer is the answer.
 TEST_F(Itens, NFCeComercio)
 {
     documento("c9", kTipoComercioVenda, kStatusComercioFinalizado);
@@ -537,7 +538,8 @@ TEST_F(Itens, NFCeComercio)
             return emitida;
         };
         EXPECT_EQ(emitirNFCeComercio(nullptr, "c9"), emitida);
-        EXPECT_EQ(statusDurante, kStatusComercioAberto);
+        EXPECT_EQ(statusDurante, kStatusComercioFinalizado);
+        EXPECT_EQ(doc("c9")["status"].toInt(), kStatusComercioFinalizado);
         EXPECT_EQ(modelo, 65);
         EXPECT_EQ(doc("c9")["sincronizado"].toInt(), 0);
     }

@@ -89,6 +89,11 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     });
     lbSemLancamentos = new QLabel(QStringLiteral("Sem lançamentos neste caixa, após a última abertura/fechamento!"), this);
     lbSemLancamentos->hide();
+    lbNotasPendentes = new QLabel(this);
+    lbNotasPendentes->setObjectName(QStringLiteral("lbNotasPendentes"));
+    lbNotasPendentes->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lbNotasPendentes->setWordWrap(true);
+    lbNotasPendentes->hide();
 
     btnConfirmar = new QPushButton(this);
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
@@ -135,6 +140,7 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     l->addLayout(grupo);
     l->addWidget(gradeBalanco);
     l->addWidget(lbSemLancamentos);
+    l->addWidget(lbNotasPendentes);
     l->addLayout(botoes);
     for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal})
         if (QWidget* rotulo = form->labelForField(w)) {
@@ -235,6 +241,10 @@ void TformCaixasFechamento::carregarBalanco()
     const bool vazio = m_balanco.linhas.isEmpty();
     gradeBalanco->setVisible(!m_abertura && !vazio && m_verValores);
     lbSemLancamentos->setVisible(!m_abertura && vazio);
+    const auto pendentes = ganchos().financeiro.notasPendentesCaixa.funcao();
+    const QString notas = pendentes && !m_abertura ? pendentes(caixaid) : QString();
+    lbNotasPendentes->setText(QStringLiteral("Vendas com nota fiscal pendente (emita novamente pela venda):\n") + notas);
+    lbNotasPendentes->setVisible(!notas.isEmpty());
     calcularEsperados();
 }
 

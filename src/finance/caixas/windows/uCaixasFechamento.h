@@ -31,6 +31,7 @@ public:
     QRadioButton* rbCategoria;
     QTableWidget* gradeBalanco;
     QLabel* lbSemLancamentos;
+    QLabel* lbNotasPendentes; // finished sales of the register whose invoice is pending
     QPushButton* btnConfirmar;
     QPushButton* btnRetirada;
     QPushButton* btnNovoLancamento;

@@ -643,7 +643,17 @@ void TformPDVTela::imprimirCupom()
 void TformPDVTela::btnImprimirNFCeClick()
 {
     if (!pdvNFCeDisponivel()) return;
-    if (pdvFinalizarNFCe(this, comercioid, opcoesFinalizar())) {
+    bool emitida = pdvFinalizarNFCe(this, comercioid, opcoesFinalizar());
+    // A refused or failed invoice leaves the sale finished: it is issued again now, or later
+    // from the sale (the register's closing lists it), and the register goes on.
+    while (!emitida && pdvNotaPendente(comercioid)) {
+        if (!mensagens().confirmar(QStringLiteral("A venda foi finalizada, mas a NFC-e não foi autorizada.\r\rDeseja emitir "
+                                                  "novamente agora?\r\r(Não: a nota fica pendente e pode ser emitida depois "
+                                                  "pela venda; o fechamento do caixa a mostra.)")))
+            break;
+        emitida = pdvFinalizarNFCe(this, comercioid, opcoesFinalizar());
+    }
+    if (emitida || pdvNotaPendente(comercioid)) {
         esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
         comercioid.clear();
         pdvCaixaLivre();

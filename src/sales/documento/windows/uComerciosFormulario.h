@@ -200,10 +200,12 @@ public:
     void MenuFechamentoContaClick();
     void btnImprimirClick();
     void btnFinalizarImprimirNaoFiscalClick();
-    // The invoices go to the fiscal emission (ganchos().vendas.emitirNotaFiscal) with the sale
-    // still open; only an issued invoice finalises it. Disabled while the hook is empty.
+    // The invoices: the fiscal checks (ganchos().vendas.prepararNotaFiscal), then the sale is
+    // finished, then the emission (ganchos().vendas.emitirNotaFiscal); a sale whose invoice
+    // is pending is offered "Emitir Novamente". Disabled while the hooks are empty.
     void MenuImprimirNFCEClick();
     void FinalizareImprimirNFCeClick();
+    void MenuEmitirNovamenteClick();
     void MenuImprimirNFEClick();
     void FinalizareImprimirNFeClick();
     void ImpressodeValeFichaindividual1Click();
@@ -251,6 +253,7 @@ public:
     QAction* btnFinalizarItem = nullptr; // "Finalizar..." (the action named btnFinalizar)
     QAction* btnFinalizarImprimirNaoFiscal = nullptr;
     QAction* MenuImprimirNFCE = nullptr;
+    QAction* MenuEmitirNovamente = nullptr;
     QAction* FinalizareImprimirNFCe = nullptr;
     QAction* MenuImprimirNFE = nullptr;
     QAction* FinalizareImprimirNFe = nullptr;
@@ -329,6 +332,8 @@ private:
     // The invoice of modelo for the open document, then its finalising; finalizar false for
     // an invoice that must not close the sale.
     void emitirNotaFiscal(int modelo, bool finalizar);
+    int m_modeloPendente = 0; // the model of the sale's pending invoice, 0: none
+    bool devolucaoFiscal() const;
     bool prepararNotaFiscal(int modelo);
     void clicarBotaoPrincipal(int indice);
 

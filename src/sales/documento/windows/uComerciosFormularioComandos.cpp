@@ -161,6 +161,10 @@ void TformComerciosFormulario::montarComandos()
                             &TformComerciosFormulario::MenuImprimirNFCEClick);
     MenuImprimirNFE = item(menuImpressoes, QStringLiteral("MenuImprimirNFE"), QStringLiteral("Impressão de NF-e..."),
                            &TformComerciosFormulario::MenuImprimirNFEClick);
+    MenuEmitirNovamente = item(menuImpressoes, QStringLiteral("MenuEmitirNovamente"),
+                               QStringLiteral("Emitir Novamente a Nota Fiscal..."),
+                               &TformComerciosFormulario::MenuEmitirNovamenteClick);
+    MenuEmitirNovamente->setVisible(false);
     MenuFechamentoConta = item(menuImpressoes, QStringLiteral("MenuFechamentoConta"),
                                QStringLiteral("Impressão de Fechamento de Conta..."),
                                &TformComerciosFormulario::MenuFechamentoContaClick);
@@ -299,6 +303,9 @@ void TformComerciosFormulario::aplicarComandos()
         a->setVisible(venda || tipo == kTipoComercioConsumo);
         a->setEnabled(fiscal);
     }
+    // A finished sale whose invoice failed or was refused is offered the emission again.
+    m_modeloPendente = fiscal && venda && ganchos().vendas.notaFiscalPendente ? ganchos().vendas.notaFiscalPendente(id) : 0;
+    MenuEmitirNovamente->setVisible(m_modeloPendente != 0);
     btnFinalizarItem->setEnabled(statusDocumento() != kStatusComercioFinalizado);
     btnFinalizarImprimirNaoFiscal->setEnabled(aberto);
     MenuImpressaoAutomatica->setChecked(formComercioCupomImpressaoAutomatica->isChecked());
@@ -633,7 +640,7 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
         return false;
     }
     const QString chave = m_doc.valor("chavenfe").toString().trimmed();
-    if (!documentoAberto() && chave.isEmpty()) {
+    if (!documentoAberto() && chave.isEmpty() && m_modeloPendente == 0) {
         // The user runs the command again on the reopened document.
         MenuReabrirClick();
         return false;
@@ -671,19 +678,42 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
     if (!emitir) return;
     if (!prepararNotaFiscal(modelo)) return;
-    // The sale stays open while the invoice is issued: a cancelled or refused emission leaves
-    // it as it was, with no stock moved. Only an issued invoice finalises it.
+    const auto preparar = ganchos().vendas.prepararNotaFiscal.funcao();
+    const bool aprovada = !preparar || preparar(this, id, modelo);
+    m_doc.carregar(formBanco().Banco(), id); // the checks store the operation on the sale
+    if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
+    if (!aprovada) return;
+    // The sale is finished first, its stock moved; the invoice follows. A failed or refused
+    // emission leaves it finished with its invoice pending, to be issued again.
+    if (finalizar && statusDocumento() == kStatusComercioAberto && !devolucaoFiscal() && !finalizarSemFechar()) return;
     const bool emitida = modelo == kModeloNFCe ? emitirNFCeComercio(this, id) : emitir(this, id, modelo);
     m_doc.carregar(formBanco().Banco(), id);
     if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
-    if (emitida && finalizar && statusDocumento() == kStatusComercioAberto) {
-        if (finalizarSemFechar()) {
-            accept();
-            return;
-        }
+    if (emitida && statusDocumento() == kStatusComercioFinalizado) {
+        accept();
+        return;
     }
     aplicarTipoEStatus();
     btnCalcularTotaisClick();
+    aplicarComandos();
+    if (!emitida && m_modeloPendente != 0)
+        mensagens().avisar(QStringLiteral("A venda está finalizada, mas a nota fiscal não foi autorizada.\r\rUse \"Emitir "
+                                          "Novamente a Nota Fiscal...\" quando o problema estiver resolvido."));
+}
+
+bool TformComerciosFormulario::devolucaoFiscal() const
+{
+    // A return of goods (purpose 4 of the picked operation) is issued without finishing the sale.
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QStringLiteral("SELECT o.\"finnfe\" FROM \"comercios\" c JOIN \"fiscaloperacoes\" o ON o.\"id\" = c.\"operacaoid\" "
+                             "WHERE c.\"id\" = ?"));
+    q.addBindValue(id);
+    return q.exec() && q.next() && q.value(0).toInt() == 4;
+}
+
+void TformComerciosFormulario::MenuEmitirNovamenteClick()
+{
+    if (m_modeloPendente != 0) emitirNotaFiscal(m_modeloPendente, false);
 }
 
 void TformComerciosFormulario::MenuImprimirNFCEClick() { emitirNotaFiscal(kModeloNFCe, true); }

@@ -165,6 +165,39 @@ TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
     EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
 }
 
+// An NFC-e refused after the finish: the sale stays finished (stock moved once) and the
+// screen asks to issue it again; yes issues it again, no frees the register with the invoice
+// pending.
+TEST_F(PDVJanela, NFCeRecusadaOfereceEmitirNovamente)
+{
+    int emissoes = 0, autorizarNa = 2;
+    ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& id, int modelo) {
+        EXPECT_EQ(modelo, 65);
+        EXPECT_EQ(doc(id)["status"].toInt(), 1);
+        if (++emissoes < autorizarNa) return false;
+        executar("UPDATE \"comercios\" SET \"chavenfe\" = 'CHAVE' WHERE \"id\" = ?", {id});
+        return true;
+    };
+    ganchos().vendas.notaFiscalPendente = [&](const QString&) { return emissoes >= autorizarNa ? 0 : 65; };
+    for (bool deNovo : {true, false}) {
+        emissoes = 0;
+        ler("7891");
+        tela->tratarTecla(Qt::Key_F5);
+        pagar(Qt::Key_F1, QString());
+        const QString venda = tela->comercioid;
+        msgs->esperar(Tipo::Confirmar, "A venda foi finalizada, mas a NFC-e não foi autorizada.", deNovo);
+        tela->tratarTecla(Qt::Key_F5);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(emissoes, deNovo ? 2 : 1);
+        EXPECT_EQ(doc(venda)["status"].toInt(), 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"estoques\" e JOIN \"comerciositens\" l ON l.\"id\" = e.\"id\" "
+                        "WHERE l.\"comercioid\" = ? AND e.\"status\" = 1", {venda}).toInt(), 1);
+        EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
+    }
+    ganchos().vendas.emitirNotaFiscal.limpar();
+    ganchos().vendas.notaFiscalPendente.limpar();
+}
+
 // The line just read shows its item's photo, found through the line's price; the next line,
 // of an item without one, clears it.
 TEST_F(PDVJanela, FotoDoItemDaLinhaLida)

@@ -157,7 +157,9 @@ TEST_F(ComandosJanelas, BotoesPrincipaisDoBotoesIni)
                                   {"B4", "MenuRelatorioA4"}},
                                  "botoes.ini"));
     QStringList emissoes;
-    ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& c, int modelo) {
+    ganchos().vendas.emitirNotaFiscal = [](QWidget*, const QString&, int) { return false; };
+    // The fiscal checks refuse: the sale stays open for the buttons below.
+    ganchos().vendas.prepararNotaFiscal = [&](QWidget*, const QString& c, int modelo) {
         emissoes << c + " " + QString::number(modelo);
         return false;
     };
@@ -193,33 +195,46 @@ TEST_F(ComandosJanelas, BotoesPrincipaisDoBotoesIni)
     EXPECT_FALSE(janela->btn01->isEnabled());
 }
 
-// An invoice whose emission was refused or cancelled leaves the sale open with no stock
-// moved; only an issued invoice finalises the sale (and moves its stock).
-TEST_F(ComandosJanelas, NotaFiscalSoFinalizaDepoisDeEmitida)
+// The sale is finished first (stock moved), then the invoice is issued; fiscal checks that
+// refuse leave it open. A refused or failed emission leaves it finished with its invoice
+// pending: the window says so and offers "Emitir Novamente", which issues it without
+// finishing again.
+TEST_F(ComandosJanelas, NotaFiscalDepoisDaVendaFinalizada)
 {
     lancamento("pg", "v1", kOperacaoCredito, 80);
-    bool emitir = false;
+    bool aprovar = false, emitir = false;
     QStringList status;
+    ganchos().vendas.prepararNotaFiscal = [&](QWidget*, const QString&, int) { return aprovar; };
     ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& c, int) {
         status << QString::number(doc(c)["status"].toInt());
         return emitir;
     };
+    ganchos().vendas.notaFiscalPendente = [&](const QString&) { return status.isEmpty() || emitir ? 0 : 65; };
     const auto movimentos = [&] {
         return valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"id\" = 'l1' AND \"status\" = 1").toInt();
     };
     abrir();
     janela->MenuImprimirNFCEClick();
-    EXPECT_EQ(status, QStringList({"0"}));
+    EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioAberto);
     EXPECT_EQ(movimentos(), 0);
-    EXPECT_TRUE(janela->isVisible());
 
-    emitir = true;
+    aprovar = true;
+    msgs->esperar(Tipo::Avisar, "A venda está finalizada, mas a nota fiscal não foi autorizada.");
     janela->MenuImprimirNFCEClick();
-    EXPECT_EQ(status, QStringList({"0", "0"}));
+    EXPECT_EQ(status, QStringList({"1"}));
     EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);
     EXPECT_EQ(movimentos(), 1);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->MenuEmitirNovamente->isVisible());
+
+    emitir = true;
+    janela->MenuEmitirNovamenteClick();
+    EXPECT_EQ(status, QStringList({"1", "1"}));
+    EXPECT_EQ(movimentos(), 1);
     EXPECT_FALSE(janela->isVisible());
+    ganchos().vendas.prepararNotaFiscal.limpar();
+    ganchos().vendas.notaFiscalPendente.limpar();
 }
 
 // The editor of the main buttons: its lists for a sale, the stored B3 preselected; button 1 is

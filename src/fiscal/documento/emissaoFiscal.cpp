@@ -1,0 +1,338 @@
+#include "fiscal/documento/emissaoFiscal.h"
+
+#include "core/data/uBanco.h"
+#include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/startup/funcaoVersaoExe.h"
+#include "fiscal/documento/numeracaoFiscal.h"
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/comandosEmissor.h"
+#include "fiscal/emissor/esperasEmissor.h"
+#include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+QString comHora(const QString& texto) { return horaLogEmissor() + QStringLiteral(" - ") + texto; }
+}
+
+EmissaoFiscal::EmissaoFiscal(const QString& comercioid, int modelo, Opcoes opcoes, QObject* pai)
+    : QObject(pai)
+    , m_comercioid(comercioid)
+    , m_modelo(modelo)
+    , m_opcoes(std::move(opcoes))
+{
+    if (m_opcoes.atrasosGeracao.isEmpty()) m_opcoes.atrasosGeracao = atrasosGeracao();
+    if (m_opcoes.atrasosEnvio.isEmpty()) m_opcoes.atrasosEnvio = atrasosEnvio();
+}
+
+EmissaoFiscal::~EmissaoFiscal()
+{
+    // A task hands its result to this object; it must have ended before the object goes (its
+    // queued calls are then dropped with the object).
+    m_tarefa.waitForFinished();
+}
+
+QString EmissaoFiscal::caminhoXML() const
+{
+    if (m_chave.isEmpty()) return {};
+    const QString logs = pastasEmissor().logs();
+    const QString achado = procurarArquivo(logs, m_chave + QStringLiteral("-nfe.xml"));
+    return achado.isEmpty() ? logs + m_chave + QStringLiteral("-nfe.xml") : achado;
+}
+
+void EmissaoFiscal::registrar(const QString& linha) { emit linhaLog(linha); }
+
+void EmissaoFiscal::registrarDeTarefa(const QString& linha)
+{
+    QMetaObject::invokeMethod(this, [this, linha] { registrar(linha); }, Qt::QueuedConnection);
+}
+
+void EmissaoFiscal::mudar(Estado e)
+{
+    m_estado = e;
+    emit mudou();
+}
+
+void EmissaoFiscal::falhar(const QString& motivo, Estado e)
+{
+    m_motivo = motivo;
+    motivoNotaPendente(formBanco().Banco(), m_comercioid, m_modelo, motivo);
+    m_podeFechar = true;
+    mudar(e);
+}
+
+void EmissaoFiscal::liberar()
+{
+    m_podeFechar = true;
+    emit mudou();
+}
+
+void EmissaoFiscal::iniciar()
+{
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QStringLiteral("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.addBindValue(m_comercioid);
+    if (!q.exec() || !q.next()) {
+        registrar(QStringLiteral("Erro #916: Negociação não localizada: ") + m_comercioid);
+        m_gerar = false;
+        falhar(QStringLiteral("Negociação não localizada."), Estado::SemXML);
+        return;
+    }
+    m_chave = q.value(0).toString().trimmed();
+    q.finish();
+    if (!m_chave.isEmpty()) {
+        m_imprimir = true;
+        m_gerar = m_enviar = false;
+        m_autorizada = true;
+        imprimir();
+        return;
+    }
+    m_imprimir = false;
+    gerar();
+}
+
+void EmissaoFiscal::gerar()
+{
+    if (m_tarefaAtiva) return;
+    m_gerar = m_enviar = false;
+    mudar(Estado::Gerando);
+    registrar(comHora(QStringLiteral("Verificando número sequencial da nota fiscal...")));
+    for (int modelo : {55, 65}) {
+        QString chave;
+        if (fiscalVerificarSequenciaPendente(modelo, m_comercioid, &chave)) {
+            registrar(comHora(QStringLiteral("Nota fiscal duplicada (já existente)")));
+            m_chave = chave;
+            m_autorizada = true;
+            m_imprimir = true;
+            imprimir();
+            return;
+        }
+    }
+    if (m_opcoes.iniciarEmissor) m_opcoes.iniciarEmissor();
+    else if (emissorInstalado()) iniciarACBrMonitor();
+    registrar(comHora(QStringLiteral("Reunindo informações da venda...")));
+
+    PedidoDocumentoFiscal pedido;
+    pedido.comercioid = m_comercioid;
+    pedido.modelo = m_modelo;
+    pedido.dialogos = m_opcoes.dialogos;
+    DocumentoFiscal doc;
+    QString erro;
+    if (!montarDocumentoFiscal(formBanco().Banco(), pedido, &doc, &erro)) {
+        if (erro.startsWith(QLatin1String("Emissão Cancelada: "))) {
+            registrar(erro);
+            registrar(QStringLiteral("Erro #372: ") + erro);
+            falhar(erro, Estado::Concluida);
+            emit fecharSolicitado();
+            return;
+        }
+        registrar(QStringLiteral("Erro #372: ") + erro);
+        m_gerar = true;
+        falhar(erro);
+        return;
+    }
+    m_chave = doc.numero.chave;
+    m_numero = doc.numero.numero;
+    m_codigo = doc.numero.codigo;
+    registrar(comHora(QStringLiteral("Gerando Chave de Acesso...")));
+    if (m_modelo == 65) {
+        registrar(comHora(QStringLiteral("CPF na nota?")));
+        const QString destinatario = doc.ini.ler(QStringLiteral("Destinatario"), QStringLiteral("CNPJ")).trimmed();
+        if (destinatario.isEmpty() && m_opcoes.perguntarCPF) {
+            const QString cpf = m_opcoes.perguntarCPF().trimmed();
+            if (!cpf.isEmpty()) {
+                doc.ini.gravar(QStringLiteral("Destinatario"), QStringLiteral("CNPJ"), cpf);
+                if (!doc.ini.salvar(doc.caminho, &erro)) {
+                    registrar(QStringLiteral("Erro #372: ") + erro);
+                    m_gerar = true;
+                    falhar(erro);
+                    return;
+                }
+                registrar(QStringLiteral("CPF incluso na nota: ") + cpf);
+            }
+        }
+    }
+    const ComandoEmissor comando = comandoCriarNFe(doc.caminho);
+    registrar(comando.linha);
+    registrar(comHora(QStringLiteral("Gerando Arquivo XML aguarde...")));
+    registrar(caminhoXML());
+
+    m_tarefaAtiva = true;
+    m_podeFechar = false;
+    mudar(Estado::AguardandoXML);
+    const QString pasta = pastasEmissor().emissor;
+    const QList<int> atrasos = m_opcoes.atrasosGeracao;
+    const QString xml = m_chave + QStringLiteral("-nfe.xml");
+    m_tarefa = QtConcurrent::run([this, comando, pasta, atrasos, xml] {
+        const ResultadoEnvioEmissor gravado = filaEmissor().enviarEEsperar(comando);
+        bool chegou = false;
+        if (!gravado.gravado) registrarDeTarefa(QStringLiteral("Erro 400") + gravado.erro);
+        else chegou = esperarGeracao(pasta, [this](const QString& l) { registrarDeTarefa(l); }, atrasos);
+        // The answer of a command sent just before (the previous document's PDF) can land
+        // after this command's answer files were cleared: a little more time for the document.
+        const QString logs = pasta + QLatin1String(kPastaLogsEmissor) + QLatin1Char('/');
+        if (chegou && procurarArquivo(logs, xml).isEmpty()) esperarArquivo(logs, {xml}, 2000);
+        QMetaObject::invokeMethod(this, [this, chegou] {
+            m_tarefaAtiva = false;
+            m_podeFechar = true;
+            aposGeracao(chegou);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void EmissaoFiscal::aposGeracao(bool)
+{
+    if (!procurarArquivo(pastasEmissor().logs(), m_chave + QStringLiteral("-nfe.xml")).isEmpty()) {
+        registrar(comHora(QStringLiteral("Arquivo XML gerado com sucesso!")));
+        m_enviar = true;
+        enviar();
+        return;
+    }
+    registrar(comHora(QStringLiteral("Arquivo XML não foi gerado confira o motivo abaixo:")));
+    const QString sai = procurarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoResposta));
+    QString texto;
+    if (!sai.isEmpty() && lerTextoEmissor(sai, &texto)) registrar(texto);
+    registrar(QStringLiteral("Confira sempre se ícone o ACBR Monitor está aberto (próximo ao relógio)."));
+    m_gerar = m_enviar = false;
+    falhar(texto.trimmed().isEmpty() ? QStringLiteral("Arquivo XML não foi gerado.") : texto.trimmed(), Estado::SemXML);
+}
+
+void EmissaoFiscal::enviar()
+{
+    if (m_tarefaAtiva || m_chave.isEmpty()) return;
+    m_sincrono = lerINIString(QStringLiteral("Emitente"), QStringLiteral("bSincrono"), QLatin1String(kArquivoEmitente),
+                              QStringLiteral("1")) != QLatin1String("0");
+    const ComandoEmissor comando = comandoEnviarNFe(caminhoXML(), m_sincrono);
+    registrar(comando.linha);
+    m_tarefaAtiva = true;
+    m_podeFechar = false;
+    m_enviar = false;
+    mudar(Estado::AguardandoResposta);
+    const QString pasta = pastasEmissor().emissor;
+    const bool sincrono = m_sincrono;
+    const Opcoes o = m_opcoes;
+    m_tarefa = QtConcurrent::run([this, comando, pasta, sincrono, o] {
+        const auto linha = [this](const QString& l) { registrarDeTarefa(l); };
+        ResultadoEnvio r;
+        const ResultadoEnvioEmissor gravado = filaEmissor().enviarEEsperar(comando);
+        if (!gravado.gravado) {
+            linha(QStringLiteral("Erro 400") + gravado.erro);
+        } else {
+            esperarEnvio(pasta, sincrono, linha, o.atrasosEnvio);
+            const QString logs = pasta + QLatin1String(kPastaLogsEmissor) + QLatin1Char('/');
+            const QString recibo = procurarArquivo(logs, QStringLiteral("1-rec.xml"));
+            if (!recibo.isEmpty()) {
+                QString erro;
+                if (lerValorXML(recibo, {QStringLiteral("retEnviNFe"), QStringLiteral("infRec"), QStringLiteral("nRec")}, &r.nRec, &erro))
+                    linha(QStringLiteral("Protocolo do Lote NFe: ") + r.nRec);
+                else linha(QStringLiteral("Erro #342: ") + erro);
+            }
+            if (!r.nRec.isEmpty()) r.protocolo = esperarProtocolo(pasta, r.nRec, linha, o.protocoloPrimeiraMs, o.protocoloRestoMs);
+            else r.protocolo = procurarArquivo(logs, QStringLiteral("1-pro-lot.xml"));
+        }
+        QMetaObject::invokeMethod(this, [this, r] {
+            m_tarefaAtiva = false;
+            m_podeFechar = true;
+            m_enviar = true;
+            aposEnvio(r);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void EmissaoFiscal::aposEnvio(const ResultadoEnvio& r)
+{
+    mudar(Estado::Respondendo);
+    if (r.protocolo.isEmpty()) {
+        registrar(comHora(QStringLiteral("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!")));
+        m_gerar = true;
+        falhar(QStringLiteral("Arquivo XML não foi enviado: sem resposta do emissor."));
+        return;
+    }
+    registrar(comHora(QStringLiteral("Arquivo XML processado com sucesso!")));
+    RespostaProtocolo resposta;
+    QString erro;
+    if (!lerProtocolo(r.protocolo, &resposta, &erro))
+        registrar((r.nRec.isEmpty() ? QStringLiteral("Erro ao obter cStat: ")
+                                    : QStringLiteral("Erro ao obter cStat pelo protocolo #") + r.nRec + QStringLiteral(": ")) +
+                  erro);
+    registrar(QStringLiteral("Motivo: ") + resposta.cStat + QStringLiteral(" - ") + resposta.xMotivo);
+    if (resposta.cStat == QLatin1String(kCStatAutorizado)) {
+        registrar(QStringLiteral("Sucesso ao emitir nota fiscal. Libera sequência!"));
+        if (!registrarNotaAutorizada(formBanco().Banco(), m_comercioid, m_modelo, m_codigo, m_numero, m_chave, &erro)) {
+            // Authorised but not stored: the attempt stays pending and the next check records it.
+            registrar(comHora(QStringLiteral("Erro: ")) + erro);
+            m_gerar = true;
+            falhar(QStringLiteral("Nota autorizada, mas não registrada na venda: ") + erro);
+            return;
+        }
+        m_autorizada = true;
+        m_imprimir = true;
+        m_gerar = m_enviar = false;
+        imprimir();
+        return;
+    }
+    m_gerar = true;
+    const QString texto = resposta.cStat + QStringLiteral(" - ") + resposta.xMotivo;
+    m_motivo = texto;
+    if (resposta.cStat.isEmpty() && resposta.xMotivo.isEmpty()) {
+        falhar(QStringLiteral("Resposta do emissor sem status: ") + erro);
+        return;
+    }
+    informarComTitulo(texto, QStringLiteral("Quorvel | v") + obterVersaoExe() + QStringLiteral(" | Build: ") + dataBuild);
+    if (cStatRecuperarNumero(resposta.cStat)) {
+        funcaoFiscalRecuperarSequencia(m_modelo, m_codigo, m_numero);
+        falhar(texto, Estado::Concluida);
+        emit fecharSolicitado();
+        return;
+    }
+    falhar(texto);
+}
+
+void EmissaoFiscal::imprimir()
+{
+    m_podeFechar = true;
+    if (m_chave.isEmpty()) {
+        emit mudou();
+        return;
+    }
+    const QString xml = procurarArquivo(pastasEmissor().logs(), m_chave + QStringLiteral("-nfe.xml"));
+    if (xml.isEmpty()) {
+        mensagens().avisar(QStringLiteral("Arquivo XML com a chave: \r") + m_chave + QStringLiteral("\r\r não foi localizado no seu computador."));
+        mudar(Estado::Ocioso);
+        return;
+    }
+    mudar(Estado::Imprimindo);
+    // The queue writes the PDF command only once the emitter has taken the print command.
+    const ComandoEmissor comando = comandoImprimirDanfe(xml);
+    filaEmissor().enviar(comando);
+    registrar(comando.linha);
+    funcaoGerarPDFNFe(xml);
+    mudar(Estado::Concluida);
+    emit fecharSolicitado();
+}
+
+bool emitirNotaFiscalSemJanela(const QString& comercioid, int modelo, EmissaoFiscal::Opcoes opcoes, QString* log)
+{
+    EmissaoFiscal e(comercioid, modelo, std::move(opcoes));
+    QEventLoop laco;
+    QObject::connect(&e, &EmissaoFiscal::linhaLog, &e, [log](const QString& l) {
+        if (log) *log += l + QLatin1Char('\n');
+    });
+    QObject::connect(&e, &EmissaoFiscal::fecharSolicitado, &laco, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&e, &EmissaoFiscal::mudou, &laco, [&] {
+        using E = EmissaoFiscal::Estado;
+        if (!e.tarefaAtiva() && (e.estado() == E::Ocioso || e.estado() == E::SemXML)) laco.quit();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &e, [&e] { e.iniciar(); });
+    laco.exec();
+    return e.autorizada();
+}

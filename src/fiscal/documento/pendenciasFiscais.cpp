@@ -1,0 +1,76 @@
+#include "fiscal/documento/pendenciasFiscais.h"
+
+#include "core/data/bancoConcorrente.h"
+#include "fiscal/documento/numeracaoFiscal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (q.exec()) return true;
+    if (erro) *erro = q.lastError().text();
+    return false;
+}
+}
+
+bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!executar(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"datahora\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
+                  {agoraEstacao(), comercioid, modelo}, erro))
+        return false;
+    if (q.numRowsAffected() > 0) return true;
+    return executar(q,
+                    QStringLiteral("INSERT INTO \"fiscalpendencias\" (\"comercioid\", \"modelo\", \"motivo\", \"datahora\") "
+                                   "VALUES (?, ?, ?, ?)"),
+                    {comercioid, modelo, motivo.left(500), agoraEstacao()}, erro);
+}
+
+void motivoNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo)
+{
+    QSqlQuery q(db);
+    executar(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"motivo\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
+             {motivo.left(500), comercioid, modelo}, nullptr);
+}
+
+int modeloNotaPendente(QSqlDatabase db, const QString& comercioid)
+{
+    QSqlQuery q(db);
+    // A sale that holds its key has its invoice, whatever a mark says.
+    if (!executar(q,
+                  QStringLiteral("SELECT p.\"modelo\" FROM \"fiscalpendencias\" p JOIN \"comercios\" c ON c.\"id\" = p.\"comercioid\" "
+                                 "WHERE p.\"comercioid\" = ? AND (c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '') "
+                                 "ORDER BY p.\"datahora\" DESC"),
+                  {comercioid}, nullptr) ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& caixaid, QString* erro)
+{
+    QList<VendaNotaPendente> r;
+    QSqlQuery q(db);
+    QString sql = QStringLiteral("SELECT p.\"comercioid\", p.\"modelo\", c.\"fechamento\", c.\"total\", p.\"motivo\" "
+                                 "FROM \"fiscalpendencias\" p JOIN \"comercios\" c ON c.\"id\" = p.\"comercioid\" "
+                                 "WHERE c.\"status\" = 1 AND (c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '') ");
+    QVariantList valores;
+    if (!caixaid.isEmpty()) {
+        sql += QStringLiteral("AND EXISTS (SELECT 1 FROM \"lancamentos\" l WHERE l.\"comercioid\" = c.\"id\" AND l.\"caixaid\" = ?) ");
+        valores << caixaid;
+    }
+    sql += QStringLiteral("ORDER BY p.\"datahora\"");
+    if (!executar(q, sql, valores, erro)) return r;
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toDateTime(), q.value(3).toDouble(), q.value(4).toString()});
+    return r;
+}
+
+void concluirPendenciasFiscaisAoIniciar()
+{
+    for (int modelo : {55, 65}) fiscalVerificarSequenciaPendente(modelo, QString());
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// A finished sale whose invoice was asked for and is not authorised yet: refused, failed, or
+// interrupted by the program's end. The sale stays finished with its stock moved; the mark lets
+// the sale window and the register offer "emitir novamente" and lets the register's closing
+// list what is still missing. It is set before the emission starts and cleared in the same
+// transaction that stores the authorisation.
+
+bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo = {},
+                        QString* erro = nullptr);
+// Updates the reason shown (the last failure) of a marked sale; nothing when not marked.
+void motivoNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo);
+// The model of the sale's pending invoice, 0 when none.
+int modeloNotaPendente(QSqlDatabase db, const QString& comercioid);
+
+struct VendaNotaPendente
+{
+    QString comercioid;
+    int modelo = 0;
+    QDateTime fechamento;
+    double total = 0;
+    QString motivo;
+};
+// The finished sales of a register (caixaid; empty: every register) with a pending invoice,
+// oldest first.
+QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& caixaid, QString* erro = nullptr);
+
+// At start: every pending attempt whose document the emitter authorised meanwhile (the
+// program ended after the command was written) is recorded on its sale. Both models.
+void concluirPendenciasFiscaisAoIniciar();

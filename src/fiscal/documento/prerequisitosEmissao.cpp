@@ -1,0 +1,221 @@
+#include "fiscal/documento/prerequisitosEmissao.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
+#include "fiscal/documento/funcaoValidarProdutos.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+constexpr int kTipoLinhaInsumo = 3; // ingredient consumption: never on the invoice
+
+QString emitente(const char* chave) { return lerINIString(QStringLiteral("Emitente"), QLatin1String(chave), QLatin1String(kArquivoEmitente), {}).trimmed(); }
+
+bool preparar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
+{
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (q.exec()) return true;
+    if (erro) *erro = q.lastError().text();
+    return false;
+}
+
+FalhaPrerequisito falha(const QString& m, FalhaPrerequisito::Correcao c = FalhaPrerequisito::Correcao::Nenhuma,
+                        const QString& id = {})
+{
+    return {m, c, id};
+}
+
+const QString kLinhasAtivas = QStringLiteral(
+    "FROM \"comerciositens\" ci JOIN \"itensprecos\" ip ON ip.\"id\" = ci.\"precoid\" "
+    "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> ? AND ip.\"status\" = 1 ");
+}
+
+bool emitenteCadastrado() { return !emitente("CNPJCPF").isEmpty(); }
+
+bool tokenCSCInformado()
+{
+    const auto ini = abrirIniACBrMonitor();
+    return ini && !ini->lerString(QStringLiteral("NFCe"), QStringLiteral("Token"), {}).trimmed().isEmpty();
+}
+
+int destinoInterno(const QString& ufDestinatario)
+{
+    const QString destino = ufDestinatario.trimmed().toUpper();
+    return destino.isEmpty() || destino == emitente("UF").toUpper() ? 1 : 0;
+}
+
+bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercioid, const QString& operacaoid,
+                           QString* mensagemValidacao)
+{
+    QString mensagem;
+    auto fim = [&](bool r) {
+        if (mensagemValidacao) *mensagemValidacao = mensagem;
+        return r;
+    };
+    const QString crt = emitente("CRT");
+    if (crt.isEmpty()) {
+        mensagem = QStringLiteral("Cadastro do Emitente ainda não foi configurado!\rAcesse o Menu Ferramentas -> Configurações "
+                                  "Fiscais -> Cadastro do Emitente");
+        return fim(false);
+    }
+    const bool porCSOSN = crt == QLatin1String("1") || crt == QLatin1String("2") || crt == QLatin1String("4");
+    const bool porCST = crt == QLatin1String("3");
+    QSet<QString> codigos;
+    QSqlQuery q(db);
+    QString erro;
+    if (!preparar(q, QStringLiteral("SELECT \"csosn\", \"cst\" FROM \"fiscalregrascfops\" WHERE \"operacaoid\" = ? AND \"status\" = 1 "
+                                    "AND \"interno\" = ?"),
+                  {operacaoid, interno}, &erro)) {
+        mensagem = QStringLiteral("Erro: 54") + erro;
+        return fim(false);
+    }
+    while (q.next()) codigos.insert(q.value(porCST ? 1 : 0).toString().trimmed());
+    if (!preparar(q, QStringLiteral("SELECT ip.\"icmscsosn\", ip.\"icmscst\", i.\"nome\" FROM \"comerciositens\" ci "
+                                    "JOIN \"itensprecos\" ip ON ip.\"id\" = ci.\"precoid\" JOIN \"itens\" i ON i.\"id\" = ip.\"itemid\" "
+                                    "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> ? "
+                                    "ORDER BY ci.\"datainclusao\""),
+                  {comercioid, kTipoLinhaInsumo}, &erro)) {
+        mensagem = QStringLiteral("Erro: 54") + erro;
+        return fim(false);
+    }
+    bool ok = true;
+    while (q.next()) {
+        const QString codigo = q.value(porCST ? 1 : 0).toString().trimmed();
+        if ((porCSOSN || porCST) && codigos.contains(codigo)) continue;
+        ok = false;
+        mensagem += QStringLiteral("Não existem regras de CFOP com %1: #%2 para o item: %3%4 na operação escolhida com o CRT #%5!\r\r")
+                        .arg(porCST ? QStringLiteral("CST") : QStringLiteral("CSOSN"), codigo, q.value(2).toString(),
+                             interno == 1 ? QStringLiteral(" dentro do estado (1)") : QStringLiteral(" fora do estado (0)"), crt);
+    }
+    return fim(ok);
+}
+
+FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercioid)
+{
+    QSqlQuery q(db);
+    QString erro;
+    auto erroBanco = [&] {
+        return falha(QStringLiteral("Erro: #253: ") + erro + QStringLiteral("\r\rPersistindo o erro entre em contato com o suporte."));
+    };
+    if (!preparar(q, QStringLiteral("SELECT ci.\"descricao\", ip.\"ncm\", ip.\"icmsorigem\", ip.\"icmscsosn\", ip.\"icmscst\", "
+                                    "ip.\"itemid\" ") + kLinhasAtivas + QStringLiteral("ORDER BY ci.\"datainclusao\""),
+                  {comercioid, kTipoLinhaInsumo}, &erro))
+        return erroBanco();
+    while (q.next()) {
+        const QString descricao = q.value(0).toString();
+        auto vazio = [&](int i) { return q.value(i).toString().trimmed().isEmpty(); };
+        if (vazio(1))
+            return falha(QStringLiteral("Você deve informar o campo NCM no cadastro do produto: ") + descricao,
+                         FalhaPrerequisito::Correcao::Item, q.value(5).toString());
+        if (vazio(2)) return falha(QStringLiteral("Você deve informar o campo ICMS Origem no cadastro do produto: ") + descricao);
+        if (vazio(3)) return falha(QStringLiteral("Você deve informar o campo ICMS CSOSN no cadastro do produto: ") + descricao);
+        if (vazio(4)) {
+            q.finish();
+            if (corrigirCSTVazioProdutos(db, &erro) < 0) return erroBanco();
+            return falha(QStringLiteral("Você deve informar o campo ICMS CST no cadastro do produto: ") + descricao);
+        }
+    }
+    return {};
+}
+
+FalhaPrerequisito funcaoValidarBeneficioFiscal(QSqlDatabase db, const QString& comercioid)
+{
+    QSqlQuery q(db);
+    QString erro;
+    if (!preparar(q, QStringLiteral("SELECT ip.\"itemid\" ") + kLinhasAtivas +
+                         QStringLiteral("AND (ip.\"cbenef\" IS NULL OR TRIM(ip.\"cbenef\") = '') "
+                                        "AND TRIM(ip.\"icmscst\") IN ('20', '30', '40', '41', '50', '70', '90') "
+                                        "ORDER BY ci.\"datainclusao\""),
+                  {comercioid, kTipoLinhaInsumo}, &erro))
+        return falha(QStringLiteral("Erro: #39: ") + erro + QStringLiteral("\r\rPersistindo o erro entre em contato com o suporte."));
+    if (!q.next()) return {};
+    return falha(QStringLiteral("Você informou um CST com benefício fiscal, porém você não informou o código no benefício no "
+                                "cadastro do produto\r\rAltere o cadastro do produto informando o código ou alterando o CST."),
+                 FalhaPrerequisito::Correcao::Item, q.value(0).toString());
+}
+
+FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& comercioid, const QString& operacaoid)
+{
+    QSqlQuery q(db);
+    QString erro;
+    if (!preparar(q, QStringLiteral("SELECT \"tipo\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioid}, &erro) || !q.next())
+        return falha(QStringLiteral("Erro 2278: ") + (erro.isEmpty() ? QStringLiteral("negociação não localizada.") : erro));
+    const int tipo = q.value(0).toInt();
+    const double total = q.value(1).toDouble();
+    q.finish();
+    if (tipo != kTipoComercioNFCe) return falha(QStringLiteral("Não permitido neste tipo de negociação."));
+    if (!atualizarLinha(db, QStringLiteral("comercios"), comercioid, {{"operacaoid", operacaoid}}, &erro))
+        return falha(QStringLiteral("Erro 2278: ") + erro);
+    QString mensagem;
+    if (!funcaoValidarOperacao(db, 1, comercioid, operacaoid, &mensagem))
+        return falha(QStringLiteral("Problema de Validação:\r\r") + mensagem);
+    if (arredondarDinheiro(total) > kLimiteNFCe && !dinheiroIgual(total, kLimiteNFCe))
+        return falha(QStringLiteral("NFC-e com valor total superior ao permitido!\r\rPara este valor use a NF-e em vez de NFC-e."));
+    if (!emitenteCadastrado())
+        return falha(QStringLiteral("Antes de Emitir Nota Fiscal você deve fazer o Cadastro do Emitente.\r\rMenu Ferramentas -> "
+                                    "Configurações Fiscais -> Cadastro do Emitente"));
+    if (!emissorInstalado())
+        return falha(QStringLiteral("O Emissor Fiscal ainda não está instalado nesse computador.\r\rFaça o Download e Instalação "
+                                    "do Emissor Fiscal!"),
+                     FalhaPrerequisito::Correcao::Instalador);
+    if (!tokenCSCInformado())
+        return falha(QStringLiteral("Para emitir o Cupom Fiscal (NFCe) é necessário informar o código CSC.\r\rCaso você não saiba "
+                                    "ou não tenha este código, procure a sua contabilidade, que eles irão te informar.\r\rVá Menu "
+                                    "Ferramentas -> Configurações Fiscais -> Cadastro do Emitente -> Botão \"Configurações do "
+                                    "Emitente\""));
+    return funcaoValidarProdutos(db, comercioid);
+}
+
+FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pessoaid)
+{
+    using C = FalhaPrerequisito::Correcao;
+    QSqlQuery q(db);
+    QString erro;
+    if (!preparar(q, QStringLiteral("SELECT p.\"docfin\", p.\"fone1\", e.\"municipio\", e.\"uf\", e.\"logradouro\", e.\"numero\", "
+                                    "e.\"bairro\", p.\"indiedest\", p.\"docid\" FROM \"pessoas\" p JOIN \"enderecos\" e "
+                                    "ON e.\"origemid\" = p.\"id\" AND e.\"status\" = 1 WHERE p.\"id\" = ? AND p.\"status\" = 1"),
+                  {pessoaid}, &erro) || !q.next())
+        return falha(QStringLiteral("Para emitir NFe é necessário cadastrar o endereço completo do cliente."));
+    auto t = [&](int i) { return q.value(i).toString().trimmed(); };
+    const QString uf = t(3), municipio = t(2);
+    auto gap = [&](const QString& m) { return falha(m, C::Pessoa, pessoaid); };
+    if (t(0).isEmpty()) return gap(QStringLiteral("Não há CPF ou CNPJ no cadastro da pessoa selecionada."));
+    if (t(1).isEmpty()) return gap(QStringLiteral("Não há Telefone no cadastro da pessoa selecionada."));
+    if (municipio.isEmpty()) return gap(QStringLiteral("Não há Município cadastrado no endereço da pessoa selecionada."));
+    if (uf.isEmpty()) return gap(QStringLiteral("Não há UF cadastrado no endereço da pessoa selecionada."));
+    if (t(4).isEmpty() || q.value(4).toString().size() < 3)
+        return gap(QStringLiteral("Não há logradouro cadastrado no endereço da pessoa selecionada."));
+    if (t(5).isEmpty()) return gap(QStringLiteral("Não há numero cadastrado no endereço da pessoa selecionada."));
+    if (t(6).isEmpty() || q.value(6).toString().size() < 3)
+        return gap(QStringLiteral("Não há Bairro cadastrado no endereço da pessoa selecionada."));
+    if (!q.value(7).isNull() && q.value(7).toInt() == 1 && t(8).isEmpty())
+        return gap(QStringLiteral("Você deve informar a IE (Inscrição Estadual) do Destinatário ou colocá-lo como:\r"
+                                  "2=Contribuinte isento de Inscrição no cadastro de Contribuintes do ICMS;\r"
+                                  "9=Não Contribuinte, que pode ou não possuir Inscrição Estadual no Cadastr de Contribuintes do "
+                                  "ICMS."));
+    if (obterCodigoUF(uf) == 0) return gap(QStringLiteral("A UF informada no cadastro do endereço do destinatário não é válida."));
+    if (obterCodigoMunicipio(municipio, uf) == 0)
+        return gap(QStringLiteral("O município informado no cadastro do endereço do destinatário não está cadastrado no IBGE ou "
+                                  "está com uma UF de outro estado, verifique o cadastro do destinatário."));
+    return {};
+}
+
+QString validarCadastrosProdutos(QSqlDatabase db, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!preparar(q, QStringLiteral("SELECT i.\"nome\", ip.\"ncm\" FROM \"itensprecos\" ip JOIN \"itens\" i ON i.\"id\" = ip.\"itemid\" "
+                                    "WHERE ip.\"status\" = 1 AND i.\"status\" = 1 ORDER BY i.\"nome\""),
+                  {}, erro))
+        return {};
+    QString texto;
+    while (q.next())
+        if (q.value(1).toString().trimmed().isEmpty())
+            texto += QStringLiteral("Produto: ") + q.value(0).toString() + QStringLiteral(" não tem NCM\r\r\r");
+    return texto;
+}

@@ -1,0 +1,180 @@
+#include "core/data/uBanco.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/windows/uFiscalGerar.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "support/janelasTeste.h"
+#include "support/peerEmissor.h"
+#include "fiscal/cenarioEmissao.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+using Estado = EmissaoFiscal::Estado;
+
+bool esperarAte(const std::function<bool()>& condicao, int prazoMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao()) {
+        if (t.elapsed() > prazoMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class JanelaEmissao : public BancoModeloFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoModeloFixture::SetUp();
+        c.db = banco();
+        prepararEmissorTeste();
+        operacaoNFCeTeste(c);
+        vendaNFCeTeste(c, "v1", 2);
+        marcarNotaPendente(banco(), "v1", 65);
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(pastasEmissor().emissor, &erro)) << erro.toStdString();
+        janela = std::make_unique<TformFiscalGerar>();
+        janela->comercioid = "v1";
+        janela->modelonfe = 65;
+        janela->opcoes.iniciarEmissor = [] {};
+        janela->opcoes.perguntarCPF = [] { return QString(); };
+        janela->opcoes.atrasosGeracao = {100, 100, 100};
+        janela->opcoes.atrasosEnvio = {100, 100, 100, 100};
+        janela->opcoes.protocoloPrimeiraMs = 100;
+        janela->opcoes.protocoloRestoMs = 300;
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        peer.parar();
+        BancoModeloFixture::TearDown();
+    }
+    // Shown; true once the emission came to rest (closed, or waiting for the operator).
+    bool emitir()
+    {
+        ativarJanela(janela.get());
+        return esperarAte([&] {
+            const auto* e = janela->emissao();
+            return e && !e->tarefaAtiva() &&
+                   (!janela->isVisible() || e->estado() == Estado::Ocioso || e->estado() == Estado::SemXML);
+        });
+    }
+    QString log() const { return janela->log->toPlainText(); }
+    QStringList comandos() const
+    {
+        QStringList r;
+        for (const QJsonObject& o : peer.comandos()) r << o.value("comando").toString();
+        return r;
+    }
+    CenarioFiscal c;
+    PeerEmissor peer;
+    std::unique_ptr<TformFiscalGerar> janela;
+};
+
+TEST_F(JanelaEmissao, AutorizadaGravaImprimeEFecha)
+{
+    janela->opcoes.perguntarCPF = [] { return QString("12345678909"); };
+    ASSERT_TRUE(emitir()) << log().toStdString();
+    EXPECT_FALSE(janela->isVisible()) << log().toStdString();
+    EXPECT_EQ(janela->emissao()->estado(), Estado::Concluida);
+    const QVariantMap v = linhaSQL(banco(), "comercios", "v1");
+    EXPECT_EQ(v.value("status").toInt(), 1);
+    EXPECT_EQ(v.value("chavenfe").toString(), janela->emissao()->chave());
+    EXPECT_EQ(v.value("sincronizado").toInt(), 0);
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 0);
+    for (const char* l : {"CPF incluso na nota: 12345678909", "Arquivo XML gerado com sucesso!", "Motivo: 100 - Autorizado",
+                          "Sucesso ao emitir nota fiscal. Libera sequência!"})
+        EXPECT_TRUE(log().contains(QString::fromUtf8(l))) << l << "\n" << log().toStdString();
+    ASSERT_TRUE(peer.esperarComandos(4));
+    EXPECT_EQ(comandos(), QStringList({"NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+    EXPECT_TRUE(lerINIString("Destinatario", "CNPJ", pastasEmissor().trabalho + "nfini/v1.ini", "").contains("12345678909"));
+
+    // A sale that has its key only prints, and the window closes without generating anything.
+    auto outra = std::make_unique<TformFiscalGerar>();
+    outra->comercioid = "v1";
+    ativarJanela(outra.get());
+    EXPECT_TRUE(esperarAte([&] { return !outra->isVisible(); }));
+    ASSERT_TRUE(peer.esperarComandos(6));
+    EXPECT_EQ(comandos().mid(4), QStringList({"NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+}
+
+TEST_F(JanelaEmissao, RecusadaInformaEFicaComGerarEEnviar)
+{
+    peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"cStat", "778"}, {"xMotivo", "Rejeicao: NCM invalido"}}});
+    msgs->esperar(Tipo::Informar, "778 - Rejeicao: NCM invalido");
+    ASSERT_TRUE(emitir()) << log().toStdString();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->emissao()->estado(), Estado::Ocioso);
+    EXPECT_TRUE(janela->btnGerarXML->isEnabled());
+    EXPECT_TRUE(janela->btnEnviarXML->isEnabled());
+    EXPECT_FALSE(janela->btmImprimirDANFE->isEnabled());
+    EXPECT_TRUE(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString().isEmpty());
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("status").toInt(), 1); // stays finished
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 65);
+
+    // Sent again from the window: authorised this time.
+    janela->btnEnviarXML->click();
+    EXPECT_TRUE(esperarAte([&] { return !janela->isVisible(); })) << log().toStdString();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString().size(), 44);
+}
+
+TEST_F(JanelaEmissao, DuplicadaOfereceARecuperacaoEFecha)
+{
+    peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"cStat", "539"}}});
+    msgs->esperar(Tipo::Informar, "539 - Rejeicao: Duplicidade de NF-e")
+        .esperar(Tipo::Confirmar, "Deseja passar para a numeração seguinte?", false);
+    ASSERT_TRUE(emitir()) << log().toStdString();
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 65);
+}
+
+TEST_F(JanelaEmissao, SemRespostaDoEnvioFicaParaTentarDeNovo)
+{
+    peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"acao", "semResposta"}}});
+    ASSERT_TRUE(emitir()) << log().toStdString();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(log().contains("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!")) << log().toStdString();
+    EXPECT_TRUE(janela->btnGerarXML->isEnabled());
+    teclaJanela(janela.get(), Qt::Key_Escape);
+    EXPECT_FALSE(janela->isVisible());
+}
+
+TEST_F(JanelaEmissao, GeracaoSemXMLSoDeixaFechar)
+{
+    peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFe.CriarNFe"}, {"acao", "semResposta"}}});
+    ASSERT_TRUE(emitir()) << log().toStdString();
+    EXPECT_EQ(janela->emissao()->estado(), Estado::SemXML);
+    EXPECT_TRUE(log().contains("Arquivo XML não foi gerado confira o motivo abaixo:"));
+    EXPECT_FALSE(janela->btnGerarXML->isEnabled());
+    EXPECT_FALSE(janela->btnEnviarXML->isEnabled());
+    teclaJanela(janela.get(), Qt::Key_Escape);
+    EXPECT_FALSE(janela->isVisible());
+}
+
+TEST_F(JanelaEmissao, RespostaLentaNaoDeixaFecharDuranteAEspera)
+{
+    peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"atrasoMs", 1500}}});
+    janela->opcoes.atrasosEnvio = {200, 500, 1000, 2000, 3000};
+    ativarJanela(janela.get());
+    ASSERT_TRUE(esperarAte([&] { return janela->emissao() && janela->emissao()->estado() == Estado::AguardandoResposta; }));
+    for (int i = 0; i < 3; ++i) {
+        teclaJanela(janela.get(), Qt::Key_Escape);
+        janela->close();
+        janela->emissao()->liberar(); // the release tick does not open a running wait
+        EXPECT_TRUE(janela->isVisible());
+    }
+    EXPECT_FALSE(janela->btnEnviarXML->isEnabled());
+    EXPECT_TRUE(esperarAte([&] { return !janela->isVisible(); })) << log().toStdString();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString().size(), 44);
+}
+}
