@@ -218,7 +218,8 @@ TEST_F(Emissor, DemaisComandosDoVocabularioERespostasLidasComoIni)
         {comandoCancelarNFe(kChave55, "Venda cancelada pelo cliente"), "Cancelamento", "135"},
         {comandoEnviarEvento(p.trabalho + "nfini/cce-1.ini"), "Evento001", "135"},
         {comandoInutilizarNFe("12345678000195", "Falha de sistema", "2026", "55", "001", "10", "12"), "Inutilizacao", "102"},
-        {comandoConsultarNFe(xmlDoDocumento(kChave55)), "Consulta", "217"},
+        // Cancelled above: the consultation finds it so.
+        {comandoConsultarNFe(xmlDoDocumento(kChave55)), "Consulta", "101"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.comando.linha.toStdString());

@@ -67,6 +67,8 @@ CancelamentoNFe::CancelamentoNFe(QObject* pai)
 
 CancelamentoNFe::~CancelamentoNFe() = default;
 
+void CancelamentoNFe::parar() { m_timer->stop(); }
+
 void CancelamentoNFe::definirIntervaloMs(int ms) { m_timer->setInterval(ms); }
 void CancelamentoNFe::definirPrazoMs(int ms) { m_prazoMs = ms; }
 

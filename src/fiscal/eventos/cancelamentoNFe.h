@@ -60,6 +60,9 @@ public:
     QString mensagemResultado() const { return m_mensagem; }
     QString linhaCancelamento() const { return m_linhaCancelamento; }
 
+    // Stops the checks (the window closed).
+    void parar();
+
     // One check, as the timer runs it (tests call it to step).
     void verificar();
 
