@@ -22,6 +22,15 @@ QString argumentoTextoEmissor(const QString& texto)
     return t;
 }
 
+QString textoEmUmaLinha(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
 ComandoEmissor comandoCriarNFe(const QString& caminhoIni)
 {
     return {QStringLiteral("NFe.CriarNFe(%1,1,1)").arg(aspas(caminhoIni)),

@@ -19,6 +19,8 @@ struct ComandoEmissor
 };
 
 QString argumentoTextoEmissor(const QString& texto);
+// A text typed on several lines as one line: each line break (CR LF, CR or LF) one blank.
+QString textoEmUmaLinha(const QString& texto);
 
 // The document INI becomes the signed document Logs/<chave>-nfe.xml.
 ComandoEmissor comandoCriarNFe(const QString& caminhoIni);

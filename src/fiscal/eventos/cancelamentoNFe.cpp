@@ -21,12 +21,7 @@ QString arquivoNaPasta(const char* nome) { return procurarArquivo(pastasEmissor(
 
 QString justificativaCancelamentoEmUmaLinha(const QString& texto)
 {
-    QString t = texto;
-    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    t.remove(QLatin1Char('"'));
-    return t;
+    return textoEmUmaLinha(texto).remove(QLatin1Char('"'));
 }
 
 QString caminhoSituacaoNFe(const QString& chave)

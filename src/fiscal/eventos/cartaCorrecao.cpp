@@ -8,16 +8,6 @@
 
 #include <QDir>
 
-namespace {
-QString umaLinha(QString t)
-{
-    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return t;
-}
-}
-
 ProblemaCartaCorrecao verificarCartaCorrecao(const DadosCartaCorrecao& d)
 {
     using C = CampoCartaCorrecao;
@@ -62,7 +52,7 @@ bool gravarEventoCartaCorrecao(const DadosCartaCorrecao& d, QString* caminho, QS
     ini.gravar(ev, QStringLiteral("tpEvento"), d.tpEvento);
     ini.gravar(ev, QStringLiteral("nSeqEvento"), d.nSeqEvento);
     ini.gravar(ev, QStringLiteral("versaoEvento"), d.versaoEvento);
-    ini.gravar(ev, QStringLiteral("xCorrecao"), umaLinha(d.xCorrecao));
+    ini.gravar(ev, QStringLiteral("xCorrecao"), textoEmUmaLinha(d.xCorrecao));
     return ini.salvar(*caminho, erro);
 }
 

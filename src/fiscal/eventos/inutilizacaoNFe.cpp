@@ -24,12 +24,8 @@ ProblemaInutilizacao verificarInutilizacao(const DadosInutilizacao& d)
 
 QString limparJustificativaInutilizacao(const QString& texto)
 {
-    QString t = texto;
-    t.remove(QLatin1Char('\''));
-    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (const QChar c : {QLatin1Char(','), QLatin1Char('"'), QLatin1Char('('), QLatin1Char(')')}) t.remove(c);
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString t = textoEmUmaLinha(texto);
+    for (const QChar c : {QLatin1Char('\''), QLatin1Char(','), QLatin1Char('"'), QLatin1Char('('), QLatin1Char(')')}) t.remove(c);
     return t;
 }
 
