@@ -258,8 +258,9 @@ struct Ganchos
         // The cash-register chooser in change mode (withdrawal registers left out); answers
         // the chosen register's id (empty: none).
         Gancho<QString()> escolherCaixa{"vendas.escolherCaixa"};
-        // The invoice cancellation window of the document with that access key (modal).
-        Gancho<void(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+        // The invoice cancellation window of the document with that access key (modal); true
+        // when the tax authority confirmed the invoice's cancellation.
+        Gancho<bool(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
         // The production tickets of the sale's lines not printed yet, one per production place,
         // on the GUI thread; only the lines really sent to a printer are marked printed. False
         // with the reason in erro when something could not be printed (empty hook: false).

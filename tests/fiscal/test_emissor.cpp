@@ -217,8 +217,9 @@ TEST_F(Emissor, DemaisComandosDoVocabularioERespostasLidasComoIni)
         {comandoStatusServico(), "Status", "107"},
         {comandoCancelarNFe(kChave55, "Venda cancelada pelo cliente"), "Cancelamento", "135"},
         {comandoEnviarEvento(p.trabalho + "nfini/cce-1.ini"), "Evento001", "135"},
-        {comandoInutilizarNFe("12345678000195", "Falha de sistema", 26, 55, 1, 10, 12), "Inutilizacao", "102"},
-        {comandoConsultarNFe(xmlDoDocumento(kChave55)), "Consulta", "217"},
+        {comandoInutilizarNFe("12345678000195", "Falha de sistema", "2026", "55", "001", "10", "12"), "Inutilizacao", "102"},
+        // Cancelled above: the consultation finds it so.
+        {comandoConsultarNFe(xmlDoDocumento(kChave55)), "Consulta", "101"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.comando.linha.toStdString());
@@ -231,7 +232,7 @@ TEST_F(Emissor, DemaisComandosDoVocabularioERespostasLidasComoIni)
     ASSERT_TRUE(enviar(comandoImprimirEventoPDF(p.logs() + "1-ped-eve.xml")).gravado);
     ASSERT_TRUE(peer.esperarComandos(7));
     const QList<QJsonObject> cmds = peer.comandos();
-    EXPECT_EQ(cmds.at(4).value("linha").toString(), "NFE.InutilizarNFe(12345678000195, Falha de sistema, 26, 55, 1, 10, 12)");
+    EXPECT_EQ(cmds.at(4).value("linha").toString(), "NFE.InutilizarNFe( 12345678000195, Falha de sistema, 2026, 55, 001, 10, 12)");
     EXPECT_EQ(cmds.at(4).value("argumentos").toArray().size(), 7);
     EXPECT_FALSE(esperarArquivo(p.emissor, {"PDF/1-ped-eve.pdf"}, 10000).isEmpty());
 }

@@ -22,6 +22,15 @@ QString argumentoTextoEmissor(const QString& texto)
     return t;
 }
 
+QString textoEmUmaLinha(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
 ComandoEmissor comandoCriarNFe(const QString& caminhoIni)
 {
     return {QStringLiteral("NFe.CriarNFe(%1,1,1)").arg(aspas(caminhoIni)),
@@ -69,8 +78,9 @@ ComandoEmissor comandoImprimirEventoPDF(const QString& caminhoXml)
     return {QStringLiteral("NFe.ImprimirEventoPDF(%1)").arg(aspas(caminhoXml)), {QLatin1String(kArquivoResposta)}};
 }
 
-ComandoEmissor comandoInutilizarNFe(const QString& cnpj, const QString& justificativa, int ano, int modelo,
-                                    int serie, int numeroInicial, int numeroFinal)
+ComandoEmissor comandoInutilizarNFe(const QString& cnpj, const QString& justificativa, const QString& ano,
+                                    const QString& modelo, const QString& serie, const QString& numeroInicial,
+                                    const QString& numeroFinal)
 {
     auto bare = [](const QString& t) {
         QString s = argumentoTextoEmissor(t);
@@ -79,7 +89,7 @@ ComandoEmissor comandoInutilizarNFe(const QString& cnpj, const QString& justific
         s.replace(QLatin1Char(')'), QLatin1Char(' '));
         return s.trimmed();
     };
-    const QStringList args{bare(cnpj), bare(justificativa), QString::number(ano), QString::number(modelo),
-                           QString::number(serie), QString::number(numeroInicial), QString::number(numeroFinal)};
-    return {QStringLiteral("NFE.InutilizarNFe(%1)").arg(args.join(QStringLiteral(", "))), {QLatin1String(kArquivoResposta)}};
+    const QStringList args{bare(cnpj), bare(justificativa), bare(ano), bare(modelo),
+                           bare(serie), bare(numeroInicial), bare(numeroFinal)};
+    return {QStringLiteral("NFE.InutilizarNFe( %1)").arg(args.join(QStringLiteral(", "))), {QLatin1String(kArquivoResposta)}};
 }

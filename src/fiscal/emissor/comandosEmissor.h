@@ -19,6 +19,8 @@ struct ComandoEmissor
 };
 
 QString argumentoTextoEmissor(const QString& texto);
+// A text typed on several lines as one line: each line break (CR LF, CR or LF) one blank.
+QString textoEmUmaLinha(const QString& texto);
 
 // The document INI becomes the signed document Logs/<chave>-nfe.xml.
 ComandoEmissor comandoCriarNFe(const QString& caminhoIni);
@@ -33,5 +35,9 @@ ComandoEmissor comandoCancelarNFe(const QString& chave, const QString& justifica
 ComandoEmissor comandoConsultarNFe(const QString& caminhoXml);
 ComandoEmissor comandoEnviarEvento(const QString& caminhoIni);
 ComandoEmissor comandoImprimirEventoPDF(const QString& caminhoXml);
-ComandoEmissor comandoInutilizarNFe(const QString& cnpj, const QString& justificativa, int ano, int modelo,
-                                    int serie, int numeroInicial, int numeroFinal);
+// The emitter's own spelling of this line: "NFE.InutilizarNFe( " (with the blank), the seven
+// bare arguments separated by ", ", and ")"; the series and numbers go as typed, leading zeros
+// kept.
+ComandoEmissor comandoInutilizarNFe(const QString& cnpj, const QString& justificativa, const QString& ano,
+                                    const QString& modelo, const QString& serie, const QString& numeroInicial,
+                                    const QString& numeroFinal);

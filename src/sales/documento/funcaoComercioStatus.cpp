@@ -177,6 +177,22 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                               "adicionados serão devolvidos ao Estoque."),
                               QStringLiteral("Confirmar Cancelamento")))
         return ResultadoComercio::Recusado;
+    // A sale whose invoice stands for the tax authority is not cancelled here: its status
+    // follows the invoice's cancellation, and only once that was confirmed.
+    if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
+        mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação\r\rCaso queira pode "
+                                            "efetuar o cancelamento também na nota fiscal!"));
+        if (!ganchos().vendas.cancelarNotaFiscal) {
+            mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.\r\rA "
+                                              "Negociação não foi cancelada."));
+            return ResultadoComercio::Recusado;
+        }
+        if (!ganchos().vendas.cancelarNotaFiscal(id, d.chavenfe)) {
+            mensagens().avisar(QStringLiteral("A Negociação não foi cancelada, pois o cancelamento da nota fiscal não foi "
+                                              "confirmado."));
+            return ResultadoComercio::Recusado;
+        }
+    }
     QString erroTransacao;
     const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return recalcularNaTransacao(t, id, motivo) &&
@@ -184,15 +200,6 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                (!comLancamentos || cancelarLancamentosDoComercio(t, id, motivo));
     }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
-    // The invoice is offered only once the sale is cancelled for good.
-    if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
-        mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação\r\rCaso queira pode "
-                                            "efetuar o cancelamento também na nota fiscal!"));
-        if (ganchos().vendas.cancelarNotaFiscal)
-            ganchos().vendas.cancelarNotaFiscal(id, d.chavenfe);
-        else
-            mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação."));
-    }
     mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!"));
     return ResultadoComercio::Concluido;
 }

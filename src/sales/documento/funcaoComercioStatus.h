@@ -36,8 +36,10 @@ struct OpcoesFinalizar
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes = {});
 
 // Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
-// cancelled, in one transaction. Only then is a sale with an issued invoice offered the invoice
-// cancellation (ganchos().vendas.cancelarNotaFiscal). Runs again on a cancelled document.
+// cancelled, in one transaction. A sale with an issued invoice goes through the invoice
+// cancellation first (ganchos().vendas.cancelarNotaFiscal) and is cancelled only when the tax
+// authority confirmed it; otherwise it stays as it was (Recusado). Runs again on a cancelled
+// document.
 // With comLancamentos the document's entries are cancelled in the same transaction (a list
 // cancelling a sale for good); the sale window leaves them, since reopening takes them back.
 ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos = false);

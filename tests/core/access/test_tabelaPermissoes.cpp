@@ -31,11 +31,11 @@ TEST(TabelaPermissoes, UmaLinhaPorDireitoEPerfis)
         ocultar += ocultaMenu(d.permissao);
         caixa += precisaCaixa(d.permissao);
     }
-    EXPECT_EQ(tabelaPermissoes().size(), 201u);
+    EXPECT_EQ(tabelaPermissoes().size(), 202u);
     EXPECT_EQ(paginasComDireitos.size(), qsizetype(paginasEditorPermissoes().size()));
     EXPECT_EQ(ocultar, 14);
     EXPECT_EQ(caixa, 3);
-    EXPECT_EQ(contar(PerfilPermissoes::Proprietario), 201 - 14);
+    EXPECT_EQ(contar(PerfilPermissoes::Proprietario), 202 - 14);
     EXPECT_EQ(contar(PerfilPermissoes::VendedorComFinanceiro), 15);
     EXPECT_EQ(contar(PerfilPermissoes::VendedorSemFinanceiro), 11);
     EXPECT_EQ(contar(PerfilPermissoes::MovelComFinanceiro), 5);

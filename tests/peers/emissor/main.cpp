@@ -16,6 +16,8 @@
 //                  {"comando", "acao": "responder" | "semResposta" | "rasgado",
 //                   "atrasoMs", "cStat", "xMotivo", "nRec", "saida" (the whole SAI.TXT)}
 //                  Without one a command succeeds (authorised 100, service 107, event 135 ...).
+//                  A cancellation answered 135 or 155 (the default) is remembered: the later
+//                  consultations of that key answer 101 in its situation file Logs/<key>-sit.xml.
 //   registro.jsonl every command taken, one JSON object per line: {"linha", "comando", "argumentos"}
 //
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
@@ -33,6 +35,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -53,6 +56,8 @@ namespace {
 QString pasta, pastaArquivos, pastaControle;
 bool ocupado = false;
 int protocolo = 0;
+// The keys whose cancellation the tax authority registered, for the later consultations.
+QSet<QString> canceladas;
 
 QString decodificar(const QByteArray& b)
 {
@@ -354,10 +359,20 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     }
 }
 
+// An archived document's PDF goes into the same sub-tree below the PDF folder ([DANFE] PathPDF,
+// else <pasta>/PDF); any other file's PDF straight into <pasta>/PDF.
 void gerarPDF(const QString& xmlPath, const QJsonObject& roteiro)
 {
     const QString nome = QFileInfo(xmlPath).completeBaseName() + ".pdf";
-    const QString destino = QDir(pasta).filePath("PDF/" + nome);
+    QString destino = QDir(pasta).filePath("PDF/" + nome);
+    const QString raiz = QDir::cleanPath(pastaArquivos) + "/";
+    const QString xml = QDir::cleanPath(QFileInfo(xmlPath).absoluteFilePath());
+    if (xml.startsWith(raiz)) {
+        const QString config = procurar(pasta, "ACBrMonitor.ini");
+        QString pdf = config.isEmpty() ? QString() : lerIni(config).value("danfe/pathpdf");
+        if (pdf.isEmpty()) pdf = QDir(pasta).filePath("PDF");
+        destino = QDir(pdf).filePath(QFileInfo(xml.mid(raiz.size())).path() + "/" + nome);
+    }
     gravar(destino, "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 0/Kids[]>>endobj\n"
                     "trailer<</Root 1 0 R>>\n%%EOF\n");
     responderTexto(roteiro.value("saida").toString("OK: Arquivo criado em: " + destino + "\r\n"));
@@ -383,7 +398,13 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
         if (!problema.isEmpty() && cStat.isEmpty()) responderTexto(roteiro.value("saida").toString(problema + "\r\n"));
         else ini("Status", "107", "Servico em Operacao");
     }
-    else if (c == "nfe.cancelarnfe") ini("Cancelamento", "135", "Evento registrado e vinculado a NF-e");
+    else if (c == "nfe.cancelarnfe") {
+        const QString s = cStat.isEmpty() ? "135" : cStat;
+        if (s == "135" || s == "155") canceladas.insert(digitos(args.value(0)));
+        gravar(QDir(pasta).filePath("LOG.TXT"),
+               codificar(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - Cancelamento: CStat=" + s + "\r\n"));
+        ini("Cancelamento", s, s == "135" ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+    }
     else if (c == "nfe.enviarevento") {
         gravar(QDir(logs()).filePath("1-ped-eve.xml"),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento versao=\"1.00\"><idLote>1</idLote></envEvento>");
@@ -394,8 +415,10 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
         const QString xmlDoc = QDir(logs()).filePath(chave + "-nfe.xml");
         QFile f(xmlDoc);
         const bool autorizado = f.open(QIODevice::ReadOnly) && f.readAll().contains("<nfeProc");
-        const QString s = cStat.isEmpty() ? (autorizado ? "100" : "217") : cStat;
-        const QString motivo = s == "100" ? "Autorizado o uso da NF-e" : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+        const QString s = !cStat.isEmpty() ? cStat : canceladas.contains(chave) ? "101" : autorizado ? "100" : "217";
+        const QString motivo = s == "100"   ? "Autorizado o uso da NF-e"
+                               : s == "101" ? "Cancelamento de NF-e homologado"
+                                            : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
         gravar(QDir(logs()).filePath(chave + "-sit.xml"),
                ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe versao=\"4.00\">" + elemento("cStat", s) +
                 elemento("xMotivo", motivo) + elemento("chNFe", chave) + "</retConsSitNFe>")

@@ -128,45 +128,55 @@ TEST_F(Status, FinalizarPedePermissaoEDocumentoAberto)
     EXPECT_EQ(movimentos("c1"), 1);
 }
 
-// "No" changes nothing and offers no invoice; "Yes" cancels the sale and its movements, and
-// only then offers the invoice cancellation.
-TEST_F(Status, CancelarPerguntaAntesDaNota)
+// "No" changes nothing and offers no invoice; "Yes" offers the invoice cancellation first, and
+// the sale and its movements are cancelled only when the invoice's cancellation was confirmed.
+TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
 {
     documento("c1", kTipoComercioVenda, 0, "M1", "3524");
     linhaDoc("l1", "c1", "p1", 1, 10, 10);
     lancamento("f1", "c1", kOperacaoCredito, 10);
     ASSERT_EQ(finalizarComercio("c1"), ResultadoComercio::Concluido);
     QStringList chamadas;
+    bool confirmada = false;
     ganchos().vendas.cancelarNotaFiscal = [&](const QString& id, const QString& chave) {
         chamadas << id + ":" + chave + ":" + doc("c1")["status"].toString();
+        return confirmada;
     };
 
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar esta Negociação?", false);
     EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Recusado);
     msgs->verificarConsumidas();
     EXPECT_TRUE(chamadas.isEmpty());
+
+    // The tax authority did not confirm: the sale stays finalised with its stock out.
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
+        .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
+        .esperar(Tipo::Avisar, "não foi cancelada, pois o cancelamento da nota fiscal não foi confirmado");
+    EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Recusado);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(chamadas, QStringList{"c1:3524:1"});
     EXPECT_EQ(doc("c1")["status"].toInt(), 1);
     EXPECT_EQ(ativos("c1"), 1);
 
+    confirmada = true;
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
         .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
         .esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
     EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
     msgs->verificarConsumidas();
-    EXPECT_EQ(chamadas, QStringList{"c1:3524:-1"});
     EXPECT_EQ(doc("c1")["status"].toInt(), -1);
     EXPECT_EQ(movimentos("c1"), 1);
     EXPECT_EQ(ativos("c1"), 0);
 
-    // Again on a cancelled sale, now with no fiscal module installed.
+    // Without the fiscal module nothing can confirm the invoice's cancellation.
     ganchos().vendas.cancelarNotaFiscal.limpar();
+    documento("c2", kTipoComercioVenda, 0, "M1", "3525");
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
         .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
-        .esperar(Tipo::Avisar, "documentos fiscais não estão disponíveis nesta instalação")
-        .esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
-    EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
+        .esperar(Tipo::Avisar, "documentos fiscais não estão disponíveis nesta instalação");
+    EXPECT_EQ(cancelarComercio("c2"), ResultadoComercio::Recusado);
     msgs->verificarConsumidas();
-    EXPECT_EQ(doc("c1")["status"].toInt(), -1);
+    EXPECT_EQ(doc("c2")["status"].toInt(), 0);
 }
 
 // An open document cancelled is recalculated first; its lines get cancelled movements.

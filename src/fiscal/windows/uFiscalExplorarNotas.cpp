@@ -1,0 +1,344 @@
+#include "fiscal/windows/uFiscalExplorarNotas.h"
+
+#include "core/access/funcaoPermissoes.h"
+#include "core/data/uBanco.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
+#include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
+#include "fiscal/arquivo/notaXML.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/comandosEmissor.h"
+#include "fiscal/emissor/esperasEmissor.h"
+#include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+#include "fiscal/windows/funcaoFecharJanelaPeloTitulo.h"
+#include "fiscal/windows/uCancelarNF.h"
+#include "fiscal/windows/uCartaCorrecao.h"
+#include "fiscal/windows/uFiscalSalvarXMLs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCaminho = Qt::UserRole;
+
+QLineEdit* somenteLeitura(QWidget* pai, const char* nome)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(true);
+    return e;
+}
+}
+
+TformFiscalExplorarNotas::TformFiscalExplorarNotas(QWidget* pai)
+    : TformDialogoBase(QStringLiteral("formFiscalExplorarNotas"), pai)
+{
+    DIRETORIO_XMLS = pastasEmissor().arquivos;
+    CNPJ_EMITENTE = lerINIString(QStringLiteral("Emitente"), QStringLiteral("CNPJCPF"), QLatin1String(kArquivoEmitente), QString());
+
+    DirectoryListBox1 = new QTreeWidget(this);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setHeaderHidden(true);
+    FileListBox1 = new QListWidget(this);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setVisible(false);
+    edDir = new QLabel(this);
+    edDir->setObjectName(QStringLiteral("edDir"));
+    edDir->installEventFilter(this);
+    auto* info = new QGroupBox(QStringLiteral("Informações:"), this);
+    edDestinatario = somenteLeitura(info, "edDestinatario");
+    edNumeroNF = somenteLeitura(info, "edNumeroNF");
+    edValorTotal = somenteLeitura(info, "edValorTotal");
+    edMotivo = somenteLeitura(info, "edMotivo");
+    auto* fi = new QFormLayout(info);
+    fi->addRow(QStringLiteral("Destinatário:"), edDestinatario);
+    fi->addRow(QStringLiteral("Número"), edNumeroNF);
+    fi->addRow(QStringLiteral("Total"), edValorTotal);
+    fi->addRow(QStringLiteral("Status:"), edMotivo);
+
+    auto botao = [&](const char* nome, const QString& texto, void (TformFiscalExplorarNotas::*acao)()) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QLatin1String(nome));
+        connect(b, &QPushButton::clicked, this, acao);
+        return b;
+    };
+    btnVerXML = botao("bntCadastrar", QStringLiteral("Ver XML"), &TformFiscalExplorarNotas::verXML);
+    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir DANFE"), &TformFiscalExplorarNotas::imprimirDanfe);
+    btnVerPDF = botao("btnVerPDF", QStringLiteral("Ver PDF"), &TformFiscalExplorarNotas::verPDF);
+    btnLocalizarVenda = botao("btnLocalizarVenda", QStringLiteral("Localizar Venda..."), &TformFiscalExplorarNotas::localizarVenda);
+    btnEnviarContabilidade =
+        botao("btnEnviarContabilidade", QStringLiteral("Enviar Contabilidade"), &TformFiscalExplorarNotas::enviarContabilidade);
+    btnFecharJanela = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    btnFecharJanela->setObjectName(QStringLiteral("btnFecharJanela"));
+    connect(btnFecharJanela, &QPushButton::clicked, this, &QDialog::reject);
+
+    PopDirectory = new QMenu(this);
+    PopDirectory->setObjectName(QStringLiteral("PopDirectory"));
+    PopDirectory->addAction(QStringLiteral("Abrir Pasta no Explorer..."), this, &TformFiscalExplorarNotas::abrirPastaNoExplorer);
+    PopDirectory->addSeparator();
+    PopDirectory->addAction(QStringLiteral("Cancelar Nota Fiscal..."), this, &TformFiscalExplorarNotas::cancelarNotaFiscal);
+    PopDirectory->addAction(QStringLiteral("Gerar Carta de Correção..."), this, &TformFiscalExplorarNotas::gerarCartaCorrecao);
+    PopDirectory->addSeparator();
+    PopDirectory->addAction(QStringLiteral("Gerar Relatório..."), this, &TformFiscalExplorarNotas::gerarRelatorio);
+    for (QWidget* w : {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(FileListBox1)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) { PopDirectory->popup(w->mapToGlobal(p)); });
+    }
+
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addWidget(DirectoryListBox1, 1);
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(edDir);
+    direita->addWidget(FileListBox1, 1);
+    direita->addWidget(info);
+    auto* centro = new QHBoxLayout;
+    centro->addLayout(esquerda, 1);
+    centro->addLayout(direita, 2);
+    auto* botoes = new QHBoxLayout;
+    for (QPushButton* b : {btnVerXML, btnImprimir, btnVerPDF, btnLocalizarVenda, btnEnviarContabilidade}) botoes->addWidget(b);
+    botoes->addStretch();
+    botoes->addWidget(btnFecharJanela);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(centro, 1);
+    l->addLayout(botoes);
+    resize(900, 560);
+
+    connect(DirectoryListBox1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual) {
+        if (atual) abrirPasta(atual->data(0, kCaminho).toString());
+    });
+    connect(FileListBox1, &QListWidget::currentRowChanged, this, [this] { atualizarInformacoes(); });
+    connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { imprimirDanfe(); });
+}
+
+void TformFiscalExplorarNotas::fecharDepois()
+{
+    QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+void TformFiscalExplorarNotas::showEvent(QShowEvent* e)
+{
+    TformDialogoBase::showEvent(e);
+    if (e->spontaneous()) return;
+    if (!exigirPermissao(Permissao::PesquisarVendas, true, this)) return;
+    bool fechar = false;
+    if (!emissorInstalado()) {
+        mensagens().avisar(QStringLiteral("O Emissor de Documentos Fiscais não está instalado, faça antes as configurações "
+                                          "fiscais. \r\rAcesse Ferramenas -> Configurações Fiscais -> Cadastro do Emitente."));
+        fechar = true;
+    }
+    if (CNPJ_EMITENTE.isEmpty()) {
+        mensagens().avisar(QStringLiteral("AVISO: Emitente não cadastrado ainda..\r\rAcesse o Menu Ferramentas -> "
+                                          "Configurações Fiscais -> Cadastro do Emitente."));
+        fechar = true;
+    }
+    const QString raiz = DIRETORIO_XMLS + CNPJ_EMITENTE;
+    if (CNPJ_EMITENTE.isEmpty()) {
+        // Told above; without an issuer there is no archive of its own to show.
+    } else if (QFileInfo(raiz).isDir()) {
+        DirectoryListBox1->clear();
+        auto* topo = new QTreeWidgetItem(DirectoryListBox1, {CNPJ_EMITENTE});
+        topo->setData(0, kCaminho, QDir::cleanPath(raiz));
+        encherArvore(topo, raiz);
+        DirectoryListBox1->expandAll();
+        DirectoryListBox1->setCurrentItem(topo);
+    } else {
+        mensagens().avisar(QStringLiteral("Ainda não existem arquivos XMLs, gerados / emitidos, que estejam salvos neste "
+                                          "computador para o CNPJ cadastrado.\r\rCNPJ: ") +
+                           CNPJ_EMITENTE);
+        fechar = true;
+    }
+    setWindowTitle(QStringLiteral(".:: Explorar Notas Fiscais Emitidas - CNPJ: ") + CNPJ_EMITENTE + QStringLiteral(" ::."));
+    if (fechar) fecharDepois();
+}
+
+bool TformFiscalExplorarNotas::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edDir && e->type() == QEvent::MouseButtonDblClick) abrirPastaNoExplorer();
+    return TformDialogoBase::eventFilter(o, e);
+}
+
+void TformFiscalExplorarNotas::encherArvore(QTreeWidgetItem* item, const QString& pasta)
+{
+    const QDir d(pasta);
+    for (const QString& n : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        auto* filho = new QTreeWidgetItem(item, {n});
+        filho->setData(0, kCaminho, d.filePath(n));
+        encherArvore(filho, d.filePath(n));
+    }
+}
+
+void TformFiscalExplorarNotas::abrirPasta(const QString& pasta)
+{
+    m_pasta = pasta;
+    edDir->setText(QDir::toNativeSeparators(pasta));
+    FileListBox1->clear();
+    const QDir d(pasta);
+    for (const QString& n : d.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        auto* it = new QListWidgetItem(n, FileListBox1);
+        it->setData(kCaminho, d.filePath(n));
+    }
+    FileListBox1->setVisible(FileListBox1->count() > 0);
+    atualizarInformacoes();
+}
+
+QString TformFiscalExplorarNotas::arquivoSelecionado() const
+{
+    const QListWidgetItem* it = FileListBox1->currentItem();
+    return it ? it->data(kCaminho).toString() : QString();
+}
+
+void TformFiscalExplorarNotas::atualizarInformacoes()
+{
+    for (QLineEdit* e : {edDestinatario, edNumeroNF, edValorTotal, edMotivo}) e->clear();
+    chavenfe.clear();
+    btnLocalizarVenda->setEnabled(false);
+    const QString caminho = arquivoSelecionado();
+    if (FileListBox1->count() == 0 || caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
+    ResumoNotaXML r;
+    QString erro;
+    if (!lerResumoNotaXML(caminho, &r, &erro)) {
+        setWindowTitle(QStringLiteral("Ref.: 111") + erro);
+        return;
+    }
+    chavenfe = r.chave;
+    btnLocalizarVenda->setEnabled(!chavenfe.isEmpty());
+    edNumeroNF->setText(r.numero);
+    edDestinatario->setText(r.destCNPJCPF.isEmpty()
+                                ? QStringLiteral(" - Consumidor Não Identificado -")
+                                : QStringLiteral("CNPJ: ") + r.destCNPJCPF + QStringLiteral(" - Nome: ") + r.destNome);
+    try {
+        edValorTotal->setText(floatParaMoeda(r.total));
+    } catch (const std::exception& ex) {
+        setWindowTitle(QStringLiteral("Ref.: 111") + QString::fromUtf8(ex.what()));
+    }
+    const bool comProtocolo = !r.protXMotivo.isEmpty();
+    edMotivo->setText(comProtocolo ? r.protXMotivo : QStringLiteral("Não Enviada para o SEFAZ"));
+    edMotivo->setStyleSheet(comProtocolo ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
+}
+
+void TformFiscalExplorarNotas::verXML()
+{
+    const QString caminho = arquivoSelecionado();
+    if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)))
+        setWindowTitle(QStringLiteral("Ref.: 64") + QStringLiteral("Não foi possível abrir ") + caminho);
+}
+
+void TformFiscalExplorarNotas::imprimirDanfe()
+{
+    const QString caminho = arquivoSelecionado();
+    if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
+    // A preview left open would hold the next print.
+    funcaoFecharJanelaPeloTitulo(QStringLiteral("Pré-visualização"));
+    funcaoFecharJanelaPeloTitulo(QStringLiteral("Pré-visualização"));
+    iniciarACBrMonitor();
+    btnImprimir->setText(QStringLiteral("Gerando..."));
+    btnImprimir->setEnabled(false);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const ResultadoEnvioEmissor r = filaEmissor().enviarEEsperar(comandoImprimirDanfe(caminho));
+    btnImprimir->setEnabled(true);
+    btnImprimir->setText(QStringLiteral("Imprimir DANFE"));
+    if (!r.gravado) setWindowTitle(QStringLiteral("Ref.: 95") + r.erro);
+}
+
+void TformFiscalExplorarNotas::verPDF()
+{
+    const QString caminho = arquivoSelecionado();
+    if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
+    btnVerPDF->setEnabled(false);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QString pdf = caminhoPDFdoXML(caminho);
+    if (pdf.isEmpty()) {
+        mensagens().avisar(QStringLiteral("A pasta dos PDFs do Emissor Fiscal não está configurada (DANFE - PathPDF)."));
+    } else if (QFileInfo(pdf).isFile()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    } else {
+        funcaoGerarPDFNFe(caminho);
+        const QFileInfo alvo(pdf);
+        if (!esperarArquivo(alvo.absolutePath(), {alvo.fileName()}, esperaPDFMs).isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    }
+    btnVerPDF->setEnabled(true);
+}
+
+void TformFiscalExplorarNotas::localizarVenda()
+{
+    if (chavenfe.isEmpty()) return;
+    QSqlQuery q(formBanco().Banco());
+    q.prepare(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"chavenfe\" = ?"));
+    q.addBindValue(chavenfe);
+    if (!q.exec()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível procurar a venda."), q.lastError().text()));
+        return;
+    }
+    if (!q.next()) {
+        mensagens().informar(QStringLiteral("Venda não localizada."));
+        return;
+    }
+    const QString id = q.value(0).toString();
+    q.finish();
+    if (!ganchos().financeiro.abrirVenda) {
+        mensagens().avisar(QStringLiteral("A janela de vendas não está disponível nesta instalação."));
+        return;
+    }
+    ganchos().financeiro.abrirVenda(this, id);
+}
+
+void TformFiscalExplorarNotas::enviarContabilidade()
+{
+    TformFiscalSalvarXMLs f(this);
+    f.CNPJ_EMITENTE = CNPJ_EMITENTE;
+    f.exec();
+}
+
+void TformFiscalExplorarNotas::abrirPastaNoExplorer()
+{
+    if (!m_pasta.isEmpty() && QFileInfo(m_pasta).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(m_pasta));
+}
+
+void TformFiscalExplorarNotas::cancelarNotaFiscal()
+{
+    const QString caminho = arquivoSelecionado();
+    if (caminho.isEmpty()) return;
+    TformCancelarNF f(this);
+    f.comercioid.clear();
+    f.chavenfe = chaveDoNomeXML(caminho);
+    f.exec();
+}
+
+void TformFiscalExplorarNotas::gerarCartaCorrecao()
+{
+    const QString caminho = arquivoSelecionado();
+    if (caminho.isEmpty()) return;
+    TformCartaCorrecao f(this);
+    f.chNFe->setText(chaveDoNomeXML(caminho));
+    f.exec();
+}
+
+void TformFiscalExplorarNotas::gerarRelatorio()
+{
+    if (m_pasta.isEmpty()) return;
+    if (gerarRelatorioXMLs(m_pasta)) QDesktopServices::openUrl(QUrl::fromLocalFile(caminhoRelatorioXMLs()));
+}

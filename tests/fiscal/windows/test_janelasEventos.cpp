@@ -1,0 +1,372 @@
+#include "core/access/funcaoPermissoes.h"
+#include "core/ganchos.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "fiscal/arquivo/notaXML.h"
+#include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+#include "fiscal/notasDeTeste.h"
+#include "fiscal/windows/uCancelarNF.h"
+#include "fiscal/windows/uCartaCorrecao.h"
+#include "fiscal/windows/uFiscalExplorarNotas.h"
+#include "fiscal/windows/uFiscalInutilizarNFe.h"
+#include "fiscal/windows/uFiscalSalvarXMLs.h"
+#include "support/esperarAte.h"
+#include "support/fixtures.h"
+#include "support/janelasTeste.h"
+#include "support/peerEmissor.h"
+#include "support/tabelasDeTeste.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+using Tipo = MensagensRoteirizadas::Tipo;
+
+// Stands in for the system's default programs: records the files it was asked to open.
+class Abridor : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void abrir(const QUrl& url) { urls << url; }
+};
+
+class JanelasEventos : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        criarTabelasTeste(banco(), {"permissoes", "comercios"});
+        SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
+        SessaoGlobal.empresaId = "E1";
+        p = pastasEmissor();
+        QDir().mkpath(p.logs());
+        ASSERT_TRUE(gravarINIValores("Emitente", {{"CNPJCPF", "12345678000195"}, {"cUF", "35"}}, "emitente.ini"));
+        QDesktopServices::setUrlHandler("file", &abridor, "abrir");
+        QDesktopServices::setUrlHandler("https", &abridor, "abrir");
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(p.emissor, &erro)) << erro.toStdString();
+    }
+    void TearDown() override
+    {
+        peer.parar();
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("https");
+        BancoEmbutidoFixture::TearDown();
+    }
+    QStringList comandos() const
+    {
+        QStringList r;
+        for (const QJsonObject& o : peer.comandos()) r << o.value("comando").toString();
+        return r;
+    }
+    bool abriu(const QString& caminho) const { return abridor.urls.contains(QUrl::fromLocalFile(caminho)); }
+
+    PastasEmissor p;
+    PeerEmissor peer;
+    Abridor abridor;
+};
+
+TEST_F(JanelasEventos, CancelamentoRecusadoPeloEmissorEConfirmado)
+{
+    gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.CANCELARNFE"}, {"cStat", "501"}}}));
+    {
+        TformCancelarNF f;
+        f.comercioid = "venda1";
+        f.chavenfe = kChaveNFe;
+        f.cancelamento().definirIntervaloMs(20);
+        ativarJanela(&f);
+        EXPECT_EQ(f.lbchave->text(), "Chave de Acesso: " + QString(kChaveNFe));
+        EXPECT_EQ(f.cnpj, "12345678000195");
+        f.justificativa->setPlainText("catorze letras");
+        EXPECT_EQ(f.justificativa->toPlainText(), "CATORZE LETRAS");
+        msgs->esperar(Tipo::Avisar, "Informe uma justificativa maior");
+        f.btnSalvar->click();
+        EXPECT_TRUE(f.btnSalvar->isEnabled());
+        EXPECT_TRUE(peer.comandos().isEmpty());
+
+        f.justificativa->setPlainText("CLIENTE DESISTIU\nDA COMPRA");
+        msgs->esperar(Tipo::Avisar, "A SEFAZ não confirmou o cancelamento");
+        f.btnSalvar->click();
+        EXPECT_FALSE(f.btnSalvar->isEnabled());
+        ASSERT_TRUE(esperarAte([&] { return f.cancelamento().resultado() != ResultadoCancelamento::Pendente; }));
+        msgs->verificarConsumidas();
+        EXPECT_FALSE(f.confirmado());
+        EXPECT_EQ(peer.comandos().at(0).value("argumentos").toArray().at(1).toString(), "CLIENTE DESISTIU DA COMPRA");
+        f.reject();
+    }
+    // Accepted: the window tells so and the caller learns it.
+    TformCancelarNF f;
+    f.chavenfe = kChaveNFe;
+    f.cancelamento().definirIntervaloMs(20);
+    ativarJanela(&f);
+    f.justificativa->setPlainText("CLIENTE DESISTIU DA COMPRA");
+    msgs->esperar(Tipo::Informar, "Cancelamento da Nota Fiscal confirmado");
+    f.cancelarNota();
+    ASSERT_TRUE(esperarAte([&] { return f.confirmado() && !f.cancelamento().consultando(); }));
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(f.log->toPlainText().contains("CStat=135")) << f.log->toPlainText().toStdString();
+}
+
+TEST_F(JanelasEventos, EventosFiscaisExigemODireito)
+{
+    SessaoGlobal.usuarioId = "func";
+    for (QDialog* janela : std::initializer_list<QDialog*>{new TformCartaCorrecao, new TformFiscalInutilizarNFe}) {
+        msgs->esperar(Tipo::Avisar, "Você não tem permissão para \"Emitir Eventos Fiscais\"");
+        ativarJanela(janela);
+        ASSERT_TRUE(esperarAte([&] { return !janela->isVisible(); }));
+        delete janela;
+    }
+    msgs->verificarConsumidas();
+    ASSERT_TRUE(gravarPermissao("func", Permissao::EmitirEventosFiscais, true));
+    TformFiscalInutilizarNFe f;
+    ativarJanela(&f);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(JanelasEventos, CartaDeCorrecaoRespondida135ImprimeEAbreOPDF)
+{
+    TformCartaCorrecao f;
+    f.chNFe->setText("3526 1212 3456 7800 0195 5500 1000 0000 4210 0010 0423");
+    ativarJanela(&f);
+    EXPECT_TRUE(f.chNFe->isReadOnly());
+    EXPECT_EQ(f.cOrgao->text(), "35");
+    EXPECT_EQ(f.CNPJ->text(), "12345678000195");
+    EXPECT_EQ(f.Resultado->toPlainText(), "Carta não enviada...");
+
+    f.xCorrecao->setPlainText("CURTA DEMAIS  ");
+    msgs->esperar(Tipo::Avisar, "(atual: 12)");
+    f.btnSalvar->click();
+    EXPECT_EQ(f.paginas->currentWidget(), f.paginaCarta);
+
+    f.xCorrecao->setPlainText("ONDE SE LE RUA A\nLEIA-SE RUA B");
+    msgs->esperar(Tipo::Informar, "Evento registrado e vinculado a NF-e");
+    f.btnSalvar->click();
+    EXPECT_EQ(f.paginas->currentWidget(), f.paginaResultado);
+    EXPECT_EQ(f.caminhoCorrecao, p.trabalho + "nfini/cce-" + QString(kChaveNFe) + ".ini");
+    ASSERT_TRUE(esperarAte([&] { return !abridor.urls.isEmpty(); }));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(abridor.urls.at(0).toLocalFile(), p.emissor + "PDF/1-ped-eve.pdf");
+    EXPECT_EQ(comandos(), (QStringList{"NFe.EnviarEvento", "NFe.ImprimirEventoPDF"}));
+    EXPECT_TRUE(f.ENTRADA->toPlainText().startsWith("NFe.ImprimirEventoPDF(\"" + p.logs() + "1-ped-eve.xml\""));
+}
+
+TEST_F(JanelasEventos, CartaDeCorrecaoRecusadaSoMostraOMotivo)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFe.EnviarEvento"}, {"cStat", "573"},
+                                                    {"xMotivo", "Rejeicao: Duplicidade de Evento"}}}));
+    TformCartaCorrecao f;
+    ativarJanela(&f);
+    EXPECT_FALSE(f.chNFe->isReadOnly());
+    f.chNFe->setText(kChaveNFCe);
+    f.xCorrecao->setPlainText("ONDE SE LE RUA A LEIA-SE RUA B");
+    msgs->esperar(Tipo::Avisar, "NFC-e não permite o evento de Carta de Correção");
+    f.btnSalvar->click();
+    f.chNFe->setText(kChaveNFe);
+    msgs->esperar(Tipo::Avisar, "Rejeicao: Duplicidade de Evento");
+    f.btnSalvar->click();
+    ASSERT_TRUE(esperarAte([&] { return f.Resultado->toPlainText().contains("CStat=573"); }));
+    ASSERT_TRUE(esperarAte([&] { return msgs->registros().size() == 2; }));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(comandos(), QStringList{"NFe.EnviarEvento"});
+    EXPECT_TRUE(abridor.urls.isEmpty());
+}
+
+TEST_F(JanelasEventos, InutilizacaoMostraARespostaDoEmissor)
+{
+    TformFiscalInutilizarNFe f;
+    ativarJanela(&f);
+    EXPECT_EQ(f.edCNPJ->text(), "12345678000195");
+    EXPECT_EQ(f.edAno->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_LT(f.height(), 600);
+    EXPECT_FALSE(f.GrupoRetorno->isVisible());
+    f.modelo65->setChecked(true);
+    f.edSerie->setText("001");
+    f.edNumeroInicial->setText("10");
+    f.edNumeroFinal->setText("9");
+    f.edJustificativa->setPlainText("FALHA NO SISTEMA, 'NUMERO' PULADO");
+    msgs->esperar(Tipo::Avisar, "O Número Final deve ser maior que o número inicial.");
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_TRUE(peer.comandos().isEmpty());
+
+    f.edNumeroFinal->setText("10");
+    msgs->esperar(Tipo::Informar, "Inutilizacao de numero homologado");
+    teclaJanela(&f, Qt::Key_F4);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(f.height(), 600);
+    EXPECT_EQ(f.edJustificativa->toPlainText(), "FALHA NO SISTEMA NUMERO PULADO");
+    const QString linha = QString("NFE.InutilizarNFe( 12345678000195, FALHA NO SISTEMA NUMERO PULADO, %1, 65, 001, 10, 10)")
+                              .arg(QDate::currentDate().year());
+    EXPECT_EQ(f.edComando->toPlainText(), linha);
+    EXPECT_EQ(peer.comandos().at(0).value("linha").toString(), linha);
+    EXPECT_TRUE(f.edRetorno->toPlainText().contains("CStat=102"));
+    apagarArquivo(p.emissor, "SAI.TXT");
+    f.mostrarResposta();
+    EXPECT_EQ(f.edRetorno->toPlainText(), "Sem resposta ainda...");
+}
+
+class ExplorarNotas : public JanelasEventos
+{
+protected:
+    void SetUp() override
+    {
+        JanelasEventos::SetUp();
+        // The emitter counts as installed when its executable is in its folder.
+        gravarArquivoDeTeste(p.emissor + kExecutavelEmissor, "");
+        gravarArquivoDeTeste(p.emissor + "ACBrMonitor.ini", ("[DANFE]\r\nPathPDF=" + pasta() + "PDF\r\n").toUtf8());
+        pastaNFe = pastaXMLsDoMes("12345678000195", "2026", "12", "NFe");
+        pastaNFCe = pastaXMLsDoMes("12345678000195", "2026", "12", "NFCe");
+        autorizada = gravarNotaDeTeste(pastaNFe, {.chave = kChaveNFe, .destNome = "MERCADO <SOL>", .destDoc = "11222333000181",
+                                                  .vNF = "150.5", .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
+        naoEnviada = gravarNotaDeTeste(pastaNFe, {.chave = kChaveNFe2});
+        consumidor = gravarNotaDeTeste(pastaNFCe, {.chave = kChaveNFCe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
+    }
+    void selecionar(TformFiscalExplorarNotas& f, const QString& caminho)
+    {
+        f.abrirPasta(QFileInfo(caminho).absolutePath());
+        const auto itens = f.FileListBox1->findItems(QFileInfo(caminho).fileName(), Qt::MatchExactly);
+        ASSERT_EQ(itens.size(), 1);
+        f.FileListBox1->setCurrentItem(itens.at(0));
+    }
+    QString pastaNFe, pastaNFCe, autorizada, naoEnviada, consumidor;
+};
+
+TEST_F(ExplorarNotas, MostraOResumoDoXMLEAbreOPDF)
+{
+    TformFiscalExplorarNotas f;
+    ativarJanela(&f);
+    EXPECT_EQ(f.windowTitle(), ".:: Explorar Notas Fiscais Emitidas - CNPJ: 12345678000195 ::.");
+    EXPECT_FALSE(f.FileListBox1->isVisible()); // the issuer's folder holds no XML itself
+
+    selecionar(f, autorizada);
+    EXPECT_TRUE(f.FileListBox1->isVisible());
+    EXPECT_EQ(f.chavenfe, kChaveNFe);
+    EXPECT_EQ(f.edNumeroNF->text(), "42");
+    EXPECT_EQ(f.edDestinatario->text(), "CNPJ: 11222333000181 - Nome: MERCADO <SOL>");
+    EXPECT_EQ(f.edValorTotal->text(), "R$ 150,50");
+    EXPECT_EQ(f.edMotivo->text(), "Autorizado o uso da NF-e");
+    EXPECT_TRUE(f.edMotivo->styleSheet().contains("green"));
+
+    selecionar(f, naoEnviada);
+    EXPECT_EQ(f.edMotivo->text(), "Não Enviada para o SEFAZ");
+    EXPECT_TRUE(f.edMotivo->styleSheet().contains("red"));
+
+    selecionar(f, consumidor);
+    EXPECT_EQ(f.edDestinatario->text(), " - Consumidor Não Identificado -");
+
+    // The PDF is missing: the emitter makes it below its PDF folder, and it opens.
+    f.esperaPDFMs = 15000;
+    f.verPDF();
+    const QString pdf = pasta() + "PDF/12345678000195/NFCe/202612/NFCe/" + QString(kChaveNFCe) + "-nfe.pdf";
+    EXPECT_TRUE(abriu(pdf)) << pdf.toStdString();
+    EXPECT_EQ(comandos(), QStringList{"NFe.ImprimirDANFEPDF"});
+    // Now it is there: opened at once, without a command.
+    abridor.urls.clear();
+    f.verPDF();
+    EXPECT_TRUE(abriu(pdf));
+    EXPECT_EQ(peer.comandos().size(), 1);
+
+    msgs->esperar(Tipo::Informar, "Venda não localizada.");
+    f.localizarVenda();
+    msgs->verificarConsumidas();
+}
+
+TEST_F(ExplorarNotas, MenuAbreCancelamentoCartaERelatorio)
+{
+    TformFiscalExplorarNotas f;
+    ativarJanela(&f);
+    selecionar(f, autorizada);
+    QString chaveCancelamento, comercio = "x";
+    quandoAbrirModal<TformCancelarNF>([&](TformCancelarNF* c) {
+        chaveCancelamento = c->chavenfe;
+        comercio = c->comercioid;
+    });
+    f.cancelarNotaFiscal();
+    EXPECT_EQ(chaveCancelamento, kChaveNFe);
+    EXPECT_TRUE(comercio.isEmpty());
+
+    QString chaveCarta;
+    bool somenteLeitura = false;
+    quandoAbrirModal<TformCartaCorrecao>([&](TformCartaCorrecao* c) {
+        chaveCarta = c->chNFe->text();
+        somenteLeitura = c->chNFe->isReadOnly();
+    });
+    f.gerarCartaCorrecao();
+    EXPECT_EQ(chaveCarta, kChaveNFe);
+    EXPECT_TRUE(somenteLeitura);
+
+    msgs->esperar(Tipo::Informar, "Inciando o processo no diretório");
+    f.gerarRelatorio();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(abriu(pasta() + "relatorionotas.html"));
+}
+
+TEST_F(ExplorarNotas, SemEmitenteNemEmissorAvisaEFecha)
+{
+    QFile::remove(p.emissor + kExecutavelEmissor);
+    ASSERT_TRUE(gravarINIValores("Emitente", {{"CNPJCPF", ""}}, "emitente.ini"));
+    TformFiscalExplorarNotas f;
+    msgs->esperar(Tipo::Avisar, "O Emissor de Documentos Fiscais não está instalado")
+        .esperar(Tipo::Avisar, "AVISO: Emitente não cadastrado ainda");
+    ativarJanela(&f);
+    ASSERT_TRUE(esperarAte([&] { return !f.isVisible(); }));
+    msgs->verificarConsumidas();
+}
+
+TEST_F(ExplorarNotas, ExportacaoDoMesPelaJanela)
+{
+    TformFiscalSalvarXMLs f;
+    f.CNPJ_EMITENTE = "12345678000195";
+    ativarJanela(&f);
+    EXPECT_EQ(f.edCNPJ->text(), "CNPJ: 12.345.678/0001-95");
+    EXPECT_EQ(f.caminhoCNPJ, p.arquivos + "12345678000195/");
+    EXPECT_EQ(f.edMes->currentIndex(), QDate::currentDate().month() - 2);
+    f.edAno->setText("202");
+    msgs->esperar(Tipo::Avisar, "Informe um ano válido!");
+    f.btnExcluir->click();
+    msgs->verificarConsumidas();
+
+    f.edAno->setText("2026");
+    f.edMes->setCurrentIndex(11);
+    EXPECT_EQ(f.nomeProposto(), "Notas Fiscais XMLs - 2026-12 - Dezembro.zip");
+    const QString zip = pasta() + f.nomeProposto();
+    msgs->esperar(Tipo::Informar, "Confirmação");
+    ASSERT_TRUE(f.exportarPara(zip));
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(QFileInfo::exists(pastaNFe + "/NAO_ENVIADAS/" + QString(kChaveNFe2) + "-nfe.xml"));
+    QProcess unzip;
+    unzip.start("python3", {"-c", "import sys, zipfile\nprint('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))", zip});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).trimmed().split('\n'),
+              (QStringList{"NFe/" + QString(kChaveNFe) + "-nfe.xml", "NFCe/" + QString(kChaveNFCe) + "-nfe.xml"}));
+
+    TformFiscalSalvarXMLs semEmitente;
+    msgs->esperar(Tipo::Avisar, "Não existe Emitente cadastrado ainda.");
+    ativarJanela(&semEmitente);
+    ASSERT_TRUE(esperarAte([&] { return !semEmitente.isVisible(); }));
+    msgs->verificarConsumidas();
+}
+}
+
+#include "test_janelasEventos.moc"

@@ -1,0 +1,19 @@
+#pragma once
+// Waiting on a state in a test: the event loop runs until the condition holds, so a test on a
+// loaded machine waits as long as it needs and no longer.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+// False when the condition did not hold within prazoMs.
+inline bool esperarAte(const std::function<bool()>& condicao, int prazoMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao()) {
+        if (t.elapsed() > prazoMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
