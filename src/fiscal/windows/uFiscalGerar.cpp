@@ -319,5 +319,7 @@ void registrarEmissaoFiscal()
         const QString texto = validarCadastrosProdutos(formBanco().Banco(), &erro);
         if (!erro.isEmpty()) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível validar os produtos."), erro));
         else if (!texto.isEmpty()) mensagens().informar(texto);
+        // A check that finds nothing says so: a command that shows nothing looks broken.
+        else mensagens().informar(QStringLiteral("Todos os produtos ativos têm NCM."));
     });
 }
