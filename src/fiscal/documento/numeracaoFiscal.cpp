@@ -2,6 +2,7 @@
 
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/mensagensTitulo.h"
@@ -22,14 +23,6 @@ constexpr int kMaiorNumero = 999999999;
 
 QString digitosFixos(qint64 v, int n) { return QStringLiteral("%1").arg(v, n, 10, QLatin1Char('0')); }
 
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
-}
 
 void registrarLog(const QString& texto)
 {
@@ -48,7 +41,7 @@ void gravarUltimoNumeroLocal(int modelo, int numero)
 bool marcarTentativa(QSqlDatabase& db, int modelo, int codigo, int numero, SituacaoTentativa s, QString* erro)
 {
     QSqlQuery q(db);
-    return executar(q,
+    return executarSQL(q,
                     QStringLiteral("UPDATE \"fiscaltentativas\" SET \"situacao\" = ? WHERE \"modelo\" = ? AND \"numero\" = ? "
                                    "AND \"codigo\" = ?"),
                     {int(s), modelo, numero, codigo}, erro);
@@ -91,7 +84,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         semSequencia = false;
         DadosChaveNFe d = chave;
         QSqlQuery q(t);
-        if (!executar(q,
+        if (!executarSQL(q,
                       QStringLiteral("SELECT \"id\", \"numero\", \"codigo\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = ? "
                                      "AND \"modelo\" = ? AND \"serie\" = ? AND \"situacao\" = ? ORDER BY \"numero\" DESC"),
                       {comercioid, chave.modelo, chave.serie, int(SituacaoTentativa::Pendente)}, e))
@@ -104,7 +97,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
             q.finish();
             r.chave = montarChaveNFe(d, e);
             if (r.chave.isEmpty()) return false;
-            if (!executar(q,
+            if (!executarSQL(q,
                           QStringLiteral("UPDATE \"fiscaltentativas\" SET \"chavenfe\" = ?, \"emissao\" = ?, \"datahora\" = ? "
                                          "WHERE \"id\" = ?"),
                           {r.chave, d.emissao, agoraEstacao(), r.tentativaId}, e))
@@ -113,7 +106,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
             q.finish();
             // The update takes the sequence row's lock until this transaction ends: another
             // station's update waits here, and then goes on from the number stored by this one.
-            if (!executar(q,
+            if (!executarSQL(q,
                           QStringLiteral("UPDATE \"fiscalnumeracao\" SET \"ultimonumero\" = MAXVALUE(\"ultimonumero\", ?) + 1 "
                                          "WHERE \"modelo\" = ? AND \"serie\" = ?"),
                           {qMax(0, ultimoLocal), chave.modelo, chave.serie}, e))
@@ -123,7 +116,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
                 if (e) *e = QStringLiteral("A sequência da nota fiscal não foi encontrada no banco de dados.");
                 return false;
             }
-            if (!executar(q, QStringLiteral("SELECT \"ultimonumero\" FROM \"fiscalnumeracao\" WHERE \"modelo\" = ? AND \"serie\" = ?"),
+            if (!executarSQL(q, QStringLiteral("SELECT \"ultimonumero\" FROM \"fiscalnumeracao\" WHERE \"modelo\" = ? AND \"serie\" = ?"),
                           {chave.modelo, chave.serie}, e) || !q.next())
                 return false;
             d.numero = q.value(0).toInt();
@@ -132,7 +125,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
             r.chave = montarChaveNFe(d, e);
             if (r.chave.isEmpty()) return false;
             r.tentativaId = novoId();
-            if (!executar(q,
+            if (!executarSQL(q,
                           QStringLiteral("INSERT INTO \"fiscaltentativas\" (\"id\", \"modelo\", \"serie\", \"numero\", \"codigo\", "
                                          "\"comercioid\", \"chavenfe\", \"emissao\", \"situacao\", \"datahora\") "
                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -152,7 +145,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         // other insert fails on its key, which is fine).
         QSqlQuery q(db);
         QString e;
-        executar(q, QStringLiteral("INSERT INTO \"fiscalnumeracao\" (\"modelo\", \"serie\", \"ultimonumero\") VALUES (?, ?, 0)"),
+        executarSQL(q, QStringLiteral("INSERT INTO \"fiscalnumeracao\" (\"modelo\", \"serie\", \"ultimonumero\") VALUES (?, ?, 0)"),
                  {chave.modelo, chave.serie}, &e);
         ok = emTransacaoRepetindo(db, passos, erro);
     }
@@ -172,7 +165,7 @@ bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int mod
         // The sale's invoice is no longer pending. A database without the marks has none to clear.
         QSqlQuery pendencia(t);
         QString ignorado;
-        executar(pendencia, QStringLiteral("DELETE FROM \"fiscalpendencias\" WHERE \"comercioid\" = ?"), {comercioid}, &ignorado);
+        executarSQL(pendencia, QStringLiteral("DELETE FROM \"fiscalpendencias\" WHERE \"comercioid\" = ?"), {comercioid}, &ignorado);
         return true;
     }, erro);
     if (ok) gravarUltimoNumeroLocal(modelo, numero);
@@ -202,7 +195,7 @@ bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanel
     {
         QSqlQuery q(db);
         QString erro;
-        if (!executar(q,
+        if (!executarSQL(q,
                       QStringLiteral("SELECT \"comercioid\", \"chavenfe\", \"numero\", \"codigo\" FROM \"fiscaltentativas\" "
                                      "WHERE \"situacao\" = ? AND \"modelo\" = ? ORDER BY \"numero\""),
                       {int(SituacaoTentativa::Pendente), modelo}, &erro)) {
@@ -241,7 +234,7 @@ bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanel
         }
         registrarLog(QStringLiteral("Nota Emitida pelo ACBr.. vamos atualizar no programa!!!"));
         QSqlQuery existe(db);
-        const bool temVenda = executar(existe, QStringLiteral("SELECT 1 FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, &erro) &&
+        const bool temVenda = executarSQL(existe, QStringLiteral("SELECT 1 FROM \"comercios\" WHERE \"id\" = ?"), {p.comercioid}, &erro) &&
                               existe.next();
         existe.finish();
         if (!temVenda) registrarLog(QStringLiteral("Erro 88: Nota Emitida, porém comercio não mais encontrado!\r") + p.comercioid);

@@ -1,30 +1,20 @@
 #include "fiscal/documento/pendenciasFiscais.h"
 
 #include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "fiscal/documento/numeracaoFiscal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-bool executar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
-}
-}
-
 bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo, QString* erro)
 {
     QSqlQuery q(db);
-    if (!executar(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"datahora\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
+    if (!executarSQL(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"datahora\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
                   {agoraEstacao(), comercioid, modelo}, erro))
         return false;
     if (q.numRowsAffected() > 0) return true;
-    return executar(q,
+    return executarSQL(q,
                     QStringLiteral("INSERT INTO \"fiscalpendencias\" (\"comercioid\", \"modelo\", \"motivo\", \"datahora\") "
                                    "VALUES (?, ?, ?, ?)"),
                     {comercioid, modelo, motivo.left(500), agoraEstacao()}, erro);
@@ -33,7 +23,7 @@ bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, 
 void motivoNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo)
 {
     QSqlQuery q(db);
-    executar(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"motivo\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
+    executarSQL(q, QStringLiteral("UPDATE \"fiscalpendencias\" SET \"motivo\" = ? WHERE \"comercioid\" = ? AND \"modelo\" = ?"),
              {motivo.left(500), comercioid, modelo}, nullptr);
 }
 
@@ -41,7 +31,7 @@ int modeloNotaPendente(QSqlDatabase db, const QString& comercioid)
 {
     QSqlQuery q(db);
     // A sale that holds its key has its invoice, whatever a mark says.
-    if (!executar(q,
+    if (!executarSQL(q,
                   QStringLiteral("SELECT p.\"modelo\" FROM \"fiscalpendencias\" p JOIN \"comercios\" c ON c.\"id\" = p.\"comercioid\" "
                                  "WHERE p.\"comercioid\" = ? AND (c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '') "
                                  "ORDER BY p.\"datahora\" DESC"),
@@ -64,7 +54,7 @@ QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& c
         valores << caixaid;
     }
     sql += QStringLiteral("ORDER BY p.\"datahora\"");
-    if (!executar(q, sql, valores, erro)) return r;
+    if (!executarSQL(q, sql, valores, erro)) return r;
     while (q.next())
         r.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toDateTime(), q.value(3).toDouble(), q.value(4).toString()});
     return r;

@@ -1,6 +1,7 @@
 #include "fiscal/documento/prerequisitosEmissao.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
@@ -16,14 +17,6 @@ constexpr int kTipoLinhaInsumo = 3; // ingredient consumption: never on the invo
 
 QString emitente(const char* chave) { return lerINIString(QStringLiteral("Emitente"), QLatin1String(chave), QLatin1String(kArquivoEmitente), {}).trimmed(); }
 
-bool preparar(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
-{
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (q.exec()) return true;
-    if (erro) *erro = q.lastError().text();
-    return false;
-}
 
 FalhaPrerequisito falha(const QString& m, FalhaPrerequisito::Correcao c = FalhaPrerequisito::Correcao::Nenhuma,
                         const QString& id = {})
@@ -69,14 +62,14 @@ bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercio
     QSet<QString> codigos;
     QSqlQuery q(db);
     QString erro;
-    if (!preparar(q, QStringLiteral("SELECT \"csosn\", \"cst\" FROM \"fiscalregrascfops\" WHERE \"operacaoid\" = ? AND \"status\" = 1 "
+    if (!executarSQL(q, QStringLiteral("SELECT \"csosn\", \"cst\" FROM \"fiscalregrascfops\" WHERE \"operacaoid\" = ? AND \"status\" = 1 "
                                     "AND \"interno\" = ?"),
                   {operacaoid, interno}, &erro)) {
         mensagem = QStringLiteral("Erro: 54") + erro;
         return fim(false);
     }
     while (q.next()) codigos.insert(q.value(porCST ? 1 : 0).toString().trimmed());
-    if (!preparar(q, QStringLiteral("SELECT ip.\"icmscsosn\", ip.\"icmscst\", i.\"nome\" FROM \"comerciositens\" ci "
+    if (!executarSQL(q, QStringLiteral("SELECT ip.\"icmscsosn\", ip.\"icmscst\", i.\"nome\" FROM \"comerciositens\" ci "
                                     "JOIN \"itensprecos\" ip ON ip.\"id\" = ci.\"precoid\" JOIN \"itens\" i ON i.\"id\" = ip.\"itemid\" "
                                     "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> ? "
                                     "ORDER BY ci.\"datainclusao\""),
@@ -103,7 +96,7 @@ FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercio
     auto erroBanco = [&] {
         return falha(QStringLiteral("Erro: #253: ") + erro + QStringLiteral("\r\rPersistindo o erro entre em contato com o suporte."));
     };
-    if (!preparar(q, QStringLiteral("SELECT ci.\"descricao\", ip.\"ncm\", ip.\"icmsorigem\", ip.\"icmscsosn\", ip.\"icmscst\", "
+    if (!executarSQL(q, QStringLiteral("SELECT ci.\"descricao\", ip.\"ncm\", ip.\"icmsorigem\", ip.\"icmscsosn\", ip.\"icmscst\", "
                                     "ip.\"itemid\" ") + kLinhasAtivas + QStringLiteral("ORDER BY ci.\"datainclusao\""),
                   {comercioid, kTipoLinhaInsumo}, &erro))
         return erroBanco();
@@ -128,7 +121,7 @@ FalhaPrerequisito funcaoValidarBeneficioFiscal(QSqlDatabase db, const QString& c
 {
     QSqlQuery q(db);
     QString erro;
-    if (!preparar(q, QStringLiteral("SELECT ip.\"itemid\" ") + kLinhasAtivas +
+    if (!executarSQL(q, QStringLiteral("SELECT ip.\"itemid\" ") + kLinhasAtivas +
                          QStringLiteral("AND (ip.\"cbenef\" IS NULL OR TRIM(ip.\"cbenef\") = '') "
                                         "AND TRIM(ip.\"icmscst\") IN ('20', '30', '40', '41', '50', '70', '90') "
                                         "ORDER BY ci.\"datainclusao\""),
@@ -144,7 +137,7 @@ FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& com
 {
     QSqlQuery q(db);
     QString erro;
-    if (!preparar(q, QStringLiteral("SELECT \"tipo\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioid}, &erro) || !q.next())
+    if (!executarSQL(q, QStringLiteral("SELECT \"tipo\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioid}, &erro) || !q.next())
         return falha(QStringLiteral("Erro 2278: ") + (erro.isEmpty() ? QStringLiteral("negociação não localizada.") : erro));
     const int tipo = q.value(0).toInt();
     const double total = q.value(1).toDouble();
@@ -177,7 +170,7 @@ FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pess
     using C = FalhaPrerequisito::Correcao;
     QSqlQuery q(db);
     QString erro;
-    if (!preparar(q, QStringLiteral("SELECT p.\"docfin\", p.\"fone1\", e.\"municipio\", e.\"uf\", e.\"logradouro\", e.\"numero\", "
+    if (!executarSQL(q, QStringLiteral("SELECT p.\"docfin\", p.\"fone1\", e.\"municipio\", e.\"uf\", e.\"logradouro\", e.\"numero\", "
                                     "e.\"bairro\", p.\"indiedest\", p.\"docid\" FROM \"pessoas\" p JOIN \"enderecos\" e "
                                     "ON e.\"origemid\" = p.\"id\" AND e.\"status\" = 1 WHERE p.\"id\" = ? AND p.\"status\" = 1"),
                   {pessoaid}, &erro) || !q.next())
@@ -209,7 +202,7 @@ FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pess
 QString validarCadastrosProdutos(QSqlDatabase db, QString* erro)
 {
     QSqlQuery q(db);
-    if (!preparar(q, QStringLiteral("SELECT i.\"nome\", ip.\"ncm\" FROM \"itensprecos\" ip JOIN \"itens\" i ON i.\"id\" = ip.\"itemid\" "
+    if (!executarSQL(q, QStringLiteral("SELECT i.\"nome\", ip.\"ncm\" FROM \"itensprecos\" ip JOIN \"itens\" i ON i.\"id\" = ip.\"itemid\" "
                                     "WHERE ip.\"status\" = 1 AND i.\"status\" = 1 ORDER BY i.\"nome\""),
                   {}, erro))
         return {};
