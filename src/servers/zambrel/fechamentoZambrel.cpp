@@ -77,7 +77,7 @@ bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, Fec
         return false;
     }
     const double falta = arredondarDinheiro(total - pago);
-    if (!dentroDaTolerancia(falta, kToleranciaFechamentoZambrel)) {
+    if (!dentroDaTolerancia(falta, kToleranciaQuitacaoBalcao)) {
         *r = FechamentoZambrel::Pendente;
         return true;
     }

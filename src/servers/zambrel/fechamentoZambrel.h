@@ -21,8 +21,8 @@
 // ten cents. A remainder within that tolerance is booked as the sale's rounding (added to its
 // discount, so the stored total equals what was received and the register balances); an
 // overpayment closes it as it is. Closing sets status 1 and fechamento and writes its stock
-// movements. A sale that is not open, or not paid, stays as it is.
-inline constexpr double kToleranciaFechamentoZambrel = 0.10;
+// movements. A sale that is not open, or not paid, stays as it is. The tolerance is the
+// counter's own (kToleranciaQuitacaoBalcao).
 
 enum class FechamentoZambrel { Fechada, Pendente, NaoAberta };
 // Inside db's transaction; false with erro on a database error.
