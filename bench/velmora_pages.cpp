@@ -6,6 +6,7 @@
 // Counters: p99_ms_catalogo (wrk's 99th percentile), max_ms_catalogo (the worst answer),
 // kb_pagina and kb_pagina_gzip (the size of one page as it is and as sent compressed).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "cargaWrk.h"
 #include "servidorBench.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -14,13 +15,11 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"
 #include "servers/velmora/inicioVelmora.h"
+#include "support/pastasTeste.h"
 #include "support/tabelasDeTeste.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -31,46 +30,9 @@ namespace {
 constexpr int kItens = 2000;
 const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
 
-struct Carga
+CargaWrk medir(const QString& url, const QString& cookie)
 {
-    bool ok = false;
-    double p99ms = 0;
-    double maxms = 0;
-};
-
-double emMs(const QString& valor, const QString& unidade)
-{
-    const double v = valor.toDouble();
-    return unidade == "us" ? v / 1000 : unidade == "s" ? v * 1000 : v;
-}
-
-Carga medir(const QString& url, const QString& cookie)
-{
-    QProcess p;
-    p.start(QStringLiteral("wrk"), {"-t2", "-c20", "-d5s", "--latency", "--timeout", "10s", "-H", "Cookie: " + cookie, "-H", "Accept-Encoding: gzip, deflate", url});
-    Carga c;
-    if (!p.waitForFinished(60000)) return c;
-    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
-    std::fprintf(stderr, "%s\n%s\n", qPrintable(url), qPrintable(saida));
-    const auto m = QRegularExpression(QStringLiteral("99%\\s+([0-9.]+)(us|ms|s)")).match(saida);
-    const auto x = QRegularExpression(QStringLiteral("Latency\\s+\\S+\\s+\\S+\\s+([0-9.]+)(us|ms|s)")).match(saida);
-    if (!m.hasMatch() || !x.hasMatch() || saida.contains(QLatin1String("Non-2xx"))) return c;
-    c.p99ms = emMs(m.captured(1), m.captured(2));
-    c.maxms = emMs(x.captured(1), x.captured(2));
-    c.ok = true;
-    return c;
-}
-
-bool copiarPasta(const QString& de, const QString& para)
-{
-    QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString origem = it.next();
-        const QString destino = para + QDir(de).relativeFilePath(origem);
-        QDir().mkpath(QFileInfo(destino).path());
-        if (!QFile::exists(destino) && !QFile::copy(origem, destino)) return false;
-    }
-    return true;
+    return medirComWrk(url, 20, {"Cookie: " + cookie, "Accept-Encoding: gzip, deflate"});
 }
 
 bool executar(QSqlQuery& q, const QString& sql)
@@ -137,7 +99,7 @@ void BM_VelmoraPaginas(benchmark::State& estado)
     p.finish();
     SessaoGlobal.empresaId = kEmpresa;
     gravarPermissao(garcom, QStringLiteral("Enviar Pedido do Móvel"), true);
-    copiarPasta(QStringLiteral(QV_PASTA_BINARIOS) + "/movel", caminhoPrograma("movel/"));
+    copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/movel", caminhoPrograma("movel/"));
 
     ServidorVelmora velmora;
     velmora.carregarArquivos();
@@ -163,7 +125,7 @@ void BM_VelmoraPaginas(benchmark::State& estado)
         // takes that out of the measure.
         medir(url, cookie);
         for (auto _ : estado) {
-            const Carga c = medir(url, cookie);
+            const CargaWrk c = medir(url, cookie);
             if (!c.ok) {
                 estado.SkipWithError("wrk não mediu a rota (veja a saída de erro)");
                 break;

@@ -5,6 +5,7 @@
 // Counters: p99_ms_tabelas (the worse 99th percentile of the two table routes) and
 // razao_estatico (Zambrel's requests per second over the bare server's).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "cargaWrk.h"
 #include "servidorBench.h"
 
 #include "core/data/uBanco.h"
@@ -14,15 +15,13 @@
 #include "servers/comum/servidorHttp.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
+#include "support/pastasTeste.h"
 #include "support/tabelasDeTeste.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -36,45 +35,9 @@ namespace {
 constexpr int kItens = 2000;
 const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
 
-struct Carga
+CargaWrk medir(const QString& url, const QString& token)
 {
-    bool ok = false;
-    double p99ms = 0;
-    double porSegundo = 0;
-};
-
-// wrk's "99%" line (with --latency) and its "Requests/sec".
-Carga medir(const QString& url, const QString& token)
-{
-    QStringList args{"-t2", "-c50", "-d5s", "--latency", "--timeout", "10s"};
-    if (!token.isEmpty()) args << "-H" << "Authorization: Bearer " + token;
-    args << url;
-    QProcess p;
-    p.start(QStringLiteral("wrk"), args);
-    Carga c;
-    if (!p.waitForFinished(60000)) return c;
-    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
-    std::fprintf(stderr, "%s\n%s\n", qPrintable(url), qPrintable(saida));
-    const auto m = QRegularExpression(QStringLiteral("99%\\s+([0-9.]+)(us|ms|s)")).match(saida);
-    const auto r = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(saida);
-    if (!m.hasMatch() || !r.hasMatch() || saida.contains(QLatin1String("Non-2xx"))) return c;
-    const double v = m.captured(1).toDouble();
-    c.p99ms = m.captured(2) == "us" ? v / 1000 : m.captured(2) == "s" ? v * 1000 : v;
-    c.porSegundo = r.captured(1).toDouble();
-    c.ok = true;
-    return c;
-}
-
-bool copiarPasta(const QString& de, const QString& para)
-{
-    QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString origem = it.next();
-        const QString destino = para + QDir(de).relativeFilePath(origem);
-        QDir().mkpath(QFileInfo(destino).path());
-        if (!QFile::exists(destino) && !QFile::copy(origem, destino)) return false;
-    }
-    return true;
+    return medirComWrk(url, 50, token.isEmpty() ? QStringList{} : QStringList{"Authorization: Bearer " + token});
 }
 
 void BM_ZambrelHttp(benchmark::State& estado)
@@ -117,7 +80,7 @@ void BM_ZambrelHttp(benchmark::State& estado)
     SessaoGlobal.empresaId = kEmpresa;
     SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
     const QString token = gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)});
-    copiarPasta(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminhoPrograma("comandas/"));
+    copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminhoPrograma("comandas/"));
 
     ServidorHttp zambrel(montarRoteadorZambrel());
     // The same pool as Zambrel's, so that the two differ only in what Zambrel adds.
@@ -141,10 +104,10 @@ void BM_ZambrelHttp(benchmark::State& estado)
         const qsizetype documentos = r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).array().size() : -1;
         if (documentos != kItens) std::fprintf(stderr, "/tbl_itens respondeu %lld documentos\n", static_cast<long long>(documentos));
         for (auto _ : estado) {
-            const Carga itens = medir(base + "/tbl_itens", token);
-            const Carga vendas = medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
-            const Carga estatico = medir(base + "/comandasapp.js", {});
-            const Carga puro = medir("http://127.0.0.1:" + QString::number(portaBare) + "/comandasapp.js", {});
+            const CargaWrk itens = medir(base + "/tbl_itens", token);
+            const CargaWrk vendas = medir(base + "/tbl_comercios?perfil=admin&pid=admin1", token);
+            const CargaWrk estatico = medir(base + "/comandasapp.js", {});
+            const CargaWrk puro = medir("http://127.0.0.1:" + QString::number(portaBare) + "/comandasapp.js", {});
             if (!itens.ok || !vendas.ok || !estatico.ok || !puro.ok) {
                 estado.SkipWithError("wrk não mediu todas as rotas (veja a saída de erro)");
                 break;

@@ -1,26 +1,13 @@
 // The web app in headless Chromium at a phone's size, against the real server and database.
 #include "platform/pastaPrograma.h"
+#include "support/pastasTeste.h"
 #include "zambrelFixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace {
-// Copies the web app the build placed beside the programs into the test's program folder.
-bool copiarPasta(const QString& de, const QString& para)
-{
-    QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString origem = it.next();
-        const QString destino = para + QDir(de).relativeFilePath(origem);
-        QDir().mkpath(QFileInfo(destino).path());
-        if (!QFile::copy(origem, destino)) return false;
-    }
-    return true;
-}
-
 QString pastaFerramentas()
 {
     const QString env = qEnvironmentVariable("QV_PASTA_FERRAMENTAS");
@@ -47,7 +34,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     const QString node = QStandardPaths::findExecutable("node");
     if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json"))
         GTEST_SKIP() << "chromium, node ou puppeteer-core ausente (scripts/setup instala)";
-    ASSERT_TRUE(copiarPasta(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
 
     const QString garcom = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
     ASSERT_TRUE(gravarPermissao(garcom, "Enviar Pedido do Móvel", true));

@@ -3,21 +3,9 @@
 // session of a selected company, its page files and a client that keeps its own cookie.
 #include "../zambrelFixture.h"
 #include "servers/velmora/inicioVelmora.h"
+#include "support/pastasTeste.h"
 
 #include <QDir>
-#include <QDirIterator>
-
-inline bool copiarPastaMovel(const QString& de, const QString& para)
-{
-    QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString origem = it.next();
-        const QString destino = para + QDir(de).relativeFilePath(origem);
-        QDir().mkpath(QFileInfo(destino).path());
-        if (!QFile::exists(destino) && !QFile::copy(origem, destino)) return false;
-    }
-    return true;
-}
 
 // One phone: its own connection and its own cookie.
 class Telefone
@@ -90,7 +78,7 @@ protected:
         SessaoGlobal.empresaNome = QStringLiteral("LOJA TESTE");
         SessaoGlobal.firebaseLocalId = kContaId;
         SessaoGlobal.firebaseLocalUID = kContaUid;
-        ASSERT_TRUE(copiarPastaMovel(QStringLiteral(QV_PASTA_BINARIOS) + "/movel", caminho("movel/")));
+        ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/movel", caminho("movel/")));
         velmora = std::make_unique<ServidorVelmora>();
         velmora->carregarArquivos();
         QString erro;
