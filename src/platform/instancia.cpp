@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -57,4 +58,17 @@ void TravaInstancia::liberar()
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
+}
+
+QString canalJanelaInstancia(const TravaInstancia& trava) { return trava.caminho() + ".janela"; }
+
+bool pedirMostrarJanela(const QString& canal, int esperaMs)
+{
+    QLocalSocket s;
+    s.connectToServer(canal);
+    if (!s.waitForConnected(esperaMs)) return false;
+    s.write("mostrar");
+    const bool ok = s.waitForBytesWritten(esperaMs);
+    s.disconnectFromServer();
+    return ok;
 }

@@ -23,3 +23,12 @@ private:
     QString m_caminho;
     int m_fd = -1;
 };
+
+// The lock names of the programs that another one looks for.
+inline constexpr const char* kInstanciaZambrel = "efxexnkjyrfoeusztprw51051tvc2";
+
+// The local socket on which the copy holding the lock listens for "bring your window forward"
+// (the Linux form of finding that program's window and raising it).
+QString canalJanelaInstancia(const TravaInstancia& trava);
+// Asks the copy listening there to show its window. False when none answered.
+bool pedirMostrarJanela(const QString& canal, int esperaMs = 2000);

@@ -1,8 +1,12 @@
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    // Autostart entries and other per-user settings go to a folder of the run, never the user's.
+    QTemporaryDir configuracaoUsuario;
+    qputenv("XDG_CONFIG_HOME", configuracaoUsuario.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

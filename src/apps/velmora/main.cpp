@@ -20,14 +20,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     TravaInstancia trava(QStringLiteral("efxexnkjyrfoeusztprw51051tvc"), pastaExecutaveis());
-    const QString canal = trava.caminho() + ".janela";
+    const QString canal = canalJanelaInstancia(trava);
     if (!trava.adquirir()) {
-        QLocalSocket s;
-        s.connectToServer(canal);
-        if (s.waitForConnected(2000)) {
-            s.write("mostrar");
-            s.waitForBytesWritten(2000);
-        }
+        pedirMostrarJanela(canal);
         std::fprintf(stderr, "O Velmora já está em execução nesta pasta.\n");
         return 0;
     }

@@ -1,38 +1,77 @@
-// Zambrel, the order-tab server for phones: one copy per program folder, the start-up of the
-// server library, and the event loop until a shutdown asks it to end.
-#include "core/session/uVariaveisGlobais.h"
+// Zambrel, the order-tab server for phones: one copy per program folder (a second start brings
+// the first one's window forward), its tray window, and the event loop until the window asks
+// to end or to restart. Both end the server's work gracefully; a restart then starts a fresh
+// copy of the program once this one has let go of its lock and its port.
+#include "core/mensagens.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
+#include "platform/processos.h"
 #include "platform/sinais.h"
-#include "servers/zambrel/impressaoZambrel.h"
-#include "servers/zambrel/inicioZambrel.h"
+#include "sales/windows/janelasVendas.h"
+#include "servers/zambrel/windows/uZambrel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
 
 #include <cstdio>
 
+namespace {
+constexpr int kCodigoReinicio = 75;
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Zambrel");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zambrel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool mostrar = app.arguments().contains(QStringLiteral("--mostrar"));
 
-    TravaInstancia trava(QStringLiteral("efxexnkjyrfoeusztprw51051tvc2"), pastaExecutaveis());
+    TravaInstancia trava(QString::fromLatin1(kInstanciaZambrel), pastaExecutaveis());
+    const QString canal = canalJanelaInstancia(trava);
     if (!trava.adquirir()) {
+        pedirMostrarJanela(canal);
         std::fprintf(stderr, "O Zambrel já está em execução nesta pasta.\n");
         return 0;
     }
-    PedidoEncerramento sinais([](int) { QCoreApplication::exit(0); });
+    PedidoEncerramento sinais([](int) { QApplication::exit(0); });
+    registrarJanelasVendas();
 
-    ZambrelIniciado z;
-    QString erro;
-    if (!iniciarZambrel(z, &erro)) {
-        std::fprintf(stderr, "%s\n", erro.toUtf8().constData());
-        return 1;
-    }
-    std::printf("Zambrel: %s\n", z.enderecoLocal.toUtf8().constData());
-    std::fflush(stdout);
+    TformZambrel janela;
+    QObject::connect(&janela, &TformZambrel::servicoIniciado, [](const QString& endereco) {
+        std::printf("Zambrel: %s\n", endereco.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    QObject::connect(&janela, &TformZambrel::semEmpresa, [](const QString& aviso) {
+        mensagens().avisar(aviso);
+        // Quorvel is where the company is chosen.
+        const QString script = escreverScriptReinicio(pastaPrograma(), {QStringLiteral("quorvel")}, pastaExecutaveis() + "quorvel");
+        if (!script.isEmpty()) executarScriptDesanexado(script);
+        QApplication::exit(1);
+    });
+    QObject::connect(&janela, &TformZambrel::reinicioPedido, [] { QApplication::exit(kCodigoReinicio); });
+    QObject::connect(&janela, &TformZambrel::encerramentoPedido, [] { QApplication::exit(0); });
+
+    QLocalServer::removeServer(canal);
+    QLocalServer mostrarJanela;
+    QObject::connect(&mostrarJanela, &QLocalServer::newConnection, &janela, [&] {
+        while (QLocalSocket* s = mostrarJanela.nextPendingConnection()) {
+            s->deleteLater();
+            janela.mostrarJanela();
+        }
+    });
+    mostrarJanela.listen(canal);
+    janela.show();
+    if (mostrar) QTimer::singleShot(1500, &janela, &TformZambrel::mostrarJanela);
     const int r = app.exec();
-    z.servidor->parar();
-    FilaImpressaoZambrel::instancia().parar();
-    return r;
+
+    mostrarJanela.close();
+    encerrarZambrel(janela.zambrel());
+    if (r != kCodigoReinicio) return r;
+    trava.liberar();
+    if (!iniciarProcessoDesanexado(QApplication::applicationFilePath(), {}, QDir::currentPath()))
+        std::fprintf(stderr, "Não foi possível reiniciar o Zambrel.\n");
+    return 0;
 }

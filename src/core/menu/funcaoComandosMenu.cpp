@@ -9,6 +9,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "platform/ferramentasFirebird.h"
 #include "platform/pastaPrograma.h"
+#include "platform/instancia.h"
 #include "platform/processos.h"
 #include "platform/sistema.h"
 
@@ -251,8 +252,11 @@ ResultadoServidorComandas MenuVendasSmartphoneTabletClick()
         if (empresa().isEmpty()) return ResultadoServidorComandas::SemEmpresa;
     }
     const QFileInfo servidor(caminhoServidorComandas());
+    // A running server only brings its window, with the web app's address and QR code, forward.
+    if (pedirMostrarJanela(canalJanelaInstancia(TravaInstancia(QString::fromLatin1(kInstanciaZambrel), servidor.absolutePath())), 500))
+        return ResultadoServidorComandas::Mostrado;
     if (!servidor.isFile() || !servidor.isExecutable()) return ResultadoServidorComandas::NaoEncontrado;
-    return iniciarProcessoDesanexado(servidor.absoluteFilePath(), {}, servidor.absolutePath())
+    return iniciarProcessoDesanexado(servidor.absoluteFilePath(), {QStringLiteral("--mostrar")}, servidor.absolutePath())
                ? ResultadoServidorComandas::Iniciado
                : ResultadoServidorComandas::FalhaAoIniciar;
 }

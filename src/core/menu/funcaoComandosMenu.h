@@ -49,9 +49,10 @@ bool contaPermitidaModoPDV(const QString& email, const QString& lista);
 // True when the logged account may use it; then abrirTela shows the item and the screen.
 bool ModoPDVClick(const std::function<void()>& abrirTela);
 
-// "Vendas pelo Smartphone ou Tablet...": starts the order-tab server from the program's folder
-// (its own single-instance rule brings a running one forward), once a company is selected.
-enum class ResultadoServidorComandas { Iniciado, SemEmpresa, NaoEncontrado, FalhaAoIniciar };
+// "Vendas pelo Smartphone ou Tablet...", once a company is selected: brings the window of the
+// order-tab server running from the programs' folder forward (it shows the web app's address
+// and its QR code), or starts the server with its window shown.
+enum class ResultadoServidorComandas { Iniciado, Mostrado, SemEmpresa, NaoEncontrado, FalhaAoIniciar };
 QString caminhoServidorComandas();
 // Tests point the command at a folder of their own instead of the one beside the programs,
 // where the real server is installed; an empty folder goes back to that one.

@@ -1,6 +1,7 @@
 #include "core/windows/comandosProprios.h"
 
 #include "core/ganchos.h"
+#include "core/mensagens.h"
 #include "core/menu/funcaoComandosMenu.h"
 #include "core/windows/uPermissoes.h"
 
@@ -31,7 +32,17 @@ void registrarComandosProprios(QWidget* janela)
                     [] { LimparHistoricoEstoquesNestaMaquinaClick(); });
     m.registrarAcao(QStringLiteral("LimparLanamentosFinanceirosNestaMquina1Click"),
                     [] { LimparLancamentosFinanceirosNestaMaquinaClick(); });
-    m.registrarAcao(QStringLiteral("MenuVendasSmartphoneTabletClick"), [] { MenuVendasSmartphoneTabletClick(); });
+    m.registrarAcao(QStringLiteral("MenuVendasSmartphoneTabletClick"), [] {
+        switch (MenuVendasSmartphoneTabletClick()) {
+        case ResultadoServidorComandas::NaoEncontrado:
+            mensagens().avisar("O servidor de vendas pelo smartphone ou tablet não foi encontrado em " + caminhoServidorComandas() + ".");
+            break;
+        case ResultadoServidorComandas::FalhaAoIniciar:
+            mensagens().avisar(QStringLiteral("Não foi possível iniciar o servidor de vendas pelo smartphone ou tablet."));
+            break;
+        default: break;
+        }
+    });
     m.registrarAcao(QStringLiteral("MenuExportarMaisInformacoesClick"), [] { MenuExportarMaisInformacoesClick(); });
     m.registrarAcao(QStringLiteral("VerificarAtualizaes1Click"), [] { VerificarAtualizacoesClick(); });
     m.registrarAcao(QStringLiteral("ObterSuporteRemoto1Click"), [] { SuporteRemotoClick(); });

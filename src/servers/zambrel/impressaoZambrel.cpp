@@ -45,6 +45,16 @@ bool enviar(const QString& fila, const QString& texto, int colunas, const QStrin
 }
 }
 
+namespace {
+std::function<void(const QString&)>& avisoImpressao()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
+}
+
+void definirAvisoImpressaoZambrel(std::function<void(const QString& comercioId)> aviso) { avisoImpressao() = std::move(aviso); }
+
 OpcoesImpressaoZambrel lerOpcoesImpressaoZambrel()
 {
     OpcoesImpressaoZambrel o;
@@ -81,6 +91,13 @@ bool imprimirProducaoPedidoZambrel(const QString& comercioId, QString* erro)
     }
     const QStringList filas = listarFilasImpressao();
     QStringList impressos, falhas;
+    // The sound comes before the tickets: printing marks the lines, after which none is new.
+    if (avisoImpressao())
+        for (const QString& local : locais)
+            if (!itensDoLocal(dados.itens, local, kImpressaoEntregaNovos).isEmpty()) {
+                avisoImpressao()(comercioId);
+                break;
+            }
     for (const QString& local : locais) {
         const QList<QVariantMap> itens = itensDoLocal(dados.itens, local, kImpressaoEntregaNovos);
         if (itens.isEmpty()) continue;
@@ -100,10 +117,12 @@ bool imprimirProducaoPedidoZambrel(const QString& comercioId, QString* erro)
     return falhas.isEmpty();
 }
 
-bool imprimirCupomZambrel(const QString& comercioId, const QString& origem, QString* erro)
+namespace {
+// The receipt of the sale as that origin's printer lays it out; empty (and true) when the sale
+// is missing or has neither lines nor entries.
+bool textoCupom(const QString& comercioId, const ConfigImpressoraCupom& c, QString* texto, QString* erro)
 {
-    const ConfigImpressoraCupom c = lerConfigImpressoraCupom(origem, listarFilasImpressao());
-    if (c.indice < 0 || c.nome.isEmpty()) return true;
+    texto->clear();
     const QSqlDatabase db = formBanco().Banco();
     DadosCupom dados;
     if (!carregarDadosCupom(db, comercioId, c.agruparItens, VarianteCupom::Desktop, &dados, erro)) return false;
@@ -112,7 +131,25 @@ bool imprimirCupomZambrel(const QString& comercioId, const QString& origem, QStr
     bool lidos = true;
     o.totallancado = comercioTotalLancado(dados.comercio.value("tipo").toInt(), lerLancamentosComercio(db, comercioId, &lidos));
     o.total = dados.comercio.value("total").toDouble();
-    return enviar(c.nome, gerarTextoCupom(dados, dados.itens, o), c.colunas, comercioId, erro);
+    *texto = gerarTextoCupom(dados, dados.itens, o);
+    return true;
+}
+}
+
+bool imprimirCupomZambrel(const QString& comercioId, const QString& origem, QString* erro)
+{
+    const ConfigImpressoraCupom c = lerConfigImpressoraCupom(origem, listarFilasImpressao());
+    if (c.indice < 0 || c.nome.isEmpty()) return true;
+    QString texto;
+    if (!textoCupom(comercioId, c, &texto, erro)) return false;
+    return texto.isEmpty() || enviar(c.nome, texto, c.colunas, comercioId, erro);
+}
+
+QString textoCupomZambrel(const QString& comercioId, const QString& origem, QString* erro)
+{
+    QString texto;
+    if (!textoCupom(comercioId, lerConfigImpressoraCupom(origem, listarFilasImpressao()), &texto, erro)) return {};
+    return texto;
 }
 
 struct FilaImpressaoZambrel::Estado

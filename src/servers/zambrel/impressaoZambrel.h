@@ -38,6 +38,14 @@ bool imprimirProducaoPedidoZambrel(const QString& comercioId, QString* erro = nu
 // has no printer chosen or the sale has neither lines nor entries.
 bool imprimirCupomZambrel(const QString& comercioId, const QString& origem, QString* erro = nullptr);
 
+// The receipt text of a sale as the printer of that origin lays it out (what the pending-orders
+// window shows); empty when the sale has neither lines nor entries, or on a read error (erro).
+QString textoCupomZambrel(const QString& comercioId, const QString& origem, QString* erro = nullptr);
+
+// Called on the printing thread just before the tickets of a sale that has new lines for a
+// production place go out (the server window plays its sound there). Set once at start.
+void definirAvisoImpressaoZambrel(std::function<void(const QString& comercioId)> aviso);
+
 enum class TipoImpressaoZambrel {
     Producao,      // the tickets of the sale's new lines, then (with comEntrega) the delivery receipt
     CupomFinalizar // the receipt of a closed sale on "CupomNaoFiscal0"

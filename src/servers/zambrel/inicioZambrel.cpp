@@ -160,6 +160,13 @@ QString identificadorSite()
     return identificador();
 }
 
+void encerrarZambrel(ZambrelIniciado& z)
+{
+    if (z.servidor) z.servidor->parar();
+    pararSincronizacao();
+    FilaImpressaoZambrel::instancia().parar();
+}
+
 QString enderecoNaRede(int porta)
 {
     QString escolhido;

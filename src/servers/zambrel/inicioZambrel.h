@@ -47,6 +47,12 @@ struct ZambrelIniciado
 };
 bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host = QStringLiteral("0.0.0.0"));
 
+// Ends the server's work for a restart or a shutdown without cutting anything short, never by
+// killing the process: the port stops taking connections and the requests in flight are
+// answered, then the sync cycle in hand and the print in hand finish (what is still queued is
+// found again by the next start's print finder). Safe to call twice.
+void encerrarZambrel(ZambrelIniciado& z);
+
 // "http://" + the first address of this PC on the local network (192.*, else another
 // non-loopback IPv4, else 127.0.0.1) + ":" + port.
 QString enderecoNaRede(int porta);

@@ -5,7 +5,9 @@
 #include "servers/zambrel/escritasZambrel.h"
 #include "servers/zambrel/fechamentoZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
+#include "servers/zambrel/pedidoJSONZambrel.h"
 #include "servers/zambrel/pedidoZambrel.h"
+#include "servers/zambrel/repasseZambrel.h"
 #include "servers/zambrel/tabelasZambrel.h"
 
 #include <QJsonDocument>
@@ -82,6 +84,8 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/set_login", uSetLogin);
     r->adicionar("/set_pedido", uSetPedido);
     r->adicionar("/set_lancamento", usetLancamento);
+    r->adicionar("/obterPedido", obterPedidoZambrel);
+    for (const char* caminho : kCaminhosRepasse) r->adicionar(caminho, repassarPagamentoZambrel);
     adicionarEscritasZambrel(*r);
     return r;
 }

@@ -276,9 +276,20 @@ int TSincronizacaoThread::ciclos() const
     return d->ciclos;
 }
 
-TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos)
+namespace {
+std::unique_ptr<TSincronizacaoThread>& fioSincronizacao()
 {
-    // Once per process; it ends with the process.
-    static TSincronizacaoThread* fio = new TSincronizacaoThread(tempoSegundos);
+    static std::unique_ptr<TSincronizacaoThread> fio;
     return fio;
 }
+}
+
+TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos)
+{
+    // Once per process, until it is stopped for a restart.
+    std::unique_ptr<TSincronizacaoThread>& fio = fioSincronizacao();
+    if (!fio) fio = std::make_unique<TSincronizacaoThread>(tempoSegundos);
+    return fio.get();
+}
+
+void pararSincronizacao() { fioSincronizacao().reset(); }

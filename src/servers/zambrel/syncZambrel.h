@@ -58,3 +58,5 @@ private:
 };
 
 TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos);
+// Ends the thread: the cycle in hand finishes first (a restart never cuts a sync step).
+void pararSincronizacao();

@@ -159,21 +159,21 @@ struct Consulta
     bool equipe() const { return perfilEquipe(token->perfil); }
 };
 
-// The condition on a sale (alias c) that says the asking login may see it: staff any sale of
-// the company, a customer its own, a table its tab's open sale.
-QString condicaoVendaVisivel(const Consulta& c, QVariantList& valores)
+QString condicaoVendaVisivel(const Consulta& c, QVariantList& valores) { return condicaoVendaVisivelZambrel(*c.token, valores); }
+}
+
+QString condicaoVendaVisivelZambrel(const DadosToken& token, QVariantList& valores)
 {
     QString sql = QStringLiteral("c.\"empresaid\" = ?");
     valores << empresa();
-    if (c.equipe()) return sql;
-    const int comanda = comandaDoQrCode(*c.token);
+    if (perfilEquipe(token.perfil)) return sql;
+    const int comanda = comandaDoQrCode(token);
     if (comanda >= 0) {
         valores << comanda;
         return sql + QStringLiteral(" AND c.\"status\" = 0 AND c.\"comanda\" = ?");
     }
-    valores << c.pid();
+    valores << token.pessoa;
     return sql + QStringLiteral(" AND c.\"pessoaid\" = ?");
-}
 }
 
 void tblCaixas(const httplib::Request& req, httplib::Response& res)

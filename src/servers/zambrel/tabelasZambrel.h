@@ -1,7 +1,10 @@
 #pragma once
+#include "servers/comum/tokensServidor.h"
+
 #include <httplib.h>
 
 #include <QString>
+#include <QVariantList>
 
 // The read routes of the web app: one SELECT each on the main database, answered as an array
 // of row documents (servers/comum/documentosLinha.h). Every route asks for a login token; the
@@ -34,3 +37,7 @@ QString funcaoCaixaUltimaAbertura(const QString& caixaId);
 // request). The server's own writes drop every kept answer at once.
 void invalidarCatalogoZambrel();
 void definirValidadeCatalogoZambrel(int ms);
+
+// The condition on a sale (alias c) that says the login may see it: staff any sale of the
+// selected company, a customer its own, a table its tab's open sale. Its values are appended.
+QString condicaoVendaVisivelZambrel(const DadosToken& token, QVariantList& valores);

@@ -1,0 +1,47 @@
+#include "servers/zambrel/pendentesZambrel.h"
+
+#include "core/data/bancoConcorrente.h"
+#include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
+
+namespace {
+const QString kCondicao = QStringLiteral("\"empresaid\" = ? AND \"status\" = ? AND \"tipo\" = 0");
+}
+
+bool existePedidoPendente(QString* erro)
+{
+    QVariantList linha;
+    if (!formBanco().linhaPreparada("SELECT FIRST 1 \"id\" FROM \"comercios\" WHERE " + kCondicao,
+                                    {lerSessao(&TSessaoGlobal::empresaId), kStatusPedidoOnline}, &linha, erro))
+        return false;
+    if (erro) erro->clear();
+    return !linha.isEmpty();
+}
+
+bool listarPedidosPendentes(QList<PedidoPendente>* pedidos, int limite, QString* erro)
+{
+    pedidos->clear();
+    QStringList campos;
+    QList<QVector<QVariant>> linhas;
+    const QString sql = QStringLiteral("SELECT FIRST %1 \"id\", \"abertura\", \"identificacao\" FROM \"comercios\" WHERE ").arg(qMax(1, limite))
+                        + kCondicao + QStringLiteral(" ORDER BY \"abertura\" DESC");
+    if (!formBanco().linhasPreparadas(sql, {lerSessao(&TSessaoGlobal::empresaId), kStatusPedidoOnline}, &campos, &linhas, erro))
+        return false;
+    for (const QVector<QVariant>& l : linhas) pedidos->append({l.value(0).toString(), l.value(1).toDateTime(), l.value(2).toString()});
+    return true;
+}
+
+QString tituloPedidoPendente(int posicao, const PedidoPendente& p)
+{
+    return QString::number(posicao) + QStringLiteral("° Pedido #") + p.id.left(5).toUpper() + " | "
+           + localeBR().toString(p.abertura, QStringLiteral("dd/MM/yyyy hh:mm:ss")) + " | " + p.identificacao;
+}
+
+ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro)
+{
+    const int n = atualizarLinhaSe(formBanco().Banco(), QStringLiteral("comercios"), comercioId, {{"status", statusNovo}},
+                                   {{"status", kStatusPedidoOnline}}, erro);
+    if (n < 0) return ResultadoPedidoPendente::Erro;
+    return n == 1 ? ResultadoPedidoPendente::Alterado : ResultadoPedidoPendente::JaTratado;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Online orders waiting for the counter: sales (tipo 0) of the selected company with status
+// 10, which the web app or the cloud wrote. The counter accepts one (it becomes an open sale,
+// status 0) or refuses it (cancelled, -1).
+//
+// A status is changed only while the order still waits: the write compares and sets, so an
+// order that another station, the cloud or a second click already handled keeps its newer
+// status and the click reports that instead of overwriting it.
+
+inline constexpr int kStatusPedidoOnline = 10;
+
+struct PedidoPendente
+{
+    QString id;
+    QDateTime abertura;
+    QString identificacao;
+};
+
+// Whether any order waits (one indexed lookup). False with erro on a read error.
+bool existePedidoPendente(QString* erro = nullptr);
+// The newest orders first, at most limite. False with erro on a read error.
+bool listarPedidosPendentes(QList<PedidoPendente>* pedidos, int limite = 10, QString* erro = nullptr);
+
+// A slot's caption: "<k>° Pedido #<first five of the id, upper case> | <abertura> | <identificacao>".
+QString tituloPedidoPendente(int posicao, const PedidoPendente& p);
+
+enum class ResultadoPedidoPendente {
+    Alterado,  // the order had status 10 and now has the new one
+    JaTratado, // no order waits with that id any more (handled elsewhere, or removed)
+    Erro,
+};
+// Sets status 0 (accept) or -1 (refuse), stamped for upload, only while it is still 10.
+ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro = nullptr);

@@ -1,0 +1,144 @@
+#include "servers/zambrel/windows/uPedidosPendentes.h"
+
+#include "core/mensagens.h"
+#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pendentesZambrel.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBox>
+#include <QVBoxLayout>
+
+TformPedidosPendentes::TformPedidosPendentes(std::function<bool()> somAtivo, std::function<void(const QString&)> tocarSom,
+                                             QWidget* parent)
+    : QDialog(parent), m_somAtivo(std::move(somAtivo)), m_tocarSom(std::move(tocarSom))
+{
+    setObjectName(QStringLiteral("formPedidosPendentes"));
+    setWindowTitle(QStringLiteral(".:: Pedidos Online / Delivery ::."));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto* layout = new QVBoxLayout(this);
+    CategoryPanelGroup1 = new QToolBox(this);
+    for (int k = 0; k < kPaineis; ++k) {
+        auto* painel = new QWidget(this);
+        painel->setProperty("tag", k + 1);
+        auto* v = new QVBoxLayout(painel);
+        m_memos[k] = new QPlainTextEdit(painel);
+        m_memos[k]->setReadOnly(true);
+        m_memos[k]->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: monospace; }"));
+        auto* botoes = new QHBoxLayout;
+        auto* aceitar = new QPushButton(QStringLiteral("Aceitar"), painel);
+        auto* recusar = new QPushButton(QStringLiteral("Recusar"), painel);
+        aceitar->setProperty("tag", k + 1);
+        recusar->setProperty("tag", k + 1);
+        connect(aceitar, &QPushButton::clicked, this, [this, k] { aceitarPedido(k + 1); });
+        connect(recusar, &QPushButton::clicked, this, [this, k] { recusarPedido(k + 1); });
+        botoes->addWidget(aceitar);
+        botoes->addWidget(recusar);
+        v->addWidget(m_memos[k], 1);
+        v->addLayout(botoes);
+        m_paineis[k] = painel;
+        painel->hide();
+    }
+    auto* fechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(CategoryPanelGroup1, 1);
+    layout->addWidget(fechar);
+
+    TimerSom = new QTimer(this);
+    TimerSom->setInterval(10000);
+    connect(TimerSom, &QTimer::timeout, this, &TformPedidosPendentes::TimerSomTimer);
+
+    // At the right edge, from the top down to just above the task bar.
+    if (const QScreen* tela = screen()) {
+        const QRect area = tela->geometry();
+        resize(420, area.height() - 48);
+        move(area.x() + area.width() - width(), area.y());
+    }
+}
+
+void TformPedidosPendentes::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    btnCarregarPedidosClick();
+}
+
+void TformPedidosPendentes::btnCarregarPedidosClick()
+{
+    raise();
+    QList<PedidoPendente> pedidos;
+    QString erro;
+    if (!listarPedidosPendentes(&pedidos, kPaineis, &erro)) {
+        mensagens().erro("Não foi possível ler os pedidos pendentes: " + erro);
+        return;
+    }
+    while (CategoryPanelGroup1->count() > 0) CategoryPanelGroup1->removeItem(0);
+    for (int k = 0; k < kPaineis; ++k) {
+        m_pedidoIds[k].clear();
+        m_paineis[k]->hide();
+    }
+    if (pedidos.isEmpty()) {
+        TimerSom->stop();
+        // Closes once the handler that asked for the list has finished.
+        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+        return;
+    }
+    TimerSom->start();
+    for (int k = 0; k < pedidos.size(); ++k) {
+        const PedidoPendente& p = pedidos[k];
+        m_pedidoIds[k] = p.id;
+        QString erroCupom;
+        const QString texto = textoCupomZambrel(p.id, QStringLiteral("CupomNaoFiscal0"), &erroCupom);
+        m_memos[k]->setPlainText(erroCupom.isEmpty() ? texto : "Não foi possível montar o cupom: " + erroCupom);
+        CategoryPanelGroup1->addItem(m_paineis[k], tituloPedidoPendente(k + 1, p));
+        m_paineis[k]->show();
+    }
+    CategoryPanelGroup1->setCurrentIndex(0);
+}
+
+void TformPedidosPendentes::alterarStatus(int posicao, int statusNovo)
+{
+    if (posicao < 1 || posicao > kPaineis || m_pedidoIds[posicao - 1].isEmpty()) return;
+    const QString id = m_pedidoIds[posicao - 1];
+    QString erro;
+    switch (alterarStatusPedidoPendente(id, statusNovo, &erro)) {
+    case ResultadoPedidoPendente::Erro:
+        mensagens().erro("Não foi possível alterar o pedido #" + id.left(5).toUpper() + ": " + erro);
+        return;
+    case ResultadoPedidoPendente::JaTratado:
+        mensagens().informar("O pedido #" + id.left(5).toUpper() + " já foi aceito, recusado ou removido em outro lugar; "
+                             "nada foi alterado.");
+        break;
+    case ResultadoPedidoPendente::Alterado:
+        // The tickets go through the print queue, which retries a printer that fails.
+        if (statusNovo == kStatusComercioAberto) FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, id);
+        break;
+    }
+    btnCarregarPedidosClick();
+}
+
+void TformPedidosPendentes::aceitarPedido(int posicao) { alterarStatus(posicao, kStatusComercioAberto); }
+void TformPedidosPendentes::recusarPedido(int posicao) { alterarStatus(posicao, kStatusComercioCancelado); }
+
+QString TformPedidosPendentes::pedidoId(int posicao) const
+{
+    return posicao >= 1 && posicao <= kPaineis ? m_pedidoIds[posicao - 1] : QString();
+}
+
+QStringList TformPedidosPendentes::titulos() const
+{
+    QStringList t;
+    for (int i = 0; i < CategoryPanelGroup1->count(); ++i) t << CategoryPanelGroup1->itemText(i);
+    return t;
+}
+
+bool TformPedidosPendentes::somLigado() const { return TimerSom->isActive(); }
+
+void TformPedidosPendentes::TimerSomTimer()
+{
+    if (isVisible() && m_somAtivo && m_somAtivo() && m_tocarSom) m_tocarSom(QStringLiteral("PedidosPendentes"));
+}

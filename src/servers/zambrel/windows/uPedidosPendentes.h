@@ -1,0 +1,50 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolBox;
+
+// Online orders waiting for the counter, up to ten, newest first: a tall always-on-top window
+// at the right edge of the screen, one panel per order with its receipt text and "Aceitar" and
+// "Recusar", and a reminder sound every 10 s. Accepting opens the order and queues its
+// production tickets; refusing cancels it. Each click changes the order only while it still
+// waits (pendentesZambrel.h); the list is read again after it and the window closes when no
+// order is left.
+class TformPedidosPendentes : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kPaineis = 10;
+
+    TformPedidosPendentes(std::function<bool()> somAtivo, std::function<void(const QString&)> tocarSom,
+                          QWidget* parent = nullptr);
+
+    // Reads the list again (on every show and after every accept or refuse).
+    void btnCarregarPedidosClick();
+    void aceitarPedido(int posicao);
+    void recusarPedido(int posicao);
+    // The order of slot k (1 to 10) and the caption of its panel; empty when unused.
+    QString pedidoId(int posicao) const;
+    QStringList titulos() const;
+    void TimerSomTimer();
+    bool somLigado() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void alterarStatus(int posicao, int statusNovo);
+
+    std::function<bool()> m_somAtivo;
+    std::function<void(const QString&)> m_tocarSom;
+    QToolBox* CategoryPanelGroup1 = nullptr;
+    QWidget* m_paineis[kPaineis] = {};
+    QPlainTextEdit* m_memos[kPaineis] = {};
+    QString m_pedidoIds[kPaineis];
+    QTimer* TimerSom = nullptr;
+};
