@@ -2,7 +2,7 @@
 // What the simple stand-in peers share: their command line (--porta N, --host H,
 // --sair-com-stdin), one catch-all handler for GET and POST, "porta <n>" printed once they
 // listen, and the end when the test that started them goes away. PATCH reaches the same
-// handler, for the services whose protocol uses it.
+// handler, for the services whose protocol uses it, and so do PUT and DELETE.
 #include <httplib.h>
 
 #include <cerrno>
@@ -48,6 +48,8 @@ inline int executarPeer(int argc, char** argv, const char* nome,
     servidor.Get(".*", atender);
     servidor.Post(".*", atender);
     servidor.Patch(".*", atender);
+    servidor.Put(".*", atender);
+    servidor.Delete(".*", atender);
     const int porta = portaPedida > 0 ? (servidor.bind_to_port(host, portaPedida) ? portaPedida : -1)
                                       : servidor.bind_to_any_port(host);
     if (porta <= 0) {

@@ -856,6 +856,12 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
         // One row: a singleton read in the same call; several: a cursor read to its end.
         const ISC_STATUS r = varias ? isc_dsql_execute(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada)
                                     : isc_dsql_execute2(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida);
+        // A singleton read of no row answers 100 with "fetch past the last record" in the
+        // status: that is the empty answer, not an error.
+        if (!varias && (r == 100 || (st[0] == 1 && st[1] == isc_stream_eof))) {
+            encerrarLeitura(&tr);
+            return true;
+        }
         if (falhou(st)) {
             const QString texto = textoStatus(st);
             encerrarLeitura(&tr);

@@ -124,6 +124,11 @@ void BaixadorArquivo::baixar(const QString& url, const QString& destino)
         const QByteArray resto = m_resposta->readAll();
         if (m_arquivo->write(resto) != resto.size() || !m_arquivo->flush())
             return terminar(false, "Falha ao gravar o arquivo: " + m_arquivo->errorString());
+        // A connection that drops before the announced length is no complete program.
+        bool anunciado = false;
+        const qint64 tamanho = m_resposta->header(QNetworkRequest::ContentLengthHeader).toLongLong(&anunciado);
+        if (anunciado && m_arquivo->size() != tamanho)
+            return terminar(false, QStringLiteral("Transferência interrompida: %1 de %2 bytes recebidos.").arg(m_arquivo->size()).arg(tamanho));
         terminar(true, {});
     });
 }

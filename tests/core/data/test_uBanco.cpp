@@ -219,6 +219,13 @@ TEST_F(BancoServidor, LinhaPreparadaVeOQueFoiGravadoDepois)
     ASSERT_TRUE(formBanco().linhaPreparada(soma, {QStringLiteral("a"), QVariant(), 0}, &linha, &erro)) << erro.toStdString();
     EXPECT_EQ(linha[0].toLongLong(), 0);
 
+    // No row is an empty answer, not an error.
+    erro.clear();
+    ASSERT_TRUE(formBanco().linhaPreparada("SELECT FIRST 1 \"id\" FROM \"movs\" WHERE \"id\" = ?", {QStringLiteral("z")}, &linha, &erro))
+        << erro.toStdString();
+    EXPECT_TRUE(linha.isEmpty());
+    EXPECT_TRUE(erro.isEmpty());
+
     EXPECT_FALSE(formBanco().linhaPreparada("SELECT \"nada\" FROM \"movs\"", {}, &linha, &erro));
     EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
     EXPECT_FALSE(formBanco().linhaPreparada(soma, {1}, &linha, &erro));

@@ -5,8 +5,10 @@
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
 #include "platform/sistema.h"
+#include "servers/comum/windows/janelaServidor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -55,6 +57,20 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
     m_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: navy; color: yellow; font-weight: bold; font-family: monospace; }"));
     m_log->appendPlainText(QStringLiteral("RELATÓRIO DO SERVIÇO DE VENDA PELO CELULAR / MÓVEL"));
     m_log->viewport()->installEventFilter(this);
+    m_inicioAutomatico = new QCheckBox(this);
+    m_inicioAutomatico->setObjectName(QStringLiteral("checkInicioAutomatico"));
+    ligarCaixaInicioAutomatico(m_inicioAutomatico, QStringLiteral("Velmora do Quorvel"), QApplication::applicationFilePath(),
+                               pastaPrograma(), [](const QString& erro) { mensagens().avisar(erro); });
+    auto* linhaQR = new QHBoxLayout;
+    m_qr = new QLabel(this);
+    m_qr->setObjectName(QStringLiteral("Image1"));
+    m_qr->setFixedSize(200, 200);
+    m_qr->setAlignment(Qt::AlignCenter);
+    m_qr->hide();
+    auto* textoQR = new QLabel(QStringLiteral("Leia o QRCode ao lado pelo seu Smartphone ou Tablet"), this);
+    textoQR->setWordWrap(true);
+    linhaQR->addWidget(m_qr);
+    linhaQR->addWidget(textoQR, 1);
     auto* botoes = new QHBoxLayout;
     auto* fechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
     auto* reiniciarBotao = new QPushButton(QStringLiteral("Reiniciar"), this);
@@ -66,6 +82,8 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
     layout->addWidget(m_host);
     layout->addWidget(m_ip);
     layout->addLayout(linha);
+    layout->addWidget(m_inicioAutomatico);
+    layout->addLayout(linhaQR);
     layout->addWidget(m_log, 1);
     layout->addLayout(botoes);
 
@@ -132,6 +150,9 @@ void TformStatusMovel::atualizarEnderecos()
     const QString ip = "http://" + retornarIP() + ":" + porta;
     m_host->setText("<a href=\"" + host.toHtmlEscaped() + "\">" + host.toHtmlEscaped() + "</a>");
     m_ip->setText("<a href=\"" + ip.toHtmlEscaped() + "\">" + ip.toHtmlEscaped() + "</a>");
+    QString erro;
+    m_qrCarregado = mostrarQrCodeEndereco(m_qr, ip, &erro);
+    if (!m_qrCarregado) adicionarRelatorio(erro);
 }
 
 void TformStatusMovel::btnAtivaServidorClick()
@@ -159,6 +180,7 @@ void TformStatusMovel::checarStatus()
     m_status->setStyleSheet(ativo ? QStringLiteral("color: green; font-weight: bold;") : QStringLiteral("color: red; font-weight: bold;"));
     m_ativar->setText(ativo ? QStringLiteral("Parar Servidor") : QStringLiteral("Iniciar Servidor"));
     m_porta->setEnabled(!ativo);
+    m_qr->setVisible(ativo && m_qrCarregado);
     if (++m_segundos % kSegundosVerificarItens == 0) rebuildEmSegundoPlano(false);
 }
 

@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -53,6 +54,9 @@ private:
     QComboBox* m_porta = nullptr;
     QPushButton* m_ativar = nullptr;
     QPlainTextEdit* m_log = nullptr;
+    QCheckBox* m_inicioAutomatico = nullptr;
+    QLabel* m_qr = nullptr;
+    bool m_qrCarregado = false;
     QSystemTrayIcon* m_bandeja = nullptr;
     QTimer* m_checaStatus = nullptr;
     QAtomicInt m_reconstruindo{0};
