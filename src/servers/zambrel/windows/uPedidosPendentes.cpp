@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QToolBox>
 #include <QVBoxLayout>
 
 TformPedidosPendentes::TformPedidosPendentes(std::function<bool()> somAtivo, std::function<void(const QString&)> tocarSom,
@@ -22,28 +21,42 @@ TformPedidosPendentes::TformPedidosPendentes(std::function<bool()> somAtivo, std
     setWindowTitle(QStringLiteral(".:: Pedidos Online / Delivery ::."));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto* layout = new QVBoxLayout(this);
-    CategoryPanelGroup1 = new QToolBox(this);
+    // The panel group: one panel per order, a caption button over its body; expanding one
+    // collapses the others.
+    CategoryPanelGroup1 = new QWidget(this);
+    auto* grupo = new QVBoxLayout(CategoryPanelGroup1);
+    grupo->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < kPaineis; ++k) {
-        auto* painel = new QWidget(this);
+        auto* painel = new QWidget(CategoryPanelGroup1);
         painel->setProperty("tag", k + 1);
         auto* v = new QVBoxLayout(painel);
-        m_memos[k] = new QPlainTextEdit(painel);
+        v->setContentsMargins(0, 0, 0, 0);
+        m_cabecalhos[k] = new QPushButton(painel);
+        m_cabecalhos[k]->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
+        connect(m_cabecalhos[k], &QPushButton::clicked, this, [this, k] { expandir(k + 1); });
+        m_corpos[k] = new QWidget(painel);
+        auto* corpo = new QVBoxLayout(m_corpos[k]);
+        m_memos[k] = new QPlainTextEdit(m_corpos[k]);
         m_memos[k]->setReadOnly(true);
         m_memos[k]->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: monospace; }"));
         auto* botoes = new QHBoxLayout;
-        auto* aceitar = new QPushButton(QStringLiteral("Aceitar"), painel);
-        auto* recusar = new QPushButton(QStringLiteral("Recusar"), painel);
+        auto* aceitar = new QPushButton(QStringLiteral("Aceitar"), m_corpos[k]);
+        auto* recusar = new QPushButton(QStringLiteral("Recusar"), m_corpos[k]);
         aceitar->setProperty("tag", k + 1);
         recusar->setProperty("tag", k + 1);
         connect(aceitar, &QPushButton::clicked, this, [this, k] { aceitarPedido(k + 1); });
         connect(recusar, &QPushButton::clicked, this, [this, k] { recusarPedido(k + 1); });
         botoes->addWidget(aceitar);
         botoes->addWidget(recusar);
-        v->addWidget(m_memos[k], 1);
-        v->addLayout(botoes);
+        corpo->addWidget(m_memos[k], 1);
+        corpo->addLayout(botoes);
+        v->addWidget(m_cabecalhos[k]);
+        v->addWidget(m_corpos[k], 1);
+        grupo->addWidget(painel, 1);
         m_paineis[k] = painel;
         painel->hide();
     }
+    grupo->addStretch(0);
     auto* fechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(CategoryPanelGroup1, 1);
@@ -76,7 +89,6 @@ void TformPedidosPendentes::btnCarregarPedidosClick()
         mensagens().erro("Não foi possível ler os pedidos pendentes: " + erro);
         return;
     }
-    while (CategoryPanelGroup1->count() > 0) CategoryPanelGroup1->removeItem(0);
     for (int k = 0; k < kPaineis; ++k) {
         m_pedidoIds[k].clear();
         m_paineis[k]->hide();
@@ -94,10 +106,15 @@ void TformPedidosPendentes::btnCarregarPedidosClick()
         QString erroCupom;
         const QString texto = textoCupomZambrel(p.id, QStringLiteral("CupomNaoFiscal0"), &erroCupom);
         m_memos[k]->setPlainText(erroCupom.isEmpty() ? texto : "Não foi possível montar o cupom: " + erroCupom);
-        CategoryPanelGroup1->addItem(m_paineis[k], tituloPedidoPendente(k + 1, p));
+        m_cabecalhos[k]->setText(tituloPedidoPendente(k + 1, p));
         m_paineis[k]->show();
     }
-    CategoryPanelGroup1->setCurrentIndex(0);
+    expandir(1);
+}
+
+void TformPedidosPendentes::expandir(int posicao)
+{
+    for (int k = 0; k < kPaineis; ++k) m_corpos[k]->setVisible(k + 1 == posicao);
 }
 
 void TformPedidosPendentes::alterarStatus(int posicao, int statusNovo)
@@ -132,7 +149,8 @@ QString TformPedidosPendentes::pedidoId(int posicao) const
 QStringList TformPedidosPendentes::titulos() const
 {
     QStringList t;
-    for (int i = 0; i < CategoryPanelGroup1->count(); ++i) t << CategoryPanelGroup1->itemText(i);
+    for (int k = 0; k < kPaineis; ++k)
+        if (!m_pedidoIds[k].isEmpty()) t << m_cabecalhos[k]->text();
     return t;
 }
 

@@ -7,7 +7,6 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class QToolBox;
 
 // Online orders waiting for the counter, up to ten, newest first: a tall always-on-top window
 // at the right edge of the screen, one panel per order with its receipt text and "Aceitar" and
@@ -39,11 +38,14 @@ protected:
 
 private:
     void alterarStatus(int posicao, int statusNovo);
+    void expandir(int posicao);
 
     std::function<bool()> m_somAtivo;
     std::function<void(const QString&)> m_tocarSom;
-    QToolBox* CategoryPanelGroup1 = nullptr;
+    QWidget* CategoryPanelGroup1 = nullptr;
     QWidget* m_paineis[kPaineis] = {};
+    QPushButton* m_cabecalhos[kPaineis] = {};
+    QWidget* m_corpos[kPaineis] = {};
     QPlainTextEdit* m_memos[kPaineis] = {};
     QString m_pedidoIds[kPaineis];
     QTimer* TimerSom = nullptr;
