@@ -4,16 +4,23 @@
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sistema.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/tabelasDeTeste.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QSqlQuery>
+
+#include <atomic>
+#include <thread>
 
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -92,7 +99,7 @@ TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
     const QString atual = QDir::currentPath();
     QFile falso(caminho("zambrel"));
     ASSERT_TRUE(falso.open(QIODevice::WriteOnly));
-    falso.write("#!/bin/sh\ntouch \"$0.rodou\"\n");
+    falso.write("#!/bin/sh\necho \"$@\" > \"$0.rodou\"\n");
     falso.close();
     falso.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir::setCurrent(pasta());
@@ -121,7 +128,37 @@ TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
     EXPECT_EQ(MenuVendasSmartphoneTabletClick(), ResultadoServidorComandas::Iniciado);
     const QString rodou = caminhoServidorComandas() + ".rodou";
     for (int i = 0; i < 600 && !QFile::exists(rodou); ++i) QThread::msleep(50);
-    EXPECT_TRUE(QFile::exists(rodou));
+    ASSERT_TRUE(QFile::exists(rodou));
+    // Started with its window shown: the address and QR code are what the user asked for.
+    QFile saida(rodou);
+    for (int i = 0; i < 600 && saida.size() == 0; ++i) QThread::msleep(50);
+    ASSERT_TRUE(saida.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saida.readAll().trimmed(), "--mostrar");
+    saida.close();
+    QFile::remove(rodou);
+
+    // A server already running from that folder only brings its window forward.
+    QLocalServer janela;
+    const QString canal = canalJanelaInstancia(TravaInstancia(QString::fromLatin1(kInstanciaZambrel), caminho("programas")));
+    QLocalServer::removeServer(canal);
+    ASSERT_TRUE(janela.listen(canal));
+    QByteArray pedido;
+    QObject::connect(&janela, &QLocalServer::newConnection, [&] {
+        QLocalSocket* s = janela.nextPendingConnection();
+        QObject::connect(s, &QLocalSocket::readyRead, [&pedido, s] { pedido += s->readAll(); });
+    });
+    std::atomic<bool> feito{false};
+    ResultadoServidorComandas r{};
+    std::thread t([&] {
+        r = MenuVendasSmartphoneTabletClick();
+        feito = true;
+    });
+    // The command waits for the server to take the request; this thread is that server.
+    esperarAte([&] { return feito && !pedido.isEmpty(); });
+    t.join();
+    EXPECT_EQ(r, ResultadoServidorComandas::Mostrado);
+    EXPECT_EQ(pedido, "mostrar");
+    EXPECT_FALSE(QFile::exists(rodou));
     definirPastaServidorComandas({});
 }
 

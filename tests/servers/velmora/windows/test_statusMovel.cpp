@@ -4,6 +4,9 @@
 #include "servers/velmora/paginaMovel.h"
 #include "servers/velmora/windows/uStatusMovel.h"
 
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,8 +61,23 @@ TEST_F(StatusMovel, StartsStopsAndShowsTheReportOnDemand)
     EXPECT_TRUE(janela.relatorio().contains("linha de um pedido"));
     EXPECT_TRUE(janela.relatorio().contains("Servidor Iniciado."));
 
+    // The address's QR code, drawn here, shows while the server runs.
+    auto* qr = janela.findChild<QLabel*>("Image1");
+    ASSERT_NE(qr, nullptr);
+    EXPECT_TRUE(qr->isVisible());
+    EXPECT_FALSE(qr->pixmap().isNull());
+    // The autostart box writes the user's entry and removes it.
+    auto* autostart = janela.findChild<QCheckBox*>("checkInicioAutomatico");
+    ASSERT_NE(autostart, nullptr);
+    const QString entrada = qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/Velmora do Quorvel.desktop";
+    autostart->click();
+    EXPECT_TRUE(QFile::exists(entrada));
+    autostart->click();
+    EXPECT_FALSE(QFile::exists(entrada));
+
     botao(janela, "Parar Servidor")->click();
     EXPECT_FALSE(janela.servidor().ativo());
+    EXPECT_FALSE(qr->isVisible());
     ASSERT_NE(botao(janela, "Iniciar Servidor"), nullptr);
     botao(janela, "Iniciar Servidor")->click();
     EXPECT_TRUE(janela.servidor().ativo());
