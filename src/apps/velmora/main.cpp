@@ -1,5 +1,6 @@
 // Velmora, the waiters' pages server: one copy per program folder; a second start brings the
 // first one's window forward. The window lives in the tray; the server runs until it is ended.
+#include "core/windows/base/mensagensCaixa.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sinais.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     PedidoEncerramento sinais([](int) { QApplication::exit(0); });
     // The production tickets of the orders print through the sales' receipt printing.
     registrarJanelasVendas();
+    // Messages to the operator are message boxes, not lines on the console.
+    MensagensCaixa::instalar();
 
     TformStatusMovel janela;
     QObject::connect(&janela, &TformStatusMovel::servicoIniciado, [](const QString& endereco) {

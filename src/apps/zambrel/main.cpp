@@ -3,6 +3,7 @@
 // to end or to restart. Both end the server's work gracefully; a restart then starts a fresh
 // copy of the program once this one has let go of its lock and its port.
 #include "core/mensagens.h"
+#include "core/windows/base/mensagensCaixa.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     }
     PedidoEncerramento sinais([](int) { QApplication::exit(0); });
     registrarJanelasVendas();
+    // Messages to the operator are message boxes, not lines on the console.
+    MensagensCaixa::instalar();
 
     TformZambrel janela;
     QObject::connect(&janela, &TformZambrel::servicoIniciado, [](const QString& endereco) {

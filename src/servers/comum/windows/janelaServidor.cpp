@@ -5,6 +5,7 @@
 #include "platform/inicioAutomatico.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -15,6 +16,22 @@ QPixmap qrCodeEndereco(const QString& endereco, int lado, QString* erro)
     const QImage modulos = imagemQRCode(m, 4);
     const int escala = std::max(1, lado / modulos.width());
     return QPixmap::fromImage(modulos.scaled(modulos.size() * escala, Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+QBoxLayout* montarAreaQrCode(QWidget* pai, QLabel** imagem)
+{
+    auto* linha = new QHBoxLayout;
+    auto* qr = new QLabel(pai);
+    qr->setObjectName(QStringLiteral("Image1"));
+    qr->setFixedSize(200, 200);
+    qr->setAlignment(Qt::AlignCenter);
+    qr->hide();
+    auto* texto = new QLabel(QStringLiteral("Leia o QRCode ao lado pelo seu Smartphone ou Tablet"), pai);
+    texto->setWordWrap(true);
+    linha->addWidget(qr);
+    linha->addWidget(texto, 1);
+    *imagem = qr;
+    return linha;
 }
 
 bool mostrarQrCodeEndereco(QLabel* imagem, const QString& endereco, QString* erro)

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
+class QWidget;
 
 // What the windows of both local servers share: the QR code of the address at which the
 // phones reach the server, drawn here from the address itself (no outside service is asked,
@@ -14,6 +16,9 @@ class QLabel;
 // The address as a QR picture of about lado pixels a side, sharp (whole pixels per module,
 // quiet zone of four modules). Null with the reason in erro when it cannot be made.
 QPixmap qrCodeEndereco(const QString& endereco, int lado, QString* erro = nullptr);
+// The QR area of a server window: the image "Image1" (hidden until a code is shown) beside
+// "Leia o QRCode ao lado pelo seu Smartphone ou Tablet". Answers the row; the image in *imagem.
+QBoxLayout* montarAreaQrCode(QWidget* pai, QLabel** imagem);
 // Shows the address's QR code in the label; on failure the label is hidden and false answered
 // with the reason.
 bool mostrarQrCodeEndereco(QLabel* imagem, const QString& endereco, QString* erro = nullptr);

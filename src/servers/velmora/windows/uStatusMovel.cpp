@@ -61,16 +61,7 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
     m_inicioAutomatico->setObjectName(QStringLiteral("checkInicioAutomatico"));
     ligarCaixaInicioAutomatico(m_inicioAutomatico, QStringLiteral("Velmora do Quorvel"), QApplication::applicationFilePath(),
                                pastaPrograma(), [](const QString& erro) { mensagens().avisar(erro); });
-    auto* linhaQR = new QHBoxLayout;
-    m_qr = new QLabel(this);
-    m_qr->setObjectName(QStringLiteral("Image1"));
-    m_qr->setFixedSize(200, 200);
-    m_qr->setAlignment(Qt::AlignCenter);
-    m_qr->hide();
-    auto* textoQR = new QLabel(QStringLiteral("Leia o QRCode ao lado pelo seu Smartphone ou Tablet"), this);
-    textoQR->setWordWrap(true);
-    linhaQR->addWidget(m_qr);
-    linhaQR->addWidget(textoQR, 1);
+    QBoxLayout* linhaQR = montarAreaQrCode(this, &m_qr);
     auto* botoes = new QHBoxLayout;
     auto* fechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
     auto* reiniciarBotao = new QPushButton(QStringLiteral("Reiniciar"), this);

@@ -106,16 +106,7 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
     ligarCaixaInicioAutomatico(checkInicioAutomatico, kNomeInicioAutomatico, QApplication::applicationFilePath(), pastaPrograma(),
                                [this](const QString& erro) { mensagens().avisar(erro); });
 
-    auto* linhaQR = new QHBoxLayout;
-    Image1 = new QLabel(centro);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(200, 200);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->hide();
-    textoQR = new QLabel(QStringLiteral("Leia o QRCode ao lado pelo seu Smartphone ou Tablet"), centro);
-    textoQR->setWordWrap(true);
-    linhaQR->addWidget(Image1);
-    linhaQR->addWidget(textoQR, 1);
+    QBoxLayout* linhaQR = montarAreaQrCode(centro, &Image1);
 
     auto* versaoAnterior = new QPushButton(QStringLiteral("Móvel: Versão Anterior"), centro);
     versaoAnterior->setToolTip(QStringLiteral("Mostrar a versão antiga do móvel, ainda está em funcionamento..."));

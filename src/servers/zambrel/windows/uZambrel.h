@@ -79,7 +79,6 @@ private:
     QPushButton* btnAtivaServidor = nullptr;
     QCheckBox* checkInicioAutomatico = nullptr;
     QLabel* Image1 = nullptr;
-    QLabel* textoQR = nullptr;
     QCheckBox* checkPedidosOnlineImpressaoAutomatica = nullptr;
     QCheckBox* checkPedidosOnlineImprimirCupom = nullptr;
     QCheckBox* checkPedidosOnlineImprimirCupomEntrega = nullptr;
