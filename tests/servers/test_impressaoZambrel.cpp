@@ -6,6 +6,7 @@
 #include "servers/zambrel/impressaoZambrel.h"
 #include "support/peerImpressora.h"
 
+#include <QMutex>
 #include <QThread>
 
 class ImpressaoZambrel : public PedidoFixture
@@ -44,6 +45,13 @@ protected:
 
 TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
 {
+    // The print sound is asked for just before new tickets go out, and only then.
+    QMutex trava;
+    QStringList avisos;
+    definirAvisoImpressaoZambrel([&](const QString& id) {
+        QMutexLocker l(&trava);
+        avisos << id;
+    });
     const QString marcador = "PIZZA T" + novoId().left(8).toUpper();
     const QString venda =
         postar("/set_pedido", pedido(0, {linhaPost("p1", itemNaFila(marcador, "termica-cozinha"), 2)}), garcom).value("comercioid").toString();
@@ -51,6 +59,9 @@ TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
     ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
     EXPECT_TRUE(esperarTrabalhoImpressao("termica-cozinha", marcador).contains(marcador));
     EXPECT_EQ(impressos(venda), 1);
+    EXPECT_TRUE(imprimirProducaoPedidoZambrel(venda)); // nothing new to print
+    definirAvisoImpressaoZambrel({});
+    EXPECT_EQ(avisos, QStringList{venda});
 }
 
 TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
