@@ -188,7 +188,7 @@ QString formularioPagamento(const VendaAberta& v, double restante, const Usuario
     l << "<form method=\"POST\" action=\"pagamentoconfirmar\">" << campoTokenFormulario(u)
       // The entry's id, chosen now: the same form sent twice books once.
       << "<input type=\"hidden\" name=\"lid\" value=\"" + novoId() + "\">"
-      << "<div style=\"text-align: center; cursor: pointer;\" onclick=\"receberTudo()\"><h1><span class=\"badge text-bg-danger\">(+) Valor Restante: "
+      << "<div style=\"text-align: center; cursor: pointer;\" onclick=\"receberTudo()\"><h1><span class=\"badge text-bg-danger text-wrap\">(+) Valor Restante: "
              + moeda(restante) + "</span></h1><small>Clique no valor restante para preencher automaticamente abaixo <i class=\"bi bi-arrow-down\"></i></small></div>"
       << movelGerarHTMLCaixaSelect(u) << "<input type=\"hidden\" name=\"id\" value=\"" + html(v.id) + "\">"
       << "<div class=\"mb-3\"><select name=\"f\" class=\"form-select\" required><option value=\"\" selected>Escolha a Forma de Pagamento</option>";
@@ -283,7 +283,8 @@ QString movelPaginaPagamento(const QString& comercioId, const UsuarioMovel& usua
     const QSet<QString> direitos = permissoesConcedidas({kAVista, kAPrazo, kEnviar}, usuario.id);
     l << "<p><div class=\"card border-info\"><div class=\"card-body\">"
       << "<h3 class=\"card-title\">#" + QString::number(v->comanda) + " - Pedido: #" + html(codigoPedido(v->id)) + "</h3>"
-      << "<h5 class=\"card-title\">" + html(v->cliente) + " (" + html(v->identificacao) + ")</h5>";
+      << "<h5 class=\"card-title\">" + html(v->cliente)
+             + (v->identificacao.trimmed().isEmpty() ? QString() : " (" + html(v->identificacao) + ")") + "</h5>";
     const QString linhas = tabelaLinhas(db, *v, usuario, &erro);
     if (!erro.isEmpty()) return falha();
     l << linhas;
