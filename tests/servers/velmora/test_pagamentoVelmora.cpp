@@ -8,7 +8,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <thread>
 
 class PagamentoVelmora : public VelmoraFixture
 {
@@ -69,17 +70,7 @@ protected:
         if (outra.isEmpty()) outra = vendaDe50(90);
         return tokenDaPagina(t->corpo("/pagamento?id=" + outra.toStdString()));
     }
-    QVariantMap um(const QString& sql, const QVariantList& valores = {})
-    {
-        QSqlQuery q(banco());
-        q.prepare(sql);
-        for (const QVariant& v : valores) q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QVariantMap m;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i) m.insert(q.record().fieldName(i), q.value(i));
-        return m;
-    }
+    QVariantMap um(const QString& sql, const QVariantList& valores = {}) { return primeiraLinha(banco(), sql, valores); }
     // The stock movements of the sale's lines (each under its line's id) and their newest stamp.
     QVariantMap estoqueDaVenda(const QString& venda)
     {
@@ -248,6 +239,13 @@ TEST_F(PagamentoVelmora, TheRegisterChoiceAndTheRightToReceive)
                                     + "\">CAIXA 2</option><option value=\"" + caixa.toStdString() + "\">CAIXA 1</option></select>"))
         << escolha;
     EXPECT_FALSE(contem(escolha, "CAIXA 3"));
+    // The administrator may use every open register of the company, linked or not.
+    const QString avulso = caixaAberto("CAIXA AVULSO");
+    caixaAberto("CAIXA DA OUTRA", 0, kOutraEmpresa);
+    const std::string doAdministrador = movelGerarHTMLCaixaSelect({kContaUid, "ADMINISTRADOR", {}}).toStdString();
+    for (const QString& c : {caixa, segundo, avulso}) EXPECT_TRUE(contem(doAdministrador, "value=\"" + c.toStdString() + "\"")) << doAdministrador;
+    EXPECT_FALSE(contem(doAdministrador, "CAIXA DA OUTRA"));
+    EXPECT_FALSE(contem(doAdministrador, "CAIXA 3"));
 
     ASSERT_TRUE(gravarPermissao(garcomId, "Receber Valores A Vista do Móvel", false));
     const QString venda = vendaDe50();
@@ -256,4 +254,28 @@ TEST_F(PagamentoVelmora, TheRegisterChoiceAndTheRightToReceive)
     EXPECT_FALSE(contem(pagina, "pagamentoconfirmar"));
     EXPECT_TRUE(contem(pagina, "Adicionar"));
     EXPECT_TRUE(contem(t->corpo("/pagamento"), "<h1>Esta negociação já foi finalizada!</h1>"));
+}
+
+// Two phones paying halves of one tab at the same moment: both entries, one closing, one
+// stock movement per line.
+TEST_F(PagamentoVelmora, TwoPhonesPayingAtOnceCloseTheSaleOnce)
+{
+    const QString venda = vendaDe50();
+    const std::string token = tokenDaPagina(t->corpo("/pagamento?id=" + venda.toStdString()));
+    ASSERT_FALSE(token.empty());
+    std::vector<std::string> respostas(2);
+    std::vector<std::thread> fios;
+    for (int i = 0; i < 2; ++i)
+        fios.emplace_back([&, i] {
+            Telefone outro(velmora->porta());
+            outro.cookie = t->cookie;
+            auto r = outro.post("/pagamentoconfirmar", {{"token", token}, {"caixaid", caixa.toStdString()}, {"id", venda.toStdString()}, {"f", "PIX"},
+                                                       {"v", "25"}, {"lid", novoId().toStdString()}});
+            respostas[size_t(i)] = r ? r->body : std::string();
+        });
+    for (auto& f : fios) f.join();
+    for (const std::string& r : respostas) EXPECT_TRUE(contem(r, "Confirmado o recebimento de <strong>R$ 25,00</strong>!")) << r;
+    EXPECT_EQ(lancamentos(venda), 2);
+    EXPECT_EQ(statusVenda(venda), 1);
+    EXPECT_EQ(estoqueDaVenda(venda).value("N").toInt(), 1);
 }
