@@ -88,17 +88,7 @@ protected:
     }
 
     // One row of a query, by column name.
-    QVariantMap um(const QString& sql, const QVariantList& valores = {})
-    {
-        QSqlQuery q(banco());
-        q.prepare(sql);
-        for (const QVariant& v : valores) q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QVariantMap r;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i), q.value(i));
-        return r;
-    }
+    QVariantMap um(const QString& sql, const QVariantList& valores = {}) { return primeiraLinha(banco(), sql, valores); }
     int contar(const QString& sql, const QVariantList& valores = {}) { return um(sql, valores).first().toInt(); }
 
     QString admin, garcom, garcomId, pizzas, calabresa, mussarela, borda, refri, caixa;

@@ -6,6 +6,8 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/arquivosEstaticos.h"
 #include "servers/comum/logServidor.h"
+#include "servers/velmora/monitoresMovel.h"
+#include "servers/velmora/pagamentoMovel.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/inicioZambrel.h"
 
@@ -241,8 +243,25 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
             }
             if (caminho == "/comandaabrir")
                 return responderHtml(res, movelAbrirComanda(QString::fromStdString(req.get_param_value("c")), *usuario, cliente));
+            if (caminho == "/pagamento")
+                return responderHtml(res, movelPaginaPagamento(QString::fromStdString(req.get_param_value("id")).trimmed(), *usuario));
+            if (caminho == "/locais") return responderHtml(res, movelPaginaLocais(*usuario, cliente));
+            if (caminho == "/pedidos")
+                return responderHtml(res, movelPaginaPedidos(QString::fromStdString(req.get_param_value("localid")).trimmed(),
+                                                             req.get_param_value("agruparporpedido") == "1", *usuario, cliente));
+            if (caminho == "/monitorconsumo") return responderHtml(res, movelPaginaMonitorConsumo(*usuario, cliente));
+            if (caminho == "/monitorentregas") return responderHtml(res, movelPaginaMonitorEntregas(*usuario, cliente));
+            // What changes a line or a delivery is a form with the session's token, never a link.
+            if (caminho == "/status" || caminho == "/assumirentrega" || caminho == "/entregastatus")
+                return responderHtml(res, movelAlteracaoSemFormulario(caminho, *usuario, cliente));
         }
-        if (req.method == "POST" && caminho == "/salvarpedido") return responderHtml(res, uMovelSalvarPedido(req, *usuario, cliente));
+        if (req.method == "POST") {
+            if (caminho == "/salvarpedido") return responderHtml(res, uMovelSalvarPedido(req, *usuario, cliente));
+            if (caminho == "/pagamentoconfirmar") return responderHtml(res, movelConfirmarPagamento(req, *usuario, cliente));
+            if (caminho == "/status") return responderHtml(res, movelAlterarStatusItem(req, *usuario, cliente));
+            if (caminho == "/assumirentrega") return responderHtml(res, movelAssumirEntrega(req, *usuario, cliente));
+            if (caminho == "/entregastatus") return responderHtml(res, movelAlterarStatusEntrega(req, *usuario, cliente));
+        }
     } catch (const std::exception& e) {
         const QString id = registrarErroServidor(QString::fromStdString(caminho) + ": " + QString::fromUtf8(e.what()));
         responderHtml(res, alertaMovel(QStringLiteral("danger"), "Ocorreu um erro no servidor. Informe ao suporte o código " + id + "."));

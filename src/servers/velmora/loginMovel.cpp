@@ -64,9 +64,10 @@ QString paginaLogin(const QString& login, const QString& mensagem, const QString
 }
 }
 
-QString SessoesMovel::criar(const UsuarioMovel& usuario)
+QString SessoesMovel::criar(UsuarioMovel usuario)
 {
     const QString token = novoTokenSessao();
+    usuario.tokenFormulario = novoTokenSessao();
     const QDateTime agora = QDateTime::currentDateTimeUtc();
     QMutexLocker l(&m_trava);
     // Expired sessions go as new ones come, so the table holds only living logins.

@@ -25,8 +25,8 @@ inline constexpr const char* kCookieSessaoMovel = "qvmovel";
 class SessoesMovel
 {
 public:
-    // A new session for the user; answers its token.
-    QString criar(const UsuarioMovel& usuario);
+    // A new session for the user, with a form token of its own; answers the session's token.
+    QString criar(UsuarioMovel usuario);
     // The user of a valid session; nothing for an unknown or expired token.
     std::optional<UsuarioMovel> conferir(const QString& token);
     void encerrar(const QString& token);

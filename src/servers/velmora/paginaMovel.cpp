@@ -74,6 +74,20 @@ QString idHTMLDoNome(const QString& texto)
     return s;
 }
 
+QString campoTokenFormulario(const UsuarioMovel& usuario)
+{
+    return "<input type=\"hidden\" name=\"" + QLatin1String(kCampoTokenFormulario) + "\" value=\"" + html(usuario.tokenFormulario) + "\">";
+}
+
+bool tokenFormularioValido(const UsuarioMovel& usuario, const QString& recebido)
+{
+    const QByteArray a = usuario.tokenFormulario.toLatin1(), b = recebido.toLatin1();
+    if (a.isEmpty() || a.size() != b.size()) return false;
+    unsigned char diferenca = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diferenca |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diferenca == 0;
+}
+
 QString carimboLink() { return gerarMD5(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)).toUpper(); }
 
 QString alertaMovel(const QString& cor, const QString& conteudo)

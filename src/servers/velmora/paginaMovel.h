@@ -16,7 +16,16 @@ struct UsuarioMovel
 {
     QString id;
     QString nome;
+    // The session's form token: every form that changes something carries it (field
+    // kCampoTokenFormulario), so a page of another site cannot post in the waiter's name.
+    QString tokenFormulario;
 };
+
+inline constexpr const char* kCampoTokenFormulario = "token";
+// The hidden input with the user's form token.
+QString campoTokenFormulario(const UsuarioMovel& usuario);
+// Whether the request's form carries the user's token (compared in constant time).
+bool tokenFormularioValido(const UsuarioMovel& usuario, const QString& recebido);
 
 // Text escaped for HTML: & < > " ' become entities.
 QString html(const QString& texto);

@@ -49,17 +49,6 @@ QString recusa(const QString& texto, const UsuarioMovel& u, const QString& clien
     return pagina(alertaMovel(QStringLiteral("danger"), html(texto)), u, cliente);
 }
 
-// One lock per company and tab, made on first use and kept (a shop has a few hundred tabs).
-QMutex& travaComanda(const QString& empresa, int comanda)
-{
-    static QMutex guarda;
-    static std::map<QString, std::unique_ptr<QMutex>> travas;
-    QMutexLocker l(&guarda);
-    std::unique_ptr<QMutex>& t = travas[empresa + "|" + QString::number(comanda)];
-    if (!t) t = std::make_unique<QMutex>();
-    return *t;
-}
-
 // "1.5" and "1,5" are the same quantity; anything else that is not a number is refused.
 std::optional<double> lerQuantidade(const QString& texto)
 {
@@ -135,6 +124,17 @@ bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString
 }
 }
 
+// One lock per company and tab, made on first use and kept (a shop has a few hundred tabs).
+QMutex& travaComandaMovel(const QString& empresa, int comanda)
+{
+    static QMutex guarda;
+    static std::map<QString, std::unique_ptr<QMutex>> travas;
+    QMutexLocker l(&guarda);
+    std::unique_ptr<QMutex>& t = travas[empresa + "|" + QString::number(comanda)];
+    if (!t) t = std::make_unique<QMutex>();
+    return *t;
+}
+
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)
 {
     registrarLogUsuario(agora() + " - Recebendo pedido...");
@@ -191,7 +191,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     QString venda, erro;
     bool precoDesconhecido = false;
     {
-        QMutexLocker trava(&travaComanda(lerSessao(&TSessaoGlobal::empresaId), comanda));
+        QMutexLocker trava(&travaComandaMovel(lerSessao(&TSessaoGlobal::empresaId), comanda));
         const bool gravado = emTransacao(
             formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <QMutex>
 #include <QString>
 
 // POST /salvarpedido: the cart of the catalogue page saved into the open sale of its tab.
@@ -16,3 +17,7 @@
 // quantity out of range; the waiter is told why. The new lines' production tickets are printed
 // after the commit.
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
+
+// The lock of a company's tab: the order saving and the payment of the tab's sale take it, so
+// a payment never closes a sale while an order for it is being written.
+QMutex& travaComandaMovel(const QString& empresa, int comanda);

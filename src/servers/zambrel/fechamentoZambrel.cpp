@@ -8,7 +8,6 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
-#include "registers/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "servers/comum/logServidor.h"
@@ -62,41 +61,6 @@ void responder(httplib::Response& res, int status, int code, const QString& mens
 }
 }
 
-bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, FechamentoZambrel* r, QString* erro)
-{
-    *r = FechamentoZambrel::NaoAberta;
-    if (comercioId.isEmpty()) return true;
-    EntradaTotaisComercio e;
-    if (!lerTotaisComercio(db, comercioId, &e, erro)) return erro->isEmpty();
-    bool ok = true;
-    const double total = arredondarDinheiro(comercioGravarTotais(db, comercioId, e, &ok, erro));
-    if (!ok) return false;
-    const double pago = arredondarDinheiro(comercioTotalLancado(e.tipo, lerLancamentosComercio(db, comercioId, &ok)));
-    if (!ok) {
-        *erro = QStringLiteral("Não foi possível ler os lançamentos da venda.");
-        return false;
-    }
-    const double falta = arredondarDinheiro(total - pago);
-    if (!dentroDaTolerancia(falta, kToleranciaQuitacaoBalcao)) {
-        *r = FechamentoZambrel::Pendente;
-        return true;
-    }
-    if (falta > 0 && !dinheiroZero(falta)) {
-        // The cents the customer was let off: the sale's rounding, so its total is what came in.
-        e.desconto = arredondarDinheiro(e.desconto + falta);
-        if (!atualizarLinha(db, "comercios", comercioId, {{"desconto", e.desconto}}, erro)) return false;
-        comercioGravarTotais(db, comercioId, e, &ok, erro);
-        if (!ok) return false;
-    }
-    if (!atualizarLinha(db, "comercios", comercioId,
-                        {{"status", kStatusComercioFinalizado}, {"fechamento", valorDataHora(db, QDateTime::currentDateTime())}},
-                        erro) ||
-        !processarEstoqueNaTransacao(db, comercioId, kStatusComercioFinalizado, erro))
-        return false;
-    *r = FechamentoZambrel::Fechada;
-    return true;
-}
-
 bool funcaoComercioFinalizar(const QString& comercioId, FechamentoZambrel* resultado, QString* erro)
 {
     FechamentoZambrel r = FechamentoZambrel::NaoAberta;
@@ -113,7 +77,7 @@ bool funcaoComercioFinalizar(const QString& comercioId, FechamentoZambrel* resul
     bool ok = false;
     {
         QMutexLocker trava(&travaVendaZambrel(v.comanda, comercioId));
-        ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) { return fecharVendaPagaNaTransacao(b, comercioId, &r, e); },
+        ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) { return fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &r, e); },
                                   &motivo);
     }
     if (!ok) {
@@ -214,7 +178,7 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
                 }
             }
             return gravarLancamentos(b, linhas, EmissaoLancamento::Agora, e) &&
-                   fecharVendaPagaNaTransacao(b, comercioId, &fechamento, e);
+                   fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &fechamento, e);
         }, &erro);
     }
     if (!ok) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "sales/documento/funcaoComercioQuitacao.h"
 #include "servers/comum/tokensServidor.h"
 
 #include <httplib.h>
@@ -17,16 +18,9 @@
 // Valores A Vista do Móvel" or "Receber Valores A Prazo do Móvel". A payment posted again with
 // the id it already has (the phone retried) answers success without a second row.
 
-// A sale closes when it is paid: what its settled entries add up to reaches its total less
-// ten cents. A remainder within that tolerance is booked as the sale's rounding (added to its
-// discount, so the stored total equals what was received and the register balances); an
-// overpayment closes it as it is. Closing sets status 1 and fechamento and writes its stock
-// movements. A sale that is not open, or not paid, stays as it is. The tolerance is the
-// counter's own (kToleranciaQuitacaoBalcao).
-
-enum class FechamentoZambrel { Fechada, Pendente, NaoAberta };
-// Inside db's transaction; false with erro on a database error.
-bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, FechamentoZambrel* r, QString* erro);
+// A sale closes when it is paid (fecharVendaPagaNaTransacao) with the counter's own tolerance
+// (kToleranciaQuitacaoBalcao): ten cents.
+using FechamentoZambrel = FechamentoVendaPaga;
 // In a transaction of its own, under the sale's lock; the receipt goes to the print queue when
 // "Imprimir Cupom ao Finalizar?" is ticked. False with erro on a database error.
 bool funcaoComercioFinalizar(const QString& comercioId, FechamentoZambrel* r = nullptr, QString* erro = nullptr);

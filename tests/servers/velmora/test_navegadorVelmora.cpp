@@ -14,15 +14,44 @@ QString pastaFerramentas()
 }
 }
 
-using NavegadorVelmora = VelmoraFixture;
+class NavegadorVelmora : public VelmoraFixture
+{
+protected:
+    // Runs the script of tests/servers/navegador against this server and answers the JSON
+    // line it prints; empty (with the reason in skip) when chromium, node or puppeteer-core
+    // are not installed.
+    QJsonObject rodar(const QString& script, QString* skip)
+    {
+        const QString chromium = QStandardPaths::findExecutable("chromium");
+        const QString node = QStandardPaths::findExecutable("node");
+        if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json")) {
+            *skip = QStringLiteral("chromium, node ou puppeteer-core ausente (scripts/setup instala)");
+            return {};
+        }
+        capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-velmora";
+        QDir().mkpath(capturas);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NODE_PATH", pastaFerramentas() + "/node_modules");
+        p.setProcessEnvironment(env);
+        p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/" + script, "--url", "http://127.0.0.1:" + QString::number(velmora->porta()),
+                       "--capturas", capturas, "--chromium", chromium});
+        EXPECT_TRUE(p.waitForStarted());
+        EXPECT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
+        const QByteArray saida = p.readAllStandardOutput();
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
+        const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
+        EXPECT_FALSE(r.isEmpty()) << saida.toStdString();
+        // Nothing loaded from outside the server; no script error.
+        EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
+        EXPECT_EQ(r.value("erros").toArray(), QJsonArray()) << QJsonDocument(r.value("erros").toArray()).toJson().toStdString();
+        return r;
+    }
+    QString capturas;
+};
 
 TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
 {
-    const QString chromium = QStandardPaths::findExecutable("chromium");
-    const QString node = QStandardPaths::findExecutable("node");
-    if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json"))
-        GTEST_SKIP() << "chromium, node ou puppeteer-core ausente (scripts/setup instala)";
-
     const QString garcomId = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
     ASSERT_TRUE(gravarPermissao(garcomId, "Enviar Pedido do Móvel", true));
     const QString pizzas = categoria("PIZZAS", 2, "sem cebola, bem passada", 1);
@@ -37,20 +66,10 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"comanda", 12}, {"identificacao", "MESA 4"}});
     velmora->reconstruirCatalogo();
 
-    const QString capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-velmora";
-    QDir().mkpath(capturas);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", pastaFerramentas() + "/node_modules");
-    p.setProcessEnvironment(env);
-    p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/velmora.cjs", "--url",
-                   "http://127.0.0.1:" + QString::number(velmora->porta()), "--capturas", capturas, "--chromium", chromium});
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-    const QByteArray saida = p.readAllStandardOutput();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-    ASSERT_FALSE(r.isEmpty()) << saida.toStdString();
+    QString skip;
+    const QJsonObject r = rodar(QStringLiteral("velmora.cjs"), &skip);
+    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    ASSERT_FALSE(r.isEmpty());
 
     const QJsonArray cartoes = r.value("cartoes").toArray();
     ASSERT_EQ(cartoes.size(), 2);
@@ -108,9 +127,65 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_EQ(q.value(1).toInt(), 5);
     q.finish();
 
-    // Nothing loaded from outside the server; no script error.
-    EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
-    EXPECT_EQ(r.value("erros").toArray(), QJsonArray()) << QJsonDocument(r.value("erros").toArray()).toJson().toStdString();
     for (const char* c : {"01-login", "02-comandas", "03-catalogo", "04-produto", "05-meio-a-meio", "06-carrinho", "07-pedido"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
+}
+
+// A tab from order to payment, and a delivery from taken to done, through the monitors.
+TEST_F(NavegadorVelmora, AnOrderThroughTheKitchenToPaymentAndADelivery)
+{
+    const QString garcomId = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
+    for (const char* d : {"Enviar Pedido do Móvel", "Receber Valores A Vista do Móvel", "Alterar Status para PRODUZIDO", "Alterar Status para ENTREGUE",
+                          "Assumir Entrega", "Alterar Status da Entrega"})
+        ASSERT_TRUE(gravarPermissao(garcomId, d, true)) << d;
+    const QString caixa = linha("caixas", {{"empresaid", kEmpresa}, {"nome", "CAIXA 1"}, {"tipo", "1"}, {"status", 0}});
+    linha("lancamentos", {{"empresaid", kEmpresa}, {"caixaid", caixa}, {"operacao", 3}, {"valor", 0}, {"status", 1}, {"categoria", "ABERTURA DE CAIXA"},
+                          {"emissao", QDateTime::currentDateTime().addSecs(-3600)}});
+    linha("pessoasvinculos", {{"tabela", "caixas"}, {"pessoaid", garcomId}, {"tabelaid", caixa}, {"status", 1}, {"empresaid", kEmpresa}});
+    const QString cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
+    const QString lanches = categoria("LANCHES");
+    preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", lanches}, {"nome", "BAURU"}, {"tipo", 0}, {"status", 1}, {"localid", cozinha}}), "", 20);
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 21}, {"status", 1}});
+    const QString entrega = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"comanda", 0}, {"identificacao", "DELIVERY"},
+                                                 {"entregastatus", 1}, {"abertura", QDateTime::currentDateTime()}});
+    linha("enderecos", {{"origemid", entrega}, {"origemtabela", "comercios"}, {"logradouro", "RUA DAS FLORES"}, {"numero", "12"}, {"status", 1}});
+    velmora->reconstruirCatalogo();
+
+    QString skip;
+    const QJsonObject r = rodar(QStringLiteral("velmoraPagamento.cjs"), &skip);
+    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    ASSERT_FALSE(r.isEmpty());
+    auto valor = [&](const char* chave) { return r.value(chave).toString().toStdString(); };
+
+    EXPECT_EQ(valor("salvo"), "Pedido Recebido com Sucesso!");
+    EXPECT_TRUE(contem(valor("monitor"), "#21 - Pedido #")) << valor("monitor");
+    EXPECT_TRUE(contem(valor("monitor"), "1 x BAURU"));
+    EXPECT_EQ(valor("produzido"), "Status alterado para PRODUZIDO com sucesso!");
+    EXPECT_FALSE(r.value("temBotaoProduzido").toBool());
+    EXPECT_EQ(valor("entregue"), "Status alterado para ENTREGUE com sucesso!");
+    EXPECT_EQ(valor("monitorVazio"), "Nenhum item pendente no momento para este local!");
+    EXPECT_EQ(valor("corDaLinha"), "rgb(51, 204, 0)"); // delivered
+    EXPECT_EQ(valor("valor"), "20.00");
+    EXPECT_EQ(valor("recebido"), "Confirmado o recebimento de R$ 20,00!");
+    EXPECT_TRUE(contem(valor("livreDepois"), "text-bg-success")) << valor("livreDepois");
+    EXPECT_EQ(valor("assumida"), "Entrega atualizada com sucesso!");
+    EXPECT_EQ(valor("concluida"), "Entrega atualizada com sucesso!");
+    EXPECT_EQ(valor("cabecalho"), "Concluída");
+
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT c.\"status\", c.\"total\", (SELECT SUM(l.\"valor\") FROM \"lancamentos\" l WHERE l.\"comercioid\" = c.\"id\"), "
+                       "(SELECT MIN(i.\"entrega\") FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" AND i.\"tipo\" <> 3) "
+                       "FROM \"comercios\" c WHERE c.\"comanda\" = 21"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 20);
+    EXPECT_EQ(q.value(3).toString(), "ENTREGUE");
+    q.finish();
+    ASSERT_TRUE(q.exec("SELECT \"entregadorid\", \"entregastatus\" FROM \"comercios\" WHERE \"id\" = '" + entrega + "'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), garcomId);
+    EXPECT_EQ(q.value(1).toInt(), 3);
+    q.finish();
+    for (const char* c : {"11-monitor", "12-pagamento", "13-entregas", "14-entrega-concluida"}) EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
 }

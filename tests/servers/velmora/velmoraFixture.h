@@ -131,3 +131,13 @@ protected:
 };
 
 inline bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+// The session's form token as a page carries it; empty when the page has no form.
+inline std::string tokenDaPagina(const std::string& pagina)
+{
+    const std::string marca = "name=\"token\" value=\"";
+    const size_t i = pagina.find(marca);
+    if (i == std::string::npos) return {};
+    const size_t inicio = i + marca.size();
+    return pagina.substr(inicio, pagina.find('"', inicio) - inicio);
+}
