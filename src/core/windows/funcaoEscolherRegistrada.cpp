@@ -2,6 +2,7 @@
 
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uPesquisaBase.h"
 
 #include <memory>
@@ -13,9 +14,7 @@ QString escolherNaJanelaRegistrada(QWidget* pai, const QString& nome)
     std::unique_ptr<QWidget> janela(criar(pai, {{QStringLiteral("modoPesquisa"), kModoPesquisaSelecao}}, nullptr));
     auto* pesquisa = qobject_cast<TformPesquisaBase*>(janela.get());
     if (!pesquisa) return {};
-    pesquisa->modoPesquisa = kModoPesquisaSelecao;
-    pesquisa->exec();
-    return pesquisa->itemSelecionado;
+    return escolherNaPesquisa<TformPesquisaBase>(*pesquisa);
 }
 
 bool janelaEscolhaRegistrada(const QString& nome) { return static_cast<bool>(ganchos().menu.janela(nome)); }

@@ -8,19 +8,18 @@
 QString escolherItemPatrimonial(QWidget* pai, QString* nome)
 {
     TformItensPesquisa* pesquisa = formItensPesquisa(pai);
-    pesquisa->limparFiltros();
     const QList<QCheckBox*> outros{pesquisa->CheckProdutos, pesquisa->CheckInsumos, pesquisa->CheckComplementos,
                                    pesquisa->CheckServicos};
-    for (QCheckBox* c : outros) {
-        c->setChecked(false);
-        c->setEnabled(false);
-    }
-    pesquisa->CheckItensPatrimoniais->setChecked(true);
-    // The kept window serves the item register too: its buttons come back after the pick.
-    pesquisa->somenteEscolha = true;
-    pesquisa->modoPesquisa = kModoPesquisaSelecao;
-    pesquisa->exec();
-    const QString id = pesquisa->itemSelecionado;
+    const QString id = escolherNaPesquisa<TformItensPesquisa>(*pesquisa, [&outros](TformItensPesquisa& p) {
+        p.limparFiltros();
+        for (QCheckBox* c : outros) {
+            c->setChecked(false);
+            c->setEnabled(false);
+        }
+        p.CheckItensPatrimoniais->setChecked(true);
+        // The kept window serves the item register too: its buttons come back after the pick.
+        p.somenteEscolha = true;
+    });
     if (nome) *nome = id.isEmpty() ? QString() : pesquisa->valorSelecionado(QStringLiteral("nome")).toString();
     pesquisa->modoPesquisa = 0;
     pesquisa->somenteEscolha = false;

@@ -1,5 +1,6 @@
 #include "registers/windows/uComplementosPesquisa.h"
 #include "core/access/tabelaPermissoes.h"
+#include "core/windows/base/camposFormulario.h"
 
 #include "core/ganchos.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -129,12 +130,7 @@ void TformComplementosPesquisa::excluir()
 void registrarJanelasComplementos()
 {
     Ganchos& g = ganchos();
-    g.categorias.escolherComplemento = [](QWidget* pai) {
-        TformComplementosPesquisa p(pai);
-        p.modoPesquisa = kModoPesquisaSelecao;
-        p.exec();
-        return p.itemSelecionado;
-    };
+    g.categorias.escolherComplemento = [](QWidget* pai) { return escolherNaPesquisa<TformComplementosPesquisa>(pai); };
     g.categorias.abrirVinculoComplemento = [](QWidget* pai, const QString& vinculoId, const QString& categoriaId,
                                               const QString& precoId) {
         TformComplementosVinculo v(pai);

@@ -612,10 +612,7 @@ void TformItensPesquisa::marcarControlarEstoque()
         if (escolherImovel)
             escolherImovel(this);
         else {
-            TformImoveisPesquisa imoveis(this);
-            imoveis.modoPesquisa = kModoPesquisaSelecao;
-            imoveis.modoTroca = 1;
-            imoveis.exec();
+            escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& imoveis) { imoveis.modoTroca = 1; });
         }
         if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) return;
     }

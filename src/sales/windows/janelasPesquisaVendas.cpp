@@ -1,5 +1,5 @@
 #include "core/ganchos.h"
-#include "core/records/statusRegistro.h"
+#include "core/windows/base/camposFormulario.h"
 #include "sales/documento/windows/uComerciosPesquisa.h"
 #include "sales/relatorios/windows/uComerciosRelatorios.h"
 #include "sales/relatorios/windows/uItensMaisNegociados.h"
@@ -23,12 +23,12 @@ void registrarJanelasPesquisaVendas()
     // The sale picker of the financial entry form: the previous type stays.
     ganchos().financeiro.escolherComercio = [](QWidget* pai) {
         TformComerciosPesquisa* j = janelaComerciosPesquisa(pai);
-        j->titulo = QStringLiteral("Negociações");
-        j->modoPesquisa = kModoPesquisaSelecao;
-        j->statusAoMostrar = 0;
-        j->exec();
+        const QString id = escolherNaPesquisa<TformComerciosPesquisa>(*j, [](TformComerciosPesquisa& p) {
+            p.titulo = QStringLiteral("Negociações");
+            p.statusAoMostrar = 0;
+        });
         j->modoPesquisa = 0;
-        return j->itemSelecionado;
+        return id;
     };
     ganchos().menu.registrarJanela(QStringLiteral("TformItensNegociados"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {

@@ -10,6 +10,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/funcaoCategoriasCombo.h"
 #include "core/windows/funcaoEscolherRegistrada.h"
@@ -36,11 +37,9 @@ QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType
 
 QString escolherAnimalNaPesquisa(QWidget* pai, bool somenteIndividuos)
 {
-    TformAnimaisPesquisa p(pai);
-    p.modoPesquisa = 1;
-    if (somenteIndividuos) p.definirTipoLote(TformAnimaisPesquisa::Individual, true);
-    p.exec();
-    return p.itemSelecionado;
+    return escolherNaPesquisa<TformAnimaisPesquisa>(pai, [somenteIndividuos](TformAnimaisPesquisa& p) {
+        if (somenteIndividuos) p.definirTipoLote(TformAnimaisPesquisa::Individual, true);
+    });
 }
 }
 

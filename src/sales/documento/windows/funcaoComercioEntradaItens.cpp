@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "registers/windows/uItensPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
@@ -140,22 +141,22 @@ void comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comer
                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
         return;
     }
-    TformItensPesquisa* pesquisa = formItensPesquisa(janela);
-    pesquisa->limparFiltros();
-    const TiposPesquisa t = tiposPesquisa(comercioTipo);
-    aplicar(pesquisa->CheckProdutos, t.produtos);
-    aplicar(pesquisa->CheckInsumos, t.insumos);
-    aplicar(pesquisa->CheckComplementos, t.complementos);
-    aplicar(pesquisa->CheckServicos, t.servicos);
-    aplicar(pesquisa->CheckItensPatrimoniais, t.patrimoniais);
-    pesquisa->comerciotipo = comercioTipo;
-    pesquisa->modoPesquisa = 1;
-    pesquisa->exec();
-    if (pesquisa->itemSelecionado.isEmpty()) return;
+    const QString itemId =
+        escolherNaPesquisa<TformItensPesquisa>(*formItensPesquisa(janela), [comercioTipo](TformItensPesquisa& pesquisa) {
+            pesquisa.limparFiltros();
+            const TiposPesquisa t = tiposPesquisa(comercioTipo);
+            aplicar(pesquisa.CheckProdutos, t.produtos);
+            aplicar(pesquisa.CheckInsumos, t.insumos);
+            aplicar(pesquisa.CheckComplementos, t.complementos);
+            aplicar(pesquisa.CheckServicos, t.servicos);
+            aplicar(pesquisa.CheckItensPatrimoniais, t.patrimoniais);
+            pesquisa.comerciotipo = comercioTipo;
+        });
+    if (itemId.isEmpty()) return;
     PedidoLinhaComercio p;
     p.id = novoId();
     p.comercioid = comercioId;
     p.comerciotipo = comercioTipo;
-    p.itemid = pesquisa->itemSelecionado;
+    p.itemid = itemId;
     abrirDialogoLinhaComercio(janela, p);
 }
