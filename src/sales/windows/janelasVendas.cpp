@@ -23,39 +23,11 @@
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "sales/relatorios/windows/uComerciosPorPessoa.h"
 #include "sales/balcao/windows/uPDVTela.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/relatorios/windows/uPessoasSaldoDevedor.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QVariantMap>
-
-namespace {
-QPointer<TformComerciosFormulario>& instancia()
-{
-    static QPointer<TformComerciosFormulario> janela;
-    return janela;
-}
-}
-
-TformComerciosFormulario* janelaComercios(QWidget* pai)
-{
-    QPointer<TformComerciosFormulario>& j = instancia();
-    if (!j) j = new TformComerciosFormulario(pai);
-    return j;
-}
-
-void comercioAbrir(const QString& id)
-{
-    TformComerciosFormulario* j = janelaComercios();
-    j->id = id;
-    // The stored type and subtype replace these for an existing document.
-    j->tipo = 0;
-    j->subtipo = 0;
-    j->comanda.clear();
-    j->identificacao.clear();
-    j->exec();
-    marcarComercioParaEnvio(id);
-}
 
 void registrarJanelasVendas()
 {

@@ -16,7 +16,7 @@
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uImoveisPesquisa.h"
 #include "sales/documento/funcaoComercioStatus.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/comandas/windows/uComandasPesquisa.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/entregas/windows/uEntregaPesquisa.h"

@@ -6,7 +6,7 @@
 #include "core/text/formatoRegional.h"
 #include "core/windows/base/funcaoConfigINIJanelas.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include <QCheckBox>

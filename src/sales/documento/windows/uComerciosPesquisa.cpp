@@ -16,7 +16,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/entregas/funcaoEntregas.h"
 #include "sales/relatorios/funcaoItensNegociados.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/relatorios/windows/uComerciosRelatorioComissoes.h"
 

@@ -15,7 +15,7 @@
 #include "finance/pagamentos/windows/funcaoPixImagem.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/entregas/funcaoEntregas.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 

@@ -19,7 +19,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/relatorios/funcaoComerciosPorPessoa.h"
 #include "sales/documento/funcaoDebitoPessoa.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosFormulario.h"

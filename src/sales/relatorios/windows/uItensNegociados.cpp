@@ -16,7 +16,7 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "registers/windows/uPrecosEscolha.h"
 #include "sales/documento/funcaoComercioStatus.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include <QCheckBox>

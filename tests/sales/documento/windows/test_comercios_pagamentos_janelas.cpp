@@ -10,7 +10,7 @@
 #include "platform/areaTransferencia.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
