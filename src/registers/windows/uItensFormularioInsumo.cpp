@@ -4,7 +4,7 @@
 #include "core/mensagens.h"
 #include "core/text/formatoEdicao.h"
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uComplementosPesquisa.h"
 

@@ -3,7 +3,7 @@
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoEscolherRegistrada.h"
+#include "core/windows/escolherRegistrada.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "modules/servicos/funcaoContratos.h"
 #include "modules/servicos/windows/campoVinculo.h"

@@ -13,7 +13,7 @@
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"

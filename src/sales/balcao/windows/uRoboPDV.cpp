@@ -1,7 +1,7 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
@@ -10,7 +10,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "platform/pastaPrograma.h"
 #include "devices/funcaoBalancaPesar.h"
 #include "registers/windows/uItensPesquisa.h"

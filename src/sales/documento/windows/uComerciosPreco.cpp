@@ -7,7 +7,7 @@
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "registers/funcaoItemCarregarFoto.h"
 #include "registers/windows/uItensPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"

@@ -12,7 +12,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/data/uBanco.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/fiados/windows/funcaoJanelasConta.h"
+#include "finance/fiados/windows/comumConta.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 #include "finance/lancamentos/windows/uQuitarVarios.h"

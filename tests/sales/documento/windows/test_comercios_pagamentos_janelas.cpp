@@ -5,7 +5,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
-#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "platform/areaTransferencia.h"
 #include "sales/comercioDeTeste.h"

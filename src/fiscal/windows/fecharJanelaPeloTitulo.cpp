@@ -1,4 +1,4 @@
-#include "fiscal/windows/funcaoFecharJanelaPeloTitulo.h"
+#include "fiscal/windows/fecharJanelaPeloTitulo.h"
 
 #include <QApplication>
 #include <QPointer>

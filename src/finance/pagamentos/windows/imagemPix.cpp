@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/funcaoPixImagem.h"
+#include "finance/pagamentos/windows/imagemPix.h"
 
 #include <QBuffer>
 

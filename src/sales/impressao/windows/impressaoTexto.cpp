@@ -1,7 +1,7 @@
-#include "sales/impressao/windows/funcaoImpressaoTexto.h"
+#include "sales/impressao/windows/impressaoTexto.h"
 
 #include "core/mensagens.h"
-#include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/imprimirRelatorio.h"
 #include "platform/areaTransferencia.h"
 #include "platform/impressoras.h"
 #include "sales/impressao/windows/uImpressoraFilaTermica.h"

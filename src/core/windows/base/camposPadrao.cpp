@@ -1,4 +1,4 @@
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 
 #include "core/mensagens.h"
 

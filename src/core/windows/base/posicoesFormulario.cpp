@@ -1,4 +1,4 @@
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/settings/funcaoPosicoes.h"
 

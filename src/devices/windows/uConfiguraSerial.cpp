@@ -1,4 +1,4 @@
-#include "devices/windows/configuraserial.h"
+#include "devices/windows/uConfiguraSerial.h"
 
 #include <QCheckBox>
 #include <QComboBox>

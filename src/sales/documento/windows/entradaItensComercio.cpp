@@ -1,4 +1,4 @@
-#include "sales/documento/windows/funcaoComercioEntradaItens.h"
+#include "sales/documento/windows/entradaItensComercio.h"
 
 #include "core/erros.h"
 #include "core/ganchos.h"

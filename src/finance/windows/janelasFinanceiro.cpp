@@ -1,4 +1,4 @@
-#include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/janelasFinanceiro.h"
 
 #include "core/ganchos.h"
 #include "finance/lancamentos/funcaoLancamentos.h"

@@ -1,4 +1,4 @@
-#include "core/windows/funcaoAbrirLink.h"
+#include "core/windows/abrirLink.h"
 
 #include "core/text/funcaoLinkWeb.h"
 #include "core/mensagens.h"

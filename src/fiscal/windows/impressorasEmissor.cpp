@@ -1,4 +1,4 @@
-#include "fiscal/windows/funcaoImpressorasEmissor.h"
+#include "fiscal/windows/impressorasEmissor.h"
 
 #include "platform/impressoras.h"
 

@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

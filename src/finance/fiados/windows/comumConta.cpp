@@ -1,4 +1,4 @@
-#include "finance/fiados/windows/funcaoJanelasConta.h"
+#include "finance/fiados/windows/comumConta.h"
 
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/windows/base/camposFormulario.h"

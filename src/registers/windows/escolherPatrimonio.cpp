@@ -1,4 +1,4 @@
-#include "registers/windows/funcaoEscolherPatrimonio.h"
+#include "registers/windows/escolherPatrimonio.h"
 
 #include "core/windows/base/camposFormulario.h"
 #include "registers/windows/uItensPesquisa.h"

@@ -1,4 +1,4 @@
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 
 #include "core/settings/funcaoConfigINI.h"
 

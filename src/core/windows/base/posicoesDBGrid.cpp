@@ -1,4 +1,4 @@
-#include "core/windows/base/funcaoPosicoesDBGrid.h"
+#include "core/windows/base/posicoesDBGrid.h"
 
 #include "core/settings/funcaoPosicoes.h"
 #include "core/records/modeloConsulta.h"

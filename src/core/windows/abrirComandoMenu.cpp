@@ -1,4 +1,4 @@
-#include "core/windows/funcaoAbrirComandoMenu.h"
+#include "core/windows/abrirComandoMenu.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"

@@ -1,4 +1,4 @@
-#include "core/windows/funcaoEscolherRegistrada.h"
+#include "core/windows/escolherRegistrada.h"
 
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"

@@ -1,4 +1,4 @@
-#include "core/windows/funcaoCategoriasCombo.h"
+#include "core/windows/categoriasCombo.h"
 
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/mensagens.h"

@@ -1,4 +1,4 @@
-#include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/imprimirRelatorio.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "fiscal/windows/ganchosFiscal.h"
+#include "fiscal/windows/janelasFiscal.h"
 
 #include "core/ganchos.h"
 #include "fiscal/windows/uCancelarNF.h"

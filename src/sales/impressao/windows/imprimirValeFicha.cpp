@@ -1,12 +1,12 @@
-#include "sales/impressao/windows/funcaoImprimirValeFicha.h"
+#include "sales/impressao/windows/imprimirValeFicha.h"
 
 #include "core/reports/funcaoRelatorio.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/imprimirRelatorio.h"
 #include "platform/impressoras.h"
 #include "sales/impressao/funcaoValeFicha.h"
-#include "sales/impressao/windows/funcaoImpressaoTexto.h"
+#include "sales/impressao/windows/impressaoTexto.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
