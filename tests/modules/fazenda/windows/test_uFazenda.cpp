@@ -15,7 +15,7 @@
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
-#include "janelaDeTeste.h"
+#include "modules/janelaDeTeste.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
