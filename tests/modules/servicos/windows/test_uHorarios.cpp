@@ -5,7 +5,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "modules/servicos/funcaoHorarios.h"
-#include "modules/servicos/windows/janelasHorarios.h"
+#include "modules/servicos/windows/janelasServicos.h"
 #include "modules/servicos/windows/uHorarios.h"
 #include "modules/servicos/windows/uHorariosFormulario.h"
 #include "modules/servicos/windows/uHorariosGerar.h"
@@ -349,7 +349,7 @@ TEST_F(HorariosJanelas, GeradorTudoOuNada)
 TEST_F(HorariosJanelas, ComandoDoMenu)
 {
     EXPECT_FALSE(ganchos().menu.janela("TformHorariosPesquisa"));
-    registrarJanelasHorarios();
+    registrarJanelasServicos();
     const GanchosMenu::CriarJanela criar = ganchos().menu.janela("TformHorariosPesquisa");
     ASSERT_TRUE(criar);
     std::unique_ptr<QWidget> janela(criar(nullptr, {}, nullptr));
