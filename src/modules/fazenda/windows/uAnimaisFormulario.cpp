@@ -19,7 +19,7 @@
 #include "modules/fazenda/windows/uAnimaisManejos.h"
 #include "modules/fazenda/windows/uAnimaisPesquisa.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QAbstractButton>

@@ -16,7 +16,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/hospedagem/windows/uOcupacoesFNRH.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"

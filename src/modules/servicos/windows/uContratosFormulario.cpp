@@ -18,7 +18,7 @@
 #include "core/windows/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"

@@ -11,7 +11,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/funcaoContratos.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uContratosFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"

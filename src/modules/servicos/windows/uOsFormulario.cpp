@@ -11,7 +11,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 
 #include <QDateTimeEdit>

@@ -17,7 +17,7 @@
 #include "modules/servicos/funcaoContratos.h"
 #include "modules/servicos/funcaoProjetos.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uContratosFormulario.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uProjetosPesquisa.h"

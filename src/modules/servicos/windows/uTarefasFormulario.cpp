@@ -13,7 +13,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uTarefasVinculos.h"
 #include "registers/windows/uComodosPesquisa.h"

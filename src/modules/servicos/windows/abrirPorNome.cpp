@@ -1,4 +1,4 @@
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 
 #include "core/ganchos.h"
 #include "core/text/funcaoUUID.h"
