@@ -1,29 +1,80 @@
 #pragma once
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
+#include <QStringList>
+#include <QVariantList>
 
 class QWidget;
 
-// The windows of other modules (the sale window, the financial entry windows) are reached by the
-// names they registered in ganchos().menu, never by their headers.
-inline const QString kJanelaVenda = QStringLiteral("TformComerciosFormulario");
-inline const QString kJanelaLancamento = QStringLiteral("TformLancamentosFormulario");
-inline const QString kJanelaLancamentos = QStringLiteral("TformLancamentosPesquisa");
-// The settlement of one entry ("id", "operacao", "valor"): made only when the entry may be settled.
-inline const QString kJanelaQuitacao = QStringLiteral("TformLancamentosQuitacao");
-// The booklets of a query's entries ("sql", "valores").
-inline const QString kJanelaCarnes = QStringLiteral("TformCarnes");
+// What the modules' windows open in the windows of the sales, the finance and the registers.
+// Those libraries are not linked here: each window is reached by the name its library
+// registered in ganchos().menu, and these typed openers are the only place that knows the names
+// and the presets each window reads. A window nobody registered opens nothing, and its
+// ...Disponivel() answers false so the command stays disabled.
 
-// Whether a window is registered under that name (its command is disabled otherwise).
-bool janelaRegistrada(const QString& nome);
-
-// Shows modally the window registered under nome, with those presets; false when nobody
-// registered it. A window its module keeps for the whole run (manter) is not freed here.
-bool abrirJanelaRegistrada(QWidget* pai, const QString& nome, const QVariantMap& predefinicoes, bool manter = false);
-
-// A new sale document of that kind (comercios.tipo) for a contract or a project, in the sale
-// window the program keeps for the whole run: every field it relies on is set again.
+// The sale window on a document. The window is kept for the whole run, so every field it reads
+// is set on each opening.
+struct AberturaVenda
+{
+    QString id;
+    int tipo = 0; // comercios.tipo
+    int subtipo = 0;
+    QString comanda;
+    QString identificacao;
+    QString pessoaid;
+    QString contratoid;
+    QString projetoid;
+};
+bool vendaDisponivel();
+void abrirVenda(QWidget* pai, const AberturaVenda& venda);
+// A new sale document of that kind for a contract or a project.
 void abrirNovaNegociacao(QWidget* pai, int tipo, const QString& contratoid, const QString& projetoid);
 
-// The presets of the entries search with every operation of the list ticked.
-QVariantMap predefinicoesExtrato();
+// The financial entry window on an entry; for a new one (a new id), the record it belongs to.
+struct AberturaLancamento
+{
+    QString id;
+    QString caixaid;
+    QString pessoaid;
+    QString comercioid;
+    QString contratoid;
+    QString projetoid;
+    QString osid;
+    QString animalid;
+};
+bool lancamentoDisponivel();
+void abrirLancamento(QWidget* pai, const AberturaLancamento& lancamento);
+
+// The entries search of one record's entries, every operation ticked.
+struct ExtratoLancamentos
+{
+    QString comercioid; // a document or a task
+    QString osid;       // a service order, with its documents' entries
+    QStringList documentos;
+    QString contratoid;
+    QString projetoid;
+    QVariant datainicial; // the period shown, when valid dates
+    QVariant datafinal;
+};
+bool extratoDisponivel();
+void abrirExtrato(QWidget* pai, const ExtratoLancamentos& extrato);
+// The entries search as a picker; the picked entry's id (empty: none).
+QString escolherLancamentoNaPesquisa(QWidget* pai);
+
+// The settlement of one entry, made only when the entry may be settled.
+bool quitacaoDisponivel();
+void quitarLancamento(QWidget* pai, const QString& lancamentoId, int operacao, double valor);
+
+// The booklets of a query's entries.
+bool carnesDisponivel();
+void abrirCarnes(QWidget* pai, const QString& sql, const QVariantList& valores);
+
+// The receipt of a document, its totals as given, printed for origem.
+bool cupomDisponivel();
+void abrirCupom(QWidget* pai, const QString& comercioId, double total, double totalLancado, const QString& origem);
+
+// The line without register of a document.
+void abrirLinhaSemCadastro(QWidget* pai, const QString& linhaId, const QString& comercioId);
+
+// The lodging tariffs.
+void abrirTarifasHospedagem(QWidget* pai);
