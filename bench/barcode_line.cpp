@@ -9,7 +9,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"

@@ -11,7 +11,6 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioStatus.h"
-#include "sales/windows/janelasVendas.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"

@@ -18,13 +18,12 @@
 #include "core/windows/uInicial.h"
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
-#include "finance/windows/ganchosFinanceiro.h"
-#include "fiscal/windows/ganchosFiscal.h"
+#include "finance/windows/janelasFinanceiro.h"
+#include "fiscal/windows/janelasFiscal.h"
 #include "modules/fazenda/windows/janelasFazenda.h"
 #include "modules/hospedagem/windows/janelasHospedagem.h"
 #include "modules/locacoes/windows/janelasLocacoes.h"
 #include "modules/portaria/windows/janelasPortaria.h"
-#include "modules/servicos/windows/janelasHorarios.h"
 #include "modules/servicos/windows/janelasServicos.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
@@ -32,7 +31,6 @@
 #include "platform/sinais.h"
 #include "registers/windows/janelasCadastros.h"
 #include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uComplementosPesquisa.h"
 #include "registers/windows/uEmpresasFormulario.h"
 #include "sales/windows/janelasVendas.h"
 #include "schema/passesSchema.h"
@@ -43,7 +41,7 @@
 #include "sync/funcaoSyncGanchos.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
 #include "sync/migracao/windows/janelasMigracao.h"
-#include "sync/ferramentas/windows/uFerramentasSync.h"
+#include "sync/ferramentas/windows/janelasFerramentasSync.h"
 #include "core/mensagens.h"
 
 #include <QCoreApplication>
@@ -60,7 +58,6 @@ QStringList nomesDoPrograma()
 void ligarJanelas(TformInicial& inicial)
 {
     Ganchos& g = ganchos();
-    registrarJanelasComplementos();
     g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
@@ -130,7 +127,6 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasImportacoes();
     registrarJanelasMigracao();
     registrarJanelasFerramentasSync();
-    registrarJanelasHorarios();
     registrarJanelasServicos();
     registrarJanelasHospedagem();
     registrarJanelasFazenda();

@@ -19,7 +19,7 @@
 #include "core/windows/uInicial.h"
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
-#include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/janelasFinanceiro.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"

@@ -2,7 +2,7 @@
 
 #include "core/startup/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"

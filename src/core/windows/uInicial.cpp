@@ -1,6 +1,6 @@
 #include "core/windows/uInicial.h"
 
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/figurasBotoes.h"
 
 #include "core/windows/uBotoesInicial.h"

@@ -3,7 +3,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

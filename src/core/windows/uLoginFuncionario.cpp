@@ -6,7 +6,7 @@
 #include "core/mensagens.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 
 #include <QApplication>
 #include <QCheckBox>

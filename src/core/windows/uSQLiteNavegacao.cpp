@@ -4,7 +4,7 @@
 #include "core/data/funcaoSQLiteNavegacao.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
-#include "core/windows/base/funcaoPosicoesDBGrid.h"
+#include "core/windows/base/posicoesDBGrid.h"
 
 #include <QApplication>
 #include <QButtonGroup>

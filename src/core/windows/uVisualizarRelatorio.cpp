@@ -2,8 +2,8 @@
 
 #include "core/mensagens.h"
 #include "core/reports/funcaoExportarRelatorio.h"
-#include "core/windows/funcaoImprimirRelatorio.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/imprimirRelatorio.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "platform/pastaPrograma.h"
 
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/configEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/funcaoImpressorasEmissor.h"
+#include "fiscal/windows/impressorasEmissor.h"
 #include "platform/processos.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "fiscal/windows/uEmitente.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
@@ -12,7 +12,7 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/certificadoDigital.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/funcaoImpressorasEmissor.h"
+#include "fiscal/windows/impressorasEmissor.h"
 #include "fiscal/windows/uACBRMonitorDownload.h"
 #include "fiscal/windows/uCertificadoConfiguracao.h"
 

@@ -3,7 +3,7 @@
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
-#include "fiscal/windows/funcaoImpressorasEmissor.h"
+#include "fiscal/windows/impressorasEmissor.h"
 #include "fiscal/windows/uFiscalChaveReferencia.h"
 
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/funcaoFecharJanelaPeloTitulo.h"
+#include "fiscal/windows/fecharJanelaPeloTitulo.h"
 #include "fiscal/windows/uCancelarNF.h"
 #include "fiscal/windows/uCartaCorrecao.h"
 #include "fiscal/windows/uFiscalSalvarXMLs.h"

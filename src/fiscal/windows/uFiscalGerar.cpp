@@ -10,6 +10,7 @@
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoSoNumeros.h"
+#include "core/windows/base/camposFormulario.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
@@ -201,13 +202,11 @@ bool mostrarFalha(QWidget* pai, const FalhaPrerequisito& f)
 
 QString escolherOperacao(QWidget* pai, bool nfce, int tipo)
 {
-    TformOperacoesFiscaisPesquisa p(pai);
-    p.modoPesquisa = 1;
-    if (nfce) p.nfce = 1;
-    else p.nfe = 1;
-    p.comerciotipo = tipo;
-    p.exec();
-    return p.itemSelecionado;
+    return escolherNaPesquisa<TformOperacoesFiscaisPesquisa>(pai, [nfce, tipo](TformOperacoesFiscaisPesquisa& p) {
+        if (nfce) p.nfce = 1;
+        else p.nfe = 1;
+        p.comerciotipo = tipo;
+    });
 }
 
 bool prepararNFCe(QWidget* pai, const QString& comercioid)

@@ -1,6 +1,6 @@
 #include "fiscal/windows/uOperacoesFiscaisFormulario.h"
 
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"

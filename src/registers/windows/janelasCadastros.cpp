@@ -7,6 +7,8 @@
 #include "registers/planilhaXlsx.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uComodosPesquisa.h"
+#include "registers/windows/uComplementosPesquisa.h"
+#include "registers/windows/uComplementosVinculo.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uEstoquesPesquisa.h"
 #include "registers/windows/uGruposPesquisa.h"
@@ -28,10 +30,26 @@ GanchosMenu::CriarJanela semPredefinicoes()
 {
     return [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new Janela(pai); };
 }
+
+// The hooks of the category window filled with the complement picker and the link window.
+void registrarJanelasComplementos()
+{
+    Ganchos& g = ganchos();
+    g.categorias.escolherComplemento = [](QWidget* pai) { return escolherNaPesquisa<TformComplementosPesquisa>(pai); };
+    g.categorias.abrirVinculoComplemento = [](QWidget* pai, const QString& vinculoId, const QString& categoriaId,
+                                              const QString& precoId) {
+        TformComplementosVinculo v(pai);
+        v.id = vinculoId;
+        v.categoriaid = categoriaId;
+        v.precoid = precoId;
+        v.exec();
+    };
+}
 }
 
 void registrarJanelasCadastros()
 {
+    registrarJanelasComplementos();
     GanchosMenu& menu = ganchos().menu;
     menu.registrarJanela(QStringLiteral("TformCategoriasPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
         auto* janela = new TformCategoriasPesquisa(pai);

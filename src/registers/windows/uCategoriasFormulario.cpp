@@ -8,7 +8,7 @@
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoCategorias.h"
 #include "registers/funcaoComplementos.h"

@@ -1,7 +1,6 @@
 #include "registers/windows/uComplementosPesquisa.h"
-#include "core/access/tabelaPermissoes.h"
 
-#include "core/ganchos.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -10,7 +9,6 @@
 #include "registers/funcaoComplementos.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uComplementosFormulario.h"
-#include "registers/windows/uComplementosVinculo.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -124,23 +122,4 @@ void TformComplementosPesquisa::excluir()
     // The item and all its prices leave the list.
     excluirAtual(QStringLiteral("itens"), textoPermissao(Permissao::ExcluirItens), QStringLiteral("Item"), -1,
                  QStringLiteral("excluir"), 1);
-}
-
-void registrarJanelasComplementos()
-{
-    Ganchos& g = ganchos();
-    g.categorias.escolherComplemento = [](QWidget* pai) {
-        TformComplementosPesquisa p(pai);
-        p.modoPesquisa = kModoPesquisaSelecao;
-        p.exec();
-        return p.itemSelecionado;
-    };
-    g.categorias.abrirVinculoComplemento = [](QWidget* pai, const QString& vinculoId, const QString& categoriaId,
-                                              const QString& precoId) {
-        TformComplementosVinculo v(pai);
-        v.id = vinculoId;
-        v.categoriaid = categoriaId;
-        v.precoid = precoId;
-        v.exec();
-    };
 }

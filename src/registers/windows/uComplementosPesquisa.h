@@ -37,6 +37,3 @@ private:
     void aoEnter();
     void abrirComplemento(bool novo);
 };
-
-// The hooks of the category window filled with the complement picker and the link window.
-void registrarJanelasComplementos();

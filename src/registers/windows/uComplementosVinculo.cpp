@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/funcaoComplementos.h"
 #include "registers/windows/uComplementosPesquisa.h"
 
@@ -126,10 +127,7 @@ void TformComplementosVinculo::carregarDetalhes()
 
 void TformComplementosVinculo::trocarComplemento()
 {
-    TformComplementosPesquisa p(this);
-    p.modoPesquisa = kModoPesquisaSelecao;
-    p.exec();
-    const QString escolhido = p.itemSelecionado;
+    const QString escolhido = escolherNaPesquisa<TformComplementosPesquisa>(this);
     if (escolhido.isEmpty()) return;
     if (complementoJaVinculado(formBanco().Banco(), categoriaid, escolhido)) {
         mensagens().avisar(QStringLiteral("O produto escolhido já está vinculado ao grupo."));

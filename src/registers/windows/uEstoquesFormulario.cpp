@@ -4,7 +4,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/data/uBanco.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "registers/funcaoEstoqueMovimentoManual.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "devices/leitorBalanca.h"

@@ -1,6 +1,6 @@
 #include "registers/windows/uItensFormulario.h"
 
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/text/formatoRegional.h"
 #include "core/settings/funcaoConfigINI.h"

@@ -3,7 +3,8 @@
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/text/formatoEdicao.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/camposPadrao.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uComplementosPesquisa.h"
 
@@ -98,15 +99,15 @@ void TformItensFormularioInsumo::preparar()
         return;
     }
     TformComplementosPesquisa picker(this);
-    picker.modoPesquisa = kModoPesquisaSelecao;
-    picker.CheckComplementos->setChecked(false);
-    picker.CheckInsumos->setChecked(true);
-    picker.exec();
-    if (picker.itemSelecionado.isEmpty()) {
+    const QString escolhido = escolherNaPesquisa<TformComplementosPesquisa>(picker, [](TformComplementosPesquisa& p) {
+        p.CheckComplementos->setChecked(false);
+        p.CheckInsumos->setChecked(true);
+    });
+    if (escolhido.isEmpty()) {
         reject();
         return;
     }
-    insumoid = picker.itemSelecionado;
+    insumoid = escolhido;
     QString erro;
     const std::optional<ItemDoPreco> item = itemDoPreco(formBanco().Banco(), insumoid, &erro);
     mostrarItem(picker.itemItemID, item ? item->nome : QString());

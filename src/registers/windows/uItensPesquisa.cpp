@@ -12,9 +12,9 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
-#include "core/windows/base/funcaoPosicoesDBGrid.h"
+#include "core/windows/base/camposPadrao.h"
+#include "core/windows/base/configINIJanelas.h"
+#include "core/windows/base/posicoesDBGrid.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uCategoriasPesquisa.h"
@@ -612,10 +612,7 @@ void TformItensPesquisa::marcarControlarEstoque()
         if (escolherImovel)
             escolherImovel(this);
         else {
-            TformImoveisPesquisa imoveis(this);
-            imoveis.modoPesquisa = kModoPesquisaSelecao;
-            imoveis.modoTroca = 1;
-            imoveis.exec();
+            escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& imoveis) { imoveis.modoTroca = 1; });
         }
         if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) return;
     }

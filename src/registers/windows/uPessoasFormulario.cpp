@@ -8,7 +8,7 @@
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/funcaoAbrirLink.h"
+#include "core/windows/abrirLink.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoGrupos.h"
 #include "registers/funcaoPessoas.h"

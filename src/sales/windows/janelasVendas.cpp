@@ -23,38 +23,58 @@
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "sales/relatorios/windows/uComerciosPorPessoa.h"
 #include "sales/balcao/windows/uPDVTela.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/relatorios/windows/uPessoasSaldoDevedor.h"
+#include "core/windows/base/camposFormulario.h"
+#include "sales/relatorios/windows/uComerciosRelatorios.h"
+#include "sales/relatorios/windows/uItensMaisNegociados.h"
+#include "sales/relatorios/windows/uItensNegociados.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QVariantMap>
 
 namespace {
-QPointer<TformComerciosFormulario>& instancia()
+// The sales search, its picker and the sales reports.
+void registrarJanelasPesquisaVendas()
 {
-    static QPointer<TformComerciosFormulario> janela;
-    return janela;
+    // Every opener of the sales search shows the one kept window with its presets.
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       TformComerciosPesquisa* j = janelaComerciosPesquisa(pai);
+                                       j->modoPesquisa = 0;
+                                       if (p.contains(QStringLiteral("titulo")))
+                                           j->titulo = p.value(QStringLiteral("titulo")).toString();
+                                       if (p.contains(QStringLiteral("tipo"))) j->tipo = p.value(QStringLiteral("tipo")).toInt();
+                                       j->statusAoMostrar = p.value(QStringLiteral("status"), 0).toInt();
+                                       return j;
+                                   });
+    // The sale picker of the financial entry form: the previous type stays.
+    ganchos().financeiro.escolherComercio = [](QWidget* pai) {
+        TformComerciosPesquisa* j = janelaComerciosPesquisa(pai);
+        const QString id = escolherNaPesquisa<TformComerciosPesquisa>(*j, [](TformComerciosPesquisa& p) {
+            p.titulo = QStringLiteral("Negociações");
+            p.statusAoMostrar = 0;
+        });
+        j->modoPesquisa = 0;
+        return id;
+    };
+    ganchos().menu.registrarJanela(QStringLiteral("TformItensNegociados"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformItensNegociados(pai);
+                                       j->tipo = p.value(QStringLiteral("tipo")).toString();
+                                       return j;
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformItensMaisNegociados"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformItensMaisNegociados(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRelatorios"),
+                                   [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                                       auto* j = new TformComerciosRelatorios(pai);
+                                       j->tipo = p.value(QStringLiteral("tipo")).toString();
+                                       return j;
+                                   });
 }
-}
-
-TformComerciosFormulario* janelaComercios(QWidget* pai)
-{
-    QPointer<TformComerciosFormulario>& j = instancia();
-    if (!j) j = new TformComerciosFormulario(pai);
-    return j;
-}
-
-void comercioAbrir(const QString& id)
-{
-    TformComerciosFormulario* j = janelaComercios();
-    j->id = id;
-    // The stored type and subtype replace these for an existing document.
-    j->tipo = 0;
-    j->subtipo = 0;
-    j->comanda.clear();
-    j->identificacao.clear();
-    j->exec();
-    marcarComercioParaEnvio(id);
 }
 
 void registrarJanelasVendas()

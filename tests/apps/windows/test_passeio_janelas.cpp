@@ -7,7 +7,7 @@
 #include "core/ganchos.h"
 #include "core/menu/comandosMenu.h"
 #include "core/records/modeloConsulta.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uInicial.h"
 

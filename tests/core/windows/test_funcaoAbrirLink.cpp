@@ -1,4 +1,4 @@
-#include "core/windows/funcaoAbrirLink.h"
+#include "core/windows/abrirLink.h"
 #include "support/fixtures.h"
 #include "support/urlsAbertas.h"
 

@@ -1,5 +1,5 @@
 #include "core/windows/uLoginFuncionario.h"
-#include "core/windows/funcaoCategoriasCombo.h"
+#include "core/windows/categoriasCombo.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"

@@ -6,7 +6,7 @@
 #include "fiscal/cadastros/funcaoOperacoesFiscais.h"
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 #include "fiscal/emissor/instaladorEmissor.h"
-#include "fiscal/windows/funcaoFecharJanelaPeloTitulo.h"
+#include "fiscal/windows/fecharJanelaPeloTitulo.h"
 #include "fiscal/windows/uACBRMonitorDownload.h"
 #include "fiscal/windows/uFiscalRegrasICMSEstados.h"
 #include "fiscal/windows/uFiscalRegrasICMSFormulario.h"

@@ -1,7 +1,7 @@
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/reports/funcaoExportarRelatorio.h"
-#include "core/windows/base/funcaoPosicoesDBGrid.h"
+#include "core/windows/base/posicoesDBGrid.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "registers/windows/janelasCadastros.h"

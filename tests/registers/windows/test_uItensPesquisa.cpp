@@ -3,7 +3,7 @@
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/funcaoImprimirRelatorio.h"
+#include "core/windows/imprimirRelatorio.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "registers/windows/uFiscalProdutos.h"

@@ -80,14 +80,23 @@ struct CampoFormulario
 };
 
 // A search window as a picker: picker mode on, shown modally; the picked id, empty when none.
+// This one is over a window made before (one kept for the run, or one whose dialog result the
+// caller reads afterwards); it stays made after the pick.
 template <typename Pesquisa>
-QString escolherNaPesquisa(QWidget* pai, const std::function<void(Pesquisa&)>& preparar = {})
+QString escolherNaPesquisa(Pesquisa& p, const std::function<void(Pesquisa&)>& preparar = {})
 {
-    Pesquisa p(pai);
     p.modoPesquisa = kModoPesquisaSelecao;
     if (preparar) preparar(p);
     p.exec();
     return p.itemSelecionado;
+}
+
+// The same over a new window, freed after the pick.
+template <typename Pesquisa>
+QString escolherNaPesquisa(QWidget* pai, const std::function<void(Pesquisa&)>& preparar = {})
+{
+    Pesquisa p(pai);
+    return escolherNaPesquisa<Pesquisa>(p, preparar);
 }
 
 // The lookup field: F9 or a double click opens the picker; a pick stores the row's id and shows

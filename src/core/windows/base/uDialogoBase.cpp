@@ -1,7 +1,7 @@
 #include "core/windows/base/uDialogoBase.h"
 
-#include "core/windows/base/funcaoCamposPadrao.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/camposPadrao.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include <QKeyEvent>
 #include <QShortcut>

@@ -8,8 +8,8 @@
 // What every window of the program shares, below the search and record bases and the other
 // dialogs:
 // - placement: with guardarPosicao, the size, position and state stored under the window's
-//   name are restored on its first show and saved whenever it closes (funcaoPosicoesFormulario);
-// - the standard field behaviour (funcaoCamposPadrao) applied on every show, so controls made
+//   name are restored on its first show and saved whenever it closes (posicoesFormulario);
+// - the standard field behaviour (camposPadrao) applied on every show, so controls made
 //   after the constructor get it too; with pintarCampos the fields are coloured at once;
 // - window keys: atalho binds a key for the whole window, seen before its controls;
 // - the Enter rule: Enter acts on the focused control only (an auto-default button clicks

@@ -2,7 +2,7 @@
 
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/data/uBanco.h"
-#include "core/windows/base/funcaoPosicoesDBGrid.h"
+#include "core/windows/base/posicoesDBGrid.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "finance/pagamentos/funcaoPix.h"
-#include "finance/pagamentos/windows/funcaoPixImagem.h"
+#include "finance/pagamentos/windows/imagemPix.h"
 #include "platform/pastaPrograma.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "core/text/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/fiados/windows/funcaoJanelasConta.h"
+#include "finance/fiados/windows/comumConta.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/fiados/windows/uSaldoPessoaPesquisa.h"
 

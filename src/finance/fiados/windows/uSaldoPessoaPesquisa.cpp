@@ -14,7 +14,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
-#include "finance/fiados/windows/funcaoJanelasConta.h"
+#include "finance/fiados/windows/comumConta.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 

@@ -1,5 +1,5 @@
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 

@@ -3,14 +3,14 @@
 
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoAbrirComandoMenu.h"
-#include "core/windows/funcaoEscolherRegistrada.h"
+#include "core/windows/abrirComandoMenu.h"
+#include "core/windows/escolherRegistrada.h"
 #include "finance/lancamentos/funcaoLancamentosVinculos.h"
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/documentos/windows/uRecibo.h"
-#include "registers/windows/funcaoEscolherPatrimonio.h"
+#include "registers/windows/escolherPatrimonio.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoCategoriasCombo.h"
+#include "core/windows/categoriasCombo.h"
 #include "finance/lancamentos/funcaoComissao.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"

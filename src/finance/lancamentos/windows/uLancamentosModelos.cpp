@@ -7,7 +7,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoEscolherRegistrada.h"
+#include "core/windows/escolherRegistrada.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosModelos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"

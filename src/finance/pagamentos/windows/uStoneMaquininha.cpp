@@ -184,5 +184,6 @@ void TformStoneMaquininha::selecionar()
     }
     if (nomeAdquirente == QLatin1String("stone")) StoneVariaveis.serialMaquina = FMaquinas[i].Serial;
     DeviceSerial = FMaquinas[i].Serial;
+    itemSelecionado = DeviceSerial;
     accept();
 }

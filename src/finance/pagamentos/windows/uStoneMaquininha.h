@@ -19,6 +19,7 @@ public:
     explicit TformStoneMaquininha(QWidget* pai = nullptr);
 
     int modoPesquisa = 0;
+    QString itemSelecionado; // the picked machine's serial, as a picker answers it
     QString DeviceSerial;
     QString nomeAdquirente = QStringLiteral("stone");
 

@@ -4,6 +4,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposFormulario.h"
 #include "finance/pagamentos/funcaoStone.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/pagamentos/windows/uStoneMaquininha.h"
@@ -112,8 +113,8 @@ void TformStonePagamento::preparar()
     StoneVariaveis.serialMaquina.clear();
     if (StoneVariaveis.quantidadeMaquinas > 1) {
         TformStoneMaquininha lista(this);
-        lista.modoPesquisa = 1;
-        if (lista.exec() != QDialog::Accepted) return recusar(QStringLiteral("Maquininha não selecionada..."));
+        escolherNaPesquisa(lista);
+        if (lista.result() != QDialog::Accepted) return recusar(QStringLiteral("Maquininha não selecionada..."));
     } else if (StoneVariaveis.quantidadeMaquinas == 1) {
         StoneVariaveis.serialMaquina =
             lerINIString(QStringLiteral("Maquina1"), QStringLiteral("Serial"), QString::fromLatin1(kArquivoStoneMaquininhas), "");

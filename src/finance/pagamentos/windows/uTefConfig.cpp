@@ -1,10 +1,10 @@
 #include "finance/pagamentos/windows/uTefConfig.h"
 
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
-#include "devices/windows/configuraserial.h"
+#include "devices/windows/uConfiguraSerial.h"
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "platform/impressoras.h"
 

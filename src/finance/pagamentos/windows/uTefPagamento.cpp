@@ -4,7 +4,7 @@
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/windows/uStonePagamento.h"
 #include "finance/pagamentos/windows/uTefConfig.h"
 #include "finance/pagamentos/windows/uTefValor.h"

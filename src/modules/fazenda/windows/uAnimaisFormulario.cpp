@@ -10,15 +10,16 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoCategoriasCombo.h"
-#include "core/windows/funcaoEscolherRegistrada.h"
+#include "core/windows/categoriasCombo.h"
+#include "core/windows/escolherRegistrada.h"
 #include "modules/fazenda/funcaoAnimais.h"
 #include "modules/fazenda/windows/uAnimaisLoteGerar.h"
 #include "modules/fazenda/windows/uAnimaisManejos.h"
 #include "modules/fazenda/windows/uAnimaisPesquisa.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 
 #include <QAbstractButton>
@@ -36,11 +37,9 @@ QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType
 
 QString escolherAnimalNaPesquisa(QWidget* pai, bool somenteIndividuos)
 {
-    TformAnimaisPesquisa p(pai);
-    p.modoPesquisa = 1;
-    if (somenteIndividuos) p.definirTipoLote(TformAnimaisPesquisa::Individual, true);
-    p.exec();
-    return p.itemSelecionado;
+    return escolherNaPesquisa<TformAnimaisPesquisa>(pai, [somenteIndividuos](TformAnimaisPesquisa& p) {
+        if (somenteIndividuos) p.definirTipoLote(TformAnimaisPesquisa::Individual, true);
+    });
 }
 }
 
@@ -59,7 +58,7 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
     escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
     escolherAnimal = [](QWidget* j) { return escolherAnimalNaPesquisa(j, false); };
     escolherIndividuo = [](QWidget* j) { return escolherAnimalNaPesquisa(j, true); };
-    escolherLancamento = [](QWidget* j) { return escolherNaJanelaRegistrada(j, kJanelaLancamentos); };
+    escolherLancamento = [](QWidget* j) { return escolherLancamentoNaPesquisa(j); };
     abrirGerador = [](QWidget* j, const QString& loteid) {
         TformAnimaisLoteGerar g(j);
         g.loteid = loteid;
@@ -266,8 +265,7 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
     connect(btnNovoLancamento, &QPushButton::clicked, this, [this] {
         // No register given: the entry form books on the working register, or asks for one,
         // as it does for every new entry.
-        abrirJanelaRegistrada(this, kJanelaLancamento,
-                              {{QStringLiteral("id"), novoId()}, {QStringLiteral("animalid"), id}});
+        abrirLancamento(this, {.id = novoId(), .animalid = id});
         carregarLancamentos();
     });
     connect(btnRemoverAssociacao, &QPushButton::clicked, this, [this] {
@@ -280,7 +278,7 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
     });
     connect(gridFinanceiro, &QTableView::doubleClicked, this, [this] {
         if (!gridFinanceiro->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridFinanceiro->chaveAtual()}});
+        abrirLancamento(this, {.id = gridFinanceiro->chaveAtual()});
         carregarLancamentos();
     });
     connect(lbManejos, &QPushButton::clicked, this, &TformAnimaisFormulario::carregarManejos);
@@ -300,10 +298,7 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
     });
     connect(gridProducao, &QTableView::doubleClicked, this, [this] {
         if (!gridProducao->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaVenda,
-                              {{QStringLiteral("id"), gridProducao->valorAtual(QStringLiteral("comercioid"))},
-                               {QStringLiteral("tipo"), 5}},
-                              true);
+        abrirVenda(this, {.id = gridProducao->valorAtual(QStringLiteral("comercioid")).toString(), .tipo = 5});
         gridProducao->recarregar(consultaProducaoAnimal(id), gridProducao->chaveAtual());
     });
 }
@@ -316,8 +311,8 @@ bool TformAnimaisFormulario::aoMostrar()
 {
     carregarCategoriasDBComboBox(QStringLiteral("especies"), cbEspecie);
     carregarCategoriasDBComboBox(QStringLiteral("racas"), cbRaca);
-    btnNovoLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnAssociarLancamento->setEnabled(janelaRegistrada(kJanelaLancamentos));
+    btnNovoLancamento->setEnabled(lancamentoDisponivel());
+    btnAssociarLancamento->setEnabled(extratoDisponivel());
     return true;
 }
 

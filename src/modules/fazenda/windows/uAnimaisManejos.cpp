@@ -2,7 +2,7 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/records/funcaoObterNomeID.h"
-#include "core/windows/funcaoCategoriasCombo.h"
+#include "core/windows/categoriasCombo.h"
 #include "modules/fazenda/funcaoAnimais.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/uOsFormulario.h"

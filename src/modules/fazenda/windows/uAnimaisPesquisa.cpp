@@ -5,7 +5,7 @@
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoCategoriasCombo.h"
+#include "core/windows/categoriasCombo.h"
 #include "modules/fazenda/funcaoAnimais.h"
 #include "modules/fazenda/windows/grupoRadios.h"
 #include "modules/fazenda/windows/uAnimaisFormulario.h"

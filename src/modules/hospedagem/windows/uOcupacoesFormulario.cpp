@@ -16,7 +16,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/hospedagem/windows/uOcupacoesFNRH.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"
@@ -45,9 +45,6 @@ constexpr int kRadioReservado = 0;
 constexpr int kRadioOcupado = 1;
 // A guest or an entry taken off the stay.
 constexpr int kRemovido = -1;
-const QString kJanelaTarifas = QStringLiteral("TformOcupacoesTarifasPesquisa");
-const QString kJanelaCupom = QStringLiteral("TformComerciosCupom");
-const QString kJanelaLinhaSemCadastro = QStringLiteral("TformComercioSemCadastro");
 
 QLineEdit* caixaMoeda(const QString& nome, QWidget* pai)
 {
@@ -300,25 +297,20 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     connect(btnRemoverLancamento, &QPushButton::clicked, this, &TformOcupacoesFormulario::removerLancamento);
     connect(gridLancamentos, &QTableView::doubleClicked, this, [this] {
         if (!gridLancamentos->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridLancamentos->chaveAtual()}});
+        abrirLancamento(this, {.id = gridLancamentos->chaveAtual()});
         carregarListas();
         mostrarResumo();
     });
     connect(gridItens, &QTableView::doubleClicked, this, [this] {
         if (!gridItens->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaLinhaSemCadastro,
-                              {{QStringLiteral("id"), gridItens->chaveAtual()}, {QStringLiteral("comercioid"), id}});
+        abrirLinhaSemCadastro(this, gridItens->chaveAtual(), id);
         if (ocupacaoEmAberto(statusAtual())) salvarOcupacao();
         else carregarListas();
     });
     connect(btnFinalizar, &QPushButton::clicked, this, &TformOcupacoesFormulario::finalizar);
     connect(acFNRH, &QAction::triggered, this, &TformOcupacoesFormulario::abrirFNRH);
     connect(acCupom, &QAction::triggered, this, [this] {
-        abrirJanelaRegistrada(this, kJanelaCupom,
-                              {{QStringLiteral("comercioid"), id},
-                               {QStringLiteral("total"), m_calculo.hospedagem},
-                               {QStringLiteral("totallancado"), m_calculo.hospedagem},
-                               {QStringLiteral("OrigemID"), QStringLiteral("CupomNaoFiscal")}});
+        abrirCupom(this, id, m_calculo.hospedagem, m_calculo.hospedagem, QStringLiteral("CupomNaoFiscal"));
     });
     connect(acCancelar, &QAction::triggered, this, &TformOcupacoesFormulario::cancelarRegistro);
     connect(acReabrirReserva, &QAction::triggered, this, [this] { reabrir(kOcupacaoReservada); });
@@ -371,17 +363,17 @@ bool TformOcupacoesFormulario::aoMostrar()
     carregarTarifas();
     if (m_tarifas.isEmpty()) {
         mensagens().avisar(QStringLiteral("Você deve configurar pelo menos 1 tarifa de preços, antes de registrar ocupações..."));
-        abrirJanelaRegistrada(this, kJanelaTarifas, {});
+        abrirTarifasHospedagem(this);
         carregarTarifas();
         if (m_tarifas.isEmpty()) {
             QTimer::singleShot(0, this, &QDialog::reject);
             return false;
         }
     }
-    acCupom->setEnabled(janelaRegistrada(kJanelaCupom));
-    btnAdicionarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
+    acCupom->setEnabled(cupomDisponivel());
+    btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnConsumo->setEnabled(janelaRegistrada(kJanelaVenda));
+    btnConsumo->setEnabled(vendaDisponivel());
     return true;
 }
 
@@ -491,9 +483,9 @@ void TformOcupacoesFormulario::adaptarAoStatus()
                                                       btnAdicionarHospede, btnRemoverHospede, btnRemoverLancamento,
                                                       btnFinalizar, gridHospedes, gridLancamentos, gridItens})
         w->setEnabled(aberto);
-    btnAdicionarLancamento->setEnabled(aberto && janelaRegistrada(kJanelaLancamento));
+    btnAdicionarLancamento->setEnabled(aberto && lancamentoDisponivel());
     btnGerar->setEnabled(aberto && ganchos().vendas.gerarParcelas.definido());
-    btnConsumo->setEnabled(aberto && janelaRegistrada(kJanelaVenda));
+    btnConsumo->setEnabled(aberto && vendaDisponivel());
     edComboTarifa->setEnabled(aberto && m_podeAlterarTarifa);
     acTrocarQuarto->setEnabled(aberto && !m_novo);
     acCancelar->setEnabled(!m_novo && s != kOcupacaoCancelada);
@@ -661,16 +653,7 @@ void TformOcupacoesFormulario::removerHospede()
 void TformOcupacoesFormulario::abrirVenda(const QString& comercioId)
 {
     // The sale window is kept for the whole run: every field it reads is set.
-    abrirJanelaRegistrada(this, kJanelaVenda,
-                          {{QStringLiteral("id"), comercioId},
-                           {QStringLiteral("tipo"), 0},
-                           {QStringLiteral("subtipo"), 0},
-                           {QStringLiteral("comanda"), QStringLiteral("0")},
-                           {QStringLiteral("identificacao"), QString()},
-                           {QStringLiteral("pessoaid"), QString()},
-                           {QStringLiteral("contratoid"), QString()},
-                           {QStringLiteral("projetoid"), QString()}},
-                          true);
+    ::abrirVenda(this, {.id = comercioId, .comanda = QStringLiteral("0")});
 }
 
 void TformOcupacoesFormulario::abrirVendaHospede()
@@ -694,11 +677,7 @@ void TformOcupacoesFormulario::abrirConsumo()
 void TformOcupacoesFormulario::adicionarLancamento()
 {
     if (!salvarOcupacao()) return;
-    abrirJanelaRegistrada(this, kJanelaLancamento,
-                          {{QStringLiteral("id"), novoId()},
-                           {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
-                           {QStringLiteral("comercioid"), id},
-                           {QStringLiteral("contratoid"), QString()}});
+    abrirLancamento(this, {.id = novoId(), .caixaid = lerSessao(&TSessaoGlobal::caixaId), .comercioid = id});
     carregarListas();
     mostrarResumo();
 }
@@ -767,7 +746,7 @@ void TformOcupacoesFormulario::finalizar()
         gridHospedes->definirLinhaAtual(0);
         abrirFNRH();
     }
-    if (janelaRegistrada(kJanelaCupom)) acCupom->trigger();
+    if (cupomDisponivel()) acCupom->trigger();
     accept();
 }
 

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
 #include "modules/locacoes/funcaoLocacoes.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "registers/windows/uEmpresasPesquisa.h"
@@ -26,15 +27,15 @@ const QString kNenhum = QStringLiteral("* Nenhum *");
 QString escolherItemLocacao(QWidget* pai)
 {
     TformItensPesquisa* p = formItensPesquisa(pai);
-    p->limparFiltros();
-    p->modoPesquisa = 1;
-    p->CheckProdutos->setChecked(true);
-    p->CheckItensPatrimoniais->setChecked(true);
-    for (QCheckBox* c : {p->CheckInsumos, p->CheckComplementos, p->CheckServicos}) c->setEnabled(false);
-    p->exec();
+    const QString id = escolherNaPesquisa<TformItensPesquisa>(*p, [](TformItensPesquisa& itens) {
+        itens.limparFiltros();
+        itens.CheckProdutos->setChecked(true);
+        itens.CheckItensPatrimoniais->setChecked(true);
+        for (QCheckBox* c : {itens.CheckInsumos, itens.CheckComplementos, itens.CheckServicos}) c->setEnabled(false);
+    });
     // The kept picker serves other windows afterwards with every kind.
     for (QCheckBox* c : {p->CheckInsumos, p->CheckComplementos, p->CheckServicos}) c->setEnabled(true);
-    return p->itemSelecionado;
+    return id;
 }
 
 TformLocacoesFormulario::TformLocacoesFormulario(QWidget* pai)

@@ -8,7 +8,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "modules/portaria/funcaoPortarias.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "registers/windows/uComodosPesquisa.h"

@@ -2,6 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/records/registroBuffer.h"
+#include "core/windows/base/camposFormulario.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "registers/windows/uGruposPesquisa.h"
 #include "registers/windows/uItensPesquisa.h"
@@ -18,12 +19,10 @@
 
 QString escolherItemServicos(QWidget* pai, bool servicos)
 {
-    TformItensPesquisa* p = formItensPesquisa(pai);
-    p->limparFiltros();
-    p->modoPesquisa = 1;
-    (servicos ? p->CheckServicos : p->CheckItensPatrimoniais)->setChecked(true);
-    p->exec();
-    return p->itemSelecionado;
+    return escolherNaPesquisa<TformItensPesquisa>(*formItensPesquisa(pai), [servicos](TformItensPesquisa& p) {
+        p.limparFiltros();
+        (servicos ? p.CheckServicos : p.CheckItensPatrimoniais)->setChecked(true);
+    });
 }
 
 QString escolherDepartamento(QWidget* pai)

@@ -7,12 +7,17 @@
 #include "modules/servicos/windows/uChamadosFormulario.h"
 #include "modules/servicos/windows/uChamadosPesquisa.h"
 #include "modules/servicos/windows/uContratosPesquisa.h"
+#include "modules/servicos/windows/uHorariosPesquisa.h"
 #include "modules/servicos/windows/uOsPesquisa.h"
 #include "modules/servicos/windows/uProjetosPesquisa.h"
 #include "modules/servicos/windows/uTarefasPesquisa.h"
 
 void registrarJanelasServicos()
 {
+    ganchos().menu.registrarJanela(QStringLiteral("TformHorariosPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformHorariosPesquisa(pai);
+                                   });
     ganchos().menu.registrarJanela(QStringLiteral("TformTarefasPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformTarefasPesquisa(pai);

@@ -13,12 +13,12 @@
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"
@@ -321,18 +321,17 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     });
     connect(btnAdicionar, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
-            abrirJanelaRegistrada(this, kJanelaLancamento,
-                                  {{QStringLiteral("id"), novoId()},
-                                   {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
-                                   {QStringLiteral("pessoaid"), coluna(QStringLiteral("contratadoid"))},
-                                   {QStringLiteral("contratoid"), id},
-                                   {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))}});
+            abrirLancamento(this, {.id = novoId(),
+                                   .caixaid = lerSessao(&TSessaoGlobal::caixaId),
+                                   .pessoaid = coluna(QStringLiteral("contratadoid")),
+                                   .contratoid = id,
+                                   .projetoid = coluna(QStringLiteral("projetoid"))});
         });
     });
     connect(btnEditar, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
             if (GridFinanceiro->temLinhas())
-                abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), GridFinanceiro->chaveAtual()}});
+                abrirLancamento(this, {.id = GridFinanceiro->chaveAtual()});
         });
     });
     connect(GridFinanceiro, &QTableView::doubleClicked, this, &TformContratosFormulario::abrirLancamentoAtual);
@@ -348,12 +347,12 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     connect(btnQuitar, &QPushButton::clicked, this, &TformContratosFormulario::quitar);
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
-            QVariantMap p = predefinicoesExtrato();
-            p.insert(QStringLiteral("contratoid"), id);
-            p.insert(QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid")));
-            p.insert(QStringLiteral("datainicial"), registro().valor(QStringLiteral("datainicial")));
-            p.insert(QStringLiteral("datafinal"), registro().valor(QStringLiteral("datafinal")));
-            abrirJanelaRegistrada(this, kJanelaLancamentos, p);
+            ExtratoLancamentos extrato;
+            extrato.contratoid = id;
+            extrato.projetoid = coluna(QStringLiteral("projetoid"));
+            extrato.datainicial = registro().valor(QStringLiteral("datainicial"));
+            extrato.datafinal = registro().valor(QStringLiteral("datafinal"));
+            abrirExtrato(this, extrato);
         });
     });
     connect(btnCarnes, &QPushButton::clicked, this, [this] {
@@ -363,17 +362,15 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
         }
         // The booklets see every active entry of the contract, whatever the view hides.
         const ConsultaSQL c = consultaLancamentosDoVinculo(QStringLiteral("contratoid"), id, false);
-        abrirJanelaRegistrada(this, kJanelaCarnes, {{QStringLiteral("sql"), c.texto}, {QStringLiteral("valores"), c.valores}});
+        abrirCarnes(this, c.texto, c.valores);
     });
     connect(btnImprimirFinanceiro, &QPushButton::clicked, this, &TformContratosFormulario::imprimirFinanceiro);
     connect(btnImprimirNegociacoes, &QPushButton::clicked, this, &TformContratosFormulario::imprimirNegociacoes);
     connect(GridNegociacoes, &QTableView::doubleClicked, this, [this] {
         if (!GridNegociacoes->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaVenda,
-                              {{QStringLiteral("id"), GridNegociacoes->chaveAtual()},
-                               {QStringLiteral("tipo"), GridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt()},
-                               {QStringLiteral("subtipo"), GridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()}},
-                              true);
+        abrirVenda(this, {.id = GridNegociacoes->chaveAtual(),
+                          .tipo = GridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt(),
+                          .subtipo = GridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()});
     });
     connect(btnNovaOs, &QPushButton::clicked, this, [this] { abrirOs(true); });
     connect(btnNovaTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
@@ -408,11 +405,11 @@ bool TformContratosFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    for (QPushButton* b : {btnAdicionar, btnEditar}) b->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
-    btnQuitar->setEnabled(janelaRegistrada(kJanelaQuitacao));
-    btnCarnes->setEnabled(janelaRegistrada(kJanelaCarnes));
-    for (QPushButton* b : std::as_const(botoesNegociacao)) b->setEnabled(janelaRegistrada(kJanelaVenda));
+    for (QPushButton* b : {btnAdicionar, btnEditar}) b->setEnabled(lancamentoDisponivel());
+    btnExtrato->setEnabled(extratoDisponivel());
+    btnQuitar->setEnabled(quitacaoDisponivel());
+    btnCarnes->setEnabled(carnesDisponivel());
+    for (QPushButton* b : std::as_const(botoesNegociacao)) b->setEnabled(vendaDisponivel());
     edNumero->setFocus();
     return true;
 }
@@ -579,10 +576,8 @@ void TformContratosFormulario::carregarOperacional()
 void TformContratosFormulario::quitar()
 {
     if (!GridFinanceiro->temLinhas()) return;
-    abrirJanelaRegistrada(this, kJanelaQuitacao,
-                          {{QStringLiteral("id"), GridFinanceiro->chaveAtual()},
-                           {QStringLiteral("operacao"), GridFinanceiro->valorAtual(QStringLiteral("operacao")).toInt()},
-                           {QStringLiteral("valor"), GridFinanceiro->valorAtual(QStringLiteral("valor")).toDouble()}});
+    quitarLancamento(this, GridFinanceiro->chaveAtual(), GridFinanceiro->valorAtual(QStringLiteral("operacao")).toInt(),
+                     GridFinanceiro->valorAtual(QStringLiteral("valor")).toDouble());
     carregarLancamentos();
 }
 

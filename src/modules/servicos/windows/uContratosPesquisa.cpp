@@ -11,7 +11,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/funcaoContratos.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uContratosFormulario.h"
 #include "registers/windows/uComodosPesquisa.h"
 #include "registers/windows/uEmpresasPesquisa.h"
@@ -157,7 +157,7 @@ void TformContratosPesquisa::filtroMenu(const QString& campo, const QString& leg
 
 bool TformContratosPesquisa::aoMostrar()
 {
-    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
+    btnExtrato->setEnabled(extratoDisponivel());
     edContratante->setFocus();
     return true;
 }
@@ -214,9 +214,9 @@ QString TformContratosPesquisa::tituloRelatorio() const
 void TformContratosPesquisa::extrato()
 {
     if (!temLinhas()) return;
-    QVariantMap p = predefinicoesExtrato();
-    p.insert(QStringLiteral("contratoid"), idAtual());
-    p.insert(QStringLiteral("datainicial"), valorSelecionado(QStringLiteral("datainicial")));
-    p.insert(QStringLiteral("datafinal"), valorSelecionado(QStringLiteral("datafinal")));
-    abrirJanelaRegistrada(this, kJanelaLancamentos, p);
+    ExtratoLancamentos extrato;
+    extrato.contratoid = idAtual();
+    extrato.datainicial = valorSelecionado(QStringLiteral("datainicial"));
+    extrato.datafinal = valorSelecionado(QStringLiteral("datafinal"));
+    abrirExtrato(this, extrato);
 }

@@ -11,7 +11,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uTarefasFormulario.h"
 
 #include <QDateTimeEdit>
@@ -193,18 +193,17 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            abrirJanelaRegistrada(this, kJanelaLancamento,
-                                  {{QStringLiteral("id"), novoId()},
-                                   {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
-                                   {QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))},
-                                   {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
-                                   {QStringLiteral("osid"), id}});
+            abrirLancamento(this, {.id = novoId(),
+                                   .caixaid = lerSessao(&TSessaoGlobal::caixaId),
+                                   .contratoid = coluna(QStringLiteral("contratoid")),
+                                   .projetoid = coluna(QStringLiteral("projetoid")),
+                                   .osid = id});
         });
     });
     const auto editarLancamento = [this] {
         abrirFinanceiro([this] {
             if (gridExtrato->temLinhas())
-                abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridExtrato->chaveAtual()}});
+                abrirLancamento(this, {.id = gridExtrato->chaveAtual()});
         });
     };
     connect(btnEditarLancamento, &QPushButton::clicked, this, editarLancamento);
@@ -214,10 +213,10 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
         abrirFinanceiro([this] {
             QStringList documentos;
             for (const DefinicaoDocumentoOs& d : documentosOs()) documentos << coluna(d.coluna);
-            QVariantMap p = predefinicoesExtrato();
-            p.insert(QStringLiteral("osid"), id);
-            p.insert(QStringLiteral("documentos"), documentos);
-            abrirJanelaRegistrada(this, kJanelaLancamentos, p);
+            ExtratoLancamentos extrato;
+            extrato.osid = id;
+            extrato.documentos = documentos;
+            abrirExtrato(this, extrato);
         });
     });
 }
@@ -227,12 +226,12 @@ QString TformOsFormulario::permissao() const { return textoPermissao(Permissao::
 bool TformOsFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
-    const bool venda = janelaRegistrada(kJanelaVenda);
+    const bool venda = vendaDisponivel();
     for (QPushButton* b : std::as_const(botoesDocumentos)) b->setEnabled(venda);
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnAdicionarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnEditarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
+    btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
+    btnEditarLancamento->setEnabled(lancamentoDisponivel());
+    btnExtrato->setEnabled(extratoDisponivel());
     return true;
 }
 
@@ -353,16 +352,11 @@ void TformOsFormulario::abrirDocumento(DocumentoOs documento)
     if (!salvarOs()) return;
     const DefinicaoDocumentoOs& d = documentoOs(documento);
     // The sale window is kept for the whole run: shown here, never freed here.
-    abrirJanelaRegistrada(this, kJanelaVenda,
-                          {{QStringLiteral("id"), coluna(d.coluna)},
-                           {QStringLiteral("tipo"), d.tipoComercio},
-                           {QStringLiteral("subtipo"), 0},
-                           {QStringLiteral("comanda"), QString()},
-                           {QStringLiteral("identificacao"), QString()},
-                           {QStringLiteral("pessoaid"), coluna(QStringLiteral("pessoaid"))},
-                           {QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))},
-                           {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))}},
-                          true);
+    abrirVenda(this, {.id = coluna(d.coluna),
+                      .tipo = d.tipoComercio,
+                      .pessoaid = coluna(QStringLiteral("pessoaid")),
+                      .contratoid = coluna(QStringLiteral("contratoid")),
+                      .projetoid = coluna(QStringLiteral("projetoid"))});
     carregarItens(documento);
     carregarExtrato();
 }

@@ -9,7 +9,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
@@ -17,7 +17,7 @@
 #include "modules/servicos/funcaoContratos.h"
 #include "modules/servicos/funcaoProjetos.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uContratosFormulario.h"
 #include "modules/servicos/windows/uOsFormulario.h"
 #include "modules/servicos/windows/uProjetosPesquisa.h"
@@ -265,23 +265,20 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
-            abrirJanelaRegistrada(this, kJanelaLancamento,
-                                  {{QStringLiteral("id"), novoId()},
-                                   {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
-                                   {QStringLiteral("projetoid"), id}});
+            abrirLancamento(this, {.id = novoId(), .caixaid = lerSessao(&TSessaoGlobal::caixaId), .projetoid = id});
         });
     });
     connect(btnEditarLancamento, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
             if (gridFinanceiro->temLinhas())
-                abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridFinanceiro->chaveAtual()}});
+                abrirLancamento(this, {.id = gridFinanceiro->chaveAtual()});
         });
     });
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
-            QVariantMap p = predefinicoesExtrato();
-            p.insert(QStringLiteral("projetoid"), id);
-            abrirJanelaRegistrada(this, kJanelaLancamentos, p);
+            ExtratoLancamentos extrato;
+            extrato.projetoid = id;
+            abrirExtrato(this, extrato);
         });
     });
     connect(btnExcluirLancamento, &QPushButton::clicked, this, [this] {
@@ -295,10 +292,8 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     });
     connect(btnQuitar, &QPushButton::clicked, this, [this] {
         if (!gridFinanceiro->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaQuitacao,
-                              {{QStringLiteral("id"), gridFinanceiro->chaveAtual()},
-                               {QStringLiteral("operacao"), gridFinanceiro->valorAtual(QStringLiteral("operacao")).toInt()},
-                               {QStringLiteral("valor"), gridFinanceiro->valorAtual(QStringLiteral("valor")).toDouble()}});
+        quitarLancamento(this, gridFinanceiro->chaveAtual(), gridFinanceiro->valorAtual(QStringLiteral("operacao")).toInt(),
+                         gridFinanceiro->valorAtual(QStringLiteral("valor")).toDouble());
         carregarListas();
     });
     connect(btnAdicionarContrato, &QPushButton::clicked, this, [this] { abrirContrato(true); });
@@ -306,11 +301,9 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     connect(gridContratos, &QTableView::doubleClicked, this, [this] { abrirContrato(false); });
     connect(gridNegociacoes, &QTableView::doubleClicked, this, [this] {
         if (!gridNegociacoes->temLinhas()) return;
-        abrirJanelaRegistrada(this, kJanelaVenda,
-                              {{QStringLiteral("id"), gridNegociacoes->chaveAtual()},
-                               {QStringLiteral("tipo"), gridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt()},
-                               {QStringLiteral("subtipo"), gridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()}},
-                              true);
+        abrirVenda(this, {.id = gridNegociacoes->chaveAtual(),
+                          .tipo = gridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt(),
+                          .subtipo = gridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()});
     });
     connect(btnNovaOs, &QPushButton::clicked, this, [this] { abrirOs(true); });
     connect(btnNovaTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
@@ -333,10 +326,10 @@ bool TformProjetosFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    for (QPushButton* b : {btnAdicionarLancamento, btnEditarLancamento}) b->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
-    btnQuitar->setEnabled(janelaRegistrada(kJanelaQuitacao));
-    for (QPushButton* b : std::as_const(botoesNegociacao)) b->setEnabled(janelaRegistrada(kJanelaVenda));
+    for (QPushButton* b : {btnAdicionarLancamento, btnEditarLancamento}) b->setEnabled(lancamentoDisponivel());
+    btnExtrato->setEnabled(extratoDisponivel());
+    btnQuitar->setEnabled(quitacaoDisponivel());
+    for (QPushButton* b : std::as_const(botoesNegociacao)) b->setEnabled(vendaDisponivel());
     edCategoria->setFocus();
     return true;
 }

@@ -13,7 +13,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/janelasRegistradas.h"
+#include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/windows/uContratosPesquisa.h"
 #include "modules/servicos/windows/uTarefasVinculos.h"
 #include "registers/windows/uComodosPesquisa.h"
@@ -219,25 +219,22 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            abrirJanelaRegistrada(this, kJanelaLancamento,
-                                  {{QStringLiteral("id"), novoId()},
-                                   {QStringLiteral("caixaid"), lerSessao(&TSessaoGlobal::caixaId)},
-                                   {QStringLiteral("comercioid"), id}});
+            abrirLancamento(this, {.id = novoId(), .caixaid = lerSessao(&TSessaoGlobal::caixaId), .comercioid = id});
         });
     });
     const auto editarLancamento = [this] {
         abrirFinanceiro([this] {
             if (gridFinanceiro->temLinhas())
-                abrirJanelaRegistrada(this, kJanelaLancamento, {{QStringLiteral("id"), gridFinanceiro->chaveAtual()}});
+                abrirLancamento(this, {.id = gridFinanceiro->chaveAtual()});
         });
     };
     connect(btnEditarLancamento, &QPushButton::clicked, this, editarLancamento);
     connect(gridFinanceiro, &QTableView::doubleClicked, this, editarLancamento);
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            QVariantMap p = predefinicoesExtrato();
-            p.insert(QStringLiteral("comercioid"), id);
-            abrirJanelaRegistrada(this, kJanelaLancamentos, p);
+            ExtratoLancamentos extrato;
+            extrato.comercioid = id;
+            abrirExtrato(this, extrato);
         });
     });
 }
@@ -251,9 +248,9 @@ bool TformTarefasFormulario::aoMostrar()
     if (!verificarPermissao(Permissao::ConsultarTarefasTodos, false))
         responsavelid = lerSessao(&TSessaoGlobal::usuarioId);
     btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnAdicionarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnEditarLancamento->setEnabled(janelaRegistrada(kJanelaLancamento));
-    btnExtrato->setEnabled(janelaRegistrada(kJanelaLancamentos));
+    btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
+    btnEditarLancamento->setEnabled(lancamentoDisponivel());
+    btnExtrato->setEnabled(extratoDisponivel());
     return true;
 }
 

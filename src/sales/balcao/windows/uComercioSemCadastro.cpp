@@ -7,7 +7,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/camposFormulario.h"
 #include "platform/areaTransferencia.h"
 #include "registers/windows/uItensFormulario.h"

@@ -1,6 +1,7 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
@@ -9,7 +10,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "platform/pastaPrograma.h"
 #include "devices/funcaoBalancaPesar.h"
 #include "registers/windows/uItensPesquisa.h"
@@ -352,16 +353,14 @@ void TformRoboPDV::escolherProduto(int qual)
 {
     static const QString chaves[] = {QStringLiteral("balanca1_precoid"), QStringLiteral("balanca2_precoid"),
                                      QStringLiteral("livre_precoid")};
-    TformItensPesquisa* pesquisa = formItensPesquisa(this);
-    pesquisa->limparFiltros();
-    pesquisa->modoPesquisa = 1;
-    pesquisa->exec();
+    const QString itemId =
+        escolherNaPesquisa<TformItensPesquisa>(*formItensPesquisa(this), [](TformItensPesquisa& p) { p.limparFiltros(); });
     QString precoId;
-    if (!pesquisa->itemSelecionado.isEmpty()) {
+    if (!itemId.isEmpty()) {
         QSqlQuery q(formBanco().Banco());
         q.prepare(QStringLiteral("SELECT p.\"id\" FROM \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
                                  "WHERE i.\"id\" = ? ORDER BY p.\"id\""));
-        q.addBindValue(pesquisa->itemSelecionado);
+        q.addBindValue(itemId);
         if (q.exec() && q.next()) precoId = q.value(0).toString();
     }
     gravarINIString(kSecao, chaves[qBound(1, qual, 3) - 1], precoId, kConfigLocal);

@@ -5,7 +5,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/windows/uEmpresasPesquisa.h"
 #include "sales/comandas/funcaoComandas.h"

@@ -4,9 +4,9 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include <QCheckBox>

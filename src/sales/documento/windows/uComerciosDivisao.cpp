@@ -4,7 +4,7 @@
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

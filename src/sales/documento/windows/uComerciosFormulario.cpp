@@ -11,9 +11,9 @@
 #include "core/records/modeloConsulta.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/funcaoAbrirLink.h"
+#include "core/windows/abrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
 #include "core/windows/base/camposFormulario.h"
 #include "registers/funcaoMovimentarEstoque.h"
@@ -24,7 +24,7 @@
 #include "sales/documento/funcaoDebitoPessoa.h"
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

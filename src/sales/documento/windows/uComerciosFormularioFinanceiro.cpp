@@ -16,7 +16,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "platform/sistema.h"

@@ -9,11 +9,11 @@
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/text/funcaoUUID.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
-#include "sales/documento/windows/funcaoComercioEntradaItens.h"
+#include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 
 #include <QAction>

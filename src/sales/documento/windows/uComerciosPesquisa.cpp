@@ -7,6 +7,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "registers/windows/uImoveisPesquisa.h"
@@ -15,7 +16,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/entregas/funcaoEntregas.h"
 #include "sales/relatorios/funcaoItensNegociados.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/relatorios/windows/uComerciosRelatorioComissoes.h"
 
@@ -349,13 +350,13 @@ void TformComerciosPesquisa::alternarNota(QAction* clicada)
 void TformComerciosPesquisa::escolherPessoa(int qual)
 {
     TformPessoasPesquisa p(this);
-    p.modoPesquisa = kModoPesquisaSelecao;
-    if (qual > 0) {
-        p.filtroPermissao = QStringLiteral("*");
-        p.setWindowTitle(qual == 1 ? QStringLiteral(".:: Entregadores - Pesquisa ::.") : QStringLiteral(".:: Funcionários - Pesquisa ::."));
-    }
-    p.exec();
-    const QString id = p.itemSelecionado;
+    const QString id = escolherNaPesquisa<TformPessoasPesquisa>(p, [qual](TformPessoasPesquisa& pessoas) {
+        if (qual > 0) {
+            pessoas.filtroPermissao = QStringLiteral("*");
+            pessoas.setWindowTitle(qual == 1 ? QStringLiteral(".:: Entregadores - Pesquisa ::.")
+                                             : QStringLiteral(".:: Funcionários - Pesquisa ::."));
+        }
+    });
     const QString nome = id.isEmpty() ? QString() : p.valorSelecionado(QStringLiteral("nome")).toString();
     QString* alvos[] = {&pessoaid, &entregadorid, &funcionarioid};
     QLineEdit* caixas[] = {edPessoa, edEntregador, edFuncionario};

@@ -79,6 +79,3 @@ private:
 
 // The kept window.
 TformComerciosPesquisa* janelaComerciosPesquisa(QWidget* pai = nullptr);
-
-// Registers the sales search, its picker and the sales reports in ganchos().
-void registrarJanelasPesquisaVendas();

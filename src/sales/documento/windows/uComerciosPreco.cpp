@@ -6,7 +6,8 @@
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
-#include "core/windows/base/funcaoCamposPadrao.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/camposPadrao.h"
 #include "registers/funcaoItemCarregarFoto.h"
 #include "registers/windows/uItensPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
@@ -557,16 +558,14 @@ void TformComerciosPreco::edAnimalDblClick()
 void TformComerciosPreco::edEquipamentoDblClick()
 {
     TformItensPesquisa* pesquisa = formItensPesquisa(this);
-    pesquisa->limparFiltros();
-    for (QCheckBox* c : {pesquisa->CheckProdutos, pesquisa->CheckInsumos, pesquisa->CheckComplementos,
-                         pesquisa->CheckServicos}) {
-        c->setChecked(false);
-        c->setEnabled(false);
-    }
-    pesquisa->CheckItensPatrimoniais->setChecked(true);
-    pesquisa->modoPesquisa = 1;
-    pesquisa->exec();
-    equipamentoid = pesquisa->itemSelecionado;
+    equipamentoid = escolherNaPesquisa<TformItensPesquisa>(*pesquisa, [](TformItensPesquisa& p) {
+        p.limparFiltros();
+        for (QCheckBox* c : {p.CheckProdutos, p.CheckInsumos, p.CheckComplementos, p.CheckServicos}) {
+            c->setChecked(false);
+            c->setEnabled(false);
+        }
+        p.CheckItensPatrimoniais->setChecked(true);
+    });
     edEquipamento->setText(equipamentoid.isEmpty() ? QString() : pesquisa->valorSelecionado(QStringLiteral("nome")).toString());
     for (QCheckBox* c : {pesquisa->CheckProdutos, pesquisa->CheckInsumos, pesquisa->CheckComplementos,
                          pesquisa->CheckServicos})

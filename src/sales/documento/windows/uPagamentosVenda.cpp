@@ -17,7 +17,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/pagamentos/funcaoBotoesPagamentos.h"
-#include "finance/pagamentos/windows/funcaoMostrarBotoesPagamentos.h"
+#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "platform/sistema.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "registers/funcaoMovimentarEstoque.h"

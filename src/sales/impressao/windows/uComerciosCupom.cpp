@@ -6,9 +6,9 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoRevenda.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "platform/impressoras.h"
-#include "sales/impressao/windows/funcaoImpressaoTexto.h"
+#include "sales/impressao/windows/impressaoTexto.h"
 #include "sales/impressao/windows/uComerciosCupomPersonalizar.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "sales/impressao/windows/uComerciosCupomPersonalizar.h"
 
 #include "core/text/funcaoQuebraLinha.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/mensagens.h"
 #include "platform/impressoras.h"
 #include "sales/impressao/funcaoCupomTexto.h"
-#include "sales/impressao/windows/funcaoImpressaoTexto.h"
+#include "sales/impressao/windows/impressaoTexto.h"
 
 #include <QComboBox>
 #include <QFontDialog>

@@ -9,6 +9,7 @@
 #include "core/reports/funcaoGerarGrafico.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uGraficosGerar.h"
 #include "core/windows/uRelatorioGenerico.h"
@@ -239,10 +240,9 @@ void TformItensMaisNegociados::imprimir()
 void TformItensMaisNegociados::escolherPessoa(bool funcionario)
 {
     TformPessoasPesquisa p(this);
-    p.modoPesquisa = kModoPesquisaSelecao;
-    if (funcionario) p.filtroPermissao = QStringLiteral("*");
-    p.exec();
-    const QString id = p.itemSelecionado;
+    const QString id = escolherNaPesquisa<TformPessoasPesquisa>(p, [funcionario](TformPessoasPesquisa& pessoas) {
+        if (funcionario) pessoas.filtroPermissao = QStringLiteral("*");
+    });
     const QString nome = id.isEmpty() ? QString() : p.valorSelecionado(QStringLiteral("nome")).toString();
     if (funcionario) {
         funcionarioid = id;

@@ -7,6 +7,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "registers/funcaoMovimentarEstoque.h"
@@ -15,7 +16,7 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "registers/windows/uPrecosEscolha.h"
 #include "sales/documento/funcaoComercioStatus.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include <QCheckBox>
@@ -242,12 +243,11 @@ void TformItensNegociados::mostrarTodosTipos()
 void TformItensNegociados::escolherPessoa(bool funcionario)
 {
     TformPessoasPesquisa p(this);
-    p.modoPesquisa = kModoPesquisaSelecao;
-    if (funcionario) p.filtroPermissao = QStringLiteral("*");
-    p.exec();
     QString& alvo = funcionario ? funcionarioid : pessoaid;
     QLineEdit* caixa = funcionario ? edFuncionario : edPessoa;
-    alvo = p.itemSelecionado;
+    alvo = escolherNaPesquisa<TformPessoasPesquisa>(p, [funcionario](TformPessoasPesquisa& pessoas) {
+        if (funcionario) pessoas.filtroPermissao = QStringLiteral("*");
+    });
     caixa->setText(alvo.isEmpty() ? kTodos : p.valorSelecionado(QStringLiteral("nome")).toString());
     carregar();
 }
@@ -257,16 +257,16 @@ void TformItensNegociados::escolherPreco()
     edPreco->setText(kTodos);
     precoid.clear();
     TformItensPesquisa* itens = formItensPesquisa(this);
-    itens->limparFiltros();
-    itens->modoPesquisa = kModoPesquisaSelecao;
-    itens->CheckProdutos->setChecked(true);
-    itens->CheckComplementos->setChecked(true);
-    itens->exec();
-    if (!itens->itemSelecionado.isEmpty()) {
+    const QString itemId = escolherNaPesquisa<TformItensPesquisa>(*itens, [](TformItensPesquisa& p) {
+        p.limparFiltros();
+        p.CheckProdutos->setChecked(true);
+        p.CheckComplementos->setChecked(true);
+    });
+    if (!itemId.isEmpty()) {
         const QString nomeItem = itens->valorSelecionado(QStringLiteral("nome")).toString();
         edPreco->setText(nomeItem);
         TformPrecosEscolha precos(this);
-        precos.itemid = itens->itemSelecionado;
+        precos.itemid = itemId;
         precos.lbitem->setText(nomeItem);
         precos.exec();
         precoid = precos.itemSelecionado;

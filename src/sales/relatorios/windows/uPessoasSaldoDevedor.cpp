@@ -5,7 +5,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/funcaoLog.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "finance/fiados/windows/funcaoJanelasConta.h"
+#include "finance/fiados/windows/comumConta.h"
 #include "sales/relatorios/funcaoPessoasSaldoDevedor.h"
 #include "sales/relatorios/windows/uComerciosPorPessoa.h"
 

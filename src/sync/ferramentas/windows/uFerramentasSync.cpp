@@ -980,25 +980,3 @@ void TformTransferenciaConta::done(int r)
     if (executando) return;
     TformDialogoBase::done(r);
 }
-
-// ---------------------------------------------------------------------------------------------
-void registrarJanelasFerramentasSync()
-{
-    GanchosMenu& menu = ganchos().menu;
-    menu.registrarJanela(QStringLiteral("TformSincronicaoStatus"),
-                         [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformSincronicaoStatus(pai); });
-    menu.registrarJanela(QStringLiteral("TformMeusDados"),
-                         [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMeusDados(pai); });
-    menu.registrarJanela(QStringLiteral("TformLimparDados"),
-                         [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformLimparDados(pai); });
-    menu.registrarJanela(QStringLiteral("TformTransferenciaConta"),
-                         [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformTransferenciaConta(pai); });
-    menu.registrarAcao(QStringLiteral("TformFiscalExportarImportar"), [] {
-        TformExportarOperacoesFiscais janela(QApplication::activeWindow());
-        janela.exec();
-    });
-    ganchos().inicial.abrirMeusDados = [] {
-        TformMeusDados janela(QApplication::activeWindow());
-        janela.exec();
-    };
-}

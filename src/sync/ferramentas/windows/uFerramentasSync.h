@@ -200,7 +200,3 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 };
-
-// The windows and actions in ganchos().menu under the names the menu, the operations list and
-// the start-up open.
-void registrarJanelasFerramentasSync();

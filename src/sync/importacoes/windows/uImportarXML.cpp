@@ -7,7 +7,7 @@
 #include "core/text/formatoRegional.h"
 #include "core/data/uBanco.h"
 #include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/funcaoConfigINIJanelas.h"
+#include "core/windows/base/configINIJanelas.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"

@@ -1,6 +1,6 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/ganchos.h"
-#include "core/windows/base/funcaoPosicoesFormulario.h"
+#include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/uAssistenteInicial.h"
 #include "core/windows/uConfigBanco.h"
 #include "core/windows/uInicial.h"

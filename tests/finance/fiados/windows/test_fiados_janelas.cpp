@@ -2,7 +2,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentosDeTeste.h"
-#include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/janelasFinanceiro.h"
 #include "finance/fiados/windows/uFiados.h"
 #include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "finance/fiados/windows/uSaldoPessoaFormulario.h"

@@ -9,7 +9,7 @@
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
-#include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/janelasFinanceiro.h"
 #include "core/windows/base/uPesquisaBase.h"
 #include "finance/documentos/windows/uRecibo.h"
 #include "core/settings/funcaoConfigINI.h"

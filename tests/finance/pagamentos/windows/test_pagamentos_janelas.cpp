@@ -1,5 +1,5 @@
 #include "finance/pagamentosDeTeste.h"
-#include "finance/windows/ganchosFinanceiro.h"
+#include "finance/windows/janelasFinanceiro.h"
 #include "finance/pagamentos/windows/uMercadoPagoConfig.h"
 #include "finance/pagamentos/windows/uMercadoPagoPagamento.h"
 #include "finance/pagamentos/windows/uStoneConfig.h"

@@ -5,6 +5,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/documento/windows/uComerciosBotoes.h"
 #include "sales/impressao/windows/uComerciosCupom.h"

@@ -6,7 +6,7 @@
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
-#include "sales/windows/janelasVendas.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/documento/windows/uComerciosDivisao.h"
 #include "sales/documento/windows/uComerciosFormulario.h"

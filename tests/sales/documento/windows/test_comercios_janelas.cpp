@@ -6,6 +6,7 @@
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
+#include "sales/windows/abridoresVendas.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "support/janelasTeste.h"

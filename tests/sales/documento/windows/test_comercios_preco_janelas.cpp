@@ -3,7 +3,7 @@
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoBuscarItemCodigo.h"
-#include "sales/documento/windows/funcaoComercioEntradaItens.h"
+#include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/documento/windows/uComerciosDivisao.h"
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"

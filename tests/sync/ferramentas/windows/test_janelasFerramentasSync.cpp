@@ -5,6 +5,7 @@
 #include "support/janelasTeste.h"
 #include "support/peerContaDados.h"
 #include "sync/ferramentas/funcaoTransferenciaConta.h"
+#include "sync/ferramentas/windows/janelasFerramentasSync.h"
 #include "sync/ferramentas/windows/uFerramentasSync.h"
 #include "sync/funcaoSyncEnvia.h"
 

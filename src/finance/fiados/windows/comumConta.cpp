@@ -1,0 +1,52 @@
+#include "finance/fiados/windows/comumConta.h"
+
+#include "core/records/modeloFiltroMemoria.h"
+#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/uRelatorioGenerico.h"
+#include "registers/windows/uPessoasPesquisa.h"
+
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+DelegadoCoresLinha::DelegadoCoresLinha(TGradeConsulta* grade, std::function<QString(int)> corDaLinha)
+    : QStyledItemDelegate(grade)
+    , m_grade(grade)
+    , m_cor(std::move(corDaLinha))
+{
+}
+
+void DelegadoCoresLinha::initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const
+{
+    QStyledItemDelegate::initStyleOption(opcao, indice);
+    int linha = indice.row();
+    if (ModeloFiltroMemoria* f = m_grade->filtroMemoria(); f && indice.model() == f) linha = f->mapToSource(indice).row();
+    if (opcao->state & QStyle::State_Selected) {
+        opcao->backgroundBrush = QColor(0x00, 0x80, 0xFF);
+        opcao->palette.setColor(QPalette::HighlightedText, Qt::black);
+        opcao->palette.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0xFF));
+        return;
+    }
+    const QString cor = m_cor ? m_cor(linha) : QString();
+    if (!cor.isEmpty()) opcao->backgroundBrush = QColor(cor);
+}
+
+void configurarCaixaNumero(QLineEdit* caixa, int tamanhoMaximo)
+{
+    caixa->setMaxLength(tamanhoMaximo);
+    caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), caixa));
+}
+
+QString escolherPessoaConta(QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); }
+
+void imprimirGradeConta(QWidget* pai, const QString& titulo, TGradeConsulta* grade, const QString& campoTotalMoeda,
+                        const QString& rodape)
+{
+    TformRelatorioGenerico r(pai);
+    r.titulorelatorio = titulo;
+    r.queryRecebida = grade->modelo();
+    r.dbgridRecebida = grade;
+    r.campototalmoeda = campoTotalMoeda;
+    r.conteudorodape = rodape;
+    r.exec();
+}

@@ -1,0 +1,183 @@
+#include "finance/windows/janelasFinanceiro.h"
+
+#include "core/ganchos.h"
+#include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/caixas/windows/uCaixasEscolha.h"
+#include "finance/caixas/windows/uCaixasPesquisa.h"
+#include "finance/lancamentos/windows/uComissao.h"
+#include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "finance/lancamentos/windows/uLancamentosGerar.h"
+#include "finance/lancamentos/windows/uLancamentosModelos.h"
+#include "finance/lancamentos/windows/uLancamentosPesquisa.h"
+#include "finance/lancamentos/windows/uLancamentosQuitacao.h"
+#include "finance/documentos/windows/uCarnes.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
+#include "core/mensagens.h"
+#include "finance/pagamentos/windows/uMercadoPagoConfig.h"
+#include "finance/pagamentos/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/windows/uStoneConfig.h"
+#include "finance/pagamentos/windows/uStonePagamento.h"
+#include "finance/pagamentos/windows/uTefConfig.h"
+#include "finance/pagamentos/windows/uTefPagamento.h"
+#include "finance/fiados/windows/uFiados.h"
+#include "finance/lancamentos/windows/uQuitarVarios.h"
+#include "finance/fiados/windows/uSaldoPessoaFormulario.h"
+#include "finance/fiados/windows/uSaldoPessoaPesquisa.h"
+
+#include <QPointer>
+
+namespace {
+// The entries list is kept for the run: every opening presets it again from scratch.
+QWidget* janelaLancamentos(QWidget* pai, const QVariantMap& p, QWidget* existente)
+{
+    auto* j = qobject_cast<TformLancamentosPesquisa*>(existente);
+    if (!j) j = new TformLancamentosPesquisa(pai);
+    j->limparPredefinicoes();
+    const std::pair<const char*, int> caixas[] = {{"checkCredito", kOperacaoCredito},
+                                                  {"checkDebito", kOperacaoDebito},
+                                                  {"checkTransferencia", kOperacaoTransferencia},
+                                                  {"checkReceber", kOperacaoReceber},
+                                                  {"checkPagar", kOperacaoPagar},
+                                                  {"checkFechamento", kOperacaoFechamento}};
+    QList<int> marcadas;
+    for (const auto& [chave, op] : caixas)
+        if (p.value(QString::fromLatin1(chave)).toBool()) marcadas << op;
+    j->marcarOperacoes(marcadas);
+    j->checkVencimento->setChecked(p.value(QStringLiteral("checkVencimento")).toBool());
+    // The entries of one record: a document or task (comercioid), a service order and its
+    // documents (osid, documentos).
+    j->comercioid = p.value(QStringLiteral("comercioid")).toString();
+    j->osid = p.value(QStringLiteral("osid")).toString();
+    j->osDocumentos = p.value(QStringLiteral("documentos")).toStringList();
+    // A contract's or project's entries, over the contract's period when it has one.
+    j->contratoid = p.value(QStringLiteral("contratoid")).toString();
+    j->projetoid = p.value(QStringLiteral("projetoid")).toString();
+    if (const QDate d = p.value(QStringLiteral("datainicial")).toDate(); d.isValid()) j->dataInicio->setDate(d);
+    if (const QDate d = p.value(QStringLiteral("datafinal")).toDate(); d.isValid()) j->dataFim->setDate(d);
+    if (p.value(QStringLiteral("periodoMesAtual")).toBool()) j->periodoMesAtual();
+    return j;
+}
+}
+
+void registrarJanelasFinanceiro()
+{
+    Ganchos& g = ganchos();
+    g.menu.registrarJanela(QStringLiteral("TformCaixasPesquisa"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformCaixasPesquisa(pai);
+    });
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosPesquisa"), janelaLancamentos);
+    // The permission editor links an employee to a register picked in lookup mode.
+    g.permissoes.escolherCaixa = [](QWidget* pai) { return escolherCaixaPesquisa(pai); };
+    g.itens.abrirLancamento = [](QWidget* pai, const QString& lancamentoId, const QString& itemId) {
+        TformLancamentosFormulario f(pai);
+        f.id = lancamentoId;
+        f.itemid = itemId;
+        f.exec();
+    };
+    g.financeiro.abrirExtrato = [](QWidget* pai, const QString& caixaId, const QString& caixaNome) {
+        abrirExtratoCaixa(pai, caixaId, caixaNome);
+    };
+    g.itens.extratoLancamentos = [](QWidget* pai, const QString& itemId) {
+        TformLancamentosPesquisa p(pai);
+        p.marcarOperacoes({kOperacaoTransferencia, kOperacaoCredito, kOperacaoDebito, kOperacaoReceber, kOperacaoPagar});
+        p.itemid = itemId;
+        p.exec();
+    };
+    g.menu.registrarJanela(QStringLiteral("TformStoneConfig"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        return new TformStoneConfig(pai);
+    });
+    g.menu.registrarJanela(QStringLiteral("TformMercadoPagoConfig"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMercadoPagoConfig(pai); });
+    // The card terminals of the payment buttons; the tab comes as text ("0": none).
+    g.vendas.pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                             double valor, const QString& pessoa, int parcelas) {
+        stoneChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
+    };
+    g.vendas.pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                                   double valor, const QString& pessoa, int parcelas) {
+        funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
+    };
+    g.vendas.pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+                           std::function<void()> pagarDinheiro) {
+        return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
+    };
+    // The settings window lives for the run: the menu shows the same one every time.
+    g.menu.registrarJanela(QStringLiteral("TformTEFConfig"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return formTefConfig(pai); });
+    g.inicial.concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
+    // The instalment generator of the sale payments and of an item's finance tab.
+    g.vendas.gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
+    g.itens.gerarLancamentos = [](QWidget* pai, const QString& itemId) {
+        abrirGeradorParcelas(pai, {{QStringLiteral("itemid"), itemId}});
+    };
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosModelos"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformLancamentosModelos(pai); });
+    g.menu.registrarJanela(QStringLiteral("TformComissao"),
+                           [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformComissao(pai); });
+    // A person's account: settling several entries, the prepaid balance, the credit-sale ledger.
+    g.menu.registrarJanela(QStringLiteral("TformQuitarVarios"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* j = new TformQuitarVarios(pai);
+        j->operacaodestino = p.value(QStringLiteral("operacaodestino"), 1).toInt();
+        return j;
+    });
+    g.menu.registrarJanela(QStringLiteral("TformSaldoPessoaPesquisa"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               auto* j = new TformSaldoPessoaPesquisa(pai);
+                               j->operacao = p.value(QStringLiteral("operacao"), kOperacaoRecargaSaldo).toInt();
+                               return j;
+                           });
+    g.pessoas.consultarSaldo = [](QWidget* pai, const QString& pessoaId) {
+        TformSaldoPessoaPesquisa j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    g.pessoas.verConta = [](QWidget* pai, const QString& pessoaId) {
+        TformFiados j(pai);
+        j.pessoaid = pessoaId;
+        j.exec();
+    };
+    // The entry record for another module's record (a task, a service order): a new id creates
+    // the entry with the link columns given.
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosFormulario"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               auto* f = new TformLancamentosFormulario(pai);
+                               f->id = p.value(QStringLiteral("id")).toString();
+                               f->caixaid = p.value(QStringLiteral("caixaid")).toString();
+                               f->pessoaid = p.value(QStringLiteral("pessoaid")).toString();
+                               f->comercioid = p.value(QStringLiteral("comercioid")).toString();
+                               f->contratoid = p.value(QStringLiteral("contratoid")).toString();
+                               f->projetoid = p.value(QStringLiteral("projetoid")).toString();
+                               f->osid = p.value(QStringLiteral("osid")).toString();
+                               f->animalid = p.value(QStringLiteral("animalid")).toString();
+                               return f;
+                           });
+    // Settling an entry of another module's list: the entry is checked as every settlement is
+    // (a term entry, the user's right, not settled in full; each refusal told), and only then
+    // is the settlement window made.
+    g.menu.registrarJanela(QStringLiteral("TformLancamentosQuitacao"),
+                           [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+                               const QString id = p.value(QStringLiteral("id")).toString();
+                               if (id.isEmpty()) return nullptr;
+                               const ResultadoVerificacaoQuitacao r =
+                                   verificarQuitacao(id, p.value(QStringLiteral("operacao")).toInt(),
+                                                     p.value(QStringLiteral("valor")).toDouble(), true);
+                               if (r.resultado != VerificacaoQuitacao::Permitida) {
+                                   if (!r.mensagem.isEmpty()) mensagens().avisar(r.mensagem);
+                                   return nullptr;
+                               }
+                               auto* q = new TformLancamentosQuitacao(pai);
+                               q->id = id;
+                               return q;
+                           });
+    // The booklets of another module's entries: the caller's query ("sql", "valores"), the
+    // first model chosen.
+    g.menu.registrarJanela(QStringLiteral("TformCarnes"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+        auto* c = new TformCarnes(pai);
+        c->definirConsulta({p.value(QStringLiteral("sql")).toString(), p.value(QStringLiteral("valores")).toList()});
+        c->definirModelo(ModeloDocumento::Carne01);
+        return c;
+    });
+    g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
+        saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
+    };
+}

@@ -1,0 +1,34 @@
+#include "sales/windows/abridoresVendas.h"
+
+#include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/windows/uComerciosFormulario.h"
+
+#include <QPointer>
+
+namespace {
+QPointer<TformComerciosFormulario>& instancia()
+{
+    static QPointer<TformComerciosFormulario> janela;
+    return janela;
+}
+}
+
+TformComerciosFormulario* janelaComercios(QWidget* pai)
+{
+    QPointer<TformComerciosFormulario>& j = instancia();
+    if (!j) j = new TformComerciosFormulario(pai);
+    return j;
+}
+
+void comercioAbrir(const QString& id)
+{
+    TformComerciosFormulario* j = janelaComercios();
+    j->id = id;
+    // The stored type and subtype replace these for an existing document.
+    j->tipo = 0;
+    j->subtipo = 0;
+    j->comanda.clear();
+    j->identificacao.clear();
+    j->exec();
+    marcarComercioParaEnvio(id);
+}
