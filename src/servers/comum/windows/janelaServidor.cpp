@@ -1,7 +1,7 @@
 #include "servers/comum/windows/janelaServidor.h"
 
 #include "finance/pagamentos/funcaoPix.h"
-#include "finance/pagamentos/windows/funcaoPixImagem.h"
+#include "finance/pagamentos/windows/imagemPix.h"
 #include "platform/inicioAutomatico.h"
 
 #include <QCheckBox>
