@@ -96,14 +96,6 @@ public:
     }
 };
 
-QString textoMoeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return QStringLiteral("-");
-    }
-}
 }
 
 TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
@@ -662,7 +654,7 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
         lancamentos.append({m->valor(i, "operacao").toInt(), m->valor(i, "status").toInt(),
                             m->valor(i, "quitacaoid").toString(), m->valor(i, "valor").toDouble()});
     totallancado = comercioTotalLancado(tipoGravado, lancamentos);
-    edTotalFinanceiro->setText(textoMoeda(totallancado));
+    edTotalFinanceiro->setText(moedaParaExibir(totallancado));
     if (documentoAberto()) {
         // The lines as stored now: another workstation or the order-tab server may have added some.
         if (recarregarLinhas) btnCarregarItensClick();
@@ -697,12 +689,12 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
         total = m_doc.valor("total").toDouble();
     }
     exibirValores();
-    edTotalRestante->setText(textoMoeda(total - totallancado));
+    edTotalRestante->setText(moedaParaExibir(total - totallancado));
 }
 
 void TformComerciosFormulario::exibirValores()
 {
-    const auto texto = [this](const char* coluna) { return textoMoeda(m_doc.valor(coluna).toDouble()); };
+    const auto texto = [this](const char* coluna) { return moedaParaExibir(m_doc.valor(coluna).toDouble()); };
     edDesconto->setText(texto("desconto"));
     edAcrescimos->setText(texto("acrescimo"));
     edServico->setText(texto("servico"));
@@ -732,7 +724,7 @@ void TformComerciosFormulario::aplicarPorcentagem(QLineEdit* caixa, const QStrin
     try {
         const double v = arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * moedaParaFloat(numero));
         m_doc.definir(coluna, v);
-        caixa->setText(textoMoeda(v));
+        caixa->setText(moedaParaExibir(v));
         caixa->selectAll();
     } catch (const ErroConversao&) {
         mensagens().avisar(QStringLiteral("Valor inválido: ") + numero);
