@@ -1,6 +1,5 @@
 #include "finance/caixas/windows/uCaixasFechamento.h"
 
-#include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"

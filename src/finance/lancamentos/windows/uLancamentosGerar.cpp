@@ -1,7 +1,6 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"

@@ -2,7 +2,6 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"

@@ -1,6 +1,5 @@
 #include "sales/documento/windows/gradesLinhas.h"
 
-#include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
 
 #include <QHeaderView>

@@ -3,7 +3,6 @@
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"

@@ -1,6 +1,5 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 
-#include "core/erros.h"
 #include "core/text/funcaoExibicaoCampos.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoMoeda.h"
@@ -95,7 +94,6 @@ public:
         setWindowTitle(QStringLiteral(".:: Entregadores - Pesquisa ::."));
     }
 };
-
 }
 
 TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)

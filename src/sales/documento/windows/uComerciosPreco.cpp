@@ -2,7 +2,6 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
-#include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
