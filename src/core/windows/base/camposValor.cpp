@@ -55,13 +55,6 @@ QString CampoNumero::textoDe(double v) const
 
 void CampoNumero::definirValor(double v) { setText(textoDe(v)); }
 
-void CampoNumero::focusOutEvent(QFocusEvent* e)
-{
-    if (m_formatarAoSair && !vazio())
-        if (const std::optional<double> v = valor()) definirValor(*v);
-    QLineEdit::focusOutEvent(e);
-}
-
 CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
     : QDateEdit(pai)
     , m_vazioPermitido(vazioPermitido)

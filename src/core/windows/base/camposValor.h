@@ -29,9 +29,6 @@ public:
     void definirRotulo(const QString& rotulo) { m_rotulo = rotulo; }
     // Money shown as "R$ 1234,50" (read either way).
     void definirComSimbolo(bool comSimbolo) { m_comSimbolo = comSimbolo; }
-    // A valid text is written again in the field's own form when the user leaves it ("12.5"
-    // becomes "12,50"); an invalid one stays for the user to mend.
-    void definirFormatarAoSair(bool formatar) { m_formatarAoSair = formatar; }
 
     // Nothing typed (blanks only).
     bool vazio() const;
@@ -48,14 +45,10 @@ public:
     // The text the field shows for a value.
     QString textoDe(double valor) const;
 
-protected:
-    void focusOutEvent(QFocusEvent* e) override;
-
 private:
     FormatoEdicao m_formato;
     QString m_rotulo;
     bool m_comSimbolo = false;
-    bool m_formatarAoSair = false;
 };
 
 class CampoMoeda : public CampoNumero

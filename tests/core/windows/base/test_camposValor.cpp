@@ -132,31 +132,6 @@ TEST_F(CamposValor, TextoInvalidoAvisaEFocaOCampo)
     EXPECT_DOUBLE_EQ(*valor->lerValor(), 12.5);
 }
 
-// Leaving a field writes a good text in the field's own form; a bad one is left to be mended.
-TEST_F(CamposValor, FormataAoSair)
-{
-    QDialog janela;
-    auto* valor = new CampoMoeda(&janela);
-    auto* proximo = new CampoQuantidade(&janela);
-    auto* l = new QVBoxLayout(&janela);
-    l->addWidget(valor);
-    l->addWidget(proximo);
-    valor->definirFormatarAoSair(true);
-    ativarJanela(&janela);
-
-    for (const auto& [digitado, mostrado] : {std::pair{"12.5", "12,50"}, {"R$ 1.234,5", "1234,50"}, {"12x", "12x"}, {"", ""}}) {
-        SCOPED_TRACE(digitado);
-        valor->setFocus();
-        valor->setText(digitado);
-        proximo->setFocus();
-        EXPECT_EQ(valor->text(), mostrado);
-    }
-    // Without the option the text stays as typed.
-    proximo->setText("1.5");
-    valor->setFocus();
-    EXPECT_EQ(proximo->text(), "1.5");
-}
-
 // A date field shows the regional form; one that may be empty holds no date as a null one.
 TEST_F(CamposValor, CampoDataVazioENoFormatoRegional)
 {
