@@ -139,6 +139,15 @@ double moedaParaFloat(const QString& texto)
     return v;
 }
 
+QString moedaParaExibir(double valor, const QString& semTexto)
+{
+    try {
+        return floatParaMoeda(valor);
+    } catch (const ErroConversao&) {
+        return semTexto;
+    }
+}
+
 std::optional<double> moedaDigitada(const QString& texto)
 {
     try {

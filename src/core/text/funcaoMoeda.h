@@ -15,6 +15,8 @@ QString simboloMoeda();
 // Throws ErroConversao for a value with no money text: not finite, or past the largest
 // double once cut (the largest double itself).
 QString floatParaMoeda(double valor);
+// floatParaMoeda for a label or a grid cell: semTexto where the value has no money text.
+QString moedaParaExibir(double valor, const QString& semTexto = QStringLiteral("-"));
 // Reads a money text or a number typed by a user: "R$ 12.50", "12,50", "r$12.5", and every
 // text the money displays write, with or without thousands separators ("R$ 1234,50",
 // "R$ 1.234,50", "1.234,50"). Points before a comma group thousands (three digits each); with

@@ -51,6 +51,14 @@ TEST(FloatParaMoeda, Exemplos)
         EXPECT_EQ(floatParaMoeda(c.valor), QLatin1String(c.texto)) << c.valor;
 }
 
+// A label shows a dash (or the caller's text) where a value has no money text, never throws.
+TEST(FloatParaMoeda, ParaExibirSemTexto)
+{
+    EXPECT_EQ(moedaParaExibir(12.5), u"R$ 12,50");
+    EXPECT_EQ(moedaParaExibir(std::numeric_limits<double>::infinity()), u"-");
+    EXPECT_EQ(moedaParaExibir(std::nan(""), QString()), u"");
+}
+
 TEST(MoedaParaFloat, LeDinheiroENumerosDigitados)
 {
     struct Caso { const char* texto; double valor; };

@@ -5,6 +5,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
 
 #include <QButtonGroup>
@@ -67,7 +68,6 @@ QValidator* validadorDe(FormatoEdicao f, QObject* pai)
 
 bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
-const QDate kDataVazia(1900, 1, 1);
 }
 
 TformFormularioBase::TformFormularioBase(const QString& nome, const QString& tabela, QWidget* pai)
@@ -177,9 +177,7 @@ bool TformFormularioBase::validarCampos()
         const CampoFormulario& d = c.definicao;
         if (auto* edicao = qobject_cast<QLineEdit*>(c.controle);
             edicao && !qobject_cast<CampoPesquisa*>(edicao) && !valorDoTexto(d.formato, d.mascara, edicao->text())) {
-            mensagens().avisar(d.rotulo.isEmpty()
-                                   ? QStringLiteral("O valor digitado não é um número válido.")
-                                   : QStringLiteral("O valor de \"%1\" não é um número válido.").arg(d.rotulo));
+            mensagens().avisar(mensagemNumeroInvalido(d.rotulo));
             mostrarCampo(c.controle);
             return false;
         }
@@ -292,10 +290,14 @@ QWidget* TformFormularioBase::criarCampo(QWidget* pai, const CampoFormulario& d,
         vincular(c, d.coluna, alvo);
         w = c;
     } else if (d.formato == FormatoEdicao::Data || d.formato == FormatoEdicao::DataHora) {
-        QDateTimeEdit* e = d.formato == FormatoEdicao::Data ? new QDateEdit(pai) : new QDateTimeEdit(pai);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(d.formato == FormatoEdicao::Data ? QStringLiteral("dd/MM/yyyy")
-                                                             : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        QDateTimeEdit* e = nullptr;
+        if (d.formato == FormatoEdicao::Data) {
+            e = new CampoData(QDate(), pai, true);
+        } else {
+            e = new QDateTimeEdit(pai);
+            e->setCalendarPopup(true);
+            e->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        }
         vincular(e, d.coluna, alvo);
         w = e;
     } else if (d.tipo == TipoCampo::Memo) {

@@ -1,6 +1,5 @@
 #include "finance/caixas/windows/uCaixasFechamento.h"
 
-#include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
@@ -56,7 +55,8 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     setWindowTitle(QStringLiteral(".:: Abertura / Fechamento de Caixa ::."));
     setMinimumSize(280, 330);
     edCaixa = caixaSomenteLeitura(this, "edCaixa");
-    edValor = new QLineEdit(this);
+    edValor = new CampoMoeda(this);
+    edValor->definirComSimbolo(true);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->setAlignment(Qt::AlignCenter);
     connect(edValor, &QLineEdit::returnPressed, this, [this] { confirmar(); });
@@ -199,7 +199,7 @@ void TformCaixasFechamento::recarregar()
         QString erro;
         const auto ultima = caixaUltimaOperacaoLancamento(caixaid, &erro);
         if (!erro.isEmpty()) setWindowTitle(QStringLiteral("Erro 465: ") + erro);
-        edValor->setText(floatParaMoeda(arredondarDinheiro(ultima ? ultima->valor : 0)));
+        edValor->definirValor(ultima ? ultima->valor : 0);
         edValor->selectAll();
     }
     carregarBalanco();
@@ -252,15 +252,13 @@ void TformCaixasFechamento::confirmar()
 {
     if (!verificarPermissao(QString::fromUtf8(m_abertura ? kPermissaoAbrirCaixas : kPermissaoFecharCaixas), true))
         return;
-    double contado = 0;
-    try {
-        if (edValor->text().trimmed().isEmpty()) throw ErroConversao("vazio");
-        contado = arredondarDinheiro(moedaParaFloat(edValor->text()));
-    } catch (const ErroConversao&) {
+    const std::optional<double> lido = edValor->valorInformado();
+    if (!lido) {
         mensagens().avisar(QStringLiteral("Informe o valor do saldo verificado."));
         edValor->setFocus();
         return;
     }
+    const double contado = *lido;
     const auto caixa = carregarCaixa(caixaid);
     // Another station may have opened or closed it since the window showed it.
     if (!caixa || (caixa->status == kStatusCaixaFechado) != m_abertura || !caixaUltimaOperacao(caixaid, caixa->status)) {

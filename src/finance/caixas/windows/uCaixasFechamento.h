@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 
@@ -23,7 +24,7 @@ public:
 
     bool modoAbertura() const { return m_abertura; }
     QLineEdit* edCaixa;
-    QLineEdit* edValor;
+    CampoMoeda* edValor;
     QLineEdit* edSaldoAbertura;
     QLineEdit* edEsperadoDinheiro;
     QLineEdit* edEsperadoTotal;

@@ -8,6 +8,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/documentos/funcaoMoedaExtenso.h"
@@ -60,15 +61,13 @@ TformRecibo::TformRecibo(QWidget* pai) : TformDialogoBase(QStringLiteral("formRe
     });
     docfin = new QLineEdit(this);
     docfin->setObjectName(QStringLiteral("docfin"));
-    valor = new QLineEdit(this);
+    valor = new CampoMoeda(this);
     valor->setObjectName(QStringLiteral("valor"));
     configurarCaixaValor(valor);
     valorextenso = new QLineEdit(QStringLiteral("zero"), this);
     valorextenso->setObjectName(QStringLiteral("valorextenso"));
-    data = new QDateEdit(QDate::currentDate(), this);
+    data = new CampoData(QDate::currentDate(), this);
     data->setObjectName(QStringLiteral("data"));
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    data->setCalendarPopup(true);
     referente = new QPlainTextEdit(this);
     referente->setObjectName(QStringLiteral("referente"));
     connect(valor, &QLineEdit::textChanged, this, [this] { carregarValorExtenso(); });
@@ -141,7 +140,7 @@ void TformRecibo::carregarLancamento()
     edForma->setCurrentText(r->formaPagamento);
     nome->setText(r->nome.toUpper());
     docfin->setText(r->docfin);
-    QString v = localeBR().toString(r->valor, 'f', 2).remove(localeBR().groupSeparator());
+    QString v = valor->textoDe(r->valor);
     if (v.endsWith(QStringLiteral(",00"))) v.chop(3);
     valor->setText(v);
     if (r->data.isValid()) data->setDate(r->data);
@@ -150,12 +149,11 @@ void TformRecibo::carregarLancamento()
 
 void TformRecibo::carregarValorExtenso()
 {
-    const QString t = valor->text().trimmed();
-    if (t.isEmpty()) {
+    if (valor->vazio()) {
         valorextenso->setText(QStringLiteral("zero"));
         return;
     }
-    if (const std::optional<double> v = moedaDigitada(t)) valorextenso->setText(funcaoMoedaExtenso(*v));
+    if (const std::optional<double> v = valor->valor()) valorextenso->setText(funcaoMoedaExtenso(*v));
 }
 
 QString TformRecibo::textoTermico(int colunas) const
@@ -195,7 +193,8 @@ bool TformRecibo::montarA4(RelatorioPronto* r, QString* erro) const
 
 void TformRecibo::imprimir()
 {
-    if (const std::optional<double> v = moedaDigitada(valor->text())) valor->setText(localeBR().toString(*v, 'f', 2));
+    // The receipt prints the amount with its thousands grouped ("1.500,00").
+    if (const std::optional<double> v = valor->valorInformado()) valor->setText(localeBR().toString(*v, 'f', 2));
     carregarValorExtenso();
     if (tipoimpressora->currentIndex() == kTermica && ganchos().financeiro.imprimirTexto.definido()) {
         const int colunas = lerINIInteger(QStringLiteral("ImpressoraTermicaPadraoreceber"), QStringLiteral("TamanhoColuna"),

@@ -1,10 +1,10 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,9 +26,9 @@ public:
     QComboBox* edForma;
     QLineEdit* nome;
     QLineEdit* docfin;
-    QLineEdit* valor;
+    CampoMoeda* valor;
     QLineEdit* valorextenso;
-    QDateEdit* data;
+    CampoData* data;
     QPlainTextEdit* referente;
     QPushButton* btnImprimir;
 

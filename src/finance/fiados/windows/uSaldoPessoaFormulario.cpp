@@ -4,8 +4,8 @@
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "core/text/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
@@ -36,7 +36,7 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
     lbValor = new QLabel(QStringLiteral("Valor do Consumo"), this);
-    edValor = new QLineEdit(this);
+    edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->setPlaceholderText(QStringLiteral("Valor"));
     configurarCaixaNumero(edValor, 15);
@@ -157,9 +157,10 @@ bool TformSaldoPessoaFormulario::aoMostrar()
 
 void TformSaldoPessoaFormulario::atualizarRestante()
 {
-    if (edValor->text().isEmpty()) return;
-    const double v = moedaDigitada(edValor->text()).value_or(0);
-    const double resto = saldoRestanteDoModo(funcaoForm, m_saldo, v);
+    // A text that is not an amount (yet) leaves the last balance shown.
+    const std::optional<double> v = edValor->valorInformado();
+    if (!v) return;
+    const double resto = saldoRestanteDoModo(funcaoForm, m_saldo, *v);
     lbSaldoRestante->setText(QStringLiteral("Saldo Restante: ") + floatParaMoeda(resto));
     lbSaldoRestante->setStyleSheet(resto > 0 ? QStringLiteral("color: green") : QStringLiteral("color: red"));
 }
@@ -219,6 +220,6 @@ void saldoPessoaPagarComercio(QWidget* pai, const QString& pessoaId, const QStri
     f.dataFinal = QDateTime::currentDateTime();
     f.comercioid = comercioId;
     f.valorMaximo = arredondarDinheiro(resto);
-    f.edValor->setText(localeBR().toString(arredondarDinheiro(resto), 'f', 2).remove(localeBR().groupSeparator()));
+    f.edValor->definirValor(resto);
     f.exec();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
 
@@ -29,7 +30,7 @@ public:
     QDateTime dataFinal = QDateTime::currentDateTime();
 
     QLabel* lbValor;
-    QLineEdit* edValor;
+    CampoMoeda* edValor;
     QComboBox* edFormaPagamento;
     QLabel* lbDescricao;
     QPlainTextEdit* edDescricao;

@@ -1,12 +1,12 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "core/text/funcaoUUID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/camposFormulario.h"
@@ -58,11 +58,6 @@ QLabel* rotuloAcao(const QString& texto, QWidget* pai, std::function<void()> aca
     QObject::connect(l, &QLabel::linkActivated, pai, [acao = std::move(acao)] { acao(); });
     return l;
 }
-
-// A money or quantity box's value; nothing for a text that is not a number.
-std::optional<double> lerValor(const QLineEdit* e) { return moedaDigitada(e->text()); }
-
-QString textoValor(double v) { return localeBR().toString(arredondarDinheiro(v), 'f', 2); }
 
 QLineEdit* somenteLeitura(QWidget* pai, const char* nome)
 {
@@ -134,9 +129,9 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
     numeros->addWidget(edUltimaParcela);
     fd->addRow(numeros);
 
-    edValorTotal = new QLineEdit(dados);
+    edValorTotal = new CampoMoeda(dados);
     edValorTotal->setObjectName(QStringLiteral("edValorTotal"));
-    edValorParcela = new QLineEdit(dados);
+    edValorParcela = new CampoMoeda(dados);
     edValorParcela->setObjectName(QStringLiteral("edValorParcela"));
     edComissao = new QLineEdit(dados);
     edComissao->setObjectName(QStringLiteral("edComissao"));
@@ -152,10 +147,8 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
     edDescricao->setObjectName(QStringLiteral("edDescricao"));
     edDescricao->setMaximumHeight(70);
     fd->addRow(QStringLiteral("Descrição"), edDescricao);
-    edVencimento = new QDateEdit(QDate::currentDate().addMonths(1), dados);
+    edVencimento = new CampoData(QDate::currentDate().addMonths(1), dados);
     edVencimento->setObjectName(QStringLiteral("edVencimento"));
-    edVencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edVencimento->setCalendarPopup(true);
     fd->addRow(QStringLiteral("Data do 1° Vencimento"), edVencimento);
     edEmissao = new QDateTimeEdit(QDateTime::currentDateTime(), dados);
     edEmissao->setObjectName(QStringLiteral("edEmissao"));
@@ -312,9 +305,9 @@ void TformLancamentosGerar::selecionarOperacao(int codigo)
 
 void TformLancamentosGerar::calcularValorParcela()
 {
-    for (QLineEdit* e : {edValorTotal, edValorParcela})
-        if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
-    const std::optional<double> total = lerValor(edValorTotal);
+    for (CampoMoeda* e : {edValorTotal, edValorParcela})
+        if (e->vazio()) e->setText(QStringLiteral("0"));
+    const std::optional<double> total = edValorTotal->valor();
     const int quantidade = numero(edQuantidade);
     if (!total) {
         mensagens().erro(QStringLiteral("Erro 353: o valor total \"") + edValorTotal->text() +
@@ -322,14 +315,14 @@ void TformLancamentosGerar::calcularValorParcela()
         return;
     }
     if (edQuantidade->text().trimmed().isEmpty() || quantidade < 1) return;
-    edValorParcela->setText(textoValor(valorParcela(*total, quantidade)));
+    edValorParcela->definirValor(valorParcela(*total, quantidade));
 }
 
 void TformLancamentosGerar::calcularValorTotal()
 {
-    const std::optional<double> valor = lerValor(edValorParcela);
+    const std::optional<double> valor = edValorParcela->valor();
     if (!valor) return;
-    edValorTotal->setText(textoValor(*valor * numero(edQuantidade)));
+    edValorTotal->definirValor(*valor * numero(edQuantidade));
 }
 
 SerieParcelas TformLancamentosGerar::serieAtual() const
@@ -357,8 +350,9 @@ SerieParcelas TformLancamentosGerar::serieAtual() const
     s.primeiraParcela = numero(edPrimeiraParcela);
     s.ultimaParcela = edUltimaParcela->text().trimmed().isEmpty() ? s.primeiraParcela + numero(edQuantidade) - 1
                                                                   : numero(edUltimaParcela);
-    s.total = lerValor(edValorTotal).value_or(0);
-    s.comissaoPercentual = lerValor(edComissao).value_or(0);
+    // A total that is no amount counts as none: the series is then refused for want of one.
+    s.total = edValorTotal->valor().value_or(0);
+    s.comissaoPercentual = moedaDigitada(edComissao->text()).value_or(0);
     return s;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "finance/lancamentos/funcaoLancamentosGerar.h"
 
@@ -38,12 +39,12 @@ public:
     QLineEdit* edQuantidade;
     QLineEdit* edPrimeiraParcela;
     QLineEdit* edUltimaParcela;
-    QLineEdit* edValorTotal;
-    QLineEdit* edValorParcela;
+    CampoMoeda* edValorTotal;
+    CampoMoeda* edValorParcela;
     QLineEdit* edComissao;
     QLineEdit* edDocumento;
     QPlainTextEdit* edDescricao;
-    QDateEdit* edVencimento;
+    CampoData* edVencimento;
     QDateTimeEdit* edEmissao;
     QComboBox* edCiclo;
     CampoPesquisa* edCaixa;

@@ -8,6 +8,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/configINIJanelas.h"
+#include "core/windows/base/camposValor.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosQuitacao.h"
 #include "finance/caixas/windows/caixaValor.h"
@@ -68,7 +69,7 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     });
     edCaixa = somenteLeitura(this, "edCaixa");
     edCaixa->installEventFilter(this);
-    edValor = new QLineEdit(this);
+    edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     configurarCaixaValor(edValor);
     edValor->installEventFilter(this);
@@ -154,7 +155,7 @@ bool TformLancamentosQuitacao::carregar()
     edDescricao->setText(l.value("descricao").toString());
     edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), l.value("pessoaid").toString(), {}));
     edValorQuitadoAntes->setText(floatParaMoeda(t->quitadoAntes));
-    edValor->setText(localeBR().toString(t->restante, 'f', 2).remove(localeBR().groupSeparator()));
+    edValor->definirValor(t->restante);
     lbVerComercio->setVisible(!m_comercioid.isEmpty() && ganchos().financeiro.abrirVenda.definido());
     return true;
 }
@@ -186,7 +187,7 @@ bool TformLancamentosQuitacao::eventFilter(QObject* objeto, QEvent* evento)
         if (k->text() == QLatin1String("%")) {
             // The typed number is a percentage of the entry's value.
             if (const std::optional<double> v = valorPorPercentual(m_valorLancamento, edValor->text()))
-                edValor->setText(localeBR().toString(*v, 'f', 2).remove(localeBR().groupSeparator()));
+                edValor->definirValor(*v);
             return true;
         }
     }
@@ -205,7 +206,7 @@ void TformLancamentosQuitacao::confirmar()
         edValor->setFocus();
         return;
     }
-    const std::optional<double> lido = moedaDigitada(texto);
+    const std::optional<double> lido = edValor->valor();
     if (!lido) {
         mensagens().avisar(QStringLiteral("'") + texto + QStringLiteral("' não é um valor válido."));
         edValor->setFocus();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ public:
     QLabel* lbVerComercio;
     QComboBox* edForma;
     QLineEdit* edCaixa;
-    QLineEdit* edValor;
+    CampoMoeda* edValor;
     QCheckBox* checkRecibo;
     QPushButton* btnConfirmar;
 

@@ -44,7 +44,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString textoValor(double v) { return localeBR().toString(v, 'f', 2).remove(localeBR().groupSeparator()); }
 }
 
 TformQuitarVarios::TformQuitarVarios(QWidget* pai)
@@ -102,7 +101,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
     edCaixa->installEventFilter(this);
-    edValorRecebido = new QLineEdit(this);
+    edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
     configurarCaixaNumero(edValorRecebido, 10);
@@ -341,7 +340,7 @@ void TformQuitarVarios::btnSalvarClick()
     PedidoQuitarVarios p;
     p.pessoaId = pessoaid;
     p.operacaodestino = operacaodestino;
-    p.valor = arredondarDinheiro(moedaDigitada(edValorRecebido->text()).value_or(0));
+    p.valor = edValorRecebido->valor().value_or(0); // validarQuitarVarios refused any other text
     p.formaPagamento = edForma->currentText().trimmed();
     p.categoria = edCategoria->currentText().trimmed();
     p.emissao = m_emissao;
@@ -379,7 +378,7 @@ bool TformQuitarVarios::eventFilter(QObject* objeto, QEvent* evento)
         static_cast<QKeyEvent*>(evento)->text() == QLatin1String("%")) {
         if (!edValorRecebido->text().trimmed().isEmpty())
             if (const std::optional<double> v = valorPercentualSaldo(edValorRecebido->text(), saldodevedor))
-                edValorRecebido->setText(textoValor(*v));
+                edValorRecebido->definirValor(*v);
         return true;
     }
     return TformDialogoBase::eventFilter(objeto, evento);

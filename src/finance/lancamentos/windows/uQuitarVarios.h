@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ public:
     QLineEdit* eddocfin;
     TGradeConsulta* grade;
     QLineEdit* edCaixa;
-    QLineEdit* edValorRecebido;
+    CampoMoeda* edValorRecebido;
     QComboBox* edForma;
     QLineEdit* edEmissao;
     QLineEdit* edSaldoDevedor;

@@ -3,6 +3,7 @@
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/windows/uStonePagamento.h"
@@ -184,7 +185,7 @@ double TformTefPagamento::obterValor()
     TformTefValor d(this);
     d.lbformapagamento->setText(modalidade <= kTefValeRefeicao ? tefMetodoTexto(modalidade) : QString());
     d.restante = pagamento.restante();
-    d.edValor->setText(QString::number(d.restante, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    d.edValor->definirValor(d.restante);
     d.edValor->selectAll();
     return d.exec() == QDialog::Accepted ? d.valorDigitado : 0;
 }
@@ -235,7 +236,7 @@ void TformTefPagamento::pagarDinheiro()
         TformTefValor d(this);
         d.lbformapagamento->setText(QStringLiteral("DINHEIRO"));
         d.restante = pagamento.restante();
-        d.edValor->setText(QString::number(d.restante, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        d.edValor->definirValor(d.restante);
         if (d.exec() == QDialog::Accepted)
             mensagens().informar(QStringLiteral("Chamar Função PagDinheiro: ") + floatParaMoeda(d.valorDigitado));
     }

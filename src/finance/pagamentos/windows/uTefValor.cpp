@@ -2,6 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "finance/pagamentos/funcaoTEF.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ TformTefValor::TformTefValor(QWidget* pai)
     lbformapagamento = new QLabel(this);
     lbformapagamento->setObjectName(QStringLiteral("lbformapagamento"));
     lbformapagamento->setAlignment(Qt::AlignCenter);
-    edValor = new QLineEdit(this);
+    edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->setPlaceholderText(QStringLiteral("Valor "));
     edValor->setAlignment(Qt::AlignCenter);
@@ -55,13 +56,13 @@ void TformTefValor::confirmar()
         edValor->setFocus();
         return;
     }
-    const std::optional<double> v = moedaDigitada(texto);
+    const std::optional<double> v = edValor->valor();
     if (!v) {
         mensagens().avisar(QStringLiteral("Digite um valor válido\r\r") + texto);
         edValor->setFocus();
         return;
     }
-    valorDigitado = arredondarDinheiro(*v);
+    valorDigitado = *v;
     const double limite = arredondarDinheiro(restante + kToleranciaQuitacaoDocumento);
     if (valorDigitado > limite || dinheiroIgual(valorDigitado, limite)) {
         mensagens().avisar(QStringLiteral("O valor restante é ") + floatParaMoeda(restante));

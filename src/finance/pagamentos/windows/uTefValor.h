@@ -1,8 +1,8 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 // The amount of one TEF payment: preset with what is left; more than that plus the tolerance
@@ -17,7 +17,7 @@ public:
     double restante = 0;
 
     QLabel* lbformapagamento;
-    QLineEdit* edValor;
+    CampoMoeda* edValor;
     QPushButton* btnConfirmar;
     QPushButton* btnCancelar;
 

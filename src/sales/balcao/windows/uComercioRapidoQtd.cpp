@@ -1,14 +1,12 @@
 #include "sales/balcao/windows/uComercioRapidoQtd.h"
 
-#include "core/erros.h"
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "devices/leitorBalanca.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -26,7 +24,9 @@ TformComercioRapidoQtd::TformComercioRapidoQtd(QWidget* pai)
     auto* raiz = new QVBoxLayout(this);
     lbQuantidade = new QLabel(QStringLiteral("Quantidade"), this);
     raiz->addWidget(lbQuantidade);
-    qtd = new QLineEdit(QStringLiteral("1"), this);
+    qtd = new CampoQuantidade(this);
+    qtd->setText(QStringLiteral("1"));
+    qtd->definirRotulo(QStringLiteral("Quantidade"));
     qtd->setObjectName(QStringLiteral("qtd"));
     qtd->setMaxLength(7);
     // Digits, one comma, a sign only at the start.
@@ -69,7 +69,7 @@ void TformComercioRapidoQtd::receberLeitura(const LeituraBalanca& l)
 {
     lbQuantidade->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     if (!m_balanca->configurada() || l.tipo != LeituraBalanca::Tipo::Peso || l.peso < kPesoMinimo) return;
-    qtd->setText(QString::number(arredondarQuantidade(l.peso), 'f', 3).replace(u'.', u','));
+    qtd->definirValor(l.peso);
     lbQuantidade->setText(QStringLiteral("Quantidade: [F7: atualiza peso]"));
 }
 
@@ -80,12 +80,9 @@ void TformComercioRapidoQtd::btnConfirmarClick()
         qtd->setFocus();
         return;
     }
-    double valor = 0;
-    try {
-        valor = moedaParaFloat(qtd->text());
-    } catch (const ErroConversao&) {
-    }
-    if (valor <= 0) {
+    const std::optional<double> valor = qtd->lerValor();
+    if (!valor) return;
+    if (*valor <= 0) {
         mensagens().avisar(QStringLiteral("Informe um valor maior que zero!"));
         qtd->setFocus();
         return;

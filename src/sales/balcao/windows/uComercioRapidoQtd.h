@@ -1,9 +1,9 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 class LeitorBalanca;
 class QLabel;
-class QLineEdit;
 struct LeituraBalanca;
 
 // The quick sale's quantity (".:: Quorvel :: Editar Quantidade :: [F7 = REINICIAR PESO]  ::."):
@@ -16,7 +16,7 @@ public:
     explicit TformComercioRapidoQtd(QWidget* pai = nullptr);
 
     QLabel* lbQuantidade;
-    QLineEdit* qtd;
+    CampoQuantidade* qtd;
 
     // "Confirmar [F4]": an empty or non-positive quantity keeps the dialog open.
     void btnConfirmarClick();

@@ -2,13 +2,13 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/camposValor.h"
 #include "platform/areaTransferencia.h"
 #include "registers/windows/uItensFormulario.h"
 #include "registers/windows/uPessoasPesquisa.h"
@@ -35,32 +35,6 @@ public:
         setWindowTitle(QStringLiteral(".:: Funcionários - Pesquisa ::."));
     }
 };
-
-QString textoQuantidade(const QVariant& v)
-{
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString textoMoeda(const QVariant& v)
-{
-    try {
-        return floatParaMoeda(v.toDouble());
-    } catch (const ErroConversao&) {
-        return {};
-    }
-}
-
-// The number in a box; empty is nullopt-like false.
-bool lerNumero(const QLineEdit* caixa, double* valor)
-{
-    if (caixa->text().trimmed().isEmpty()) return false;
-    try {
-        *valor = moedaParaFloat(caixa->text());
-        return true;
-    } catch (const ErroConversao&) {
-        return false;
-    }
-}
 }
 
 TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
@@ -70,21 +44,27 @@ TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Adicionar Item Sem Cadastro ::."));
     auto* raiz = new QVBoxLayout(this);
     auto* campos = new QFormLayout;
-    const auto caixa = [&](const char* nome, const QString& rotulo, bool somenteLeitura = false) {
-        auto* e = new QLineEdit(this);
+    const auto caixa = [&](QLineEdit* e, const char* nome, const QString& rotulo, bool somenteLeitura = false) {
         e->setObjectName(QString::fromLatin1(nome));
         e->setReadOnly(somenteLeitura);
         campos->addRow(rotulo, e);
         return e;
     };
-    edDescricao = caixa("edDescricao", QStringLiteral("Descrição do Item [F1]"));
+    const auto moeda = [&](const char* nome, const QString& rotulo, bool somenteLeitura = false) {
+        auto* e = new CampoMoeda(this);
+        e->definirComSimbolo(true);
+        caixa(e, nome, rotulo, somenteLeitura);
+        return e;
+    };
+    edDescricao = caixa(new QLineEdit(this), "edDescricao", QStringLiteral("Descrição do Item [F1]"));
     edDescricao->setMaxLength(1500);
-    edQuantidade = caixa("edQuantidade", QStringLiteral("Quantidade [F2]"));
-    edCompraUnitario = caixa("edCompraUnitario", QStringLiteral("Preço de Compra [F3]"));
-    edCompraTotal = caixa("edCompraTotal", QStringLiteral("Total Compra"), true);
-    edVendaUnitario = caixa("edVendaUnitario", QStringLiteral("Preço de Venda [F4]"));
-    edVendaTotal = caixa("edVendaTotal", QStringLiteral("Total Venda"), true);
-    edComissao = caixa("edComissao", QStringLiteral("Comissão [F10]"));
+    edQuantidade = new CampoQuantidade(this);
+    caixa(edQuantidade, "edQuantidade", QStringLiteral("Quantidade [F2]"));
+    edCompraUnitario = moeda("edCompraUnitario", QStringLiteral("Preço de Compra [F3]"));
+    edCompraTotal = moeda("edCompraTotal", QStringLiteral("Total Compra"), true);
+    edVendaUnitario = moeda("edVendaUnitario", QStringLiteral("Preço de Venda [F4]"));
+    edVendaTotal = moeda("edVendaTotal", QStringLiteral("Total Venda"), true);
+    edComissao = moeda("edComissao", QStringLiteral("Comissão [F10]"));
     raiz->addLayout(campos);
     lbPrecoId = new QLabel(this);
     lbPrecoId->setToolTip(QStringLiteral("Clique para copiar; clique duplo abre o cadastro do item"));
@@ -107,7 +87,7 @@ TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
         edDescricao->setText(t.toUpper());
         edDescricao->setCursorPosition(cursor);
     });
-    for (QLineEdit* e : {edQuantidade, edCompraUnitario, edVendaUnitario}) {
+    for (CampoNumero* e : std::initializer_list<CampoNumero*>{edQuantidade, edCompraUnitario, edVendaUnitario}) {
         connect(e, &QLineEdit::textEdited, this, [this] { calcularTotais(); });
         connect(e, &QLineEdit::editingFinished, this, [this] { calcularTotais(); });
     }
@@ -137,12 +117,14 @@ void TformComercioSemCadastro::showEvent(QShowEvent* e)
         return;
     }
     edDescricao->setText(m_linha.valor("descricao").toString());
-    edQuantidade->setText(textoQuantidade(m_linha.valor("quantidade")));
-    edCompraUnitario->setText(textoMoeda(m_linha.valor("compraunitario")));
-    edCompraTotal->setText(textoMoeda(m_linha.valor("compratotal")));
-    edVendaUnitario->setText(textoMoeda(m_linha.valor("vendaunitario")));
-    edVendaTotal->setText(textoMoeda(m_linha.valor("vendatotal")));
-    edComissao->setText(textoMoeda(m_linha.valor("comissao")));
+    // A line without a quantity shows an empty box (and keeps none when saved so).
+    if (m_linha.valor("quantidade").isNull()) edQuantidade->clear();
+    else edQuantidade->definirValor(m_linha.valor("quantidade").toDouble());
+    edCompraUnitario->definirValor(m_linha.valor("compraunitario").toDouble());
+    edCompraTotal->definirValor(m_linha.valor("compratotal").toDouble());
+    edVendaUnitario->definirValor(m_linha.valor("vendaunitario").toDouble());
+    edVendaTotal->definirValor(m_linha.valor("vendatotal").toDouble());
+    edComissao->definirValor(m_linha.valor("comissao").toDouble());
     lbPrecoId->setText(m_linha.valor("precoid").toString());
     lbDataInclusao->setText(m_linha.valor("datainclusao").toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     exibirFuncionario();
@@ -161,14 +143,13 @@ void TformComercioSemCadastro::exibirFuncionario()
 void TformComercioSemCadastro::calcularTotais()
 {
     if (m_linha.estado() == RegistroBuffer::Estado::Fechado) return;
-    double quantidade = 0, compra = 0, venda = 0;
-    const bool comQuantidade = lerNumero(edQuantidade, &quantidade);
-    if (!comQuantidade && !edQuantidade->text().trimmed().isEmpty()) return;
-    if (!lerNumero(edCompraUnitario, &compra) && !edCompraUnitario->text().trimmed().isEmpty()) return;
-    if (!lerNumero(edVendaUnitario, &venda) && !edVendaUnitario->text().trimmed().isEmpty()) return;
-    const TotaisLinha t = calcularTotaisLinha(quantidade, compra, venda);
-    edCompraTotal->setText(textoMoeda(t.compratotal));
-    edVendaTotal->setText(textoMoeda(t.vendatotal));
+    // While a box holds a text that is not a number the totals stay as they were.
+    const std::optional<double> quantidade = edQuantidade->valor(), compra = edCompraUnitario->valor(),
+                                venda = edVendaUnitario->valor();
+    if (!quantidade || !compra || !venda) return;
+    const TotaisLinha t = calcularTotaisLinha(*quantidade, *compra, *venda);
+    edCompraTotal->definirValor(t.compratotal);
+    edVendaTotal->definirValor(t.vendatotal);
 }
 
 bool TformComercioSemCadastro::btnConfirmarClick()
@@ -182,17 +163,18 @@ bool TformComercioSemCadastro::btnConfirmarClick()
         return false;
     }
     double quantidade = 0, compra = 0, venda = 0, comissao = 0;
-    const bool comQuantidade = lerNumero(edQuantidade, &quantidade);
-    for (auto [caixa, valor] : {std::pair{edQuantidade, &quantidade}, std::pair{edCompraUnitario, &compra},
-                                std::pair{edVendaUnitario, &venda}, std::pair{edComissao, &comissao}}) {
-        if (!caixa->text().trimmed().isEmpty() && !lerNumero(caixa, valor)) {
+    for (auto [caixa, valor] : std::initializer_list<std::pair<CampoNumero*, double*>>{
+             {edQuantidade, &quantidade}, {edCompraUnitario, &compra}, {edVendaUnitario, &venda}, {edComissao, &comissao}}) {
+        const std::optional<double> lido = caixa->valor();
+        if (!lido) {
             mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
             caixa->setFocus();
             return false;
         }
+        *valor = *lido;
     }
     QString erro;
-    const bool ok = gravarLinhaSemCadastro(m_linha, descricao, comQuantidade ? std::optional(quantidade) : std::nullopt,
+    const bool ok = gravarLinhaSemCadastro(m_linha, descricao, edQuantidade->vazio() ? std::nullopt : std::optional(quantidade),
                                            compra, venda, comissao, &erro);
     if (!ok) {
         // The row as stored again; the boxes keep what was typed, so confirming retries it.

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/records/registroBuffer.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 #include <QString>
@@ -32,12 +33,12 @@ public:
     void lbFuncionarioClick();
 
     QLineEdit* edDescricao;
-    QLineEdit* edQuantidade;
-    QLineEdit* edCompraUnitario;
-    QLineEdit* edCompraTotal;
-    QLineEdit* edVendaUnitario;
-    QLineEdit* edVendaTotal;
-    QLineEdit* edComissao;
+    CampoQuantidade* edQuantidade;
+    CampoMoeda* edCompraUnitario;
+    CampoMoeda* edCompraTotal;
+    CampoMoeda* edVendaUnitario;
+    CampoMoeda* edVendaTotal;
+    CampoMoeda* edComissao;
     QLabel* lbPrecoId;
     QLabel* lbDataInclusao;
     QLabel* lbFuncionario;

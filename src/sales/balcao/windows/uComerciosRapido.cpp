@@ -1,7 +1,6 @@
 #include "sales/balcao/windows/uComerciosRapido.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -9,6 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/configINIJanelas.h"
@@ -39,25 +39,6 @@
 
 namespace {
 const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
-
-QString textoMoeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return QStringLiteral("-");
-    }
-}
-
-std::optional<double> numero(const QString& texto)
-{
-    if (texto.trimmed().isEmpty()) return std::nullopt;
-    try {
-        return moedaParaFloat(texto);
-    } catch (const ErroConversao&) {
-        return std::nullopt;
-    }
-}
 
 QString titulo(const QString& caixaNome)
 {
@@ -113,7 +94,7 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     g->addWidget(cbFormaPagamento, n++, 1);
     lbTroco = new QLabel(QStringLiteral("Valor p/ Cacular Troco:   [F8]"), this);
     g->addWidget(lbTroco, n, 0);
-    edTroco = new QLineEdit(this);
+    edTroco = new CampoMoeda(this);
     edTroco->setObjectName(QStringLiteral("edTroco"));
     edTroco->setToolTip(QStringLiteral("Notas em DINHEIRO p/ Calcular Troco"));
     g->addWidget(edTroco, n++, 1);
@@ -122,7 +103,7 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     g->addWidget(lbTrocoValor, n++, 1);
     lbValorRecebido = new QLabel(QStringLiteral("Valor Recebido: [F9]"), this);
     g->addWidget(lbValorRecebido, n, 0);
-    edValorRecebido = new QLineEdit(this);
+    edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     g->addWidget(edValorRecebido, n++, 1);
     g->addWidget(new QLabel(QStringLiteral("Cliente:   [F9]"), this), n, 0);
@@ -195,8 +176,8 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     });
     connect(edTroco, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty()) return;
-        const std::optional<double> notas = numero(t);
-        lbTrocoValor->setText(QStringLiteral("Troco: ") + textoMoeda(notas.value_or(0) - total));
+        const std::optional<double> notas = edTroco->valorInformado();
+        lbTrocoValor->setText(QStringLiteral("Troco: ") + moedaParaExibir(notas.value_or(0) - total));
         edValorRecebido->setText(textoValorDigitado(total));
     });
     m_timerMensagem = new QTimer(this);
@@ -379,8 +360,8 @@ void TformComerciosRapido::recarregarPedido()
     for (int i = 0; i < linhas.size(); ++i) {
         const LinhaVendaRapida& l = linhas[i];
         const QStringList textos{QStringLiteral("1"), l.descricao,
-                                 localeBR().toString(l.quantidade, 'f', 3), textoMoeda(l.vendaunitario),
-                                 textoMoeda(l.vendatotal), l.entrega};
+                                 localeBR().toString(l.quantidade, 'f', 3), moedaParaExibir(l.vendaunitario),
+                                 moedaParaExibir(l.vendatotal), l.entrega};
         for (int c = 0; c < textos.size(); ++c) {
             auto* item = new QTableWidgetItem(textos[c]);
             item->setData(Qt::UserRole, l.id);
@@ -404,7 +385,7 @@ void TformComerciosRapido::calcularTotal()
 {
     total = m_carrinho.total();
     if (gridPedido->rowCount() == 0) return; // an empty order leaves the total shown as it was
-    edTotal->setText(textoMoeda(total));
+    edTotal->setText(moedaParaExibir(total));
     if (checkAutoReceberValorTotal->isChecked()) edValorRecebido->setText(textoValorDigitado(total));
 }
 
@@ -415,7 +396,7 @@ bool TformComerciosRapido::adicionarPreco(const QString& precoId, double quantid
         TformComercioRapidoQtd dialogo(this);
         dialogo.qtd->setText(QStringLiteral("1"));
         dialogo.exec();
-        quantidade = numero(dialogo.qtd->text()).value_or(1);
+        quantidade = dialogo.qtd->valorInformado().value_or(1);
         totalEtiqueta.reset();
     }
     if (arredondarQuantidade(quantidade) <= 0) return false;
@@ -482,7 +463,7 @@ void TformComerciosRapido::editarQuantidade()
     TformComercioRapidoQtd dialogo(this);
     dialogo.qtd->setText(gridPedido->item(gridPedido->currentRow(), 2)->text());
     dialogo.exec();
-    const std::optional<double> q = numero(dialogo.qtd->text());
+    const std::optional<double> q = dialogo.qtd->valorInformado();
     if (!q) return;
     QString erro;
     if (!m_carrinho.definirQuantidade(id, *q, &erro)) mensagens().erro(erro);
@@ -534,10 +515,10 @@ void TformComerciosRapido::confirmarVenda()
     v.abertura = abertura;
     v.pessoaId = pessoaid;
     v.formaPagamento = cbFormaPagamento->currentText().trimmed();
-    v.recebido = numero(edValorRecebido->text());
+    v.recebido = edValorRecebido->valorInformado();
     // Cash notes typed for the change are what was handed over.
     if (v.formaPagamento == QLatin1String(kFormaDinheiro) && !edTroco->text().trimmed().isEmpty()) {
-        const std::optional<double> notas = numero(edTroco->text());
+        const std::optional<double> notas = edTroco->valorInformado();
         if (notas && *notas > total) v.recebido = notas;
     }
     v.caixaId = lerSessao(&TSessaoGlobal::caixaId);

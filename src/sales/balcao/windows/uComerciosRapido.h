@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/balcao/funcaoVendaRapida.h"
 
@@ -35,9 +36,9 @@ public:
     QLineEdit* edBarras;
     QComboBox* cbFormaPagamento;
     QLabel* lbValorRecebido;
-    QLineEdit* edValorRecebido;
+    CampoMoeda* edValorRecebido;
     QLabel* lbTroco;
-    QLineEdit* edTroco;
+    CampoMoeda* edTroco;
     QLabel* lbTrocoValor;
     QLineEdit* edPessoa;
     QLabel* lbTotal;

@@ -4,7 +4,6 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
-#include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
@@ -13,6 +12,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/configINIJanelas.h"
@@ -55,23 +55,6 @@
 namespace {
 const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
 
-QString textoMoeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return QStringLiteral("-");
-    }
-}
-
-double valorDigitado(const QLineEdit* caixa)
-{
-    try {
-        return caixa->text().trimmed().isEmpty() ? 0 : moedaParaFloat(caixa->text());
-    } catch (const ErroConversao&) {
-        return 0;
-    }
-}
 
 struct EstadoPainel
 {
@@ -190,7 +173,7 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     manterEventosProprios(edPesquisa, EventoCampo::Enter); // Enter looks the code up
     edPesquisa->installEventFilter(this);
     edPessoa->installEventFilter(this);
-    for (QLineEdit* e : {edDesconto, edAcrescimo, edServico, edFrete})
+    for (CampoMoeda* e : {edDesconto, edAcrescimo, edServico, edFrete})
         connect(e, &QLineEdit::editingFinished, this, &TformPDVTela::gravarAjustes);
     connect(btnFechamento, &QPushButton::clicked, this, &TformPDVTela::btnFechamentoClick);
     connect(btnTempConfiguraBotoes, &QPushButton::clicked, this, &TformPDVTela::btnTempConfiguraBotoesClick);
@@ -429,11 +412,11 @@ void TformPDVTela::mostrarTotais(const TotaisPDV& t, bool ok, const QString& err
     const bool aberta = !t.existe || t.status == kStatusComercioAberto;
     m_totais = t;
     totallancado = t.totallancado;
-    edTotalFinanceiro->setText(ok ? textoMoeda(totallancado) : erro);
+    edTotalFinanceiro->setText(ok ? moedaParaExibir(totallancado) : erro);
     if (aberta) {
         subtotal = t.subtotal;
         total = t.total;
-        edTotalRestante->setText(textoMoeda(total - totallancado));
+        edTotalRestante->setText(moedaParaExibir(total - totallancado));
     }
     exibirTotais();
 }
@@ -441,13 +424,13 @@ void TformPDVTela::mostrarTotais(const TotaisPDV& t, bool ok, const QString& err
 void TformPDVTela::exibirTotais()
 {
     const TotaisPDV& t = m_totais;
-    edSubtotal->setText(textoMoeda(t.subtotal));
-    edDesconto->setText(textoMoeda(t.desconto));
-    edAcrescimo->setText(textoMoeda(t.acrescimo));
-    edServico->setText(textoMoeda(t.servico));
-    edFrete->setText(textoMoeda(t.frete));
-    edTotal->setText(textoMoeda(total));
-    lbSubtotalItens->setText(QStringLiteral("Sub-total: ") + textoMoeda(t.subtotal));
+    edSubtotal->setText(moedaParaExibir(t.subtotal));
+    edDesconto->setText(moedaParaExibir(t.desconto));
+    edAcrescimo->setText(moedaParaExibir(t.acrescimo));
+    edServico->setText(moedaParaExibir(t.servico));
+    edFrete->setText(moedaParaExibir(t.frete));
+    edTotal->setText(moedaParaExibir(total));
+    lbSubtotalItens->setText(QStringLiteral("Sub-total: ") + moedaParaExibir(t.subtotal));
 }
 
 void TformPDVTela::totaisDaGrade()
@@ -479,15 +462,22 @@ void TformPDVTela::totaisDaGrade()
     m_totais.total = totalNovo;
     subtotal = m_totais.subtotal;
     total = m_totais.total;
-    edTotalRestante->setText(textoMoeda(total - totallancado));
+    edTotalRestante->setText(moedaParaExibir(total - totallancado));
     exibirTotais();
 }
 
 void TformPDVTela::gravarAjustes()
 {
     if (!vendaAberta() || !m_totais.existe) return;
-    const double d = valorDigitado(edDesconto), a = valorDigitado(edAcrescimo), s = valorDigitado(edServico),
-                 f = valorDigitado(edFrete);
+    // A text that is not an amount is told and left to be mended, never saved as zero.
+    double lidos[4];
+    int i = 0;
+    for (CampoMoeda* caixa : {edDesconto, edAcrescimo, edServico, edFrete}) {
+        const std::optional<double> v = caixa->lerValor();
+        if (!v) return;
+        lidos[i++] = *v;
+    }
+    const double d = lidos[0], a = lidos[1], s = lidos[2], f = lidos[3];
     if (dinheiroIgual(d, m_totais.desconto) && dinheiroIgual(a, m_totais.acrescimo) &&
         dinheiroIgual(s, m_totais.servico) && dinheiroIgual(f, m_totais.frete))
         return;
@@ -509,8 +499,8 @@ void TformPDVTela::mostrarLinhaAtual()
     }
     lbDescricao->setText(GridItens->valorAtual("descricao").toString());
     lbQuantidade->setText(localeBR().toString(GridItens->valorAtual("quantidade").toDouble(), 'f', 3));
-    lbValor->setText(textoMoeda(GridItens->valorAtual("vendaunitario").toDouble()));
-    lbTotalLinha->setText(textoMoeda(GridItens->valorAtual("vendatotal").toDouble()));
+    lbValor->setText(moedaParaExibir(GridItens->valorAtual("vendaunitario").toDouble()));
+    lbTotalLinha->setText(moedaParaExibir(GridItens->valorAtual("vendatotal").toDouble()));
     const QString item = GridItens->valorAtual("itemid").toString();
     const QPixmap foto(item.isEmpty() ? QString() : itemCaminhoFoto(item));
     if (foto.isNull()) imgFoto->clear();

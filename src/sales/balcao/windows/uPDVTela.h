@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/balcao/funcaoPDV.h"
 
@@ -78,14 +79,14 @@ public:
     TGradeConsulta* ExibeFinanceiro;
     QAction* MenuConfirmarLancamento;
     QAction* MenuExcluirLancamento;
-    QLineEdit* edSubtotal;
-    QLineEdit* edDesconto;
-    QLineEdit* edAcrescimo;
-    QLineEdit* edServico;
-    QLineEdit* edFrete;
-    QLineEdit* edTotal;
-    QLineEdit* edTotalFinanceiro;
-    QLineEdit* edTotalRestante;
+    CampoMoeda* edSubtotal;
+    CampoMoeda* edDesconto;
+    CampoMoeda* edAcrescimo;
+    CampoMoeda* edServico;
+    CampoMoeda* edFrete;
+    CampoMoeda* edTotal;
+    CampoMoeda* edTotalFinanceiro;
+    CampoMoeda* edTotalRestante;
     QLabel* lbPessoa;
     QLineEdit* edPessoa;
     QPushButton* btnImprimirNFCe;

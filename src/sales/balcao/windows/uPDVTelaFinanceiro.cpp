@@ -5,7 +5,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
-#include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
@@ -14,6 +13,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
@@ -37,12 +37,12 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit* caixaValor(QWidget* pai, const QString& nome, bool somenteLeitura)
+CampoMoeda* caixaValor(QWidget* pai, const QString& nome, bool somenteLeitura)
 {
-    auto* e = new QLineEdit(pai);
+    auto* e = new CampoMoeda(pai);
     e->setObjectName(nome);
     e->setReadOnly(somenteLeitura);
-    e->setAlignment(Qt::AlignRight);
+    e->definirComSimbolo(true);
     return e;
 }
 }
@@ -124,9 +124,10 @@ void TformPDVTela::montarPaginaFinanceiro()
     edTotalRestante->setText(QStringLiteral("R$ 0,00"));
     int n = 0;
     for (const auto& [rotulo, caixa] :
-         {std::pair<const char*, QLineEdit*>{"Sub-total", edSubtotal}, {"Descontos", edDesconto},
+         {std::pair<const char*, CampoMoeda*>{"Sub-total", edSubtotal}, {"Descontos", edDesconto},
           {"Acréscimos", edAcrescimo}, {"Taxa de Serviço", edServico}, {"Frete", edFrete}, {"Total", edTotal},
           {"Recebido", edTotalFinanceiro}, {"Restante", edTotalRestante}}) {
+        caixa->definirRotulo(QString::fromUtf8(rotulo));
         g->addWidget(new QLabel(QString::fromUtf8(rotulo), totais), n, 0);
         g->addWidget(caixa, n++, 1);
     }

@@ -1,6 +1,5 @@
 #include "sales/documento/windows/gradesLinhas.h"
 
-#include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
 
 #include <QHeaderView>
@@ -24,11 +23,4 @@ void preencherLinhaGrade(QTableWidget* grade, int linha, const QStringList& text
     for (int c = 0; c < textos.size(); ++c) grade->setItem(linha, c, new QTableWidgetItem(textos[c]));
 }
 
-QString moedaOuVazio(double valor)
-{
-    try {
-        return floatParaMoeda(valor);
-    } catch (const ErroConversao&) {
-        return {};
-    }
-}
+QString moedaOuVazio(double valor) { return moedaParaExibir(valor, QString()); }

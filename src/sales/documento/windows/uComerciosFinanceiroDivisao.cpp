@@ -3,7 +3,6 @@
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
@@ -25,15 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString moeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return QStringLiteral("-");
-    }
-}
-
 // The lines coloured by their split mark; marked ones struck through.
 class CoresDivisao : public QStyledItemDelegate
 {
@@ -211,13 +201,13 @@ void TformComerciosFinanceiroDivisao::calcularValores()
         if (m->valor(i, "divisao").toString().trimmed() == QLatin1String(kDivisaoPagando))
             selecionado += arredondarDinheiro(m->valor(i, "vendatotal").toDouble());
     lbVrItens->setText(selecionado > 0 && !dinheiroZero(selecionado)
-                           ? QStringLiteral("Itens Selecionados: ") + moeda(selecionado)
+                           ? QStringLiteral("Itens Selecionados: ") + moedaParaExibir(selecionado)
                            : QStringLiteral("Dê um clique duplo para selecionar itens."));
 
     const FigurasDivisao f = calcularFigurasDivisao(m_venda->total, m_venda->totallancado, edPessoas->value());
-    lbVrPessoa->setText(moeda(f.porPessoa));
+    lbVrPessoa->setText(moedaParaExibir(f.porPessoa));
     lbRestanteDividido->setVisible(f.restantePorPessoa.has_value());
-    if (f.restantePorPessoa) lbRestanteDividido->setText(QStringLiteral("Restante por Pessoa: ") + moeda(*f.restantePorPessoa));
+    if (f.restantePorPessoa) lbRestanteDividido->setText(QStringLiteral("Restante por Pessoa: ") + moedaParaExibir(*f.restantePorPessoa));
 }
 
 void TformComerciosFinanceiroDivisao::pessoasAlteradas(int pessoas)

@@ -1,6 +1,5 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 
-#include "core/erros.h"
 #include "core/text/funcaoExibicaoCampos.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoMoeda.h"
@@ -95,15 +94,6 @@ public:
         setWindowTitle(QStringLiteral(".:: Entregadores - Pesquisa ::."));
     }
 };
-
-QString textoMoeda(double v)
-{
-    try {
-        return floatParaMoeda(v);
-    } catch (const ErroConversao&) {
-        return QStringLiteral("-");
-    }
-}
 }
 
 TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
@@ -257,7 +247,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         "valor e o símbolo '%' que será calculado automaticamente.");
     auto* edicao = new QHBoxLayout(GrupoEdicao);
     auto caixaValor = [&](const QString& nome, const QString& rotulo) {
-        auto* e = new QLineEdit(GrupoEdicao);
+        auto* e = new CampoMoeda(GrupoEdicao);
+        e->definirComSimbolo(true);
         e->setObjectName(nome);
         e->setToolTip(dica);
         edicao->addWidget(new QLabel(rotulo, GrupoEdicao));
@@ -367,7 +358,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     for (auto [caixa, coluna] : {std::pair{edDesconto, "desconto"}, std::pair{edAcrescimos, "acrescimo"},
                                  std::pair{edServico, "servico"}, std::pair{edFrete, "frete"}}) {
         const QString col = QString::fromLatin1(coluna);
-        QLineEdit* c = caixa;
+        CampoMoeda* c = caixa;
         connect(c, &QLineEdit::editingFinished, this, [this, c, col] {
             if (c->isReadOnly()) return;
             lerValorDigitado(c, col);
@@ -662,7 +653,7 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
         lancamentos.append({m->valor(i, "operacao").toInt(), m->valor(i, "status").toInt(),
                             m->valor(i, "quitacaoid").toString(), m->valor(i, "valor").toDouble()});
     totallancado = comercioTotalLancado(tipoGravado, lancamentos);
-    edTotalFinanceiro->setText(textoMoeda(totallancado));
+    edTotalFinanceiro->setText(moedaParaExibir(totallancado));
     if (documentoAberto()) {
         // The lines as stored now: another workstation or the order-tab server may have added some.
         if (recarregarLinhas) btnCarregarItensClick();
@@ -697,46 +688,43 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
         total = m_doc.valor("total").toDouble();
     }
     exibirValores();
-    edTotalRestante->setText(textoMoeda(total - totallancado));
+    edTotalRestante->setText(moedaParaExibir(total - totallancado));
 }
 
 void TformComerciosFormulario::exibirValores()
 {
-    const auto texto = [this](const char* coluna) { return textoMoeda(m_doc.valor(coluna).toDouble()); };
-    edDesconto->setText(texto("desconto"));
-    edAcrescimos->setText(texto("acrescimo"));
-    edServico->setText(texto("servico"));
-    edFrete->setText(texto("frete"));
-    edSubtotal->setText(texto("subtotal"));
-    edTotal->setText(texto("total"));
+    const auto valor = [this](const char* coluna) { return m_doc.valor(coluna).toDouble(); };
+    edDesconto->definirValor(valor("desconto"));
+    edAcrescimos->definirValor(valor("acrescimo"));
+    edServico->definirValor(valor("servico"));
+    edFrete->definirValor(valor("frete"));
+    edSubtotal->setText(moedaParaExibir(valor("subtotal")));
+    edTotal->setText(moedaParaExibir(valor("total")));
 }
 
-void TformComerciosFormulario::lerValorDigitado(QLineEdit* caixa, const QString& coluna)
+void TformComerciosFormulario::lerValorDigitado(CampoMoeda* caixa, const QString& coluna)
 {
     QString texto = caixa->text().trimmed();
-    try {
-        if (texto.endsWith('%')) {
-            texto.chop(1);
-            if (!texto.trimmed().isEmpty()) aplicarPorcentagem(caixa, coluna, texto);
-            return;
-        } else {
-            m_doc.definir(coluna, arredondarDinheiro(moedaParaFloat(texto)));
-        }
-    } catch (const ErroConversao&) {
-        mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
+    if (texto.endsWith('%')) {
+        texto.chop(1);
+        if (!texto.trimmed().isEmpty()) aplicarPorcentagem(caixa, coluna, texto);
+        return;
     }
+    if (const std::optional<double> v = caixa->valor()) m_doc.definir(coluna, *v);
+    else mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
 }
 
-void TformComerciosFormulario::aplicarPorcentagem(QLineEdit* caixa, const QString& coluna, const QString& numero)
+void TformComerciosFormulario::aplicarPorcentagem(CampoMoeda* caixa, const QString& coluna, const QString& numero)
 {
-    try {
-        const double v = arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * moedaParaFloat(numero));
-        m_doc.definir(coluna, v);
-        caixa->setText(textoMoeda(v));
-        caixa->selectAll();
-    } catch (const ErroConversao&) {
+    const std::optional<double> percentual = moedaDigitada(numero);
+    if (!percentual) {
         mensagens().avisar(QStringLiteral("Valor inválido: ") + numero);
+        return;
     }
+    const double v = arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * *percentual);
+    m_doc.definir(coluna, v);
+    caixa->definirValor(v);
+    caixa->selectAll();
 }
 
 void TformComerciosFormulario::btnCarregarEnderecoClick()

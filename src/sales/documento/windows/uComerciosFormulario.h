@@ -1,5 +1,6 @@
 #pragma once
 #include "core/records/registroBuffer.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
@@ -88,10 +89,10 @@ public:
     QLineEdit* edComanda;
     QWidget* lbComanda; // "Comanda": a double click unlocks the tab number too
     QLineEdit* edPedidoCodigo;
-    QLineEdit* edDesconto;
-    QLineEdit* edAcrescimos;
-    QLineEdit* edServico;
-    QLineEdit* edFrete;
+    CampoMoeda* edDesconto;
+    CampoMoeda* edAcrescimos;
+    CampoMoeda* edServico;
+    CampoMoeda* edFrete;
     QLabel* edSubtotal;
     QLabel* edTotal;
     QLabel* edTotalFinanceiro;
@@ -290,9 +291,9 @@ private:
     void calcularTotais(bool recarregarLinhas);
     void exibirValores();
     void aplicarAvisoCredito();
-    void lerValorDigitado(QLineEdit* caixa, const QString& coluna);
+    void lerValorDigitado(CampoMoeda* caixa, const QString& coluna);
     // "%" typed after a number: the column becomes that percentage of the stored subtotal.
-    void aplicarPorcentagem(QLineEdit* caixa, const QString& coluna, const QString& numero);
+    void aplicarPorcentagem(CampoMoeda* caixa, const QString& coluna, const QString& numero);
     void btnCarregarEnderecoClick();
     void edContatosEnter();
     // The customer's active address into the delivery row, when it is open (stored when it

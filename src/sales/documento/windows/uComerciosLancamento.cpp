@@ -1,7 +1,6 @@
 #include "sales/documento/windows/uComerciosLancamento.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -9,6 +8,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/configINIJanelas.h"
+#include "core/windows/base/camposValor.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/funcaoPix.h"
@@ -46,15 +46,6 @@ bool lerVisivel(const QString& chave)
                QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<double> lerNumero(const QString& texto)
-{
-    if (texto.trimmed().isEmpty()) return std::nullopt;
-    try {
-        return moedaParaFloat(texto);
-    } catch (const ErroConversao&) {
-        return std::nullopt;
-    }
-}
 }
 
 TformComerciosLancamento::TformComerciosLancamento(QWidget* pai)
@@ -77,7 +68,7 @@ TformComerciosLancamento::TformComerciosLancamento(QWidget* pai)
     raiz->setMenuBar(barra);
 
     auto* valor = new QFormLayout;
-    edValor = new QLineEdit(this);
+    edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     valor->addRow(QStringLiteral("Valor"), edValor);
     raiz->addLayout(valor);
@@ -90,17 +81,16 @@ TformComerciosLancamento::TformComerciosLancamento(QWidget* pai)
     GrupoDocumento = new QGroupBox(this);
     auto* documento = new QFormLayout(GrupoDocumento);
     lbvencimento = new QLabel(QStringLiteral("Vencimento:"), GrupoDocumento);
-    edVencimento = new QDateEdit(QDate::currentDate(), GrupoDocumento);
+    edVencimento = new CampoData(QDate::currentDate(), GrupoDocumento);
     edVencimento->setObjectName(QStringLiteral("edVencimento"));
-    edVencimento->setCalendarPopup(true);
-    edVencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     documento->addRow(lbvencimento, edVencimento);
     lbvencimento->hide();
     edVencimento->hide();
     auto* lbComissao = new QLabel(QStringLiteral("Comissão"), GrupoDocumento);
     lbComissao->setObjectName(QStringLiteral("lbComissao"));
     lbComissao->installEventFilter(this);
-    edComissao = new QLineEdit(QStringLiteral("0"), GrupoDocumento);
+    edComissao = new CampoMoeda(GrupoDocumento);
+    edComissao->setText(QStringLiteral("0"));
     edComissao->setObjectName(QStringLiteral("edComissao"));
     edComissao->setFocusPolicy(Qt::ClickFocus); // editable, outside the tab order
     documento->addRow(lbComissao, edComissao);
@@ -125,10 +115,11 @@ TformComerciosLancamento::TformComerciosLancamento(QWidget* pai)
 
     grupotroco = new QGroupBox(QStringLiteral("Ferramenta para Calcular o Troco"), this);
     auto* troco = new QFormLayout(grupotroco);
-    edNota = new QLineEdit(grupotroco);
+    edNota = new CampoMoeda(grupotroco);
     edNota->setObjectName(QStringLiteral("edNota"));
     troco->addRow(QStringLiteral("Notas Recebidas"), edNota);
-    edTroco = new QLineEdit(QStringLiteral("#"), grupotroco);
+    edTroco = new CampoMoeda(grupotroco);
+    edTroco->setText(QStringLiteral("#"));
     edTroco->setObjectName(QStringLiteral("edTroco"));
     edTroco->setReadOnly(true);
     troco->addRow(QStringLiteral("Troco Calculado"), edTroco);
@@ -298,7 +289,7 @@ void TformComerciosLancamento::calcularComissao()
         edComissao->setText(QStringLiteral("0"));
         return;
     }
-    const std::optional<double> valor = lerNumero(edValor->text());
+    const std::optional<double> valor = edValor->valorInformado();
     if (!valor) return;
     if (const std::optional<double> c = comissaoPagamento(operacao, *valor, SessaoGlobal.comissaoPercentual))
         edComissao->setText(textoValorDigitado(*c));
@@ -306,17 +297,10 @@ void TformComerciosLancamento::calcularComissao()
 
 void TformComerciosLancamento::calcularTroco()
 {
-    const std::optional<double> notas = lerNumero(edNota->text());
-    const std::optional<double> valor = lerNumero(edValor->text());
-    if (!notas || !valor) {
-        edTroco->setText(QStringLiteral("#"));
-        return;
-    }
-    try {
-        edTroco->setText(floatParaMoeda(arredondarDinheiro(*notas - *valor)));
-    } catch (const ErroConversao&) {
-        edTroco->setText(QStringLiteral("#"));
-    }
+    const std::optional<double> notas = edNota->valorInformado();
+    const std::optional<double> valor = edValor->valorInformado();
+    edTroco->setText(notas && valor ? moedaParaExibir(arredondarDinheiro(*notas - *valor), QStringLiteral("#"))
+                                    : QStringLiteral("#"));
 }
 
 void TformComerciosLancamento::gerarQRCodePix()
@@ -327,7 +311,7 @@ void TformComerciosLancamento::gerarQRCodePix()
         Image1->clear();
     };
     if (formadepagamento != QLatin1String(kFormaPix) || edValor->text().trimmed().isEmpty()) return esconder();
-    const std::optional<double> valor = lerNumero(edValor->text());
+    const std::optional<double> valor = edValor->valorInformado();
     if (!valor || !(*valor > 0) || dinheiroZero(*valor)) return esconder();
     if (m_recebedor.chave.trimmed().isEmpty()) return esconder();
     QString erro;
@@ -374,7 +358,7 @@ void TformComerciosLancamento::btnConfirmarClick()
         edValor->setFocus();
         return;
     }
-    const std::optional<double> valor = lerNumero(textoValor);
+    const std::optional<double> valor = edValor->valor();
     if (!valor) {
         mensagens().avisar(QStringLiteral("Valor inválido: ") + textoValor);
         edValor->setFocus();
@@ -392,7 +376,7 @@ void TformComerciosLancamento::btnConfirmarClick()
         return;
     }
     const QString textoComissao = edComissao->text().trimmed();
-    const std::optional<double> comissao = textoComissao.isEmpty() ? std::optional<double>(0) : lerNumero(textoComissao);
+    const std::optional<double> comissao = edComissao->valor();
     if (!comissao) {
         mensagens().avisar(QStringLiteral("Comissão inválida: ") + textoComissao);
         return;
@@ -419,7 +403,7 @@ void TformComerciosLancamento::btnConfirmarClick()
     p.comissao = *comissao;
     p.vencimento = edVencimento->date();
     if (MenuRegistrarTroco->isChecked() && formadepagamento == QLatin1String(kFormaDinheiro) && !grupotroco->isHidden())
-        p.notas = lerNumero(edNota->text());
+        p.notas = edNota->valorInformado();
     QString erro;
     if (!gravarPagamento(p, &erro)) {
         mensagens().erro(QStringLiteral("Não foi possível registrar o lançamento; nada foi gravado.\r\r") + erro);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
@@ -6,7 +7,6 @@
 #include <QString>
 
 class QAction;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -41,18 +41,18 @@ public:
     // The copy-and-paste text of the PIX code shown (empty when none).
     QString PayloadPix;
 
-    QLineEdit* edValor;
+    CampoMoeda* edValor;
     QPlainTextEdit* edDescricao;
     QGroupBox* GrupoDocumento;
     QLabel* lbvencimento;
-    QDateEdit* edVencimento;
-    QLineEdit* edComissao;
+    CampoData* edVencimento;
+    CampoMoeda* edComissao;
     QLineEdit* edDocumento;
     QLineEdit* edPessoa;
     QLineEdit* edCaixa;
     QGroupBox* grupotroco;
-    QLineEdit* edNota;
-    QLineEdit* edTroco;
+    CampoMoeda* edNota;
+    CampoMoeda* edTroco;
     QWidget* GrupoBotoes;
     QLabel* lbformapagamento;
     QPushButton* btnConfirmar;

@@ -2,12 +2,12 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
-#include "core/erros.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/camposPadrao.h"
+#include "core/windows/base/camposValor.h"
 #include "registers/funcaoItemCarregarFoto.h"
 #include "registers/windows/uItensPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
@@ -86,7 +86,9 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
                        TabPrincipal);
     lbQuantidade = new QLabel(QStringLiteral("Quantidade"), TabPrincipal);
     lbQuantidade->installEventFilter(this);
-    edQuantidade = new QLineEdit(QStringLiteral("1"), TabPrincipal);
+    edQuantidade = new CampoQuantidade(TabPrincipal);
+    edQuantidade->setText(QStringLiteral("1"));
+    edQuantidade->definirRotulo(QStringLiteral("Quantidade"));
     edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
     edQuantidade->setMaxLength(8);
     lbVrUnitario = new QLabel(QStringLiteral("Valor Unitário"), TabPrincipal);
@@ -185,7 +187,7 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     TimerPesar = new QTimer(this);
     TimerPesar->setInterval(2000);
 
-    for (QLineEdit* campo : {edQuantidade, edVrUnitario, edValorTotal, edNome}) {
+    for (QLineEdit* campo : std::initializer_list<QLineEdit*>{edQuantidade, edVrUnitario, edValorTotal, edNome}) {
         manterEventosProprios(campo, EventoCampo::Enter);
         campo->installEventFilter(this);
     }
@@ -299,7 +301,7 @@ void TformComerciosPreco::showEvent(QShowEvent* e)
     m_etiqueta.reset();
     const std::optional<LinhaEtiqueta> etiqueta = balancaEtiquetaConsumir();
     if (etiqueta) {
-        edQuantidade->setText(numero(etiqueta->quantidade));
+        edQuantidade->definirValor(etiqueta->quantidade);
         if (etiqueta->total) m_etiqueta = EtiquetaLinha{*etiqueta->total, edQuantidade->text(), QString()};
     }
     if (comercioid.isEmpty()) {
@@ -418,20 +420,18 @@ void TformComerciosPreco::moverPreco(int passo)
 
 void TformComerciosPreco::btnCalcularTotalClick()
 {
-    const QString preco = edVrUnitario->text().trimmed();
-    const QString qtd = edQuantidade->text().trimmed();
-    if (preco.isEmpty() || qtd.isEmpty()) {
+    if (edVrUnitario->text().trimmed().isEmpty() || edQuantidade->vazio()) {
         edValorTotal->setText(moedaOuVazio(0));
         return;
     }
-    try {
-        // The same total the line will store.
-        const double unitario = moedaParaFloat(preco);
-        const double quantidade = moedaParaFloat(qtd);
-        edValorTotal->setText(moedaOuVazio(calcularTotaisLinha(quantidade, 0, unitario, totalEtiqueta()).vendatotal));
-    } catch (const ErroConversao&) {
+    const std::optional<double> unitario = moedaDigitada(edVrUnitario->text());
+    const std::optional<double> quantidade = edQuantidade->valor();
+    if (!unitario || !quantidade) {
         edValorTotal->setText(simboloMoeda() + QStringLiteral(" -0,00"));
+        return;
     }
+    // The same total the line will store.
+    edValorTotal->setText(moedaOuVazio(calcularTotaisLinha(*quantidade, 0, *unitario, totalEtiqueta()).vendatotal));
 }
 
 std::optional<double> TformComerciosPreco::totalEtiqueta() const
@@ -596,7 +596,7 @@ void TformComerciosPreco::receberLeitura(const LeituraBalanca& l)
         return;
     }
     if (l.tipo != LeituraBalanca::Tipo::Peso || l.peso < kPesoMinimo || edQuantidade->isReadOnly()) return;
-    edQuantidade->setText(numero(l.peso));
+    edQuantidade->definirValor(l.peso);
     lbQuantidade->setText(QStringLiteral("Qtd.: [F7 atualiza]"));
     QFont f = lbQuantidade->font();
     f.setPointSize(18);
@@ -646,19 +646,26 @@ void TformComerciosPreco::btnSalvarClick()
         mensagens().avisar(QStringLiteral("AVISO: Produto sem preço cadastrado!"));
         return;
     }
-    const QString textoQtd = edQuantidade->text().trimmed();
-    if (textoQtd.isEmpty()) {
+    if (edQuantidade->vazio()) {
         mensagens().avisar(QStringLiteral("Informe a quantidade"));
         edQuantidade->setFocus();
         return;
     }
-    double quantidade = 0;
-    try {
-        quantidade = moedaParaFloat(textoQtd);
-    } catch (const ErroConversao&) {
-        return;
+    const std::optional<double> lida = edQuantidade->lerValor();
+    if (!lida) return;
+    const double quantidade = *lida;
+    // A typed unit price is kept as typed (the line's total is its own rounding), but a text
+    // that is no price is refused rather than dropped for the register's price.
+    std::optional<double> unitario;
+    if (!edVrUnitario->text().trimmed().isEmpty()) {
+        unitario = moedaDigitada(edVrUnitario->text());
+        if (!unitario) {
+            mensagens().avisar(mensagemNumeroInvalido(lbVrUnitario->text()));
+            edVrUnitario->setFocus();
+            return;
+        }
     }
-    if (arredondarQuantidade(quantidade) <= 0) {
+    if (quantidade <= 0) {
         edQuantidade->setFocus();
         return;
     }
@@ -694,10 +701,7 @@ void TformComerciosPreco::btnSalvarClick()
     linha.nomeItem = edNome->text();
     linha.observacao = memoobs->toPlainText();
     linha.quantidade = quantidade;
-    try {
-        if (!edVrUnitario->text().trimmed().isEmpty()) linha.valorUnitario = moedaParaFloat(edVrUnitario->text());
-    } catch (const ErroConversao&) {
-    }
+    linha.valorUnitario = unitario;
     linha.totalEtiqueta = totalEtiqueta();
     linha.animalId = animalid;
     linha.equipamentoId = equipamentoid;

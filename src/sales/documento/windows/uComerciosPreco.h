@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "devices/leitorBalanca.h"
 #include "sales/documento/funcaoComercioDivisao.h"
@@ -78,7 +79,7 @@ public:
     QLineEdit* edCodigo;
     QTableWidget* GridPrecos;
     QLabel* lbQuantidade;
-    QLineEdit* edQuantidade;
+    CampoQuantidade* edQuantidade;
     QLabel* lbVrUnitario;
     QLineEdit* edVrUnitario;
     QLineEdit* edValorTotal;

@@ -119,6 +119,24 @@ TEST_F(PDVJanela, VendaLidaPagaEmDuasFormasEFinalizada)
     EXPECT_EQ(tela->edPessoa->text(), QString::fromUtf8("* NÃO INFORMADO *"));
 }
 
+// A discount typed on the payment page is kept when it leaves the box; one that is no amount is
+// told and the sale keeps the discount it had, never a zero.
+TEST_F(PDVJanela, AjusteDigitadoInvalidoNaoZeraOValor)
+{
+    ler("7891");
+    ler("7892");
+    const QString venda = tela->comercioid;
+    tela->edDesconto->setText("2");
+    emit tela->edDesconto->editingFinished();
+    EXPECT_DOUBLE_EQ(doc(venda)["desconto"].toDouble(), 2);
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Descontos\" não é um número válido.");
+    tela->edDesconto->setText("2x");
+    emit tela->edDesconto->editingFinished();
+    msgs->verificarConsumidas();
+    EXPECT_DOUBLE_EQ(doc(venda)["desconto"].toDouble(), 2);
+    tela->edDesconto->setText("2,00"); // mended before the screen closes
+}
+
 // Delete on a line asks, then removes it (status -1, who and when in its description) and the
 // total follows; "no" keeps it.
 TEST_F(PDVJanela, LinhaRemovida)

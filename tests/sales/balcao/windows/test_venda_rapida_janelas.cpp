@@ -4,9 +4,11 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/balcao/windows/uComercioRapidoQtd.h"
 #include "sales/balcao/windows/uComerciosRapido.h"
 #include "support/janelasTeste.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,4 +100,26 @@ TEST_F(VendaRapidaJanela, ConfirmacaoRecusada)
     msgs->verificarConsumidas();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comercios\"").toInt(), 0);
     EXPECT_EQ(janela->gridPedido->rowCount(), 1);
+}
+
+// With the quantity asked for, the dialog's quantity is the line's; a text that is no number is
+// told there and the dialog stays open to be mended.
+TEST_F(VendaRapidaJanela, QuantidadePerguntada)
+{
+    janela->checkEditarQuantidade->setChecked(true);
+    bool aberto = false;
+    quandoAbrirModal<TformComercioRapidoQtd>([&](TformComercioRapidoQtd* d) {
+        d->qtd->setText("-");
+        msgs->esperar(Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
+        d->btnConfirmarClick();
+        msgs->verificarConsumidas();
+        aberto = d->isVisible();
+        d->qtd->setText("1,5");
+        d->btnConfirmarClick();
+    });
+    janela->gridProdutos->definirLinhaAtual(0);
+    teclaEnter(janela->gridProdutos);
+    EXPECT_TRUE(aberto);
+    ASSERT_EQ(janela->gridPedido->rowCount(), 1);
+    EXPECT_EQ(janela->edTotal->text(), floatParaMoeda(7.5));
 }

@@ -9,6 +9,7 @@
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "support/janelasTeste.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,8 @@ TEST_F(PrecoJanela, EnterConfirmaUmaVez)
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l1")["vendatotal"].toDouble(), 90);
     EXPECT_EQ(dialogo->edQuantidade->text(), "0");
 
+    // A text that is no number is told, not dropped without a word.
+    msgs->esperar(Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
     msgs->esperar(Tipo::Avisar, "quantidade máxima é 999999");
     comDialogo(pedido("l2"), [](TformComerciosPreco* w) {
         for (const char* q : {"0", "-2", "1,2,", "1000000"}) {
@@ -215,10 +218,10 @@ TEST_F(PrecoJanela, PesoDaBalanca)
         w->receberLeitura({LeituraBalanca::Tipo::Peso, 0.020});
         EXPECT_EQ(w->edQuantidade->text(), "1");
         w->receberLeitura({LeituraBalanca::Tipo::Peso, 0.5});
-        EXPECT_EQ(w->edQuantidade->text(), "0,5");
+        EXPECT_EQ(w->edQuantidade->text(), "0,500");
         EXPECT_EQ(w->lbQuantidade->text(), "Qtd.: [F7 atualiza]");
         w->receberLeitura({LeituraBalanca::Tipo::Instavel, 0});
-        EXPECT_EQ(w->edQuantidade->text(), "0,5");
+        EXPECT_EQ(w->edQuantidade->text(), "0,500");
     });
 }
 
@@ -257,6 +260,24 @@ TEST_F(PrecoJanela, EtiquetaDePrecoEPrecoDigitado)
         });
         EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", id)["vendatotal"].toDouble(), c.total);
     }
+}
+
+// A unit price typed wrong is told and keeps the dialog open; it never falls back silently to
+// the register's price.
+TEST_F(PrecoJanela, PrecoDigitadoInvalidoRecusado)
+{
+    msgs->esperar(Tipo::Avisar, "O valor de \"Valor Unitário\" não é um número válido.");
+    comDialogo(pedido("l1"), [](TformComerciosPreco* w) {
+        ativarJanela(w);
+        w->edQuantidade->setText("2");
+        w->edVrUnitario->setText("12r50");
+        EXPECT_EQ(w->edValorTotal->text(), "R$ -0,00");
+        w->btnSalvarClick();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), w->edVrUnitario);
+    });
+    msgs->verificarConsumidas();
+    EXPECT_EQ(linhas("\"comercioid\" = 'c1'"), 0);
 }
 
 // The sale screens reach the dialog through the hook; a scanned code with automatic inclusion

@@ -1,0 +1,152 @@
+#include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
+#include "support/fixtures.h"
+#include "support/janelasTeste.h"
+#include "support/mensagensRoteirizadas.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+class CamposValor : public PastaTesteFixture
+{
+};
+}
+
+// What a money or quantity field reads from a typed text: every form the regional displays
+// write, rounded to the field's places; anything else is no value at all, never a zero.
+TEST_F(CamposValor, LeTextoDigitado)
+{
+    const struct
+    {
+        FormatoEdicao formato;
+        const char* texto;
+        std::optional<double> valor;
+    } casos[] = {
+        {FormatoEdicao::Moeda, "", 0.0},
+        {FormatoEdicao::Moeda, "   ", 0.0},
+        {FormatoEdicao::Moeda, "12,50", 12.5},
+        {FormatoEdicao::Moeda, "12.5", 12.5},
+        {FormatoEdicao::Moeda, "R$ 1.234,56", 1234.56},
+        {FormatoEdicao::Moeda, "r$12,5", 12.5},
+        {FormatoEdicao::Moeda, " 7 ", 7.0},
+        {FormatoEdicao::Moeda, "-R$5", -5.0},
+        {FormatoEdicao::Moeda, "0,125", 0.13},
+        {FormatoEdicao::Moeda, "2,675", 2.67}, // the double just below 2.675
+        {FormatoEdicao::Moeda, "0,004", 0.0},
+        {FormatoEdicao::Moeda, "12r50", std::nullopt},
+        {FormatoEdicao::Moeda, "1e5", std::nullopt},
+        {FormatoEdicao::Moeda, "1.23,4", std::nullopt},
+        {FormatoEdicao::Moeda, "abc", std::nullopt},
+        {FormatoEdicao::Moeda, "-", std::nullopt},
+        {FormatoEdicao::Moeda, "10%", std::nullopt},
+        {FormatoEdicao::Quantidade, "1,5", 1.5},
+        {FormatoEdicao::Quantidade, "0,0005", 0.001},
+        {FormatoEdicao::Quantidade, "2,3456", 2.346},
+        {FormatoEdicao::Quantidade, "1.234,5", 1234.5},
+        {FormatoEdicao::Quantidade, "1,5kg", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        CampoNumero campo(c.formato);
+        campo.setText(QString::fromUtf8(c.texto));
+        const std::optional<double> lido = campo.valor();
+        ASSERT_EQ(lido.has_value(), c.valor.has_value());
+        if (lido) EXPECT_DOUBLE_EQ(*lido, *c.valor);
+        EXPECT_EQ(campo.vazio(), QString::fromUtf8(c.texto).trimmed().isEmpty());
+    }
+}
+
+// The text a field shows: the regional comma, the field's places, no thousands separator (so
+// that the text reads back as typed), the symbol only where asked; no text for a value that
+// has none.
+TEST_F(CamposValor, MostraValorNoFormatoRegional)
+{
+    const double infinito = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        FormatoEdicao formato;
+        bool comSimbolo;
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {FormatoEdicao::Moeda, false, 1234.5, "1234,50"},
+        {FormatoEdicao::Moeda, false, 0.1 + 0.2, "0,30"},
+        {FormatoEdicao::Moeda, false, 0.125, "0,13"},
+        {FormatoEdicao::Moeda, false, -3, "-3,00"},
+        {FormatoEdicao::Moeda, false, 1e12, "1000000000000,00"},
+        {FormatoEdicao::Moeda, true, 1234.5, "R$ 1234,50"},
+        {FormatoEdicao::Moeda, true, 0, "R$ 0,00"},
+        {FormatoEdicao::Moeda, false, infinito, ""},
+        {FormatoEdicao::Moeda, true, std::nan(""), ""},
+        {FormatoEdicao::Quantidade, false, 1.5, "1,500"},
+        {FormatoEdicao::Quantidade, false, 2.3456, "2,346"},
+        {FormatoEdicao::Quantidade, true, 1.5, "1,500"}, // a quantity has no symbol
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        CampoNumero campo(c.formato);
+        campo.definirComSimbolo(c.comSimbolo);
+        campo.definirValor(c.valor);
+        EXPECT_EQ(campo.text(), QString::fromUtf8(c.texto));
+        if (std::isfinite(c.valor)) {
+            ASSERT_TRUE(campo.valor());
+            EXPECT_DOUBLE_EQ(*campo.valor(), c.formato == FormatoEdicao::Moeda ? arredondarDinheiro(c.valor)
+                                                                             : arredondarQuantidade(c.valor));
+        }
+    }
+}
+
+// lerValor tells the user what is wrong and puts the cursor there; a good text reads silently.
+TEST_F(CamposValor, TextoInvalidoAvisaEFocaOCampo)
+{
+    QDialog janela;
+    auto* outro = new CampoMoeda(&janela);
+    auto* valor = new CampoMoeda(&janela);
+    auto* l = new QVBoxLayout(&janela);
+    l->addWidget(outro);
+    l->addWidget(valor);
+    ativarJanela(&janela);
+    outro->setFocus();
+
+    valor->definirRotulo("Valor Recebido");
+    valor->setText("12,5x");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Valor Recebido\" não é um número válido.");
+    EXPECT_FALSE(valor->lerValor());
+    msgs->verificarConsumidas();
+    EXPECT_EQ(QApplication::focusWidget(), valor);
+
+    CampoQuantidade semRotulo(&janela);
+    semRotulo.setText("x");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor digitado não é um número válido.");
+    EXPECT_FALSE(semRotulo.lerValor());
+    msgs->verificarConsumidas();
+
+    valor->setText("12,5");
+    ASSERT_TRUE(valor->lerValor());
+    EXPECT_DOUBLE_EQ(*valor->lerValor(), 12.5);
+}
+
+// A date field shows the regional form; one that may be empty holds no date as a null one.
+TEST_F(CamposValor, CampoDataVazioENoFormatoRegional)
+{
+    CampoData obrigatoria(QDate(2024, 3, 5));
+    EXPECT_EQ(obrigatoria.text(), "05/03/2024");
+    EXPECT_EQ(obrigatoria.data(), QDate(2024, 3, 5));
+    obrigatoria.definirData(QDate());
+    EXPECT_EQ(obrigatoria.data(), QDate(2024, 3, 5)); // a date it must hold is kept
+
+    CampoData opcional(QDate(), nullptr, true);
+    EXPECT_TRUE(opcional.data().isNull());
+    EXPECT_EQ(opcional.text().trimmed(), "");
+    opcional.definirData(QDate(2025, 12, 31));
+    EXPECT_EQ(opcional.data(), QDate(2025, 12, 31));
+    EXPECT_EQ(opcional.text(), "31/12/2025");
+    opcional.definirData(QDate());
+    EXPECT_TRUE(opcional.data().isNull());
+}
