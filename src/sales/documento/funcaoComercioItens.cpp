@@ -213,24 +213,28 @@ struct PrecoLinha
 // transaction in one statement (the counter writes a line per scan). Answers Gravada when the
 // line can be written; *estoqueMovido tells whether the document's lines already moved stock
 // (a reopened document), whose movements then follow the new line.
-ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos, bool* estoqueMovido,
-                           QString* erro)
+//
+// With tipoNovo, a document not stored yet (its header still on its way to the database) is
+// taken as an open one of that type, whose lines never moved stock.
+ResultadoLinha montarLinha(const QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos,
+                           bool* estoqueMovido, QString* erro, std::optional<int> tipoNovo = std::nullopt)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
               "CASE WHEN EXISTS (SELECT 1 " + kLinhasComEstoque + "c.\"id\") THEN 1 ELSE 0 END, "
-              "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\" "
-              "FROM \"comercios\" c CROSS JOIN \"itens\" i "
+              "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\", c.\"id\" "
+              "FROM \"itens\" i LEFT JOIN \"comercios\" c ON c.\"id\" = ? "
               "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
-              "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\"");
+              "WHERE i.\"id\" = ? ORDER BY p.\"id\"");
     if (!executarSQL(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
-    if (!q.next()) {
+    const bool semDocumento = q.next() && q.value(11).isNull();
+    if (!q.isValid() || (semDocumento && !tipoNovo)) {
         definirErro(erro, QStringLiteral("Negociação ou item não localizado."));
         return ResultadoLinha::NaoEncontrado;
     }
-    const int tipo = q.value(0).toInt();
-    if (q.value(1).toInt() != kStatusComercioAberto) {
+    const int tipo = semDocumento ? *tipoNovo : q.value(0).toInt();
+    if (!semDocumento && q.value(1).toInt() != kStatusComercioAberto) {
         definirErro(erro, mensagemComercioFechado());
         return ResultadoLinha::ComercioFechado;
     }
@@ -283,7 +287,9 @@ QString recusaQuantidadeLinha(double quantidade)
     return {};
 }
 
-ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+namespace {
+// The refusals of a line's quantity before anything is read; Gravada when it may go on.
+ResultadoLinha conferirQuantidade(const LinhaProdutoComercio& linha, QString* erro)
 {
     if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
         definirErro(erro, recusa);
@@ -295,6 +301,21 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
         definirErro(erro, p);
         return ResultadoLinha::Falhou;
     }
+    return ResultadoLinha::Gravada;
+}
+}
+
+ResultadoLinha previsaoLinhaComercio(const QSqlDatabase& db, const LinhaProdutoComercio& linha, int tipoNovo,
+                                     QVariantMap* campos, QString* erro)
+{
+    if (const ResultadoLinha r = conferirQuantidade(linha, erro); r != ResultadoLinha::Gravada) return r;
+    bool estoqueMovido = false;
+    return montarLinha(db, linha, campos, &estoqueMovido, erro, tipoNovo);
+}
+
+ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+{
+    if (const ResultadoLinha r = conferirQuantidade(linha, erro); r != ResultadoLinha::Gravada) return r;
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivoRecusa;
