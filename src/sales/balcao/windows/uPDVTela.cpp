@@ -279,7 +279,11 @@ void TformPDVTela::showEvent(QShowEvent* e)
     edPesquisa->setFocus();
 }
 
-TformPDVTela::~TformPDVTela() = default;
+TformPDVTela::~TformPDVTela()
+{
+    // The outcomes still to come reach the screen while all of it is there.
+    m_gravacoes->encerrar();
+}
 
 void TformPDVTela::done(int resultado)
 {
@@ -351,7 +355,10 @@ void TformPDVTela::pdvCarregarVenda()
         return;
     }
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
-    if (m_totais.status == kStatusComercioAberto) guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
+    // A queued header keeps its mark itself, on the queue's thread: the mark is written
+    // to disk, which a scan does not wait for either.
+    if (m_totais.status == kStatusComercioAberto && !naFila)
+        guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
     lbId->setText(comercioid);
     if (nova) {
         // Just written and still empty, as the free register shows it: nothing to read back.
@@ -770,7 +777,7 @@ void TformPDVTela::enfileirarCabecalho()
 ResultadoLinha TformPDVTela::enfileirarLinha(const LinhaProdutoComercio& linha, QString* erro)
 {
     QVariantMap campos;
-    const ResultadoLinha r = previsaoLinhaComercio(formBanco().Banco(), linha, kTipoComercioVenda, &campos, erro);
+    const ResultadoLinha r = previsaoLinhaComercio(linha, kTipoComercioVenda, &campos, erro);
     if (r != ResultadoLinha::Gravada) return r;
     acrescentarLinhaNaGrade(campos, linha.itemId);
     // The stored totals follow the line in the same step; their failure leaves the line stored.
