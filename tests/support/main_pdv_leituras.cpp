@@ -4,12 +4,11 @@
 // middle of it, right after a line showed.
 // Arguments: program folder, database file (embedded), company, property, cash register,
 // the two codes.
-#include "core/data/uBanco.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "platform/pastaPrograma.h"
 #include "sales/balcao/windows/uPDVTela.h"
+#include "support/processoFilho.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,16 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 8) return 2;
-    definirPastaPrograma(a[1]);
-    ParametrosBanco p;
-    p.arquivo = a[2];
-    p.senha = kSenhaAdministradorPadrao;
-    formBanco().configurar(p);
-    QString erro;
-    if (!formBanco().conectar(&erro)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(erro));
-        return 1;
-    }
+    if (!abrirBancoDoFilho(a[1], a[2])) return 1;
     SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
     SessaoGlobal.usuarioNome = QStringLiteral("DONO");
     SessaoGlobal.empresaId = a[3];
