@@ -6,10 +6,10 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
-#include "platform/pastaPrograma.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/balcao/funcaoPDV.h"
+#include "support/processoFilho.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -22,16 +22,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 8) return 2;
-    definirPastaPrograma(a[1]);
-    ParametrosBanco p;
-    p.arquivo = a[2];
-    p.senha = kSenhaAdministradorPadrao;
-    formBanco().configurar(p);
+    if (!abrirBancoDoFilho(a[1], a[2])) return 1;
     QString erro;
-    if (!formBanco().conectar(&erro)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(erro));
-        return 1;
-    }
     SessaoGlobal.empresaId = a[3];
     SessaoGlobal.imovelId = a[4];
     SessaoGlobal.usuarioId = QStringLiteral("U1");

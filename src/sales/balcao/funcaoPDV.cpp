@@ -72,6 +72,14 @@ ConsultaSQL pdvConsultaItens(const QString& comercioId)
             {comercioId, kTipoLinhaInsumo}};
 }
 
+QStringList pdvCamposItens()
+{
+    return {QStringLiteral("id"),           QStringLiteral("precoid"),      QStringLiteral("tipo"),
+            QStringLiteral("descricao"),    QStringLiteral("quantidade"),   QStringLiteral("vendaunitario"),
+            QStringLiteral("vendatotal"),   QStringLiteral("compratotal"),  QStringLiteral("datainclusao"),
+            QStringLiteral("itemid")};
+}
+
 ConsultaSQL pdvConsultaLancamentos(const QString& comercioId)
 {
     // The status as an expression: its index holds nearly every entry of the shop, and joined

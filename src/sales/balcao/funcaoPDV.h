@@ -32,6 +32,8 @@ bool pdvNovaVenda(const QString& comercioId, QString* erro = nullptr);
 // with the item of its price as "itemid") and the entries of the sale (removed ones left out),
 // with the names of their kind and state.
 ConsultaSQL pdvConsultaItens(const QString& comercioId);
+// The fields of pdvConsultaItens's rows, in its order.
+QStringList pdvCamposItens();
 ConsultaSQL pdvConsultaLancamentos(const QString& comercioId);
 
 // The sale's money as the screen shows it, from the stored lines and entries. With gravar an

@@ -209,42 +209,48 @@ struct PrecoLinha
     double compra = 0, venda = 0;
 };
 
-// The line's columns from the document, the item and its prices, read in the caller's
-// transaction in one statement (the counter writes a line per scan). Answers Gravada when the
-// line can be written; *estoqueMovido tells whether the document's lines already moved stock
-// (a reopened document), whose movements then follow the new line.
-ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos, bool* estoqueMovido,
-                           QString* erro)
+// The document, the item and its prices in one statement (the counter writes a line per
+// scan): one row per active price of the item, the document's columns NULL when it is not
+// stored.
+const QString kSqlLinhaProduto = QStringLiteral(
+    "SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+    "CASE WHEN EXISTS (SELECT 1 ") + kLinhasComEstoque + QStringLiteral("c.\"id\") THEN 1 ELSE 0 END, "
+    "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\", c.\"id\" "
+    "FROM \"itens\" i LEFT JOIN \"comercios\" c ON c.\"id\" = ? "
+    "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
+    "WHERE i.\"id\" = ? ORDER BY p.\"id\"");
+
+// The line's columns from the rows of kSqlLinhaProduto. Answers Gravada when the line can be
+// written; *estoqueMovido tells whether the document's lines already moved stock (a reopened
+// document), whose movements then follow the new line.
+//
+// With tipoNovo, a document not stored yet (its header still on its way to the database) is
+// taken as an open one of that type, whose lines never moved stock.
+ResultadoLinha montarLinhaDasLinhas(const QSqlDatabase& db, const LinhaProdutoComercio& linha,
+                                    const QList<QVector<QVariant>>& linhas, QVariantMap* campos, bool* estoqueMovido,
+                                    QString* erro, std::optional<int> tipoNovo)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
-              "CASE WHEN EXISTS (SELECT 1 " + kLinhasComEstoque + "c.\"id\") THEN 1 ELSE 0 END, "
-              "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\" "
-              "FROM \"comercios\" c CROSS JOIN \"itens\" i "
-              "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
-              "WHERE c.\"id\" = ? AND i.\"id\" = ? ORDER BY p.\"id\"");
-    if (!executarSQL(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
-    if (!q.next()) {
+    const bool semDocumento = !linhas.isEmpty() && linhas.first().value(11).isNull();
+    if (linhas.isEmpty() || (semDocumento && !tipoNovo)) {
         definirErro(erro, QStringLiteral("Negociação ou item não localizado."));
         return ResultadoLinha::NaoEncontrado;
     }
-    const int tipo = q.value(0).toInt();
-    if (q.value(1).toInt() != kStatusComercioAberto) {
+    const QVector<QVariant>& primeira = linhas.first();
+    const int tipo = semDocumento ? *tipoNovo : primeira.value(0).toInt();
+    if (!semDocumento && primeira.value(1).toInt() != kStatusComercioAberto) {
         definirErro(erro, mensagemComercioFechado());
         return ResultadoLinha::ComercioFechado;
     }
-    const QString nomeItem = q.value(2).toString();
-    const double comissaoItem = q.value(3).toDouble();
-    const bool controlarEntrega = q.value(4).toInt() == 1;
-    *estoqueMovido = q.value(5).toInt() == 1;
+    const QString nomeItem = primeira.value(2).toString();
+    const double comissaoItem = primeira.value(3).toDouble();
+    const bool controlarEntrega = primeira.value(4).toInt() == 1;
+    *estoqueMovido = primeira.value(5).toInt() == 1;
     QList<PrecoLinha> precos;
-    do {
-        if (q.value(6).isNull()) continue; // the item has no active price
-        precos.append({q.value(6).toString(), q.value(7).toString(), q.value(8).toString(), q.value(9).toDouble(),
-                       q.value(10).toDouble()});
-    } while (q.next());
-    q.finish();
+    for (const QVector<QVariant>& l : linhas) {
+        if (l.value(6).isNull()) continue; // the item has no active price
+        precos.append({l.value(6).toString(), l.value(7).toString(), l.value(8).toString(), l.value(9).toDouble(),
+                       l.value(10).toDouble()});
+    }
     const PrecoLinha* escolhido = nullptr;
     for (const PrecoLinha& pr : precos)
         if (!linha.precoId.isEmpty() ? pr.id == linha.precoId
@@ -272,6 +278,24 @@ ResultadoLinha montarLinha(QSqlDatabase& db, const LinhaProdutoComercio& linha, 
     *campos = montarLinhaComercio(db, v);
     return ResultadoLinha::Gravada;
 }
+
+// The same read in the caller's transaction on db.
+ResultadoLinha montarLinha(const QSqlDatabase& db, const LinhaProdutoComercio& linha, QVariantMap* campos,
+                           bool* estoqueMovido, QString* erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(kSqlLinhaProduto);
+    if (!executarSQL(q, {linha.comercioId, linha.itemId}, erro)) return ResultadoLinha::Falhou;
+    QList<QVector<QVariant>> linhas;
+    while (q.next()) {
+        QVector<QVariant> l(12);
+        for (int c = 0; c < 12; ++c) l[c] = q.value(c);
+        linhas.append(std::move(l));
+    }
+    q.finish();
+    return montarLinhaDasLinhas(db, linha, linhas, campos, estoqueMovido, erro, std::nullopt);
+}
 }
 
 QString recusaQuantidadeLinha(double quantidade)
@@ -283,7 +307,9 @@ QString recusaQuantidadeLinha(double quantidade)
     return {};
 }
 
-ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+namespace {
+// The refusals of a line's quantity before anything is read; Gravada when it may go on.
+ResultadoLinha conferirQuantidade(const LinhaProdutoComercio& linha, QString* erro)
 {
     if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
         definirErro(erro, recusa);
@@ -295,6 +321,25 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
         definirErro(erro, p);
         return ResultadoLinha::Falhou;
     }
+    return ResultadoLinha::Gravada;
+}
+}
+
+ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipoNovo, QVariantMap* campos,
+                                     QString* erro)
+{
+    if (const ResultadoLinha r = conferirQuantidade(linha, erro); r != ResultadoLinha::Gravada) return r;
+    QStringList nomes;
+    QList<QVector<QVariant>> linhas;
+    if (!formBanco().linhasPreparadas(kSqlLinhaProduto, {linha.comercioId, linha.itemId}, &nomes, &linhas, erro))
+        return ResultadoLinha::Falhou;
+    bool estoqueMovido = false;
+    return montarLinhaDasLinhas(formBanco().Banco(), linha, linhas, campos, &estoqueMovido, erro, tipoNovo);
+}
+
+ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro)
+{
+    if (const ResultadoLinha r = conferirQuantidade(linha, erro); r != ResultadoLinha::Gravada) return r;
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivoRecusa;

@@ -120,6 +120,14 @@ QString recusaQuantidadeLinha(double quantidade);
 // sale line carries the item's commission.
 ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro = nullptr);
 
+// The row comercioIncluirLinha would write for the line, read (on this thread's main
+// connection, the statement kept prepared) and built without writing anything, with the same
+// refusals: for a screen that shows the line at once and has its write committed elsewhere. A
+// document not stored yet (its header queued before the line) is taken as an open one of type
+// tipoNovo.
+ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipoNovo, QVariantMap* campos,
+                                     QString* erro = nullptr);
+
 // Removes an active line of an open document: its ingredient lines cancelled, the line
 // status -1 with " | Excluído por <employee> às <date time> no Desktop" added to its
 // description, and the stock movements of a reopened document written again, in one

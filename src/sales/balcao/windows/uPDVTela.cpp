@@ -3,6 +3,7 @@
 #include "sales/balcao/windows/uPDVTela.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/filaGravacao.h"
 #include "core/data/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
@@ -77,7 +78,8 @@ EstadoPainel estadoPainel(const QString& caixaStatus, int status)
 }
 
 TformPDVTela::TformPDVTela(QWidget* pai)
-    : TformDialogoBase(QStringLiteral("formPDVTela"), pai, Opcoes{.guardarPosicao = false, .pintarCampos = true})
+    : TformDialogoBase(QStringLiteral("formPDVTela"), pai, Opcoes{.guardarPosicao = false, .pintarCampos = true}),
+      m_gravacoes(std::make_unique<FilaGravacao>())
 {
     setWindowTitle(QStringLiteral(".:: Venda PDV ::."));
     auto* raiz = new QVBoxLayout(this);
@@ -260,8 +262,17 @@ void TformPDVTela::showEvent(QShowEvent* e)
     edPesquisa->setFocus();
 }
 
+TformPDVTela::~TformPDVTela()
+{
+    // The outcomes still to come reach the screen while all of it is there.
+    m_gravacoes->encerrar();
+}
+
 void TformPDVTela::done(int resultado)
 {
+    // The sale's writes land before the screen lets it go; the queue's thread and connection
+    // go with the screen and come back at its next sale.
+    m_gravacoes->encerrar();
     // Closed as it should: an open sale stays open, but nothing is left to offer after a crash.
     esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV));
     m_relogio->stop();
@@ -299,6 +310,7 @@ void TformPDVTela::pdvCarregarCabecalho()
 
 void TformPDVTela::pdvCarregarVenda()
 {
+    aguardarGravacoes();
     if (comercioid.isEmpty()) {
         mensagens().avisar(QStringLiteral("Erro: ID de venda não informado..."));
         comercioid = novoId();
@@ -306,8 +318,18 @@ void TformPDVTela::pdvCarregarVenda()
     // The free register's own new id: no header, line or entry can refer to it yet.
     const bool nova = !m_idLivre.isEmpty() && comercioid == m_idLivre;
     m_idLivre.clear();
-    if (nova) m_totais = TotaisPDV{};
-    else pdvCarregarCabecalho();
+    // The free register's sale, when the scanned lines are written by the screen itself: its
+    // header goes to the write queue ahead of them. A line dialog writes its line on the
+    // screen's connection, so the header has to be stored first.
+    const bool naFila = nova && !ganchos().vendas.abrirDialogoLinha.definido();
+    if (naFila) {
+        enfileirarCabecalho();
+        m_totais = pdvTotaisNovaVenda();
+    } else if (nova) {
+        m_totais = TotaisPDV{};
+    } else {
+        pdvCarregarCabecalho();
+    }
     if (!m_totais.existe && !pdvNovaVenda()) {
         // Without its header the sale cannot take lines: the register stays free (and the next
         // try reads the header first, in case the failure came after the write).
@@ -316,7 +338,10 @@ void TformPDVTela::pdvCarregarVenda()
         return;
     }
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
-    if (m_totais.status == kStatusComercioAberto) guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
+    // A queued header keeps its mark itself, on the queue's thread: the mark is written
+    // to disk, which a scan does not wait for either.
+    if (m_totais.status == kStatusComercioAberto && !naFila)
+        guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
     lbId->setText(comercioid);
     if (nova) {
         // Just written and still empty, as the free register shows it: nothing to read back.
@@ -335,6 +360,8 @@ void TformPDVTela::pdvCarregarVenda()
 
 void TformPDVTela::pdvCarregarItens()
 {
+    aguardarGravacoes();
+    m_naoGravadas.clear(); // a line that was not stored is not read back
     // After every scan: a statement kept prepared, its rows read whole. The same row number
     // stays current, as after any reload of a grid.
     const QModelIndex atual = GridItens->currentIndex();
@@ -402,6 +429,7 @@ void TformPDVTela::aplicarEstado()
 
 void TformPDVTela::calcularTotais(bool gravar)
 {
+    aguardarGravacoes();
     bool ok = true;
     QString erro;
     mostrarTotais(pdvCalcularTotais(comercioid, gravar, &ok, &erro), ok, erro);
@@ -444,20 +472,15 @@ void TformPDVTela::totaisDaGrade()
     e.servico = m_totais.servico;
     const ModeloConsulta* m = GridItens->modelo();
     for (int i = 0; i < m->linhas(); ++i)
-        e.linhas.append({m->valor(i, "vendatotal").toDouble(), m->valor(i, "compratotal").toDouble()});
+        if (!m_naoGravadas.contains(m->valor(i, "id").toString()))
+            e.linhas.append({m->valor(i, "vendatotal").toDouble(), m->valor(i, "compratotal").toDouble()});
     const TotaisComercio c = calcularTotaisComercio(e);
     const double subtotalNovo = arredondarDinheiro(c.subtotal);
     const double totalNovo = arredondarDinheiro(subtotalNovo + e.acrescimo + e.frete + e.servico - e.desconto);
-    // The stored sale follows every scan (one write, none when nothing changed): whoever reads
-    // it meanwhile (a report, another workstation, the next start after a crash) sees what
-    // the screen shows.
-    if (!dinheiroIgual(subtotalNovo, m_totais.subtotal) || !dinheiroIgual(totalNovo, m_totais.total)) {
-        bool gravou = true;
-        QString erro;
-        comercioGravarTotais(formBanco().Banco(), comercioid, e, &gravou, &erro);
-        if (!gravou) return mostrarTotais(m_totais, false, erro);
-    }
-    m_totais.linhas = m->linhas();
+    // The stored sale follows every scan through the write queue (each line's write stores the
+    // totals after it), so whoever reads it meanwhile (a report, another workstation, the next
+    // start after a crash) sees what the screen shows once the line is stored.
+    m_totais.linhas = static_cast<int>(e.linhas.size());
     m_totais.subtotal = subtotalNovo;
     m_totais.total = totalNovo;
     subtotal = m_totais.subtotal;
@@ -468,6 +491,7 @@ void TformPDVTela::totaisDaGrade()
 
 void TformPDVTela::gravarAjustes()
 {
+    aguardarGravacoes();
     if (!vendaAberta() || !m_totais.existe) return;
     // A text that is not an amount is told and left to be mended, never saved as zero.
     double lidos[4];
@@ -519,9 +543,15 @@ void TformPDVTela::edPesquisaEnter()
                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
         return;
     }
+    bool naFila = false;
     itemBuscarPorCodigo(this, Qt::Key_Return, comercioid, kTipoComercioVenda, edPesquisa,
-                        CheckformComerciosFormularioAutoClose->isChecked());
-    pdvCarregarItens();
+                        CheckformComerciosFormularioAutoClose->isChecked(),
+                        [&](const LinhaProdutoComercio& l, QString* erro) {
+                            naFila = true;
+                            return enfileirarLinha(l, erro);
+                        });
+    // A line dialog writes its line itself: the grid reads it back.
+    if (!naFila) pdvCarregarItens();
     if (GridItens->temLinhas()) {
         GridItens->definirLinhaAtual(GridItens->modelo()->linhas() - 1);
         mostrarLinhaAtual();
@@ -533,6 +563,7 @@ bool TformPDVTela::vendaAberta() const { return !m_totais.existe || m_totais.sta
 
 void TformPDVTela::edPessoaDblClick()
 {
+    aguardarGravacoes();
     if (!m_totais.existe || m_totais.status != kStatusComercioAberto) {
         lbPessoa->setText(QStringLiteral("Venda não está aberta..."));
         return;
@@ -547,6 +578,7 @@ void TformPDVTela::edPessoaDblClick()
 
 void TformPDVTela::editarItem()
 {
+    aguardarGravacoes();
     if (!GridItens->temLinhas()) return;
     if (!verificarPermissao(QStringLiteral("Editar Detalhes dos Itens"), false)) return;
     {
@@ -561,6 +593,7 @@ void TformPDVTela::editarItem()
 
 void TformPDVTela::removerItem()
 {
+    aguardarGravacoes();
     if (!GridItens->temLinhas()) return;
     const RemocaoLinha r = removerLinhaSelecionada(comercioid, *GridItens);
     if (r == RemocaoLinha::NaoConfirmada) return;
@@ -577,6 +610,8 @@ void TformPDVTela::btnFechamentoClick()
     }
     caixaStatus = QString::fromLatin1(kCaixaFechando);
     calcularTotais();
+    // The payment page shows the sale as stored: a line that was not is gone from it.
+    if (!m_naoGravadas.isEmpty()) pdvCarregarItens();
     aplicarEstado();
 }
 
@@ -684,6 +719,7 @@ void TformPDVTela::executar(AcaoPDV acao)
         pdvCarregarVenda();
         return;
     case AcaoPDV::AdicionarItem:
+        aguardarGravacoes(); // the item search's line is written on this screen's connection
         comercioAdicionarItem(this, comercioid, kTipoComercioVenda, m_totais.status);
         pdvCarregarItens();
         calcularTotais();
@@ -704,6 +740,111 @@ void TformPDVTela::executar(AcaoPDV acao)
     case AcaoPDV::FinalizarNFCe: return btnImprimirNFCeClick();
     case AcaoPDV::Finalizar: return btnCupomNaoFiscalClick();
     }
+}
+
+QString TformPDVTela::marcaNaoGravada() { return QStringLiteral("*** NÃO GRAVADO *** "); }
+
+void TformPDVTela::aguardarGravacoes() { m_gravacoes->aguardar(); }
+
+int TformPDVTela::gravacoesPendentes() const { return m_gravacoes->pendentes(); }
+
+void TformPDVTela::enfileirarCabecalho()
+{
+    const QString venda = comercioid;
+    m_gravacoes->enfileirar([venda](QString* erro) { return ::pdvNovaVenda(venda, erro); },
+                            [this, venda](bool ok, const QString& erro) {
+                                if (ok) return;
+                                // Its lines fail after it: told once, here.
+                                m_vendaRecusada = venda;
+                                if (venda == comercioid) {
+                                    esquecerVendaEmAndamento(QString::fromLatin1(kTelaPDV), venda);
+                                    pdvCaixaLivre();
+                                }
+                                mensagens().erro(QStringLiteral("#158 - Erro ao criar venda: \r") + erro);
+                            });
+}
+
+ResultadoLinha TformPDVTela::enfileirarLinha(const LinhaProdutoComercio& linha, QString* erro)
+{
+    QVariantMap campos;
+    const ResultadoLinha r = previsaoLinhaComercio(linha, kTipoComercioVenda, &campos, erro);
+    if (r != ResultadoLinha::Gravada) return r;
+    acrescentarLinhaNaGrade(campos, linha.itemId);
+    // The stored totals follow the line in the same step; their failure leaves the line stored.
+    auto erroTotais = std::make_shared<QString>();
+    m_gravacoes->enfileirar(
+        [linha, erroTotais](QString* e) {
+            if (comercioIncluirLinha(linha, e) != ResultadoLinha::Gravada) return false;
+            bool ok = true;
+            pdvCalcularTotais(linha.comercioId, true, &ok, erroTotais.get());
+            if (ok) erroTotais->clear();
+            return true;
+        },
+        [this, venda = linha.comercioId, id = linha.id, erroTotais](bool ok, const QString& e) {
+            linhaConcluida(venda, id, ok, e, *erroTotais);
+        });
+    return ResultadoLinha::Gravada;
+}
+
+void TformPDVTela::acrescentarLinhaNaGrade(const QVariantMap& linha, const QString& itemId)
+{
+    ModeloConsulta* m = GridItens->modelo();
+    const QStringList campos = m->campos().isEmpty() ? pdvCamposItens() : m->campos();
+    QList<QVector<QVariant>> linhas;
+    linhas.reserve(m->linhas() + 1);
+    for (int i = 0; i < m->linhas(); ++i) {
+        QVector<QVariant> l(campos.size());
+        for (int c = 0; c < campos.size(); ++c) l[c] = m->valor(i, c);
+        linhas.append(std::move(l));
+    }
+    QVector<QVariant> nova(campos.size());
+    for (int c = 0; c < campos.size(); ++c)
+        nova[c] = campos[c] == QLatin1String("itemid") ? QVariant(itemId) : linha.value(campos[c]);
+    linhas.append(std::move(nova));
+    m->definirLinhas(campos, std::move(linhas));
+}
+
+void TformPDVTela::linhaConcluida(const QString& venda, const QString& linhaId, bool ok, const QString& erro,
+                                  const QString& erroTotais)
+{
+    emit linhaGravada(linhaId, ok);
+    if (ok) {
+        if (!erroTotais.isEmpty() && venda == comercioid) mostrarTotais(m_totais, false, erroTotais);
+        return;
+    }
+    if (venda == m_vendaRecusada) return;
+    QString descricao;
+    if (venda == comercioid) {
+        const int linha = GridItens->modelo()->localizar(QStringLiteral("id"), linhaId);
+        if (linha >= 0) descricao = GridItens->modelo()->valor(linha, "descricao").toString();
+        marcarNaoGravada(linhaId);
+    }
+    mensagens().erro(comDetalheTecnico(QStringLiteral("ATENÇÃO: o item ") + descricao +
+                                           QStringLiteral(" não foi gravado e não faz parte da venda.\r\r"
+                                                          "Leia o código novamente."),
+                                       erro));
+}
+
+void TformPDVTela::marcarNaoGravada(const QString& linhaId)
+{
+    ModeloConsulta* m = GridItens->modelo();
+    const int alvo = m->localizar(QStringLiteral("id"), linhaId);
+    if (alvo < 0 || m_naoGravadas.contains(linhaId)) return;
+    m_naoGravadas.insert(linhaId);
+    const QStringList campos = m->campos();
+    const int iDescricao = m->indiceCampo(QStringLiteral("descricao"));
+    QList<QVector<QVariant>> linhas;
+    for (int i = 0; i < m->linhas(); ++i) {
+        QVector<QVariant> l(campos.size());
+        for (int c = 0; c < campos.size(); ++c) l[c] = m->valor(i, c);
+        if (i == alvo && iDescricao >= 0) l[iDescricao] = marcaNaoGravada() + l[iDescricao].toString();
+        linhas.append(std::move(l));
+    }
+    const int atual = GridItens->linhaAtual();
+    m->definirLinhas(campos, std::move(linhas));
+    if (GridItens->temLinhas()) GridItens->definirLinhaAtual(std::clamp(atual, 0, m->linhas() - 1));
+    mostrarLinhaAtual();
+    totaisDaGrade();
 }
 
 namespace {

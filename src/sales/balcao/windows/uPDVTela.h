@@ -3,8 +3,14 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/balcao/funcaoPDV.h"
 
+#include <QSet>
 #include <QString>
 
+#include <memory>
+
+class FilaGravacao;
+struct LinhaProdutoComercio;
+enum class ResultadoLinha;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -25,11 +31,20 @@ class TGradeConsulta;
 // Lines, payments and the finish go through the sale routines (funcaoComercioItens, the
 // payment dialog and terminal hooks, finalizarComercio), so the screen writes nothing of its
 // own but the header of a new sale.
+//
+// A scan never waits for a commit: the new sale's header and each scanned line (with the
+// stored totals after it) go to a write queue of the screen's own, committed in order on a
+// connection of their own, while the line shows at once from the row the write will store.
+// A line whose write fails stays on the grid marked "*** NÃO GRAVADO ***", out of the totals,
+// and the cashier is told; a refused header is told and frees the register. Every other step
+// (payment page, removal, customer, closing the screen...) first waits for the queue, so it
+// reads and writes a sale that holds every line shown.
 class TformPDVTela : public TformDialogoBase
 {
     Q_OBJECT
 public:
     explicit TformPDVTela(QWidget* pai = nullptr);
+    ~TformPDVTela() override;
 
     QString comercioid;
     double subtotal = 0;
@@ -114,8 +129,18 @@ public:
     void btnImprimirNFCeClick();
     void btnTempConfiguraBotoesClick();
 
+    // Waits until every header and line queued is stored or has failed (and was told).
+    void aguardarGravacoes();
+    int gravacoesPendentes() const;
+    // The mark a line whose write failed carries on the grid, before its description.
+    static QString marcaNaoGravada();
+
     // The payment buttons and the entries' menu (uPagamentosVenda.h).
     TPagamentosVenda* pagamentos = nullptr;
+
+signals:
+    // A scanned line's write has committed (gravada) or failed.
+    void linhaGravada(const QString& linhaId, bool gravada);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -143,8 +168,18 @@ private:
     OpcoesFinalizar opcoesFinalizar();
     void executar(AcaoPDV acao);
     void imprimirCupom();
+    // The scan's line shown at once and its write queued; the refusals as comercioIncluirLinha's.
+    ResultadoLinha enfileirarLinha(const LinhaProdutoComercio& linha, QString* erro);
+    void enfileirarCabecalho();
+    void acrescentarLinhaNaGrade(const QVariantMap& linha, const QString& itemId);
+    void linhaConcluida(const QString& venda, const QString& linhaId, bool ok, const QString& erro,
+                        const QString& erroTotais);
+    void marcarNaoGravada(const QString& linhaId);
 
     TotaisPDV m_totais;
+    std::unique_ptr<FilaGravacao> m_gravacoes;
+    QSet<QString> m_naoGravadas; // lines of the grid whose write failed
+    QString m_vendaRecusada;     // the sale whose header the database refused (told once)
     QString m_idLivre; // the id the free register made, until its sale is opened
     QTimer* m_relogio;
 };

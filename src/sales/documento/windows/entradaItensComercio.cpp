@@ -50,7 +50,8 @@ void aplicar(QCheckBox* caixa, Caixa estado)
 }
 }
 
-bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId)
+bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId,
+                               const GravarLinhaComercio& gravar)
 {
     if (const auto dialogo = ganchos().vendas.abrirDialogoLinha.funcao()) {
         dialogo(janela, pedido);
@@ -86,7 +87,7 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
     linha.quantidade = quantidade;
     if (etiqueta) linha.totalEtiqueta = etiqueta->total;
     QString erro;
-    switch (comercioIncluirLinha(linha, &erro)) {
+    switch (gravar ? gravar(linha, &erro) : comercioIncluirLinha(linha, &erro)) {
     case ResultadoLinha::Gravada:
         return true;
     case ResultadoLinha::QuantidadeInvalida:
@@ -105,7 +106,7 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
 }
 
 bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, int comercioTipo, QLineEdit* edBarras,
-                         bool incluirAutomaticamente)
+                         bool incluirAutomaticamente, const GravarLinhaComercio& gravar)
 {
     if ((tecla != Qt::Key_Return && tecla != Qt::Key_Enter) || edBarras->text().isEmpty()) return false;
     const EntradaCodigo e = interpretarEntradaCodigo(edBarras->text(), incluirAutomaticamente);
@@ -129,7 +130,7 @@ bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, 
     p.quantidade = e.quantidade;
     p.quantidadeSomenteLeitura = e.confirmarSozinho;
     p.confirmarSozinho = e.confirmarSozinho;
-    abrirDialogoLinhaComercio(janela, p, e.item.precoId);
+    abrirDialogoLinhaComercio(janela, p, e.item.precoId, gravar);
     edBarras->clear();
     return true;
 }

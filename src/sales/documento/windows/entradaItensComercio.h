@@ -1,9 +1,17 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QWidget;
+struct LinhaProdutoComercio;
 struct PedidoLinhaComercio;
+enum class ResultadoLinha;
+
+// How a line without the line dialog is written; empty: comercioIncluirLinha, committed before
+// the call returns. The counter hands its lines to a write queue instead and answers at once.
+using GravarLinhaComercio = std::function<ResultadoLinha(const LinhaProdutoComercio&, QString* erro)>;
 
 // How the sale screens add lines: a code typed or scanned into a barcode box (with "qty*code"
 // and scale labels) and a pick in the item search. Both end in the sale-line dialog
@@ -15,7 +23,7 @@ struct PedidoLinhaComercio;
 // "NÃO LOCALIZADO" all selected; a label or database error goes to the window's caption.
 // True when the line dialog was shown (or the line written without one).
 bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, int comercioTipo, QLineEdit* edBarras,
-                         bool incluirAutomaticamente);
+                         bool incluirAutomaticamente, const GravarLinhaComercio& gravar = {});
 
 // The add-item command: the item search preset for the document's type, then the line
 // dialog for the picked item with quantity 1. A document that is not open is told and nothing
@@ -24,4 +32,5 @@ void comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comer
 
 // The line dialog for the pedido; without one, the line written directly (precoId: the price
 // that matched the code, if any). False when nothing was shown or written.
-bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId = QString());
+bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId = QString(),
+                               const GravarLinhaComercio& gravar = {});

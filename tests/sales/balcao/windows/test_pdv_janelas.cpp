@@ -10,11 +10,14 @@
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
 #include "sales/balcao/windows/uPDVTela.h"
+#include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 #include "support/titulosMensagens.h"
 
 #include <QCheckBox>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -240,7 +243,9 @@ TEST_F(PDVJanela, CabecalhoRecusadoDeixaCaixaLivre)
     executar("CREATE TRIGGER recusar_venda FOR \"comercios\" BEFORE INSERT AS BEGIN EXCEPTION venda_recusada; END");
     msgs->esperar(Tipo::Erro, "#158 - Erro ao criar venda");
     ler("7891");
+    tela->aguardarGravacoes(); // the header's write is told once, its line's not again
     msgs->verificarConsumidas();
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 0);
     EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
     EXPECT_EQ(tela->lbStatus->text(), "CAIXA LIVRE");
     EXPECT_EQ(contar("comerciositens"), 0);
@@ -313,6 +318,7 @@ TEST_F(PDVJanela, TotalGravadoAcompanhaCadaLeituraEPainelACursor)
     } leituras[] = {{"7891", 5}, {"7892", 10}, {"7891", 15}};
     for (const auto& l : leituras) {
         ler(l.codigo);
+        tela->aguardarGravacoes();
         const QVariantMap d = doc(tela->comercioid);
         EXPECT_DOUBLE_EQ(d["subtotal"].toDouble(), l.total) << l.codigo;
         EXPECT_DOUBLE_EQ(d["total"].toDouble(), l.total) << l.codigo;
@@ -408,4 +414,123 @@ TEST_F(PDVJanela, VendaDeUmCaixaQueMorreuEOferecidaNoProximoInicio)
         tela->reject();
         executar("DELETE FROM \"estoques\"");
     }
+}
+
+namespace {
+// Another station's transaction holding the lock every line insert of the test's trigger
+// needs: a line's write waits on it until it ends.
+struct TravaDeLinhas
+{
+    explicit TravaDeLinhas(const ParametrosBanco& p)
+    {
+        db = QSqlDatabase::addDatabase(kDriverFirebird, "trava-linhas");
+        db.setDatabaseName(p.arquivo);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        EXPECT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("UPDATE \"trava\" SET \"n\" = \"n\" + 1")) << q.lastError().text().toStdString();
+    }
+    void soltar()
+    {
+        if (db.isOpen()) db.rollback();
+        db.close();
+    }
+    ~TravaDeLinhas()
+    {
+        soltar();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("trava-linhas");
+    }
+    QSqlDatabase db;
+};
+}
+
+// The scan shows its line and total at once while the line's commit still waits (here on
+// another station's lock), and the line is reported stored once it is. A line the database
+// refuses stays on the grid marked as not stored, out of the total, and the cashier is told;
+// the sale goes on with the lines that were stored.
+TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
+{
+    executar("CREATE TABLE \"trava\" (\"n\" INTEGER)");
+    executar("INSERT INTO \"trava\" VALUES (0)");
+    executar("CREATE EXCEPTION linha_recusada 'linha recusada'");
+    executar("CREATE TRIGGER travar_linhas FOR \"comerciositens\" BEFORE INSERT AS BEGIN "
+             "UPDATE \"trava\" SET \"n\" = \"n\" + 1; "
+             "IF (NEW.\"precoid\" = 'p2') THEN EXCEPTION linha_recusada; END");
+    QStringList gravadas, falhas;
+    QObject::connect(tela, &TformPDVTela::linhaGravada, tela, [&](const QString& id, bool ok) {
+        (ok ? gravadas : falhas) << id;
+    });
+    {
+        TravaDeLinhas trava(formBanco().parametros());
+        ler("7891");
+        EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+        EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
+        EXPECT_EQ(tela->lbDescricao->text(), "ITEM 1");
+        EXPECT_GT(tela->gravacoesPendentes(), 0);
+        EXPECT_EQ(contar("comerciositens"), 0); // its commit is still waiting
+        EXPECT_TRUE(gravadas.isEmpty());
+        trava.soltar();
+        ASSERT_TRUE(esperarAte([&] { return !gravadas.isEmpty(); }));
+    }
+    const QString primeira = tela->GridItens->modelo()->valor(0, "id").toString();
+    EXPECT_EQ(gravadas, QStringList{primeira});
+    EXPECT_EQ(contar("comerciositens", "\"status\" = 1"), 1);
+
+    ler("7892");
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(10));
+    msgs->esperar(Tipo::Erro, "o item ITEM 2 não foi gravado");
+    tela->aguardarGravacoes();
+    msgs->verificarConsumidas();
+    ASSERT_EQ(falhas.size(), 1);
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 2);
+    EXPECT_EQ(tela->GridItens->modelo()->valor(1, "descricao").toString(), TformPDVTela::marcaNaoGravada() + "ITEM 2");
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
+    EXPECT_DOUBLE_EQ(doc(tela->comercioid)["total"].toDouble(), 5);
+
+    // The payment page reads the sale back: only what was stored.
+    tela->tratarTecla(Qt::Key_F5);
+    EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
+    EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
+}
+
+// A counter killed (SIGKILL) while it scans, right after a line showed: every line it
+// reported stored is in the sale, with the sale's header.
+TEST_F(PDVJanela, LinhasInformadasGravadasResistemAoKill)
+{
+    tela->reject();
+    const ParametrosBanco parametros = formBanco().parametros();
+    formBanco().desconectar();
+    QProcess p;
+    p.start(caminhoBinario("qv_pdv_leituras"), {pasta(), parametros.arquivo, "E1", "M1", "C1", "7891", "7892"});
+    ASSERT_TRUE(p.waitForStarted(60000));
+    QStringList gravadas;
+    int lidasDepois = 0;
+    // Killed on a line shown after at least five were reported stored.
+    while (p.state() == QProcess::Running && lidasDepois == 0) {
+        if (!p.canReadLine()) p.waitForReadyRead(1000);
+        while (p.canReadLine()) {
+            const QStringList l = QString::fromLatin1(p.readLine()).trimmed().split(' ');
+            if (l.size() != 2) continue;
+            if (l[0] == "gravada") gravadas << l[1];
+            else if (l[0] == "lida" && gravadas.size() >= 5) {
+                ++lidasDepois;
+                break;
+            }
+        }
+    }
+    p.kill(); // SIGKILL
+    p.waitForFinished(60000);
+    ASSERT_GT(lidasDepois, 0) << p.readAllStandardError().toStdString() << " código " << p.exitCode();
+    formBanco().configurar(parametros);
+    QString erro;
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+    for (const QString& id : gravadas)
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"status\" = 1 AND \"id\" = ?", {id}).toInt(), 1)
+            << id.toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(DISTINCT l.\"comercioid\") FROM \"comerciositens\" l JOIN \"comercios\" c "
+                    "ON c.\"id\" = l.\"comercioid\" WHERE c.\"status\" = 0").toInt(), 1);
 }
