@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -48,6 +49,20 @@ void responderErroInterno(httplib::Response& res, const QString& detalhe)
     res.body = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// A body that carries its own Content-Encoding is already compressed: sent through a content
+// provider, which the library does not compress again (it would, and say gzip twice).
+void protegerCodificado(httplib::Response& res)
+{
+    if (res.body.empty() || !res.has_header("Content-Encoding")) return;
+    auto corpo = std::make_shared<const std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string tipo = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(corpo->size(), tipo, [corpo](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
+        return saida.write(corpo->data() + inicio, tamanho);
+    });
+}
+
 // Short Portuguese texts for the answers the library itself gives.
 QString mensagemStatus(int status)
 {
@@ -87,6 +102,9 @@ void RoteadorHttp::atender(const httplib::Request& req, httplib::Response& res) 
     } catch (...) {
         responderErroInterno(res, QString::fromStdString(req.path) + ": erro desconhecido");
     }
+    // Also after a failure: a write may have committed part of its work before it threw.
+    for (const auto& [prefixo, acao] : m_depois)
+        if (req.path.rfind(prefixo, 0) == 0) acao();
 }
 
 void responderErro(httplib::Response& res, int status, const QString& codigo, const QString& mensagem)
@@ -100,6 +118,35 @@ void responderTexto(httplib::Response& res, const QByteArray& corpo, const char*
 {
     definirTipo(res, std::string(tipo) + "; charset=UTF-8");
     res.body.assign(corpo.constData(), size_t(corpo.size()));
+}
+
+void responderPedacos(httplib::Response& res, QList<QByteArray> pedacos, const char* tipo, bool gzip)
+{
+    size_t total = 0;
+    for (const QByteArray& p : pedacos) total += size_t(p.size());
+    res.body.clear();
+    res.headers.erase("Content-Type");
+    res.headers.erase("Content-Encoding");
+    if (gzip) res.set_header("Content-Encoding", "gzip");
+    res.set_header("Vary", "Accept-Encoding");
+    // The library asks for [inicio, inicio + tamanho) of the whole (a range request asks for a
+    // part of it).
+    res.set_content_provider(total, std::string(tipo) + "; charset=UTF-8",
+                             [pedacos = std::move(pedacos)](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
+                                 size_t base = 0;
+                                 for (const QByteArray& p : pedacos) {
+                                     const size_t n = size_t(p.size());
+                                     if (tamanho > 0 && inicio < base + n) {
+                                         const size_t de = inicio - base;
+                                         const size_t parte = std::min(n - de, tamanho);
+                                         if (!saida.write(p.constData() + de, parte)) return false;
+                                         inicio += parte;
+                                         tamanho -= parte;
+                                     }
+                                     base += n;
+                                 }
+                                 return true;
+                             });
 }
 
 ServidorHttp::ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes)
@@ -130,7 +177,11 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     s->set_tcp_nodelay(true);
     s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
     s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
-    const RotaHttp atender = m_atender;
+    s->set_keep_alive_max_count(size_t(std::max(1, m_opcoes.requisicoesPorConexao)));
+    const RotaHttp atender = [rota = m_atender](const httplib::Request& req, httplib::Response& res) {
+        rota(req, res);
+        protegerCodificado(res);
+    };
     s->Get(".*", atender);
     s->Post(".*", atender);
     s->Put(".*", atender);

@@ -83,5 +83,8 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/set_pedido", uSetPedido);
     r->adicionar("/set_lancamento", usetLancamento);
     adicionarEscritasZambrel(*r);
+    // What a phone wrote it reads back at once in the lists of open sales.
+    r->depoisDe("/set_", invalidarVendasZambrel);
+    r->manter(iniciarConferenciaCatalogoZambrel());
     return r;
 }
