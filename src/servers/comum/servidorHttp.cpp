@@ -63,6 +63,35 @@ void protegerCodificado(httplib::Response& res)
     });
 }
 
+// Whether every range asked for starts inside an answer of tamanho bytes ((-1, n): the last n).
+bool faixasCabem(const httplib::Ranges& faixas, size_t tamanho)
+{
+    for (const auto& [inicio, fim] : faixas) {
+        if (inicio < 0 ? fim <= 0 : size_t(inicio) >= tamanho || (fim >= 0 && fim < inicio)) return false;
+    }
+    return true;
+}
+
+// The frame's 200 is set before the library looks at a Range: it then sends only the part
+// asked for, which must say so (206), or the client takes the part for the whole. A range
+// outside the answer is refused (416), as the library does for a plain body; for an answer
+// sent through a content provider it would otherwise wait for bytes that never come.
+void ajustarFaixas(const httplib::Request& req, httplib::Response& res)
+{
+    if (req.ranges.empty() || res.status != 200) return;
+    const size_t tamanho = res.content_provider_ ? res.content_length_ : res.body.size();
+    if (!res.content_provider_ || faixasCabem(req.ranges, tamanho)) {
+        res.status = 206;
+        return;
+    }
+    res.content_provider_ = nullptr;
+    res.content_provider_resource_releaser_ = nullptr;
+    res.content_length_ = 0;
+    res.headers.erase("Content-Encoding");
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
+}
+
 // Short Portuguese texts for the answers the library itself gives.
 QString mensagemStatus(int status)
 {
@@ -181,6 +210,7 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     const RotaHttp atender = [rota = m_atender](const httplib::Request& req, httplib::Response& res) {
         rota(req, res);
         protegerCodificado(res);
+        ajustarFaixas(req, res);
     };
     s->Get(".*", atender);
     s->Post(".*", atender);
