@@ -5,11 +5,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 
 namespace {
 // The origin of the server as the client addressed it: "http://" + its Host header.
@@ -90,6 +95,35 @@ void ajustarFaixas(const httplib::Request& req, httplib::Response& res)
     res.headers.erase("Content-Encoding");
     res.status = 416;
     res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
+}
+
+// The library listens with a queue of five connections waiting to be accepted. A phone's
+// browser opens six at once for one page, and a connection beyond the queue is dropped by the
+// system until the client sends again (one to three seconds later). Linux takes a second
+// listen() on a listening socket as a new length of its queue; the library does not hand out
+// its socket, so it is found among the process's sockets by its port.
+void ampliarFilaDeEspera(int porta)
+{
+    constexpr int kFila = 256;
+    std::error_code erro;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(e.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        int ouvindo = 0;
+        socklen_t n = sizeof ouvindo;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &ouvindo, &n) != 0 || !ouvindo) continue;
+        sockaddr_storage endereco{};
+        socklen_t t = sizeof endereco;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &t) != 0) continue;
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&endereco);
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&endereco);
+        const int p = endereco.ss_family == AF_INET ? ntohs(v4->sin_port) : endereco.ss_family == AF_INET6 ? ntohs(v6->sin6_port) : -1;
+        if (p == porta) ::listen(fd, kFila);
+    }
 }
 
 // Short Portuguese texts for the answers the library itself gives.
@@ -246,6 +280,7 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
         if (erro) *erro = QStringLiteral("Não foi possível abrir a porta %1: %2").arg(porta).arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    ampliarFilaDeEspera(aberta);
     m_porta = aberta;
     m_servidor = std::move(s);
     httplib::Server* servidor = m_servidor.get();

@@ -79,9 +79,11 @@ struct OpcoesServidorHttp
     // first needs one.
     int threads = 64;
     int limiteLeituraSegundos = 5;    // a client that stops sending is dropped after this
-    // Requests one connection may carry before the server closes it (the library's default, 5,
-    // makes a phone that polls reconnect all the time).
-    int requisicoesPorConexao = 100;
+    // Requests one connection may carry before the server closes it. The library's default, 5,
+    // makes every busy client reconnect all the time, and its listening queue holds only five
+    // connections waiting to be accepted: a new connection beyond them waits for the client's
+    // retry (one to three seconds). So a connection is closed when idle, almost never for its count.
+    int requisicoesPorConexao = 100000;
 };
 
 class ServidorHttp
