@@ -72,7 +72,8 @@ void protegerCodificado(httplib::Response& res)
 bool faixasCabem(const httplib::Ranges& faixas, size_t tamanho)
 {
     for (const auto& [inicio, fim] : faixas) {
-        if (inicio < 0 ? fim <= 0 : size_t(inicio) >= tamanho || (fim >= 0 && fim < inicio)) return false;
+        const bool cabe = inicio < 0 ? fim > 0 : (size_t(inicio) < tamanho && (fim < 0 || fim >= inicio));
+        if (!cabe) return false;
     }
     return true;
 }

@@ -164,8 +164,9 @@ CorpoCatalogo catalogoJSON(const QString& colecao, const QString& sql, const QVa
     return c;
 }
 
-// One pass of the refresher over the answers of this thread's database.
-void conferirCatalogo()
+// One pass of the refresher over the answers of this thread's database. A failure is logged
+// once until the next pass that does not fail (a database that is down would fill the log).
+void conferirCatalogo(QString& ultimoErro)
 {
     if (validadeCatalogoMs.load() == 0) return;
     QSqlDatabase db = formBanco().Banco();
@@ -190,6 +191,7 @@ void conferirCatalogo()
             pendentes.append({it.key(), std::move(r)});
         }
     }
+    QString erroDaPassada;
     for (Pendente& p : pendentes) {
         try {
             const QString carimbo = carimboConsulta(p.r.sql, p.r.valores);
@@ -204,9 +206,11 @@ void conferirCatalogo()
             guardarCatalogo(p.chave, renderizarCatalogo(std::move(p.r)), geracao);
         } catch (const std::exception& e) {
             // The requests check the answer themselves, and tell the phone if it still fails.
-            registrarErroServidor("Conferência do catálogo: " + QString::fromUtf8(e.what()));
+            erroDaPassada = QString::fromUtf8(e.what());
         }
     }
+    if (!erroDaPassada.isEmpty() && erroDaPassada != ultimoErro) registrarErroServidor("Conferência do catálogo: " + erroDaPassada);
+    ultimoErro = erroDaPassada;
 }
 
 class ConferenciaCatalogo
@@ -214,6 +218,7 @@ class ConferenciaCatalogo
 public:
     ConferenciaCatalogo()
         : m_linha([this] {
+              QString ultimoErro;
               std::unique_lock l(m_trava);
               while (!m_parar) {
                   const int ms = validadeCatalogoMs.load();
@@ -221,7 +226,7 @@ public:
                   m_acordar.wait_for(l, std::chrono::milliseconds(ms > 0 ? std::max(ms / 8, 20) : 500));
                   if (m_parar) break;
                   l.unlock();
-                  conferirCatalogo();
+                  conferirCatalogo(ultimoErro);
                   l.lock();
               }
           })
