@@ -10,6 +10,7 @@
 struct CargaWrk
 {
     bool ok = false;
+    double p50ms = 0;
     double p99ms = 0;
     double maxms = 0;
     double porSegundo = 0;
@@ -34,9 +35,11 @@ inline CargaWrk medirComWrk(const QString& url, int conexoes, const QStringList&
     const QString saida = QString::fromUtf8(p.readAllStandardOutput());
     std::fprintf(stderr, "%s\n%s\n", qPrintable(url), qPrintable(saida));
     const auto m = QRegularExpression(QStringLiteral("99%\\s+([0-9.]+)(us|ms|s)")).match(saida);
+    const auto mediana = QRegularExpression(QStringLiteral("50%\\s+([0-9.]+)(us|ms|s)")).match(saida);
     const auto x = QRegularExpression(QStringLiteral("Latency\\s+\\S+\\s+\\S+\\s+([0-9.]+)(us|ms|s)")).match(saida);
     const auto r = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(saida);
-    if (!m.hasMatch() || !x.hasMatch() || !r.hasMatch() || saida.contains(QLatin1String("Non-2xx"))) return c;
+    if (!m.hasMatch() || !mediana.hasMatch() || !x.hasMatch() || !r.hasMatch() || saida.contains(QLatin1String("Non-2xx"))) return c;
+    c.p50ms = emMsWrk(mediana.captured(1), mediana.captured(2));
     c.p99ms = emMsWrk(m.captured(1), m.captured(2));
     c.maxms = emMsWrk(x.captured(1), x.captured(2));
     c.porSegundo = r.captured(1).toDouble();

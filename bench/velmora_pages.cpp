@@ -3,7 +3,8 @@
 // with the complements and the cart of the logged waiter.
 //
 // The phones' browsers accept gzip, and so does the load.
-// Counters: p99_ms_catalogo (wrk's 99th percentile), max_ms_catalogo (the worst answer),
+// Counters: p99_ms_catalogo (wrk's 99th percentile), p50_ms_catalogo, max_ms_catalogo (the
+// worst answer),
 // kb_pagina and kb_pagina_gzip (the size of one page as it is and as sent compressed).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "cargaWrk.h"
@@ -130,6 +131,7 @@ void BM_VelmoraPaginas(benchmark::State& estado)
                 estado.SkipWithError("wrk não mediu a rota (veja a saída de erro)");
                 break;
             }
+            estado.counters["p50_ms_catalogo"] = c.p50ms;
             estado.counters["p99_ms_catalogo"] = c.p99ms;
             estado.counters["max_ms_catalogo"] = c.maxms;
             estado.counters["kb_pagina"] = double(pagina->body.size()) / 1024;

@@ -2,8 +2,12 @@
 // the item table (2,000 items) and on the open sales, and a web-app file served by Zambrel
 // against a bare cpp-httplib server serving the same folder, both running in this process.
 //
-// Counters: p99_ms_tabelas (the worse 99th percentile of the two table routes) and
-// razao_estatico (Zambrel's requests per second over the bare server's).
+// The table routes are asked as the phones' browsers ask them, accepting gzip; the static file
+// as it is on both servers (the bare one would compress it per request, Zambrel sends it whole).
+// Counters: p99_ms_tabelas (the worse 99th percentile of the two table routes), p50 and the
+// worst answer (max) of each table route, kb_itens and kb_itens_gzip (one item answer as it is
+// and as sent compressed) and razao_estatico (Zambrel's requests per second over the bare
+// server's).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "cargaWrk.h"
 #include "servidorBench.h"
@@ -37,7 +41,8 @@ const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
 
 CargaWrk medir(const QString& url, const QString& token)
 {
-    return medirComWrk(url, 50, token.isEmpty() ? QStringList{} : QStringList{"Authorization: Bearer " + token});
+    if (token.isEmpty()) return medirComWrk(url, 50, {});
+    return medirComWrk(url, 50, {"Authorization: Bearer " + token, "Accept-Encoding: gzip, deflate"});
 }
 
 void BM_ZambrelHttp(benchmark::State& estado)
@@ -102,6 +107,8 @@ void BM_ZambrelHttp(benchmark::State& estado)
         httplib::Client c("127.0.0.1", zambrel.porta());
         const auto r = c.Get("/tbl_itens", {{"Authorization", "Bearer " + token.toStdString()}});
         const qsizetype documentos = r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).array().size() : -1;
+        c.set_decompress(false);
+        const auto comprimida = c.Get("/tbl_itens", {{"Authorization", "Bearer " + token.toStdString()}, {"Accept-Encoding", "gzip"}});
         if (documentos != kItens) std::fprintf(stderr, "/tbl_itens respondeu %lld documentos\n", static_cast<long long>(documentos));
         for (auto _ : estado) {
             const CargaWrk itens = medir(base + "/tbl_itens", token);
@@ -113,8 +120,14 @@ void BM_ZambrelHttp(benchmark::State& estado)
                 break;
             }
             estado.counters["documentos_itens"] = double(documentos);
+            estado.counters["p50_ms_itens"] = itens.p50ms;
             estado.counters["p99_ms_itens"] = itens.p99ms;
+            estado.counters["max_ms_itens"] = itens.maxms;
+            estado.counters["p50_ms_comercios"] = vendas.p50ms;
             estado.counters["p99_ms_comercios"] = vendas.p99ms;
+            estado.counters["max_ms_comercios"] = vendas.maxms;
+            estado.counters["kb_itens"] = r ? double(r->body.size()) / 1024 : 0;
+            estado.counters["kb_itens_gzip"] = comprimida ? double(comprimida->body.size()) / 1024 : 0;
             estado.counters["p99_ms_tabelas"] = std::max(itens.p99ms, vendas.p99ms);
             estado.counters["req_s_estatico"] = estatico.porSegundo;
             estado.counters["req_s_estatico_puro"] = puro.porSegundo;

@@ -3,6 +3,7 @@
 #include "pedidoFixture.h"
 #include "servers/zambrel/pedidoZambrel.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <thread>
@@ -162,4 +163,34 @@ TEST_F(PedidoZambrel, DeliveryAddressGoesToTheSaleAndToTheCustomer)
     const QVariantMap p = um("SELECT * FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas'", {cliente});
     EXPECT_EQ(p.value("logradouro").toString(), "RUA DAS FLORES");
     EXPECT_EQ(p.value("numero").toString(), "12");
+}
+
+// The staff's list of open sales is kept between requests: an order posted here is in the list
+// read right after it, and a sale closed by another program leaves the list within the short
+// validity, with nobody asking for a check.
+TEST_F(PedidoZambrel, TheOpenSalesListShowsAnOrderAtOnceAndFollowsOtherPrograms)
+{
+    auto abertas = [&] {
+        QStringList ids;
+        auto r = get("/tbl_comercios", admin);
+        EXPECT_TRUE(r && r->status == 200);
+        if (r)
+            for (const QJsonValue& d : lista(r)) ids << d.toObject().value("document").toObject().value("name").toString().section('/', 1);
+        return ids;
+    };
+    EXPECT_TRUE(abertas().isEmpty());
+    const QString venda = postar("/set_pedido", pedido(5, {linhaPost("a1", refri, 1)}), garcom).value("comercioid").toString();
+    ASSERT_EQ(venda.size(), 32);
+    EXPECT_EQ(abertas(), QStringList{venda});
+
+    QString erro;
+    ASSERT_TRUE(atualizarLinha(banco(), "comercios", venda, {{"status", 1}}, &erro)) << erro.toStdString();
+    QElapsedTimer espera;
+    espera.start();
+    QStringList vistas = abertas();
+    while (!vistas.isEmpty() && espera.elapsed() < 10000) {
+        QThread::msleep(20);
+        vistas = abertas();
+    }
+    EXPECT_TRUE(vistas.isEmpty()) << vistas.join(',').toStdString();
 }

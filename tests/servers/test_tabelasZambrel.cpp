@@ -219,3 +219,28 @@ TEST_F(TabelasZambrel, KeptCatalogueFollowsEveryChange)
     (void)preco;
     definirValidadeCatalogoZambrel(1000);
 }
+
+// A phone's browser accepts gzip: the kept answer goes out compressed once, as the same rows;
+// a client that does not ask for it gets the plain text.
+TEST_F(TabelasZambrel, KeptAnswersGoOutCompressedToWhoAcceptsIt)
+{
+    for (int i = 0; i < 50; ++i) linha("itens", {{"empresaid", kEmpresa}, {"nome", "ITEM " + QString::number(i)}, {"status", 1}});
+    const httplib::Headers autorizacao{{"Authorization", "Bearer " + admin.toStdString()}};
+    httplib::Client bruto("127.0.0.1", servidor->porta());
+    bruto.set_decompress(false);
+    auto plano = bruto.Get("/tbl_itens", autorizacao);
+    ASSERT_TRUE(plano);
+    EXPECT_FALSE(plano->has_header("Content-Encoding"));
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(plano->body)).array().size(), 50);
+
+    httplib::Headers gzip = autorizacao;
+    gzip.emplace("Accept-Encoding", "gzip, deflate, br");
+    auto comprimido = bruto.Get("/tbl_itens", gzip);
+    ASSERT_TRUE(comprimido);
+    EXPECT_EQ(comprimido->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(comprimido->get_header_value_count("Content-Encoding"), 1u);
+    EXPECT_LT(comprimido->body.size() * 4, plano->body.size());
+    auto lido = cliente->Get("/tbl_itens", gzip); // this client inflates what it gets
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->body, plano->body);
+}

@@ -29,14 +29,13 @@ QString parametro(const httplib::Request& req, const char* nome, TipoParametro t
     }
     const QString v = QString::fromUtf8(req.get_param_value(nome));
     if (v.isEmpty()) return {};
-    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     static const QRegularExpression palavra(QStringLiteral("^[A-Za-z]{1,20}$"));
     static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,9}$"));
     static const QRegularExpression data(
         QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,3})?)?$"));
     bool ok = false;
     switch (tipo) {
-    case TipoParametro::Id: ok = id.match(v).hasMatch(); break;
+    case TipoParametro::Id: ok = idValido(v); break;
     case TipoParametro::Palavra: ok = palavra.match(v).hasMatch(); break;
     case TipoParametro::Inteiro: ok = inteiro.match(v).hasMatch(); break;
     case TipoParametro::Data: {
@@ -63,4 +62,10 @@ QString tokenDaRequisicao(const httplib::Request& req)
     static const std::string prefixo = "Bearer ";
     if (h.size() <= prefixo.size() || h.compare(0, prefixo.size(), prefixo) != 0) return {};
     return QString::fromLatin1(h.data() + prefixo.size(), qsizetype(h.size() - prefixo.size())).trimmed();
+}
+
+bool idValido(const QString& id)
+{
+    static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return forma.match(id).hasMatch();
 }

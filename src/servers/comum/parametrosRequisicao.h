@@ -26,3 +26,7 @@ QString parametro(const httplib::Request& req, const char* nome, TipoParametro t
 
 // The bearer token of the Authorization header; empty without one.
 QString tokenDaRequisicao(const httplib::Request& req);
+
+// A row id a client may name (the rule of TipoParametro::Id) (letters, digits, '-' and '_', up
+// to 64 characters, not empty).
+bool idValido(const QString& id);

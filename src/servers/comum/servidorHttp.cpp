@@ -5,10 +5,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 
 namespace {
 // The origin of the server as the client addressed it: "http://" + its Host header.
@@ -46,6 +52,79 @@ void responderErroInterno(httplib::Response& res, const QString& detalhe)
                         {"mensagem", "Ocorreu um erro no servidor. Informe ao suporte o código " + id + "."},
                         {"log", id}};
     res.body = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A body that carries its own Content-Encoding is already compressed: sent through a content
+// provider, which the library does not compress again (it would, and say gzip twice).
+void protegerCodificado(httplib::Response& res)
+{
+    if (res.body.empty() || !res.has_header("Content-Encoding")) return;
+    auto corpo = std::make_shared<const std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string tipo = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(corpo->size(), tipo, [corpo](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
+        return saida.write(corpo->data() + inicio, tamanho);
+    });
+}
+
+// Whether every range asked for starts inside an answer of tamanho bytes ((-1, n): the last n).
+bool faixasCabem(const httplib::Ranges& faixas, size_t tamanho)
+{
+    for (const auto& [inicio, fim] : faixas) {
+        const bool cabe = inicio < 0 ? fim > 0 : (size_t(inicio) < tamanho && (fim < 0 || fim >= inicio));
+        if (!cabe) return false;
+    }
+    return true;
+}
+
+// The frame's 200 is set before the library looks at a Range: it then sends only the part
+// asked for, which must say so (206), or the client takes the part for the whole. A range
+// outside the answer is refused (416), as the library does for a plain body; for an answer
+// sent through a content provider it would otherwise wait for bytes that never come.
+void ajustarFaixas(const httplib::Request& req, httplib::Response& res)
+{
+    if (req.ranges.empty() || res.status != 200) return;
+    const size_t tamanho = res.content_provider_ ? res.content_length_ : res.body.size();
+    if (!res.content_provider_ || faixasCabem(req.ranges, tamanho)) {
+        res.status = 206;
+        return;
+    }
+    res.content_provider_ = nullptr;
+    res.content_provider_resource_releaser_ = nullptr;
+    res.content_length_ = 0;
+    res.headers.erase("Content-Encoding");
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
+}
+
+// The library listens with a queue of five connections waiting to be accepted. A phone's
+// browser opens six at once for one page, and a connection beyond the queue is dropped by the
+// system until the client sends again (one to three seconds later). Linux takes a second
+// listen() on a listening socket as a new length of its queue; the library does not hand out
+// its socket, so it is found among the process's sockets by its port.
+void ampliarFilaDeEspera(int porta)
+{
+    constexpr int kFila = 256;
+    std::error_code erro;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(e.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        int ouvindo = 0;
+        socklen_t n = sizeof ouvindo;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &ouvindo, &n) != 0 || !ouvindo) continue;
+        sockaddr_storage endereco{};
+        socklen_t t = sizeof endereco;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &t) != 0) continue;
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&endereco);
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&endereco);
+        const int p = endereco.ss_family == AF_INET ? ntohs(v4->sin_port) : endereco.ss_family == AF_INET6 ? ntohs(v6->sin6_port) : -1;
+        if (p == porta) ::listen(fd, kFila);
+    }
 }
 
 // Short Portuguese texts for the answers the library itself gives.
@@ -87,6 +166,9 @@ void RoteadorHttp::atender(const httplib::Request& req, httplib::Response& res) 
     } catch (...) {
         responderErroInterno(res, QString::fromStdString(req.path) + ": erro desconhecido");
     }
+    // Also after a failure: a write may have committed part of its work before it threw.
+    for (const auto& [prefixo, acao] : m_depois)
+        if (req.path.rfind(prefixo, 0) == 0) acao();
 }
 
 void responderErro(httplib::Response& res, int status, const QString& codigo, const QString& mensagem)
@@ -100,6 +182,35 @@ void responderTexto(httplib::Response& res, const QByteArray& corpo, const char*
 {
     definirTipo(res, std::string(tipo) + "; charset=UTF-8");
     res.body.assign(corpo.constData(), size_t(corpo.size()));
+}
+
+void responderPedacos(httplib::Response& res, QList<QByteArray> pedacos, const char* tipo, bool gzip)
+{
+    size_t total = 0;
+    for (const QByteArray& p : pedacos) total += size_t(p.size());
+    res.body.clear();
+    res.headers.erase("Content-Type");
+    res.headers.erase("Content-Encoding");
+    if (gzip) res.set_header("Content-Encoding", "gzip");
+    res.set_header("Vary", "Accept-Encoding");
+    // The library asks for [inicio, inicio + tamanho) of the whole (a range request asks for a
+    // part of it).
+    res.set_content_provider(total, std::string(tipo) + "; charset=UTF-8",
+                             [pedacos = std::move(pedacos)](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
+                                 size_t base = 0;
+                                 for (const QByteArray& p : pedacos) {
+                                     const size_t n = size_t(p.size());
+                                     if (tamanho > 0 && inicio < base + n) {
+                                         const size_t de = inicio - base;
+                                         const size_t parte = std::min(n - de, tamanho);
+                                         if (!saida.write(p.constData() + de, parte)) return false;
+                                         inicio += parte;
+                                         tamanho -= parte;
+                                     }
+                                     base += n;
+                                 }
+                                 return true;
+                             });
 }
 
 ServidorHttp::ServidorHttp(std::shared_ptr<RoteadorHttp> roteador, OpcoesServidorHttp opcoes)
@@ -130,7 +241,12 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     s->set_tcp_nodelay(true);
     s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
     s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
-    const RotaHttp atender = m_atender;
+    s->set_keep_alive_max_count(size_t(std::max(1, m_opcoes.requisicoesPorConexao)));
+    const RotaHttp atender = [rota = m_atender](const httplib::Request& req, httplib::Response& res) {
+        rota(req, res);
+        protegerCodificado(res);
+        ajustarFaixas(req, res);
+    };
     s->Get(".*", atender);
     s->Post(".*", atender);
     s->Put(".*", atender);
@@ -165,6 +281,7 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
         if (erro) *erro = QStringLiteral("Não foi possível abrir a porta %1: %2").arg(porta).arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    ampliarFilaDeEspera(aberta);
     m_porta = aberta;
     m_servidor = std::move(s);
     httplib::Server* servidor = m_servidor.get();

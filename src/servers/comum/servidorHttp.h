@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The HTTP side of a server: one listening socket over cpp-httplib's thread pool and one
 // catch-all handler that frames every answer and routes it by path.
@@ -27,6 +29,10 @@
 // (an exception, SQL) goes only to the server log. Bodies over the size limit are refused by
 // the library with 413 before any route runs; every 4xx/5xx answer without a body of its own
 // gets a short JSON one, so the web app always reads an object.
+//
+// The HTTP library compresses by itself every body of a "text/..." type (and a few others)
+// for a client that accepts it. An answer that is already compressed (it carries its own
+// Content-Encoding) goes out as it is: the frame sends it past the library's compression.
 
 using RotaHttp = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -42,14 +48,28 @@ public:
     // Frames and routes one request (what the server calls for every request).
     void atender(const httplib::Request& req, httplib::Response& res) const;
 
+    // Runs acao after every route whose path starts with prefixo has answered (what the writes
+    // of a server share, such as dropping the answers it keeps).
+    void depoisDe(const std::string& prefixo, std::function<void()> acao) { m_depois.emplace_back(prefixo, std::move(acao)); }
+
+    // Keeps something the routes need alive as long as the router (a background task of theirs).
+    void manter(std::shared_ptr<void> recurso) { m_mantidos.push_back(std::move(recurso)); }
+
 private:
     std::map<std::string, RotaHttp> m_rotas;
+    std::vector<std::pair<std::string, std::function<void()>>> m_depois;
+    std::vector<std::shared_ptr<void>> m_mantidos;
 };
 
 // A JSON error answer: {"codigo": codigo, "mensagem": mensagem} with the status.
 void responderErro(httplib::Response& res, int status, const QString& codigo, const QString& mensagem);
 // A body of UTF-8 text with a content type (the charset is added).
 void responderTexto(httplib::Response& res, const QByteArray& corpo, const char* tipo);
+// The same body sent as the pieces laid one after another, without copying them into the
+// answer: pieces kept in memory and shared by many requests (QByteArray shares its data). With
+// gzip the pieces are one gzip member, sent with Content-Encoding: gzip. Either way the answer
+// says Vary: Accept-Encoding, as the caller chose by it.
+void responderPedacos(httplib::Response& res, QList<QByteArray> pedacos, const char* tipo, bool gzip = false);
 
 struct OpcoesServidorHttp
 {
@@ -59,6 +79,11 @@ struct OpcoesServidorHttp
     // first needs one.
     int threads = 64;
     int limiteLeituraSegundos = 5;    // a client that stops sending is dropped after this
+    // Requests one connection may carry before the server closes it. The library's default, 5,
+    // makes every busy client reconnect all the time, and its listening queue holds only five
+    // connections waiting to be accepted: a new connection beyond them waits for the client's
+    // retry (one to three seconds). So a connection is closed when idle, almost never for its count.
+    int requisicoesPorConexao = 100000;
 };
 
 class ServidorHttp

@@ -5,11 +5,12 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"
 #include "servers/comum/arquivosEstaticos.h"
+#include "servers/comum/gzipHttp.h"
+#include "servers/comum/inicioServidor.h"
 #include "servers/comum/logServidor.h"
 #include "servers/velmora/monitoresMovel.h"
 #include "servers/velmora/pagamentoMovel.h"
 #include "servers/velmora/pedidoMovel.h"
-#include "servers/zambrel/inicioZambrel.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -17,17 +18,7 @@
 
 namespace {
 const QString kSecao = QStringLiteral("formStatusServidor");
-const QString kChavePorta = QStringLiteral("portaservidor");
 constexpr const char* kHtml = "text/html";
-
-bool portaValida(const QString& texto, int* porta)
-{
-    bool ok = false;
-    const int p = texto.trimmed().toInt(&ok);
-    if (!ok || p < 1 || p > 65535) return false;
-    *porta = p;
-    return true;
-}
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
 
@@ -36,30 +27,9 @@ void responderHtml(httplib::Response& res, const QString& texto) { responderText
 QString redirecionarInicio() { return QStringLiteral("<meta http-equiv=\"refresh\" content=\"1; url=/\">"); }
 }
 
-int lerPortaVelmora(QString* aviso)
-{
-    const QString texto = lerINIString(kSecao, kChavePorta, kArquivoConfigLocal, QString());
-    int porta = kPortaVelmoraPadrao;
-    if (texto.trimmed().isEmpty() || portaValida(texto, &porta)) return porta;
-    if (aviso)
-        *aviso = "A porta do servidor \"" + texto + "\" gravada nas configurações não é válida; usando a porta "
-                 + QString::number(kPortaVelmoraPadrao) + ".";
-    return kPortaVelmoraPadrao;
-}
+int lerPortaVelmora(QString* aviso) { return lerPortaINI(kSecao, kPortaVelmoraPadrao, aviso); }
 
-bool gravarPortaVelmora(const QString& texto, QString* erro)
-{
-    int porta = kPortaVelmoraPadrao;
-    if (!texto.trimmed().isEmpty() && !portaValida(texto, &porta)) {
-        if (erro) *erro = QStringLiteral("Informe a porta do servidor como um número de 1 a 65535.");
-        return false;
-    }
-    if (!gravarINIString(kSecao, kChavePorta, QString::number(porta), kArquivoConfigLocal)) {
-        if (erro) *erro = QStringLiteral("Não foi possível gravar a porta nas configurações.");
-        return false;
-    }
-    return true;
-}
+bool gravarPortaVelmora(const QString& texto, QString* erro) { return gravarPortaINI(kSecao, texto, kPortaVelmoraPadrao, erro); }
 
 QString enderecoVelmora(int porta) { return enderecoNaRede(porta); }
 
@@ -229,17 +199,7 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
                 return responderHtml(res, movelCabecalho() + "<div class=\"container\">" + movelComandas() + movelRodape(*usuario, cliente) + "</div>");
             if (caminho == "/produtos") {
                 const bool gzip = aceitaGzip(req.get_header_value("Accept-Encoding"));
-                responderTexto(res, m_catalogo.montar(&*usuario, cliente, gzip), kHtml);
-                res.set_header("Vary", "Accept-Encoding");
-                if (gzip) {
-                    // The HTTP library compresses every "text/..." answer itself, a whole page at
-                    // every request; this one is already compressed from its cached blocks. Media
-                    // types ignore case, and the library's test does not: it leaves this alone.
-                    res.headers.erase("Content-Type");
-                    res.set_header("Content-Type", "Text/html; charset=UTF-8");
-                    res.set_header("Content-Encoding", "gzip");
-                }
-                return;
+                return responderPedacos(res, m_catalogo.montarPedacos(&*usuario, cliente, gzip), kHtml, gzip);
             }
             if (caminho == "/comandaabrir")
                 return responderHtml(res, movelAbrirComanda(QString::fromStdString(req.get_param_value("c")), *usuario, cliente));

@@ -11,7 +11,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "servers/comum/logServidor.h"
-#include "servers/zambrel/camposZambrel.h"
+#include "servers/comum/parametrosRequisicao.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

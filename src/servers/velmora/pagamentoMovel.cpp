@@ -15,7 +15,7 @@
 #include "servers/comum/logServidor.h"
 #include "servers/velmora/monitoresMovel.h"
 #include "servers/velmora/pedidoMovel.h"
-#include "servers/zambrel/camposZambrel.h"
+#include "servers/comum/parametrosRequisicao.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -153,7 +153,7 @@ void CatalogoMovel::reconstruir()
     m_produtos = std::move(p);
 }
 
-QByteArray CatalogoMovel::montar(const UsuarioMovel* usuario, const QString& enderecoCliente, bool comprimido)
+QList<QByteArray> CatalogoMovel::montarPedacos(const UsuarioMovel* usuario, const QString& enderecoCliente, bool comprimido)
 {
     registrarLogUsuario(agora() + " - Carregando os itens cadastrados!");
     Bloco categorias, divisoes, produtos;
@@ -163,28 +163,30 @@ QByteArray CatalogoMovel::montar(const UsuarioMovel* usuario, const QString& end
         divisoes = m_divisoes;
         produtos = m_produtos;
     }
-    const QByteArray inicio = (movelCabecalho() + "<div class=\"container\">\r\n").toUtf8() + complementos();
+    const QByteArray inicio = (movelCabecalho() + "<div class=\"container\">\r\n").toUtf8();
+    const Bloco complementosLidos = complementos();
     const QByteArray fim = (movelCarrinho(usuario, podeEnviar(usuario)) + movelRodape(usuario ? *usuario : UsuarioMovel{}, enderecoCliente)
                             + "</div><!-- Container -->\r\n\r\n")
                                .toUtf8();
-    gravarArquivo({inicio, categorias.texto, divisoes.texto, produtos.texto, fim});
-    QByteArray pagina;
+    gravarArquivo({inicio, complementosLidos.texto, categorias.texto, divisoes.texto, produtos.texto, fim});
+    QList<QByteArray> pagina;
     if (comprimido) {
-        const PedacoComprimido a = comprimirPedaco(inicio), z = comprimirPedaco(fim, true);
-        pagina = montarGzip({&a, &categorias.comprimido, &divisoes.comprimido, &produtos.comprimido, &z});
+        // The two small pieces of the request at the fastest level: they are a few kilobytes.
+        const PedacoComprimido a = comprimirPedaco(inicio, false, 1), z = comprimirPedaco(fim, true, 1);
+        pagina = pedacosGzip({&a, &complementosLidos.comprimido, &categorias.comprimido, &divisoes.comprimido, &produtos.comprimido, &z});
     } else {
-        pagina.reserve(inicio.size() + categorias.texto.size() + divisoes.texto.size() + produtos.texto.size() + fim.size());
-        pagina += inicio;
-        pagina += categorias.texto;
-        pagina += divisoes.texto;
-        pagina += produtos.texto;
-        pagina += fim;
+        pagina = {inicio, complementosLidos.texto, categorias.texto, divisoes.texto, produtos.texto, fim};
     }
     registrarLogUsuario(agora() + " - Finalizado o carregamento dos itens!");
     return pagina;
 }
 
-QByteArray CatalogoMovel::complementos()
+QByteArray CatalogoMovel::montar(const UsuarioMovel* usuario, const QString& enderecoCliente, bool comprimido)
+{
+    return juntarPedacos(montarPedacos(usuario, enderecoCliente, comprimido));
+}
+
+CatalogoMovel::Bloco CatalogoMovel::complementos()
 {
     {
         QMutexLocker l(&m_travaReuso);
@@ -193,7 +195,8 @@ QByteArray CatalogoMovel::complementos()
         if (novo || (m_lendoComplementos && m_idadeComplementos.isValid())) return m_complementos;
         m_lendoComplementos = true;
     }
-    const QByteArray bloco = funcaoMovelGerar().toUtf8();
+    Bloco bloco{funcaoMovelGerar().toUtf8(), {}};
+    bloco.comprimido = comprimirPedaco(bloco.texto);
     QMutexLocker l(&m_travaReuso);
     m_complementos = bloco;
     m_idadeComplementos.start();

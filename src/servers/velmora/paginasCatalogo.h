@@ -1,5 +1,5 @@
 #pragma once
-#include "servers/velmora/gzipMovel.h"
+#include "servers/comum/gzipHttp.h"
 #include "servers/velmora/paginaMovel.h"
 
 #include <QElapsedTimer>
@@ -19,7 +19,8 @@
 // the lock, so an assembly never sees half a block. The last assembled page is also kept as
 // "qvvendas.html" beside the program, written in the background so that no phone waits for
 // the disk and at most once a second, the newest page winning. Phones that accept gzip get
-// the page compressed: the cached blocks are compressed once per rebuild.
+// the page compressed: the cached blocks are compressed once per rebuild. The page is sent as
+// its pieces, the cached blocks shared with every other request, never copied whole.
 
 // GET /: the grid of active tabs of the selected company, free ones green (to the catalogue),
 // busy ones red (to the payment of their open sale).
@@ -47,6 +48,8 @@ public:
     // The whole catalogue page for the user (nullptr: an assembly outside a request), as a
     // gzip member when comprimido.
     QByteArray montar(const UsuarioMovel* usuario, const QString& enderecoCliente, bool comprimido = false);
+    // The same page as its pieces in order (what the server sends).
+    QList<QByteArray> montarPedacos(const UsuarioMovel* usuario, const QString& enderecoCliente, bool comprimido);
     // Waits until the page file holds the last assembled page (tests and shutdown).
     void aguardarArquivo();
 
@@ -61,11 +64,11 @@ private:
     QReadWriteLock m_trava;
     // categories (with the empty area after them), half-and-half containers, product forms
     Bloco m_categorias, m_divisoes, m_produtos;
-    QByteArray complementos();
+    Bloco complementos(); // read again at most once a second, compressed with it
     bool podeEnviar(const UsuarioMovel* usuario);
 
     QMutex m_travaReuso;
-    QByteArray m_complementos;
+    Bloco m_complementos;
     QElapsedTimer m_idadeComplementos;
     bool m_lendoComplementos = false;
     struct Direito

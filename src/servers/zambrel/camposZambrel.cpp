@@ -64,12 +64,6 @@ QJsonObject camposDoDocumento(const QJsonValue& elemento)
     return o;
 }
 
-bool idValido(const QString& id)
-{
-    static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return forma.match(id).hasMatch();
-}
-
 QByteArray respostaEscrita(int code, const QString& mensagem, const QList<QPair<QString, QJsonValue>>& extras,
                            const char* nomeCodigo)
 {

@@ -22,10 +22,6 @@ std::optional<QStringList> listaTextoCampo(const QJsonObject& campos, const QStr
 // the element itself when it is a bare fields object; empty when it is neither.
 QJsonObject camposDoDocumento(const QJsonValue& elemento);
 
-// A row id a client may name: what the table reads accept (letters, digits, '-' and '_', up
-// to 64 characters, not empty).
-bool idValido(const QString& id);
-
 // The answer of a write route: {"code": code, "mensagem": mensagem} plus the extra members, in
 // that order, compact JSON.
 QByteArray respostaEscrita(int code, const QString& mensagem, const QList<QPair<QString, QJsonValue>>& extras = {},

@@ -17,10 +17,8 @@
 #include "servers/zambrel/syncZambrel.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
 #include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent>
@@ -44,15 +42,6 @@ double numeroConfiguracao(const QString& chave)
     bool ok = false;
     const double v = localeBR().toDouble(lerConfiguracao(chave, QStringLiteral("*"), QStringLiteral("0")).trimmed(), &ok);
     return ok ? v : 0;
-}
-
-bool portaValida(const QString& texto, int* porta)
-{
-    bool ok = false;
-    const int p = texto.trimmed().toInt(&ok);
-    if (!ok || p < 1 || p > 65535) return false;
-    *porta = p;
-    return true;
 }
 
 void atualizarConfiguracoesTarefa(const QString& localId, const QString& base)
@@ -80,58 +69,9 @@ void atualizarConfiguracoesTarefa(const QString& localId, const QString& base)
 }
 }
 
-void definirGlobaisServidor()
-{
-    carregarVariaveisLocais();
-    carregarChaveNuvemNaSessao();
-    const ArquivoINI ini(kArquivoConfigLocal);
-    QMutexLocker l(&travaSessao());
-    SessaoGlobal.caixaId = ini.lerString("Quorvel", "caixa_selecionado_id", "");
-    SessaoGlobal.siteURL = ini.lerString("Nuvem", "SiteURL", "https://www.quorvel.com.br/");
-    SessaoGlobal.firebaseProjetoId = ini.lerString("Nuvem", "ProjetoId", "quorvel");
-}
+int lerPortaServidor(QString* aviso) { return lerPortaINI(kSecaoZambrel, kPortaZambrelPadrao, aviso); }
 
-bool conectarBancoServidor(QString* erro)
-{
-    ParametrosBanco p;
-    p.host = hostBancoConfigurado();
-    p.porta = portaBancoConfigurada();
-    p.arquivo = arquivoBancoConta(lerSessao(&TSessaoGlobal::firebaseLocalUID));
-    p.usuario = QStringLiteral("SYSDBA");
-    p.senha = senhaAdministradorBanco();
-    formBanco().configurar(p);
-    QString motivo;
-    if (formBanco().conectar(&motivo)) return true;
-    if (erro)
-        *erro = "Erro ao conectar ao banco de dados: #42\r\r" + motivo
-                + "\r\rAbra o Quorvel e vá em: Ferramentas -> Configurações de Conexão.";
-    return false;
-}
-
-int lerPortaServidor(QString* aviso)
-{
-    const QString texto = lerINIString(kSecaoZambrel, QStringLiteral("portaservidor"), kArquivoConfigLocal, QString());
-    int porta = kPortaZambrelPadrao;
-    if (texto.trimmed().isEmpty() || portaValida(texto, &porta)) return porta;
-    if (aviso)
-        *aviso = "A porta do servidor \"" + texto + "\" gravada nas configurações não é válida; usando a porta "
-                 + QString::number(kPortaZambrelPadrao) + ".";
-    return kPortaZambrelPadrao;
-}
-
-bool gravarPortaServidor(const QString& texto, QString* erro)
-{
-    int porta = 0;
-    if (!portaValida(texto, &porta)) {
-        if (erro) *erro = QStringLiteral("Informe a porta do servidor como um número de 1 a 65535.");
-        return false;
-    }
-    if (!gravarINIString(kSecaoZambrel, QStringLiteral("portaservidor"), QString::number(porta), kArquivoConfigLocal)) {
-        if (erro) *erro = QStringLiteral("Não foi possível gravar a porta nas configurações.");
-        return false;
-    }
-    return true;
-}
+bool gravarPortaServidor(const QString& texto, QString* erro) { return gravarPortaINI(kSecaoZambrel, texto, 0, erro); }
 
 void carregarTaxaServico()
 {
@@ -165,21 +105,6 @@ void encerrarZambrel(ZambrelIniciado& z)
     if (z.servidor) z.servidor->parar();
     pararSincronizacao();
     FilaImpressaoZambrel::instancia().parar();
-}
-
-QString enderecoNaRede(int porta)
-{
-    QString escolhido;
-    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
-        if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback()) continue;
-        if (a.toString().startsWith(QLatin1String("192."))) {
-            escolhido = a.toString();
-            break;
-        }
-        if (escolhido.isEmpty()) escolhido = a.toString();
-    }
-    if (escolhido.isEmpty()) escolhido = QStringLiteral("127.0.0.1");
-    return "http://" + escolhido + ":" + QString::number(porta);
 }
 
 bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host)

@@ -1,4 +1,5 @@
 #pragma once
+#include "servers/comum/inicioServidor.h"
 #include "servers/comum/servidorHttp.h"
 
 #include <QString>
@@ -9,21 +10,16 @@
 // database connection, the web app's settings download and the HTTP server. Zambrel has no
 // login of its own; the values are read once per process.
 
-// The session values from the production settings and config-local.ini [Quorvel].
-void definirGlobaisServidor();
-
-// Connects this thread's main connection: host of [Banco_Dados] HostName ("localhost" as
-// 127.0.0.1), the account's database file beside the program, the installation's port and
-// SYSDBA password. False with the message for the operator in erro.
-bool conectarBancoServidor(QString* erro);
+// The session, the database connection and the address on the network are the servers'
+// shared start (servers/comum/inicioServidor.h).
 
 // The HTTP port: [formZambrel] portaservidor. Port 90 would need root on Linux, so the
 // default is 8090. A stored value that is not a port (a whole number from 1 to 65535) is told
 // in *aviso and the default is used, so the rest of the start goes on.
 inline constexpr int kPortaZambrelPadrao = 8090;
 int lerPortaServidor(QString* aviso = nullptr);
-// Stores the port; a text that is not a port is refused (false, with the message in erro) and
-// the stored value stays.
+// Stores the port; a text that is not a port, an empty one too, is refused (false, with the
+// message in erro) and the stored value stays.
 bool gravarPortaServidor(const QString& texto, QString* erro);
 
 // The service-fee settings of the selected company into the session; a value that does not
@@ -53,6 +49,3 @@ bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host = QSt
 // found again by the next start's print finder). Safe to call twice.
 void encerrarZambrel(ZambrelIniciado& z);
 
-// "http://" + the first address of this PC on the local network (192.*, else another
-// non-loopback IPv4, else 127.0.0.1) + ":" + port.
-QString enderecoNaRede(int porta);

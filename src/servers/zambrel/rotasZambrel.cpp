@@ -87,5 +87,8 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/obterPedido", obterPedidoZambrel);
     for (const char* caminho : kCaminhosRepasse) r->adicionar(caminho, repassarPagamentoZambrel);
     adicionarEscritasZambrel(*r);
+    // What a phone wrote it reads back at once in the lists of open sales.
+    r->depoisDe("/set_", invalidarVendasZambrel);
+    r->manter(iniciarConferenciaCatalogoZambrel());
     return r;
 }

@@ -3,6 +3,7 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/documentosLinha.h"
+#include "servers/comum/gzipHttp.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
@@ -16,7 +17,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 const QString kQrCode = QStringLiteral("qrcode");
@@ -46,20 +50,42 @@ int comandaDoQrCode(const DadosToken& t)
 
 // The catalogue answers (categories, items, prices, complements, tabs, places) change seldom
 // and are read by every phone at every login: the rendered answer is kept per statement,
-// values and hidden columns, and served again while the rows it was made of are the same. What
-// tells it is a stamp over the same rows: their count and a checksum of every id with its
-// dataupdate, which every write changes (the stamping helper, a pulled document, a soft
-// delete). The stamp scans the rows but encodes none, so it is asked at most once a second per
-// answer; the writes of this server drop the kept answers at once.
+// values and hidden columns, plain and gzip-compressed, and served again while the rows it was
+// made of are the same. What tells it is a stamp over the same rows: their count and a
+// checksum of every id with its dataupdate, which every write changes (the stamping helper, a
+// pulled document, a soft delete). The stamp scans the rows but encodes none.
+//
+// A refresher thread asks the stamps of the answers the phones read in the last minute twice
+// per validity and renders again what changed, so that no request waits for the database while
+// its answer is current; a request finds its answer checked longer ago than the validity (no
+// refresher, or one that fell behind) only after a pause, and checks it itself. The writes of
+// this server drop the kept answers at once; an answer rendered while they did is not kept.
+//
+// The open sales the staff's phones poll change at every order: their answers are kept the
+// same way with a quarter of the validity, and every write route of this server drops them at
+// once (the router calls invalidarVendasZambrel after each), so a phone reads its own order
+// back at once and another program's change within the shorter validity.
 struct RespostaGuardada
 {
+    QString banco;
+    QString colecao, sql;
+    QVariantList valores;
+    QSet<QString> fora;
     QString carimbo;
-    QByteArray corpo;
-    std::chrono::steady_clock::time_point conferida;
+    QByteArray corpo, gzip;
+    std::chrono::steady_clock::time_point conferida, pedida;
+    bool vendas = false; // an answer of open sales
 };
 QMutex travaCatalogo;
 QHash<QString, RespostaGuardada> respostasCatalogo;
+quint64 geracaoCatalogo = 0; // moved by every drop of the kept answers
 std::atomic<int> validadeCatalogoMs{1000};
+std::chrono::milliseconds validade(bool vendas)
+{
+    const int ms = validadeCatalogoMs.load();
+    return std::chrono::milliseconds(vendas ? ms / 4 : ms);
+}
+constexpr std::chrono::seconds kCatalogoOcioso{60};
 
 QString carimboConsulta(const QString& sql, const QVariantList& valores)
 {
@@ -74,22 +100,52 @@ QString carimboConsulta(const QString& sql, const QVariantList& valores)
     return linha[0].toString() + '/' + linha[1].toString();
 }
 
-QByteArray catalogoJSON(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora)
+// The answer of r's statement, plain and compressed.
+RespostaGuardada renderizarCatalogo(RespostaGuardada r)
 {
-    QStringList partes{formBanco().Banco().databaseName(), colecao, sql};
+    r.corpo = funcaoTabelaJSON(r.colecao, r.sql, r.valores, r.fora);
+    r.gzip = comprimirGzip(r.corpo);
+    r.conferida = std::chrono::steady_clock::now();
+    return r;
+}
+
+// Keeps r, unless the kept answers were dropped since geracao (r may hold rows from before
+// the write that dropped them).
+void guardarCatalogo(const QString& chave, RespostaGuardada r, quint64 geracao)
+{
+    QMutexLocker l(&travaCatalogo);
+    if (geracao != geracaoCatalogo) return;
+    const auto it = respostasCatalogo.constFind(chave);
+    if (it != respostasCatalogo.cend()) r.pedida = std::max(r.pedida, it->pedida);
+    respostasCatalogo.insert(chave, std::move(r));
+}
+
+struct CorpoCatalogo
+{
+    QByteArray corpo, gzip;
+};
+
+CorpoCatalogo catalogoJSON(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora,
+                           bool vendas)
+{
+    const QString banco = formBanco().Banco().databaseName();
+    QStringList partes{banco, colecao, sql};
     for (const QVariant& v : valores) partes << v.toString();
     QStringList ocultasOrdenadas(fora.cbegin(), fora.cend());
     ocultasOrdenadas.sort();
     partes << ocultasOrdenadas.join(',');
     const QString chave = partes.join(QChar(0x1f));
     const auto agora = std::chrono::steady_clock::now();
-    const auto validade = std::chrono::milliseconds(validadeCatalogoMs.load());
+    const auto valida = validade(vendas);
     QString carimboAnterior;
+    quint64 geracao = 0;
     {
         QMutexLocker l(&travaCatalogo);
+        geracao = geracaoCatalogo;
         const auto it = respostasCatalogo.find(chave);
         if (it != respostasCatalogo.end()) {
-            if (agora - it->conferida < validade) return it->corpo;
+            it->pedida = agora;
+            if (agora - it->conferida < valida) return {it->corpo, it->gzip};
             carimboAnterior = it->carimbo;
             // The others go on with the kept answer while this request checks the stamp.
             it->conferida = agora;
@@ -99,23 +155,118 @@ QByteArray catalogoJSON(const QString& colecao, const QString& sql, const QVaria
     if (carimbo == carimboAnterior) {
         QMutexLocker l(&travaCatalogo);
         const auto it = respostasCatalogo.constFind(chave);
-        if (it != respostasCatalogo.cend() && it->carimbo == carimbo) return it->corpo;
+        if (it != respostasCatalogo.cend() && it->carimbo == carimbo) return {it->corpo, it->gzip};
     }
     // Rendered outside the lock; two threads that miss at once both render the same rows.
-    const QByteArray corpo = funcaoTabelaJSON(colecao, sql, valores, fora);
-    QMutexLocker l(&travaCatalogo);
-    respostasCatalogo.insert(chave, {carimbo, corpo, std::chrono::steady_clock::now()});
-    return corpo;
+    RespostaGuardada r = renderizarCatalogo({banco, colecao, sql, valores, fora, carimbo, {}, {}, {}, agora, vendas});
+    const CorpoCatalogo c{r.corpo, r.gzip};
+    guardarCatalogo(chave, std::move(r), geracao);
+    return c;
 }
+
+// One pass of the refresher over the answers of this thread's database. A failure is logged
+// once until the next pass that does not fail (a database that is down would fill the log).
+void conferirCatalogo(QString& ultimoErro)
+{
+    if (validadeCatalogoMs.load() == 0) return;
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) return;
+    const QString banco = db.databaseName();
+    struct Pendente
+    {
+        QString chave;
+        RespostaGuardada r;
+    };
+    QList<Pendente> pendentes;
+    quint64 geracao = 0;
+    const auto agora = std::chrono::steady_clock::now();
+    {
+        QMutexLocker l(&travaCatalogo);
+        geracao = geracaoCatalogo;
+        for (auto it = respostasCatalogo.cbegin(); it != respostasCatalogo.cend(); ++it) {
+            if (it->banco != banco || agora - it->pedida > kCatalogoOcioso || agora - it->conferida < validade(it->vendas) / 2) continue;
+            RespostaGuardada r = *it;
+            r.corpo.clear();
+            r.gzip.clear();
+            pendentes.append({it.key(), std::move(r)});
+        }
+    }
+    QString erroDaPassada;
+    for (Pendente& p : pendentes) {
+        try {
+            const QString carimbo = carimboConsulta(p.r.sql, p.r.valores);
+            if (carimbo == p.r.carimbo) {
+                QMutexLocker l(&travaCatalogo);
+                const auto it = respostasCatalogo.find(p.chave);
+                if (geracao == geracaoCatalogo && it != respostasCatalogo.end() && it->carimbo == carimbo)
+                    it->conferida = std::max(it->conferida, std::chrono::steady_clock::now());
+                continue;
+            }
+            p.r.carimbo = carimbo;
+            guardarCatalogo(p.chave, renderizarCatalogo(std::move(p.r)), geracao);
+        } catch (const std::exception& e) {
+            // The requests check the answer themselves, and tell the phone if it still fails.
+            erroDaPassada = QString::fromUtf8(e.what());
+        }
+    }
+    if (!erroDaPassada.isEmpty() && erroDaPassada != ultimoErro) registrarErroServidor("Conferência do catálogo: " + erroDaPassada);
+    ultimoErro = erroDaPassada;
+}
+
+class ConferenciaCatalogo
+{
+public:
+    ConferenciaCatalogo()
+        : m_linha([this] {
+              QString ultimoErro;
+              std::unique_lock l(m_trava);
+              while (!m_parar) {
+                  const int ms = validadeCatalogoMs.load();
+                  // Twice per validity of the sales, the shorter one.
+                  m_acordar.wait_for(l, std::chrono::milliseconds(ms > 0 ? std::max(ms / 8, 20) : 500));
+                  if (m_parar) break;
+                  l.unlock();
+                  conferirCatalogo(ultimoErro);
+                  l.lock();
+              }
+          })
+    {
+    }
+    ~ConferenciaCatalogo()
+    {
+        {
+            std::lock_guard l(m_trava);
+            m_parar = true;
+        }
+        m_acordar.notify_all();
+        m_linha.join();
+    }
+
+private:
+    std::mutex m_trava;
+    std::condition_variable m_acordar;
+    bool m_parar = false;
+    std::thread m_linha; // last: starts once the rest is built
+};
 }
 
 void invalidarCatalogoZambrel()
 {
     QMutexLocker l(&travaCatalogo);
     respostasCatalogo.clear();
+    ++geracaoCatalogo;
+}
+
+void invalidarVendasZambrel()
+{
+    QMutexLocker l(&travaCatalogo);
+    respostasCatalogo.removeIf([](const auto& r) { return r.value().vendas; });
+    ++geracaoCatalogo;
 }
 
 void definirValidadeCatalogoZambrel(int ms) { validadeCatalogoMs = std::max(0, ms); }
+
+std::shared_ptr<void> iniciarConferenciaCatalogoZambrel() { return std::make_shared<ConferenciaCatalogo>(); }
 
 namespace {
 // Answers the table; a wrong query value answers 400 before anything is read.
@@ -150,9 +301,12 @@ struct Consulta
     {
         responderTexto(res, funcaoTabelaJSON(colecao, sql, valores, fora), "application/json");
     }
-    void responderCatalogo(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora)
+    void responderCatalogo(const QString& colecao, const QString& sql, const QVariantList& valores, const QSet<QString>& fora,
+                           bool vendas = false)
     {
-        responderTexto(res, catalogoJSON(colecao, sql, valores, fora), "application/json");
+        const CorpoCatalogo c = catalogoJSON(colecao, sql, valores, fora, vendas);
+        const bool gzip = aceitaGzip(req.get_header_value("Accept-Encoding"));
+        responderPedacos(res, {gzip ? c.gzip : c.corpo}, "application/json", gzip);
     }
     QString perfil() const { return token->perfil; }
     QString pid() const { return token->pessoa; }
@@ -226,9 +380,9 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
                                           "c.\"status\" > -2 AND c.\"pessoaid\" = ?"),
                            {empresa(), c.pid()}, fora);
     if (c.equipe())
-        return c.responder(QStringLiteral("comercios"),
-                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND c.\"status\" = ?"),
-                           {empresa(), status == QLatin1String("10") ? 10 : 0}, fora);
+        return c.responderCatalogo(QStringLiteral("comercios"),
+                                   QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND c.\"status\" = ?"),
+                                   {empresa(), status == QLatin1String("10") ? 10 : 0}, fora, true);
     c.vazio();
 }
 

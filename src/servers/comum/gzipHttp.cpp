@@ -1,16 +1,19 @@
-#include "servers/velmora/gzipMovel.h"
+#include "servers/comum/gzipHttp.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 #include <string>
 
-PedacoComprimido comprimirPedaco(const QByteArray& texto, bool ultimo)
+PedacoComprimido comprimirPedaco(const QByteArray& texto, bool ultimo, int nivel)
 {
     PedacoComprimido p;
     z_stream z{};
-    // A fast level: the large blocks are compressed once per rebuild, the small ones per request.
-    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+    // A small text needs neither the whole window nor the large hash table, whose set-up costs
+    // more than compressing it.
+    const bool pequeno = texto.size() < 16 * 1024;
+    if (deflateInit2(&z, nivel, Z_DEFLATED, pequeno ? -14 : -15, pequeno ? 6 : 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
     p.deflate.resize(qsizetype(deflateBound(&z, uLong(texto.size()))) + 64);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texto.constData()));
     z.avail_in = uInt(texto.size());
@@ -26,13 +29,11 @@ PedacoComprimido comprimirPedaco(const QByteArray& texto, bool ultimo)
     return p;
 }
 
-QByteArray montarGzip(const QList<const PedacoComprimido*>& pedacos)
+QList<QByteArray> pedacosGzip(const QList<const PedacoComprimido*>& pedacos)
 {
-    qsizetype total = 18;
-    for (const PedacoComprimido* p : pedacos) total += p->deflate.size();
-    QByteArray s;
-    s.reserve(total);
-    s.append("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    QList<QByteArray> s;
+    s.reserve(pedacos.size() + 2);
+    s.append(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10));
     uLong crc = 0;
     quint64 tamanho = 0;
     for (const PedacoComprimido* p : pedacos) {
@@ -40,9 +41,29 @@ QByteArray montarGzip(const QList<const PedacoComprimido*>& pedacos)
         crc = crc32_combine(crc, p->crc, z_off_t(p->tamanho));
         tamanho += quint64(p->tamanho);
     }
-    for (int i = 0; i < 4; ++i) s.append(char((crc >> (8 * i)) & 0xff));
-    for (int i = 0; i < 4; ++i) s.append(char((tamanho >> (8 * i)) & 0xff));
+    QByteArray fim;
+    for (int i = 0; i < 4; ++i) fim.append(char((crc >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i) fim.append(char((tamanho >> (8 * i)) & 0xff));
+    s.append(fim);
     return s;
+}
+
+QByteArray juntarPedacos(const QList<QByteArray>& pedacos)
+{
+    qsizetype total = 0;
+    for (const QByteArray& p : pedacos) total += p.size();
+    QByteArray s;
+    s.reserve(total);
+    for (const QByteArray& p : pedacos) s.append(p);
+    return s;
+}
+
+QByteArray montarGzip(const QList<const PedacoComprimido*>& pedacos) { return juntarPedacos(pedacosGzip(pedacos)); }
+
+QByteArray comprimirGzip(const QByteArray& texto)
+{
+    const PedacoComprimido p = comprimirPedaco(texto, true);
+    return montarGzip({&p});
 }
 
 bool aceitaGzip(const std::string& acceptEncoding)

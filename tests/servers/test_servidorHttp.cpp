@@ -1,0 +1,111 @@
+// The HTTP frame both servers share: answers sent as shared pieces, answers that are already
+// compressed, and the hook that runs after the write routes.
+#include "servers/comum/gzipHttp.h"
+#include "servers/comum/servidorHttp.h"
+#include "support/fixtures.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+const QByteArray kTexto = QByteArray("<p>Pão de queijo</p>").repeated(200);
+
+class ServidorHttpTeste : public PastaTesteFixture
+{
+protected:
+    void SetUp() override
+    {
+        PastaTesteFixture::SetUp();
+        auto r = std::make_shared<RoteadorHttp>();
+        r->adicionar("/pedacos", [](const httplib::Request&, httplib::Response& res) {
+            responderPedacos(res, {"abc", "", "defgh", "ij"}, "text/plain");
+        });
+        r->adicionar("/comprimido", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            responderTexto(res, comprimirGzip(kTexto), "text/html");
+        });
+        r->adicionar("/set_item", [this](const httplib::Request&, httplib::Response&) { ++escritas; });
+        r->adicionar("/set_falha", [](const httplib::Request&, httplib::Response&) { throw std::runtime_error("falhou no meio"); });
+        r->adicionar("/tbl_itens", [](const httplib::Request&, httplib::Response&) {});
+        r->depoisDe("/set_", [this] { ++depois; });
+        servidor = std::make_unique<ServidorHttp>(r);
+        QString erro;
+        ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
+        cliente = std::make_unique<httplib::Client>("127.0.0.1", servidor->porta());
+        cliente->set_decompress(false);
+    }
+    void TearDown() override
+    {
+        cliente.reset();
+        servidor.reset();
+        PastaTesteFixture::TearDown();
+    }
+
+    std::atomic<int> escritas{0}, depois{0};
+    std::unique_ptr<ServidorHttp> servidor;
+    std::unique_ptr<httplib::Client> cliente;
+};
+}
+
+TEST_F(ServidorHttpTeste, PiecesGoOutWholeAndByRangeAndAreNeverCompressedByTheLibrary)
+{
+    struct Caso
+    {
+        httplib::Headers cabecalhos;
+        int status;
+        std::string corpo;
+    };
+    const Caso casos[] = {
+        {{}, 200, "abcdefghij"},
+        // A browser that accepts gzip gets the pieces as they are: the route chose the encoding.
+        {{{"Accept-Encoding", "gzip, deflate, br"}}, 200, "abcdefghij"},
+        // A range across three pieces, one of them empty.
+        {{{"Range", "bytes=2-6"}}, 206, "cdefg"},
+        {{{"Range", "bytes=9-"}}, 206, "j"},
+        // Outside the answer: refused at once, never a connection left waiting.
+        {{{"Range", "bytes=40-50"}}, 416, "*"},
+    };
+    for (const Caso& c : casos) {
+        auto r = cliente->Get("/pedacos", c.cabecalhos);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.corpo;
+        EXPECT_FALSE(r->has_header("Content-Encoding")) << c.corpo;
+        if (c.status == 416) continue;
+        EXPECT_EQ(r->body, c.corpo);
+        EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=UTF-8");
+    }
+}
+
+// The library compresses "text/..." answers by itself: a body already compressed would go out
+// compressed twice and say gzip twice, which no browser reads.
+TEST_F(ServidorHttpTeste, AnAnswerAlreadyCompressedGoesOutAsItIs)
+{
+    for (const char* aceita : {"gzip", "gzip, deflate, br", ""}) {
+        auto r = cliente->Get("/comprimido", {{"Accept-Encoding", aceita}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->get_header_value_count("Content-Encoding"), 1u) << aceita;
+        EXPECT_EQ(QByteArray::fromStdString(r->body), comprimirGzip(kTexto)) << aceita;
+    }
+    httplib::Client leitor("127.0.0.1", servidor->porta());
+    auto r = leitor.Get("/comprimido", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(QByteArray::fromStdString(r->body), kTexto);
+}
+
+TEST_F(ServidorHttpTeste, TheWriteHookRunsAfterEveryWriteRouteAlsoOneThatFailed)
+{
+    ASSERT_TRUE(cliente->Post("/set_item", "{}", "application/json"));
+    EXPECT_EQ(escritas, 1);
+    EXPECT_EQ(depois, 1);
+    auto falha = cliente->Post("/set_falha", "{}", "application/json");
+    ASSERT_TRUE(falha);
+    EXPECT_EQ(falha->status, 500);
+    EXPECT_EQ(depois, 2);
+    // Reads, preflights and paths without a route leave it alone.
+    ASSERT_TRUE(cliente->Get("/tbl_itens"));
+    ASSERT_TRUE(cliente->Options("/set_item"));
+    ASSERT_TRUE(cliente->Post("/set_nada", "{}", "application/json"));
+    EXPECT_EQ(depois, 2);
+}
