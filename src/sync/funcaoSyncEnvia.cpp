@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <utility>
@@ -195,31 +196,43 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
             janela.push_back(std::move(v));
         }
     };
-    lancar();
-    while (!janela.empty()) {
-        EmVoo v = std::move(janela.front());
-        janela.pop_front();
+    // The rows of one batch the store kept, or none when it did not answer.
+    const auto resultado = [&](EmVoo& v, bool* semResposta) {
         const auto [ok, recusado] = v.resposta.get();
-        if (!ok && !recusado) {
-            // No answer, or the token refused: the rest waits for the next push; the batches
-            // already on their way are still marked by their own outcome.
-            parar = true;
-            continue;
-        }
-        lancar();
         QList<LinhaPendente> guardadas;
+        *semResposta = !ok && !recusado;
         if (ok) {
             guardadas = std::move(v.parte);
-        } else {
+        } else if (recusado) {
             // The store refuses a batch whole for one bad row: each row on its own.
             for (const LinhaPendente& l : v.parte)
                 if (enviarLinha(c, tabela, l, token)) guardadas.append(l);
         }
-        if (guardadas.isEmpty()) continue;
-        g_contador += guardadas.size();
-        if (c.aoConfirmarLote) c.aoConfirmarLote(tabela, int(guardadas.size()));
-        confirmadas += marcarEnviadas(c, tabela, guardadas);
-        logSync(QStringLiteral("%1 linha(s) enviada(s)").arg(guardadas.size()), tabela + " enviado com sucesso", "envia_linhas");
+        if (!guardadas.isEmpty()) {
+            g_contador += guardadas.size();
+            if (c.aoConfirmarLote) c.aoConfirmarLote(tabela, int(guardadas.size()));
+            logSync(QStringLiteral("%1 linha(s) enviada(s)").arg(guardadas.size()), tabela + " enviado com sucesso", "envia_linhas");
+        }
+        return guardadas;
+    };
+    lancar();
+    while (!janela.empty()) {
+        EmVoo v = std::move(janela.front());
+        janela.pop_front();
+        bool semResposta = false;
+        QList<LinhaPendente> guardadas = resultado(v, &semResposta);
+        // No answer, or the token refused: the rest waits for the next push; the batches
+        // already on their way are still marked by their own outcome.
+        if (semResposta) parar = true;
+        // The batches that answered meanwhile are marked with this one: one commit for them all.
+        while (!janela.empty() && janela.front().resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            EmVoo pronto = std::move(janela.front());
+            janela.pop_front();
+            guardadas += resultado(pronto, &semResposta);
+            if (semResposta) parar = true;
+        }
+        lancar();
+        if (!guardadas.isEmpty()) confirmadas += marcarEnviadas(c, tabela, guardadas);
     }
     return confirmadas;
 }
