@@ -54,16 +54,9 @@ TEST(EnvioInterrompido, Filho)
     const QString arquivo = qEnvironmentVariable("QV_SYNC_BANCO");
     if (arquivo.isEmpty()) GTEST_SKIP() << "run by MortoEmPontosAleatoriosNaoMarcaOQueNaoFoiGuardado";
     definirPastaPrograma(qEnvironmentVariable("QV_SYNC_PASTA"));
-    const ParametrosBanco p = parametrosServidorTeste(arquivo);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, "filho");
-        db.setHostName(p.host);
-        db.setPort(p.porta);
-        db.setDatabaseName(p.arquivo);
-        db.setUserName(p.usuario);
-        db.setPassword(p.senha);
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlDatabase db = abrirConexaoTeste(parametrosServidorTeste(arquivo), "filho");
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
         ContextoSync c;
         c.db = db;
         c.projeto = qEnvironmentVariable("QV_SYNC_PROJETO");
