@@ -14,6 +14,7 @@
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoNumeracaoFiscal.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "medidaIteracoes.h"
 #include "servidorBench.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ bool povoar(QSqlDatabase db)
 
 void BM_INI100Linhas(benchmark::State& estado)
 {
-    double totalMs = 0, piorMs = 0;
+    MedidaIteracoes medida;
     int secoes = 0;
     for (auto _ : estado) {
         QElapsedTimer t;
@@ -93,18 +94,16 @@ void BM_INI100Linhas(benchmark::State& estado)
         benchmark::DoNotOptimize(bytes);
         const double ms = t.nsecsElapsed() / 1e6;
         secoes = int(d.ini.secoes().size());
-        totalMs += ms;
-        piorMs = std::max(piorMs, ms);
+        medida.somar(ms);
         estado.SetIterationTime(ms / 1e3);
     }
-    estado.counters["ms_ini_100_linhas"] = totalMs / double(estado.iterations());
-    estado.counters["ms_ini_100_linhas_pior"] = piorMs;
+    medida.contar(estado, "ms_ini_100_linhas");
     estado.counters["secoes"] = secoes;
 }
 
 void BM_Numero(benchmark::State& estado)
 {
-    double totalMs = 0, piorMs = 0;
+    MedidaIteracoes medida;
     int n = 0;
     for (auto _ : estado) {
         DadosChaveNFe c;
@@ -121,12 +120,10 @@ void BM_Numero(benchmark::State& estado)
             return;
         }
         const double ms = t.nsecsElapsed() / 1e6;
-        totalMs += ms;
-        piorMs = std::max(piorMs, ms);
+        medida.somar(ms);
         estado.SetIterationTime(ms / 1e3);
     }
-    estado.counters["ms_numero"] = totalMs / double(estado.iterations());
-    estado.counters["ms_numero_pior"] = piorMs;
+    medida.contar(estado, "ms_numero");
 }
 }
 

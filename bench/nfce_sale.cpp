@@ -18,6 +18,7 @@
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoNumeracaoFiscal.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "medidaIteracoes.h"
 #include "servidorBench.h"
 #include "support/bancoTeste.h"
 #include "support/peerEmissor.h"
@@ -63,7 +64,7 @@ OpcoesEmissaoFiscal opcoes()
 
 void BM_VendaAteAutorizada(benchmark::State& estado)
 {
-    double totalMs = 0, piorMs = 0;
+    MedidaIteracoes medida;
     for (auto _ : estado) {
         estado.PauseTiming();
         const QString id = novaVenda(0);
@@ -76,17 +77,15 @@ void BM_VendaAteAutorizada(benchmark::State& estado)
             estado.SkipWithError("NFC-e não autorizada");
             return;
         }
-        totalMs += ms;
-        piorMs = std::max(piorMs, ms);
+        medida.somar(ms);
         estado.SetIterationTime(ms / 1e3);
     }
-    estado.counters["ms_venda_ate_autorizada"] = totalMs / double(estado.iterations());
-    estado.counters["ms_venda_ate_autorizada_pior"] = piorMs;
+    medida.contar(estado, "ms_venda_ate_autorizada");
 }
 
 void BM_Montagem(benchmark::State& estado)
 {
-    double totalMs = 0, piorMs = 0;
+    MedidaIteracoes medida;
     for (auto _ : estado) {
         estado.PauseTiming();
         const QString id = novaVenda(1);
@@ -103,12 +102,10 @@ void BM_Montagem(benchmark::State& estado)
             return;
         }
         const double ms = t.nsecsElapsed() / 1e6;
-        totalMs += ms;
-        piorMs = std::max(piorMs, ms);
+        medida.somar(ms);
         estado.SetIterationTime(ms / 1e3);
     }
-    estado.counters["ms_montagem"] = totalMs / double(estado.iterations());
-    estado.counters["ms_montagem_pior"] = piorMs;
+    medida.contar(estado, "ms_montagem");
 }
 }
 

@@ -9,6 +9,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "medidaIteracoes.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 #include "sync/importacoes/funcaoComprasItens.h"
@@ -59,7 +60,7 @@ bool povoar(QSqlDatabase db)
 void BM_ImportarXML(benchmark::State& estado, QSqlDatabase db, const QString& pasta)
 {
     const QByteArray xml = notaComLinhas(kLinhas);
-    double totalMs = 0, piorMs = 0;
+    MedidaIteracoes medida;
     int vinculadas = 0;
     StagingCompras staging(pasta + "/temp_xml.db");
     for (auto _ : estado) {
@@ -79,13 +80,11 @@ void BM_ImportarXML(benchmark::State& estado, QSqlDatabase db, const QString& pa
         }
         const double ms = t.nsecsElapsed() / 1e6;
         estado.SetIterationTime(ms / 1000);
-        totalMs += ms;
-        piorMs = std::max(piorMs, ms);
+        medida.somar(ms);
         vinculadas = 0;
         for (const LinhaCompra& l : linhas) vinculadas += l.vazio("precoid") ? 0 : 1;
     }
-    estado.counters["ms_xml_500_linhas"] = totalMs / double(estado.iterations());
-    estado.counters["ms_xml_500_linhas_pior"] = piorMs;
+    medida.contar(estado, "ms_xml_500_linhas");
     estado.counters["linhas_vinculadas"] = vinculadas;
 }
 }

@@ -15,6 +15,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <future>
 #include <utility>
 #include <vector>
@@ -169,41 +171,68 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
 
     int confirmadas = 0;
     const int lote = qBound(1, c.loteEnvio, 500);
-    // Several batches in flight hide the link's latency; each is marked by its own outcome,
-    // on this thread (the database connection is this thread's).
-    constexpr int kEmVoo = 4;
-    for (qsizetype i = 0; i < pendentes.size(); i += qsizetype(lote) * kEmVoo) {
-        QList<QList<LinhaPendente>> partes;
-        for (int k = 0; k < kEmVoo && i + qsizetype(k) * lote < pendentes.size(); ++k)
-            partes << pendentes.mid(i + qsizetype(k) * lote, lote);
-        std::vector<std::future<std::pair<bool, bool>>> envios;
-        for (const auto& parte : partes)
-            envios.push_back(std::async(std::launch::async, [&c, &tabela, parte, token] {
+    // A window of batches in flight hides the link's and the store's latency: as soon as the
+    // oldest answers it is marked (on this thread: the database connection is its own) while the
+    // others are still on their way, and the next batch takes its place.
+    constexpr int kEmVoo = 8;
+    struct EmVoo
+    {
+        QList<LinhaPendente> parte;
+        std::future<std::pair<bool, bool>> resposta;
+    };
+    std::deque<EmVoo> janela;
+    qsizetype proxima = 0;
+    bool parar = false;
+    auto lancar = [&] {
+        while (!parar && janela.size() < size_t(kEmVoo) && proxima < pendentes.size()) {
+            EmVoo v;
+            v.parte = pendentes.mid(proxima, lote);
+            proxima += lote;
+            v.resposta = std::async(std::launch::async, [&c, &tabela, parte = v.parte, token] {
                 bool recusado = false;
                 const bool ok = enviarLote(c, tabela, parte, token, &recusado);
                 return std::make_pair(ok, recusado);
-            }));
-        bool parar = false;
-        for (qsizetype k = 0; k < partes.size(); ++k) {
-            const auto [ok, recusado] = envios[size_t(k)].get();
-            QList<LinhaPendente> guardadas;
-            if (ok) {
-                guardadas = partes[k];
-            } else if (recusado) {
-                // The store refuses a batch whole for one bad row: each row on its own.
-                for (const LinhaPendente& l : partes[k])
-                    if (enviarLinha(c, tabela, l, token)) guardadas.append(l);
-            } else {
-                parar = true; // no answer, or the token refused: the rest waits for the next push
-                continue;
-            }
-            g_contador += guardadas.size();
-            if (c.aoConfirmarLote && !guardadas.isEmpty()) c.aoConfirmarLote(tabela, int(guardadas.size()));
-            confirmadas += marcarEnviadas(c, tabela, guardadas);
-            logSync(QStringLiteral("%1 linha(s) enviada(s)").arg(guardadas.size()), tabela + " enviado com sucesso",
-                    "envia_linhas");
+            });
+            janela.push_back(std::move(v));
         }
-        if (parar) break;
+    };
+    // The rows of one batch the store kept, or none when it did not answer.
+    const auto resultado = [&](EmVoo& v, bool* semResposta) {
+        const auto [ok, recusado] = v.resposta.get();
+        QList<LinhaPendente> guardadas;
+        *semResposta = !ok && !recusado;
+        if (ok) {
+            guardadas = std::move(v.parte);
+        } else if (recusado) {
+            // The store refuses a batch whole for one bad row: each row on its own.
+            for (const LinhaPendente& l : v.parte)
+                if (enviarLinha(c, tabela, l, token)) guardadas.append(l);
+        }
+        if (!guardadas.isEmpty()) {
+            g_contador += guardadas.size();
+            if (c.aoConfirmarLote) c.aoConfirmarLote(tabela, int(guardadas.size()));
+            logSync(QStringLiteral("%1 linha(s) enviada(s)").arg(guardadas.size()), tabela + " enviado com sucesso", "envia_linhas");
+        }
+        return guardadas;
+    };
+    lancar();
+    while (!janela.empty()) {
+        EmVoo v = std::move(janela.front());
+        janela.pop_front();
+        bool semResposta = false;
+        QList<LinhaPendente> guardadas = resultado(v, &semResposta);
+        // No answer, or the token refused: the rest waits for the next push; the batches
+        // already on their way are still marked by their own outcome.
+        if (semResposta) parar = true;
+        // The batches that answered meanwhile are marked with this one: one commit for them all.
+        while (!janela.empty() && janela.front().resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            EmVoo pronto = std::move(janela.front());
+            janela.pop_front();
+            guardadas += resultado(pronto, &semResposta);
+            if (semResposta) parar = true;
+        }
+        lancar();
+        if (!guardadas.isEmpty()) confirmadas += marcarEnviadas(c, tabela, guardadas);
     }
     return confirmadas;
 }

@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <future>
 #include <limits>
 #include <memory>
 
@@ -413,9 +414,31 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
     QString ultimaBoa;
     int tratados = 0;
     const int pagina = qBound(1, c.paginaRecebe, 1000);
+    // The next page is asked for while this one is written: its cursor is this page's last
+    // document, known before any row is written. The token is taken here, on this thread.
+    const auto pedirPagina = [&](const QString& data, const QString& nome) {
+        ContextoSync pedido = c;
+        pedido.db = QSqlDatabase(); // the connection stays on this thread
+        pedido.aoConfirmarLote = {};
+        pedido.token = [t = c.token ? c.token() : QString()] { return t; };
+        const QString consulta = syncMontarConsulta(tabela, filtro, pagina, data, nome);
+        return std::async(std::launch::async, [pedido = std::move(pedido), tabela, consulta] {
+            return syncExecutarConsulta(pedido, tabela, consulta);
+        });
+    };
+    std::future<std::optional<QJsonArray>> proxima = pedirPagina(cursorData, cursorNome);
     for (;;) {
-        const auto resposta = syncExecutarConsulta(c, tabela, syncMontarConsulta(tabela, filtro, pagina, cursorData, cursorNome));
+        const auto resposta = proxima.get();
         if (!resposta) return tratados > 0 ? tratados : -1;
+        for (const QJsonValue& e : *resposta) {
+            const QJsonObject doc = e.toObject().value("document").toObject();
+            if (doc.isEmpty()) continue;
+            const QDateTime quando = dataupdateDocumento(doc.value("fields").toObject());
+            if (quando.isValid()) cursorData = dataParaTextoISO(quando);
+            cursorNome = doc.value("name").toString();
+        }
+        const bool cheia = resposta->size() >= pagina;
+        if (cheia) proxima = pedirPagina(cursorData, cursorNome);
         int documentos = 0;
         QString erroPagina;
         QSqlDatabase db = c.db;
@@ -432,8 +455,7 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
             if (doc.isEmpty()) continue;
             ++documentos;
             const QJsonObject campos = doc.value("fields").toObject();
-            QDateTime quando = dataupdateDocumento(campos);
-            const QString nome = doc.value("name").toString();
+            const QDateTime quando = dataupdateDocumento(campos);
             const bool ok = escreverDocumento(escrita, tabela, campos, 1);
             if (!ok) {
                 falhou = true;
@@ -442,8 +464,6 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
                 ++tratados;
                 if (!falhou && quando.isValid()) ultimaBoa = dataParaTextoISO(quando);
             }
-            if (quando.isValid()) cursorData = dataParaTextoISO(quando);
-            cursorNome = nome;
         }
         escrita.consultas.clear();
         if (emPagina && !db.commit()) {
@@ -455,7 +475,7 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
         if (documentos == 0) break;
         logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(documentos).arg(tabela), tabela, "recebe_dados");
         if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa);
-        if (resposta->size() < pagina) break;
+        if (!cheia) break;
     }
     return tratados;
 }

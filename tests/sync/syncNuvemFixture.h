@@ -19,6 +19,20 @@
 
 inline const QString kProjetoTeste = QStringLiteral("demo-quorvel");
 
+// A connection named nome of the calling thread to a database of the test server.
+inline QSqlDatabase abrirConexaoTeste(const ParametrosBanco& p, const QString& nome)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, nome);
+    db.setHostName(p.host);
+    db.setPort(p.porta);
+    db.setDatabaseName(p.arquivo);
+    db.setUserName(p.usuario);
+    db.setPassword(p.senha);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    db.open();
+    return db;
+}
+
 class SyncNuvemFixture : public PastaTesteFixture
 {
 protected:
@@ -79,14 +93,8 @@ protected:
     {
         const ParametrosBanco p = abrirBanco(nome);
         const QString n = conexao.isEmpty() ? "instalacao-" + nome : conexao;
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, n);
-        db.setHostName(p.host);
-        db.setPort(p.porta);
-        db.setDatabaseName(p.arquivo);
-        db.setUserName(p.usuario);
-        db.setPassword(p.senha);
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlDatabase db = abrirConexaoTeste(p, n);
+        EXPECT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
         m_conexoes << n;
         ContextoSync c = a;
         c.db = db;

@@ -106,19 +106,17 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
             q.finish();
             // The update takes the sequence row's lock until this transaction ends: another
             // station's update waits here, and then goes on from the number stored by this one.
+            // It answers the number itself: no second statement to read it back.
             if (!executarSQL(q,
                           QStringLiteral("UPDATE \"fiscalnumeracao\" SET \"ultimonumero\" = MAXVALUE(\"ultimonumero\", ?) + 1 "
-                                         "WHERE \"modelo\" = ? AND \"serie\" = ?"),
+                                         "WHERE \"modelo\" = ? AND \"serie\" = ? RETURNING \"ultimonumero\""),
                           {qMax(0, ultimoLocal), chave.modelo, chave.serie}, e))
                 return false;
-            if (q.numRowsAffected() != 1) {
+            if (!q.next() || q.value(0).isNull()) {
                 semSequencia = true;
                 if (e) *e = QStringLiteral("A sequência da nota fiscal não foi encontrada no banco de dados.");
                 return false;
             }
-            if (!executarSQL(q, QStringLiteral("SELECT \"ultimonumero\" FROM \"fiscalnumeracao\" WHERE \"modelo\" = ? AND \"serie\" = ?"),
-                          {chave.modelo, chave.serie}, e) || !q.next())
-                return false;
             d.numero = q.value(0).toInt();
             q.finish();
             d.codigo = codigoNumericoNFe(d.serie, d.numero);
