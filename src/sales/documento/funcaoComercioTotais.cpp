@@ -92,13 +92,16 @@ TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
 bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro)
 {
     definirErro(erro, {});
-    // The document with its lines in one read: it runs after every order and every line change.
+    // The document with the sums of its lines, in one read that answers one row however many
+    // lines a tab has gathered: it runs after every order and every line change. The stored
+    // line totals are rounded decimals, so their sum is exact.
     ConsultaPreparada q(db);
     if (!q.executar(QStringLiteral("SELECT c.\"tipo\", c.\"comanda\", c.\"desconto\", c.\"acrescimo\", c.\"frete\", c.\"servico\", "
-                                   "l.\"id\", l.\"vendatotal\", l.\"compratotal\" FROM \"comercios\" c "
-                                   "LEFT JOIN \"comerciositens\" l ON l.\"comercioid\" = c.\"id\" AND l.\"status\" = 1 "
-                                   "AND COALESCE(l.\"tipo\", 0) <> ? WHERE c.\"id\" = ? AND c.\"status\" = 0"),
-                    {kTipoLinhaInsumo, id}, erro))
+                                   "s.\"linhas\", s.\"venda\", s.\"compra\" FROM \"comercios\" c CROSS JOIN "
+                                   "(SELECT COUNT(*) AS \"linhas\", SUM(l.\"vendatotal\") AS \"venda\", SUM(l.\"compratotal\") AS \"compra\" "
+                                   "FROM \"comerciositens\" l WHERE l.\"comercioid\" = ? AND l.\"status\" = 1 "
+                                   "AND COALESCE(l.\"tipo\", 0) <> ?) s WHERE c.\"id\" = ? AND c.\"status\" = 0"),
+                    {id, kTipoLinhaInsumo, id}, erro))
         return false;
     if (!q.next()) return false;
     e->tipo = q.value(0).toInt();
@@ -109,9 +112,8 @@ bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisC
     e->servico = q.value(5).toDouble();
     e->taxaAutomatica = false;
     e->linhas.clear();
-    do {
-        if (!q.value(6).isNull()) e->linhas.append({q.value(7).toDouble(), q.value(8).toDouble()});
-    } while (q.next());
+    if (q.value(6).toInt() > 0) e->linhas.append({q.value(7).toDouble(), q.value(8).toDouble()});
+    q.finish();
     return true;
 }
 
