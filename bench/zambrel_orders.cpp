@@ -157,7 +157,9 @@ void BM_ZambrelPedidos(benchmark::State& estado)
                     auto r = c.Post("/set_pedido", {{"Authorization", token}}, corpo, "application/json");
                     meus.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                     if (!r || r->status != 200) {
-                        if (recusados++ < 5) std::fprintf(stderr, "pedido recusado: %s\n", r ? r->body.c_str() : "sem resposta");
+                        if (recusados++ < 5)
+                            std::fprintf(stderr, "pedido recusado: %s\n",
+                                         r ? r->body.c_str() : ("sem resposta: " + httplib::to_string(r.error())).c_str());
                     }
                 }
                 std::lock_guard l(travaTempos);
