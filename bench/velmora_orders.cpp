@@ -106,7 +106,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
                     if (!res || res->body.find("Pedido Recebido com Sucesso!") == std::string::npos) {
                         if (recusados++ < 5)
                             std::fprintf(stderr, "pedido recusado: %s\n",
-                                         res ? res->body.substr(0, 300).c_str() : ("sem resposta: " + httplib::to_string(res.error())).c_str());
+                                         res ? res->body.substr(std::min(res->body.find("alert"), res->body.size()), 400).c_str() : ("sem resposta: " + httplib::to_string(res.error())).c_str());
                     }
                 }
             });
