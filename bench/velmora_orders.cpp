@@ -2,7 +2,7 @@
 // one after another (two lines each) to 10 tabs at once. Afterwards no line may be missing and
 // every tab's total must equal its lines.
 //
-// Counters: p99_ms_salvar and max_ms_salvar (the time of one order as the phone sees it),
+// Counters: media_ms_salvar, p99_ms_salvar and max_ms_salvar (the time of one order as the phone sees it),
 // pedidos_s, and linhas_perdidas / comandas_erradas (both must be 0).
 // QV_BENCH_PEDIDOS sets the orders per phone (1000 by default).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -102,7 +103,11 @@ void BM_VelmoraPedidos(benchmark::State& estado)
                     um.start();
                     auto res = c.Post("/salvarpedido", {{"Cookie", cookie}}, corpo, "application/x-www-form-urlencoded");
                     tempos[size_t(t)].push_back(double(um.nsecsElapsed()) / 1e6);
-                    if (!res || res->body.find("Pedido Recebido com Sucesso!") == std::string::npos) ++recusados;
+                    if (!res || res->body.find("Pedido Recebido com Sucesso!") == std::string::npos) {
+                        if (recusados++ < 5)
+                            std::fprintf(stderr, "pedido recusado: %s\n",
+                                         res ? res->body.substr(std::min(res->body.find("alert"), res->body.size()), 400).c_str() : ("sem resposta: " + httplib::to_string(res.error())).c_str());
+                    }
                 }
             });
         for (auto& f : fios) f.join();
@@ -123,6 +128,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
         int vendas = 0;
         if (c.exec(QStringLiteral("SELECT COUNT(*) FROM \"comercios\"")) && c.next()) vendas = c.value(0).toInt();
         c.finish();
+        estado.counters["media_ms_salvar"] = todos.empty() ? 0 : std::accumulate(todos.begin(), todos.end(), 0.0) / double(todos.size());
         estado.counters["p99_ms_salvar"] = todos.empty() ? 0 : todos[size_t(double(todos.size() - 1) * 0.99)];
         estado.counters["max_ms_salvar"] = todos.empty() ? 0 : todos.back();
         estado.counters["pedidos_s"] = double(todos.size()) / segundos;

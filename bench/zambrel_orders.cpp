@@ -3,7 +3,7 @@
 // complement, a drink whose price consumes an ingredient, two more products), two phones per
 // tab, so two orders on one tab meet at the same moment all the time.
 //
-// Counters: p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders),
+// Counters: media_ms_pedido, p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders),
 // pedidos_por_segundo, and the checks that hold the figures: orders answered other than 200,
 // lines missing from the database, and tabs whose stored total differs from their lines.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -157,7 +158,9 @@ void BM_ZambrelPedidos(benchmark::State& estado)
                     auto r = c.Post("/set_pedido", {{"Authorization", token}}, corpo, "application/json");
                     meus.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                     if (!r || r->status != 200) {
-                        if (recusados++ < 5) std::fprintf(stderr, "pedido recusado: %s\n", r ? r->body.c_str() : "sem resposta");
+                        if (recusados++ < 5)
+                            std::fprintf(stderr, "pedido recusado: %s\n",
+                                         r ? r->body.c_str() : ("sem resposta: " + httplib::to_string(r.error())).c_str());
                     }
                 }
                 std::lock_guard l(travaTempos);
@@ -174,6 +177,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
                                        "(SELECT COALESCE(SUM(i.\"vendatotal\"), 0) FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" "
                                        "AND i.\"status\" = 1 AND i.\"tipo\" <> 3)");
         const int vendasAbertas = contar(db, "SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = 0");
+        estado.counters["media_ms_pedido"] = std::accumulate(tempos.begin(), tempos.end(), 0.0) / double(tempos.size());
         estado.counters["p50_ms_pedido"] = tempos[tempos.size() / 2];
         estado.counters["p99_ms_pedido"] = tempos[size_t(tempos.size() * 0.99)];
         estado.counters["pior_ms_pedido"] = tempos.back();

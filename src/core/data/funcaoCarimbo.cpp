@@ -1,5 +1,6 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoExecutarSQL.h"
 
 #include "core/text/funcaoDatas.h"
 #include "core/text/funcaoUUID.h"
@@ -60,14 +61,9 @@ bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const
         colunas << aspas(it.key());
         marcas << QStringLiteral("?");
     }
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO " + aspas(tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")");
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    return true;
+    ConsultaPreparada q(db);
+    return q.executar("INSERT INTO " + aspas(tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
+                       campos.values(), erro);
 }
 
 QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro)
@@ -84,14 +80,10 @@ bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString
     if (!nomesValidos(tabela, campos, erro)) return false;
     QStringList sets;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
-    QSqlQuery q(db);
-    q.prepare("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?");
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
-    q.addBindValue(id);
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+    ConsultaPreparada q(db);
+    if (!q.executar("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?",
+                     QVariantList(campos.values()) << id, erro))
         return false;
-    }
     if (q.numRowsAffected() == 0) {
         definirErro(erro, "Registro não encontrado: " + id);
         return false;
@@ -109,17 +101,15 @@ int atualizarLinhaSe(const QSqlDatabase& db, const QString& tabela, const QStrin
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
     for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)
         onde << (it.value().isNull() ? aspas(it.key()) + " IS NULL" : aspas(it.key()) + " = ?");
-    QSqlQuery q(db);
-    q.prepare("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?" +
-              (onde.isEmpty() ? QString() : " AND " + onde.join(" AND ")));
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
-    q.addBindValue(id);
+    QVariantList valores = campos.values();
+    valores << id;
     for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)
-        if (!it.value().isNull()) q.addBindValue(it.value());
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
+        if (!it.value().isNull()) valores << it.value();
+    ConsultaPreparada q(db);
+    if (!q.executar("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?" +
+                            (onde.isEmpty() ? QString() : " AND " + onde.join(" AND ")),
+                     valores, erro))
         return -1;
-    }
     return q.numRowsAffected() > 0 ? 1 : 0;
 }
 
@@ -129,14 +119,15 @@ bool gravarLinha(const QSqlDatabase& db, const QString& tabela, const QString& i
         definirErro(erro, "Nome de tabela inválido: " + tabela);
         return false;
     }
-    QSqlQuery q(db);
-    q.prepare("SELECT COUNT(*) FROM " + aspas(tabela) + " WHERE \"id\" = ?");
-    q.addBindValue(id);
-    if (!q.exec() || !q.next()) {
-        definirErro(erro, q.lastError().text());
+    ConsultaPreparada q(db);
+    if (!q.executar("SELECT COUNT(*) FROM " + aspas(tabela) + " WHERE \"id\" = ?", {id}, erro)) return false;
+    if (!q.next()) {
+        definirErro(erro, q.q().lastError().text());
         return false;
     }
-    if (q.value(0).toInt() > 0) return atualizarLinha(db, tabela, id, campos, erro);
+    const bool existe = q.value(0).toInt() > 0;
+    q.finish();
+    if (existe) return atualizarLinha(db, tabela, id, campos, erro);
     campos.insert("id", id);
     return !inserirLinha(db, tabela, campos, erro).isEmpty();
 }

@@ -1,7 +1,11 @@
 #pragma once
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
+
+#include <memory>
 
 // One statement, once: prepared on q (forward only: its rows are read once, in order), its
 // values bound in order, run. False with the database's reason in erro, which is left alone
@@ -9,3 +13,50 @@
 bool executarSQL(QSqlQuery& q, const QString& sql, const QVariantList& valores = {}, QString* erro = nullptr);
 // The same for a statement already prepared on q: its values bound in order, run.
 bool executarSQL(QSqlQuery& q, const QVariantList& valores, QString* erro = nullptr);
+
+// A statement that runs again and again in one transaction (every line of an order): inside a
+// transaction the data layer opened on db (emTransacao, emTransacaoRepetindo) the statement of
+// each text is prepared once and kept until the transaction ends, and each later run only binds
+// its values and runs, saving the server a compile and a round trip. Outside such a
+// transaction, or while another ConsultaPreparada holds the kept one (a nested read of the
+// same text), it is prepared anew, as executarSQL does. Values are always bound.
+class ConsultaPreparada
+{
+public:
+    explicit ConsultaPreparada(const QSqlDatabase& db);
+    ~ConsultaPreparada();
+    ConsultaPreparada(const ConsultaPreparada&) = delete;
+    ConsultaPreparada& operator=(const ConsultaPreparada&) = delete;
+
+    // As executarSQL: false with the database's reason in erro, left alone on success.
+    bool executar(const QString& sql, const QVariantList& valores = {}, QString* erro = nullptr);
+
+    QSqlQuery& q() { return *m_q; }
+    bool next() { return m_q->next(); }
+    QVariant value(int coluna) const { return m_q->value(coluna); }
+    int numRowsAffected() const { return m_q->numRowsAffected(); }
+    // Done with the rows: a kept statement goes back for the next run of its text.
+    void finish();
+
+private:
+    QSqlDatabase m_db;
+    std::shared_ptr<QSqlQuery> m_q;
+    bool m_guardada = false;
+};
+
+// Keeps the statements of ConsultaPreparada on db's connection while it lives; they are dropped
+// when it ends, which the data layer's transactions do before they commit or roll back (a kept
+// statement would otherwise outlive the transaction it runs in).
+class DeclaracoesDaTransacao
+{
+public:
+    explicit DeclaracoesDaTransacao(const QSqlDatabase& db);
+    ~DeclaracoesDaTransacao();
+    DeclaracoesDaTransacao(const DeclaracoesDaTransacao&) = delete;
+    DeclaracoesDaTransacao& operator=(const DeclaracoesDaTransacao&) = delete;
+
+    struct Guardadas; // the kept statements of one connection (internal)
+
+private:
+    Guardadas* m_anteriores;
+};

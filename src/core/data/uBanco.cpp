@@ -1,5 +1,6 @@
 #include "core/data/uBanco.h"
 #include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoExecutarSQL.h"
 
 #include "core/text/funcaoRemoverAcentos.h"
 
@@ -216,6 +217,16 @@ QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro)
     return erro.text();
 }
 
+namespace {
+// The steps of a transaction just begun on db, its statements kept prepared while they run
+// and dropped before the commit or rollback.
+bool passosGuardando(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* motivo)
+{
+    DeclaracoesDaTransacao guardadas(db);
+    return passos(db, motivo);
+}
+}
+
 bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
                           int tentativas)
 {
@@ -232,7 +243,7 @@ bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase
             if (erro) *erro = motivo;
             return false;
         }
-        if (passos(db, &motivo)) {
+        if (passosGuardando(db, passos, &motivo)) {
             if (db.commit()) return true;
             motivo = textoErroBanco(db, db.lastError());
         }
@@ -747,7 +758,7 @@ bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QStrin
 {
     QString motivo;
     if (db.transaction()) {
-        if (passos(db, &motivo)) {
+        if (passosGuardando(db, passos, &motivo)) {
             if (db.commit()) return true;
             motivo = textoErroBanco(db, db.lastError());
         }

@@ -32,13 +32,8 @@ void definirErro(QString* erro, const QString& texto)
 // The ids a query answers in its first column (read whole before anything is written).
 bool lerIds(const QSqlDatabase& db, const QString& sql, const QVariantList& valores, QStringList* ids, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    if (!executarSQL(q, valores, erro)) return false;
+    ConsultaPreparada q(db);
+    if (!q.executar(sql, valores, erro)) return false;
     while (q.next()) *ids << q.value(0).toString();
     return true;
 }
@@ -60,12 +55,12 @@ struct Ingrediente
 // The active ingredients of a price, with active ingredient prices.
 bool lerIngredientes(const QSqlDatabase& db, const QString& precoId, QList<Ingrediente>* lista, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\" FROM \"itensinsumos\" ii "
-                             "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
-                             "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
-    if (!executarSQL(q, {precoId}, erro)) return false;
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\" FROM \"itensinsumos\" ii "
+                                    "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+                                    "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"),
+                     {precoId}, erro))
+        return false;
     while (q.next()) lista->append({q.value(0).toString(), q.value(1).toDouble()});
     return true;
 }
@@ -79,24 +74,25 @@ QString mensagemComercioFechado()
 
 int statusComercio(const QSqlDatabase& db, const QString& comercioId)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"));
-    q.addBindValue(comercioId);
-    if (!q.exec() || !q.next()) return -2;
-    return q.value(0).toInt();
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}) || !q.next())
+        return -2;
+    const int status = q.value(0).toInt();
+    q.finish();
+    return status;
 }
 
 bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
                     double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", i.\"controlarestoque\" "
-        "FROM \"itensinsumos\" ii JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
-        "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-        "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"));
-    if (!executarSQL(q, {precoId}, erro)) return false;
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", "
+                                    "i.\"controlarestoque\" FROM \"itensinsumos\" ii "
+                                    "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+                                    "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                                    "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"),
+                     {precoId}, erro))
+        return false;
     QList<QVariantMap> linhas;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     const QVariant agora = valorDataHora(db, QDateTime::currentDateTime());
@@ -136,7 +132,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
         diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
     }
     if (SessaoGlobal.modoProducao.load() == 0)
-        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + q.lastQuery() + QStringLiteral("\r\n") +
+        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + q.q().lastQuery() + QStringLiteral("\r\n") +
                       diagnostico.join(QStringLiteral("\r\n")),
                   QStringLiteral("loginsumo"), QStringLiteral("\\"));
     return true;

@@ -43,14 +43,17 @@ struct DadosLinha
     bool categoriaEncontrada = false;
 };
 
+// The document, the item, the price, the item's active price count and its category, in one
+// statement: it runs for every line of an order.
 ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, DadosLinha* d, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSQL(q,
-                  QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
-                                 "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\" "
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+                                 "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\", "
+                                 "(SELECT COUNT(*) FROM \"itensprecos\" a WHERE a.\"itemid\" = i.\"id\" AND a.\"status\" + 0 = 1), "
+                                 "k.\"id\", k.\"meionome\" "
                                  "FROM \"comercios\" c, \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
+                                 "LEFT JOIN \"categorias\" k ON k.\"id\" = i.\"categoriaid\" "
                                  "WHERE c.\"id\" = ? AND i.\"id\" = ? AND p.\"id\" = ?"),
                   {l.comercioId, l.itemId, l.precoId}, erro))
         return ResultadoLinha::Falhou;
@@ -59,6 +62,7 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
         return ResultadoLinha::NaoEncontrado;
     }
     if (q.value(1).toInt() != kStatusComercioAberto) {
+        q.finish();
         definirErro(erro, mensagemComercioFechado());
         return ResultadoLinha::ComercioFechado;
     }
@@ -71,17 +75,10 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
     d->nomePreco = q.value(7).toString();
     d->compra = q.value(8).toDouble();
     d->venda = q.value(9).toDouble();
+    d->precosAtivos = q.value(10).toInt();
+    d->categoriaEncontrada = !q.value(11).isNull();
+    d->meionome = d->categoriaEncontrada ? q.value(12).toString() : kMeioNomePadrao;
     q.finish();
-    if (!executarSQL(q, QStringLiteral("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"itemid\" = ? AND \"status\" + 0 = 1"),
-                  {l.itemId}, erro) ||
-        !q.next())
-        return ResultadoLinha::Falhou;
-    d->precosAtivos = q.value(0).toInt();
-    q.finish();
-    if (!executarSQL(q, QStringLiteral("SELECT \"meionome\" FROM \"categorias\" WHERE \"id\" = ?"), {d->categoriaId}, erro))
-        return ResultadoLinha::Falhou;
-    d->categoriaEncontrada = q.next();
-    d->meionome = d->categoriaEncontrada ? q.value(0).toString() : kMeioNomePadrao;
     return ResultadoLinha::Gravada;
 }
 

@@ -1,6 +1,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/funcaoLog.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/data/uBanco.h"
@@ -91,42 +92,40 @@ TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
 bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro)
 {
     definirErro(erro, {});
-    QSqlQuery doc(db);
-    doc.prepare(QStringLiteral("SELECT \"tipo\", \"comanda\", \"desconto\", \"acrescimo\", \"frete\", \"servico\" "
-                               "FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = 0"));
-    doc.addBindValue(id);
-    if (!doc.exec()) {
-        definirErro(erro, doc.lastError().text());
+    // The document with the sums of its lines, in one read that answers one row however many
+    // lines a tab has gathered: it runs after every order and every line change. The stored
+    // line totals are rounded decimals, so their sum is exact.
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT c.\"tipo\", c.\"comanda\", c.\"desconto\", c.\"acrescimo\", c.\"frete\", c.\"servico\", "
+                                   "s.\"linhas\", s.\"venda\", s.\"compra\" FROM \"comercios\" c CROSS JOIN "
+                                   "(SELECT COUNT(*) AS \"linhas\", SUM(l.\"vendatotal\") AS \"venda\", SUM(l.\"compratotal\") AS \"compra\" "
+                                   "FROM \"comerciositens\" l WHERE l.\"comercioid\" = ? AND l.\"status\" = 1 "
+                                   "AND COALESCE(l.\"tipo\", 0) <> ?) s WHERE c.\"id\" = ? AND c.\"status\" = 0"),
+                    {id, kTipoLinhaInsumo, id}, erro))
         return false;
-    }
-    if (!doc.next()) return false;
-    e->tipo = doc.value(0).toInt();
-    e->comanda = doc.value(1).toInt();
-    e->desconto = doc.value(2).toDouble();
-    e->acrescimo = doc.value(3).toDouble();
-    e->frete = doc.value(4).toDouble();
-    e->servico = doc.value(5).toDouble();
+    if (!q.next()) return false;
+    e->tipo = q.value(0).toInt();
+    e->comanda = q.value(1).toInt();
+    e->desconto = q.value(2).toDouble();
+    e->acrescimo = q.value(3).toDouble();
+    e->frete = q.value(4).toDouble();
+    e->servico = q.value(5).toDouble();
     e->taxaAutomatica = false;
-    bool ok = true;
-    e->linhas = lerLinhasTotaisComercio(db, id, &ok, erro);
-    if (!ok) return false;
+    e->linhas.clear();
+    if (q.value(6).toInt() > 0) e->linhas.append({q.value(7).toDouble(), q.value(8).toDouble()});
+    q.finish();
     return true;
 }
 
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok, QString* erro)
 {
     QList<LinhaTotalComercio> r;
-    QSqlQuery linhas(db);
-    linhas.prepare(QStringLiteral("SELECT \"vendatotal\", \"compratotal\" FROM \"comerciositens\" "
-                                  "WHERE \"comercioid\" = ? AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ?"));
-    linhas.addBindValue(id);
-    linhas.addBindValue(kTipoLinhaInsumo);
-    const bool exec = linhas.exec();
+    ConsultaPreparada linhas(db);
+    const bool exec = linhas.executar(QStringLiteral("SELECT \"vendatotal\", \"compratotal\" FROM \"comerciositens\" "
+                                                 "WHERE \"comercioid\" = ? AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ?"),
+                                  {id, kTipoLinhaInsumo}, erro);
     if (ok) *ok = exec;
-    if (!exec) {
-        definirErro(erro, linhas.lastError().text());
-        return r;
-    }
+    if (!exec) return r;
     while (linhas.next()) r.append({linhas.value(0).toDouble(), linhas.value(1).toDouble()});
     return r;
 }

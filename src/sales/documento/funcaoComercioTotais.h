@@ -82,8 +82,9 @@ struct TotaisComercio
 // Sales and quotes add the lines' sale totals, every other type their purchase totals.
 TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e);
 
-// Reads the open document's amounts and active lines (not ingredient consumption). False when
-// there is no open document with that id (erro empty) or on a database error (erro set).
+// Reads the open document's amounts and its active lines (not ingredient consumption), the
+// lines as one entry holding their sums. False when there is no open document with that id
+// (erro empty) or on a database error (erro set).
 bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro = nullptr);
 
 // The active lines of a document that count in its totals (not ingredient consumption).

@@ -51,10 +51,8 @@ bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, 
                                 QString* erro)
 {
     grupos->clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSQL(q,
-                  QStringLiteral(
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral(
                       "SELECT c.\"id\", c.\"nome\", c.\"descricao\", c.\"tipo\", c.\"ordem\", c.\"minimo\", c.\"maximo\", "
                       "c.\"diversos\" FROM \"categorias\" c WHERE c.\"status\" = 1 AND EXISTS (SELECT 1 FROM "
                       "\"complementos\" k WHERE k.\"categoriaid\" = c.\"id\" AND k.\"status\" = 1 "
@@ -77,8 +75,7 @@ bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, 
     }
     q.finish();
     for (GrupoComplemento& g : *grupos) {
-        if (!executarSQL(q,
-                      QStringLiteral("SELECT i.\"id\", i.\"controlarentrega\", i.\"nome\", p.\"id\", p.\"nome\", "
+        if (!q.executar(QStringLiteral("SELECT i.\"id\", i.\"controlarentrega\", i.\"nome\", p.\"id\", p.\"nome\", "
                                      "p.\"compra\", p.\"venda\", k.\"preconovo\", k.\"nomenovo\", k.\"quantidade\" "
                                      "FROM \"complementos\" k JOIN \"itensprecos\" p ON p.\"id\" = k.\"precoid\" "
                                      "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE k.\"categoriaid\" = ? "

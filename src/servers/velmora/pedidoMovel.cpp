@@ -1,7 +1,9 @@
 #include "servers/velmora/pedidoMovel.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
@@ -64,19 +66,16 @@ std::optional<double> lerQuantidade(const QString& texto)
 bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao, const QString& funcionario, QString* id, QString* erro)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\", \"identificacao\" FROM \"comercios\" WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) "
-                             "AND \"status\" = 0 AND \"comanda\" = ? ORDER BY \"abertura\""));
-    q.addBindValue(empresa);
-    q.addBindValue(comanda);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT FIRST 1 \"id\", \"identificacao\" FROM \"comercios\" WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) "
+                                    "AND \"status\" = 0 AND \"comanda\" = ? ORDER BY \"abertura\""),
+                     {empresa, comanda}, erro))
         return false;
-    }
     if (q.next()) {
         *id = q.value(0).toString();
-        if (q.value(1).toString() == identificacao) return true;
+        const bool mesma = q.value(1).toString() == identificacao;
+        q.finish();
+        if (mesma) return true;
         return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
     }
     *id = inserirLinha(db, QStringLiteral("comercios"),
@@ -109,16 +108,11 @@ bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString
     QStringList ids;
     for (const LinhaPedido& l : linhas)
         if (!ids.contains(l.precoId)) ids << l.precoId;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare("SELECT p.\"id\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"tipo\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-              "WHERE p.\"id\" IN ("
-              + QStringList(ids.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")");
-    for (const QString& id : ids) q.addBindValue(id);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
+    ConsultaPreparada q(db);
+    if (!q.executar("SELECT p.\"id\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"tipo\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                     "WHERE p.\"id\" IN (" + QStringList(ids.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
+                     QVariantList(ids.cbegin(), ids.cend()), erro))
         return false;
-    }
     while (q.next()) precos->insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt()});
     return true;
 }
@@ -192,9 +186,12 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     bool precoDesconhecido = false;
     {
         QMutexLocker trava(&travaComandaMovel(lerSessao(&TSessaoGlobal::empresaId), comanda));
-        const bool gravado = emTransacao(
+        // A row another station holds (the desktop saving the same sale) rolls the order back
+        // and writes it again from the start, as every write of a sale does.
+        const bool gravado = emTransacaoRepetindo(
             formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {
+                precoDesconhecido = false;
                 QHash<QString, Preco> precos;
                 if (!lerPrecos(db, linhas, &precos, e)) return false;
                 for (const LinhaPedido& l : linhas)

@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -198,21 +199,26 @@ struct PrecoVenda
     double venda = 0;
 };
 
-// An active price of an active item of the company.
-std::optional<PrecoVenda> lerPreco(const QSqlDatabase& db, const QString& precoId, QString* erro)
+// The active prices of active items of the company among ids, read a few hundred at a time (an
+// order names a few; the server takes at most 1500 values in a list); a price missing from the
+// answer is not for sale.
+bool lerPrecos(const QSqlDatabase& db, const QStringList& ids, QHash<QString, PrecoVenda>* precos, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT p.\"itemid\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                             "WHERE p.\"id\" = ? AND p.\"status\" = 1 AND i.\"status\" = 1 AND i.\"empresaid\" = ?"));
-    q.addBindValue(precoId);
-    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return std::nullopt;
+    constexpr qsizetype kPorLeitura = 500;
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kPorLeitura) {
+        const QStringList parte = ids.mid(inicio, kPorLeitura);
+        QVariantList valores{lerSessao(&TSessaoGlobal::empresaId)};
+        for (const QString& id : parte) valores << id;
+        ConsultaPreparada q(db);
+        if (!q.executar("SELECT p.\"id\", p.\"itemid\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p "
+                        "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"status\" = 1 AND i.\"status\" = 1 "
+                        "AND i.\"empresaid\" = ? AND p.\"id\" IN (" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")",
+                        valores, erro))
+            return false;
+        while (q.next())
+            precos->insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble()});
     }
-    if (!q.next()) return PrecoVenda{};
-    return PrecoVenda{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
+    return true;
 }
 
 // Where the order goes, read inside the transaction.
@@ -227,15 +233,11 @@ struct Venda
 
 bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\" FROM \"comercios\" "
-                             "WHERE \"id\" = ?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\" "
+                                    "FROM \"comercios\" WHERE \"id\" = ?"),
+                     {id}, erro))
         return false;
-    }
     v->existe = q.next();
     if (v->existe) {
         v->status = q.value(0).toInt();
@@ -245,38 +247,41 @@ bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro
         v->pessoaId = q.value(4).toString();
         v->identificacao = q.value(5).toString();
     }
+    q.finish();
     return true;
 }
 
-bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, QString* erro)
+// The tab's open sale, read whole: the order lands in it.
+bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, Venda* v, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
-                             "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\""));
-    q.addBindValue(kStatusComercioAberto);
-    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
-    q.addBindValue(kTipoComercioVenda);
-    q.addBindValue(comanda);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT FIRST 1 \"id\", \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", "
+                                   "\"identificacao\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
+                                   "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\""),
+                    {kStatusComercioAberto, lerSessao(&TSessaoGlobal::empresaId), kTipoComercioVenda, comanda}, erro))
         return false;
+    v->existe = q.next();
+    *id = v->existe ? q.value(0).toString() : QString();
+    if (v->existe) {
+        v->status = q.value(1).toInt();
+        v->tipo = q.value(2).toInt();
+        v->comanda = q.value(3).toLongLong();
+        v->empresaId = q.value(4).toString();
+        v->pessoaId = q.value(5).toString();
+        v->identificacao = q.value(6).toString();
     }
-    *id = q.next() ? q.value(0).toString() : QString();
+    q.finish();
     return true;
 }
 
 // The customer's own address row takes the last delivery's address.
 bool copiarEnderecoCliente(const QSqlDatabase& db, const QString& pessoaId, const QVariantMap& endereco, QString* erro)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"id\" FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas' ORDER BY \"id\""));
-    q.addBindValue(pessoaId);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas' "
+                                    "ORDER BY \"id\""),
+                     {pessoaId}, erro))
         return false;
-    }
     const QString id = q.next() ? q.value(0).toString() : novoId();
     q.finish();
     QVariantMap campos = endereco;
@@ -301,6 +306,15 @@ public:
         parte = QStringLiteral("a venda");
         if (!gravarVenda(db, erro)) return false;
         parte = QStringLiteral("os itens");
+        QStringList ids;
+        for (const LinhaPostada& l : m_p.principais) {
+            QStringList daLinha = l.sabores;
+            daLinha << l.precoId;
+            for (const QString& id : daLinha)
+                if (!ids.contains(id)) ids << id;
+        }
+        m_precos.clear();
+        if (!lerPrecos(db, ids, &m_precos, erro)) return false;
         for (const LinhaPostada& l : m_p.principais)
             if (!gravarLinha(db, l, erro)) return false;
         if (m_p.endereco) {
@@ -340,8 +354,7 @@ private:
         Venda v;
         if (m_p.comanda > 0) {
             // The tab's open sale takes every order of the tab.
-            if (!vendaAbertaDaComanda(db, m_p.comanda, &vendaId, erro)) return false;
-            if (!vendaId.isEmpty() && !lerVenda(db, vendaId, &v, erro)) return false;
+            if (!vendaAbertaDaComanda(db, m_p.comanda, &vendaId, &v, erro)) return false;
         } else if (!m_p.id.isEmpty()) {
             if (!lerVenda(db, m_p.id, &v, erro)) return false;
             if (v.existe) {
@@ -398,9 +411,8 @@ private:
     bool gravarLinha(QSqlDatabase& db, const LinhaPostada& l, QString* erro)
     {
         const QString n = QString::number(l.numero);
-        const std::optional<PrecoVenda> preco = lerPreco(db, l.precoId, erro);
-        if (!preco) return false;
-        if (preco->itemId.isEmpty()) return recusar(400, "O item da linha " + n + " não está disponível.", erro);
+        const auto preco = m_precos.constFind(l.precoId);
+        if (preco == m_precos.cend()) return recusar(400, "O item da linha " + n + " não está disponível.", erro);
 
         LinhaPrecoComercio linha;
         linha.id = novoId();
@@ -415,9 +427,8 @@ private:
             double maior = 0;
             QStringList nomes;
             for (const QString& s : l.sabores) {
-                const std::optional<PrecoVenda> sabor = lerPreco(db, s, erro);
-                if (!sabor) return false;
-                if (sabor->itemId.isEmpty()) return recusar(400, "Um sabor da linha " + n + " não está disponível.", erro);
+                const auto sabor = m_precos.constFind(s);
+                if (sabor == m_precos.cend()) return recusar(400, "Um sabor da linha " + n + " não está disponível.", erro);
                 maior = std::max(maior, sabor->venda);
                 nomes << sabor->itemNome;
             }
@@ -467,6 +478,7 @@ private:
     const Pedido& m_p;
     const DadosToken& m_quem;
     QString m_pessoaVenda;
+    QHash<QString, PrecoVenda> m_precos; // the order's prices, read once
 };
 }
 
