@@ -34,7 +34,7 @@ const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
 constexpr int kTelefones = 20;
 constexpr int kComandas = 10;
 
-std::string corpoPedido(int comanda, const QString& precoA, const QString& precoB)
+std::string corpoPedido(int comanda, const QString& precoA, const QString& precoB, const std::string& token)
 {
     auto campo = [](const char* nome, const QString& valor) {
         return QUrl::toPercentEncoding(QString::fromLatin1(nome)).toStdString() + "=" + QUrl::toPercentEncoding(valor).toStdString();
@@ -44,7 +44,7 @@ std::string corpoPedido(int comanda, const QString& precoA, const QString& preco
     for (const QString& p : {precoA, precoB})
         s += "&" + campo("produtoid[]", "x") + "&" + campo("precoid[]", p) + "&" + campo("descricao[]", "ITEM") + "&"
              + campo("quantidade[]", "1") + "&" + campo("agrupamento[]", "g");
-    return s;
+    return s + "&" + campo("token", QString::fromStdString(token));
 }
 
 void BM_VelmoraPedidos(benchmark::State& estado)
@@ -86,6 +86,13 @@ void BM_VelmoraPedidos(benchmark::State& estado)
     auto r = login.Post("/efetuarlogin", httplib::Params{{"login", "garcom@loja.com"}, {"senha", "mesa123"}});
     const std::string setCookie = r ? r->get_header_value("Set-Cookie") : std::string();
     const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+    // The session's form token, as the cart page carries it.
+    std::string token;
+    if (auto p = login.Get("/produtos?c=1", {{"Cookie", cookie}})) {
+        const std::string marca = "name=\"token\" value=\"";
+        const size_t i = p->body.find(marca);
+        if (i != std::string::npos) token = p->body.substr(i + marca.size(), p->body.find('"', i + marca.size()) - i - marca.size());
+    }
 
     for (auto _ : estado) {
         std::vector<std::vector<double>> tempos(kTelefones);
@@ -98,7 +105,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
                 httplib::Client c("127.0.0.1", velmora.porta());
                 c.set_read_timeout(30, 0);
                 for (int i = 0; i < porTelefone; ++i) {
-                    const std::string corpo = corpoPedido(1 + (t + i) % kComandas, "p1", "p2");
+                    const std::string corpo = corpoPedido(1 + (t + i) % kComandas, "p1", "p2", token);
                     QElapsedTimer um;
                     um.start();
                     auto res = c.Post("/salvarpedido", {{"Cookie", cookie}}, corpo, "application/x-www-form-urlencoded");

@@ -129,6 +129,8 @@ QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
         l << alertaMovel(QStringLiteral("warning"), "<strong>AVISO: Seu login " + html(usuario ? usuario->id : QString()) + "!="
                                                         + html(lerSessao(&TSessaoGlobal::firebaseLocalUID))
                                                         + " não permite Enviar Pedidos.</strong> <br>Caso precise dessa função, converse com o administrador do sistema!");
+    // Last in the form, so the order's own fields keep their places.
+    if (usuario) l << campoTokenFormulario(*usuario);
     l << QStringLiteral("</div></form></div>")
       << QStringLiteral("<script>\r\n(function () {\r\n  var p = new URLSearchParams(window.location.search);\r\n"
                         "  var c = p.get('c') || '', i = p.get('i') || '';\r\n  console.log('Comanda Escolhida: ' + c);\r\n"

@@ -142,12 +142,13 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         if (igual < 0) continue;
         campos.append({QUrl::fromPercentEncoding(par.left(igual)), QUrl::fromPercentEncoding(par.mid(igual + 1))});
     }
-    QString comandaTexto, identificacao;
+    QString comandaTexto, identificacao, tokenFormulario;
     QList<LinhaPedido> linhas;
     QStringList quantidades;
     bool emLinha = false;
     for (const auto& [nome, valor] : campos) {
         if (nome == QLatin1String("comandanumero")) comandaTexto = valor;
+        else if (nome == QLatin1String(kCampoTokenFormulario)) tokenFormulario = valor;
         else if (nome == QLatin1String("identificacao")) identificacao = valor;
         else if (nome == QLatin1String("produtoid[]")) {
             linhas.append(LinhaPedido{});
@@ -158,6 +159,10 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         else if (emLinha && nome == QLatin1String("quantidade[]")) quantidades.last() = valor;
         else if (emLinha && nome == QLatin1String("agrupamento[]")) linhas.last().agrupamento = valor.left(32);
     }
+    // Only a cart page of this session may post an order in the waiter's name.
+    if (!tokenFormularioValido(usuario, tokenFormulario))
+        return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("A página expirou. Abra a comanda de novo e envie o pedido.")),
+                      usuario, cliente);
     for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
         // A cart line without a price is no line.
         if (linhas[i].precoId.isEmpty()) {

@@ -82,7 +82,9 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     const QJsonArray campos = r.value("campos").toArray();
     auto nome = [&](int i) { return campos[i].toArray()[0].toString(); };
     auto valor = [&](int i) { return campos[i].toArray()[1].toString(); };
-    ASSERT_EQ(campos.size(), 4 + 5 * 5) << QJsonDocument(campos).toJson().toStdString();
+    // The order's fields in their order, then the session's form token.
+    ASSERT_EQ(campos.size(), 4 + 5 * 5 + 1) << QJsonDocument(campos).toJson().toStdString();
+    EXPECT_EQ(nome(campos.size() - 1), "token");
     EXPECT_EQ(nome(0), "idfuncionario");
     EXPECT_EQ(nome(1), "comandanumero");
     EXPECT_EQ(valor(1), "13");
@@ -94,7 +96,7 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
         QString preco, descricao, quantidade, grupo;
     };
     QList<Linha> linhas;
-    for (int i = 4; i + 4 < campos.size(); i += 5) {
+    for (int i = 4; i + 4 < campos.size() - 1; i += 5) {
         for (int k = 0; k < 5; ++k) EXPECT_EQ(nome(i + k), nomesLinha[k]) << i + k;
         linhas.append({valor(i + 1), valor(i + 2), valor(i + 3), valor(i + 4)});
     }

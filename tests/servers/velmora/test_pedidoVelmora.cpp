@@ -18,7 +18,8 @@ protected:
         suco = preco(item(c, "SUCO"), "", 7.5);
     }
     // The cart form as the page posts it: four header fields, then five per line.
-    static std::string pedido(const std::string& comanda, const std::vector<std::array<std::string, 3>>& linhas,
+    // An order as the cart page posts it, with the session's form token last.
+    static std::string pedido(const std::string& token, const std::string& comanda, const std::vector<std::array<std::string, 3>>& linhas,
                               const std::string& identificacao = "MESA 2")
     {
         auto campo = [](const std::string& nome, const std::string& valor) {
@@ -30,7 +31,7 @@ protected:
         for (const auto& [precoId, descricao, quantidade] : linhas)
             s += "&" + campo("produtoid[]", "x") + "&" + campo("precoid[]", precoId) + "&" + campo("descricao[]", descricao) + "&"
                  + campo("quantidade[]", quantidade) + "&" + campo("agrupamento[]", "g1");
-        return s;
+        return s + "&" + campo("token", token);
     }
     int contar(const QString& sql)
     {
@@ -46,13 +47,15 @@ protected:
 TEST_F(PedidoVelmora, AnOrderGoesIntoTheTabsOpenSaleWithItsTotal)
 {
     auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
     const std::string x = xsalada.toStdString(), s = suco.toStdString();
     // Two equal cart lines are two lines.
-    auto r = t->postFormulario("/salvarpedido", pedido("5", {{x, "X SALADA (sem cebola)", "1"}, {x, "X SALADA (sem cebola)", "1"}, {s, "SUCO", "1.5"}}));
+    auto r = t->postFormulario("/salvarpedido", pedido(tk, "5", {{x, "X SALADA (sem cebola)", "1"}, {x, "X SALADA (sem cebola)", "1"}, {s, "SUCO", "1.5"}}));
     ASSERT_TRUE(r);
     EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!")) << r->body;
     // A second order of the same tab joins the same sale; "1,5" reads as "1.5".
-    r = t->postFormulario("/salvarpedido", pedido("5", {{s, "SUCO", "1,5"}}, "MESA 3"));
+    r = t->postFormulario("/salvarpedido", pedido(tk, "5", {{s, "SUCO", "1,5"}}, "MESA 3"));
     ASSERT_TRUE(r);
     EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!"));
 
@@ -87,6 +90,8 @@ TEST_F(PedidoVelmora, AnOrderGoesIntoTheTabsOpenSaleWithItsTotal)
 TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
 {
     auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
     const std::string x = xsalada.toStdString();
     struct Caso
     {
@@ -94,14 +99,17 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
         const char* mensagem;
     };
     const Caso casos[] = {
-        {pedido("", {{x, "X", "1"}}), "Informe o número da comanda"},
-        {pedido("0", {{x, "X", "1"}}), "Informe o número da comanda"},
-        {pedido("00", {{x, "X", "1"}}), "Informe o número da comanda"},
-        {pedido("abc", {{x, "X", "1"}}), "Informe o número da comanda"},
-        {pedido("4", {}), "Você deve incluir itens no carrinhos antes de Enviar o Pedido."},
-        {pedido("4", {{x, "X", "1"}, {"naoexiste00000000000000000000000", "Y", "1"}}), "um dos itens do carrinho não está mais cadastrado"},
-        {pedido("4", {{x, "X", "0"}}), "X: "},
-        {pedido("4", {{x, "X", "dois"}}), "Quantidade inválida."},
+        {pedido(tk, "", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido(tk, "0", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido(tk, "00", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido(tk, "abc", {{x, "X", "1"}}), "Informe o número da comanda"},
+        {pedido(tk, "4", {}), "Você deve incluir itens no carrinhos antes de Enviar o Pedido."},
+        {pedido(tk, "4", {{x, "X", "1"}, {"naoexiste00000000000000000000000", "Y", "1"}}), "um dos itens do carrinho não está mais cadastrado"},
+        {pedido(tk, "4", {{x, "X", "0"}}), "X: "},
+        {pedido(tk, "4", {{x, "X", "dois"}}), "Quantidade inválida."},
+        // Not from a cart page of this session: no token, or another one.
+        {pedido("", "4", {{x, "X", "1"}}), "A página expirou."},
+        {pedido("0123456789abcdef0123456789abcdef", "4", {{x, "X", "1"}}), "A página expirou."},
     };
     for (const Caso& c : casos) {
         auto r = t->postFormulario("/salvarpedido", c.campos);
@@ -113,7 +121,7 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
     pessoa("SEM DIREITO", "sem@loja.com", "abc123");
     auto s = telefone();
     ASSERT_TRUE(s->entrar("sem@loja.com", "abc123"));
-    EXPECT_TRUE(contem(s->postFormulario("/salvarpedido", pedido("4", {{x, "X", "1"}}))->body, "Seu login não permite Enviar Pedidos."));
+    EXPECT_TRUE(contem(s->postFormulario("/salvarpedido", pedido(tokenDaPagina(s->corpo("/produtos?c=4")), "4", {{x, "X", "1"}}))->body, "Seu login não permite Enviar Pedidos."));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
 }
@@ -121,6 +129,8 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
 TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
 {
     auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
     const std::string x = xsalada.toStdString();
     std::vector<std::thread> fios;
     std::atomic<int> gravados{0};
@@ -129,7 +139,7 @@ TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
             Telefone f(velmora->porta());
             f.cookie = cookie;
             for (int k = 0; k < 3; ++k) {
-                auto r = f.postFormulario("/salvarpedido", pedido("9", {{x, "X", "1"}}));
+                auto r = f.postFormulario("/salvarpedido", pedido(tk, "9", {{x, "X", "1"}}));
                 if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
             }
         });
