@@ -1,5 +1,10 @@
 // The item search and picker over 100,000 items on a server connection, as a sale uses it:
-// - ms_primeira_carga: the kept window made and shown until every row is loaded and listed;
+// - ms_primeira_carga: the kept window made and shown until its first screen is listed and it
+//   takes keys (the whole list may still be on its way);
+// - ms_lista_completa: the same until the whole list is in and listed;
+// - the _pior counters: the worst iteration of those two;
+// - ms_maior_bloqueio_carga: the longest stall of the GUI thread from the making of the window
+//   until the whole list is in;
 // - ms_reabrir: the kept window shown again (as every sale's picker does) until it is on screen;
 // - ms_tecla: one more key typed in the search box until the narrowed list is there;
 // - ms_maior_bloqueio: the longest stall of the GUI thread while reopening and typing.
@@ -74,6 +79,14 @@ bool povoar(QSqlDatabase db)
     return db.commit();
 }
 
+// Lets the event loop run until the window's filter pass has ended (a long list is filtered in
+// slices).
+void esperarFiltro(TformItensPesquisa* p)
+{
+    QCoreApplication::processEvents();
+    while (p->filtrando()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 // Shows the kept window as a sale's picker does, without waiting for it to close.
 void abrirComoSeletor(TformItensPesquisa* p)
 {
@@ -82,21 +95,29 @@ void abrirComoSeletor(TformItensPesquisa* p)
     p->comerciotipo = 0;
     p->CheckProdutos->setChecked(true);
     p->show();
-    QCoreApplication::processEvents();
+    esperarFiltro(p);
 }
 
 void BM_ItensPesquisa(benchmark::State& estado)
 {
     MedidorBloqueio medidor;
-    double primeira = 0, reabrir = 0, tecla = 0, bloqueio = 0;
+    double primeira = 0, primeiraPior = 0, completa = 0, completaPior = 0, reabrir = 0, tecla = 0, bloqueio = 0, bloqueioCarga = 0;
     int n = 0, linhas = 0, listadas = 0;
     for (auto _ : estado) {
         liberarFormItensPesquisa();
+        QCoreApplication::processEvents();
+        medidor.iniciar();
         QElapsedTimer t;
         t.start();
         TformItensPesquisa* p = formItensPesquisa();
         abrirComoSeletor(p);
         primeira += t.nsecsElapsed() / 1e6;
+        primeiraPior = std::max(primeiraPior, t.nsecsElapsed() / 1e6);
+        while (p->carregandoLista() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        completa += t.nsecsElapsed() / 1e6;
+        completaPior = std::max(completaPior, t.nsecsElapsed() / 1e6);
+        bloqueioCarga = std::max(bloqueioCarga, medidor.parar());
+        if (p->carregandoLista()) std::fprintf(stderr, "a lista inteira não chegou em 120 s\n");
         linhas = p->modelo()->linhas();
         p->hide();
         QCoreApplication::processEvents();
@@ -106,10 +127,10 @@ void BM_ItensPesquisa(benchmark::State& estado)
         abrirComoSeletor(p);
         reabrir += t.nsecsElapsed() / 1e6;
         p->edPesquisa->setText("CAFE GRAN");
-        QCoreApplication::processEvents();
+        esperarFiltro(p);
         t.restart();
         p->edPesquisa->setText("CAFE GRAND");
-        QCoreApplication::processEvents();
+        esperarFiltro(p);
         const double ms = t.nsecsElapsed() / 1e6;
         tecla += ms;
         estado.SetIterationTime(ms / 1e3);
@@ -121,6 +142,10 @@ void BM_ItensPesquisa(benchmark::State& estado)
     estado.counters["linhas"] = linhas;
     estado.counters["listadas"] = listadas;
     estado.counters["ms_primeira_carga"] = n ? primeira / n : 0;
+    estado.counters["ms_primeira_carga_pior"] = primeiraPior;
+    estado.counters["ms_lista_completa"] = n ? completa / n : 0;
+    estado.counters["ms_lista_completa_pior"] = completaPior;
+    estado.counters["ms_maior_bloqueio_carga"] = bloqueioCarga;
     estado.counters["ms_reabrir"] = n ? reabrir / n : 0;
     estado.counters["ms_tecla"] = n ? tecla / n : 0;
     estado.counters["ms_maior_bloqueio"] = bloqueio;

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <memory>
@@ -111,7 +112,62 @@ std::future<R> emParalelo(R (*parte)(const QSqlDatabase&))
 }
 }
 
-bool lerListaItens(ListaItens* lista, QString* erro)
+namespace {
+// The fields of the list and where each part of a row goes.
+struct CamposLista
+{
+    QStringList campos;
+    QStringList lidos; // the columns of "itens" read with the items, in their order
+    QVector<int> destino; // field of the row for each column read
+    int id = -1, categoriaId = -1, localId = -1, descricao = -1, obs = -1, nome = -1;
+    int categoria = -1, compra = -1, venda = -1, local = -1;
+
+    // comTextos: the two long texts are read with the items too.
+    CamposLista(const TabelaSchema& itens, bool comTextos)
+    {
+        const QString textoDescricao = QStringLiteral("descricao"), textoObs = QStringLiteral("obs");
+        // The fields in the table's order, then the joined ones.
+        for (const ColunaSchema& c : itens.colunasNaOrdemDeCriacao()) {
+            campos << c.nome;
+            if (comTextos || (c.nome != textoDescricao && c.nome != textoObs)) lidos << c.nome;
+        }
+        categoria = static_cast<int>(campos.size());
+        compra = categoria + 1;
+        venda = categoria + 2;
+        local = categoria + 3;
+        campos << QStringLiteral("categorianome") << QStringLiteral("compra") << QStringLiteral("venda")
+               << QStringLiteral("localnome");
+        for (const QString& c : lidos) destino << static_cast<int>(campos.indexOf(c));
+        id = static_cast<int>(campos.indexOf(QStringLiteral("id")));
+        categoriaId = static_cast<int>(campos.indexOf(QStringLiteral("categoriaid")));
+        localId = static_cast<int>(campos.indexOf(QStringLiteral("localid")));
+        descricao = static_cast<int>(campos.indexOf(textoDescricao));
+        obs = static_cast<int>(campos.indexOf(textoObs));
+        nome = static_cast<int>(campos.indexOf(QStringLiteral("nome")));
+    }
+
+    QString colunasLidas(const QString& prefixo = QString()) const
+    {
+        QString colunas;
+        for (const QString& c : lidos) colunas += (colunas.isEmpty() ? "" : ", ") + prefixo + "\"" + c + "\"";
+        return colunas;
+    }
+
+    // The names joined into a row; a missing price is 0.
+    void juntar(QVector<QVariant>& linha, const Nomes& n, const QVariant& compraLida, const QVariant& vendaLida) const
+    {
+        static const QVariant zero(0.0);
+        linha[categoria] = n.categorias.value(linha[categoriaId].toString());
+        linha[local] = n.locais.value(linha[localId].toString());
+        linha[compra] = compraLida.isNull() ? zero : compraLida;
+        linha[venda] = vendaLida.isNull() ? zero : vendaLida;
+    }
+};
+
+bool cancelado(const std::atomic_bool* cancelada) { return cancelada && cancelada->load(std::memory_order_relaxed); }
+}
+
+bool lerListaItens(ListaItens* lista, QString* erro, const std::atomic_bool* cancelada)
 {
     *lista = {};
     const TabelaSchema* itens = tabelaSchema(QStringLiteral("itens"));
@@ -120,39 +176,21 @@ bool lerListaItens(ListaItens* lista, QString* erro)
     std::future<Precos> precos = emParalelo(&lerPrecos);
     std::future<Textos> textos = emParalelo(&lerTextos);
 
-    const QString descricao = QStringLiteral("descricao"), obs = QStringLiteral("obs");
-    // The fields in the table's order, then the joined ones.
-    QStringList campos, lidos;
-    for (const ColunaSchema& c : itens->colunasNaOrdemDeCriacao()) {
-        campos << c.nome;
-        if (c.nome != descricao && c.nome != obs) lidos << c.nome;
-    }
-    const int nCategoria = static_cast<int>(campos.size()), nCompra = nCategoria + 1, nVenda = nCategoria + 2,
-              nLocal = nCategoria + 3;
-    campos << QStringLiteral("categorianome") << QStringLiteral("compra") << QStringLiteral("venda")
-           << QStringLiteral("localnome");
-    QVector<int> destino; // field of the row for each column read
-    for (const QString& c : lidos) destino << static_cast<int>(campos.indexOf(c));
-    const int nId = static_cast<int>(campos.indexOf(QStringLiteral("id"))),
-              nCategoriaId = static_cast<int>(campos.indexOf(QStringLiteral("categoriaid"))),
-              nLocalId = static_cast<int>(campos.indexOf(QStringLiteral("localid"))),
-              nDescricao = static_cast<int>(campos.indexOf(descricao)), nObs = static_cast<int>(campos.indexOf(obs)),
-              nNome = static_cast<int>(campos.indexOf(QStringLiteral("nome")));
-
+    const CamposLista c(*itens, false);
     QList<QVector<QVariant>> linhas;
     QString erroItens;
     bool ok = false;
     {
-        QString colunas;
-        for (const QString& c : lidos) colunas += (colunas.isEmpty() ? "\"" : ", \"") + c + "\"";
         QSqlQuery q(formBanco().Banco());
         // Nearly every row passes: a walk of the status index would only add work ("+ 0").
-        ok = executarSQL(q, "SELECT " + colunas + " FROM \"itens\" WHERE \"status\" + 0 > ?", {kStatusListado}, &erroItens);
-        const int n = static_cast<int>(campos.size()), lidas = static_cast<int>(lidos.size());
+        ok = executarSQL(q, "SELECT " + c.colunasLidas() + " FROM \"itens\" WHERE \"status\" + 0 > ?", {kStatusListado},
+                         &erroItens);
+        const int n = static_cast<int>(c.campos.size()), lidas = static_cast<int>(c.lidos.size());
         while (ok && q.next()) {
             QVector<QVariant> linha(n);
-            for (int i = 0; i < lidas; ++i) linha[destino[i]] = q.value(i);
+            for (int i = 0; i < lidas; ++i) linha[c.destino[i]] = q.value(i);
             linhas << std::move(linha);
+            if (linhas.size() % 1024 == 0 && cancelado(cancelada)) break;
         }
         if (ok && q.lastError().isValid()) {
             ok = false;
@@ -163,6 +201,7 @@ bool lerListaItens(ListaItens* lista, QString* erro)
     const Nomes n = nomes.get();
     const Precos p = precos.get();
     const Textos t = textos.get();
+    if (cancelado(cancelada)) return false;
     for (const Parte* parte : {static_cast<const Parte*>(&n), static_cast<const Parte*>(&p), static_cast<const Parte*>(&t)})
         if (ok && !parte->ok) {
             ok = false;
@@ -175,25 +214,90 @@ bool lerListaItens(ListaItens* lista, QString* erro)
 
     QHash<QString, int> linhaDoId;
     linhaDoId.reserve(linhas.size());
-    const QVariant zero(0.0);
     for (int l = 0; l < linhas.size(); ++l) {
         QVector<QVariant>& linha = linhas[l];
-        const QString id = linha[nId].toString();
-        linha[nCategoria] = n.categorias.value(linha[nCategoriaId].toString());
-        linha[nLocal] = n.locais.value(linha[nLocalId].toString());
+        const QString id = linha[c.id].toString();
         const auto preco = p.porItem.constFind(id);
-        linha[nCompra] = preco == p.porItem.cend() || preco->first.isNull() ? zero : preco->first;
-        linha[nVenda] = preco == p.porItem.cend() || preco->second.isNull() ? zero : preco->second;
+        if (preco == p.porItem.cend())
+            c.juntar(linha, n, QVariant(), QVariant());
+        else
+            c.juntar(linha, n, preco->first, preco->second);
         linhaDoId.insert(id, l);
     }
     for (const auto& [id, textoDescricao, textoObs] : t.linhas) {
         const int l = linhaDoId.value(id.toString(), -1);
         if (l < 0) continue; // an item made between the two reads: the next load lists it
-        linhas[l][nDescricao] = textoDescricao;
-        linhas[l][nObs] = textoObs;
+        linhas[l][c.descricao] = textoDescricao;
+        linhas[l][c.obs] = textoObs;
     }
-    ModeloConsulta::ordenarLinhas(linhas, nNome);
-    lista->campos = std::move(campos);
+    ModeloConsulta::ordenarLinhas(linhas, c.nome);
+    lista->campos = c.campos;
+    lista->linhas = std::move(linhas);
+    return true;
+}
+
+bool lerInicioListaItens(ListaItens* lista, int quantas, bool* completa, QString* erro)
+{
+    *lista = {};
+    *completa = false;
+    // The database takes at most 1500 values in one IN list (the prices' read below).
+    quantas = std::clamp(quantas, 1, 1500);
+    const TabelaSchema* itens = tabelaSchema(QStringLiteral("itens"));
+    if (!itens) return false;
+    const QSqlDatabase db = formBanco().Banco();
+    const Nomes n = lerNomesLigados(db);
+    if (!n.ok) {
+        if (erro) *erro = n.erro;
+        return false;
+    }
+    const CamposLista c(*itens, true);
+    QSqlQuery q(db);
+    // The rows come in the name index's order, so only these are read.
+    if (!executarSQL(q,
+                     "SELECT FIRST (?) " + c.colunasLidas() + " FROM \"itens\" WHERE \"status\" + 0 > ? ORDER BY \"nome\"",
+                     {quantas, kStatusListado}, erro))
+        return false;
+    const int total = static_cast<int>(c.campos.size()), lidas = static_cast<int>(c.lidos.size());
+    QList<QVector<QVariant>> linhas;
+    QVariantList ids;
+    while (q.next()) {
+        QVector<QVariant> linha(total);
+        for (int i = 0; i < lidas; ++i) linha[c.destino[i]] = q.value(i);
+        ids << linha[c.id];
+        linhas << std::move(linha);
+    }
+    if (q.lastError().isValid()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    // Their highest active prices in one grouped read through the price index by item ("+ 0"
+    // keeps the status index off).
+    QHash<QString, QPair<QVariant, QVariant>> precos;
+    if (!ids.isEmpty()) {
+        QString marcas = QStringLiteral("?");
+        for (int i = 1; i < ids.size(); ++i) marcas += QStringLiteral(", ?");
+        QSqlQuery p(db);
+        if (!executarSQL(p,
+                         "SELECT \"itemid\", MAX(\"compra\"), MAX(\"venda\") FROM \"itensprecos\" WHERE \"itemid\" IN ("
+                             + marcas + ") AND \"status\" + 0 = ? GROUP BY \"itemid\"",
+                         ids + QVariantList{kStatusAtivo}, erro))
+            return false;
+        while (p.next()) precos.insert(p.value(0).toString(), {p.value(1), p.value(2)});
+        if (p.lastError().isValid()) {
+            if (erro) *erro = p.lastError().text();
+            return false;
+        }
+    }
+    for (QVector<QVariant>& linha : linhas) {
+        const auto preco = precos.constFind(linha[c.id].toString());
+        if (preco == precos.cend())
+            c.juntar(linha, n, QVariant(), QVariant());
+        else
+            c.juntar(linha, n, preco->first, preco->second);
+    }
+    *completa = linhas.size() < quantas;
+    ModeloConsulta::ordenarLinhas(linhas, c.nome);
+    lista->campos = c.campos;
     lista->linhas = std::move(linhas);
     return true;
 }
@@ -236,26 +340,25 @@ void CondicaoItens::definir(const FiltroItens& filtro)
     m_fabricante = pedacos(filtro.fabricante.trimmed());
 }
 
-void CondicaoItens::indexar(const ModeloConsulta& modelo, int primeira)
+template <typename Indice, typename Valor>
+void CondicaoItens::indexarLinhas(int n, int primeira, Indice indiceCampo, Valor valor)
 {
-    const int n = modelo.linhas();
     m_linhas.resize(n);
-    const int tipo = modelo.indiceCampo(QStringLiteral("tipo")), status = modelo.indiceCampo(QStringLiteral("status")),
-              estoque = modelo.indiceCampo(QStringLiteral("controlarestoque")),
-              entrega = modelo.indiceCampo(QStringLiteral("controlarentrega")),
-              empresa = modelo.indiceCampo(QStringLiteral("empresaid")), id = modelo.indiceCampo(QStringLiteral("id")),
-              nome = modelo.indiceCampo(QStringLiteral("nome")), barras = modelo.indiceCampo(QStringLiteral("barras")),
-              descricao = modelo.indiceCampo(QStringLiteral("descricao")), obs = modelo.indiceCampo(QStringLiteral("obs")),
-              categoria = modelo.indiceCampo(QStringLiteral("categorianome")),
-              fabricante = modelo.indiceCampo(QStringLiteral("fabricante"));
-    auto texto = [&](int l, int campo) { return campo < 0 ? QString() : modelo.valor(l, campo).toString(); };
+    const int tipo = indiceCampo(QStringLiteral("tipo")), status = indiceCampo(QStringLiteral("status")),
+              estoque = indiceCampo(QStringLiteral("controlarestoque")),
+              entrega = indiceCampo(QStringLiteral("controlarentrega")), empresa = indiceCampo(QStringLiteral("empresaid")),
+              id = indiceCampo(QStringLiteral("id")), nome = indiceCampo(QStringLiteral("nome")),
+              barras = indiceCampo(QStringLiteral("barras")), descricao = indiceCampo(QStringLiteral("descricao")),
+              obs = indiceCampo(QStringLiteral("obs")), categoria = indiceCampo(QStringLiteral("categorianome")),
+              fabricante = indiceCampo(QStringLiteral("fabricante"));
+    auto texto = [&](int l, int campo) { return campo < 0 ? QString() : valor(l, campo).toString(); };
     if (primeira <= 0) m_linhaDoId.clear();
     for (int l = std::max(0, primeira); l < n; ++l) {
         Linha& r = m_linhas[l];
-        r.tipo = modelo.valor(l, tipo).toInt();
-        r.status = modelo.valor(l, status).toInt();
+        r.tipo = valor(l, tipo).toInt();
+        r.status = valor(l, status).toInt();
         // NULL flags pass no "1" or "0" condition.
-        const QVariant e = modelo.valor(l, estoque), d = modelo.valor(l, entrega);
+        const QVariant e = valor(l, estoque), d = valor(l, entrega);
         r.controlarestoque = e.isNull() ? QString() : QString::number(e.toInt());
         r.controlarentrega = d.isNull() ? QString() : QString::number(d.toInt());
         r.empresaid = texto(l, empresa);
@@ -268,6 +371,28 @@ void CondicaoItens::indexar(const ModeloConsulta& modelo, int primeira)
         r.categoria = ModeloFiltroMemoria::dobrar(texto(l, categoria));
         r.fabricante = ModeloFiltroMemoria::dobrar(texto(l, fabricante));
     }
+}
+
+void CondicaoItens::indexar(const ModeloConsulta& modelo, int primeira)
+{
+    indexarLinhas(
+        modelo.linhas(), primeira, [&](const QString& campo) { return modelo.indiceCampo(campo); },
+        [&](int l, int campo) { return modelo.valor(l, campo); });
+}
+
+void CondicaoItens::indexar(const ListaItens& lista)
+{
+    static const QVariant nenhum;
+    indexarLinhas(
+        static_cast<int>(lista.linhas.size()), 0,
+        [&](const QString& campo) { return static_cast<int>(lista.campos.indexOf(campo)); },
+        [&](int l, int campo) -> const QVariant& { return campo < 0 ? nenhum : lista.linhas[l][campo]; });
+}
+
+void CondicaoItens::adotarIndice(CondicaoItens&& indexada)
+{
+    m_linhas = std::move(indexada.m_linhas);
+    m_linhaDoId = std::move(indexada.m_linhaDoId);
 }
 
 bool CondicaoItens::estreitaDe(const FiltroItens& anterior) const

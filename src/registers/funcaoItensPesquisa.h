@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 class ModeloConsulta;
 
 // The item search reads every item not removed, of every company, once; each narrowing (kind,
@@ -27,12 +29,21 @@ class ModeloConsulta;
 // status index each time), the names of the categories and places, and the long texts of the
 // items that have any. Each part reads on its thread's own connection (formBanco().Banco()).
 // False, with the database's text in erro, when a part failed; the list is then empty.
+//
+// cancelada: another thread may set it to make the read stop early (it then fails, erro left
+// alone).
 struct ListaItens
 {
     QStringList campos;
     QList<QVector<QVariant>> linhas;
 };
-bool lerListaItens(ListaItens* lista, QString* erro = nullptr);
+bool lerListaItens(ListaItens* lista, QString* erro = nullptr, const std::atomic_bool* cancelada = nullptr);
+// The first screen of that list in one short read: the first quantas items by name (through the
+// name index), with the same fields and joined values, sorted as the list is. completa: these
+// are all the items (fewer came back), so they are the whole list. Names whose first letter
+// sorts apart in the database (an accented capital) may lie beyond these and come with the
+// whole list. At most 1500 rows.
+bool lerInicioListaItens(ListaItens* lista, int quantas, bool* completa, QString* erro = nullptr);
 
 // The narrowing of the list, as the window's boxes hold it.
 struct FiltroItens
@@ -69,6 +80,10 @@ public:
     const FiltroItens& filtro() const { return m_filtro; }
     // All rows of the model again (after a new query), or its rows from primeira on.
     void indexar(const ModeloConsulta& modelo, int primeira = 0);
+    // The rows of a list not yet in a model (on any thread).
+    void indexar(const ListaItens& lista);
+    // Takes the rows another object indexed (indexar on a pool thread), keeping this filter.
+    void adotarIndice(CondicaoItens&& indexada);
     bool aceita(int linha) const;
     // Every row that passes now passed the conditions of anterior, save the row whose id
     // equals the search text (linhaDoIdTexto): only the search text grew, each of its pieces
@@ -76,8 +91,13 @@ public:
     bool estreitaDe(const FiltroItens& anterior) const;
     // The row whose id equals the search text in lower case; -1 when none.
     int linhaDoIdTexto() const { return m_linhaDoId.value(m_idTexto, -1); }
+    // The row of that id; -1 when none.
+    int linhaDoId(const QString& id) const { return m_linhaDoId.value(id, -1); }
 
 private:
+    template <typename Indice, typename Valor>
+    void indexarLinhas(int n, int primeira, Indice indiceCampo, Valor valor);
+
     struct Linha
     {
         int tipo = 0, status = 0;

@@ -1059,6 +1059,9 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("estoques", "datahora"),
         indiceSimples("itens", "status"),
         indiceSimples("itens", "empresaid"),
+        // The item picker shows its first screen from the first items by name while the whole
+        // list is read: without it 100,000 items are sorted before that screen shows.
+        indiceSimples("itens", "nome"),
         indiceSimples("categorias", "status"),
         // The category lists are ordered by position, then name: without it a large register
         // is sorted whole before its first row shows.

@@ -113,6 +113,49 @@ TEST_F(ItensPesquisa, ListaLeItensNaoRemovidosComPrecos)
     EXPECT_EQ(lista.valor(coca, "fabricante").toString(), "COCA COLA");
 }
 
+// The first screen is the head of the whole list: the same fields and joined values in the same
+// order; fewer rows than asked is the whole list. Its rows indexed apart (on a pool thread, as
+// the window does) pass the same conditions as the rows indexed in a model.
+TEST_F(ItensPesquisa, PrimeiraTelaEhOInicioDaLista)
+{
+    abrirLista();
+    ListaItens inteira, inicio;
+    QString erro;
+    ASSERT_TRUE(lerListaItens(&inteira, &erro)) << erro.toStdString();
+    bool completa = false;
+    ASSERT_TRUE(lerInicioListaItens(&inicio, 50, &completa, &erro)) << erro.toStdString();
+    EXPECT_TRUE(completa);
+    ASSERT_EQ(inicio.campos, inteira.campos);
+    ASSERT_EQ(inicio.linhas.size(), inteira.linhas.size());
+    for (int l = 0; l < inteira.linhas.size(); ++l)
+        for (int c = 0; c < inteira.campos.size(); ++c)
+            EXPECT_EQ(inicio.linhas[l][c].toString(), inteira.linhas[l][c].toString())
+                << inteira.campos[c].toStdString() << " " << inteira.linhas[l][0].toString().toStdString();
+
+    ASSERT_TRUE(lerInicioListaItens(&inicio, 2, &completa, &erro)) << erro.toStdString();
+    EXPECT_FALSE(completa);
+    ASSERT_EQ(inicio.linhas.size(), 2);
+    const int id = static_cast<int>(inicio.campos.indexOf("id"));
+    EXPECT_EQ(inicio.linhas[0][id].toString(), "iborda");
+    EXPECT_EQ(inicio.linhas[1][id].toString(), "icadeira");
+
+    CondicaoItens apartada;
+    apartada.indexar(inteira);
+    CondicaoItens adotada;
+    adotada.adotarIndice(std::move(apartada));
+    for (const FiltroItens& f : {filtro(), filtro([](auto& f) { f.texto = "pao"; }),
+                                 filtro([](auto& f) { f.categoria = "geladas"; }),
+                                 filtro([](auto& f) { f.texto = "ipao"; }), filtro([](auto& f) { f.status = 0; })}) {
+        adotada.definir(f);
+        QStringList r;
+        for (int l = 0; l < inteira.linhas.size(); ++l)
+            if (adotada.aceita(l)) r << inteira.linhas[l][id].toString();
+        r.sort();
+        EXPECT_EQ(r, aceitos(f)) << f.texto.toStdString();
+    }
+    EXPECT_EQ(adotada.linhaDoId("icoca"), lista.localizar("id", "icoca"));
+}
+
 // Each narrowing of the window as a condition over the loaded rows.
 TEST_F(ItensPesquisa, FiltrosSobreAsLinhasCarregadas)
 {

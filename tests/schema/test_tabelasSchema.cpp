@@ -43,7 +43,7 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 57);
+    ASSERT_EQ(indicesSchema().size(), 58); // with the items' name index of the item picker's first screen
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

@@ -23,7 +23,7 @@ ModeloFiltroMemoria::ModeloFiltroMemoria(QObject* pai)
     m_preparo.setInterval(0);
     connect(&m_preparo, &QTimer::timeout, this, &ModeloFiltroMemoria::prepararEmFatias);
     m_temporizadorPasso.setInterval(0);
-    connect(&m_temporizadorPasso, &QTimer::timeout, this, &ModeloFiltroMemoria::etapa);
+    connect(&m_temporizadorPasso, &QTimer::timeout, this, [this] { etapa(kFatiaNs); });
 }
 
 QString ModeloFiltroMemoria::dobrar(const QString& texto) { return removerAcentos(texto).toCaseFolded(); }
@@ -224,22 +224,47 @@ void ModeloFiltroMemoria::filtrarEmEtapas(const QString& texto)
     const QString dobrado = dobrar(texto.trimmed());
     m_texto = texto;
     if (m_passo.ativo && m_passo.dobrado == dobrado) return;
+    // A pass under way may be of a changed condition: its rows are still to be looked at.
+    const bool emCurso = m_passo.ativo;
     m_passo = Passo();
     m_temporizadorPasso.stop();
-    if (dobrado == m_dobrado) {
+    if (dobrado == m_dobrado && !emCurso) {
         // Back to the text shown (a key typed and erased): nothing to look at.
         emit filtroConcluido();
         return;
     }
+    // Every row that contains the longer text contains the shorter one.
+    iniciarPasso(dobrado, !emCurso && !m_dobrado.isEmpty() && dobrado.contains(m_dobrado), {});
+}
+
+void ModeloFiltroMemoria::iniciarPasso(const QString& dobrado, bool sobreListadas, const QVector<int>& extras)
+{
+    m_passo = Passo();
+    m_temporizadorPasso.stop();
     m_passo.ativo = true;
     m_passo.dobrado = dobrado;
-    if (!m_dobrado.isEmpty() && dobrado.contains(m_dobrado)) {
-        // Every row that contains the longer text contains the shorter one.
+    if (sobreListadas) {
         m_passo.sobreListadas = true;
         m_passo.candidatas = m_linhas;
+        const int n = m_fonte ? m_fonte->linhas() : 0;
+        for (int e : extras)
+            if (e >= 0 && e < n && (e >= m_inverso.size() || m_inverso[e] < 0)) m_passo.candidatas << e;
+        std::sort(m_passo.candidatas.begin(), m_passo.candidatas.end());
     }
-    // The first slice at once: a short list is filtered before the key returns.
-    etapa();
+    // The first slice at once: a short list is filtered before the call returns.
+    etapa(kFatiaNs);
+}
+
+void ModeloFiltroMemoria::reaplicarEmEtapas() { iniciarPasso(m_dobrado, false, {}); }
+
+void ModeloFiltroMemoria::reaplicarSobreListadasEmEtapas(const QVector<int>& extras)
+{
+    iniciarPasso(m_dobrado, true, extras);
+}
+
+void ModeloFiltroMemoria::concluirPasso()
+{
+    if (m_passo.ativo) etapa(-1);
 }
 
 void ModeloFiltroMemoria::reiniciarPasso()
@@ -252,7 +277,7 @@ void ModeloFiltroMemoria::reiniciarPasso()
     m_temporizadorPasso.start();
 }
 
-void ModeloFiltroMemoria::etapa()
+void ModeloFiltroMemoria::etapa(qint64 limiteNs)
 {
     if (!m_passo.ativo || !m_fonte) {
         m_temporizadorPasso.stop();
@@ -274,7 +299,7 @@ void ModeloFiltroMemoria::etapa()
                 while (m_textos.size() <= i) m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
             if (aceitaDobrado(i, p.dobrado)) p.aceitas << i;
         }
-        if (p.proxima < total && t.nsecsElapsed() >= kFatiaNs) {
+        if (p.proxima < total && limiteNs >= 0 && t.nsecsElapsed() >= limiteNs) {
             if (!m_temporizadorPasso.isActive()) m_temporizadorPasso.start();
             return;
         }

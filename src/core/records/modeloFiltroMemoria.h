@@ -49,6 +49,13 @@ public:
     // order: for a condition that can only have narrowed, save rows it names (a keystroke
     // that lengthens a search text), without walking every row.
     void reaplicarSobreListadas(const QVector<int>& extras = {});
+    // Those two in slices of the event loop, as filtrarEmEtapas does for a text: the rows shown
+    // stay until the pass ends (filtroConcluido, within the call when one slice was enough), and
+    // a newer pass of any kind replaces it.
+    void reaplicarEmEtapas();
+    void reaplicarSobreListadasEmEtapas(const QVector<int>& extras = {});
+    // Ends a pass under way at once (a pick or a change that must see the rows it leaves).
+    void concluirPasso();
 
     // The folded form both sides are compared in.
     static QString dobrar(const QString& texto);
@@ -86,7 +93,9 @@ private:
     // fonteMudou: the source's rows are new (a new query or a sort), the view is told so.
     void mostrar(QVector<int> linhas, bool fonteMudou = false);
     void prepararEmFatias();
-    void etapa();
+    // Looks at rows of the pass for up to limiteNs (to the end when negative).
+    void etapa(qint64 limiteNs);
+    void iniciarPasso(const QString& dobrado, bool sobreListadas, const QVector<int>& extras);
     void reiniciarPasso();
 
     ModeloConsulta* m_fonte = nullptr;

@@ -35,10 +35,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QPointer>
@@ -47,8 +49,15 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QWaitCondition>
+
+#include <atomic>
 
 namespace {
+// The rows of the first screen, read while the window waits: a full grid and some more, so
+// that the kinds and the status a picker hides still leave a screenful.
+constexpr int kLinhasPrimeiraTela = 300;
+
 const QString kPesquisarItens = QStringLiteral("Pesquisar Itens");
 const QString kCadastrarItens = QStringLiteral("Cadastrar Itens");
 const QString kEditarItens = QStringLiteral("Editar Itens");
@@ -76,6 +85,25 @@ TformItensPesquisa* formItensPesquisa(QWidget* pai)
 }
 
 void liberarFormItensPesquisa() { delete g_mantida.data(); }
+
+// The whole list read on a pool thread: the window takes it when the thread tells it is ready,
+// or waits for it (esperarLista). The thread writes everything before fim, under the lock.
+struct TformItensPesquisa::Carga
+{
+    std::atomic_bool cancelada{false};
+    QMutex trava;
+    QWaitCondition pronta;
+    bool fim = false;
+    bool ok = false;
+    QString erro;
+    ListaItens lista;
+    CondicaoItens indice;
+    // The row asked to stay current, and the one the first screen made current: while the user
+    // has not moved, the asked one is looked for in the whole list.
+    QString manterId, idInicial;
+};
+
+TformItensPesquisa::~TformItensPesquisa() { cancelarCarga(); }
 
 TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     : TformPesquisaBase(QStringLiteral("formItensPesquisa"), pai)
@@ -275,12 +303,17 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
 
     // The rows pass through the window's conditions; each row is folded once, when read.
     grade()->usarFiltroEmMemoria();
-    connect(modelo(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_indexadas = 0; });
+    connect(modelo(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_indexadas = m_indexadasNaTroca;
+        m_indexadasNaTroca = 0;
+    });
     connect(modelo(), &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_indexadas = 0; });
     filtroMemoria()->definirCondicao([this](int linha) {
         indexarNovas();
         return m_condicao.aceita(linha);
     });
+    connect(filtroMemoria(), &ModeloFiltroMemoria::filtroConcluido, this,
+            [this] { posicionar(m_idAposFiltro.isEmpty() ? -1 : m_condicao.linhaDoId(m_idAposFiltro)); });
     connect(filtroMemoria(), &QAbstractItemModel::modelReset, this, &TformItensPesquisa::contar);
     connect(filtroMemoria(), &QAbstractItemModel::rowsInserted, this, &TformItensPesquisa::contar);
     connect(filtroMemoria(), &QAbstractItemModel::layoutChanged, this, &TformItensPesquisa::contar);
@@ -347,10 +380,13 @@ void TformItensPesquisa::filtrar(const QString& manterId)
     const QString empresa = lerSessao(&TSessaoGlobal::empresaNome);
     setWindowTitle(".:: " + empresa + ": Itens - Pesquisa ::.");
     edEmpresa->setText(empresa);
+    // A read under way is for rows this one replaces.
+    cancelarCarga();
     m_condicao.definir(filtroAtual());
     ListaItens lista;
     QString erro;
-    if (!lerListaItens(&lista, &erro)) {
+    bool completa = false;
+    if (!lerInicioListaItens(&lista, kLinhasPrimeiraTela, &completa, &erro)) {
         // The list stays empty and the window usable; the next F5 tries again.
         modelo()->fechar();
         mensagens().erro("Erro ao carregar \"itens\" Original 308: " + erro);
@@ -359,6 +395,84 @@ void TformItensPesquisa::filtrar(const QString& manterId)
     }
     modelo()->definirLinhas(lista.campos, std::move(lista.linhas), QStringLiteral("nome"));
     aplicarFiltro(manterId.isEmpty() ? -1 : modelo()->localizar(QStringLiteral("id"), manterId));
+    if (!completa) iniciarCarga(manterId);
+    contar();
+}
+
+void TformItensPesquisa::iniciarCarga(const QString& manterId)
+{
+    auto carga = std::make_shared<Carga>();
+    carga->manterId = manterId;
+    carga->idInicial = temLinhas() ? idAtual() : QString();
+    m_carga = carga;
+    QPointer<TformItensPesquisa> janela(this);
+    poolConsultas()->start([carga, janela = std::move(janela)]() mutable {
+        carga->ok = lerListaItens(&carga->lista, &carga->erro, &carga->cancelada);
+        // Folding 100,000 rows' texts is the longest part after the read: here, not on the GUI thread.
+        if (carga->ok) carga->indice.indexar(carga->lista);
+        {
+            QMutexLocker t(&carga->trava);
+            carga->fim = true;
+            carga->pronta.wakeAll();
+        }
+        if (carga->cancelada) return;
+        // The window is only looked at on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [janela = std::move(janela), carga] {
+                if (janela) janela->receberCarga(carga);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TformItensPesquisa::cancelarCarga()
+{
+    if (!m_carga) return;
+    m_carga->cancelada = true;
+    m_carga.reset();
+}
+
+void TformItensPesquisa::esperarLista()
+{
+    const std::shared_ptr<Carga> carga = m_carga;
+    if (!carga) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        QMutexLocker t(&carga->trava);
+        while (!carga->fim) carga->pronta.wait(&carga->trava);
+    }
+    QApplication::restoreOverrideCursor();
+    receberCarga(carga);
+}
+
+void TformItensPesquisa::concluirFiltro()
+{
+    esperarLista();
+    filtroMemoria()->concluirPasso();
+}
+
+void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
+{
+    // An older read, replaced by a newer one or already taken.
+    if (m_carga != carga) return;
+    m_carga.reset();
+    if (!carga->ok) {
+        modelo()->fechar();
+        mensagens().erro("Erro ao carregar \"itens\" Original 308: " + carga->erro);
+        contar();
+        emit listaCarregada();
+        return;
+    }
+    const QString atual = temLinhas() ? idAtual() : QString();
+    const QString manter = atual == carga->idInicial && !carga->manterId.isEmpty() ? carga->manterId : atual;
+    // The rows come indexed: the reset below only applies the filters as they stand now.
+    m_condicao.adotarIndice(std::move(carga->indice));
+    m_indexadasNaTroca = static_cast<int>(carga->lista.linhas.size());
+    modelo()->definirLinhas(carga->lista.campos, std::move(carga->lista.linhas), QStringLiteral("nome"));
+    posicionar(manter.isEmpty() ? -1 : m_condicao.linhaDoId(manter));
+    contar();
+    emit listaCarregada();
 }
 
 void TformItensPesquisa::btnAplicarFiltroClick()
@@ -376,23 +490,37 @@ void TformItensPesquisa::aplicarFiltro(int linhaFonte)
     indexarNovas();
     const FiltroItens anterior = m_condicao.filtro();
     m_condicao.definir(filtroAtual());
-    // A keystroke that lengthens the text looks only at the rows it may keep.
+    // The row to stand on once the pass has ended (filtroConcluido, at once for a short list).
+    m_idAposFiltro = linhaFonte >= 0 ? modelo()->valor(linhaFonte, QStringLiteral("id")).toString() : QString();
+    // A keystroke that lengthens the text looks only at the rows it may keep; over a long list
+    // the pass runs in slices, so typing never waits for it and the newest filter wins.
     if (m_condicao.estreitaDe(anterior))
-        filtroMemoria()->reaplicarSobreListadas({m_condicao.linhaDoIdTexto()});
+        filtroMemoria()->reaplicarSobreListadasEmEtapas({m_condicao.linhaDoIdTexto()});
     else
-        filtroMemoria()->reaplicar();
+        filtroMemoria()->reaplicarEmEtapas();
+}
+
+void TformItensPesquisa::posicionar(int linhaFonte)
+{
     if (filtroMemoria()->rowCount() == 0) return;
     QModelIndex i = linhaFonte >= 0 ? filtroMemoria()->mapFromSource(modelo()->index(linhaFonte, 0)) : QModelIndex();
     if (!i.isValid()) i = filtroMemoria()->index(0, 0);
     grade()->setCurrentIndex(i);
 }
 
-void TformItensPesquisa::contar() { lbllbtotal->setText("Total: " + QString::number(totalListado())); }
+void TformItensPesquisa::contar()
+{
+    lbllbtotal->setText("Total: " + QString::number(totalListado())
+                        + (carregandoLista() ? QStringLiteral(" (carregando...)") : QString()));
+}
 
 int TformItensPesquisa::totalListado() const { return filtroMemoria()->rowCount(); }
 
-QStringList TformItensPesquisa::idsListados() const
+bool TformItensPesquisa::filtrando() const { return filtroMemoria()->filtrando(); }
+
+QStringList TformItensPesquisa::idsListados()
 {
+    concluirFiltro();
     QStringList r;
     const int n = filtroMemoria()->rowCount();
     r.reserve(n);
@@ -516,6 +644,8 @@ bool TformItensPesquisa::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() == QEvent::KeyPress && (objeto == edPesquisa || objeto == edFabricante)) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter picks or filters over every item, never over the first screen alone.
+            concluirFiltro();
             if (MenuBuscaAutomatica->isChecked() && modoPesquisa == kModoPesquisaSelecao && totalListado() > 0)
                 selecionar();
             else
@@ -533,9 +663,12 @@ bool TformItensPesquisa::eventFilter(QObject* objeto, QEvent* evento)
 void TformItensPesquisa::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && MenuBuscaAutomatica->isChecked()
-        && modoPesquisa == kModoPesquisaSelecao && totalListado() > 0) {
-        selecionar();
-        return;
+        && modoPesquisa == kModoPesquisaSelecao) {
+        concluirFiltro();
+        if (totalListado() > 0) {
+            selecionar();
+            return;
+        }
     }
     TformPesquisaBase::keyPressEvent(e);
 }
@@ -588,6 +721,7 @@ void TformItensPesquisa::excluir()
 
 bool TformItensPesquisa::haListados()
 {
+    concluirFiltro();
     if (totalListado() > 0) return true;
     mensagens().informar(QStringLiteral("Não há itens filtrados..."));
     btnFiltrarClick();
@@ -665,6 +799,8 @@ void TformItensPesquisa::removerAcentos()
 
 void TformItensPesquisa::abrirFerramentas()
 {
+    // Its counts and changes are of every listed item.
+    concluirFiltro();
     {
         TformItensFerramentas f(this, this);
         f.exec();

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -18,6 +20,11 @@ class ModeloFiltroMemoria;
 // (formItensPesquisa); its rows are read when it is made, after each of its own changes, after
 // a company switch and on F5 or "Filtrar". Showing it again reads nothing: every filter is a
 // condition over the loaded rows (CondicaoItens), so a keystroke never waits for the database.
+//
+// A read shows the first screen of items by name at once (lerInicioListaItens); a longer list
+// is then read whole on a pool thread and replaces it, the filters as they stand then applied
+// (carregandoLista, "carregando..." beside the total meanwhile). What must see every item
+// waits for it: Enter's pick, the listed ids of the batch updates.
 //
 // Callers: limparFiltros, then modoPesquisa, comerciotipo and the kind boxes (checked, and
 // disabled where the user must not change them), exec; an empty itemSelecionado means no pick,
@@ -65,8 +72,15 @@ public:
     // The category names of the checked kinds (all kinds without one).
     void carregarCategoriasClick();
     // The ids of the rows listed now, first to last.
-    QStringList idsListados() const;
+    QStringList idsListados();
     int totalListado() const;
+    // The whole list is still being read (the first screen is shown); a filter pass is under way.
+    bool carregandoLista() const { return static_cast<bool>(m_carga); }
+    bool filtrando() const;
+    // Waits until the whole list is in (nothing without a read under way).
+    void esperarLista();
+    // That, and a filter pass under way ended: the rows listed are those of the filters now.
+    void concluirFiltro();
 
     // The batch updates of the listed items.
     void marcarControlarEstoque();
@@ -106,11 +120,18 @@ protected:
 
 public:
     void done(int resultado) override;
+    ~TformItensPesquisa() override;
+
+signals:
+    // The whole list is in (or its read failed, said to the user).
+    void listaCarregada();
 
 private:
     void indexarNovas();
     // A filter pass; that row of the model stays current when listed, else the first.
     void aplicarFiltro(int linhaFonte);
+    // That row of the model current when listed, else the first listed.
+    void posicionar(int linhaFonte);
     void contar();
     void aplicarColunasPreco();
     void filtroMenu(QAction* item, QAction* parceiro, QString& campo, const QString& valor);
@@ -118,9 +139,17 @@ private:
     bool haListados();
     void trocarEmpresa();
     ModeloFiltroMemoria* filtroMemoria() const;
+    struct Carga;
+    void iniciarCarga(const QString& manterId);
+    void receberCarga(const std::shared_ptr<Carga>& carga);
+    void cancelarCarga();
 
     CondicaoItens m_condicao;
     int m_indexadas = 0;
+    // Rows already indexed for the rows a reset brings (the whole list, indexed on its thread).
+    int m_indexadasNaTroca = 0;
+    std::shared_ptr<Carga> m_carga; // the whole list's read under way
+    QString m_idAposFiltro;         // the row to stand on when the filter pass ends
     QMenu* m_menuColunas = nullptr;
 };
 

@@ -427,6 +427,62 @@ TEST_F(Consulta, FiltroEmEtapasNovoTextoVence)
     EXPECT_EQ(ids(f), QStringList());
 }
 
+// A changed condition in slices: the rows shown stay until the pass ends, a newer pass replaces
+// one under way (one end told), concluirPasso ends it at once, a pass over the rows shown looks
+// at the extra rows named, and the text of a keystroke does not drop a condition's pass.
+TEST_F(Consulta, CondicaoEmEtapasNovaVence)
+{
+    banco().transaction();
+    for (int i = 0; i < 400; ++i) inserir(QString("r%1").arg(i, 3, 10, QChar('0')), QString("ITEM %1").arg(i));
+    banco().commit();
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    ASSERT_TRUE(m.abrir(banco(), {"SELECT * FROM \"nomes\" ORDER BY \"id\"", {}}));
+    m.buscarTodas();
+    int limite = 400; // rows below it pass
+    ModeloFiltroMemoria f;
+    f.definirFonte(&m);
+    // A condition slow enough that no pass ends in one slice.
+    f.definirCondicao([&](int l) {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 200000) {}
+        return l < limite;
+    });
+    int fins = 0;
+    QObject::connect(&f, &ModeloFiltroMemoria::filtroConcluido, [&] { ++fins; });
+    auto esperar = [&] {
+        while (f.filtrando()) QCoreApplication::processEvents();
+    };
+    ASSERT_EQ(f.rowCount(), 400);
+    limite = 100;
+    f.reaplicarEmEtapas();
+    ASSERT_TRUE(f.filtrando());
+    EXPECT_EQ(f.rowCount(), 400);
+    limite = 50;
+    f.reaplicarEmEtapas();
+    esperar();
+    EXPECT_EQ(fins, 1);
+    EXPECT_EQ(f.rowCount(), 50);
+
+    limite = 10;
+    f.reaplicarSobreListadasEmEtapas({300});
+    f.concluirPasso();
+    EXPECT_FALSE(f.filtrando());
+    EXPECT_EQ(f.rowCount(), 10);
+    limite = 400;
+    f.reaplicarSobreListadasEmEtapas({300});
+    f.concluirPasso();
+    ASSERT_EQ(f.rowCount(), 11);
+    EXPECT_EQ(f.mapToSource(f.index(10, 0)).row(), 300);
+
+    limite = 20;
+    f.reaplicarEmEtapas();
+    f.filtrarEmEtapas(""); // the text as it stands
+    esperar();
+    EXPECT_EQ(f.rowCount(), 20);
+}
+
 // A query run on a pool thread: only the latest request's rows reach the model, a query
 // started on this thread afterwards makes a pending one stale, and a failure empties the model
 // and says why.

@@ -139,6 +139,53 @@ TEST_F(ItensPesquisaJanelas, SeletorDeUmaCompra)
     EXPECT_TRUE(p->itemSelecionado.isEmpty());
 }
 
+// A list longer than the first screen: the window shows that screen and takes keys while the
+// rest is read. A text typed meanwhile finds an item beyond it once the list is in, Enter waits
+// for the whole list before it picks, and a window freed during a read is left alone by it.
+TEST_F(ItensPesquisaJanelas, ListaLongaChegaDepoisDaPrimeiraTela)
+{
+    banco().transaction();
+    for (int i = 0; i < 320; ++i) item(QString("i%1").arg(i, 3, 10, QChar('0')), "E1", QString("ITEM %1").arg(i, 3, 10, QChar('0')), 0);
+    item("izebra", "E1", "ZEBRA DE PELÚCIA", 0);
+    QSqlQuery b(banco());
+    ASSERT_TRUE(b.exec("UPDATE \"itens\" SET \"barras\" = '7890001' WHERE \"id\" = 'izebra'"));
+    banco().commit();
+
+    TformItensPesquisa* p = formItensPesquisa();
+    ASSERT_TRUE(p->carregandoLista());
+    EXPECT_EQ(p->modelo()->linhas(), 300);
+    EXPECT_TRUE(p->lbllbtotal->text().endsWith("(carregando...)")) << p->lbllbtotal->text().toStdString();
+    p->limparFiltros();
+    p->modoPesquisa = 1;
+    p->CheckProdutos->setChecked(true);
+    p->show();
+    QTest::keyClicks(p->edPesquisa, "zebra");
+    QElapsedTimer t;
+    t.start();
+    while (p->carregandoLista() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(p->carregandoLista());
+    EXPECT_EQ(p->modelo()->linhas(), 326);
+    EXPECT_EQ(p->totalListado(), 1);
+    EXPECT_EQ(p->lbllbtotal->text(), "Total: 1");
+    EXPECT_EQ(p->idsListados(), QStringList({"izebra"}));
+
+    // Read again (F5): the barcode and Enter before the rest has come pick the item beyond the screen.
+    p->edPesquisa->clear();
+    teclaJanela(p, Qt::Key_F5);
+    ASSERT_TRUE(p->carregandoLista());
+    QTest::keyClicks(p->edPesquisa, "7890001");
+    QTest::keyClick(p->edPesquisa, Qt::Key_Return);
+    EXPECT_FALSE(p->carregandoLista());
+    EXPECT_EQ(p->itemSelecionado, "izebra");
+
+    teclaJanela(p, Qt::Key_F5);
+    ASSERT_TRUE(p->carregandoLista());
+    liberarFormItensPesquisa();
+    poolConsultas()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(formItensPesquisa()->modelo()->linhas(), 300);
+}
+
 // The register: its menus; a batch update writes the listed items only and says so; with an
 // empty list it says there is nothing; the tools window works on the same list.
 TEST_F(ItensPesquisaJanelas, AcoesEmLoteDoCadastro)
