@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
@@ -72,3 +73,21 @@ bool pedirMostrarJanela(const QString& canal, int esperaMs)
     s.disconnectFromServer();
     return ok;
 }
+
+OuvinteJanelaInstancia::OuvinteJanelaInstancia(const QString& canal, std::function<void()> mostrar)
+    : m_servidor(std::make_unique<QLocalServer>())
+{
+    QLocalServer::removeServer(canal);
+    QLocalServer* servidor = m_servidor.get();
+    QObject::connect(servidor, &QLocalServer::newConnection, servidor, [servidor, mostrar = std::move(mostrar)] {
+        while (QLocalSocket* s = servidor->nextPendingConnection()) {
+            s->deleteLater();
+            mostrar();
+        }
+    });
+    servidor->listen(canal);
+}
+
+OuvinteJanelaInstancia::~OuvinteJanelaInstancia() = default;
+
+void OuvinteJanelaInstancia::fechar() { m_servidor->close(); }

@@ -1,6 +1,11 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
 // Single-instance lock of one program folder: the Linux form of a named mutex, kept to the
 // copies that run from that folder, so installations in other folders never see each other.
 // A kernel file lock: held until the object is destroyed or the process ends, whatever way it
@@ -32,3 +37,19 @@ inline constexpr const char* kInstanciaZambrel = "efxexnkjyrfoeusztprw51051tvc2"
 QString canalJanelaInstancia(const TravaInstancia& trava);
 // Asks the copy listening there to show its window. False when none answered.
 bool pedirMostrarJanela(const QString& canal, int esperaMs = 2000);
+
+// The copy holding the lock: listens on canal while it lives and calls mostrar (on the thread
+// that made it) for each "bring your window forward" request.
+class OuvinteJanelaInstancia
+{
+public:
+    OuvinteJanelaInstancia(const QString& canal, std::function<void()> mostrar);
+    ~OuvinteJanelaInstancia();
+    OuvinteJanelaInstancia(const OuvinteJanelaInstancia&) = delete;
+    OuvinteJanelaInstancia& operator=(const OuvinteJanelaInstancia&) = delete;
+    // Stops listening (before a restart hands the folder to a new copy).
+    void fechar();
+
+private:
+    std::unique_ptr<QLocalServer> m_servidor;
+};

@@ -1,6 +1,7 @@
 #include "platform/instancia.h"
 #include "platform/processos.h"
 #include "platform/sistema.h"
+#include "support/esperarAte.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,18 @@ TEST(TravaInstancia, SegundaTravaDoMesmoNomeFalhaAteALiberacao)
 
 // Installations in two folders each hold their own lock; the same folder reached through a
 // link or with a trailing '/' is still the same installation.
+TEST(TravaInstancia, OutraCopiaPedeAJanelaAQueEstaOuvindo)
+{
+    QTemporaryDir pasta;
+    const QString canal = canalJanelaInstancia(TravaInstancia(QStringLiteral("ouvinte-teste"), pasta.path()));
+    int mostrada = 0;
+    OuvinteJanelaInstancia ouvinte(canal, [&mostrada] { ++mostrada; });
+    ASSERT_TRUE(pedirMostrarJanela(canal));
+    EXPECT_TRUE(esperarAte([&] { return mostrada == 1; }));
+    ouvinte.fechar();
+    EXPECT_FALSE(pedirMostrarJanela(canal, 500));
+}
+
 TEST(TravaInstancia, UmaTravaPorPastaDoPrograma)
 {
     QTemporaryDir base;

@@ -8,8 +8,6 @@
 #include "servers/velmora/windows/uStatusMovel.h"
 
 #include <QApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 #include <cstdio>
 
@@ -38,15 +36,7 @@ int main(int argc, char** argv)
         std::printf("Velmora: %s\n", endereco.toUtf8().constData());
         std::fflush(stdout);
     });
-    QLocalServer::removeServer(canal);
-    QLocalServer mostrar;
-    QObject::connect(&mostrar, &QLocalServer::newConnection, &janela, [&] {
-        while (QLocalSocket* s = mostrar.nextPendingConnection()) {
-            s->deleteLater();
-            janela.mostrarJanela();
-        }
-    });
-    mostrar.listen(canal);
+    OuvinteJanelaInstancia mostrar(canal, [&janela] { janela.mostrarJanela(); });
     janela.show();
     return app.exec();
 }

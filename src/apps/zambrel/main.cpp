@@ -13,8 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,20 +55,12 @@ int main(int argc, char** argv)
     QObject::connect(&janela, &TformZambrel::reinicioPedido, [] { QApplication::exit(kCodigoReinicio); });
     QObject::connect(&janela, &TformZambrel::encerramentoPedido, [] { QApplication::exit(0); });
 
-    QLocalServer::removeServer(canal);
-    QLocalServer mostrarJanela;
-    QObject::connect(&mostrarJanela, &QLocalServer::newConnection, &janela, [&] {
-        while (QLocalSocket* s = mostrarJanela.nextPendingConnection()) {
-            s->deleteLater();
-            janela.mostrarJanela();
-        }
-    });
-    mostrarJanela.listen(canal);
+    OuvinteJanelaInstancia mostrarJanela(canal, [&janela] { janela.mostrarJanela(); });
     janela.show();
     if (mostrar) QTimer::singleShot(1500, &janela, &TformZambrel::mostrarJanela);
     const int r = app.exec();
 
-    mostrarJanela.close();
+    mostrarJanela.fechar();
     encerrarZambrel(janela.zambrel());
     if (r != kCodigoReinicio) return r;
     trava.liberar();
