@@ -1076,6 +1076,10 @@ const QList<IndiceSchema>& indicesSchema()
         // document after every change: each one range, however large the register.
         indiceSimples("itens", "barras"),
         indiceSimples("itensprecos", "barras"),
+        // A supplier's invoice links each of its lines by the item's description digest or the
+        // price's purchase barcode too: one lookup per line instead of a walk over the catalogue.
+        indiceSimples("itens", "compradescricaomd5"),
+        indiceSimples("itensprecos", "comprabarras"),
         indiceSimples("comerciositens", "comercioid"),
         // The recipe of the price sold, read for every line added.
         indiceSimples("itensinsumos", "precoid"),

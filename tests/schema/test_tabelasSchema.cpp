@@ -43,7 +43,9 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    ASSERT_EQ(indicesSchema().size(), 58); // with the items' name index of the item picker's first screen
+    // With the items' name index of the item picker's first screen and the purchase import's
+    // lookups by description digest and purchase barcode.
+    ASSERT_EQ(indicesSchema().size(), 60);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

@@ -5,8 +5,11 @@
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoMoeda.h"
+#include "schema/tabelasSchema.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlError>
 #include <QLocale>
 #include <cmath>
 #include <QSqlQuery>
@@ -27,11 +30,18 @@ struct Candidato
     double venda = 0, compra = 0;
 };
 
-const QString kConsultaCandidatos = QStringLiteral(
+const QString kColunasCandidatos = QStringLiteral(
     "SELECT p.\"id\", i.\"tipo\", i.\"categoriaid\", p.\"icmscsosn\", p.\"icmsorigem\", p.\"compraconversao\", "
     "i.\"unidade\", i.\"nome\", p.\"venda\", p.\"compra\", i.\"compradescricaomd5\", i.\"barras\", p.\"barras\", "
-    "p.\"comprabarras\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-    "WHERE p.\"status\" = 1 AND i.\"status\" = 1");
+    "p.\"comprabarras\"");
+const QString kPrecosComItens =
+    QStringLiteral(" FROM \"itensprecos\" p LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\"");
+const QString kItensComPrecos =
+    QStringLiteral(" FROM \"itens\" i LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\"");
+// Active price of an active item. Written so that no index of the status columns can serve
+// it: nearly every row is active, and an optimizer that trusts an index's stale statistics
+// would otherwise walk the whole catalogue through it.
+const QString kAtivos = QStringLiteral(" WHERE COALESCE(p.\"status\", 0) = 1 AND COALESCE(i.\"status\", 0) = 1");
 
 Candidato lerCandidato(const QSqlQuery& q)
 {
@@ -69,6 +79,72 @@ bool semCodigoBarras(const QString& barras)
     const QString b = barras.trimmed();
     return b.isEmpty() || b.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0;
 }
+
+// One rule of the automatic link: the column a line's key is looked up in and its place in
+// the candidates' columns. The table of that column comes first in the join (an outer join
+// keeps that order whatever the statistics say), so each key is one lookup of its index and
+// then of the joined rows by their own.
+struct BuscaCandidatos
+{
+    const char* tabela;
+    const char* coluna;
+    const char* expressao;
+    int posicao;
+    const QString& juncao;
+};
+const BuscaCandidatos kBuscaNome{"itens", "nome", "i.\"nome\"", 7, kItensComPrecos};
+const BuscaCandidatos kBuscaDigest{"itens", "compradescricaomd5", "i.\"compradescricaomd5\"", 10, kItensComPrecos};
+const BuscaCandidatos kBuscasBarras[] = {
+    {"itens", "barras", "i.\"barras\"", 11, kItensComPrecos},
+    {"itensprecos", "barras", "p.\"barras\"", 12, kPrecosComItens},
+    {"itensprecos", "comprabarras", "p.\"comprabarras\"", 13, kPrecosComItens},
+};
+// Keys per statement: every statement of a rule has this many markers, the last batch filled
+// up with its first key again, so that it is prepared once for the whole invoice.
+constexpr int kChavesPorConsulta = 50;
+
+// The candidates of the keys, each by the value of the rule's column; a key already held
+// keeps the price first read for it. Keys that are empty or longer than the column can never
+// equal a stored value and are not sent (the driver would cut them to the column's size).
+bool lerCandidatosPorChave(const QSqlDatabase& db, const BuscaCandidatos& busca, const QStringList& chaves,
+                           QHash<QString, Candidato>& candidatos, QString* erro)
+{
+    const int tamanho = tamanhoColunaSchema(QLatin1String(busca.tabela), QLatin1String(busca.coluna));
+    QStringList procuradas;
+    QSet<QString> vistas;
+    for (const QString& c : chaves) {
+        if (c.isEmpty() || candidatos.contains(c) || vistas.contains(c)) continue;
+        if (tamanho > 0 && c.size() > tamanho && c.toUcs4().size() > tamanho) continue;
+        vistas.insert(c);
+        procuradas << c;
+    }
+    if (procuradas.isEmpty()) return true;
+    const QString sql = kColunasCandidatos + busca.juncao + kAtivos + QStringLiteral(" AND ") + QLatin1String(busca.expressao) +
+                        QStringLiteral(" IN (") + QStringList(kChavesPorConsulta, QStringLiteral("?")).join(", ") + ")";
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString motivo;
+    if (!q.prepare(sql)) {
+        definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + q.lastError().text() + "\n" + sql);
+        return false;
+    }
+    for (qsizetype inicio = 0; inicio < procuradas.size(); inicio += kChavesPorConsulta) {
+        QVariantList valores;
+        valores.reserve(kChavesPorConsulta);
+        for (qsizetype i = inicio; i < inicio + kChavesPorConsulta; ++i)
+            valores << procuradas.at(i < procuradas.size() ? i : inicio);
+        if (!executarSQL(q, valores, &motivo)) {
+            definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + motivo + "\n" + sql);
+            return false;
+        }
+        while (q.next()) {
+            const QString chave = q.value(busca.posicao).toString();
+            if (!candidatos.contains(chave)) candidatos.insert(chave, lerCandidato(q));
+        }
+        q.finish();
+    }
+    return true;
+}
 }
 
 double margemDigitada(const QString& texto)
@@ -81,64 +157,40 @@ double margemDigitada(const QString& texto)
 bool vincularAutomaticamente(const QSqlDatabase& db, QList<LinhaCompra>& linhas, BasePreco base, QString* erro)
 {
     if (linhas.isEmpty()) return true;
-    // First the keys of the whole catalogue, short texts only; then the columns a link copies,
-    // for the matched prices alone.
-    const QString chaves = QStringLiteral(
-        "SELECT p.\"id\", i.\"nome\", i.\"compradescricaomd5\", i.\"barras\", p.\"barras\", p.\"comprabarras\" "
-        "FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"status\" = 1 AND i.\"status\" = 1");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QString motivo;
-    if (!executarSQL(q, chaves, {}, &motivo)) {
-        definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + motivo + "\n" + chaves);
-        return false;
-    }
-    QHash<QString, QString> porNome, porDigest, porBarras;
-    while (q.next()) {
-        const QString preco = q.value(0).toString();
-        const QString nome = q.value(1).toString();
-        if (!nome.isEmpty() && !porNome.contains(nome)) porNome.insert(nome, preco);
-        const QString digest = q.value(2).toString();
-        if (!digest.isEmpty() && !porDigest.contains(digest)) porDigest.insert(digest, preco);
-        for (int col : {3, 4, 5}) {
-            const QString b = q.value(col).toString();
-            if (!b.isEmpty() && !porBarras.contains(b)) porBarras.insert(b, preco);
-        }
-    }
-    q.finish();
-    QStringList achados; // the price of each line, empty when none
-    QStringList precos;
+    // What each line looks for, by rule.
+    QStringList nomes, digests, barras;
+    nomes.reserve(linhas.size());
+    digests.reserve(linhas.size());
+    barras.reserve(linhas.size());
     for (const LinhaCompra& l : linhas) {
         const QString descricao = l.texto("descricao");
-        QString achado;
-        if (const QString nome = descricaoStaging(descricao); porNome.contains(nome)) achado = porNome.value(nome);
-        else if (const QString d = gerarMD5(descricao, 1); porDigest.contains(d)) achado = porDigest.value(d);
-        else if (const QString b = l.texto("barras"); !semCodigoBarras(b) && porBarras.contains(b))
-            achado = porBarras.value(b);
-        achados << achado;
-        if (!achado.isEmpty() && !precos.contains(achado)) precos << achado;
+        nomes << descricaoStaging(descricao);
+        digests << gerarMD5(descricao, 1);
+        const QString b = l.texto("barras");
+        barras << (semCodigoBarras(b) ? QString() : b);
     }
-    QHash<QString, Candidato> candidatos;
-    constexpr int kPorConsulta = 100;
-    for (qsizetype inicio = 0; inicio < precos.size(); inicio += kPorConsulta) {
-        const QStringList parte = precos.mid(inicio, kPorConsulta);
-        QVariantList valores;
-        for (const QString& p : parte) valores << p;
-        const QString sql = kConsultaCandidatos + QStringLiteral(" AND p.\"id\" IN (") +
-                            QStringList(parte.size(), QStringLiteral("?")).join(", ") + ")";
-        if (!executarSQL(q, sql, valores, &motivo)) {
-            definirErro(erro, QStringLiteral("Erro #430 ao vincular item. ") + motivo + "\n" + sql);
-            return false;
-        }
-        while (q.next()) {
-            const Candidato c = lerCandidato(q);
-            candidatos.insert(c.precoId, c);
-        }
-        q.finish();
-    }
+    // Only the prices whose keys the invoice holds are read, each rule through its column's
+    // index, instead of the whole catalogue for every import; a rule looks only for the lines
+    // the rules before it left without a price.
+    QHash<QString, Candidato> porNome, porDigest, porBarras;
+    auto semPreco = [&](const QStringList& chaves) {
+        QStringList r;
+        for (int i = 0; i < linhas.size(); ++i)
+            if (!porNome.contains(nomes.at(i)) && !porDigest.contains(digests.at(i))) r << chaves.at(i);
+        return r;
+    };
+    if (!lerCandidatosPorChave(db, kBuscaNome, nomes, porNome, erro) ||
+        !lerCandidatosPorChave(db, kBuscaDigest, semPreco(digests), porDigest, erro))
+        return false;
+    const QStringList barrasSemPreco = semPreco(barras);
+    for (const BuscaCandidatos& busca : kBuscasBarras)
+        if (!lerCandidatosPorChave(db, busca, barrasSemPreco, porBarras, erro)) return false;
     for (int i = 0; i < linhas.size(); ++i) {
-        const auto c = candidatos.constFind(achados.at(i));
-        if (c == candidatos.cend()) continue;
+        const Candidato* c = nullptr;
+        if (const auto n = porNome.constFind(nomes.at(i)); n != porNome.cend()) c = &*n;
+        else if (const auto d = porDigest.constFind(digests.at(i)); d != porDigest.cend()) c = &*d;
+        else if (const auto b = porBarras.constFind(barras.at(i)); b != porBarras.cend()) c = &*b;
+        if (!c) continue;
         LinhaCompra& l = linhas[i];
         aplicarCandidato(l, *c, base);
         l.definir("vendaquantidade", l.numero("compraquantidade") * l.numero("conversaofator"));
@@ -150,7 +202,8 @@ bool vincularPreco(const QSqlDatabase& db, LinhaCompra& linha, const QString& pr
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!executarSQL(q, kConsultaCandidatos.section(QStringLiteral(" WHERE "), 0, 0) + QStringLiteral(" WHERE p.\"id\" = ?"),
+    if (!executarSQL(q, kColunasCandidatos +
+                         QStringLiteral(" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ?"),
                      {precoId}, erro))
         return false;
     if (!q.next()) {

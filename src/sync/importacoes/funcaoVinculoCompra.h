@@ -21,9 +21,10 @@ double margemDigitada(const QString& texto);
 // item's name equal to the staged description, by the item's description digest equal to the
 // description's, or, for a line with a real barcode (not "SEM GTIN"), by the item's, the
 // price's or the price's purchase barcode. A line matched by several rules takes the name
-// first, then the digest, then the barcode; within a rule the first price read wins. The
-// catalogue is read once, whatever the number of lines. False with erro when it cannot be
-// read (the lines are left as they were).
+// first, then the digest, then the barcode (the item's, the price's, the purchase barcode);
+// within a rule the first price read wins. Only the prices holding one of the invoice's keys
+// are read, a batch of keys per statement. False with erro when they cannot be read (the
+// lines are left as they were).
 bool vincularAutomaticamente(const QSqlDatabase& db, QList<LinhaCompra>& linhas, BasePreco base, QString* erro = nullptr);
 
 // Links the line to the price picked by hand; vendaquantidade is left for the next

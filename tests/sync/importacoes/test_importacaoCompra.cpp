@@ -7,6 +7,7 @@
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 
+#include <QMap>
 #include <functional>
 
 namespace {
@@ -95,6 +96,14 @@ TEST_F(ImportacaoCompra, VinculoAutomatico)
          "", ""},
         {"preço inativo",
          [](ImportacaoCompra& t) { t.item("i8", "CAFé TORRADO DOURO 500G"); t.preco("p8", "i8", 5, 9, 1, {}, {}, 0); }, "", ""},
+        {"o nome antes do código",
+         [](ImportacaoCompra& t) {
+             t.item("i9", "CAFE", "7891234567895");
+             t.preco("p9", "i9", 5, 9);
+             t.item("i1", "CAFé TORRADO DOURO 500G");
+             t.preco("p1", "i1", 5, 9);
+         },
+         "p1", ""},
     };
     for (const Caso& c : casos) {
         executar("DELETE FROM \"itensprecos\"");
@@ -118,6 +127,61 @@ TEST_F(ImportacaoCompra, VinculoAutomatico)
     EXPECT_DOUBLE_EQ(l[0].numero("compravatual"), 5);
     EXPECT_DOUBLE_EQ(l[0].numero("vendavunitario"), 9);
     EXPECT_EQ(l[1].texto("itemnome"), kItemSemVinculo);
+}
+
+// An invoice of more lines than one lookup statement carries: the lines at the edges of each
+// batch find their prices by every rule, and no other line takes one.
+TEST_F(ImportacaoCompra, VinculoDeMuitasLinhas)
+{
+    QString erro;
+    ASSERT_TRUE(lerNotaCompraXML(notaComLinhas(130), &nota, &erro)) << erro.toStdString();
+    auto nome = [](int n) { return QString::fromUtf8("CAFé TORRADO DOURO %1").arg(n); };
+    auto barras = [](int n) { return QString("78900%1").arg(n, 8, 10, QLatin1Char('0')); };
+    QMap<int, QString> esperado; // line number -> price
+    for (int n : {1, 50, 51, 100, 101, 130}) {
+        item(QString("n%1").arg(n), nome(n));
+        preco(QString("pn%1").arg(n), QString("n%1").arg(n), 5, 9);
+        esperado[n] = QString("pn%1").arg(n);
+    }
+    for (int n : {2, 77, 129}) {
+        item(QString("d%1").arg(n), "OUTRO", {}, gerarMD5(nome(n), 1));
+        preco(QString("pd%1").arg(n), QString("d%1").arg(n), 5, 9);
+        esperado[n] = QString("pd%1").arg(n);
+    }
+    item("b3", "OUTRO", barras(3));
+    preco("pb3", "b3", 5, 9);
+    item("b99", "OUTRO");
+    preco("pb99", "b99", 5, 9, 1, barras(99));
+    item("b128", "OUTRO");
+    preco("pb128", "b128", 5, 9, 1, {}, barras(128));
+    esperado[3] = "pb3";
+    esperado[99] = "pb99";
+    esperado[128] = "pb128";
+    const QList<LinhaCompra> l = linhas();
+    ASSERT_EQ(l.size(), 130);
+    for (int n = 1; n <= 130; ++n) EXPECT_EQ(l[n - 1].texto("precoid"), esperado.value(n)) << "linha " << n;
+}
+
+// A description longer than an item's name can hold matches no name (nor the name it would be
+// cut to) and does not stop the search: it still links by its digest, the other line by name.
+TEST_F(ImportacaoCompra, DescricaoMaiorQueONome)
+{
+    const QString longa = QString(120, QLatin1Char('G'));
+    QByteArray xml = notaDeTeste();
+    xml.replace("Caixa c/ 12 ''garrafas''", longa.toUtf8());
+    QString erro;
+    ASSERT_TRUE(lerNotaCompraXML(xml, &nota, &erro)) << erro.toStdString();
+    item("i1", "CAFé TORRADO DOURO 500G");
+    preco("p1", "i1", 5, 9);
+    item("i2", longa.left(100));
+    preco("p2", "i2", 5, 9);
+    QList<LinhaCompra> l = linhas();
+    EXPECT_EQ(l[0].texto("precoid"), "p1");
+    EXPECT_EQ(l[1].texto("precoid"), "");
+    item("i3", "GARRAFAS", {}, gerarMD5(longa, 1));
+    preco("p3", "i3", 5, 9);
+    l = linhas();
+    EXPECT_EQ(l[1].texto("precoid"), "p3");
 }
 
 // Cost per sale unit with incidences, and the sale price by each basis.
