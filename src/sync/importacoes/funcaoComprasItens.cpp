@@ -220,11 +220,16 @@ bool gravarLinhas(QSqlDatabase db, const QList<LinhaCompra>& linhas, QString* er
             definirErro(motivo, textoErro(q));
             return false;
         }
+        // The column names as the lines' keys, made once rather than for every value.
+        static const QStringList colunas = [] {
+            QStringList r;
+            for (const ColunaStaging& c : colunasStagingCompras()) r << QLatin1String(c.nome);
+            return r;
+        }();
         for (const LinhaCompra& l : linhas) {
-            int i = 0;
-            for (const ColunaStaging& c : colunasStagingCompras()) {
-                const QVariant v = l.valor(QLatin1String(c.nome));
-                q.bindValue(i++, v.isValid() ? v : QVariant());
+            for (int i = 0; i < colunas.size(); ++i) {
+                const QVariant v = l.valor(colunas.at(i));
+                q.bindValue(i, v.isValid() ? v : QVariant());
             }
             if (!q.exec()) {
                 definirErro(motivo, QStringLiteral("Erro #833 ao carregar item ") + textoErro(q));
