@@ -105,7 +105,8 @@ constexpr int kChavesPorConsulta = 50;
 
 // The candidates of the keys, each by the value of the rule's column; a key already held
 // keeps the price first read for it. Keys that are empty or longer than the column can never
-// equal a stored value and are not sent (the driver would cut them to the column's size).
+// equal a stored value and are not sent: the server refuses a value longer than the column it
+// is compared with, which would fail the whole search for one long description.
 bool lerCandidatosPorChave(const QSqlDatabase& db, const BuscaCandidatos& busca, const QStringList& chaves,
                            QHash<QString, Candidato>& candidatos, QString* erro)
 {
