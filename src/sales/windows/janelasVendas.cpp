@@ -34,6 +34,16 @@
 #include <QVariantMap>
 
 namespace {
+// The line dialog the sale screens reach through the hook: the one kept dialog.
+void registrarDialogoLinha()
+{
+    ganchos().vendas.abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
+        TformComerciosPreco* dialogo = formComerciosPreco(pai);
+        dialogo->prepararLinha(pedido);
+        dialogo->exec();
+    };
+}
+
 // The sales search, its picker and the sales reports.
 void registrarJanelasPesquisaVendas()
 {
