@@ -7,6 +7,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
+#include "core/records/conjuntoFilhos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -81,6 +82,18 @@ QLabel* rotuloValor(QWidget* pai)
     auto* l = new QLabel(QStringLiteral("-"), pai);
     l->setMinimumWidth(110);
     return l;
+}
+
+// The document's lines and entries: the rows of other tables that hold its id.
+const ConjuntoFilhos& linhasDocumento()
+{
+    static const ConjuntoFilhos linhas(QStringLiteral("comerciositens"), QStringLiteral("comercioid"), {{QStringLiteral("status"), 1}});
+    return linhas;
+}
+const ConjuntoFilhos& lancamentosDocumento()
+{
+    static const ConjuntoFilhos lancamentos(QStringLiteral("lancamentos"), QStringLiteral("comercioid"));
+    return lancamentos;
 }
 
 // The person picker titled for the drivers (the register's own title would replace it).
@@ -625,21 +638,23 @@ void TformComerciosFormulario::aplicarTipoEStatus()
 
 void TformComerciosFormulario::btnCarregarItensClick()
 {
-    GridItens->recarregar({QStringLiteral("SELECT \"comerciositens\".* FROM \"comerciositens\" WHERE \"comercioid\" = ? "
-                                          "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\", \"id\""),
-                           {id, kTipoLinhaInsumo}});
+    // The active lines; the ingredients a line consumed stay out of the grid.
+    GridItens->recarregar(linhasDocumento().consulta(id, {}, {}, QStringLiteral("f.\"datainclusao\", f.\"id\""),
+                                                     QStringLiteral("f"),
+                                                     FiltroSQL().diferenteOuNulo(QStringLiteral("f.tipo"), kTipoLinhaInsumo)));
 }
 
 void TformComerciosFormulario::btnCarregarFinanceiroClick()
 {
-    ExibeFinanceiro->recarregar(
-        {QStringLiteral(
-             "SELECT l.*, CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
-             "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
-             "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN 'Pendente' "
-             "WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\" FROM \"lancamentos\" l "
-             "WHERE l.\"comercioid\" = ? AND l.\"status\" > -2 ORDER BY l.\"status\" DESC, l.\"emissao\" DESC"),
-         {id}});
+    // The entries, the cancelled ones too, the confirmed first.
+    ExibeFinanceiro->recarregar(lancamentosDocumento().consulta(
+        id,
+        QStringLiteral("CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
+                       "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
+                       "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN "
+                       "'Pendente' WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\""),
+        {}, QStringLiteral("l.\"status\" DESC, l.\"emissao\" DESC"), QStringLiteral("l"),
+        FiltroSQL().maior(QStringLiteral("l.status"), -2)));
 }
 
 void TformComerciosFormulario::btnCalcularTotaisClick() { calcularTotais(true); }
