@@ -25,6 +25,7 @@
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 #include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/vinculosCampos.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -51,18 +52,6 @@ const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
 const QString kNenhum = QStringLiteral("* Nenhum *");
 
 enum Aba { AbaItens = 0, AbaFinanceiro = 1, AbaEntrega = 2 };
-
-// The address boxes of the delivery tab and their columns.
-struct CaixaEndereco
-{
-    QLineEdit* TformComerciosFormulario::*caixa;
-    const char* coluna;
-};
-const CaixaEndereco kCaixasEndereco[] = {
-    {&TformComerciosFormulario::edlogradouro, "logradouro"}, {&TformComerciosFormulario::ednumero, "numero"},
-    {&TformComerciosFormulario::edcomplemento, "complemento"}, {&TformComerciosFormulario::edcep, "cep"},
-    {&TformComerciosFormulario::edmunicipio, "municipio"},     {&TformComerciosFormulario::edbairro, "bairro"},
-    {&TformComerciosFormulario::edLink, "link"}};
 
 QString legendaPessoa(int tipo)
 {
@@ -113,7 +102,12 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComerciosFormulario"), pai)
     , m_doc(QStringLiteral("comercios"))
     , m_endereco(QStringLiteral("enderecos"))
+    , m_campos(new VinculosCampos(&m_doc, this))
 {
+    // The receiver's contact is the open document's: a closed one keeps it as it was.
+    m_campos->definirEscrita([this](const RegistroBuffer& alvo, const QString& coluna) {
+        return &alvo != &m_doc || coluna != QLatin1String("entregacontatos") || documentoAberto();
+    });
     setWindowTitle(QStringLiteral(".:: Vendas, Oçamentos, Compras, Solicitações, Produções e Saídas de Itens ::."));
     resize(1000, 650);
     auto* raiz = new QVBoxLayout(this);
@@ -143,9 +137,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     edImovel->setReadOnly(true);
     edImovel->setToolTip(QStringLiteral("Clique duplo para escolher o imóvel"));
     campo(1, 0, QStringLiteral("Imóvel"), edImovel);
-    edIdentificacao = new QLineEdit(GrupoInfo);
-    edIdentificacao->setObjectName(QStringLiteral("edIdentificacao"));
-    edIdentificacao->setMaxLength(100);
+    edIdentificacao = qobject_cast<QLineEdit*>(
+        m_campos->criarCampo(GrupoInfo, {.coluna = QStringLiteral("identificacao"), .nome = QStringLiteral("edIdentificacao")}));
     campo(1, 1, QStringLiteral("Identificação [F10]"), edIdentificacao);
     edComanda = new QLineEdit(GrupoInfo);
     edComanda->setObjectName(QStringLiteral("edComanda"));
@@ -191,10 +184,12 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
 
     TabEntrega = new QWidget(abas);
     auto* entrega = new QGridLayout(TabEntrega);
+    // The radios stand over each other; each stores its place.
     const auto radios = [](QGroupBox* grupo, QButtonGroup* opcoes, const QStringList& textos) {
         auto* l = new QVBoxLayout(grupo);
         for (int i = 0; i < textos.size(); ++i) {
             auto* r = new QRadioButton(textos[i], grupo);
+            definirValorDoBotao(r, i);
             opcoes->addButton(r, i);
             l->addWidget(r);
         }
@@ -207,39 +202,42 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     GrupoTipo = new QGroupBox(QStringLiteral("Tipo da Entrega"), TabEntrega);
     GrupoTipoOpcoes = new QButtonGroup(GrupoTipo);
     radios(GrupoTipo, GrupoTipoOpcoes, {QStringLiteral("Endereço"), QStringLiteral("Retirada"), QStringLiteral("Consumo")});
+    m_campos->vincular(GrupoTipoOpcoes, QStringLiteral("entregatipo"));
     grupoEndereco = new QGroupBox(QStringLiteral("Endereço para Entrega:"), TabEntrega);
-    auto* endereco = new QFormLayout(grupoEndereco);
-    const auto caixaEndereco = [&](const QString& nome, const QString& rotulo) {
-        auto* e = new QLineEdit(grupoEndereco);
-        e->setObjectName(nome);
-        endereco->addRow(rotulo, e);
-        return e;
-    };
-    edlogradouro = caixaEndereco(QStringLiteral("edlogradouro"), QStringLiteral("Logradouro"));
-    ednumero = caixaEndereco(QStringLiteral("ednumero"), QStringLiteral("Número"));
-    edcomplemento = caixaEndereco(QStringLiteral("edcomplemento"), QStringLiteral("Complemento"));
-    edcep = caixaEndereco(QStringLiteral("edcep"), QStringLiteral("CEP"));
-    edmunicipio = caixaEndereco(QStringLiteral("edmunicipio"), QStringLiteral("Município"));
-    edbairro = caixaEndereco(QStringLiteral("edbairro"), QStringLiteral("Bairro"));
-    Destinatario_UF = new QComboBox(grupoEndereco);
-    Destinatario_UF->setObjectName(QStringLiteral("Destinatario_UF"));
-    Destinatario_UF->addItems({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                               "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"});
-    Destinatario_UF->setCurrentIndex(-1);
-    endereco->addRow(QStringLiteral("UF"), Destinatario_UF);
+    m_campos->montarCampos(
+        grupoEndereco,
+        {{.rotulo = QStringLiteral("Logradouro"), .coluna = QStringLiteral("logradouro"), .nome = QStringLiteral("edlogradouro")},
+         {.rotulo = QStringLiteral("Número"), .coluna = QStringLiteral("numero"), .nome = QStringLiteral("ednumero")},
+         {.rotulo = QStringLiteral("Complemento"), .coluna = QStringLiteral("complemento"), .nome = QStringLiteral("edcomplemento")},
+         {.rotulo = QStringLiteral("CEP"), .coluna = QStringLiteral("cep"), .nome = QStringLiteral("edcep")},
+         {.rotulo = QStringLiteral("Município"), .coluna = QStringLiteral("municipio"), .nome = QStringLiteral("edmunicipio")},
+         {.rotulo = QStringLiteral("Bairro"), .coluna = QStringLiteral("bairro"), .nome = QStringLiteral("edbairro")},
+         {.rotulo = QStringLiteral("UF"),
+          .coluna = QStringLiteral("uf"),
+          .nome = QStringLiteral("Destinatario_UF"),
+          .opcoes = opcoesDeTextos({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                                    "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})}},
+        &m_endereco);
+    edlogradouro = m_campos->controle<QLineEdit>(QStringLiteral("logradouro"), &m_endereco);
+    ednumero = m_campos->controle<QLineEdit>(QStringLiteral("numero"), &m_endereco);
+    edcomplemento = m_campos->controle<QLineEdit>(QStringLiteral("complemento"), &m_endereco);
+    edcep = m_campos->controle<QLineEdit>(QStringLiteral("cep"), &m_endereco);
+    edmunicipio = m_campos->controle<QLineEdit>(QStringLiteral("municipio"), &m_endereco);
+    edbairro = m_campos->controle<QLineEdit>(QStringLiteral("bairro"), &m_endereco);
+    Destinatario_UF = m_campos->controle<QComboBox>(QStringLiteral("uf"), &m_endereco);
     GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
     edEntregador = new QLineEdit(GrupoEntregador);
     edEntregador->setObjectName(QStringLiteral("edEntregador"));
     edEntregador->setReadOnly(true);
     (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
     GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
-    edContatos = new QLineEdit(GrupoContatos);
-    edContatos->setObjectName(QStringLiteral("edContatos"));
+    edContatos = qobject_cast<QLineEdit*>(
+        m_campos->criarCampo(GrupoContatos, {.coluna = QStringLiteral("entregacontatos"), .nome = QStringLiteral("edContatos")}));
     (new QVBoxLayout(GrupoContatos))->addWidget(edContatos);
     GrupoEnderecoLink = new QGroupBox(QStringLiteral("Link Google Maps"), TabEntrega);
     auto* link = new QHBoxLayout(GrupoEnderecoLink);
-    edLink = new QLineEdit(GrupoEnderecoLink);
-    edLink->setObjectName(QStringLiteral("edLink"));
+    edLink = qobject_cast<QLineEdit*>(
+        m_campos->criarCampo(GrupoEnderecoLink, {.coluna = QStringLiteral("link"), .nome = QStringLiteral("edLink")}, &m_endereco));
     btnEnderecoLink = new QPushButton(QStringLiteral("Abrir"), GrupoEnderecoLink);
     link->addWidget(edLink, 1);
     link->addWidget(btnEnderecoLink);
@@ -306,6 +304,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     lbabertura->setObjectName(QStringLiteral("lbabertura"));
     lbfechamento = new QLabel(this);
     lbfechamento->setObjectName(QStringLiteral("lbfechamento"));
+    m_campos->exibirEm(QStringLiteral("abertura"), [this](const QVariant& v) { lbabertura->setText(textoPadraoCampo(v)); });
+    m_campos->exibirEm(QStringLiteral("fechamento"), [this](const QVariant& v) { lbfechamento->setText(textoPadraoCampo(v)); });
     botoes->addWidget(new QLabel(QStringLiteral("Abertura:"), this));
     botoes->addWidget(lbabertura);
     botoes->addWidget(new QLabel(QStringLiteral("Fechamento:"), this));
@@ -326,23 +326,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         w->installEventFilter(this);
     manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
     connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
-    connect(GrupoTipoOpcoes, &QButtonGroup::idClicked, this, [this](int tipoEntrega) {
-        if (m_doc.valor("entregatipo").isNull() || m_doc.valor("entregatipo").toInt() != tipoEntrega)
-            m_doc.definir("entregatipo", tipoEntrega);
-    });
     connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
         if (aba == AbaEntrega && m_doc.estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
-    });
-    for (const CaixaEndereco& c : kCaixasEndereco) {
-        QLineEdit* caixa = this->*c.caixa;
-        const QString coluna = QString::fromLatin1(c.coluna);
-        connect(caixa, &QLineEdit::editingFinished, this, [this, caixa, coluna] {
-            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
-            if (m_endereco.valor(coluna).toString() != caixa->text()) m_endereco.definir(coluna, caixa->text());
-        });
-    }
-    connect(Destinatario_UF, &QComboBox::textActivated, this, [this](const QString& uf) {
-        if (m_endereco.estado() != RegistroBuffer::Estado::Fechado) m_endereco.definir("uf", uf);
     });
     connect(edcep, &QLineEdit::editingFinished, this, [this] {
         if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
@@ -354,13 +339,14 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         });
     });
     connect(btnEnderecoLink, &QPushButton::clicked, this, &TformComerciosFormulario::btnEnderecoLinkClick);
+    // A changed identification is stored at once (a new document: one changed from what it
+    // was opened with).
     connect(edIdentificacao, &QLineEdit::editingFinished, this, [this] {
-        if (!documentoAberto() || m_doc.valor("identificacao").toString() == edIdentificacao->text()) return;
-        m_doc.definir("identificacao", edIdentificacao->text());
-        tocarDocumento();
-    });
-    connect(edContatos, &QLineEdit::editingFinished, this, [this] {
-        if (documentoAberto()) m_doc.definir("entregacontatos", edContatos->text());
+        if (!documentoAberto()) return;
+        const bool mudou = m_doc.estado() == RegistroBuffer::Estado::Inserindo
+                               ? m_doc.valor("identificacao").toString() != identificacao
+                               : m_doc.camposAlterados().contains(QStringLiteral("identificacao"));
+        if (mudou) tocarDocumento();
     });
     connect(edComanda, &QLineEdit::editingFinished, this, [this] {
         if (!documentoAberto() || edComanda->isReadOnly()) return;
@@ -553,7 +539,6 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
     edPessoa->setText(comNomes ? nomes.value(0).toString() : QString());
     edImovel->setText(comNomes ? nomes.value(1).toString() : QString());
     lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
-    edIdentificacao->setText(m_doc.valor("identificacao").toString());
     edComanda->setText(m_doc.valor("comanda").toString());
     edEntregador->setText(comNomes ? nomes.value(3).toString() : QString());
     edPedidoCodigo->setText(id.left(5).toUpper());
@@ -612,8 +597,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": ") + m_titulo +
                    QStringLiteral(" ::."));
 
-    lbabertura->setText(textoPadraoCampo(m_doc.valor("abertura")));
-    lbfechamento->setText(textoPadraoCampo(m_doc.valor("fechamento")));
+    m_campos->exibir();
 
     const bool aberto = documentoAberto();
     MenuReabrir->setVisible(!aberto);
@@ -745,13 +729,10 @@ void TformComerciosFormulario::aplicarPorcentagem(CampoMoeda* caixa, const QStri
 void TformComerciosFormulario::btnCarregarEnderecoClick()
 {
     m_endereco = RegistroBuffer(QStringLiteral("enderecos"));
-    exibirEndereco();
-    edContatos->setText(m_doc.valor("entregacontatos").toString());
+    m_campos->exibir();
     GrupoContatos->setTitle(QStringLiteral("Contato do Recebedor"));
     const int status = m_doc.valor("entregastatus").toInt();
     if (status >= kEntregaSemEntrega && status <= kEntregaConcluida) StatusEntregaOpcoes->button(status)->setChecked(true);
-    const int tipoEntrega = m_doc.valor("entregatipo").toInt();
-    if (QAbstractButton* b = GrupoTipoOpcoes->button(tipoEntrega)) b->setChecked(true);
     const bool comEntrega = StatusEntregaOpcoes->checkedId() > kEntregaSemEntrega;
     for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
                        static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
@@ -778,12 +759,7 @@ void TformComerciosFormulario::StatusEntregaClick()
     if (abas->currentIndex() == AbaEntrega && edContatos->isVisible()) edContatos->setFocus();
 }
 
-void TformComerciosFormulario::exibirEndereco()
-{
-    for (const CaixaEndereco& c : kCaixasEndereco)
-        (this->*c.caixa)->setText(m_endereco.valor(QString::fromLatin1(c.coluna)).toString());
-    Destinatario_UF->setCurrentIndex(Destinatario_UF->findText(m_endereco.valor("uf").toString()));
-}
+void TformComerciosFormulario::exibirEndereco() { m_campos->exibir(); }
 
 bool TformComerciosFormulario::gravarEndereco()
 {
@@ -815,7 +791,6 @@ void TformComerciosFormulario::edContatosEnter()
         } else {
             GrupoContatos->setTitle(QStringLiteral("Contato Localizado"));
             m_doc.definir("pessoaid", p.id);
-            m_doc.definir("entregacontatos", edContatos->text());
             edPessoa->setText(p.nome);
             tocarDocumento();
             aplicarAvisoCredito();
