@@ -34,7 +34,6 @@
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
