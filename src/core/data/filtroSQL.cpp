@@ -51,6 +51,15 @@ FiltroSQL& FiltroSQL::igualOuVazio(const QString& nome, const QVariant& valor)
     return *this;
 }
 
+FiltroSQL& FiltroSQL::diferenteOuNulo(const QString& nome, const QVariant& valor)
+{
+    const QString c = checar(nome);
+    if (c.isEmpty()) return *this;
+    m_condicoes << "(" + c + " <> ? OR " + c + " IS NULL)";
+    m_valores << valor;
+    return *this;
+}
+
 FiltroSQL& FiltroSQL::contem(const QStringList& colunas, const QString& texto) { return conter(colunas, texto, false); }
 
 FiltroSQL& FiltroSQL::contemExato(const QStringList& colunas, const QString& texto) { return conter(colunas, texto, true); }

@@ -31,6 +31,8 @@ public:
     FiltroSQL& menorOuIgual(const QString& coluna, const QVariant& valor);
     // The column equals the value, or is empty or NULL (register rows shared by every company).
     FiltroSQL& igualOuVazio(const QString& coluna, const QVariant& valor);
+    // The column differs from the value or is NULL (a kind left blank is no kind to leave out).
+    FiltroSQL& diferenteOuNulo(const QString& coluna, const QVariant& valor);
     // Any of the columns contains the text as typed: "%" and "_" are plain characters. A blank
     // text adds nothing. Case and accents are ignored on both sides, as a user types: "pao"
     // finds "PÃO" (see textoComparavel).

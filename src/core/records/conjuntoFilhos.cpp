@@ -25,9 +25,10 @@ FiltroSQL ConjuntoFilhos::filtro(const QString& mestreId, const QString& alias) 
 }
 
 ConsultaSQL ConjuntoFilhos::consulta(const QString& mestreId, const QString& colunas, const QString& juncoes,
-                                     const QString& ordem, const QString& alias) const
+                                     const QString& ordem, const QString& alias, const FiltroSQL& condicoes) const
 {
-    const FiltroSQL f = filtro(mestreId, alias);
+    FiltroSQL f = filtro(mestreId, alias);
+    f.algum({condicoes});
     // A bad name gives a statement the database refuses, never one that reads other rows.
     if (!identificadorValido(m_tabela) || !identificadorValido(alias) || !f.valido())
         return {QStringLiteral("SELECT 1 FROM nenhuma_tabela"), {}};

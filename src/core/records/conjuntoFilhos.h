@@ -25,9 +25,11 @@ public:
 
     // The rows of mestreId under the alias (f unless given): "SELECT f.*" and the caller's
     // further columns over its joins (texts of the program's own code, never typed), ordered
-    // by ordem.
+    // by ordem. condicoes narrows the listing further (columns under the alias), for the rows
+    // a window leaves out of its grid.
     ConsultaSQL consulta(const QString& mestreId, const QString& colunas = {}, const QString& juncoes = {},
-                         const QString& ordem = {}, const QString& alias = QStringLiteral("f")) const;
+                         const QString& ordem = {}, const QString& alias = QStringLiteral("f"),
+                         const FiltroSQL& condicoes = FiltroSQL()) const;
 
     // How many rows the set holds; -1 on a database error (erro set).
     int contar(const QSqlDatabase& db, const QString& mestreId, QString* erro = nullptr) const;

@@ -1,6 +1,11 @@
 #include "fiscal/windows/janelasFiscal.h"
 
+#include "core/data/uBanco.h"
 #include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/text/funcaoMoeda.h"
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/windows/uCancelarNF.h"
 #include "fiscal/windows/uCartaCorrecao.h"
 #include "fiscal/windows/uEmitente.h"
@@ -10,6 +15,36 @@
 #include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
 
 #include <QApplication>
+
+namespace {
+// The emission as the sale side reaches it: the checks before an invoice, the window, the
+// invoices left pending and the products' check of the menu.
+void registrarEmissaoFiscal()
+{
+    Ganchos& g = ganchos();
+    g.vendas.prepararNotaFiscal = prepararNotaDoComercio;
+    g.vendas.emitirNotaFiscal = emitirNotaDoComercio;
+    g.vendas.notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
+    g.inicial.concluirPendenciasFiscais = [] { concluirPendenciasFiscaisAoIniciar(); };
+    g.financeiro.notasPendentesCaixa = [](const QString& caixaid) {
+        QString texto;
+        for (const VendaNotaPendente& v : vendasComNotaPendente(formBanco().Banco(), caixaid))
+            texto += QStringLiteral("%1 %2 - %3 - %4%5\n")
+                         .arg(v.modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"),
+                              v.fechamento.toString(QStringLiteral("dd/MM/yyyy HH:mm")), floatParaMoeda(v.total),
+                              v.comercioid.left(8), v.motivo.isEmpty() ? QString() : QStringLiteral(" (") + v.motivo.left(80) + QLatin1Char(')'));
+        return texto.trimmed();
+    };
+    g.menu.registrarAcao(QStringLiteral("ValidarCadastrosdeTodosProdutos1Click"), [] {
+        QString erro;
+        const QString texto = validarCadastrosProdutos(formBanco().Banco(), &erro);
+        if (!erro.isEmpty()) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível validar os produtos."), erro));
+        else if (!texto.isEmpty()) mensagens().informar(texto);
+        // A check that finds nothing says so: a command that shows nothing looks broken.
+        else mensagens().informar(QStringLiteral("Todos os produtos ativos têm NCM."));
+    });
+}
+}
 
 void registrarJanelasFiscal()
 {

@@ -8,7 +8,6 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/funcaoCNPJCPF.h"
-#include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/windows/base/camposFormulario.h"
 #include "fiscal/documento/pendenciasFiscais.h"
@@ -282,43 +281,23 @@ bool prepararNFe(QWidget* pai, const QString& comercioid)
 }
 }
 
-void registrarEmissaoFiscal()
+bool prepararNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo)
 {
-    Ganchos& g = ganchos();
-    g.vendas.prepararNotaFiscal = [](QWidget* pai, const QString& comercioid, int modelo) {
-        return modelo == 65 ? prepararNFCe(pai, comercioid) : prepararNFe(pai, comercioid);
-    };
-    g.vendas.emitirNotaFiscal = [](QWidget* pai, const QString& comercioid, int modelo) {
-        const QSqlDatabase db = formBanco().Banco();
-        marcarNotaPendente(db, comercioid, modelo);
-        {
-            TformFiscalGerar f(pai);
-            f.comercioid = comercioid;
-            f.modelonfe = modelo;
-            f.exec();
-        }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
-        q.addBindValue(comercioid);
-        return q.exec() && q.next() && !q.value(0).toString().trimmed().isEmpty();
-    };
-    g.vendas.notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
-    g.inicial.concluirPendenciasFiscais = [] { concluirPendenciasFiscaisAoIniciar(); };
-    g.financeiro.notasPendentesCaixa = [](const QString& caixaid) {
-        QString texto;
-        for (const VendaNotaPendente& v : vendasComNotaPendente(formBanco().Banco(), caixaid))
-            texto += QStringLiteral("%1 %2 - %3 - %4%5\n")
-                         .arg(v.modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"),
-                              v.fechamento.toString(QStringLiteral("dd/MM/yyyy HH:mm")), floatParaMoeda(v.total),
-                              v.comercioid.left(8), v.motivo.isEmpty() ? QString() : QStringLiteral(" (") + v.motivo.left(80) + QLatin1Char(')'));
-        return texto.trimmed();
-    };
-    g.menu.registrarAcao(QStringLiteral("ValidarCadastrosdeTodosProdutos1Click"), [] {
-        QString erro;
-        const QString texto = validarCadastrosProdutos(formBanco().Banco(), &erro);
-        if (!erro.isEmpty()) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível validar os produtos."), erro));
-        else if (!texto.isEmpty()) mensagens().informar(texto);
-        // A check that finds nothing says so: a command that shows nothing looks broken.
-        else mensagens().informar(QStringLiteral("Todos os produtos ativos têm NCM."));
-    });
+    return modelo == 65 ? prepararNFCe(pai, comercioid) : prepararNFe(pai, comercioid);
+}
+
+bool emitirNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    marcarNotaPendente(db, comercioid, modelo);
+    {
+        TformFiscalGerar f(pai);
+        f.comercioid = comercioid;
+        f.modelonfe = modelo;
+        f.exec();
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.addBindValue(comercioid);
+    return q.exec() && q.next() && !q.value(0).toString().trimmed().isEmpty();
 }

@@ -48,5 +48,9 @@ private:
     std::unique_ptr<EmissaoFiscal> m_emissao;
 };
 
-// Registers the emission with the sale side: the checks before an invoice and the window.
-void registrarEmissaoFiscal();
+// The checks and choices before a sale's invoice (model 65 an NFC-e, else an NF-e): true when
+// it may be emitted.
+bool prepararNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo);
+// Emits the sale's invoice in the generation window, marked pending until it is done: true once
+// the sale holds its access key.
+bool emitirNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo);

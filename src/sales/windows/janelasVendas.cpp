@@ -12,6 +12,11 @@
 #include "sales/balcao/windows/uBalancaTxItens.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/comandas/windows/uComandasAtendimento.h"
+#include "sales/comandas/windows/uComandasPesquisa.h"
+#include "sales/entregas/windows/uEntregaPesquisa.h"
+#include "sales/balcao/windows/uComerciosRapido.h"
+#include "core/menu/funcaoComandosMenu.h"
+#include "core/windows/uInicial.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/documento/windows/uComerciosMesclar.h"
@@ -30,10 +35,60 @@
 #include "sales/relatorios/windows/uItensMaisNegociados.h"
 #include "sales/relatorios/windows/uItensNegociados.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QVariantMap>
 
 namespace {
+// The line dialog the sale screens reach through the hook: the one kept dialog.
+void registrarDialogoLinha()
+{
+    ganchos().vendas.abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
+        TformComerciosPreco* dialogo = formComerciosPreco(pai);
+        dialogo->prepararLinha(pedido);
+        dialogo->exec();
+    };
+}
+
+// "Modo PDV..." only for the accounts the workstation lists; the screen is kept for the run.
+// Beside it the quick sale.
+void registrarJanelasPDV()
+{
+    ganchos().menu.registrarAcao(QStringLiteral("ModoPDV1Click"), [] {
+        ModoPDVClick([] {
+            // Once allowed, the hidden item shows in the menu.
+            if (TformInicial* inicial = TformInicial::instancia())
+                if (QAction* item = inicial->acaoMenu(QStringLiteral("ModoPDV1"))) item->setVisible(true);
+            abrirTelaPDV();
+        });
+    });
+    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRapido"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformComerciosRapido(pai);
+                                   });
+}
+
+// The order-tab, card and delivery windows, and the open sales the register reaches.
+void registrarJanelasComandas()
+{
+    ganchos().menu.registrarJanela(QStringLiteral("TformComandasAtendimento"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformComandasAtendimento(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformEntregaPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformEntregaPesquisa(pai);
+                                   });
+    ganchos().menu.registrarJanela(QStringLiteral("TformComandasPesquisa"),
+                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+                                       return new TformComandasPesquisa(pai);
+                                   });
+    ganchos().financeiro.abrirVendasAbertas = [](QWidget* pai) {
+        TformComandasAtendimento tela(pai);
+        tela.exec();
+    };
+}
+
 // The sales search, its picker and the sales reports.
 void registrarJanelasPesquisaVendas()
 {

@@ -89,3 +89,24 @@ TEST_F(ConjuntoFilhosTeste, MestreComFilhosNumaTransacao)
     EXPECT_EQ(valorSQL(banco(), "SELECT \"status\" FROM \"ocupacoes\" WHERE \"id\" = 'o1'").toInt(), -1);
     EXPECT_EQ(hospedes.contar(banco(), "o1"), 2);
 }
+
+// A window's listing narrows the set further: a row whose column differs from the value or is
+// NULL stays, one holding the value is left out; a bad column gives no listing of other rows.
+TEST_F(ConjuntoFilhosTeste, ListagemComCondicoes)
+{
+    executarSQL(banco(), "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") VALUES ('g4', 'o1', 'p4', NULL)");
+    const ConjuntoFilhos todos{"ocupacoespessoas", "ocupacaoid"};
+    const auto ids = [this](const ConsultaSQL& c) {
+        QSqlQuery q(banco());
+        QStringList r;
+        if (!q.prepare(c.texto)) return QStringList{"recusada"};
+        for (const QVariant& v : c.valores) q.addBindValue(v);
+        if (!q.exec()) return QStringList{"recusada"};
+        while (q.next()) r << q.value("id").toString();
+        return r;
+    };
+    EXPECT_EQ(ids(todos.consulta("o1", {}, {}, "f.\"id\"", "f", FiltroSQL().diferenteOuNulo("f.status", -1))),
+              (QStringList{"g1", "g4"}));
+    EXPECT_EQ(ids(todos.consulta("o1", {}, {}, "f.\"id\"", "f", FiltroSQL().maior("f.status", -1))), (QStringList{"g1"}));
+    EXPECT_EQ(ids(todos.consulta("o1", {}, {}, {}, "f", FiltroSQL().igual("f.status; DROP", 1))), (QStringList{"recusada"}));
+}

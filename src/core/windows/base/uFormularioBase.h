@@ -3,6 +3,7 @@
 #include "core/records/registroDetalhe.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uDialogoBase.h"
+#include "core/windows/base/vinculosCampos.h"
 
 #include <QList>
 #include <QString>
@@ -26,8 +27,8 @@ class QSpinBox;
 // sets id (an existing row, or a new id from novoId) and shows the window modally; on show the
 // right of permissao() is checked, the row is loaded and edited, or started with valoresNovo()
 // when no row has that id, and each child is opened the same way. An empty id is refused with
-// "Erro: ID não informada". Controls built by montarCampos or bound with vincular show the
-// rows and write their changes into the buffers; nothing reaches the database before
+// "Erro: ID não informada". Controls built by montarCampos or bound with vincular (the
+// window's VinculosCampos) show the rows and write their changes into the buffers; nothing reaches the database before
 // "Salvar [F4]" (also F5), which checks the required fields and the texts' sizes, runs
 // validar(), posts the row and its children in one transaction (stamped with dataupdate and
 // sincronizado) and closes. Esc and "Cancelar [ESC]" close without writing.
@@ -99,24 +100,17 @@ protected:
     QLabel* rotuloCopiarId(QWidget* pai, const QString& nome, const QString& coluna = QStringLiteral("id"));
     // Reads the choices of the combo boxes over a query again (a register opened from the
     // window may have changed them); each box is left with no choice until the row is shown.
-    void carregarOpcoes();
+    void carregarOpcoes() { m_campos->carregarOpcoes(); }
     // Puts w beside the field's control in its row (a picture that opens the field's register).
-    void colocarAoLado(const QString& coluna, QWidget* w);
+    void colocarAoLado(const QString& coluna, QWidget* w) { m_campos->colocarAoLado(coluna, w); }
 
-    void vincular(QLineEdit* controle, const QString& campo, FormatoEdicao formato = FormatoEdicao::Texto,
-                  Mascara mascara = Mascara::Nenhuma, RegistroBuffer* alvo = nullptr);
-    void vincular(QPlainTextEdit* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
-    void vincular(QSpinBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
-    // Checked stores 1, unchecked 0.
-    void vincular(QCheckBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
-    // Each button stores the value given to it with definirValorDoBotao (its id in the group
-    // is only its place).
-    void vincular(QButtonGroup* grupo, const QString& campo, RegistroBuffer* alvo = nullptr);
-    // The current choice's value (see OpcaoCombo); no choice stores NULL.
-    void vincular(QComboBox* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
-    // A date (or date-time) edit; its lowest date shows blank and stores NULL.
-    void vincular(QDateTimeEdit* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
-    void vincular(CampoPesquisa* controle, const QString& campo, RegistroBuffer* alvo = nullptr);
+    // A control the window made itself, bound to a column of the main row (or of alvo); see
+    // VinculosCampos::vincular.
+    template <typename Controle, typename... Mais>
+    void vincular(Controle* controle, const QString& campo, Mais&&... mais)
+    {
+        m_campos->vincular(controle, campo, std::forward<Mais>(mais)...);
+    }
 
     // The bottom bar with "Salvar [F4]" and "Cancelar [ESC]", for the window's layout.
     QWidget* barraBotoes() const { return m_barra; }
@@ -127,33 +121,15 @@ public:
     void done(int resultado) override;
 
 private:
-    struct Vinculo
-    {
-        RegistroBuffer* alvo;
-        QString campo;
-        std::function<void(const QVariant&)> exibir;
-    };
-    struct Campo
-    {
-        CampoFormulario definicao;
-        QWidget* controle;
-        RegistroBuffer* alvo;
-        QButtonGroup* grupo = nullptr;
-    };
     struct Filho
     {
         RegistroFilho* filho;
         QString mensagemErro;
     };
-    void definir(RegistroBuffer* alvo, const QString& campo, const QVariant& valor);
-    bool validarCampos();
-    void mostrarCampo(QWidget* controle);
 
     RegistroBuffer m_registro;
-    QList<Vinculo> m_vinculos;
-    QList<Campo> m_campos;
+    VinculosCampos* m_campos;
     QList<Filho> m_filhos;
     QWidget* m_barra;
-    bool m_exibindo = false;
     bool m_preparado = false;
 };

@@ -8,7 +8,6 @@
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
-#include "core/menu/funcaoComandosMenu.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -19,7 +18,6 @@
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uInicial.h"
 #include "core/windows/base/camposFormulario.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "registers/funcaoItemCarregarFoto.h"
@@ -31,7 +29,6 @@
 #include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
-#include "sales/balcao/windows/uComerciosRapido.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -870,21 +867,4 @@ void abrirTelaPDV()
     if (const QScreen* tela = j->screen() ? j->screen() : QGuiApplication::primaryScreen())
         j->setGeometry(QRect(QPoint(0, 0), tela->size()));
     j->exec();
-}
-
-void registrarJanelasPDV()
-{
-    // "Modo PDV..." only for the accounts the workstation lists; the screen is kept for the run.
-    ganchos().menu.registrarAcao(QStringLiteral("ModoPDV1Click"), [] {
-        ModoPDVClick([] {
-            // Once allowed, the hidden item shows in the menu.
-            if (TformInicial* inicial = TformInicial::instancia())
-                if (QAction* item = inicial->acaoMenu(QStringLiteral("ModoPDV1"))) item->setVisible(true);
-            abrirTelaPDV();
-        });
-    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRapido"),
-                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
-                                       return new TformComerciosRapido(pai);
-                                   });
 }

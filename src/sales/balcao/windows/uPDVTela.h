@@ -188,5 +188,3 @@ private:
 // the whole screen, modal.
 TformPDVTela* janelaPDV(QWidget* pai = nullptr);
 void abrirTelaPDV();
-// Registers "Modo PDV..." and the quick sale in the menu's tables.
-void registrarJanelasPDV();

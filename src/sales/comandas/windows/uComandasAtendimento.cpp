@@ -19,7 +19,6 @@
 #include "sales/windows/abridoresVendas.h"
 #include "sales/comandas/windows/uComandasPesquisa.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
-#include "sales/entregas/windows/uEntregaPesquisa.h"
 #include "sales/comandas/windows/uPedidosOnline.h"
 
 #include <QApplication>
@@ -570,24 +569,4 @@ void TformComandasAtendimento::pedidosOnline()
     if (!j) j = new TformPedidosOnline(nullptr);
     j->showMaximized();
     j->raise();
-}
-
-void registrarJanelasComandas()
-{
-    ganchos().menu.registrarJanela(QStringLiteral("TformComandasAtendimento"),
-                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
-                                       return new TformComandasAtendimento(pai);
-                                   });
-    ganchos().menu.registrarJanela(QStringLiteral("TformEntregaPesquisa"),
-                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
-                                       return new TformEntregaPesquisa(pai);
-                                   });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComandasPesquisa"),
-                                   [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
-                                       return new TformComandasPesquisa(pai);
-                                   });
-    ganchos().financeiro.abrirVendasAbertas = [](QWidget* pai) {
-        TformComandasAtendimento tela(pai);
-        tela.exec();
-    };
 }

@@ -101,6 +101,3 @@ private:
     bool m_preparado = false;
 };
 
-// Registers the order-tab, card and delivery windows in ganchos().menu and
-// fills ganchos().financeiro.abrirVendasAbertas.
-void registrarJanelasComandas();

@@ -7,6 +7,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/funcaoUUID.h"
 #include "core/mensagens.h"
+#include "core/records/conjuntoFilhos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -24,6 +25,7 @@
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 #include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/vinculosCampos.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -32,7 +34,6 @@
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -50,18 +51,6 @@ const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
 const QString kNenhum = QStringLiteral("* Nenhum *");
 
 enum Aba { AbaItens = 0, AbaFinanceiro = 1, AbaEntrega = 2 };
-
-// The address boxes of the delivery tab and their columns.
-struct CaixaEndereco
-{
-    QLineEdit* TformComerciosFormulario::*caixa;
-    const char* coluna;
-};
-const CaixaEndereco kCaixasEndereco[] = {
-    {&TformComerciosFormulario::edlogradouro, "logradouro"}, {&TformComerciosFormulario::ednumero, "numero"},
-    {&TformComerciosFormulario::edcomplemento, "complemento"}, {&TformComerciosFormulario::edcep, "cep"},
-    {&TformComerciosFormulario::edmunicipio, "municipio"},     {&TformComerciosFormulario::edbairro, "bairro"},
-    {&TformComerciosFormulario::edLink, "link"}};
 
 QString legendaPessoa(int tipo)
 {
@@ -83,6 +72,18 @@ QLabel* rotuloValor(QWidget* pai)
     return l;
 }
 
+// The document's lines and entries: the rows of other tables that hold its id.
+const ConjuntoFilhos& linhasDocumento()
+{
+    static const ConjuntoFilhos linhas(QStringLiteral("comerciositens"), QStringLiteral("comercioid"), {{QStringLiteral("status"), 1}});
+    return linhas;
+}
+const ConjuntoFilhos& lancamentosDocumento()
+{
+    static const ConjuntoFilhos lancamentos(QStringLiteral("lancamentos"), QStringLiteral("comercioid"));
+    return lancamentos;
+}
+
 // The person picker titled for the drivers (the register's own title would replace it).
 class PesquisaEntregadores : public TformPessoasPesquisa
 {
@@ -100,7 +101,12 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComerciosFormulario"), pai)
     , m_doc(QStringLiteral("comercios"))
     , m_endereco(QStringLiteral("enderecos"))
+    , m_campos(new VinculosCampos(&m_doc, this))
 {
+    // The receiver's contact is the open document's: a closed one keeps it as it was.
+    m_campos->definirEscrita([this](const RegistroBuffer& alvo, const QString& coluna) {
+        return &alvo != &m_doc || coluna != QLatin1String("entregacontatos") || documentoAberto();
+    });
     setWindowTitle(QStringLiteral(".:: Vendas, Oçamentos, Compras, Solicitações, Produções e Saídas de Itens ::."));
     resize(1000, 650);
     auto* raiz = new QVBoxLayout(this);
@@ -130,9 +136,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     edImovel->setReadOnly(true);
     edImovel->setToolTip(QStringLiteral("Clique duplo para escolher o imóvel"));
     campo(1, 0, QStringLiteral("Imóvel"), edImovel);
-    edIdentificacao = new QLineEdit(GrupoInfo);
-    edIdentificacao->setObjectName(QStringLiteral("edIdentificacao"));
-    edIdentificacao->setMaxLength(100);
+    edIdentificacao = qobject_cast<QLineEdit*>(
+        m_campos->criarCampo(GrupoInfo, {.coluna = QStringLiteral("identificacao"), .nome = QStringLiteral("edIdentificacao")}));
     campo(1, 1, QStringLiteral("Identificação [F10]"), edIdentificacao);
     edComanda = new QLineEdit(GrupoInfo);
     edComanda->setObjectName(QStringLiteral("edComanda"));
@@ -178,10 +183,12 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
 
     TabEntrega = new QWidget(abas);
     auto* entrega = new QGridLayout(TabEntrega);
+    // The radios stand over each other; each stores its place.
     const auto radios = [](QGroupBox* grupo, QButtonGroup* opcoes, const QStringList& textos) {
         auto* l = new QVBoxLayout(grupo);
         for (int i = 0; i < textos.size(); ++i) {
             auto* r = new QRadioButton(textos[i], grupo);
+            definirValorDoBotao(r, i);
             opcoes->addButton(r, i);
             l->addWidget(r);
         }
@@ -194,39 +201,42 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     GrupoTipo = new QGroupBox(QStringLiteral("Tipo da Entrega"), TabEntrega);
     GrupoTipoOpcoes = new QButtonGroup(GrupoTipo);
     radios(GrupoTipo, GrupoTipoOpcoes, {QStringLiteral("Endereço"), QStringLiteral("Retirada"), QStringLiteral("Consumo")});
+    m_campos->vincular(GrupoTipoOpcoes, QStringLiteral("entregatipo"));
     grupoEndereco = new QGroupBox(QStringLiteral("Endereço para Entrega:"), TabEntrega);
-    auto* endereco = new QFormLayout(grupoEndereco);
-    const auto caixaEndereco = [&](const QString& nome, const QString& rotulo) {
-        auto* e = new QLineEdit(grupoEndereco);
-        e->setObjectName(nome);
-        endereco->addRow(rotulo, e);
-        return e;
-    };
-    edlogradouro = caixaEndereco(QStringLiteral("edlogradouro"), QStringLiteral("Logradouro"));
-    ednumero = caixaEndereco(QStringLiteral("ednumero"), QStringLiteral("Número"));
-    edcomplemento = caixaEndereco(QStringLiteral("edcomplemento"), QStringLiteral("Complemento"));
-    edcep = caixaEndereco(QStringLiteral("edcep"), QStringLiteral("CEP"));
-    edmunicipio = caixaEndereco(QStringLiteral("edmunicipio"), QStringLiteral("Município"));
-    edbairro = caixaEndereco(QStringLiteral("edbairro"), QStringLiteral("Bairro"));
-    Destinatario_UF = new QComboBox(grupoEndereco);
-    Destinatario_UF->setObjectName(QStringLiteral("Destinatario_UF"));
-    Destinatario_UF->addItems({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                               "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"});
-    Destinatario_UF->setCurrentIndex(-1);
-    endereco->addRow(QStringLiteral("UF"), Destinatario_UF);
+    m_campos->montarCampos(
+        grupoEndereco,
+        {{.rotulo = QStringLiteral("Logradouro"), .coluna = QStringLiteral("logradouro"), .nome = QStringLiteral("edlogradouro")},
+         {.rotulo = QStringLiteral("Número"), .coluna = QStringLiteral("numero"), .nome = QStringLiteral("ednumero")},
+         {.rotulo = QStringLiteral("Complemento"), .coluna = QStringLiteral("complemento"), .nome = QStringLiteral("edcomplemento")},
+         {.rotulo = QStringLiteral("CEP"), .coluna = QStringLiteral("cep"), .nome = QStringLiteral("edcep")},
+         {.rotulo = QStringLiteral("Município"), .coluna = QStringLiteral("municipio"), .nome = QStringLiteral("edmunicipio")},
+         {.rotulo = QStringLiteral("Bairro"), .coluna = QStringLiteral("bairro"), .nome = QStringLiteral("edbairro")},
+         {.rotulo = QStringLiteral("UF"),
+          .coluna = QStringLiteral("uf"),
+          .nome = QStringLiteral("Destinatario_UF"),
+          .opcoes = opcoesDeTextos({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                                    "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})}},
+        &m_endereco);
+    edlogradouro = m_campos->controle<QLineEdit>(QStringLiteral("logradouro"), &m_endereco);
+    ednumero = m_campos->controle<QLineEdit>(QStringLiteral("numero"), &m_endereco);
+    edcomplemento = m_campos->controle<QLineEdit>(QStringLiteral("complemento"), &m_endereco);
+    edcep = m_campos->controle<QLineEdit>(QStringLiteral("cep"), &m_endereco);
+    edmunicipio = m_campos->controle<QLineEdit>(QStringLiteral("municipio"), &m_endereco);
+    edbairro = m_campos->controle<QLineEdit>(QStringLiteral("bairro"), &m_endereco);
+    Destinatario_UF = m_campos->controle<QComboBox>(QStringLiteral("uf"), &m_endereco);
     GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
     edEntregador = new QLineEdit(GrupoEntregador);
     edEntregador->setObjectName(QStringLiteral("edEntregador"));
     edEntregador->setReadOnly(true);
     (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
     GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
-    edContatos = new QLineEdit(GrupoContatos);
-    edContatos->setObjectName(QStringLiteral("edContatos"));
+    edContatos = qobject_cast<QLineEdit*>(
+        m_campos->criarCampo(GrupoContatos, {.coluna = QStringLiteral("entregacontatos"), .nome = QStringLiteral("edContatos")}));
     (new QVBoxLayout(GrupoContatos))->addWidget(edContatos);
     GrupoEnderecoLink = new QGroupBox(QStringLiteral("Link Google Maps"), TabEntrega);
     auto* link = new QHBoxLayout(GrupoEnderecoLink);
-    edLink = new QLineEdit(GrupoEnderecoLink);
-    edLink->setObjectName(QStringLiteral("edLink"));
+    edLink = qobject_cast<QLineEdit*>(
+        m_campos->criarCampo(GrupoEnderecoLink, {.coluna = QStringLiteral("link"), .nome = QStringLiteral("edLink")}, &m_endereco));
     btnEnderecoLink = new QPushButton(QStringLiteral("Abrir"), GrupoEnderecoLink);
     link->addWidget(edLink, 1);
     link->addWidget(btnEnderecoLink);
@@ -293,6 +303,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     lbabertura->setObjectName(QStringLiteral("lbabertura"));
     lbfechamento = new QLabel(this);
     lbfechamento->setObjectName(QStringLiteral("lbfechamento"));
+    m_campos->exibirEm(QStringLiteral("abertura"), [this](const QVariant& v) { lbabertura->setText(textoPadraoCampo(v)); });
+    m_campos->exibirEm(QStringLiteral("fechamento"), [this](const QVariant& v) { lbfechamento->setText(textoPadraoCampo(v)); });
     botoes->addWidget(new QLabel(QStringLiteral("Abertura:"), this));
     botoes->addWidget(lbabertura);
     botoes->addWidget(new QLabel(QStringLiteral("Fechamento:"), this));
@@ -313,23 +325,8 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         w->installEventFilter(this);
     manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
     connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
-    connect(GrupoTipoOpcoes, &QButtonGroup::idClicked, this, [this](int tipoEntrega) {
-        if (m_doc.valor("entregatipo").isNull() || m_doc.valor("entregatipo").toInt() != tipoEntrega)
-            m_doc.definir("entregatipo", tipoEntrega);
-    });
     connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
         if (aba == AbaEntrega && m_doc.estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
-    });
-    for (const CaixaEndereco& c : kCaixasEndereco) {
-        QLineEdit* caixa = this->*c.caixa;
-        const QString coluna = QString::fromLatin1(c.coluna);
-        connect(caixa, &QLineEdit::editingFinished, this, [this, caixa, coluna] {
-            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
-            if (m_endereco.valor(coluna).toString() != caixa->text()) m_endereco.definir(coluna, caixa->text());
-        });
-    }
-    connect(Destinatario_UF, &QComboBox::textActivated, this, [this](const QString& uf) {
-        if (m_endereco.estado() != RegistroBuffer::Estado::Fechado) m_endereco.definir("uf", uf);
     });
     connect(edcep, &QLineEdit::editingFinished, this, [this] {
         if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
@@ -341,13 +338,14 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         });
     });
     connect(btnEnderecoLink, &QPushButton::clicked, this, &TformComerciosFormulario::btnEnderecoLinkClick);
+    // A changed identification is stored at once (a new document: one changed from what it
+    // was opened with).
     connect(edIdentificacao, &QLineEdit::editingFinished, this, [this] {
-        if (!documentoAberto() || m_doc.valor("identificacao").toString() == edIdentificacao->text()) return;
-        m_doc.definir("identificacao", edIdentificacao->text());
-        tocarDocumento();
-    });
-    connect(edContatos, &QLineEdit::editingFinished, this, [this] {
-        if (documentoAberto()) m_doc.definir("entregacontatos", edContatos->text());
+        if (!documentoAberto()) return;
+        const bool mudou = m_doc.estado() == RegistroBuffer::Estado::Inserindo
+                               ? m_doc.valor("identificacao").toString() != identificacao
+                               : m_doc.camposAlterados().contains(QStringLiteral("identificacao"));
+        if (mudou) tocarDocumento();
     });
     connect(edComanda, &QLineEdit::editingFinished, this, [this] {
         if (!documentoAberto() || edComanda->isReadOnly()) return;
@@ -540,7 +538,6 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
     edPessoa->setText(comNomes ? nomes.value(0).toString() : QString());
     edImovel->setText(comNomes ? nomes.value(1).toString() : QString());
     lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
-    edIdentificacao->setText(m_doc.valor("identificacao").toString());
     edComanda->setText(m_doc.valor("comanda").toString());
     edEntregador->setText(comNomes ? nomes.value(3).toString() : QString());
     edPedidoCodigo->setText(id.left(5).toUpper());
@@ -599,8 +596,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": ") + m_titulo +
                    QStringLiteral(" ::."));
 
-    lbabertura->setText(textoPadraoCampo(m_doc.valor("abertura")));
-    lbfechamento->setText(textoPadraoCampo(m_doc.valor("fechamento")));
+    m_campos->exibir();
 
     const bool aberto = documentoAberto();
     MenuReabrir->setVisible(!aberto);
@@ -625,21 +621,23 @@ void TformComerciosFormulario::aplicarTipoEStatus()
 
 void TformComerciosFormulario::btnCarregarItensClick()
 {
-    GridItens->recarregar({QStringLiteral("SELECT \"comerciositens\".* FROM \"comerciositens\" WHERE \"comercioid\" = ? "
-                                          "AND \"status\" = 1 AND COALESCE(\"tipo\", 0) <> ? ORDER BY \"datainclusao\", \"id\""),
-                           {id, kTipoLinhaInsumo}});
+    // The active lines; the ingredients a line consumed stay out of the grid.
+    GridItens->recarregar(linhasDocumento().consulta(id, {}, {}, QStringLiteral("f.\"datainclusao\", f.\"id\""),
+                                                     QStringLiteral("f"),
+                                                     FiltroSQL().diferenteOuNulo(QStringLiteral("f.tipo"), kTipoLinhaInsumo)));
 }
 
 void TformComerciosFormulario::btnCarregarFinanceiroClick()
 {
-    ExibeFinanceiro->recarregar(
-        {QStringLiteral(
-             "SELECT l.*, CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
-             "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
-             "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN 'Pendente' "
-             "WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\" FROM \"lancamentos\" l "
-             "WHERE l.\"comercioid\" = ? AND l.\"status\" > -2 ORDER BY l.\"status\" DESC, l.\"emissao\" DESC"),
-         {id}});
+    // The entries, the cancelled ones too, the confirmed first.
+    ExibeFinanceiro->recarregar(lancamentosDocumento().consulta(
+        id,
+        QStringLiteral("CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
+                       "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
+                       "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN "
+                       "'Pendente' WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\""),
+        {}, QStringLiteral("l.\"status\" DESC, l.\"emissao\" DESC"), QStringLiteral("l"),
+        FiltroSQL().maior(QStringLiteral("l.status"), -2)));
 }
 
 void TformComerciosFormulario::btnCalcularTotaisClick() { calcularTotais(true); }
@@ -730,13 +728,10 @@ void TformComerciosFormulario::aplicarPorcentagem(CampoMoeda* caixa, const QStri
 void TformComerciosFormulario::btnCarregarEnderecoClick()
 {
     m_endereco = RegistroBuffer(QStringLiteral("enderecos"));
-    exibirEndereco();
-    edContatos->setText(m_doc.valor("entregacontatos").toString());
+    m_campos->exibir();
     GrupoContatos->setTitle(QStringLiteral("Contato do Recebedor"));
     const int status = m_doc.valor("entregastatus").toInt();
     if (status >= kEntregaSemEntrega && status <= kEntregaConcluida) StatusEntregaOpcoes->button(status)->setChecked(true);
-    const int tipoEntrega = m_doc.valor("entregatipo").toInt();
-    if (QAbstractButton* b = GrupoTipoOpcoes->button(tipoEntrega)) b->setChecked(true);
     const bool comEntrega = StatusEntregaOpcoes->checkedId() > kEntregaSemEntrega;
     for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
                        static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
@@ -763,12 +758,7 @@ void TformComerciosFormulario::StatusEntregaClick()
     if (abas->currentIndex() == AbaEntrega && edContatos->isVisible()) edContatos->setFocus();
 }
 
-void TformComerciosFormulario::exibirEndereco()
-{
-    for (const CaixaEndereco& c : kCaixasEndereco)
-        (this->*c.caixa)->setText(m_endereco.valor(QString::fromLatin1(c.coluna)).toString());
-    Destinatario_UF->setCurrentIndex(Destinatario_UF->findText(m_endereco.valor("uf").toString()));
-}
+void TformComerciosFormulario::exibirEndereco() { m_campos->exibir(); }
 
 bool TformComerciosFormulario::gravarEndereco()
 {
@@ -800,7 +790,6 @@ void TformComerciosFormulario::edContatosEnter()
         } else {
             GrupoContatos->setTitle(QStringLiteral("Contato Localizado"));
             m_doc.definir("pessoaid", p.id);
-            m_doc.definir("entregacontatos", edContatos->text());
             edPessoa->setText(p.nome);
             tocarDocumento();
             aplicarAvisoCredito();

@@ -23,6 +23,7 @@ class QTabWidget;
 class QWidget;
 class TGradeConsulta;
 class TPagamentosVenda;
+class VinculosCampos;
 
 // The sale document window, for sales, purchases, quotes, purchase requests, stock issues and
 // productions. One instance is made on first use and kept: before each modal opening the
@@ -343,6 +344,8 @@ private:
 
     RegistroBuffer m_doc;
     RegistroBuffer m_endereco;
+    // The header's, the address's and the delivery's fields bound to their columns.
+    VinculosCampos* m_campos;
     QString m_titulo;
     bool m_servicoManual = false;
     bool m_fechando = false;

@@ -746,12 +746,3 @@ TformComerciosPreco* formComerciosPreco(QWidget* pai)
     if (!janela) janela = new TformComerciosPreco(pai);
     return janela;
 }
-
-void registrarDialogoLinha()
-{
-    ganchos().vendas.abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
-        TformComerciosPreco* dialogo = formComerciosPreco(pai);
-        dialogo->prepararLinha(pedido);
-        dialogo->exec();
-    };
-}

@@ -139,5 +139,3 @@ private:
 // The kept dialog, made on first use.
 TformComerciosPreco* formComerciosPreco(QWidget* pai = nullptr);
 
-// Fills ganchos().vendas.abrirDialogoLinha with the kept dialog.
-void registrarDialogoLinha();

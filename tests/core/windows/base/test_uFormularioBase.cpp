@@ -709,3 +709,44 @@ TEST_F(JanelasBase, DireitosLidosAoMostrar)
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.temLinhas());
 }
+
+// The field binder serves a window that is no record window: its fields show the row, write
+// what the user changes (and nothing while they are shown), a held column keeps its value,
+// and the checks refuse an empty required field before the window posts the row itself.
+TEST_F(JanelasBase, VinculosSemJanelaDeRegistro)
+{
+    RegistroBuffer linha("nomes");
+    ASSERT_TRUE(linha.carregar(banco(), "1"));
+    linha.editar();
+    QWidget w;
+    VinculosCampos campos(&linha, &w);
+    bool obsLivre = false;
+    campos.definirEscrita([&](const RegistroBuffer&, const QString& coluna) { return coluna != "obs" || obsLivre; });
+    campos.montarCampos(&w, {{.rotulo = "Nome", .coluna = "nome", .obrigatorio = true, .nome = "edNome"},
+                             {.rotulo = "Valor", .coluna = "valor", .formato = FormatoEdicao::Moeda, .nome = "edValor"},
+                             {.rotulo = "Obs", .coluna = "obs", .nome = "edObs"}});
+    auto* nome = campos.controle<QLineEdit>("nome");
+    auto* obs = campos.controle<QLineEdit>("obs");
+    ASSERT_TRUE(nome && obs);
+    campos.exibir();
+    EXPECT_EQ(nome->text(), "BETA");
+    EXPECT_EQ(campos.controle<QLineEdit>("valor")->text(), "2,50");
+    EXPECT_FALSE(linha.alterado());
+
+    QTest::keyClicks(nome, "X");
+    QTest::keyClicks(obs, "y");
+    EXPECT_EQ(linha.valor("nome").toString(), "BETAX");
+    EXPECT_EQ(linha.valor("obs").toString(), "x");
+    obsLivre = true;
+    QTest::keyClicks(obs, "z");
+    EXPECT_EQ(linha.valor("obs").toString(), "xyz");
+
+    nome->clear();
+    msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Informe Nome.");
+    EXPECT_FALSE(campos.validar());
+    msgs->verificarConsumidas();
+    linha.definir("nome", "ALFA");
+    campos.exibir();
+    EXPECT_EQ(nome->text(), "ALFA");
+    EXPECT_TRUE(campos.validar());
+}

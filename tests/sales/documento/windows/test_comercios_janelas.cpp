@@ -389,6 +389,32 @@ TEST_F(ComerciosEntrega, ClientePeloTelefone)
     EXPECT_EQ(doc("c1")["pessoaid"].toString(), "P1");
 }
 
+// A finished sale keeps its receiver's contact as it was, while its delivery kind and address
+// still take what the user changes (a delivery goes on after the sale is closed).
+TEST_F(ComerciosEntrega, DocumentoFechadoGuardaOContato)
+{
+    pessoa("P1");
+    endereco("A1", "P1", "RUA DO P1");
+    documento("c1", kTipoComercioVenda);
+    executar("UPDATE \"comercios\" SET \"status\" = 1, \"pessoaid\" = 'P1', \"entregastatus\" = 1, \"entregatipo\" = 0, "
+             "\"entregacontatos\" = '11 1111-1111' WHERE \"id\" = 'c1'");
+    abrir("c1");
+    janela->abas->setCurrentIndex(2);
+    EXPECT_EQ(janela->edContatos->text(), "11 1111-1111");
+    EXPECT_TRUE(janela->GrupoTipoOpcoes->button(0)->isChecked());
+    EXPECT_EQ(janela->edlogradouro->text(), "RUA DO P1");
+    janela->edContatos->setText("22 2222-2222");
+    emit janela->edContatos->editingFinished();
+    janela->GrupoTipoOpcoes->button(1)->click();
+    janela->ednumero->setText("77");
+    emit janela->ednumero->editingFinished();
+    janela->reject();
+    const QVariantMap d = doc("c1");
+    EXPECT_EQ(d["entregacontatos"].toString(), "11 1111-1111");
+    EXPECT_EQ(d["entregatipo"].toInt(), 1);
+    EXPECT_EQ(enderecoDoc("c1")["numero"].toString(), "77");
+}
+
 // The driver comes from the employees' picker; cancelling it clears the one chosen before.
 TEST_F(ComerciosEntrega, Entregador)
 {

@@ -7,6 +7,7 @@
 #include "sales/documento/windows/uComerciosDivisao.h"
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
+#include "sales/windows/janelasVendas.h"
 #include "support/janelasTeste.h"
 
 #include <QApplication>
@@ -284,7 +285,7 @@ TEST_F(PrecoJanela, PrecoDigitadoInvalidoRecusado)
 // confirms by itself.
 TEST_F(PrecoJanela, PeloGancho)
 {
-    registrarDialogoLinha();
+    registrarJanelasVendas();
     PedidoLinhaComercio p = pedido("l1");
     p.quantidade = "2";
     p.quantidadeSomenteLeitura = true;
