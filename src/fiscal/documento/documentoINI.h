@@ -31,7 +31,11 @@ private:
     {
         QString nome;
         QList<QPair<QString, QString>> chaves;
-        QHash<QString, int> indice; // key -> position
+        // key -> position, made only once the section has many keys: most hold a handful,
+        // which a scan finds sooner than a hash, and a document has some 14 per line.
+        QHash<QString, int> indice;
+        int posicao(const QString& chave) const;
+        void acrescentar(const QString& chave, const QString& valor);
     };
     Secao* secao(const QString& nome, bool criar);
     const Secao* secao(const QString& nome) const;
