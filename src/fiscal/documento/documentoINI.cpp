@@ -93,7 +93,7 @@ QByteArray DocumentoINI::bytes() const
     QByteArray r(tamanho, Qt::Uninitialized);
     char* p = r.data();
     auto texto = [&p](const QString& t) {
-        for (const QChar c : t) *p++ = byteWindows1252(c.unicode());
+        for (const QChar c : t) *p++ = c.unicode() < 0x80 ? char(c.unicode()) : byteWindows1252(c.unicode());
     };
     auto fim = [&p] {
         *p++ = '\r';
@@ -110,7 +110,7 @@ QByteArray DocumentoINI::bytes() const
             // A value is one line of the file: a line break inside it would start another key.
             for (const QChar c : v) {
                 const char16_t u = c.unicode();
-                *p++ = u == u'\r' || u == u'\n' ? ' ' : byteWindows1252(u);
+                *p++ = u == u'\r' || u == u'\n' ? ' ' : u < 0x80 ? char(u) : byteWindows1252(u);
             }
             fim();
         }
