@@ -10,7 +10,7 @@
 
 namespace {
 // A section with more keys than this keeps an index of them.
-constexpr qsizetype kChavesSemIndice = 24;
+constexpr qsizetype kChavesSemIndice = 64;
 }
 
 int DocumentoINI::Secao::posicao(const QString& chave) const
@@ -42,6 +42,7 @@ DocumentoINI::Secao* DocumentoINI::secao(const QString& nome, bool criar)
     m_ultima = int(m_secoes.size());
     m_indice.insert(nome, m_ultima);
     m_secoes.append(Secao{nome, {}, {}});
+    m_secoes.last().chaves.reserve(8); // most sections hold fewer; a line's longest some 50
     return &m_secoes.last();
 }
 

@@ -31,8 +31,9 @@ private:
     {
         QString nome;
         QList<QPair<QString, QString>> chaves;
-        // key -> position, made only once the section has many keys: most hold a handful,
-        // which a scan finds sooner than a hash, and a document has some 14 per line.
+        // key -> position, made only once a section has more keys than any the writers fill
+        // (some 50 at most): a scan of a few dozen short names finds a key sooner than a hash,
+        // and a document has some 14 sections per line.
         QHash<QString, int> indice;
         int posicao(const QString& chave) const;
         void acrescentar(const QString& chave, const QString& valor);
