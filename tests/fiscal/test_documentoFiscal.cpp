@@ -281,6 +281,21 @@ TEST_F(DocumentoFiscalTeste, LinhaSemRegraDeCFOPRecusaODocumentoSemNumeroNemArqu
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
 }
 
+TEST_F(DocumentoFiscalTeste, LinhasNaOrdemEmQueEntraramSemHoraPrimeiro)
+{
+    cenarioNFCe();
+    // Apart by a tenth of a millisecond, and one without a time; the ids say the opposite.
+    executarSQL(banco(), "UPDATE \"comerciositens\" SET \"datainclusao\" = '2026-03-15 10:00:10.0003' WHERE \"id\" = 'v65-0001'");
+    executarSQL(banco(), "UPDATE \"comerciositens\" SET \"datainclusao\" = NULL WHERE \"id\" = 'v65-0002'");
+    executarSQL(banco(), "UPDATE \"comerciositens\" SET \"datainclusao\" = '2026-03-15 10:00:10.0001' WHERE \"id\" = 'v65-0003'");
+    DocumentoFiscal d;
+    ASSERT_TRUE(montar("v65", 65, &d));
+    EXPECT_EQ(d.ini.ler("Produto001", "Descricao"), "REFRIGERANTE 2L");
+    EXPECT_EQ(d.ini.ler("Produto002", "Descricao"), "BOLO DE CENOURA");
+    EXPECT_EQ(d.ini.ler("Produto003", "Descricao"), "PAO FRANCES");
+    EXPECT_FALSE(d.ini.temSecao("Produto004"));
+}
+
 TEST_F(DocumentoFiscalTeste, TrocoSemPagamentoNaoFazGrupoDePagamento)
 {
     cenarioNFCe();

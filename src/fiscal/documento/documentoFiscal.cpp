@@ -20,7 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 using Erro = ErroDocumentoFiscal;
@@ -111,6 +113,40 @@ QString maiusculaAparada(const QString& t) { return t.trimmed().toUpper(); }
 bool consultar(Consulta& q, const QString& sql, const QVariantList& valores, QString* erro)
 {
     return q.abrir(sql, valores, erro);
+}
+
+// Where a line goes in the document: its entry time as the server writes it as text
+// ("2026-03-15 10:00:00.0000", fixed width, so the texts sort as the times do; none: first)
+// and its id.
+struct ChaveOrdem
+{
+    QString quando, id;
+};
+
+// The ids compare as the server compares them: code by code, the shorter one read as if
+// padded with blanks.
+bool antesNaOrdem(const ChaveOrdem& a, const ChaveOrdem& b)
+{
+    if (a.quando != b.quando) return a.quando < b.quando;
+    const qsizetype n = qMax(a.id.size(), b.id.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = i < a.id.size() ? a.id[i].unicode() : u' ';
+        const char16_t y = i < b.id.size() ? b.id[i].unicode() : u' ';
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
+void ordenarLinhas(QList<Linha>& linhas, const QList<ChaveOrdem>& ordem)
+{
+    QList<qsizetype> posicoes(linhas.size());
+    std::iota(posicoes.begin(), posicoes.end(), 0);
+    std::stable_sort(posicoes.begin(), posicoes.end(),
+                     [&](qsizetype a, qsizetype b) { return antesNaOrdem(ordem[a], ordem[b]); });
+    QList<Linha> ordenadas;
+    ordenadas.reserve(linhas.size());
+    for (const qsizetype i : posicoes) ordenadas.append(std::move(linhas[i]));
+    linhas = std::move(ordenadas);
 }
 
 struct Montagem
@@ -259,6 +295,10 @@ void Montagem::carregar()
         throw Erro(QStringLiteral("Erro: 1029 ") + erro);
     while (r.next()) regras.append({texto(r, 0), texto(r, 1), texto(r, 2), texto(r, 3), texto(r, 4)});
 
+    // The lines in the order they were entered (then by id). The server would sort the
+    // joined rows whole, every text at its declared width: the two keys are read instead and
+    // the hundred or so lines sorted here.
+    QList<ChaveOrdem> ordem;
     Consulta l(db);
     if (!consultar(l,
                    QStringLiteral("SELECT ci.\"precoid\", ci.\"descricao\", ci.\"quantidade\", ci.\"vendaunitario\", "
@@ -266,9 +306,10 @@ void Montagem::carregar()
                                   "p.\"icmsorigem\", p.\"icmscst\", p.\"icmscsosn\", p.\"piscst\", p.\"cofinscst\", "
                                   "p.\"infadfisco\", p.\"infcpl\", p.\"icmsinterno\", p.\"icmsexterno\", p.\"icmsreducao\", "
                                   "p.\"icmspmvast\", p.\"pisp\", p.\"cofinsp\", p.\"ibsp\", p.\"cbsp\", p.\"ibscbscst\", "
-                                  "p.\"cclasstrib\" FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
+                                  "p.\"cclasstrib\", CAST(ci.\"datainclusao\" AS VARCHAR(24)), ci.\"id\" "
+                                  "FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
                                   "ci.\"precoid\" LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE ci.\"comercioid\" = ? "
-                                  "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1) ORDER BY ci.\"datainclusao\", ci.\"id\""),
+                                  "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1)"),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro comerciositens.queryse: ") + erro);
     while (l.next()) {
@@ -301,7 +342,9 @@ void Montagem::carregar()
         x.ibscbscst = texto(l, 25);
         x.cclasstrib = texto(l, 26);
         linhas.append(x);
+        ordem.append({texto(l, 27), texto(l, 28)});
     }
+    ordenarLinhas(linhas, ordem);
     if (e.calculaDIFAL() && !linhas.isEmpty()) {
         bool ok = false;
         aliquotas = carregarRegrasAliquotaICMS(db, &ok, &erro);
