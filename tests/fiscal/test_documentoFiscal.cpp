@@ -37,12 +37,47 @@ TEST(FormatoDocumentoFiscal, DecimaisComVirgulaSemExpoenteEmQuinzeDigitos)
     } casos[] = {
         {100, "100"},  {7.5, "7,5"}, {0.549945, "0,549945"}, {200.0 / 3, "66,6666666666667"}, {-2.5, "-2,5"},
         {0.1 + 0.2, "0,3"}, {1e-6, "0,000001"}, {123456789012.5, "123456789012,5"}, {0, "0"},
+        // Powers of two, whose neighbours are nearer on one side; an exact half at the 15th
+        // digit, rounded up; 15 nines rounding up to the next power of ten; both ends of the
+        // usual magnitudes.
+        {0.125, "0,125"}, {-1.52587890625e-05, "-0,0000152587890625"}, {1099511627776.0, "1099511627776"},
+        {2.384185791015625e-07, "0,000000238418579101563"}, {9.9999999999999982, "10"},
+        {999999999999999.88, "1000000000000000"}, {562949953421312.125, "562949953421312"},
+        {1e-9, "0,000000001"}, {9.99e-10, "0,000000000999"}, {1e15, "1000000000000000"},
+        {1.65 * 10 / 100, "0,165"}, {12.0 * 0.18, "2,16"},
     };
     for (const auto& c : casos) EXPECT_EQ(textoDecimalFiscal(c.valor), QString::fromLatin1(c.texto)) << c.valor;
     EXPECT_THROW(textoDecimalFiscal(std::nan("")), ErroDocumentoFiscal);
     EXPECT_THROW(textoDecimalFiscal(1.0 / 0.0), ErroDocumentoFiscal);
     EXPECT_EQ(numeroSecaoFiscal(1), "001");
     EXPECT_EQ(numeroSecaoFiscal(1000), "1000");
+}
+
+TEST(FormatoDocumentoFiscal, DocumentoINIGuardaAOrdemSubstituiNoLugarEGravaEmWindows1252)
+{
+    DocumentoINI ini;
+    ini.gravar("A", "x", "1");
+    ini.gravar("B", "y", QString::fromUtf8("Ação € \u65e5"));
+    ini.gravar("A", "z", "linha\r\nquebrada\n");
+    ini.gravar("A", "x", "2");
+    // A section past the keys a scan covers: values replaced before and after it grows.
+    for (int i = 0; i < 70; ++i) ini.gravar("C", QStringLiteral("k%1").arg(i), QString::number(i));
+    ini.gravar("C", "k3", "tres");
+    ini.gravar("C", "k68", "sessenta e oito");
+    ini.gravar("C", "k70", "novo");
+    EXPECT_EQ(ini.secoes(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(ini.ler("A", "x"), "2");
+    EXPECT_EQ(ini.ler("C", "k68"), QString("sessenta e oito"));
+    EXPECT_EQ(ini.ler("C", "k69"), "69");
+    EXPECT_TRUE(ini.temChave("C", "k0"));
+    EXPECT_FALSE(ini.temChave("C", "K0"));
+    EXPECT_FALSE(ini.temChave("D", "k0"));
+    EXPECT_EQ(ini.ler("D", "k0"), QString());
+    QByteArray c = "[C]\r\n";
+    for (int i = 0; i < 70; ++i)
+        c += "k" + QByteArray::number(i) + "=" + (i == 3 ? "tres" : i == 68 ? "sessenta e oito" : QByteArray::number(i)) + "\r\n";
+    c += "k70=novo\r\n\r\n";
+    EXPECT_EQ(ini.bytes(), QByteArray("[A]\r\nx=2\r\nz=linha  quebrada \r\n\r\n[B]\r\ny=A\xE7\xE3o \x80 ?\r\n\r\n") + c);
 }
 
 TEST(FormatoDocumentoFiscal, CodigoDoProdutoUnicoPorPreco)
@@ -244,6 +279,21 @@ TEST_F(DocumentoFiscalTeste, LinhaSemRegraDeCFOPRecusaODocumentoSemNumeroNemArqu
     EXPECT_FALSE(erro.contains("9999"));
     EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal("v65")));
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
+}
+
+TEST_F(DocumentoFiscalTeste, LinhasNaOrdemEmQueEntraramSemHoraPrimeiro)
+{
+    cenarioNFCe();
+    // Apart by a tenth of a millisecond, and one without a time; the ids say the opposite.
+    executarSQL(banco(), "UPDATE \"comerciositens\" SET \"datainclusao\" = '2026-03-15 10:00:10.0003' WHERE \"id\" = 'v65-0001'");
+    executarSQL(banco(), "UPDATE \"comerciositens\" SET \"datainclusao\" = NULL WHERE \"id\" = 'v65-0002'");
+    executarSQL(banco(), "UPDATE \"comerciositens\" SET \"datainclusao\" = '2026-03-15 10:00:10.0001' WHERE \"id\" = 'v65-0003'");
+    DocumentoFiscal d;
+    ASSERT_TRUE(montar("v65", 65, &d));
+    EXPECT_EQ(d.ini.ler("Produto001", "Descricao"), "REFRIGERANTE 2L");
+    EXPECT_EQ(d.ini.ler("Produto002", "Descricao"), "BOLO DE CENOURA");
+    EXPECT_EQ(d.ini.ler("Produto003", "Descricao"), "PAO FRANCES");
+    EXPECT_FALSE(d.ini.temSecao("Produto004"));
 }
 
 TEST_F(DocumentoFiscalTeste, TrocoSemPagamentoNaoFazGrupoDePagamento)

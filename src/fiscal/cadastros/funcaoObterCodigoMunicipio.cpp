@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -53,6 +55,15 @@ int obterCodigoMunicipioEm(const QString& arquivo, const QString& nome, const QS
     if (codigoUF == 0) return 0;
     // Opening a missing file would create it: the list is only read.
     if (!QFileInfo(arquivo).isFile()) return 0;
+    const QString normalizado = normalizarNomeMunicipio(nome);
+    const QString chave = arquivo + QLatin1Char('\n') + QString::number(codigoUF) + QLatin1Char('\n') + normalizado;
+    static QMutex guarda;
+    static QHash<QString, int> achados;
+    {
+        const QMutexLocker trava(&guarda);
+        const auto it = achados.constFind(chave);
+        if (it != achados.constEnd()) return *it;
+    }
     const QString nomeConexao = QStringLiteral("municipios_") + novoId();
     int codigo = 0;
     {
@@ -64,7 +75,7 @@ int obterCodigoMunicipioEm(const QString& arquivo, const QString& nome, const QS
             q.prepare(QStringLiteral("SELECT \"municipiocodigo\" FROM \"municipios\" WHERE \"ufcodigo\" = ? AND "
                                      "\"municipionomef\" = ?"));
             q.addBindValue(codigoUF);
-            q.addBindValue(normalizarNomeMunicipio(nome));
+            q.addBindValue(normalizado);
             if (q.exec() && q.next()) {
                 bool ok = false;
                 codigo = q.value(0).toInt(&ok);
@@ -74,5 +85,9 @@ int obterCodigoMunicipioEm(const QString& arquivo, const QString& nome, const QS
         db.close();
     }
     QSqlDatabase::removeDatabase(nomeConexao);
+    if (codigo > 0) {
+        const QMutexLocker trava(&guarda);
+        achados.insert(chave, codigo);
+    }
     return codigo;
 }

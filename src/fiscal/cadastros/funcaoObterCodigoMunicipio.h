@@ -4,7 +4,9 @@
 // The IBGE codes an invoice names its addresses by: the two-digit state code of a state
 // abbreviation and the seven-digit code of a municipality, looked up in municipios.db, the
 // read-only list of every Brazilian municipality delivered beside the program. Neither routine
-// keeps state, raises or shows anything: every failure is the code 0 ("no code").
+// raises or shows anything: every failure is the code 0 ("no code"). A code found is kept for
+// the run (the list does not change while the program runs), so that every invoice to the
+// same town does not open the list again.
 
 // "sp", " SP " -> 35; anything that is not one of the 27 abbreviations -> 0.
 int obterCodigoUF(const QString& uf);

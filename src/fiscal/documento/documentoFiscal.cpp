@@ -20,7 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 using Erro = ErroDocumentoFiscal;
@@ -113,6 +115,40 @@ bool consultar(Consulta& q, const QString& sql, const QVariantList& valores, QSt
     return q.abrir(sql, valores, erro);
 }
 
+// Where a line goes in the document: its entry time as the server writes it as text
+// ("2026-03-15 10:00:00.0000", fixed width, so the texts sort as the times do; none: first)
+// and its id.
+struct ChaveOrdem
+{
+    QString quando, id;
+};
+
+// The ids compare as the server compares them: code by code, the shorter one read as if
+// padded with blanks.
+bool antesNaOrdem(const ChaveOrdem& a, const ChaveOrdem& b)
+{
+    if (a.quando != b.quando) return a.quando < b.quando;
+    const qsizetype n = qMax(a.id.size(), b.id.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = i < a.id.size() ? a.id[i].unicode() : u' ';
+        const char16_t y = i < b.id.size() ? b.id[i].unicode() : u' ';
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
+void ordenarLinhas(QList<Linha>& linhas, const QList<ChaveOrdem>& ordem)
+{
+    QList<qsizetype> posicoes(linhas.size());
+    std::iota(posicoes.begin(), posicoes.end(), 0);
+    std::stable_sort(posicoes.begin(), posicoes.end(),
+                     [&](qsizetype a, qsizetype b) { return antesNaOrdem(ordem[a], ordem[b]); });
+    QList<Linha> ordenadas;
+    ordenadas.reserve(linhas.size());
+    for (const qsizetype i : posicoes) ordenadas.append(std::move(linhas[i]));
+    linhas = std::move(ordenadas);
+}
+
 struct Montagem
 {
     QSqlDatabase db;
@@ -171,80 +207,77 @@ struct Montagem
 void Montagem::carregar()
 {
     QString erro;
+    // The sale, its operation and its recipient with the address that counts most, in one
+    // read: a recipient with several addresses gives one row for each, the first one counts.
     Consulta q(db);
     if (!consultar(q,
-                   QStringLiteral("SELECT \"id\", \"pessoaid\", \"operacaoid\", \"subtotal\", \"desconto\", \"acrescimo\", "
-                                  "\"servico\", \"frete\", \"total\" FROM \"comercios\" WHERE \"id\" = ?"),
+                   QStringLiteral("SELECT c.\"id\", c.\"pessoaid\", c.\"operacaoid\", c.\"subtotal\", c.\"desconto\", "
+                                  "c.\"acrescimo\", c.\"servico\", c.\"frete\", c.\"total\", "
+                                  "o.\"id\", o.\"nome\", o.\"indpag\", o.\"indpres\", o.\"indfinal\", o.\"finnfe\", o.\"tipo\", "
+                                  "o.\"modfrete\", o.\"infadfisco\", o.\"infcpl\", o.\"icmsmodbc\", o.\"icmsmodbcst\", "
+                                  "o.\"iddest\", o.\"tributada\", o.\"icmsaliquota\", o.\"icmsaliquotaexterno\", "
+                                  "o.\"icmsstaliquota\", o.\"icmspcredsn\", o.\"pisaliquota\", o.\"cofinsaliquota\", "
+                                  "o.\"tributofederalnacional\", o.\"tributofederalimportado\", o.\"tributoestadual\", "
+                                  "o.\"tributomunicipal\", "
+                                  "p.\"id\", p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
+                                  "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
+                                  "e.\"uf\", e.\"cep\", e.\"pais\" FROM \"comercios\" c "
+                                  "LEFT JOIN \"fiscaloperacoes\" o ON o.\"id\" = c.\"operacaoid\" "
+                                  "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
+                                  "LEFT JOIN \"enderecos\" e ON e.\"origemid\" = p.\"id\" "
+                                  "WHERE c.\"id\" = ? ORDER BY e.\"status\" DESC, e.\"id\""),
                    {pedido.comercioid}, &erro))
         throw Erro(QStringLiteral("Erro ao ler a negociação: ") + erro);
     if (!q.next()) throw Erro(QStringLiteral("Erro: Negociação não localizada no seu banco de dados"));
     venda = {texto(q, 0), texto(q, 1), texto(q, 2), numero(q, 3), numero(q, 4), numero(q, 5), numero(q, 6), numero(q, 7),
              numero(q, 8)};
 
-    Consulta o(db);
-    if (!consultar(o,
-                   QStringLiteral("SELECT \"id\", \"nome\", \"indpag\", \"indpres\", \"indfinal\", \"finnfe\", \"tipo\", "
-                                  "\"modfrete\", \"infadfisco\", \"infcpl\", \"icmsmodbc\", \"icmsmodbcst\", \"iddest\", "
-                                  "\"tributada\", \"icmsaliquota\", \"icmsaliquotaexterno\", \"icmsstaliquota\", "
-                                  "\"icmspcredsn\", \"pisaliquota\", \"cofinsaliquota\", \"tributofederalnacional\", "
-                                  "\"tributofederalimportado\", \"tributoestadual\", \"tributomunicipal\" "
-                                  "FROM \"fiscaloperacoes\" WHERE \"id\" = ?"),
-                   {venda.operacaoid}, &erro))
-        throw Erro(QStringLiteral("Erro ao ler a operação fiscal: ") + erro);
-    if (!o.next()) throw Erro(QStringLiteral("Erro: Operação não localizada no seu banco de dados"));
+    constexpr int o = 9; // the operation's columns
+    if (q.value(o).isNull()) throw Erro(QStringLiteral("Erro: Operação não localizada no seu banco de dados"));
     op.existe = true;
-    op.id = texto(o, 0);
-    op.nome = texto(o, 1);
-    auto ou = [&](int i, const char* padrao) { return o.value(i).isNull() ? QString::fromLatin1(padrao) : texto(o, i); };
+    op.id = texto(q, o);
+    op.nome = texto(q, o + 1);
+    auto ou = [&](int i, const char* padrao) { return q.value(o + i).isNull() ? QString::fromLatin1(padrao) : texto(q, o + i); };
     op.indpag = ou(2, "0");
     op.indpres = ou(3, "0");
     op.indfinal = ou(4, "1");
     op.finnfe = ou(5, "0");
     op.tipo = ou(6, "1");
     op.modfrete = ou(7, "0");
-    op.infadfisco = texto(o, 8);
-    op.infcpl = texto(o, 9);
+    op.infadfisco = texto(q, o + 8);
+    op.infcpl = texto(q, o + 9);
     op.icmsmodbc = ou(10, "0");
-    op.icmsmodbcst = texto(o, 11);
-    op.iddest = o.value(12).isNull() ? 1 : o.value(12).toInt();
-    op.tributada = o.value(13).isNull() ? 1 : o.value(13).toInt();
-    op.icmsaliquota = numero(o, 14);
-    op.icmsaliquotaexterno = numero(o, 15);
-    op.icmsstaliquota = numero(o, 16);
-    op.icmspcredsn = numero(o, 17);
-    op.pisaliquota = numero(o, 18);
-    op.cofinsaliquota = numero(o, 19);
-    op.tribFedNac = numero(o, 20);
-    op.tribFedImp = numero(o, 21);
-    op.tribEst = numero(o, 22);
-    op.tribMun = numero(o, 23);
+    op.icmsmodbcst = texto(q, o + 11);
+    op.iddest = q.value(o + 12).isNull() ? 1 : q.value(o + 12).toInt();
+    op.tributada = q.value(o + 13).isNull() ? 1 : q.value(o + 13).toInt();
+    op.icmsaliquota = numero(q, o + 14);
+    op.icmsaliquotaexterno = numero(q, o + 15);
+    op.icmsstaliquota = numero(q, o + 16);
+    op.icmspcredsn = numero(q, o + 17);
+    op.pisaliquota = numero(q, o + 18);
+    op.cofinsaliquota = numero(q, o + 19);
+    op.tribFedNac = numero(q, o + 20);
+    op.tribFedImp = numero(q, o + 21);
+    op.tribEst = numero(q, o + 22);
+    op.tribMun = numero(q, o + 23);
 
-    if (!venda.pessoaid.isEmpty()) {
-        Consulta p(db);
-        if (!consultar(p,
-                       QStringLiteral("SELECT p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
-                                      "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
-                                      "e.\"uf\", e.\"cep\", e.\"pais\" FROM \"pessoas\" p LEFT JOIN \"enderecos\" e ON "
-                                      "e.\"origemid\" = p.\"id\" WHERE p.\"id\" = ? ORDER BY e.\"status\" DESC, e.\"id\""),
-                       {venda.pessoaid}, &erro))
-            throw Erro(QStringLiteral("Erro 39 qPessoas: ") + erro);
-        if (p.next()) {
-            dest.existe = true;
-            dest.docfin = texto(p, 0);
-            dest.nome = texto(p, 1);
-            dest.indiedest = p.value(2).isNull() ? QStringLiteral("9") : QString::number(p.value(2).toInt());
-            dest.docid = texto(p, 3);
-            dest.email = texto(p, 4);
-            dest.fone1 = texto(p, 5);
-            dest.logradouro = texto(p, 6);
-            dest.numero = texto(p, 7);
-            dest.complemento = texto(p, 8);
-            dest.bairro = texto(p, 9);
-            dest.municipio = texto(p, 10);
-            dest.uf = texto(p, 11);
-            dest.cep = texto(p, 12);
-            dest.pais = texto(p, 13);
-        }
+    constexpr int p = o + 24; // the recipient's columns
+    if (!venda.pessoaid.isEmpty() && !q.value(p).isNull()) {
+        dest.existe = true;
+        dest.docfin = texto(q, p + 1);
+        dest.nome = texto(q, p + 2);
+        dest.indiedest = q.value(p + 3).isNull() ? QStringLiteral("9") : QString::number(q.value(p + 3).toInt());
+        dest.docid = texto(q, p + 4);
+        dest.email = texto(q, p + 5);
+        dest.fone1 = texto(q, p + 6);
+        dest.logradouro = texto(q, p + 7);
+        dest.numero = texto(q, p + 8);
+        dest.complemento = texto(q, p + 9);
+        dest.bairro = texto(q, p + 10);
+        dest.municipio = texto(q, p + 11);
+        dest.uf = texto(q, p + 12);
+        dest.cep = texto(q, p + 13);
+        dest.pais = texto(q, p + 14);
     }
     e.ufDestinatario = dest.uf;
     e.indIEDest = dest.existe ? dest.indiedest : QString();
@@ -262,6 +295,10 @@ void Montagem::carregar()
         throw Erro(QStringLiteral("Erro: 1029 ") + erro);
     while (r.next()) regras.append({texto(r, 0), texto(r, 1), texto(r, 2), texto(r, 3), texto(r, 4)});
 
+    // The lines in the order they were entered (then by id). The server would sort the
+    // joined rows whole, every text at its declared width: the two keys are read instead and
+    // the hundred or so lines sorted here.
+    QList<ChaveOrdem> ordem;
     Consulta l(db);
     if (!consultar(l,
                    QStringLiteral("SELECT ci.\"precoid\", ci.\"descricao\", ci.\"quantidade\", ci.\"vendaunitario\", "
@@ -269,9 +306,10 @@ void Montagem::carregar()
                                   "p.\"icmsorigem\", p.\"icmscst\", p.\"icmscsosn\", p.\"piscst\", p.\"cofinscst\", "
                                   "p.\"infadfisco\", p.\"infcpl\", p.\"icmsinterno\", p.\"icmsexterno\", p.\"icmsreducao\", "
                                   "p.\"icmspmvast\", p.\"pisp\", p.\"cofinsp\", p.\"ibsp\", p.\"cbsp\", p.\"ibscbscst\", "
-                                  "p.\"cclasstrib\" FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
+                                  "p.\"cclasstrib\", CAST(ci.\"datainclusao\" AS VARCHAR(24)), ci.\"id\" "
+                                  "FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
                                   "ci.\"precoid\" LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE ci.\"comercioid\" = ? "
-                                  "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1) ORDER BY ci.\"datainclusao\", ci.\"id\""),
+                                  "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1)"),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro comerciositens.queryse: ") + erro);
     while (l.next()) {
@@ -304,7 +342,9 @@ void Montagem::carregar()
         x.ibscbscst = texto(l, 25);
         x.cclasstrib = texto(l, 26);
         linhas.append(x);
+        ordem.append({texto(l, 27), texto(l, 28)});
     }
+    ordenarLinhas(linhas, ordem);
     if (e.calculaDIFAL() && !linhas.isEmpty()) {
         bool ok = false;
         aliquotas = carregarRegrasAliquotaICMS(db, &ok, &erro);

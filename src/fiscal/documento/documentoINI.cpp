@@ -4,7 +4,30 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+
+namespace {
+// A section with more keys than this keeps an index of them.
+constexpr qsizetype kChavesSemIndice = 64;
+}
+
+int DocumentoINI::Secao::posicao(const QString& chave) const
+{
+    if (!indice.isEmpty()) return indice.value(chave, -1);
+    for (qsizetype i = 0; i < chaves.size(); ++i)
+        if (chaves[i].first == chave) return int(i);
+    return -1;
+}
+
+void DocumentoINI::Secao::acrescentar(const QString& chave, const QString& valor)
+{
+    chaves.append({chave, valor});
+    if (!indice.isEmpty()) indice.insert(chave, int(chaves.size() - 1));
+    else if (chaves.size() > kChavesSemIndice)
+        for (qsizetype i = 0; i < chaves.size(); ++i) indice.insert(chaves[i].first, int(i));
+}
 
 DocumentoINI::Secao* DocumentoINI::secao(const QString& nome, bool criar)
 {
@@ -19,7 +42,7 @@ DocumentoINI::Secao* DocumentoINI::secao(const QString& nome, bool criar)
     m_ultima = int(m_secoes.size());
     m_indice.insert(nome, m_ultima);
     m_secoes.append(Secao{nome, {}, {}});
-    m_secoes.last().chaves.reserve(48);
+    m_secoes.last().chaves.reserve(8); // most sections hold fewer; a line's longest some 50
     return &m_secoes.last();
 }
 
@@ -32,21 +55,16 @@ const DocumentoINI::Secao* DocumentoINI::secao(const QString& nome) const
 void DocumentoINI::gravar(const QString& nomeSecao, const QString& chave, const QString& valor)
 {
     Secao* s = secao(nomeSecao, true);
-    const auto it = s->indice.constFind(chave);
-    if (it != s->indice.constEnd()) {
-        s->chaves[*it].second = valor;
-        return;
-    }
-    s->indice.insert(chave, int(s->chaves.size()));
-    s->chaves.append({chave, valor});
+    const int i = s->posicao(chave);
+    if (i >= 0) s->chaves[i].second = valor;
+    else s->acrescentar(chave, valor);
 }
 
 QString DocumentoINI::ler(const QString& nomeSecao, const QString& chave) const
 {
     const Secao* s = secao(nomeSecao);
-    if (!s) return {};
-    const auto it = s->indice.constFind(chave);
-    return it == s->indice.constEnd() ? QString() : s->chaves.at(*it).second;
+    const int i = s ? s->posicao(chave) : -1;
+    return i < 0 ? QString() : s->chaves.at(i).second;
 }
 
 bool DocumentoINI::temSecao(const QString& nomeSecao) const { return secao(nomeSecao) != nullptr; }
@@ -54,37 +72,52 @@ bool DocumentoINI::temSecao(const QString& nomeSecao) const { return secao(nomeS
 bool DocumentoINI::temChave(const QString& nomeSecao, const QString& chave) const
 {
     const Secao* s = secao(nomeSecao);
-    return s && s->indice.contains(chave);
+    return s && s->posicao(chave) >= 0;
 }
 
 QStringList DocumentoINI::secoes() const
 {
     QStringList r;
+    r.reserve(m_secoes.size());
     for (const Secao& s : m_secoes) r << s.nome;
     return r;
 }
 
 QByteArray DocumentoINI::bytes() const
 {
-    QString t;
-    t.reserve(int(m_secoes.size()) * 300);
+    // Written straight into the file's code page, in one buffer of the exact size.
+    qsizetype tamanho = 0;
     for (const Secao& s : m_secoes) {
-        t += QLatin1Char('[') + s.nome + QLatin1String("]\r\n");
-        for (const auto& [k, v] : s.chaves) {
-            t += k;
-            t += QLatin1Char('=');
-            // A value is one line of the file: a line break inside it would start another key.
-            if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n'))) {
-                QString valor = v;
-                t += valor.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            } else {
-                t += v;
-            }
-            t += QLatin1String("\r\n");
-        }
-        t += QLatin1String("\r\n");
+        tamanho += s.nome.size() + 6; // "[", "]\r\n" and the blank line
+        for (const auto& [k, v] : s.chaves) tamanho += k.size() + v.size() + 3;
     }
-    return paraWindows1252(t);
+    QByteArray r(tamanho, Qt::Uninitialized);
+    char* p = r.data();
+    auto texto = [&p](const QString& t) {
+        for (const QChar c : t) *p++ = c.unicode() < 0x80 ? char(c.unicode()) : byteWindows1252(c.unicode());
+    };
+    auto fim = [&p] {
+        *p++ = '\r';
+        *p++ = '\n';
+    };
+    for (const Secao& s : m_secoes) {
+        *p++ = '[';
+        texto(s.nome);
+        *p++ = ']';
+        fim();
+        for (const auto& [k, v] : s.chaves) {
+            texto(k);
+            *p++ = '=';
+            // A value is one line of the file: a line break inside it would start another key.
+            for (const QChar c : v) {
+                const char16_t u = c.unicode();
+                *p++ = u == u'\r' || u == u'\n' ? ' ' : u < 0x80 ? char(u) : byteWindows1252(u);
+            }
+            fim();
+        }
+        fim();
+    }
+    return r;
 }
 
 bool DocumentoINI::salvar(const QString& caminho, QString* erro) const
@@ -92,11 +125,11 @@ bool DocumentoINI::salvar(const QString& caminho, QString* erro) const
     return gravarArquivoInteiro(caminho, bytes(), erro);
 }
 
-QString textoDecimalFiscal(double valor)
+namespace {
+// The value as Qt writes it; kept for magnitudes that no sale has, so that their texts stay
+// what they always were.
+QString textoDecimalQt(double valor)
 {
-    if (!std::isfinite(valor))
-        throw ErroDocumentoFiscal(QStringLiteral("Valor numérico inválido no documento fiscal (divisão por zero?)."));
-    if (valor == 0) return QStringLiteral("0");
     int precisao = 1;
     for (; precisao < 15; ++precisao)
         if (QByteArray::number(valor, 'g', precisao).toDouble() == valor) break;
@@ -112,6 +145,81 @@ QString textoDecimalFiscal(double valor)
     if (t == QLatin1String("-0")) t = QStringLiteral("0");
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     return t;
+}
+
+// The digits and exponent of a text in the 'e' form ("1.2345e+02" -> "12345", 2).
+struct Digitos
+{
+    char d[24];
+    int n = 0, expoente = 0;
+};
+
+Digitos digitosCientificos(const char* inicio, const char* fim)
+{
+    Digitos r;
+    const char* c = inicio;
+    for (; c < fim && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9' && r.n < int(sizeof r.d)) r.d[r.n++] = *c;
+    if (c + 1 < fim) std::from_chars(c + 1 + (c[1] == '+'), fim, r.expoente);
+    return r;
+}
+
+double lerCientifico(const char* inicio, const char* fim)
+{
+    double v = 0;
+    std::from_chars(inicio, fim, v);
+    return v;
+}
+}
+
+QString textoDecimalFiscal(double valor)
+{
+    if (!std::isfinite(valor))
+        throw ErroDocumentoFiscal(QStringLiteral("Valor numérico inválido no documento fiscal (divisão por zero?)."));
+    if (valor == 0) return QStringLiteral("0");
+    const double absoluto = std::fabs(valor);
+    if (absoluto < 1e-9 || absoluto >= 1e15) return textoDecimalQt(valor);
+    // The same texts without Qt's formatting and parsing at every precision. The shortest
+    // digits that read back as the value are the least precision's own: no fewer digits read
+    // back, and in this range the value rounded to that many digits reads back too, except
+    // where the neighbours of a power of two are closer on one side.
+    char b[48];
+    const char* const fim = std::to_chars(b, b + sizeof b, absoluto, std::chars_format::scientific).ptr;
+    Digitos d = digitosCientificos(b, fim);
+    while (d.n > 1 && d.d[d.n - 1] == '0') --d.n;
+    int expoente = 0;
+    const bool potenciaDeDois = std::frexp(absoluto, &expoente) == 0.5;
+    if (d.n > 15 || potenciaDeDois) {
+        // Exact halves at the 15th digit: Qt rounds them up, the standard library to even.
+        if (d.n == 16 && d.d[15] == '5') return textoDecimalQt(valor);
+        int precisao = potenciaDeDois ? d.n : 15;
+        for (;; ++precisao) {
+            const char* const f = std::to_chars(b, b + sizeof b, absoluto, std::chars_format::scientific,
+                                                qMin(precisao, 15) - 1).ptr;
+            if (precisao >= 15 || lerCientifico(b, f) == absoluto) {
+                d = digitosCientificos(b, f);
+                break;
+            }
+        }
+    }
+    // Laid out with a decimal comma, the kept digits and no more.
+    char t[48];
+    char* p = t;
+    if (valor < 0) *p++ = '-';
+    int i = 0;
+    if (d.expoente >= 0) {
+        for (; i <= d.expoente; ++i) *p++ = i < d.n ? d.d[i] : '0';
+    } else {
+        *p++ = '0';
+    }
+    int ultimo = d.n;
+    while (ultimo > i && d.d[ultimo - 1] == '0') --ultimo;
+    if (ultimo > i) {
+        *p++ = ',';
+        for (int z = d.expoente + 1; z < 0; ++z) *p++ = '0';
+        for (; i < ultimo; ++i) *p++ = d.d[i];
+    }
+    return QString::fromLatin1(t, p - t);
 }
 
 QString textoDataHoraFiscal(const QDateTime& quando)

@@ -31,7 +31,12 @@ private:
     {
         QString nome;
         QList<QPair<QString, QString>> chaves;
-        QHash<QString, int> indice; // key -> position
+        // key -> position, made only once a section has more keys than any the writers fill
+        // (some 50 at most): a scan of a few dozen short names finds a key sooner than a hash,
+        // and a document has some 14 sections per line.
+        QHash<QString, int> indice;
+        int posicao(const QString& chave) const;
+        void acrescentar(const QString& chave, const QString& valor);
     };
     Secao* secao(const QString& nome, bool criar);
     const Secao* secao(const QString& nome) const;

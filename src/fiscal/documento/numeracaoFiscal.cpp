@@ -84,44 +84,49 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         semSequencia = false;
         DadosChaveNFe d = chave;
         QSqlQuery q(t);
+        // One statement finds the sale's pending attempt or, without one, takes the next
+        // number: the update holds the sequence row's lock until this transaction ends, so
+        // another station's update waits here and then goes on from the number stored by
+        // this one. Each statement costs the server a compile and round trips: the number
+        // is taken in two of them, with the attempt's row.
         if (!executarSQL(q,
-                      QStringLiteral("SELECT \"id\", \"numero\", \"codigo\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = ? "
-                                     "AND \"modelo\" = ? AND \"serie\" = ? AND \"situacao\" = ? ORDER BY \"numero\" DESC"),
-                      {comercioid, chave.modelo, chave.serie, int(SituacaoTentativa::Pendente)}, e))
+                      QStringLiteral("EXECUTE BLOCK (comercioid VARCHAR(32) = ?, modelo INTEGER = ?, serie INTEGER = ?, "
+                                     "pendente INTEGER = ?, ultimo INTEGER = ?) "
+                                     "RETURNS (tentativa VARCHAR(32), numero INTEGER, codigo INTEGER) AS BEGIN "
+                                     "SELECT FIRST 1 \"id\", \"numero\", \"codigo\" FROM \"fiscaltentativas\" "
+                                     "WHERE \"comercioid\" = :comercioid AND \"modelo\" = :modelo AND \"serie\" = :serie "
+                                     "AND \"situacao\" = :pendente ORDER BY \"numero\" DESC INTO :tentativa, :numero, :codigo; "
+                                     "IF (tentativa IS NULL) THEN "
+                                     "UPDATE \"fiscalnumeracao\" SET \"ultimonumero\" = MAXVALUE(\"ultimonumero\", :ultimo) + 1 "
+                                     "WHERE \"modelo\" = :modelo AND \"serie\" = :serie RETURNING \"ultimonumero\" INTO :numero; "
+                                     "SUSPEND; END"),
+                      {comercioid, chave.modelo, chave.serie, int(SituacaoTentativa::Pendente), qMax(0, ultimoLocal)}, e))
             return false;
-        if (q.next()) {
-            r.tentativaId = q.value(0).toString();
-            d.numero = q.value(1).toInt();
-            d.codigo = q.value(2).toInt();
-            r.repetido = true;
-            q.finish();
-            r.chave = montarChaveNFe(d, e);
-            if (r.chave.isEmpty()) return false;
+        // The block runs as its row is read: a lock held by another station shows here.
+        if (!q.next()) {
+            if (e) *e = q.lastError().isValid() ? q.lastError().text() : QStringLiteral("A sequência da nota fiscal não respondeu.");
+            return false;
+        }
+        const bool pendente = !q.value(0).isNull();
+        if (!pendente && q.value(1).isNull()) {
+            semSequencia = true;
+            if (e) *e = QStringLiteral("A sequência da nota fiscal não foi encontrada no banco de dados.");
+            return false;
+        }
+        r.tentativaId = q.value(0).toString();
+        d.numero = q.value(1).toInt();
+        d.codigo = pendente ? q.value(2).toInt() : codigoNumericoNFe(d.serie, d.numero);
+        q.finish();
+        r.repetido = pendente;
+        r.chave = montarChaveNFe(d, e);
+        if (r.chave.isEmpty()) return false;
+        if (pendente) {
             if (!executarSQL(q,
                           QStringLiteral("UPDATE \"fiscaltentativas\" SET \"chavenfe\" = ?, \"emissao\" = ?, \"datahora\" = ? "
                                          "WHERE \"id\" = ?"),
                           {r.chave, d.emissao, agoraEstacao(), r.tentativaId}, e))
                 return false;
         } else {
-            q.finish();
-            // The update takes the sequence row's lock until this transaction ends: another
-            // station's update waits here, and then goes on from the number stored by this one.
-            // It answers the number itself: no second statement to read it back.
-            if (!executarSQL(q,
-                          QStringLiteral("UPDATE \"fiscalnumeracao\" SET \"ultimonumero\" = MAXVALUE(\"ultimonumero\", ?) + 1 "
-                                         "WHERE \"modelo\" = ? AND \"serie\" = ? RETURNING \"ultimonumero\""),
-                          {qMax(0, ultimoLocal), chave.modelo, chave.serie}, e))
-                return false;
-            if (!q.next() || q.value(0).isNull()) {
-                semSequencia = true;
-                if (e) *e = QStringLiteral("A sequência da nota fiscal não foi encontrada no banco de dados.");
-                return false;
-            }
-            d.numero = q.value(0).toInt();
-            q.finish();
-            d.codigo = codigoNumericoNFe(d.serie, d.numero);
-            r.chave = montarChaveNFe(d, e);
-            if (r.chave.isEmpty()) return false;
             r.tentativaId = novoId();
             if (!executarSQL(q,
                           QStringLiteral("INSERT INTO \"fiscaltentativas\" (\"id\", \"modelo\", \"serie\", \"numero\", \"codigo\", "

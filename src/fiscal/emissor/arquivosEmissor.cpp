@@ -40,21 +40,19 @@ PastasEmissor pastasEmissor()
     return p;
 }
 
+char byteWindows1252(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kFaixa80[i] == u) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
 QByteArray paraWindows1252(const QString& texto)
 {
-    QByteArray r;
-    r.reserve(texto.size());
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            r += static_cast<char>(u);
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kFaixa80[i] == u && u != 0) b = static_cast<char>(0x80 + i);
-        r += b;
-    }
+    QByteArray r(texto.size(), Qt::Uninitialized);
+    char* p = r.data();
+    for (const QChar c : texto) *p++ = byteWindows1252(c.unicode());
     return r;
 }
 

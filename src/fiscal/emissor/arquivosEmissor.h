@@ -40,6 +40,8 @@ PastasEmissor pastasEmissor();
 
 // Windows-1252, the emitter's code page. A character it cannot hold becomes '?'.
 QByteArray paraWindows1252(const QString& texto);
+// The byte of one UTF-16 unit in that code page ('?' when it has none).
+char byteWindows1252(char16_t u);
 QString deWindows1252(const QByteArray& bytes);
 
 // The existing file of the folder whose name equals nome ignoring letter case (the exact name
