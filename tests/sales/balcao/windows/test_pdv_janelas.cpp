@@ -9,6 +9,7 @@
 #include "sales/balcao/funcaoPDV.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
@@ -445,13 +446,33 @@ struct TravaDeLinhas
     }
     QSqlDatabase db;
 };
+
+// How a scan reaches its line: written by the screen itself (an installation without the line
+// dialog) or confirmed by the line dialog, which confirms by itself on automatic inclusion.
+enum class CaminhoLeitura { SemDialogo, PeloDialogo };
+
+class PDVLeitura : public PDVJanela, public ::testing::WithParamInterface<CaminhoLeitura>
+{
+protected:
+    void SetUp() override
+    {
+        PDVJanela::SetUp();
+        if (GetParam() != CaminhoLeitura::PeloDialogo) return;
+        criarTabelasTeste(banco(), {"complementos"});
+        registrarDialogoLinha();
+        tela->CheckformComerciosFormularioAutoClose->setChecked(true);
+    }
+};
 }
+
+INSTANTIATE_TEST_SUITE_P(Caminhos, PDVLeitura, ::testing::Values(CaminhoLeitura::SemDialogo, CaminhoLeitura::PeloDialogo),
+                         [](const auto& i) { return i.param == CaminhoLeitura::PeloDialogo ? "PeloDialogo" : "SemDialogo"; });
 
 // The scan shows its line and total at once while the line's commit still waits (here on
 // another station's lock), and the line is reported stored once it is. A line the database
 // refuses stays on the grid marked as not stored, out of the total, and the cashier is told;
 // the sale goes on with the lines that were stored.
-TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
+TEST_P(PDVLeitura, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
 {
     executar("CREATE TABLE \"trava\" (\"n\" INTEGER)");
     executar("INSERT INTO \"trava\" VALUES (0)");
@@ -463,6 +484,8 @@ TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     QObject::connect(tela, &TformPDVTela::linhaGravada, tela, [&](const QString& id, bool ok) {
         (ok ? gravadas : falhas) << id;
     });
+    int confirmadasNoDialogo = 0;
+    QObject::connect(formComerciosPreco(), &QDialog::accepted, tela, [&] { ++confirmadasNoDialogo; });
     {
         TravaDeLinhas trava(formBanco().parametros());
         ler("7891");
@@ -489,6 +512,7 @@ TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     EXPECT_EQ(tela->GridItens->modelo()->valor(1, "descricao").toString(), TformPDVTela::marcaNaoGravada() + "ITEM 2");
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
     EXPECT_DOUBLE_EQ(doc(tela->comercioid)["total"].toDouble(), 5);
+    EXPECT_EQ(confirmadasNoDialogo, GetParam() == CaminhoLeitura::PeloDialogo ? 2 : 0);
 
     // The payment page reads the sale back: only what was stored.
     tela->tratarTecla(Qt::Key_F5);
@@ -499,13 +523,15 @@ TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
 
 // A counter killed (SIGKILL) while it scans, right after a line showed: every line it
 // reported stored is in the sale, with the sale's header.
-TEST_F(PDVJanela, LinhasInformadasGravadasResistemAoKill)
+TEST_P(PDVLeitura, LinhasInformadasGravadasResistemAoKill)
 {
     tela->reject();
     const ParametrosBanco parametros = formBanco().parametros();
     formBanco().desconectar();
+    QStringList argumentos{pasta(), parametros.arquivo, "E1", "M1", "C1", "7891", "7892"};
+    if (GetParam() == CaminhoLeitura::PeloDialogo) argumentos << "dialogo";
     QProcess p;
-    p.start(caminhoBinario("qv_pdv_leituras"), {pasta(), parametros.arquivo, "E1", "M1", "C1", "7891", "7892"});
+    p.start(caminhoBinario("qv_pdv_leituras"), argumentos);
     ASSERT_TRUE(p.waitForStarted(60000));
     QStringList gravadas;
     int lidasDepois = 0;
