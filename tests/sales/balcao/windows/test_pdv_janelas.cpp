@@ -10,11 +10,13 @@
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
 #include "sales/documento/windows/uComerciosPreco.h"
+#include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 #include "support/titulosMensagens.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QProcess>
 #include <QSqlError>
@@ -519,6 +521,42 @@ TEST_P(PDVLeitura, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     EXPECT_EQ(tela->caixaStatus, kCaixaFechando);
     EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
+}
+
+// Through the line dialog a scan may bring a set (here the item with its mandatory crust): a
+// set the database refuses is marked whole on the grid and leaves the total, as one line does.
+TEST_F(PDVJanela, ConjuntoDoDialogoRecusadoFicaMarcadoInteiro)
+{
+    criarTabelasTeste(banco(), {"complementos"});
+    executar("INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\", \"minimo\", \"maximo\", \"ordem\") "
+             "VALUES ('BOR', 'BORDAS', 'complementos', 1, 1, 1, 1)");
+    produto("b", "E1", 1, 1, "BOR", 0, 1);
+    executar("UPDATE \"itensprecos\" SET \"venda\" = 3 WHERE \"id\" = 'pb'");
+    executar("INSERT INTO \"complementos\" (\"id\", \"categoriaid\", \"precoid\", \"produtoprecoid\", \"preconovo\", "
+             "\"quantidade\", \"status\") VALUES ('k1', 'BOR', 'pb', NULL, 0, 1, 1)");
+    executar("INSERT INTO \"complementos\" (\"id\", \"categoriaid\", \"precoid\", \"produtoprecoid\", \"preconovo\", "
+             "\"quantidade\", \"status\") VALUES ('k2', 'BOR', NULL, 'p1', 0, 1, 1)");
+    executar("CREATE EXCEPTION borda_recusada 'borda recusada'");
+    executar("CREATE TRIGGER recusar_borda FOR \"comerciositens\" BEFORE INSERT AS BEGIN "
+             "IF (NEW.\"precoid\" = 'pb') THEN EXCEPTION borda_recusada; END");
+    registrarDialogoLinha();
+    tela->CheckformComerciosFormularioAutoClose->setChecked(true);
+    quandoAbrirModal<TformComerciosPrecoComplementos>([](TformComerciosPrecoComplementos* c) {
+        ASSERT_FALSE(c->paineis().isEmpty());
+        ASSERT_FALSE(c->paineis()[0].controles.isEmpty());
+        qobject_cast<QAbstractButton*>(c->paineis()[0].controles[0])->setChecked(true);
+        c->btnSalvarClick();
+    });
+    msgs->esperar(Tipo::Erro, "o item ITEM 1 não foi gravado");
+    ler("7891");
+    ASSERT_EQ(tela->GridItens->modelo()->linhas(), 2);
+    tela->aguardarGravacoes();
+    msgs->verificarConsumidas();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(tela->GridItens->modelo()->valor(i, "descricao").toString().startsWith(TformPDVTela::marcaNaoGravada()))
+            << i;
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(0));
+    EXPECT_EQ(contar("comerciositens"), 0);
 }
 
 // A counter killed (SIGKILL) while it scans, right after a line showed: every line it
