@@ -321,12 +321,9 @@ void TformPDVTela::pdvCarregarVenda()
     m_idLivre.clear();
     // The free register's sale: its header goes to the write queue ahead of the scanned lines
     // (whether the screen or the line dialog confirms them, they follow it on the queue).
-    const bool naFila = nova;
-    if (naFila) {
+    if (nova) {
         enfileirarCabecalho();
         m_totais = pdvTotaisNovaVenda();
-    } else if (nova) {
-        m_totais = TotaisPDV{};
     } else {
         pdvCarregarCabecalho();
     }
@@ -340,7 +337,7 @@ void TformPDVTela::pdvCarregarVenda()
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
     // A queued header keeps its mark itself, on the queue's thread: the mark is written
     // to disk, which a scan does not wait for either.
-    if (m_totais.status == kStatusComercioAberto && !naFila)
+    if (m_totais.status == kStatusComercioAberto && !nova)
         guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
     lbId->setText(comercioid);
     if (nova) {

@@ -38,9 +38,10 @@ class TGradeConsulta;
 // the line dialog confirms for it (with the stored totals after it), go to a write queue of
 // the screen's own, committed in order on a connection of their own, while the lines show at
 // once from the rows the write will store. A line whose write fails stays on the grid marked
-// "*** NÃO GRAVADO ***" (with the rest of its set), out of the totals, and the cashier is told; a refused header is told and frees the register. Every other step
-// (payment page, removal, customer, closing the screen...) first waits for the queue, so it
-// reads and writes a sale that holds every line shown.
+// "*** NÃO GRAVADO ***" (with the rest of its set), out of the totals, and the cashier is
+// told; a refused header is told and frees the register. Every other step (payment page,
+// removal, customer, closing the screen...) first waits for the queue, so it reads and writes
+// a sale that holds every line shown.
 class TformPDVTela : public TformDialogoBase
 {
     Q_OBJECT
