@@ -6,7 +6,8 @@
 // The second run scans through the line dialog, as the whole program does (200 sales): each
 // scan opens it and it confirms by itself after its 50 ms timer. Its scan time holds that
 // wait; ms_pior_bloqueio is the longest the GUI thread was held at once during a scan (the
-// dialog's loading, or its confirmation with the line's write).
+// dialog's loading, or its confirmation with the line's write) and ms_pior_confirmacao the
+// longest confirmation alone (the timer's firing to the dialog closed).
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
@@ -28,12 +29,14 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -70,6 +73,33 @@ bool povoar(QSqlDatabase db)
                                       "VALUES ('C1', 'E1', '1', 'CAIXA 1', 0)"));
 }
 
+// The line dialog's self-confirmation: from its timer's firing to the dialog accepted.
+class MedidorConfirmacao : public QObject
+{
+public:
+    MedidorConfirmacao()
+    {
+        TformComerciosPreco* dialogo = formComerciosPreco();
+        dialogo->TimerBarras->installEventFilter(this);
+        connect(dialogo, &QDialog::accepted, this, [this] {
+            if (m_relogio.isValid()) m_pior = std::max(m_pior, m_relogio.nsecsElapsed() / 1e6);
+            m_relogio.invalidate();
+        });
+    }
+    double pior() const { return m_pior; }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer) m_relogio.start();
+        return QObject::eventFilter(alvo, e);
+    }
+
+private:
+    QElapsedTimer m_relogio;
+    double m_pior = 0;
+};
+
 // Enter on the code box: the time to the line in the grid.
 double lerCodigo(TformPDVTela* tela, const QString& codigo, benchmark::State& estado)
 {
@@ -90,6 +120,7 @@ double lerCodigo(TformPDVTela* tela, const QString& codigo, benchmark::State& es
 void venderPDV(benchmark::State& estado, bool comDialogo)
 {
     if (comDialogo) registrarDialogoLinha();
+    const std::unique_ptr<MedidorConfirmacao> confirmacao(comDialogo ? new MedidorConfirmacao : nullptr);
     MedidorBloqueio bloqueio;
     double piorBloqueio = 0;
     TformPDVTela* tela = janelaPDV();
@@ -150,7 +181,10 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
     estado.counters["vendas_por_segundo"] = segundos > 0 ? vendas / segundos : 0;
     estado.counters["ms_pior_leitura"] = piorLeitura;
     estado.counters["ms_leitura_media"] = leituras ? somaLeitura / leituras : 0;
-    if (comDialogo) estado.counters["ms_pior_bloqueio"] = piorBloqueio;
+    if (comDialogo) {
+        estado.counters["ms_pior_bloqueio"] = piorBloqueio;
+        estado.counters["ms_pior_confirmacao"] = confirmacao->pior();
+    }
     tela->reject();
     QCoreApplication::processEvents();
     if (comDialogo) ganchos().vendas.abrirDialogoLinha.limpar();
