@@ -82,11 +82,16 @@ public:
         TformComerciosPreco* dialogo = formComerciosPreco();
         dialogo->TimerBarras->installEventFilter(this);
         connect(dialogo, &QDialog::accepted, this, [this] {
-            if (m_relogio.isValid()) m_pior = std::max(m_pior, m_relogio.nsecsElapsed() / 1e6);
+            if (!m_relogio.isValid()) return;
+            const double ms = m_relogio.nsecsElapsed() / 1e6;
+            m_pior = std::max(m_pior, ms);
+            m_soma += ms;
+            ++m_vezes;
             m_relogio.invalidate();
         });
     }
     double pior() const { return m_pior; }
+    double media() const { return m_vezes ? m_soma / m_vezes : 0; }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override
@@ -98,6 +103,8 @@ protected:
 private:
     QElapsedTimer m_relogio;
     double m_pior = 0;
+    double m_soma = 0;
+    int m_vezes = 0;
 };
 
 // Enter on the code box: the time to the line in the grid.
@@ -184,6 +191,7 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
     if (comDialogo) {
         estado.counters["ms_pior_bloqueio"] = piorBloqueio;
         estado.counters["ms_pior_confirmacao"] = confirmacao->pior();
+        estado.counters["ms_confirmacao_media"] = confirmacao->media();
     }
     tela->reject();
     QCoreApplication::processEvents();
