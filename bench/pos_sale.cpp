@@ -3,34 +3,46 @@
 // finished, the register freed for the next. Counters: sales per second over the whole run
 // and the slowest scan (Enter on the code box to the line in the grid and the total shown).
 //
+// The second run scans through the line dialog, as the whole program does (200 sales): each
+// scan opens it and it confirms by itself after its 50 ms timer. Its scan time holds that
+// wait; ms_pior_bloqueio is the longest the GUI thread was held at once during a scan (the
+// dialog's loading, or its confirmation with the line's write) and ms_pior_confirmacao the
+// longest confirmation alone (the timer's firing to the dialog closed).
+//
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "core/records/modeloConsulta.h"
+#include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/windows/uPDVTela.h"
+#include "sales/documento/windows/uComerciosPreco.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
+#include "medidorBloqueio.h"
 #include "servidorBench.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace {
 constexpr int kItens = 10000;
 constexpr int kVendas = 1000;
+constexpr int kVendasDialogo = 200;
 constexpr int kLinhasPorVenda = 5;
 
 bool executar(QSqlQuery& q, const QString& sql)
@@ -61,6 +73,40 @@ bool povoar(QSqlDatabase db)
                                       "VALUES ('C1', 'E1', '1', 'CAIXA 1', 0)"));
 }
 
+// The line dialog's self-confirmation: from its timer's firing to the dialog accepted.
+class MedidorConfirmacao : public QObject
+{
+public:
+    MedidorConfirmacao()
+    {
+        TformComerciosPreco* dialogo = formComerciosPreco();
+        dialogo->TimerBarras->installEventFilter(this);
+        connect(dialogo, &QDialog::accepted, this, [this] {
+            if (!m_relogio.isValid()) return;
+            const double ms = m_relogio.nsecsElapsed() / 1e6;
+            m_pior = std::max(m_pior, ms);
+            m_soma += ms;
+            ++m_vezes;
+            m_relogio.invalidate();
+        });
+    }
+    double pior() const { return m_pior; }
+    double media() const { return m_vezes ? m_soma / m_vezes : 0; }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer) m_relogio.start();
+        return QObject::eventFilter(alvo, e);
+    }
+
+private:
+    QElapsedTimer m_relogio;
+    double m_pior = 0;
+    double m_soma = 0;
+    int m_vezes = 0;
+};
+
 // Enter on the code box: the time to the line in the grid.
 double lerCodigo(TformPDVTela* tela, const QString& codigo, benchmark::State& estado)
 {
@@ -78,8 +124,12 @@ double lerCodigo(TformPDVTela* tela, const QString& codigo, benchmark::State& es
     return ms;
 }
 
-void BM_VendaPDV(benchmark::State& estado)
+void venderPDV(benchmark::State& estado, bool comDialogo)
 {
+    if (comDialogo) registrarDialogoLinha();
+    const std::unique_ptr<MedidorConfirmacao> confirmacao(comDialogo ? new MedidorConfirmacao : nullptr);
+    MedidorBloqueio bloqueio;
+    double piorBloqueio = 0;
     TformPDVTela* tela = janelaPDV();
     tela->comercioid.clear();
     tela->show();
@@ -97,7 +147,9 @@ void BM_VendaPDV(benchmark::State& estado)
         t.start();
         for (int l = 0; l < kLinhasPorVenda; ++l, ++i) {
             const int item = (i * 7919) % kItens;
+            bloqueio.iniciar();
             const double ms = lerCodigo(tela, QStringLiteral("789%1").arg(item, 9, 10, QChar('0')) + QLatin1Char('3'), estado);
+            piorBloqueio = std::max(piorBloqueio, bloqueio.parar());
             piorLeitura = std::max(piorLeitura, ms);
             somaLeitura += ms;
             ++leituras;
@@ -136,9 +188,18 @@ void BM_VendaPDV(benchmark::State& estado)
     estado.counters["vendas_por_segundo"] = segundos > 0 ? vendas / segundos : 0;
     estado.counters["ms_pior_leitura"] = piorLeitura;
     estado.counters["ms_leitura_media"] = leituras ? somaLeitura / leituras : 0;
+    if (comDialogo) {
+        estado.counters["ms_pior_bloqueio"] = piorBloqueio;
+        estado.counters["ms_pior_confirmacao"] = confirmacao->pior();
+        estado.counters["ms_confirmacao_media"] = confirmacao->media();
+    }
     tela->reject();
     QCoreApplication::processEvents();
+    if (comDialogo) ganchos().vendas.abrirDialogoLinha.limpar();
 }
+
+void BM_VendaPDV(benchmark::State& estado) { venderPDV(estado, false); }
+void BM_VendaPDVDialogo(benchmark::State& estado) { venderPDV(estado, true); }
 }
 
 int main(int argc, char** argv)
@@ -159,8 +220,11 @@ int main(int argc, char** argv)
     t.start();
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "%d itens gravados em %.1f s\n", kItens, t.elapsed() / 1e3);
+    const int vendas = qEnvironmentVariableIntValue("QV_BENCH_VENDAS");
     benchmark::RegisterBenchmark("VendaPDV/5_linhas_dinheiro", BM_VendaPDV)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIntValue("QV_BENCH_VENDAS") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_VENDAS") : kVendas);
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vendas > 0 ? vendas : kVendas);
+    benchmark::RegisterBenchmark("VendaPDV/5_linhas_dinheiro_dialogo", BM_VendaPDVDialogo)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(vendas > 0 ? std::min(vendas, kVendasDialogo) : kVendasDialogo);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servidor.encerrar();

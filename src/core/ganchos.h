@@ -10,6 +10,8 @@
 
 class QToolButton;
 class QWidget;
+struct LinhaPrecoComercio;
+enum class ResultadoLinha;
 
 // The hooks through which a lower layer reaches what an upper one builds: a window of the
 // registers, the schema passes, the sync module's cycle. Each is named and typed, and empty
@@ -114,6 +116,10 @@ struct PedidoLinhaComercio
     bool quantidadeSomenteLeitura = false;
     // The dialog confirms the line by itself right after showing (its barcode timer).
     bool confirmarSozinho = false;
+    // How the dialog writes the confirmed set; empty: it commits the set itself before it
+    // closes (comercioGravarLinhaPreco). The counter hands the set to its write queue instead
+    // and answers at once; anything but Gravada is a refusal the dialog tells as it would its own.
+    std::function<ResultadoLinha(const LinhaPrecoComercio& linha, QString* erro)> gravar;
 };
 
 // Every hook of the programs, by the part of the system that calls it.

@@ -3,14 +3,16 @@
 // as the screen reports its write stored, then scans the next. The test sends SIGKILL in the
 // middle of it, right after a line showed.
 // Arguments: program folder, database file (embedded), company, property, cash register,
-// the two codes.
+// the two codes, and "dialogo" for scans confirmed by the line dialog (automatic inclusion).
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/balcao/windows/uPDVTela.h"
+#include "sales/documento/windows/uComerciosPreco.h"
 #include "support/processoFilho.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QThread>
@@ -22,7 +24,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 8) return 2;
+    if (a.size() != 8 && !(a.size() == 9 && a[8] == QLatin1String("dialogo"))) return 2;
     if (!abrirBancoDoFilho(a[1], a[2])) return 1;
     SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = QStringLiteral("dono");
     SessaoGlobal.usuarioNome = QStringLiteral("DONO");
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
         std::printf("%s %s\n", gravada ? "gravada" : "falhou", qPrintable(id));
         std::fflush(stdout);
     });
+    if (a.size() == 9) {
+        registrarDialogoLinha();
+        tela->CheckformComerciosFormularioAutoClose->setChecked(true);
+    }
     tela->comercioid.clear();
     tela->show();
     QCoreApplication::processEvents();

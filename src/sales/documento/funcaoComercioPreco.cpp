@@ -43,43 +43,62 @@ struct DadosLinha
     bool categoriaEncontrada = false;
 };
 
-// The document, the item, the price, the item's active price count and its category, in one
-// statement: it runs for every line of an order.
-ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, DadosLinha* d, QString* erro)
+// The item, the price, the item's active price count, its category and the document, in one
+// statement: it runs for every line of an order, and for every line the counter shows before
+// its write. The document's columns are NULL when it is not stored.
+const QString kSqlDadosLinha = QStringLiteral(
+    "SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
+    "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\", "
+    "(SELECT COUNT(*) FROM \"itensprecos\" a WHERE a.\"itemid\" = i.\"id\" AND a.\"status\" + 0 = 1), "
+    "k.\"id\", k.\"meionome\", c.\"id\" "
+    "FROM \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
+    "LEFT JOIN \"comercios\" c ON c.\"id\" = ? "
+    "LEFT JOIN \"categorias\" k ON k.\"id\" = i.\"categoriaid\" "
+    "WHERE i.\"id\" = ? AND p.\"id\" = ?");
+constexpr int kColunasDadosLinha = 14;
+
+// The line's data from the row of kSqlDadosLinha (none: the item or the price is missing).
+// With tipoNovo, a document not stored yet (its header still on its way to the database) is
+// taken as an open one of that type.
+ResultadoLinha dadosDaLinha(const QVector<QVariant>* linha, DadosLinha* d, QString* erro, std::optional<int> tipoNovo)
 {
-    ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
-                                 "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\", "
-                                 "(SELECT COUNT(*) FROM \"itensprecos\" a WHERE a.\"itemid\" = i.\"id\" AND a.\"status\" + 0 = 1), "
-                                 "k.\"id\", k.\"meionome\" "
-                                 "FROM \"comercios\" c, \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
-                                 "LEFT JOIN \"categorias\" k ON k.\"id\" = i.\"categoriaid\" "
-                                 "WHERE c.\"id\" = ? AND i.\"id\" = ? AND p.\"id\" = ?"),
-                  {l.comercioId, l.itemId, l.precoId}, erro))
-        return ResultadoLinha::Falhou;
-    if (!q.next()) {
+    const bool semDocumento = linha && linha->value(13).isNull();
+    if (!linha || (semDocumento && !tipoNovo)) {
         definirErro(erro, QStringLiteral("Negociação, item ou preço não localizado."));
         return ResultadoLinha::NaoEncontrado;
     }
-    if (q.value(1).toInt() != kStatusComercioAberto) {
-        q.finish();
+    const QVector<QVariant>& l = *linha;
+    if (!semDocumento && l.value(1).toInt() != kStatusComercioAberto) {
         definirErro(erro, mensagemComercioFechado());
         return ResultadoLinha::ComercioFechado;
     }
-    d->tipoComercio = q.value(0).toInt();
-    d->nomeItem = q.value(2).toString();
-    d->comissaoItem = q.value(3).toDouble();
-    d->controlarEntrega = q.value(4).toInt() == 1;
-    d->insumobaixa = q.value(5).toInt();
-    d->categoriaId = q.value(6).toString();
-    d->nomePreco = q.value(7).toString();
-    d->compra = q.value(8).toDouble();
-    d->venda = q.value(9).toDouble();
-    d->precosAtivos = q.value(10).toInt();
-    d->categoriaEncontrada = !q.value(11).isNull();
-    d->meionome = d->categoriaEncontrada ? q.value(12).toString() : kMeioNomePadrao;
-    q.finish();
+    d->tipoComercio = semDocumento ? *tipoNovo : l.value(0).toInt();
+    d->nomeItem = l.value(2).toString();
+    d->comissaoItem = l.value(3).toDouble();
+    d->controlarEntrega = l.value(4).toInt() == 1;
+    d->insumobaixa = l.value(5).toInt();
+    d->categoriaId = l.value(6).toString();
+    d->nomePreco = l.value(7).toString();
+    d->compra = l.value(8).toDouble();
+    d->venda = l.value(9).toDouble();
+    d->precosAtivos = l.value(10).toInt();
+    d->categoriaEncontrada = !l.value(11).isNull();
+    d->meionome = d->categoriaEncontrada ? l.value(12).toString() : kMeioNomePadrao;
     return ResultadoLinha::Gravada;
+}
+
+// The same read in the caller's transaction on db.
+ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, DadosLinha* d, QString* erro)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(kSqlDadosLinha, {l.comercioId, l.itemId, l.precoId}, erro)) return ResultadoLinha::Falhou;
+    std::optional<QVector<QVariant>> linha;
+    if (q.next()) {
+        linha.emplace(kColunasDadosLinha);
+        for (int c = 0; c < kColunasDadosLinha; ++c) (*linha)[c] = q.value(c);
+    }
+    q.finish();
+    return dadosDaLinha(linha ? &*linha : nullptr, d, erro, std::nullopt);
 }
 
 // The product line (or the header of a divided unit) as it is stored.
@@ -138,70 +157,108 @@ QVariantMap linhaFilha(const LinhaPrecoComercio& l, const QVariant& agora, const
     return c;
 }
 
-bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro)
+// The rows of the set as they are stored, but for the ingredient lines.
+struct ConjuntoLinhas
 {
-    DadosLinha d;
-    *r = lerDados(db, l, &d, erro);
-    if (*r != ResultadoLinha::Gravada) return false;
+    QVariantMap produto;
+    QList<QVariantMap> complementos;
+    QList<QVariantMap> fracoes;
+};
+
+ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& l, const DadosLinha& d)
+{
     // The links keep the set together; the milliseconds added only keep the complements and
     // fractions in the order they were chosen.
     const QDateTime base = QDateTime::currentDateTime();
     int seguinte = 0;
     const auto instante = [&] { return base.addMSecs(seguinte++); };
     const auto momento = [&] { return valorDataHora(db, instante()); };
-    const QVariantMap produto = linhaProduto(db, l, d, instante());
-    if (inserirLinha(db, kLinhas, produto, erro).isEmpty()) return false;
+    ConjuntoLinhas c;
+    c.produto = linhaProduto(db, l, d, instante());
+    for (const ComplementoLinha& k : l.complementos) {
+        const double qtd = arredondarQuantidade(k.quantidade);
+        c.complementos << linhaFilha(l, momento(),
+                                     {{"id", novoId()},
+                                      {"descricao", k.descricao},
+                                      {"precoid", k.precoid},
+                                      {"quantidade", qtd},
+                                      {"compraunitario", k.compraunitario},
+                                      {"compratotal", arredondarDinheiro(qtd * k.compraunitario)},
+                                      {"vendaunitario", k.vendaunitario},
+                                      {"vendatotal", arredondarDinheiro(qtd * k.vendaunitario)},
+                                      {"comissao", 0.0},
+                                      {"entrega", k.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue}});
+    }
+    QList<FracaoDivisao> fracoes = l.fracoes;
+    std::stable_sort(fracoes.begin(), fracoes.end(),
+                     [](const FracaoDivisao& a, const FracaoDivisao& b) { return a.descricao < b.descricao; });
+    for (const FracaoDivisao& f : fracoes)
+        c.fracoes << linhaFilha(l, momento(),
+                                {{"id", novoId()},
+                                 {"descricao", descricaoFracao(f.descricao, d.meionome)},
+                                 {"precoid", f.precoid},
+                                 {"quantidade", f.quantidade},
+                                 {"compraunitario", f.compra},
+                                 {"compratotal", f.compratotal},
+                                 {"vendaunitario", f.venda},
+                                 {"vendatotal", f.vendatotal},
+                                 {"comissao", arredondarDinheiro(f.comissao / 100 * f.vendatotal)},
+                                 {"entrega", kEntregaSolicitado}});
+    return c;
+}
+
+bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro)
+{
+    DadosLinha d;
+    *r = lerDados(db, l, &d, erro);
+    if (*r != ResultadoLinha::Gravada) return false;
+    const ConjuntoLinhas c = montarConjunto(db, l, d);
+    if (inserirLinha(db, kLinhas, c.produto, erro).isEmpty()) return false;
     if (d.tipoComercio == kTipoComercioCompra) {
         // Each statement of the transaction stands alone: a refused price update leaves the
         // line written and the transaction usable.
         QString ignorado;
-        comercioAtualizaPrecoCompra(db, l.precoId, produto.value("compraunitario").toDouble(), &ignorado);
+        comercioAtualizaPrecoCompra(db, l.precoId, c.produto.value("compraunitario").toDouble(), &ignorado);
     }
 
     const QString funcionario = l.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : l.funcionarioId;
-    for (const ComplementoLinha& c : l.complementos) {
-        const QString id = novoId();
-        const double qtd = arredondarQuantidade(c.quantidade);
-        const QVariantMap campos = linhaFilha(l, momento(),
-                                              {{"id", id},
-                                               {"descricao", c.descricao},
-                                               {"precoid", c.precoid},
-                                               {"quantidade", qtd},
-                                               {"compraunitario", c.compraunitario},
-                                               {"compratotal", arredondarDinheiro(qtd * c.compraunitario)},
-                                               {"vendaunitario", c.vendaunitario},
-                                               {"vendatotal", arredondarDinheiro(qtd * c.vendaunitario)},
-                                               {"comissao", 0.0},
-                                               {"entrega", c.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue}});
-        if (inserirLinha(db, kLinhas, campos, erro).isEmpty() ||
-            !inserirInsumos(db, l.comercioId, c.precoid, funcionario, qtd, id, erro))
+    for (const QVariantMap& k : c.complementos)
+        if (inserirLinha(db, kLinhas, k, erro).isEmpty() ||
+            !inserirInsumos(db, l.comercioId, k.value("precoid").toString(), funcionario,
+                            k.value("quantidade").toDouble(), k.value("id").toString(), erro))
             return false;
-    }
 
     if (consomeInsumos(d.insumobaixa, d.tipoComercio) &&
         !inserirInsumos(db, l.comercioId, l.precoId, funcionario, l.quantidade, l.id, erro,
                         l.insumosMantidos ? &*l.insumosMantidos : nullptr))
         return false;
 
-    QList<FracaoDivisao> fracoes = l.fracoes;
-    std::stable_sort(fracoes.begin(), fracoes.end(),
-                     [](const FracaoDivisao& a, const FracaoDivisao& b) { return a.descricao < b.descricao; });
-    for (const FracaoDivisao& f : fracoes) {
-        const QVariantMap campos = linhaFilha(l, momento(),
-                                              {{"id", novoId()},
-                                               {"descricao", descricaoFracao(f.descricao, d.meionome)},
-                                               {"precoid", f.precoid},
-                                               {"quantidade", f.quantidade},
-                                               {"compraunitario", f.compra},
-                                               {"compratotal", f.compratotal},
-                                               {"vendaunitario", f.venda},
-                                               {"vendatotal", f.vendatotal},
-                                               {"comissao", arredondarDinheiro(f.comissao / 100 * f.vendatotal)},
-                                               {"entrega", kEntregaSolicitado}});
-        if (inserirLinha(db, kLinhas, campos, erro).isEmpty()) return false;
-    }
+    for (const QVariantMap& f : c.fracoes)
+        if (inserirLinha(db, kLinhas, f, erro).isEmpty()) return false;
     return comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
 }
+}
+
+ResultadoLinha previsaoLinhaPreco(const LinhaPrecoComercio& linha, int tipoNovo, QList<QVariantMap>* linhas,
+                                  QString* erro)
+{
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
+    QStringList nomes;
+    QList<QVector<QVariant>> lidas;
+    if (!formBanco().linhasPreparadas(kSqlDadosLinha, {linha.comercioId, linha.itemId, linha.precoId}, &nomes, &lidas,
+                                      erro))
+        return ResultadoLinha::Falhou;
+    DadosLinha d;
+    if (const ResultadoLinha r = dadosDaLinha(lidas.isEmpty() ? nullptr : &lidas.first(), &d, erro, tipoNovo);
+        r != ResultadoLinha::Gravada)
+        return r;
+    const ConjuntoLinhas c = montarConjunto(formBanco().Banco(), linha, d);
+    linhas->clear();
+    *linhas << c.produto << c.complementos << c.fracoes;
+    return ResultadoLinha::Gravada;
 }
 
 ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro)

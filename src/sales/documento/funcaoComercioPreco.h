@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -70,6 +71,15 @@ ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString
 // whole): anything but Gravada means the caller rolls back.
 ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha,
                                                    QString* erro = nullptr);
+
+// The rows comercioGravarLinhaPreco would write for the set and a sale screen shows (the
+// product or header line first, then its complements and fractions; the ingredient lines
+// left out), read on this thread's main connection with the statement kept prepared and
+// built without writing anything, with the same refusals: for a screen that shows the set at
+// once and has it written elsewhere. A document not stored yet (its header queued before the
+// set) is taken as an open one of type tipoNovo.
+ResultadoLinha previsaoLinhaPreco(const LinhaPrecoComercio& linha, int tipoNovo, QList<QVariantMap>* linhas,
+                                  QString* erro = nullptr);
 
 // Whether the item's ingredients are consumed on this document type: insumobaixa 1 on
 // productions, 0 on sales and purchases.

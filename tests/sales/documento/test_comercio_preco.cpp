@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 // A pizza shop: flavours of one category sold whole or in fractions, each with a recipe of
 // cheese (kept in stock) and oregano (not kept); a crust group with a mandatory choice whose
@@ -279,6 +281,74 @@ TEST_F(Pizzaria, ConjuntoInteiroOuNada)
     fechado.comercioId = "c3";
     EXPECT_EQ(gravar(fechado), ResultadoLinha::ComercioFechado);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = 'c3'").toInt(), 0);
+}
+
+// The counter shows a set before its write: the rows it is shown with are the ones stored
+// (ingredient lines aside), reading nothing but the register and writing nothing. A sale whose
+// header is still queued is taken as an open sale; the refusals are the write's.
+TEST_F(Pizzaria, PrevisaoMostraOQueSeGrava)
+{
+    const auto texto = [](const QVariantMap& m) {
+        return QStringList{QString::number(m.value("tipo").toInt()), m.value("descricao").toString(),
+                           QString::number(m.value("quantidade").toDouble()),
+                           QString::number(m.value("vendatotal").toDouble()),
+                           m.value("agrupamento").toString() + "/" + m.value("linhaorigemid").toString()}
+            .join(' ');
+    };
+    documento("c3", kTipoComercioVenda, kStatusComercioFinalizado);
+    LinhaPrecoComercio comum = linha("l1", "cal", 2);
+    comum.valorUnitario = 45;
+    comum.complementos = borda(2);
+    LinhaPrecoComercio metades = linha("h1", "cal");
+    metades.observacao = " *SEM CEBOLA";
+    metades.fracoes = fracoes({"ical", "imar"}, false);
+    metades.complementos = borda(1);
+    LinhaPrecoComercio semCabecalho = linha("n1", "mar");
+    semCabecalho.comercioId = "ainda-na-fila";
+    LinhaPrecoComercio fechado = linha("f1", "cal");
+    fechado.comercioId = "c3";
+    LinhaPrecoComercio semPreco = linha("s1", "cal");
+    semPreco.precoId = "pmar";
+    LinhaPrecoComercio zero = linha("z1", "cal", 0);
+    const struct
+    {
+        const char* nome;
+        LinhaPrecoComercio linha;
+        ResultadoLinha previsao;
+        QStringList linhas;
+    } casos[] = {
+        {"comum", comum, ResultadoLinha::Gravada, {"0 PIZZA CALABRESA 2 90 /", "1 BORDA CATUPIRY 2 16 l1/l1"}},
+        {"metades", metades, ResultadoLinha::Gravada,
+         {"4 Pizza GRANDE *SEM CEBOLA 0 0 h1/", "1 BORDA CATUPIRY 1 8 h1/h1", "1 CALABRESA 0.5 25 h1/h1",
+          "1 MARGUERITA 0.5 20 h1/h1"}},
+        {"cabeçalho na fila", semCabecalho, ResultadoLinha::Gravada, {"0 PIZZA MARGUERITA 1 40 /"}},
+        {"fechado", fechado, ResultadoLinha::ComercioFechado, {}},
+        {"preço de outro item", semPreco, ResultadoLinha::NaoEncontrado, {}},
+        {"quantidade zero", zero, ResultadoLinha::QuantidadeInvalida, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QList<QVariantMap> previstas;
+        QString erro;
+        ASSERT_EQ(previsaoLinhaPreco(c.linha, kTipoComercioVenda, &previstas, &erro), c.previsao) << erro.toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\"").toInt(), 0);
+        if (c.previsao != ResultadoLinha::Gravada) {
+            EXPECT_FALSE(erro.isEmpty());
+            EXPECT_EQ(gravar(c.linha), c.previsao);
+            continue;
+        }
+        QStringList mostradas;
+        for (const QVariantMap& m : previstas) mostradas << texto(m);
+        EXPECT_EQ(mostradas, c.linhas);
+        EXPECT_EQ(previstas.first().value("id").toString(), c.linha.id);
+        if (c.linha.comercioId != "c1") continue;
+        ASSERT_EQ(gravar(c.linha), ResultadoLinha::Gravada);
+        QStringList gravadas = linhasDoc();
+        gravadas.erase(std::remove_if(gravadas.begin(), gravadas.end(), [](const QString& l) { return l.startsWith("3 "); }),
+                       gravadas.end());
+        EXPECT_EQ(gravadas, c.linhas);
+        executar("DELETE FROM \"comerciositens\"");
+    }
 }
 
 // Two pizzas added in the same second: on the receipt and the tickets each crust follows its

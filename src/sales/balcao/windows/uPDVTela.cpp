@@ -25,6 +25,7 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioPreco.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 #include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
@@ -315,15 +316,11 @@ void TformPDVTela::pdvCarregarVenda()
     // The free register's own new id: no header, line or entry can refer to it yet.
     const bool nova = !m_idLivre.isEmpty() && comercioid == m_idLivre;
     m_idLivre.clear();
-    // The free register's sale, when the scanned lines are written by the screen itself: its
-    // header goes to the write queue ahead of them. A line dialog writes its line on the
-    // screen's connection, so the header has to be stored first.
-    const bool naFila = nova && !ganchos().vendas.abrirDialogoLinha.definido();
-    if (naFila) {
+    // The free register's sale: its header goes to the write queue ahead of the scanned lines
+    // (whether the screen or the line dialog confirms them, they follow it on the queue).
+    if (nova) {
         enfileirarCabecalho();
         m_totais = pdvTotaisNovaVenda();
-    } else if (nova) {
-        m_totais = TotaisPDV{};
     } else {
         pdvCarregarCabecalho();
     }
@@ -337,7 +334,7 @@ void TformPDVTela::pdvCarregarVenda()
     caixaStatus = QString::fromLatin1(kCaixaOcupado);
     // A queued header keeps its mark itself, on the queue's thread: the mark is written
     // to disk, which a scan does not wait for either.
-    if (m_totais.status == kStatusComercioAberto && !naFila)
+    if (m_totais.status == kStatusComercioAberto && !nova)
         guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioid);
     lbId->setText(comercioid);
     if (nova) {
@@ -540,15 +537,10 @@ void TformPDVTela::edPesquisaEnter()
                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
         return;
     }
-    bool naFila = false;
-    itemBuscarPorCodigo(this, Qt::Key_Return, comercioid, kTipoComercioVenda, edPesquisa,
-                        CheckformComerciosFormularioAutoClose->isChecked(),
-                        [&](const LinhaProdutoComercio& l, QString* erro) {
-                            naFila = true;
-                            return enfileirarLinha(l, erro);
-                        });
-    // A line dialog writes its line itself: the grid reads it back.
-    if (!naFila) pdvCarregarItens();
+    itemBuscarPorCodigo(
+        this, Qt::Key_Return, comercioid, kTipoComercioVenda, edPesquisa, CheckformComerciosFormularioAutoClose->isChecked(),
+        [this](const LinhaProdutoComercio& l, QString* erro) { return enfileirarLinha(l, erro); },
+        [this](const LinhaPrecoComercio& l, QString* erro) { return enfileirarLinhaPreco(l, erro); });
     if (GridItens->temLinhas()) {
         GridItens->definirLinhaAtual(GridItens->modelo()->linhas() - 1);
         mostrarLinhaAtual();
@@ -766,45 +758,66 @@ ResultadoLinha TformPDVTela::enfileirarLinha(const LinhaProdutoComercio& linha, 
     QVariantMap campos;
     const ResultadoLinha r = previsaoLinhaComercio(linha, kTipoComercioVenda, &campos, erro);
     if (r != ResultadoLinha::Gravada) return r;
-    acrescentarLinhaNaGrade(campos, linha.itemId);
-    // The stored totals follow the line in the same step; their failure leaves the line stored.
-    auto erroTotais = std::make_shared<QString>();
-    m_gravacoes->enfileirar(
-        [linha, erroTotais](QString* e) {
-            if (comercioIncluirLinha(linha, e) != ResultadoLinha::Gravada) return false;
-            bool ok = true;
-            pdvCalcularTotais(linha.comercioId, true, &ok, erroTotais.get());
-            if (ok) erroTotais->clear();
-            return true;
-        },
-        [this, venda = linha.comercioId, id = linha.id, erroTotais](bool ok, const QString& e) {
-            linhaConcluida(venda, id, ok, e, *erroTotais);
-        });
+    acrescentarLinhasNaGrade({campos}, linha.itemId);
+    enfileirarGravacao(linha.comercioId, {linha.id}, [linha](QString* e) { return comercioIncluirLinha(linha, e); });
     return ResultadoLinha::Gravada;
 }
 
-void TformPDVTela::acrescentarLinhaNaGrade(const QVariantMap& linha, const QString& itemId)
+ResultadoLinha TformPDVTela::enfileirarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro)
+{
+    QList<QVariantMap> linhas;
+    const ResultadoLinha r = previsaoLinhaPreco(linha, kTipoComercioVenda, &linhas, erro);
+    if (r != ResultadoLinha::Gravada) return r;
+    acrescentarLinhasNaGrade(linhas, linha.itemId);
+    QStringList ids;
+    for (const QVariantMap& l : std::as_const(linhas)) ids << l.value("id").toString();
+    enfileirarGravacao(linha.comercioId, ids, [linha](QString* e) { return comercioGravarLinhaPreco(linha, e); });
+    return ResultadoLinha::Gravada;
+}
+
+void TformPDVTela::enfileirarGravacao(const QString& venda, const QStringList& ids,
+                                      std::function<ResultadoLinha(QString*)> gravar)
+{
+    // The stored totals follow the lines in the same step; their failure leaves the lines stored.
+    auto erroTotais = std::make_shared<QString>();
+    m_gravacoes->enfileirar(
+        [venda, gravar = std::move(gravar), erroTotais](QString* e) {
+            if (gravar(e) != ResultadoLinha::Gravada) return false;
+            bool ok = true;
+            pdvCalcularTotais(venda, true, &ok, erroTotais.get());
+            if (ok) erroTotais->clear();
+            return true;
+        },
+        [this, venda, ids, erroTotais](bool ok, const QString& e) { linhaConcluida(venda, ids, ok, e, *erroTotais); });
+}
+
+void TformPDVTela::acrescentarLinhasNaGrade(const QList<QVariantMap>& novas, const QString& itemId)
 {
     ModeloConsulta* m = GridItens->modelo();
     const QStringList campos = m->campos().isEmpty() ? pdvCamposItens() : m->campos();
     QList<QVector<QVariant>> linhas;
-    linhas.reserve(m->linhas() + 1);
+    linhas.reserve(m->linhas() + novas.size());
     for (int i = 0; i < m->linhas(); ++i) {
         QVector<QVariant> l(campos.size());
         for (int c = 0; c < campos.size(); ++c) l[c] = m->valor(i, c);
         linhas.append(std::move(l));
     }
-    QVector<QVariant> nova(campos.size());
-    for (int c = 0; c < campos.size(); ++c)
-        nova[c] = campos[c] == QLatin1String("itemid") ? QVariant(itemId) : linha.value(campos[c]);
-    linhas.append(std::move(nova));
+    for (int n = 0; n < novas.size(); ++n) {
+        // The set's other lines are of the complements' and fractions' own items, which the
+        // grid reads back with the sale.
+        QVector<QVariant> nova(campos.size());
+        for (int c = 0; c < campos.size(); ++c)
+            nova[c] = campos[c] == QLatin1String("itemid") ? QVariant(n == 0 ? itemId : QString())
+                                                           : novas[n].value(campos[c]);
+        linhas.append(std::move(nova));
+    }
     m->definirLinhas(campos, std::move(linhas));
 }
 
-void TformPDVTela::linhaConcluida(const QString& venda, const QString& linhaId, bool ok, const QString& erro,
+void TformPDVTela::linhaConcluida(const QString& venda, const QStringList& ids, bool ok, const QString& erro,
                                   const QString& erroTotais)
 {
-    emit linhaGravada(linhaId, ok);
+    emit linhaGravada(ids.value(0), ok);
     if (ok) {
         if (!erroTotais.isEmpty() && venda == comercioid) mostrarTotais(m_totais, false, erroTotais);
         return;
@@ -812,9 +825,9 @@ void TformPDVTela::linhaConcluida(const QString& venda, const QString& linhaId, 
     if (venda == m_vendaRecusada) return;
     QString descricao;
     if (venda == comercioid) {
-        const int linha = GridItens->modelo()->localizar(QStringLiteral("id"), linhaId);
+        const int linha = GridItens->modelo()->localizar(QStringLiteral("id"), ids.value(0));
         if (linha >= 0) descricao = GridItens->modelo()->valor(linha, "descricao").toString();
-        marcarNaoGravada(linhaId);
+        marcarNaoGravadas(ids);
     }
     mensagens().erro(comDetalheTecnico(QStringLiteral("ATENÇÃO: o item ") + descricao +
                                            QStringLiteral(" não foi gravado e não faz parte da venda.\r\r"
@@ -822,19 +835,24 @@ void TformPDVTela::linhaConcluida(const QString& venda, const QString& linhaId, 
                                        erro));
 }
 
-void TformPDVTela::marcarNaoGravada(const QString& linhaId)
+void TformPDVTela::marcarNaoGravadas(const QStringList& ids)
 {
     ModeloConsulta* m = GridItens->modelo();
-    const int alvo = m->localizar(QStringLiteral("id"), linhaId);
-    if (alvo < 0 || m_naoGravadas.contains(linhaId)) return;
-    m_naoGravadas.insert(linhaId);
+    QSet<int> alvos;
+    for (const QString& id : ids) {
+        const int alvo = m->localizar(QStringLiteral("id"), id);
+        if (alvo < 0 || m_naoGravadas.contains(id)) continue;
+        m_naoGravadas.insert(id);
+        alvos.insert(alvo);
+    }
+    if (alvos.isEmpty()) return;
     const QStringList campos = m->campos();
     const int iDescricao = m->indiceCampo(QStringLiteral("descricao"));
     QList<QVector<QVariant>> linhas;
     for (int i = 0; i < m->linhas(); ++i) {
         QVector<QVariant> l(campos.size());
         for (int c = 0; c < campos.size(); ++c) l[c] = m->valor(i, c);
-        if (i == alvo && iDescricao >= 0) l[iDescricao] = marcaNaoGravada() + l[iDescricao].toString();
+        if (alvos.contains(i) && iDescricao >= 0) l[iDescricao] = marcaNaoGravada() + l[iDescricao].toString();
         linhas.append(std::move(l));
     }
     const int atual = GridItens->linhaAtual();

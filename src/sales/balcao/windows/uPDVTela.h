@@ -6,9 +6,11 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FilaGravacao;
+struct LinhaPrecoComercio;
 struct LinhaProdutoComercio;
 enum class ResultadoLinha;
 class QAction;
@@ -32,13 +34,14 @@ class TGradeConsulta;
 // payment dialog and terminal hooks, finalizarComercio), so the screen writes nothing of its
 // own but the header of a new sale.
 //
-// A scan never waits for a commit: the new sale's header and each scanned line (with the
-// stored totals after it) go to a write queue of the screen's own, committed in order on a
-// connection of their own, while the line shows at once from the row the write will store.
-// A line whose write fails stays on the grid marked "*** NÃO GRAVADO ***", out of the totals,
-// and the cashier is told; a refused header is told and frees the register. Every other step
-// (payment page, removal, customer, closing the screen...) first waits for the queue, so it
-// reads and writes a sale that holds every line shown.
+// A scan never waits for a commit: the new sale's header and each scanned line, or the set
+// the line dialog confirms for it (with the stored totals after it), go to a write queue of
+// the screen's own, committed in order on a connection of their own, while the lines show at
+// once from the rows the write will store. A line whose write fails stays on the grid marked
+// "*** NÃO GRAVADO ***" (with the rest of its set), out of the totals, and the cashier is
+// told; a refused header is told and frees the register. Every other step (payment page,
+// removal, customer, closing the screen...) first waits for the queue, so it reads and writes
+// a sale that holds every line shown.
 class TformPDVTela : public TformDialogoBase
 {
     Q_OBJECT
@@ -170,11 +173,17 @@ private:
     void imprimirCupom();
     // The scan's line shown at once and its write queued; the refusals as comercioIncluirLinha's.
     ResultadoLinha enfileirarLinha(const LinhaProdutoComercio& linha, QString* erro);
+    // The same for the set the line dialog confirms; the refusals as comercioGravarLinhaPreco's.
+    ResultadoLinha enfileirarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro);
+    // The rows just shown (the set's line first) written by gravar on the queue's thread, with
+    // the stored totals after it; a failure marks every one of them.
+    void enfileirarGravacao(const QString& venda, const QStringList& ids, std::function<ResultadoLinha(QString*)> gravar);
     void enfileirarCabecalho();
-    void acrescentarLinhaNaGrade(const QVariantMap& linha, const QString& itemId);
-    void linhaConcluida(const QString& venda, const QString& linhaId, bool ok, const QString& erro,
+    // The rows at the end of the grid; the first is of the item itemId.
+    void acrescentarLinhasNaGrade(const QList<QVariantMap>& linhas, const QString& itemId);
+    void linhaConcluida(const QString& venda, const QStringList& ids, bool ok, const QString& erro,
                         const QString& erroTotais);
-    void marcarNaoGravada(const QString& linhaId);
+    void marcarNaoGravadas(const QStringList& ids);
 
     TotaisPDV m_totais;
     std::unique_ptr<FilaGravacao> m_gravacoes;

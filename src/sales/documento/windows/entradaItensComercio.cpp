@@ -106,7 +106,8 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
 }
 
 bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, int comercioTipo, QLineEdit* edBarras,
-                         bool incluirAutomaticamente, const GravarLinhaComercio& gravar)
+                         bool incluirAutomaticamente, const GravarLinhaComercio& gravar,
+                         const GravarLinhaPrecoComercio& gravarDialogo)
 {
     if ((tecla != Qt::Key_Return && tecla != Qt::Key_Enter) || edBarras->text().isEmpty()) return false;
     const EntradaCodigo e = interpretarEntradaCodigo(edBarras->text(), incluirAutomaticamente);
@@ -130,6 +131,7 @@ bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, 
     p.quantidade = e.quantidade;
     p.quantidadeSomenteLeitura = e.confirmarSozinho;
     p.confirmarSozinho = e.confirmarSozinho;
+    p.gravar = gravarDialogo;
     abrirDialogoLinhaComercio(janela, p, e.item.precoId, gravar);
     edBarras->clear();
     return true;

@@ -5,6 +5,7 @@
 
 class QLineEdit;
 class QWidget;
+struct LinhaPrecoComercio;
 struct LinhaProdutoComercio;
 struct PedidoLinhaComercio;
 enum class ResultadoLinha;
@@ -12,6 +13,9 @@ enum class ResultadoLinha;
 // How a line without the line dialog is written; empty: comercioIncluirLinha, committed before
 // the call returns. The counter hands its lines to a write queue instead and answers at once.
 using GravarLinhaComercio = std::function<ResultadoLinha(const LinhaProdutoComercio&, QString* erro)>;
+// How the line dialog writes the set it confirms (PedidoLinhaComercio::gravar); empty:
+// comercioGravarLinhaPreco, committed before the dialog closes.
+using GravarLinhaPrecoComercio = std::function<ResultadoLinha(const LinhaPrecoComercio&, QString* erro)>;
 
 // How the sale screens add lines: a code typed or scanned into a barcode box (with "qty*code"
 // and scale labels) and a pick in the item search. Both end in the sale-line dialog
@@ -23,7 +27,8 @@ using GravarLinhaComercio = std::function<ResultadoLinha(const LinhaProdutoComer
 // "NÃO LOCALIZADO" all selected; a label or database error goes to the window's caption.
 // True when the line dialog was shown (or the line written without one).
 bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, int comercioTipo, QLineEdit* edBarras,
-                         bool incluirAutomaticamente, const GravarLinhaComercio& gravar = {});
+                         bool incluirAutomaticamente, const GravarLinhaComercio& gravar = {},
+                         const GravarLinhaPrecoComercio& gravarDialogo = {});
 
 // The add-item command: the item search preset for the document's type, then the line
 // dialog for the picked item with quantity 1. A document that is not open is told and nothing

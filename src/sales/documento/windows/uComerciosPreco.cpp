@@ -278,6 +278,7 @@ void TformComerciosPreco::prepararLinha(const PedidoLinhaComercio& pedido)
     memoobs->clear();
     edQuantidade->setText(pedido.quantidade);
     edQuantidade->setReadOnly(pedido.quantidadeSomenteLeitura);
+    m_gravar = pedido.gravar;
     if (pedido.confirmarSozinho) TimerBarras->start();
 }
 
@@ -353,6 +354,7 @@ void TformComerciosPreco::done(int resultado)
     TimerPesar->stop();
     m_balanca->desativar();
     edQuantidade->setText(QStringLiteral("0"));
+    m_gravar = {}; // the next opener brings its own
     TformDialogoBase::done(resultado);
 }
 
@@ -712,7 +714,7 @@ void TformComerciosPreco::btnSalvarClick()
         linha.insumosMantidos = mantidos;
     }
     QString erro;
-    const ResultadoLinha r = comercioGravarLinhaPreco(linha, &erro);
+    const ResultadoLinha r = m_gravar ? m_gravar(linha, &erro) : comercioGravarLinhaPreco(linha, &erro);
     m_gravando = false;
     switch (r) {
     case ResultadoLinha::Gravada:

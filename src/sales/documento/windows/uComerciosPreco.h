@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +27,8 @@ struct PedidoLinhaComercio;
 // observations, chooses complements, sells the unit as fractions of other products of the
 // category (half-and-half) and, on productions, records the animal or equipment the product
 // came from. On confirmation every line of the item is written in one transaction
-// (comercioGravarLinhaPreco); the opener reloads its lines and totals afterwards.
+// (comercioGravarLinhaPreco), or handed to the opener's writer (the counter's write queue);
+// the opener reloads its lines and totals afterwards.
 //
 // One dialog is made and kept for the run (formComerciosPreco). prepararLinha sets it up for a
 // new line: every value of the previous line (code, animal, equipment, observations) is
@@ -125,6 +128,8 @@ private:
     ConfiguracaoBalanca m_configBalanca;
     bool m_gravando = false;
     bool m_carregando = false;
+    // The opener's way of writing the set (PedidoLinhaComercio::gravar); empty: committed here.
+    std::function<ResultadoLinha(const LinhaPrecoComercio&, QString*)> m_gravar;
     // A price label's line: its price is the total while the quantity and the unit price are
     // the ones the label gave.
     struct EtiquetaLinha

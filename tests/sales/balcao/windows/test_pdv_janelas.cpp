@@ -9,11 +9,14 @@
 #include "sales/balcao/funcaoPDV.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/windows/uComerciosPreco.h"
+#include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 #include "support/titulosMensagens.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QProcess>
 #include <QSqlError>
@@ -445,13 +448,33 @@ struct TravaDeLinhas
     }
     QSqlDatabase db;
 };
+
+// How a scan reaches its line: written by the screen itself (an installation without the line
+// dialog) or confirmed by the line dialog, which confirms by itself on automatic inclusion.
+enum class CaminhoLeitura { SemDialogo, PeloDialogo };
+
+class PDVLeitura : public PDVJanela, public ::testing::WithParamInterface<CaminhoLeitura>
+{
+protected:
+    void SetUp() override
+    {
+        PDVJanela::SetUp();
+        if (GetParam() != CaminhoLeitura::PeloDialogo) return;
+        criarTabelasTeste(banco(), {"complementos"});
+        registrarDialogoLinha();
+        tela->CheckformComerciosFormularioAutoClose->setChecked(true);
+    }
+};
 }
+
+INSTANTIATE_TEST_SUITE_P(Caminhos, PDVLeitura, ::testing::Values(CaminhoLeitura::SemDialogo, CaminhoLeitura::PeloDialogo),
+                         [](const auto& i) { return i.param == CaminhoLeitura::PeloDialogo ? "PeloDialogo" : "SemDialogo"; });
 
 // The scan shows its line and total at once while the line's commit still waits (here on
 // another station's lock), and the line is reported stored once it is. A line the database
 // refuses stays on the grid marked as not stored, out of the total, and the cashier is told;
 // the sale goes on with the lines that were stored.
-TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
+TEST_P(PDVLeitura, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
 {
     executar("CREATE TABLE \"trava\" (\"n\" INTEGER)");
     executar("INSERT INTO \"trava\" VALUES (0)");
@@ -463,6 +486,8 @@ TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     QObject::connect(tela, &TformPDVTela::linhaGravada, tela, [&](const QString& id, bool ok) {
         (ok ? gravadas : falhas) << id;
     });
+    int confirmadasNoDialogo = 0;
+    QObject::connect(formComerciosPreco(), &QDialog::accepted, tela, [&] { ++confirmadasNoDialogo; });
     {
         TravaDeLinhas trava(formBanco().parametros());
         ler("7891");
@@ -489,6 +514,7 @@ TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     EXPECT_EQ(tela->GridItens->modelo()->valor(1, "descricao").toString(), TformPDVTela::marcaNaoGravada() + "ITEM 2");
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
     EXPECT_DOUBLE_EQ(doc(tela->comercioid)["total"].toDouble(), 5);
+    EXPECT_EQ(confirmadasNoDialogo, GetParam() == CaminhoLeitura::PeloDialogo ? 2 : 0);
 
     // The payment page reads the sale back: only what was stored.
     tela->tratarTecla(Qt::Key_F5);
@@ -497,15 +523,53 @@ TEST_F(PDVJanela, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
 }
 
+// Through the line dialog a scan may bring a set (here the item with its mandatory crust): a
+// set the database refuses is marked whole on the grid and leaves the total, as one line does.
+TEST_F(PDVJanela, ConjuntoDoDialogoRecusadoFicaMarcadoInteiro)
+{
+    criarTabelasTeste(banco(), {"complementos"});
+    executar("INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\", \"minimo\", \"maximo\", \"ordem\") "
+             "VALUES ('BOR', 'BORDAS', 'complementos', 1, 1, 1, 1)");
+    produto("b", "E1", 1, 1, "BOR", 0, 1);
+    executar("UPDATE \"itensprecos\" SET \"venda\" = 3 WHERE \"id\" = 'pb'");
+    executar("INSERT INTO \"complementos\" (\"id\", \"categoriaid\", \"precoid\", \"produtoprecoid\", \"preconovo\", "
+             "\"quantidade\", \"status\") VALUES ('k1', 'BOR', 'pb', NULL, 0, 1, 1)");
+    executar("INSERT INTO \"complementos\" (\"id\", \"categoriaid\", \"precoid\", \"produtoprecoid\", \"preconovo\", "
+             "\"quantidade\", \"status\") VALUES ('k2', 'BOR', NULL, 'p1', 0, 1, 1)");
+    executar("CREATE EXCEPTION borda_recusada 'borda recusada'");
+    executar("CREATE TRIGGER recusar_borda FOR \"comerciositens\" BEFORE INSERT AS BEGIN "
+             "IF (NEW.\"precoid\" = 'pb') THEN EXCEPTION borda_recusada; END");
+    registrarDialogoLinha();
+    tela->CheckformComerciosFormularioAutoClose->setChecked(true);
+    quandoAbrirModal<TformComerciosPrecoComplementos>([](TformComerciosPrecoComplementos* c) {
+        ASSERT_FALSE(c->paineis().isEmpty());
+        ASSERT_FALSE(c->paineis()[0].controles.isEmpty());
+        qobject_cast<QAbstractButton*>(c->paineis()[0].controles[0])->setChecked(true);
+        c->btnSalvarClick();
+    });
+    msgs->esperar(Tipo::Erro, "o item ITEM 1 não foi gravado");
+    ler("7891");
+    ASSERT_EQ(tela->GridItens->modelo()->linhas(), 2);
+    tela->aguardarGravacoes();
+    msgs->verificarConsumidas();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(tela->GridItens->modelo()->valor(i, "descricao").toString().startsWith(TformPDVTela::marcaNaoGravada()))
+            << i;
+    EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(0));
+    EXPECT_EQ(contar("comerciositens"), 0);
+}
+
 // A counter killed (SIGKILL) while it scans, right after a line showed: every line it
 // reported stored is in the sale, with the sale's header.
-TEST_F(PDVJanela, LinhasInformadasGravadasResistemAoKill)
+TEST_P(PDVLeitura, LinhasInformadasGravadasResistemAoKill)
 {
     tela->reject();
     const ParametrosBanco parametros = formBanco().parametros();
     formBanco().desconectar();
+    QStringList argumentos{pasta(), parametros.arquivo, "E1", "M1", "C1", "7891", "7892"};
+    if (GetParam() == CaminhoLeitura::PeloDialogo) argumentos << "dialogo";
     QProcess p;
-    p.start(caminhoBinario("qv_pdv_leituras"), {pasta(), parametros.arquivo, "E1", "M1", "C1", "7891", "7892"});
+    p.start(caminhoBinario("qv_pdv_leituras"), argumentos);
     ASSERT_TRUE(p.waitForStarted(60000));
     QStringList gravadas;
     int lidasDepois = 0;
