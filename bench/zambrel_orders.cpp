@@ -14,6 +14,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "schema/funcaoCriarIndices.h"
+#include "servers/comum/inicioServidor.h"
 #include "servers/comum/servidorHttp.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
@@ -127,7 +128,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
     const std::string token =
         "Bearer " + gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)}).toStdString();
 
-    ServidorHttp zambrel(montarRoteadorZambrel());
+    ServidorHttp zambrel(montarRoteadorZambrel(), opcoesServidorComBanco());
     QString erro;
     if (!zambrel.iniciar("127.0.0.1", 0, &erro)) {
         estado.SkipWithError(qPrintable(erro));

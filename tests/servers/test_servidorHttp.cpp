@@ -1,5 +1,5 @@
 // The HTTP frame both servers share: answers sent as shared pieces, answers that are already
-// compressed, and the hook that runs after the write routes.
+// compressed, the hook that runs after the write routes and the pool's preparation.
 #include "servers/comum/gzipHttp.h"
 #include "servers/comum/servidorHttp.h"
 #include "support/fixtures.h"
@@ -7,7 +7,10 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 const QByteArray kTexto = QByteArray("<p>Pão de queijo</p>").repeated(200);
@@ -108,4 +111,39 @@ TEST_F(ServidorHttpTeste, TheWriteHookRunsAfterEveryWriteRouteAlsoOneThatFailed)
     ASSERT_TRUE(cliente->Options("/set_item"));
     ASSERT_TRUE(cliente->Post("/set_nada", "{}", "application/json"));
     EXPECT_EQ(depois, 2);
+}
+
+TEST(ServidorHttpPreparo, EveryThreadIsPreparedOnceBeforeTheStartReturnsAndBeforeItServes)
+{
+    static thread_local bool preparada = false;
+    std::mutex trava;
+    std::set<std::thread::id> preparadas;
+    int vezes = 0;
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = 4;
+    opcoes.prepararThread = [&] {
+        preparada = true;
+        std::lock_guard l(trava);
+        preparadas.insert(std::this_thread::get_id());
+        ++vezes;
+    };
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/quem", [](const httplib::Request&, httplib::Response& res) { res.body = preparada ? "pronta" : "crua"; });
+    ServidorHttp servidor(r, opcoes);
+    QString erro;
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
+    {
+        std::lock_guard l(trava);
+        EXPECT_EQ(preparadas.size(), 4u);
+        EXPECT_EQ(vezes, 4);
+    }
+    // A connection per request, as phones that do not keep theirs: each may land on any thread.
+    for (int i = 0; i < 12; ++i) {
+        httplib::Client c("127.0.0.1", servidor.porta());
+        auto resposta = c.Get("/quem");
+        ASSERT_TRUE(resposta);
+        EXPECT_EQ(resposta->body, "pronta") << i;
+    }
+    std::lock_guard l(trava);
+    EXPECT_EQ(vezes, 4);
 }

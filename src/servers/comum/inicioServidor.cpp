@@ -34,6 +34,15 @@ void definirGlobaisServidor()
     SessaoGlobal.firebaseProjetoId = ini.lerString("Nuvem", "ProjetoId", "quorvel");
 }
 
+OpcoesServidorHttp opcoesServidorComBanco()
+{
+    OpcoesServidorHttp o;
+    o.prepararThread = [] {
+        if (formBanco().configurado()) formBanco().Banco();
+    };
+    return o;
+}
+
 bool conectarBancoServidor(QString* erro)
 {
     ParametrosBanco p;

@@ -1,4 +1,6 @@
 #pragma once
+#include "servers/comum/servidorHttp.h"
+
 #include <QString>
 
 // What the start of both local servers shares: the session of the company Quorvel last
@@ -12,6 +14,10 @@ void definirGlobaisServidor();
 // 127.0.0.1), the account's database file beside the program, the installation's port and
 // SYSDBA password. False with the message for the operator in erro.
 bool conectarBancoServidor(QString* erro);
+
+// The HTTP options of a server whose requests use the database: every thread of its pool opens
+// its own main connection when the server starts.
+OpcoesServidorHttp opcoesServidorComBanco();
 
 // A server's HTTP port: config-local.ini [secao] portaservidor. An empty value gives the
 // default; a stored value that is not a port (a whole number from 1 to 65535) is told in

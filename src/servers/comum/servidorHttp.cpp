@@ -15,8 +15,13 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
+constexpr int kEsperaPreparoMs = 5000;
+
 // The origin of the server as the client addressed it: "http://" + its Host header.
 bool origemPropria(const httplib::Request& req, const std::string& origem)
 {
@@ -227,8 +232,33 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
 {
     parar();
     auto s = std::make_unique<httplib::Server>();
-    const int threads = m_opcoes.threads;
-    s->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    const int threads = std::max(1, m_opcoes.threads);
+    // Every thread of the pool runs the preparation once, each waiting until all have taken
+    // theirs, so that no thread takes two and none is left out.
+    struct Preparo
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        int faltam = 0;
+    };
+    auto preparo = std::make_shared<Preparo>();
+    preparo->faltam = m_opcoes.prepararThread ? threads : 0;
+    s->new_task_queue = [threads, preparo, preparar = m_opcoes.prepararThread] {
+        auto* pool = new httplib::ThreadPool(size_t(threads));
+        if (preparar)
+            for (int i = 0; i < threads; ++i)
+                pool->enqueue([preparar, preparo] {
+                    try {
+                        preparar();
+                    } catch (...) {
+                        // What failed here is done again by the first request that needs it.
+                    }
+                    std::unique_lock l(preparo->m);
+                    if (--preparo->faltam == 0) preparo->cv.notify_all();
+                    preparo->cv.wait(l, [&] { return preparo->faltam == 0; });
+                });
+        return pool;
+    };
     // The library's default also sets SO_REUSEPORT, with which a second program binds the same
     // port and silently takes part of the phones' requests: only a quick restart is allowed.
     s->set_socket_options([](socket_t sock) {
@@ -293,6 +323,12 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     // A stop that comes before the accept loop runs would be lost (the loop would then wait
     // forever): the start returns only once the loop is running.
     while (!servidor->is_running() && !*terminou) std::this_thread::yield();
+    // The first requests would otherwise wait for the pool's preparation; a database server
+    // that does not answer only delays the start by this much.
+    if (servidor->is_running()) {
+        std::unique_lock l(preparo->m);
+        preparo->cv.wait_for(l, std::chrono::milliseconds(kEsperaPreparoMs), [&] { return preparo->faltam == 0; });
+    }
     return true;
 }
 

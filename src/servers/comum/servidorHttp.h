@@ -75,9 +75,14 @@ struct OpcoesServidorHttp
 {
     size_t maximoCorpo = 1024 * 1024; // bytes of a request body
     // The pool: a kept-alive connection holds its thread, so the pool is larger than the
-    // phones and tablets of a shop; every thread opens its own database connection when it
-    // first needs one.
+    // phones and tablets of a shop.
     int threads = 64;
+    // Runs once in every thread of the pool when the server starts, before the thread serves
+    // anything: the servers open the thread's own database connection there, so that no
+    // phone's request waits for a connection to open (a login to the database server costs
+    // tens of milliseconds). The start waits for it (five seconds at most); requests that
+    // arrive before the pool is ready wait for it.
+    std::function<void()> prepararThread;
     int limiteLeituraSegundos = 5;    // a client that stops sending is dropped after this
     // Requests one connection may carry before the server closes it. The library's default, 5,
     // makes every busy client reconnect all the time, and its listening queue holds only five

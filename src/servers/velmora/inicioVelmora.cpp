@@ -135,7 +135,8 @@ bool ServidorVelmora::iniciar(QString* erro, const QString& host, int porta)
 bool ServidorVelmora::escutar(const QString& host, int porta, QString* erro)
 {
     parar();
-    auto servidor = std::make_unique<ServidorHttp>([this](const httplib::Request& req, httplib::Response& res) { atender(req, res); });
+    auto servidor = std::make_unique<ServidorHttp>([this](const httplib::Request& req, httplib::Response& res) { atender(req, res); },
+                                                   opcoesServidorComBanco());
     QString motivo;
     if (!servidor->iniciar(host, porta, &motivo)) {
         registrarLogUsuario(agora() + " - " + motivo);

@@ -370,7 +370,7 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
     FechamentoVendaPaga fechamento = FechamentoVendaPaga::NaoAberta;
     bool ok = false;
     {
-        QMutexLocker trava(&travaComandaMovel(lerSessao(&TSessaoGlobal::empresaId), v->comanda));
+        TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), v->comanda);
         ok = emTransacaoRepetindo(
             db,
             [&](QSqlDatabase& b, QString* e) {

@@ -14,13 +14,10 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
-#include <map>
-#include <memory>
 
 namespace {
 const QString kOrigemMovel = QStringLiteral("MOVEL");
@@ -118,15 +115,17 @@ bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString
 }
 }
 
-// One lock per company and tab, made on first use and kept (a shop has a few hundred tabs).
-QMutex& travaComandaMovel(const QString& empresa, int comanda)
+namespace {
+TravasPorChave& travasComandasMovel()
 {
-    static QMutex guarda;
-    static std::map<QString, std::unique_ptr<QMutex>> travas;
-    QMutexLocker l(&guarda);
-    std::unique_ptr<QMutex>& t = travas[empresa + "|" + QString::number(comanda)];
-    if (!t) t = std::make_unique<QMutex>();
-    return *t;
+    static TravasPorChave travas;
+    return travas;
+}
+}
+
+TravaComandaMovel::TravaComandaMovel(const QString& empresa, int comanda)
+    : m_guarda(travasComandasMovel(), empresa + "|" + QString::number(comanda))
+{
 }
 
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)
@@ -190,7 +189,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     QString venda, erro;
     bool precoDesconhecido = false;
     {
-        QMutexLocker trava(&travaComandaMovel(lerSessao(&TSessaoGlobal::empresaId), comanda));
+        TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
         // A row another station holds (the desktop saving the same sale) rolls the order back
         // and writes it again from the start, as every write of a sale does.
         const bool gravado = emTransacaoRepetindo(

@@ -3,7 +3,8 @@
 
 #include <httplib.h>
 
-#include <QMutex>
+#include "servers/comum/travasChave.h"
+
 #include <QString>
 
 // POST /salvarpedido: the cart of the catalogue page saved into the open sale of its tab.
@@ -18,6 +19,13 @@
 // after the commit.
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
 
-// The lock of a company's tab: the order saving and the payment of the tab's sale take it, so
-// a payment never closes a sale while an order for it is being written.
-QMutex& travaComandaMovel(const QString& empresa, int comanda);
+// The lock of a company's tab, held while it lives: the order saving and the payment of the
+// tab's sale take it, so a payment never closes a sale while an order for it is being written.
+class TravaComandaMovel
+{
+public:
+    TravaComandaMovel(const QString& empresa, int comanda);
+
+private:
+    TravasPorChave::Guarda m_guarda;
+};

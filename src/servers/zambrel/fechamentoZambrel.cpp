@@ -76,7 +76,7 @@ bool funcaoComercioFinalizar(const QString& comercioId, FechamentoZambrel* resul
     if (!v.existe || v.status != kStatusComercioAberto) return true;
     bool ok = false;
     {
-        QMutexLocker trava(&travaVendaZambrel(v.comanda, comercioId));
+        TravaVendaZambrel trava(v.comanda, comercioId);
         ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) { return fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &r, e); },
                                   &motivo);
     }
@@ -156,7 +156,7 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
     bool repetido = false;
     bool ok = false;
     {
-        QMutexLocker trava(&travaVendaZambrel(v.comanda, comercioId));
+        TravaVendaZambrel trava(v.comanda, comercioId);
         ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
             repetido = false;
             if (!id.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "servers/zambrel/inicioZambrel.h"
+#include "servers/comum/inicioServidor.h"
 
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/cloud/httpCliente.h"
@@ -125,7 +126,7 @@ bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host)
     const int porta = lerPortaServidor(&aviso);
     if (!aviso.isEmpty()) registrarLogServidor(aviso);
 
-    z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel(), opcoesServidorComBanco());
     QString erroPorta;
     const bool ouvindo = z.servidor->iniciar(host, porta, &erroPorta);
     registrarLogServidor(ouvindo ? "Servidor Iniciado na porta: " + QString::number(z.servidor->porta()) : erroPorta);

@@ -24,8 +24,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <array>
-
 namespace {
 const QString kOrigemMovel = QStringLiteral("MOVEL");
 const QString kEnviarPedido = QStringLiteral("Enviar Pedido do Móvel");
@@ -482,12 +480,17 @@ private:
 };
 }
 
-QMutex& travaVendaZambrel(int comanda, const QString& comercioId)
+namespace {
+TravasPorChave& travasVendasZambrel()
 {
-    // A fixed set of locks: two keys that share one only wait for each other.
-    static std::array<QMutex, 64> travas;
-    const QString chave = comanda > 0 ? "comanda:" + QString::number(comanda) : "venda:" + comercioId;
-    return travas[qHash(chave) % travas.size()];
+    static TravasPorChave travas;
+    return travas;
+}
+}
+
+TravaVendaZambrel::TravaVendaZambrel(int comanda, const QString& comercioId)
+    : m_guarda(travasVendasZambrel(), comanda > 0 ? "comanda:" + QString::number(comanda) : "venda:" + comercioId)
+{
 }
 
 RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem)
@@ -526,7 +529,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     QString erro;
     bool gravou = false;
     {
-        QMutexLocker trava(&travaVendaZambrel(comandaTrava, p.id));
+        TravaVendaZambrel trava(comandaTrava, p.id);
         gravou = emTransacaoRepetindo(db, std::ref(g), &erro);
     }
     if (!gravou) {

@@ -1,10 +1,10 @@
 #pragma once
 #include "servers/comum/tokensServidor.h"
+#include "servers/comum/travasChave.h"
 
 #include <httplib.h>
 
 #include <QJsonObject>
-#include <QMutex>
 #include <QString>
 
 // POST /set_pedido: an order from the web app (a waiter's phone, a table's QR login, a
@@ -42,6 +42,14 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
 
 void uSetPedido(const httplib::Request& req, httplib::Response& res);
 
-// Writes on one sale are serialised by this lock: the tab's number for a sale on a tab (so the
-// search for the tab's open sale and its writes are one step), else the sale's id.
-QMutex& travaVendaZambrel(int comanda, const QString& comercioId);
+// Writes on one sale are serialised by this lock, held while it lives: the tab's number for a
+// sale on a tab (so the search for the tab's open sale and its writes are one step), else the
+// sale's id. Two tabs never share a lock.
+class TravaVendaZambrel
+{
+public:
+    TravaVendaZambrel(int comanda, const QString& comercioId);
+
+private:
+    TravasPorChave::Guarda m_guarda;
+};

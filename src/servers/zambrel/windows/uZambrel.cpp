@@ -289,7 +289,7 @@ void TformZambrel::iniciarServico()
         emit semEmpresa(erro);
         return;
     }
-    if (!m_z.servidor) m_z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    if (!m_z.servidor) m_z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel(), opcoesServidorComBanco());
     edPortaMovel->setCurrentText(QString::number(ok ? m_z.servidor->porta() : lerPortaServidor()));
     atualizarEnderecos();
     carregarCheckBox(checkPedidosOnlineImpressaoAutomatica, true);
@@ -327,7 +327,7 @@ void TformZambrel::btnAtivaServidorClick()
 {
     btnAtivaServidor->setEnabled(false);
     if (edPortaMovel->currentText().trimmed().isEmpty()) edPortaMovel->setCurrentText(QString::number(kPortaZambrelPadrao));
-    if (!m_z.servidor) m_z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    if (!m_z.servidor) m_z.servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel(), opcoesServidorComBanco());
     if (m_z.servidor->ativo()) {
         m_z.servidor->parar();
         registrarLogServidor(QStringLiteral("Servidor Parado."));
