@@ -20,6 +20,7 @@
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "sales/documento/windows/uComerciosPreco.h"
+#include "sales/windows/janelasVendas.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "medidorBloqueio.h"

@@ -9,6 +9,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "sales/documento/windows/uComerciosPreco.h"
+#include "sales/windows/janelasVendas.h"
 #include "support/processoFilho.h"
 
 #include <QApplication>

@@ -40,15 +40,6 @@
 #include <QVariantMap>
 
 namespace {
-// The line dialog the sale screens reach through the hook: the one kept dialog.
-void registrarDialogoLinha()
-{
-    ganchos().vendas.abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
-        TformComerciosPreco* dialogo = formComerciosPreco(pai);
-        dialogo->prepararLinha(pedido);
-        dialogo->exec();
-    };
-}
 
 // "Modo PDV..." only for the accounts the workstation lists; the screen is kept for the run.
 // Beside it the quick sale.
@@ -130,6 +121,16 @@ void registrarJanelasPesquisaVendas()
                                        return j;
                                    });
 }
+}
+
+// The line dialog the sale screens reach through the hook: the one kept dialog.
+void registrarDialogoLinha()
+{
+    ganchos().vendas.abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
+        TformComerciosPreco* dialogo = formComerciosPreco(pai);
+        dialogo->prepararLinha(pedido);
+        dialogo->exec();
+    };
 }
 
 void registrarJanelasVendas()

@@ -11,6 +11,7 @@
 #include "sales/documento/windows/uComerciosLancamento.h"
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
+#include "sales/windows/janelasVendas.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
