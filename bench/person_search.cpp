@@ -13,6 +13,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uPessoasPesquisa.h"
+#include "schema/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
@@ -37,6 +38,7 @@ bool povoar(QSqlDatabase db)
 {
     verificarTabelas(db);
     verificarIndices(db);
+    verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"apelido\", \"docfin\", \"fone1\", \"email\", \"nascimento\", "

@@ -17,6 +17,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uCategoriasPesquisa.h"
+#include "schema/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
@@ -43,6 +44,7 @@ bool povoar(QSqlDatabase db)
 {
     verificarTabelas(db);
     verificarIndices(db);
+    verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"categorias\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"descricao\", \"status\", \"ordem\") "
