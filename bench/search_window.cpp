@@ -133,7 +133,7 @@ void BM_PassoDeFiltro(benchmark::State& estado)
 
 
 // A text typed key by key, 80 ms apart, as a quick typist does; the SQL filter runs after the
-// pause in typing. Time from the last key to the rows shown.
+// pause in typing. Time from the last key to the rows shown: the mean and the slowest.
 void BM_DigitacaoFiltroSQL(benchmark::State& estado)
 {
     TformCategoriasPesquisa p;
@@ -142,7 +142,7 @@ void BM_DigitacaoFiltroSQL(benchmark::State& estado)
     esperarLeitura(p.modelo());
     MedidorBloqueio medidor;
     double maiorBloqueio = 0;
-    double somaMs = 0;
+    double somaMs = 0, piorMs = 0;
     int i = 0;
     for (auto _ : estado) {
         p.edPesquisa->clear();
@@ -162,11 +162,13 @@ void BM_DigitacaoFiltroSQL(benchmark::State& estado)
         QCoreApplication::processEvents(); // the rows painted
         estado.SetIterationTime(t.nsecsElapsed() / 1e9);
         somaMs += t.nsecsElapsed() / 1e6;
+        piorMs = std::max(piorMs, t.nsecsElapsed() / 1e6);
         maiorBloqueio = std::max(maiorBloqueio, medidor.parar());
         QObject::disconnect(conexao);
     }
     estado.counters["linhas"] = p.modelo()->linhas();
     estado.counters["ms_filtro_sql"] = i ? somaMs / i : 0;
+    estado.counters["ms_filtro_sql_pior"] = piorMs;
     estado.counters["ms_maior_bloqueio"] = maiorBloqueio;
     estado.counters["ms_espera_digitacao"] = p.esperaDigitacaoMs;
     p.reject();

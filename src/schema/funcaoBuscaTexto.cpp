@@ -33,8 +33,8 @@ const QString kAcentuadas = QStringLiteral("áàâäãéèêëíìîïóòôöõ
 
 // The rarest trigrams are looked for among the last ones typed (the most telling), and each is
 // counted only up to a bound: enough to tell a rare one from a common one at little cost.
-constexpr int kTrigramasContados = 8;
-constexpr int kLimiteContagem = 64;
+constexpr int kTrigramasContados = 4;
+constexpr int kLimiteContagem = 32;
 // Longer texts are left to the search's own condition (its pattern grows with every letter).
 constexpr int kTamanhoMaximoTexto = 300;
 
@@ -226,11 +226,12 @@ QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, c
     QVariantList v;
     for (const QStringList& g : porTexto) {
         // Each trigram with its count up to the bound, and its place; the first after sorting
-        // drives the read through the index.
+        // drives the read through the index. The count walks the index in its order, which
+        // stops at the bound; an equality alone would first mark every row of the trigram.
         QStringList contagens;
         for (int i = 0; i < g.size(); ++i) {
             contagens << QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS u FROM %2 x WHERE x.\"trigrama\" = "
-                                        "CAST(? AS VARCHAR(3)))) AS n, %3 AS o, CAST(? AS VARCHAR(3)) AS g FROM RDB$DATABASE")
+                                        "CAST(? AS VARCHAR(3)) ORDER BY x.\"trigrama\")) AS n, %3 AS o, CAST(? AS VARCHAR(3)) AS g FROM RDB$DATABASE")
                              .arg(kLimiteContagem)
                              .arg(trigramasTabela)
                              .arg(i);
