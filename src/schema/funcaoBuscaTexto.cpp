@@ -211,12 +211,22 @@ QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, c
                              QVariantList* valores)
 {
     if (!tabelaBusca(tabela) || textos.isEmpty()) return QString();
-    QList<QStringList> porTexto;
     for (const QString& texto : textos) {
         if (texto.size() < 3 || texto.size() > kTamanhoMaximoTexto) return QString();
         if (!std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return letraComum(removerAcentos(QString(c))[0]); }))
             return QString();
-        QStringList g = trigramas(dobrarBuscaTexto(texto));
+    }
+    QStringList dobrados;
+    for (const QString& texto : textos) dobrados << dobrarBuscaTexto(texto);
+    QList<QStringList> porTexto;
+    for (int i = 0; i < dobrados.size(); ++i) {
+        // A row holding a text that contains another holds the other too: the other's rows
+        // serve both ("maria 240" and its digits "240" are read once, under a trigram of "240").
+        bool coberto = false;
+        for (int j = 0; j < dobrados.size() && !coberto; ++j)
+            coberto = j != i && dobrados[i].contains(dobrados[j]) && (dobrados[i] != dobrados[j] || j < i);
+        if (coberto) continue;
+        QStringList g = trigramas(dobrados[i]);
         // The last ones typed first: among trigrams equally common, the one that came last.
         std::reverse(g.begin(), g.end());
         porTexto << g.mid(0, kTrigramasContados);
