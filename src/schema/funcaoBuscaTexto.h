@@ -8,7 +8,7 @@
 // contain what was typed, case and accents ignored. Reading every row for it costs hundreds of
 // milliseconds at a shop's scale, so the database keeps, beside each such table, the folded
 // trigrams of every row: "<table>trigramas" ("trigrama", "linhaid"), one row per distinct
-// three-character piece of the row's searched columns, upper case and without accents, with
+// run of three characters in the row's searched columns, upper case and without accents, with
 // an index on ("trigrama", "linhaid") named idx_<table>trigramas. A trigger on the table writes them in the transaction of
 // every insert, change and removal, whoever writes the row (the record windows, the sync, the
 // imports, the servers); a built set is marked by the comment on its trigger, and a database
