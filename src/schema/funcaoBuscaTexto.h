@@ -10,8 +10,8 @@
 // trigrams of every row: "<table>trigramas" ("trigrama", "linhaid"), one row per distinct
 // run of three characters in the row's searched columns, upper case and without accents, with
 // an index on ("trigrama", "linhaid") named idx_<table>trigramas. A trigger on the table
-// writes them in the transaction of every insert, change and removal, whoever writes the row (the record windows, the sync, the
-// imports, the servers); a built set is marked by the comment on its trigger, and a database
+// writes them in the transaction of every insert, change and removal, whoever writes the row
+// (the record windows, the sync, the imports, the servers); a built set is marked by the comment on its trigger, and a database
 // that never had them (or whose trigger went missing) builds them again at the next start.
 //
 // A row whose column contains a text holds every trigram of the text, so the rows under the
