@@ -1,6 +1,7 @@
 // The person search over 100,000 people on a server connection, as the user sees it:
 // - ms_primeira_carga: window created and shown until its first rows are on screen;
-// - ms_filtro: a name typed key by key (80 ms apart), from the last key to the rows shown;
+// - ms_filtro: a name typed key by key (80 ms apart), from the last key to the rows shown (the
+//   mean; ms_filtro_pior the slowest);
 // - ms_maior_bloqueio: the longest stall of the GUI thread during the first load (until its
 //   first rows are on screen) and during the typing; ms_maior_bloqueio_ate_ultima: the same
 //   until the last of the 100,000 rows is in the grid.
@@ -13,6 +14,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uPessoasPesquisa.h"
+#include "schema/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
@@ -37,6 +39,7 @@ bool povoar(QSqlDatabase db)
 {
     verificarTabelas(db);
     verificarIndices(db);
+    verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"apelido\", \"docfin\", \"fone1\", \"email\", \"nascimento\", "
@@ -113,7 +116,7 @@ void BM_Digitacao(benchmark::State& estado)
     p.esperarPrimeirasLinhas();
     while (p.modelo()->carregando() || !p.modelo()->completo()) QCoreApplication::processEvents();
     MedidorBloqueio medidor;
-    double bloqueio = 0, soma = 0;
+    double bloqueio = 0, soma = 0, pior = 0;
     int i = 0;
     for (auto _ : estado) {
         p.edPesquisa->clear();
@@ -132,11 +135,13 @@ void BM_Digitacao(benchmark::State& estado)
         esperarAbertura(mostrado);
         estado.SetIterationTime(t.nsecsElapsed() / 1e9);
         soma += t.nsecsElapsed() / 1e6;
+        pior = std::max(pior, t.nsecsElapsed() / 1e6);
         bloqueio = std::max(bloqueio, medidor.parar());
         QObject::disconnect(conexao);
     }
     estado.counters["linhas"] = p.modelo()->linhas();
     estado.counters["ms_filtro"] = i ? soma / i : 0;
+    estado.counters["ms_filtro_pior"] = pior;
     estado.counters["ms_maior_bloqueio"] = bloqueio;
     p.reject();
 }

@@ -17,6 +17,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/windows/uCategoriasPesquisa.h"
+#include "schema/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
@@ -43,6 +44,7 @@ bool povoar(QSqlDatabase db)
 {
     verificarTabelas(db);
     verificarIndices(db);
+    verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"categorias\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"descricao\", \"status\", \"ordem\") "
@@ -131,7 +133,7 @@ void BM_PassoDeFiltro(benchmark::State& estado)
 
 
 // A text typed key by key, 80 ms apart, as a quick typist does; the SQL filter runs after the
-// pause in typing. Time from the last key to the rows shown.
+// pause in typing. Time from the last key to the rows shown: the mean and the slowest.
 void BM_DigitacaoFiltroSQL(benchmark::State& estado)
 {
     TformCategoriasPesquisa p;
@@ -140,7 +142,7 @@ void BM_DigitacaoFiltroSQL(benchmark::State& estado)
     esperarLeitura(p.modelo());
     MedidorBloqueio medidor;
     double maiorBloqueio = 0;
-    double somaMs = 0;
+    double somaMs = 0, piorMs = 0;
     int i = 0;
     for (auto _ : estado) {
         p.edPesquisa->clear();
@@ -160,11 +162,13 @@ void BM_DigitacaoFiltroSQL(benchmark::State& estado)
         QCoreApplication::processEvents(); // the rows painted
         estado.SetIterationTime(t.nsecsElapsed() / 1e9);
         somaMs += t.nsecsElapsed() / 1e6;
+        piorMs = std::max(piorMs, t.nsecsElapsed() / 1e6);
         maiorBloqueio = std::max(maiorBloqueio, medidor.parar());
         QObject::disconnect(conexao);
     }
     estado.counters["linhas"] = p.modelo()->linhas();
     estado.counters["ms_filtro_sql"] = i ? somaMs / i : 0;
+    estado.counters["ms_filtro_sql_pior"] = piorMs;
     estado.counters["ms_maior_bloqueio"] = maiorBloqueio;
     estado.counters["ms_espera_digitacao"] = p.esperaDigitacaoMs;
     p.reject();

@@ -1,5 +1,8 @@
 #include "registers/funcaoCategorias.h"
 
+#include "core/data/uBanco.h"
+#include "schema/funcaoBuscaTexto.h"
+
 ConsultaSQL consultaCategorias(const FiltroCategorias& f)
 {
     FiltroSQL filtro;
@@ -7,18 +10,28 @@ ConsultaSQL consultaCategorias(const FiltroCategorias& f)
     if (!f.empresaId.isEmpty()) filtro.igualOuVazio("c.empresaid", f.empresaId);
     if (!f.tipo.trimmed().isEmpty()) filtro.igual("c.tipo", f.tipo.trimmed());
     filtro.igual("c.status", f.status);
-    filtro.contem({"c.nome", "c.descricao"}, f.texto);
+    const QString texto = f.texto.trimmed();
+    filtro.contem({"c.nome", "c.descricao"}, texto);
+    // With a text, the rows under its rarest trigram are the only ones that can match: the
+    // condition above then reads just those.
+    QVariantList valoresCandidatos;
+    QString candidatos;
+    if (!texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("categorias")))
+        candidatos = candidatosBuscaTexto(QStringLiteral("categorias"), {texto}, QStringLiteral("t"), &valoresCandidatos);
     // Each branch cast on its own: a CASE of plain literals is a CHAR of the longest one.
-    return filtro.montar(QStringLiteral("SELECT CASE WHEN c.\"status\" = 1 THEN CAST('Ativo' AS VARCHAR(10)) "
-                                        "WHEN c.\"status\" = 0 THEN CAST('Inativo' AS VARCHAR(10)) "
-                                        "ELSE CAST(' ' AS VARCHAR(10)) END AS \"statusnome\", c.* "
-                                        "FROM \"categorias\" c"),
-                         // With a text typed few rows match: sorting them beats walking the whole
-                         // table in the order of an index on ("ordem", "nome"), so "+ 0" keeps
-                         // the server from choosing that walk. Without a text the walk is what
-                         // shows the first rows at once.
-                         f.texto.trimmed().isEmpty() ? QStringLiteral(" ORDER BY c.\"ordem\", c.\"nome\"")
-                                                     : QStringLiteral(" ORDER BY c.\"ordem\" + 0, c.\"nome\""));
+    ConsultaSQL c = filtro.montar(QStringLiteral("SELECT CASE WHEN c.\"status\" = 1 THEN CAST('Ativo' AS VARCHAR(10)) "
+                                                 "WHEN c.\"status\" = 0 THEN CAST('Inativo' AS VARCHAR(10)) "
+                                                 "ELSE CAST(' ' AS VARCHAR(10)) END AS \"statusnome\", c.* FROM ")
+                                      + (candidatos.isEmpty() ? QStringLiteral("\"categorias\" c")
+                                                              : candidatos + " JOIN \"categorias\" c ON c.\"id\" = t.\"linhaid\""),
+                                  // With a text typed few rows match: sorting them beats walking the whole
+                                  // table in the order of an index on ("ordem", "nome"), so "+ 0" keeps
+                                  // the server from choosing that walk. Without a text the walk is what
+                                  // shows the first rows at once.
+                                  texto.isEmpty() ? QStringLiteral(" ORDER BY c.\"ordem\", c.\"nome\"")
+                                                  : QStringLiteral(" ORDER BY c.\"ordem\" + 0, c.\"nome\""));
+    c.valores = valoresCandidatos + c.valores;
+    return c;
 }
 
 QVariantMap valoresNovaCategoria(const QString& tipo, const QString& empresaId)

@@ -17,7 +17,8 @@ struct FiltroCategorias
 };
 
 // The rows of the search: "statusnome" ("Ativo", "Inativo" or a blank) and every column,
-// never a removed row (-2), ordered by "ordem" then "nome".
+// never a removed row (-2), ordered by "ordem" then "nome". With a text, the trigrams the
+// database keeps beside the table (funcaoBuscaTexto) narrow the rows read, when they are built.
 ConsultaSQL consultaCategorias(const FiltroCategorias& filtro);
 
 // Columns of a new category: its kind and company, order 0, online 1, active, and the

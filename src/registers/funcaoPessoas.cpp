@@ -6,6 +6,7 @@
 #include "core/mensagens.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "schema/funcaoBuscaTexto.h"
 
 #include <QSqlQuery>
 
@@ -111,15 +112,28 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
     filtro.diferente("p.status", -2);
     if (!f.categoriaId.isEmpty()) filtro.igual("p.categoriaid", f.categoriaId);
     const QString texto = f.texto.trimmed();
+    const QString digitos = soNumeros(texto);
     if (!texto.isEmpty()) {
         FiltroSQL noId, nosTextos, nosNumeros;
         noId.contemExato({"p.id"}, texto);
         nosTextos.contem({"p.nome", "p.apelido", "p.docid", "p.email"}, texto);
         // Documents and phones are stored as digits: "(11) 9999-0000" finds "1199990000".
-        nosNumeros.contemExato({"p.docfin", "p.fone1", "p.fone2", "p.fone3"}, soNumeros(texto));
+        nosNumeros.contemExato({"p.docfin", "p.fone1", "p.fone2", "p.fone3"}, digitos);
         filtro.algum({noId, nosTextos, nosNumeros});
     }
-    ConsultaSQL c = filtro.montar(QStringLiteral("SELECT p.* FROM \"pessoas\" p"));
+    // With a text, the rows under its rarest trigram (and under its digits') are the only ones
+    // that can match: the condition above then reads just those.
+    QVariantList valoresCandidatos;
+    QString candidatos;
+    if (!texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("pessoas"))) {
+        QStringList textos{texto};
+        if (!digitos.isEmpty()) textos << digitos;
+        candidatos = candidatosBuscaTexto(QStringLiteral("pessoas"), textos, QStringLiteral("c"), &valoresCandidatos);
+    }
+    ConsultaSQL c = filtro.montar(candidatos.isEmpty() ? QStringLiteral("SELECT p.* FROM \"pessoas\" p")
+                                                       : "SELECT p.* FROM " + candidatos +
+                                                             " JOIN \"pessoas\" p ON p.\"id\" = c.\"linhaid\"");
+    c.valores = valoresCandidatos + c.valores;
     // Nearly every row is active: through the status index the server would first mark every
     // such row (tens of milliseconds for 100,000) before the first one comes ("+ 0" keeps it off).
     c.texto += QStringLiteral(" AND p.\"status\" + 0 = ?");
@@ -133,8 +147,11 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
                                   "AND pm.\"permissao\" <> ?)");
         c.valores << kPermissaoRevogada;
     }
-    // Without a text the walk of the name index shows the first rows at once; with a text few
-    // rows match, and sorting them beats walking the whole index ("|| ''" keeps the server off it).
-    c.texto += texto.isEmpty() ? QStringLiteral(" ORDER BY p.\"nome\"") : QStringLiteral(" ORDER BY p.\"nome\" || ''");
+    // Without a text, or with one so short that most rows match (one or two letters or digits),
+    // the walk of the name index shows the first rows at once and stops when a newer text
+    // replaces it; with a longer text few rows match, and sorting them beats walking the whole
+    // index ("|| ''" keeps the server off it).
+    const bool poucosCaracteres = texto.size() < 3 || (!digitos.isEmpty() && digitos.size() < 3);
+    c.texto += poucosCaracteres ? QStringLiteral(" ORDER BY p.\"nome\"") : QStringLiteral(" ORDER BY p.\"nome\" || ''");
     return c;
 }

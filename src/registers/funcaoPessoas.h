@@ -55,5 +55,6 @@ struct FiltroPessoas
 };
 
 // Every column of the matching people, ordered by name. Written for the main database
-// (Firebird).
+// (Firebird); with a text, the trigrams the database keeps beside the table (funcaoBuscaTexto)
+// narrow the rows read, when they are built on the main connection.
 ConsultaSQL consultaPessoas(const FiltroPessoas& filtro);

@@ -1,5 +1,6 @@
 #include "schema/passesSchema.h"
 
+#include "schema/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoNumeracaoFiscal.h"
 #include "schema/funcaoResumoVendas.h"
@@ -18,5 +19,6 @@ bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro
     verificarSaldosEstoque(db);
     verificarSaldosCaixa(db);
     verificarNumeracaoFiscal(db);
+    verificarBuscaTexto(db);
     return colunas;
 }

@@ -111,8 +111,10 @@ public:
     // False: a window kept for the whole run shows again with the rows it holds (it reads them
     // again itself when they change); only its first showing runs the query.
     bool recarregarAoMostrar = true;
-    // Pause in typing before an SQL filter runs.
-    int esperaDigitacaoMs = 250;
+    // Pause in typing before an SQL filter runs: keys typed closer together than this run one
+    // query for the last of them. Each query's rows replace the grid's only if no later text
+    // was typed meanwhile (filtrarEmSegundoPlano), so a short pause costs no wrong rows.
+    int esperaDigitacaoMs = 100;
     // The show's reads off the GUI thread: the rights of the show are read on a pool thread
     // (aoMostrar and the check of "pesquisar" run when they arrive), then the first load and
     // the typed filter read their rows there in batches (ModeloConsulta::Entrega::EmLotes).

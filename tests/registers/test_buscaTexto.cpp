@@ -1,0 +1,179 @@
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
+#include "registers/funcaoCategorias.h"
+#include "registers/funcaoPessoas.h"
+#include "schema/funcaoBuscaTexto.h"
+#include "support/bancoTeste.h"
+#include "support/fixtures.h"
+#include "support/tabelasDeTeste.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+class BuscaTexto : public BancoEmbutidoFixture
+{
+protected:
+    void SetUp() override
+    {
+        BancoEmbutidoFixture::SetUp();
+        criarTabelasTeste(banco(), {"pessoas", "permissoes", "categorias"});
+        verificarBuscaTexto(banco());
+        ASSERT_TRUE(buscaTextoDisponivel(banco(), "pessoas"));
+        ASSERT_TRUE(buscaTextoDisponivel(banco(), "categorias"));
+    }
+    void linha(const QString& tabela, const QString& id, QVariantMap campos)
+    {
+        campos.insert("id", id);
+        if (!campos.contains("status")) campos.insert("status", 1);
+        QString erro;
+        ASSERT_FALSE(inserirLinha(banco(), tabela, campos, &erro).isEmpty()) << erro.toStdString();
+    }
+    QStringList ids(const ConsultaSQL& c)
+    {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.prepare(c.texto)) << q.lastError().text().toStdString();
+        for (const QVariant& v : c.valores) q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList r;
+        while (q.next()) r << q.value("id").toString();
+        r.sort();
+        return r;
+    }
+    QStringList pessoas(const QString& texto)
+    {
+        FiltroPessoas f;
+        f.texto = texto;
+        return ids(consultaPessoas(f));
+    }
+    QStringList categorias(const QString& texto)
+    {
+        FiltroCategorias f;
+        f.texto = texto;
+        return ids(consultaCategorias(f));
+    }
+    // The set as a rebuild from the rows leaves it, against what the writes left.
+    QStringList conjunto(const QString& tabela)
+    {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.exec("SELECT \"trigrama\" || '/' || \"linhaid\" FROM \"" + tabela + "trigramas\" ORDER BY 1"));
+        QStringList r;
+        while (q.next()) r << q.value(0).toString();
+        return r;
+    }
+    void desligarTrigramas()
+    {
+        executarSQL(banco(), "ALTER TRIGGER BUSCATEXTO_PESSOAS INACTIVE");
+        executarSQL(banco(), "ALTER TRIGGER BUSCATEXTO_CATEGORIAS INACTIVE");
+        ASSERT_FALSE(buscaTextoDisponivel(banco(), "pessoas"));
+    }
+};
+}
+
+// Through the trigrams the search finds exactly the rows it finds reading every row: accents
+// and case on either side, parts of words, texts across words, digits in documents and
+// phones however punctuated, the id, and rows changed or removed after they were written.
+TEST_F(BuscaTexto, MesmasLinhasQueLendoTodas)
+{
+    linha("pessoas", "0a1b2c3d4e5f60718293a4b5c6d7e8f9",
+          {{"nome", "MARIA SILVA 240"}, {"apelido", "CLIENTE 240"}, {"docfin", "52998224725"}, {"fone1", "11900002400"},
+           {"email", "maria240@loja.com"}});
+    linha("pessoas", "p2", {{"nome", "JOÃO CONCEIÇÃO"}, {"apelido", "joãozinho"}, {"docid", "MG-12.345"}, {"fone2", "2133334444"}});
+    linha("pessoas", "p3", {{"nome", "Ângela Simões"}, {"email", "ANGELA@SIMOES.COM.BR"}, {"fone3", "11987654321"}});
+    linha("pessoas", "p4", {{"nome", "ANTÔNIO CARLOS"}, {"docfin", "11144477735"}});
+    linha("pessoas", "p5", {{"nome", "JOSÉ NOVO"}});
+    linha("pessoas", "p6", {{"nome", "FABIANA 100%"}, {"apelido", "a_b"}});
+    linha("pessoas", "p7", {{"nome", "REMOVIDA DA SILVA"}});
+    // Written, then changed and removed: the set follows.
+    ASSERT_TRUE(atualizarLinha(banco(), "pessoas", "p5", {{"nome", "JOSÉ RENOMEADO"}, {"fone1", "5511240"}}));
+    executarSQL(banco(), "DELETE FROM \"pessoas\" WHERE \"id\" = 'p7'");
+    linha("categorias", "c1", {{"nome", "BEBIDAS"}, {"descricao", "Refrigerantes e sucos de maçã"}});
+    linha("categorias", "c2", {{"nome", "PÃES"}, {"descricao", "Pão de queijo, pão francês"}});
+    linha("categorias", "c3", {{"nome", "CATEGORIA 1234"}, {"descricao", "Descrição da categoria número 1234"}});
+
+    const struct
+    {
+        const char* texto;
+        QStringList pessoas;
+    } casosPessoas[] = {
+        {"maria silva 240", {"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "p5"}}, // "240" also in p5's phone
+        {"ria sil", {"0a1b2c3d4e5f60718293a4b5c6d7e8f9"}},
+        {"joao", {"p2"}},
+        {"CONCEICAO", {"p2"}},
+        {"ãozin", {"p2"}},
+        {"angela sim", {"p3"}},
+        {"simoes.com", {"p3"}},
+        {"mg-12", {"p2", "p5"}}, // its digits "12" in p5's phone
+        {"antonio", {"p4"}},
+        {"111.444.777", {"p4"}},
+        {"(21) 3333-4444", {"p2"}},
+        {"98765", {"p3"}},
+        {"3d4e5f", {"0a1b2c3d4e5f60718293a4b5c6d7e8f9"}}, // the id
+        {"3D4E5F", {}}, // the id is compared as typed
+        {"renomeado", {"p5"}},
+        {"jose novo", {}},
+        {"da silva", {}},
+        {"100%", {"p6"}},
+        {"a_b", {"p6"}},
+        {"xyz", {}},
+        {"an", {"p3", "p4", "p6"}},     // too short for trigrams
+        {"maria silva 24", {"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "p5"}}, // digits "24" too short
+    };
+    const struct
+    {
+        const char* texto;
+        QStringList categorias;
+    } casosCategorias[] = {
+        {"maca", {"c1"}}, {"PAO DE", {"c2"}}, {"paes", {"c2"}}, {"goria 12", {"c3"}}, {"numero 1234", {"c3"}}, {"sucos x", {}},
+    };
+    for (bool trigramas : {true, false}) {
+        if (!trigramas) desligarTrigramas();
+        for (const auto& c : casosPessoas)
+            EXPECT_EQ(pessoas(QString::fromUtf8(c.texto)), c.pessoas) << c.texto << (trigramas ? " (trigramas)" : "");
+        for (const auto& c : casosCategorias)
+            EXPECT_EQ(categorias(QString::fromUtf8(c.texto)), c.categorias) << c.texto << (trigramas ? " (trigramas)" : "");
+    }
+}
+
+// The set kept by the writes is the one a rebuild makes from the rows.
+TEST_F(BuscaTexto, GravacoesMantemOConjuntoDaReconstrucao)
+{
+    linha("pessoas", "p1", {{"nome", "Ação Ágil"}, {"email", "acao@x.com"}, {"fone1", "1133334444"}});
+    linha("pessoas", "p2", {{"nome", "BETO"}});
+    ASSERT_TRUE(atualizarLinha(banco(), "pessoas", "p1", {{"nome", "AÇÃO NOVA"}, {"fone1", QVariant()}}));
+    ASSERT_TRUE(atualizarLinha(banco(), "pessoas", "p2", {{"status", 0}}));
+    linha("categorias", "c1", {{"nome", "Lanches"}, {"descricao", QVariant()}});
+    executarSQL(banco(), "DELETE FROM \"categorias\" WHERE \"id\" = 'c1'");
+    linha("categorias", "c2", {{"nome", "Doces"}, {"descricao", "Bolos e tortas"}});
+    for (const char* tabela : {"pessoas", "categorias"}) {
+        const QStringList mantido = conjunto(tabela);
+        QString erro;
+        ASSERT_TRUE(repararBuscaTexto(banco(), tabela, &erro)) << erro.toStdString();
+        EXPECT_EQ(conjunto(tabela), mantido) << tabela;
+        EXPECT_FALSE(mantido.isEmpty()) << tabela;
+    }
+    EXPECT_TRUE(conjunto("pessoas").contains("ACA/p1"));
+    EXPECT_FALSE(conjunto("pessoas").contains("GIL/p1"));
+}
+
+// A text the trigrams can narrow reads the rows through their index, never the whole table.
+TEST_F(BuscaTexto, TextoLidoPeloIndice)
+{
+    FiltroPessoas p;
+    p.texto = QStringLiteral("maria silva 240");
+    FiltroCategorias c;
+    c.texto = QStringLiteral("categoria 1234");
+    const struct
+    {
+        QString sql, indice;
+    } casos[] = {
+        {consultaPessoas(p).texto, "IDX_PESSOASTRIGRAMAS"},
+        {consultaCategorias(c).texto, "IDX_CATEGORIASTRIGRAMAS"},
+    };
+    for (const auto& caso : casos) {
+        QString erro;
+        const QString plano = formBanco().planoPreparada(caso.sql, &erro);
+        EXPECT_TRUE(plano.contains(caso.indice)) << plano.toStdString() << erro.toStdString();
+        EXPECT_FALSE(plano.contains("X NATURAL")) << plano.toStdString(); // every trigram read by its index
+    }
+}
