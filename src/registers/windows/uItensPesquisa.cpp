@@ -466,7 +466,15 @@ void TformItensPesquisa::esperarLista()
 void TformItensPesquisa::concluirFiltro()
 {
     esperarLista();
+    aplicarFiltroPendente();
     filtroMemoria()->concluirPasso();
+}
+
+void TformItensPesquisa::aplicarFiltroPendente()
+{
+    if (!m_filtroPendente) return;
+    m_filtroPendente = false;
+    aplicarFiltro(temLinhas() ? linhaAtual() : -1);
 }
 
 void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
@@ -506,6 +514,12 @@ void TformItensPesquisa::btnAplicarFiltroClick()
         btnFiltrarClick();
         return;
     }
+    // A caller presets the boxes one by one before showing: one pass when it shows.
+    if (!isVisible()) {
+        m_filtroPendente = true;
+        return;
+    }
+    m_filtroPendente = false;
     aplicarFiltro(temLinhas() ? linhaAtual() : -1);
 }
 
@@ -645,6 +659,7 @@ bool TformItensPesquisa::aoMostrar()
     MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
+    aplicarFiltroPendente();
     return true;
 }
 
