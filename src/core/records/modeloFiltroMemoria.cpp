@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -164,19 +165,13 @@ void ModeloFiltroMemoria::refazer()
 {
     m_textos.clear();
     const int n = m_fonte ? m_fonte->linhas() : 0;
+    // Rows found elsewhere answer for the condition alone; a text is still to be looked for.
     std::optional<QVector<int>> daTroca = std::exchange(m_linhasDaTroca, std::nullopt);
-    if (daTroca && m_dobrado.isEmpty()) {
-        int anterior = -1;
-        for (int l : *daTroca)
-            if (l <= anterior || l >= n) {
-                daTroca.reset();
-                break;
-            } else {
-                anterior = l;
-            }
-    } else {
+    if (daTroca
+        && (!m_dobrado.isEmpty()
+            || std::adjacent_find(daTroca->cbegin(), daTroca->cend(), std::greater_equal<>()) != daTroca->cend()
+            || (!daTroca->isEmpty() && (daTroca->front() < 0 || daTroca->back() >= n))))
         daTroca.reset();
-    }
     if (!m_dobrado.isEmpty()) dobrarAte(n);
     QVector<int> linhas;
     if (daTroca) {

@@ -326,6 +326,12 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     connect(filtroMemoria(), &QAbstractItemModel::layoutChanged, this, &TformItensPesquisa::contar);
 
     atalho(QKeySequence(Qt::Key_F5), [this] { btnFiltrarClick(); });
+    // The report prints every listed item, as Enter and the batch tools see them: the whole list first.
+    disconnect(btnImprimir, &QPushButton::clicked, this, &TformPesquisaBase::imprimir);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] {
+        concluirFiltro();
+        imprimir();
+    });
 
     m_condicao.definir(filtroAtual());
     btnFiltrar->setEnabled(true);

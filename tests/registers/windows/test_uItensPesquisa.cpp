@@ -181,6 +181,18 @@ TEST_F(ItensPesquisaJanelas, ListaLongaChegaDepoisDaPrimeiraTela)
     EXPECT_FALSE(p->carregandoLista());
     EXPECT_EQ(p->itemSelecionado, "izebra");
 
+    // The register's report prints every listed item, never the first screen alone.
+    p->modoPesquisa = 0;
+    p->edPesquisa->clear();
+    teclaJanela(p, Qt::Key_F5);
+    ASSERT_TRUE(p->carregandoLista());
+    int impressas = -1;
+    quandoAbrirModal<TformRelatorioGenerico>([&](TformRelatorioGenerico* r) { impressas = r->dbgridRecebida->model()->rowCount(); });
+    p->findChild<QPushButton*>("btnImprimir")->click();
+    EXPECT_FALSE(p->carregandoLista());
+    EXPECT_GT(impressas, 300);
+    EXPECT_EQ(impressas, p->totalListado());
+
     teclaJanela(p, Qt::Key_F5);
     ASSERT_TRUE(p->carregandoLista());
     liberarFormItensPesquisa();
