@@ -119,6 +119,7 @@ struct CamposLista
     QStringList campos;
     QStringList lidos; // the columns of "itens" read with the items, in their order
     QVector<int> destino; // field of the row for each column read
+    QVector<QMetaType> tipos; // the type the Qt driver gives each column read
     int id = -1, categoriaId = -1, localId = -1, descricao = -1, obs = -1, nome = -1;
     int categoria = -1, compra = -1, venda = -1, local = -1;
 
@@ -129,7 +130,10 @@ struct CamposLista
         // The fields in the table's order, then the joined ones.
         for (const ColunaSchema& c : itens.colunasNaOrdemDeCriacao()) {
             campos << c.nome;
-            if (comTextos || (c.nome != textoDescricao && c.nome != textoObs)) lidos << c.nome;
+            if (comTextos || (c.nome != textoDescricao && c.nome != textoObs)) {
+                lidos << c.nome;
+                tipos << tipoDoDriver(c.tipo);
+            }
         }
         categoria = static_cast<int>(campos.size());
         compra = categoria + 1;
@@ -146,6 +150,27 @@ struct CamposLista
         nome = static_cast<int>(campos.indexOf(QStringLiteral("nome")));
     }
 
+    static QMetaType tipoDoDriver(const QString& tipo)
+    {
+        const QString t = tipo.toLower();
+        if (t.startsWith(QLatin1String("integer"))) return QMetaType(QMetaType::Int);
+        if (t.startsWith(QLatin1String("decimal"))) return QMetaType(QMetaType::Double);
+        if (t.startsWith(QLatin1String("timestamp"))) return QMetaType(QMetaType::QDateTime);
+        if (t.startsWith(QLatin1String("varchar"))) return QMetaType(QMetaType::QString);
+        return QMetaType();
+    }
+
+    // A column read through a kept statement (formBanco().linhasPreparadas) as the Qt driver
+    // reads it for the whole list, so both lists hold the same values: NULL of the column's
+    // type, integers as int.
+    QVariant comoDoDriver(int coluna, const QVariant& lido) const
+    {
+        const QMetaType tipo = tipos[coluna];
+        if (!tipo.isValid()) return lido;
+        if (lido.isNull()) return QVariant(tipo);
+        return tipo.id() == QMetaType::Int ? QVariant(lido.toInt()) : lido;
+    }
+
     QString colunasLidas(const QString& prefixo = QString()) const
     {
         QString colunas;
@@ -154,13 +179,19 @@ struct CamposLista
     }
 
     // The names joined into a row; a missing price is 0.
-    void juntar(QVector<QVariant>& linha, const Nomes& n, const QVariant& compraLida, const QVariant& vendaLida) const
+    void juntar(QVector<QVariant>& linha, const QString& categoriaNome, const QString& localNome,
+                const QVariant& compraLida, const QVariant& vendaLida) const
     {
         static const QVariant zero(0.0);
-        linha[categoria] = n.categorias.value(linha[categoriaId].toString());
-        linha[local] = n.locais.value(linha[localId].toString());
+        linha[categoria] = categoriaNome;
+        linha[local] = localNome;
         linha[compra] = compraLida.isNull() ? zero : compraLida;
         linha[venda] = vendaLida.isNull() ? zero : vendaLida;
+    }
+    void juntar(QVector<QVariant>& linha, const Nomes& n, const QVariant& compraLida, const QVariant& vendaLida) const
+    {
+        juntar(linha, n.categorias.value(linha[categoriaId].toString()), n.locais.value(linha[localId].toString()),
+               compraLida, vendaLida);
     }
 };
 
@@ -240,62 +271,53 @@ bool lerInicioListaItens(ListaItens* lista, int quantas, bool* completa, QString
 {
     *lista = {};
     *completa = false;
-    // The database takes at most 1500 values in one IN list (the prices' read below).
+    // A first screen, never a whole list.
     quantas = std::clamp(quantas, 1, 1500);
     const TabelaSchema* itens = tabelaSchema(QStringLiteral("itens"));
     if (!itens) return false;
-    const QSqlDatabase db = formBanco().Banco();
-    const Nomes n = lerNomesLigados(db);
-    if (!n.ok) {
-        if (erro) *erro = n.erro;
+    const CamposLista c(*itens, false);
+    // Both statements stay prepared on the connection (the window opens at every sale). The rows
+    // come in the name index's order, so only these are read, without their two long texts (a
+    // row's declared size on the wire sets how many rows come per round trip); each one's names
+    // through the primary keys and its highest active prices through the price index by item
+    // ("+ 0" keeps the status index off).
+    const QString maior = QStringLiteral("(SELECT MAX(p.\"%1\") FROM \"itensprecos\" p WHERE p.\"itemid\" = i.\"id\" "
+                                         "AND p.\"status\" + 0 = ?)");
+    const QString sqlItens = "SELECT FIRST (?) " + c.colunasLidas(QStringLiteral("i.")) + ", ca.\"nome\", lo.\"nome\", "
+                             + maior.arg(QStringLiteral("compra")) + ", " + maior.arg(QStringLiteral("venda"))
+                             + " FROM \"itens\" i LEFT JOIN \"categorias\" ca ON ca.\"id\" = i.\"categoriaid\" "
+                               "LEFT JOIN \"locais\" lo ON lo.\"id\" = i.\"localid\" "
+                               "WHERE i.\"status\" + 0 > ? ORDER BY i.\"nome\"";
+    // The long texts of those of the same rows that have any.
+    const QString sqlTextos = QStringLiteral(
+        "SELECT x.\"id\", x.\"descricao\", x.\"obs\" FROM (SELECT FIRST (?) \"id\", \"descricao\", \"obs\" FROM \"itens\" "
+        "WHERE \"status\" + 0 > ? ORDER BY \"nome\") x WHERE x.\"descricao\" <> ? OR x.\"obs\" <> ?");
+    QStringList lidos;
+    QList<QVector<QVariant>> lidas, textos;
+    if (!formBanco().linhasPreparadas(sqlItens, {quantas, kStatusAtivo, kStatusAtivo, kStatusListado}, &lidos, &lidas, erro)
+        || !formBanco().linhasPreparadas(sqlTextos, {quantas, kStatusListado, QString(""), QString("")}, &lidos, &textos,
+                                         erro))
         return false;
-    }
-    const CamposLista c(*itens, true);
-    QSqlQuery q(db);
-    // The rows come in the name index's order, so only these are read.
-    if (!executarSQL(q,
-                     "SELECT FIRST (?) " + c.colunasLidas() + " FROM \"itens\" WHERE \"status\" + 0 > ? ORDER BY \"nome\"",
-                     {quantas, kStatusListado}, erro))
-        return false;
-    const int total = static_cast<int>(c.campos.size()), lidas = static_cast<int>(c.lidos.size());
+    const int total = static_cast<int>(c.campos.size()), colunas = static_cast<int>(c.lidos.size());
     QList<QVector<QVariant>> linhas;
-    QVariantList ids;
-    while (q.next()) {
+    linhas.reserve(lidas.size());
+    QHash<QString, int> linhaDoId;
+    for (const QVector<QVariant>& lida : std::as_const(lidas)) {
+        if (lida.size() < colunas + 4) continue;
         QVector<QVariant> linha(total);
-        for (int i = 0; i < lidas; ++i) linha[c.destino[i]] = q.value(i);
-        ids << linha[c.id];
+        for (int i = 0; i < colunas; ++i) linha[c.destino[i]] = c.comoDoDriver(i, lida[i]);
+        c.juntar(linha, lida[colunas].toString(), lida[colunas + 1].toString(), lida[colunas + 2], lida[colunas + 3]);
+        linhaDoId.insert(linha[c.id].toString(), static_cast<int>(linhas.size()));
         linhas << std::move(linha);
     }
-    if (q.lastError().isValid()) {
-        if (erro) *erro = q.lastError().text();
-        return false;
+    for (const QVector<QVariant>& t : std::as_const(textos)) {
+        const int l = t.size() == 3 ? linhaDoId.value(t[0].toString(), -1) : -1;
+        if (l < 0) continue; // renamed between the two reads: the whole list brings it
+        const QMetaType texto(QMetaType::QString);
+        linhas[l][c.descricao] = t[1].isNull() ? QVariant(texto) : t[1];
+        linhas[l][c.obs] = t[2].isNull() ? QVariant(texto) : t[2];
     }
-    // Their highest active prices in one grouped read through the price index by item ("+ 0"
-    // keeps the status index off).
-    QHash<QString, QPair<QVariant, QVariant>> precos;
-    if (!ids.isEmpty()) {
-        QString marcas = QStringLiteral("?");
-        for (int i = 1; i < ids.size(); ++i) marcas += QStringLiteral(", ?");
-        QSqlQuery p(db);
-        if (!executarSQL(p,
-                         "SELECT \"itemid\", MAX(\"compra\"), MAX(\"venda\") FROM \"itensprecos\" WHERE \"itemid\" IN ("
-                             + marcas + ") AND \"status\" + 0 = ? GROUP BY \"itemid\"",
-                         ids + QVariantList{kStatusAtivo}, erro))
-            return false;
-        while (p.next()) precos.insert(p.value(0).toString(), {p.value(1), p.value(2)});
-        if (p.lastError().isValid()) {
-            if (erro) *erro = p.lastError().text();
-            return false;
-        }
-    }
-    for (QVector<QVariant>& linha : linhas) {
-        const auto preco = precos.constFind(linha[c.id].toString());
-        if (preco == precos.cend())
-            c.juntar(linha, n, QVariant(), QVariant());
-        else
-            c.juntar(linha, n, preco->first, preco->second);
-    }
-    *completa = linhas.size() < quantas;
+    *completa = lidas.size() < quantas;
     ModeloConsulta::ordenarLinhas(linhas, c.nome);
     lista->campos = c.campos;
     lista->linhas = std::move(linhas);
@@ -340,9 +362,24 @@ void CondicaoItens::definir(const FiltroItens& filtro)
     m_fabricante = pedacos(filtro.fabricante.trimmed());
 }
 
+namespace {
+// A long index is let go on a pool thread: freeing 100,000 rows' texts is tens of milliseconds.
+template <typename T>
+void liberarNoPool(T& velho)
+{
+    if (velho.isEmpty()) return;
+    poolConsultas()->start([v = std::move(velho)] { Q_UNUSED(v); });
+    velho = T();
+}
+}
+
 template <typename Indice, typename Valor>
 void CondicaoItens::indexarLinhas(int n, int primeira, Indice indiceCampo, Valor valor)
 {
+    if (primeira <= 0) {
+        liberarNoPool(m_linhas);
+        liberarNoPool(m_linhaDoId);
+    }
     m_linhas.resize(n);
     const int tipo = indiceCampo(QStringLiteral("tipo")), status = indiceCampo(QStringLiteral("status")),
               estoque = indiceCampo(QStringLiteral("controlarestoque")),
@@ -352,7 +389,6 @@ void CondicaoItens::indexarLinhas(int n, int primeira, Indice indiceCampo, Valor
               obs = indiceCampo(QStringLiteral("obs")), categoria = indiceCampo(QStringLiteral("categorianome")),
               fabricante = indiceCampo(QStringLiteral("fabricante"));
     auto texto = [&](int l, int campo) { return campo < 0 ? QString() : valor(l, campo).toString(); };
-    if (primeira <= 0) m_linhaDoId.clear();
     for (int l = std::max(0, primeira); l < n; ++l) {
         Linha& r = m_linhas[l];
         r.tipo = valor(l, tipo).toInt();
@@ -391,6 +427,8 @@ void CondicaoItens::indexar(const ListaItens& lista)
 
 void CondicaoItens::adotarIndice(CondicaoItens&& indexada)
 {
+    liberarNoPool(m_linhas);
+    liberarNoPool(m_linhaDoId);
     m_linhas = std::move(indexada.m_linhas);
     m_linhaDoId = std::move(indexada.m_linhaDoId);
 }
@@ -426,6 +464,14 @@ bool CondicaoItens::aceita(int linha) const
     if (m_texto.isEmpty()) return true;
     return contemPadrao(r.nome, m_texto) || contemPadrao(r.barras, m_texto) || r.id == m_idTexto
            || contemPadrao(r.descricao, m_texto) || contemPadrao(r.obs, m_texto);
+}
+
+QVector<int> CondicaoItens::aceitas() const
+{
+    QVector<int> r;
+    for (int l = 0; l < m_linhas.size(); ++l)
+        if (aceita(l)) r << l;
+    return r;
 }
 
 // --- Batch updates

@@ -38,7 +38,7 @@ struct ListaItens
     QList<QVector<QVariant>> linhas;
 };
 bool lerListaItens(ListaItens* lista, QString* erro = nullptr, const std::atomic_bool* cancelada = nullptr);
-// The first screen of that list in one short read: the first quantas items by name (through the
+// The first screen of that list in one statement: the first quantas items by name (through the
 // name index), with the same fields and joined values, sorted as the list is. completa: these
 // are all the items (fewer came back), so they are the whole list. Names whose first letter
 // sorts apart in the database (an accented capital) may lie beyond these and come with the
@@ -57,6 +57,8 @@ struct FiltroItens
     QString controlarestoque; // empty: either; "1" or "0"
     QString controlarentrega; // empty: either; "1" or "0"
     QString empresaId;        // the selected company; empty: every company
+
+    bool operator==(const FiltroItens&) const = default;
 };
 
 // The search text as a pattern: trimmed; with buscaParcial, double blanks are dropped twice
@@ -69,7 +71,8 @@ bool contemPadrao(const QString& textoDobrado, const QStringList& pedacosDobrado
 
 // The conditions of FiltroItens over the rows of a loaded list. indexar folds each row's
 // searched texts once (after the list was read, and for rows read later); aceita then compares
-// folded texts only. A row passes when it is of a checked kind, of the status, of the flags, of
+// folded texts only. The rows an index replaces are freed on a pool thread, so a new list never
+// waits for the old one to be let go. A row passes when it is of a checked kind, of the status, of the flags, of
 // the company or shared (empresaid empty or NULL), its category's and manufacturer's names
 // contain those boxes, and the search text is in its name, barcode, description or notes, or
 // equals its id.
@@ -85,6 +88,8 @@ public:
     // Takes the rows another object indexed (indexar on a pool thread), keeping this filter.
     void adotarIndice(CondicaoItens&& indexada);
     bool aceita(int linha) const;
+    // The rows that pass, first to last (on any thread, as indexar).
+    QVector<int> aceitas() const;
     // Every row that passes now passed the conditions of anterior, save the row whose id
     // equals the search text (linhaDoIdTexto): only the search text grew, each of its pieces
     // holding the earlier one. A pass then need only look at the rows listed and that one.

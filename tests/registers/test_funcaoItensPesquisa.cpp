@@ -129,8 +129,10 @@ TEST_F(ItensPesquisa, PrimeiraTelaEhOInicioDaLista)
     ASSERT_EQ(inicio.linhas.size(), inteira.linhas.size());
     for (int l = 0; l < inteira.linhas.size(); ++l)
         for (int c = 0; c < inteira.campos.size(); ++c)
-            EXPECT_EQ(inicio.linhas[l][c].toString(), inteira.linhas[l][c].toString())
-                << inteira.campos[c].toStdString() << " " << inteira.linhas[l][0].toString().toStdString();
+            // Of the same type too: a NULL of a column is the same NULL in both reads.
+            EXPECT_TRUE(inicio.linhas[l][c] == inteira.linhas[l][c] && inicio.linhas[l][c].isNull() == inteira.linhas[l][c].isNull())
+                << inteira.campos[c].toStdString() << " " << inteira.linhas[l][0].toString().toStdString() << ": "
+                << inicio.linhas[l][c].toString().toStdString() << " / " << inteira.linhas[l][c].toString().toStdString();
 
     ASSERT_TRUE(lerInicioListaItens(&inicio, 2, &completa, &erro)) << erro.toStdString();
     EXPECT_FALSE(completa);

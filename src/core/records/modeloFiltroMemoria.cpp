@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 // Between two fields' texts, so a match never runs from one field into the next.
@@ -163,13 +165,35 @@ void ModeloFiltroMemoria::refazer()
 {
     m_textos.clear();
     const int n = m_fonte ? m_fonte->linhas() : 0;
+    // Rows found elsewhere answer for the condition alone; a text is still to be looked for.
+    std::optional<QVector<int>> daTroca = std::exchange(m_linhasDaTroca, std::nullopt);
+    if (daTroca
+        && (!m_dobrado.isEmpty()
+            || std::adjacent_find(daTroca->cbegin(), daTroca->cend(), std::greater_equal<>()) != daTroca->cend()
+            || (!daTroca->isEmpty() && (daTroca->front() < 0 || daTroca->back() >= n))))
+        daTroca.reset();
     if (!m_dobrado.isEmpty()) dobrarAte(n);
     QVector<int> linhas;
-    for (int i = 0; i < n; ++i)
-        if (aceita(i)) linhas << i;
+    if (daTroca) {
+        linhas = std::move(*daTroca);
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (aceita(i)) linhas << i;
+    }
     mostrar(std::move(linhas), true);
     reiniciarPasso();
-    if (!textosProntos()) m_preparo.start();
+    if (m_dobraAntecipada && !textosProntos()) m_preparo.start();
+}
+
+void ModeloFiltroMemoria::definirLinhasDaTroca(QVector<int> linhas) { m_linhasDaTroca = std::move(linhas); }
+
+void ModeloFiltroMemoria::definirDobraAntecipada(bool ligada)
+{
+    m_dobraAntecipada = ligada;
+    if (!ligada)
+        m_preparo.stop();
+    else if (!textosProntos())
+        m_preparo.start();
 }
 
 void ModeloFiltroMemoria::linhasNovas(int primeira, int ultima)
@@ -182,7 +206,7 @@ void ModeloFiltroMemoria::linhasNovas(int primeira, int ultima)
     // A pass over the rows shown looks at these too; one over every row reaches them anyway.
     if (m_passo.ativo && m_passo.sobreListadas)
         for (int i = primeira; i <= ultima; ++i) m_passo.candidatas << i;
-    if (!textosProntos()) m_preparo.start();
+    if (m_dobraAntecipada && !textosProntos()) m_preparo.start();
     m_inverso.resize(m_fonte->linhas(), -1);
     if (novas.isEmpty()) return;
     const int inicio = static_cast<int>(m_linhas.size());

@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class ModeloConsulta;
 
@@ -56,6 +57,14 @@ public:
     void reaplicarSobreListadasEmEtapas(const QVector<int>& extras = {});
     // Ends a pass under way at once (a pick or a change that must see the rows it leaves).
     void concluirPasso();
+    // The source rows that pass the condition after the source's next reset, found where the
+    // rows were read (a pool thread), ascending: the reset shows them instead of looking at
+    // every row. Not taken while a text narrows the rows, nor when one is out of range.
+    void definirLinhasDaTroca(QVector<int> linhas);
+    // Rows are folded ahead in idle slices (the default), so that a first keystroke finds them
+    // ready. A list narrowed only through the window's condition turns that off; a text given
+    // anyway folds the rows it needs when it comes.
+    void definirDobraAntecipada(bool ligada);
 
     // The folded form both sides are compared in.
     static QString dobrar(const QString& texto);
@@ -110,6 +119,8 @@ private:
     QVector<int> m_linhas;     // shown row -> source row
     QVector<int> m_inverso;    // source row -> shown row, -1 when filtered out
     QTimer m_preparo;
+    bool m_dobraAntecipada = true;
+    std::optional<QVector<int>> m_linhasDaTroca;
 
     // The pass of filtrarEmEtapas under way.
     struct Passo

@@ -98,6 +98,10 @@ struct TformItensPesquisa::Carga
     QString erro;
     ListaItens lista;
     CondicaoItens indice;
+    // The filter in effect, kept up to date by the window under the lock; the thread finds the
+    // rows that pass the one it sees last (aceitas, of filtroAceitas).
+    FiltroItens filtro, filtroAceitas;
+    QVector<int> aceitas;
     // The row asked to stay current, and the one the first screen made current: while the user
     // has not moved, the asked one is looked for in the whole list.
     QString manterId, idInicial;
@@ -123,7 +127,8 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
         auto* c = new QCheckBox(texto, painelFiltros());
         c->setObjectName(nome);
         connect(c, &QCheckBox::toggled, this, [this] {
-            carregarCategoriasClick();
+            // A caller presets the kinds before showing; the showing reads the categories once.
+            if (isVisible()) carregarCategoriasClick();
             btnAplicarFiltroClick();
         });
         return c;
@@ -303,6 +308,8 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
 
     // The rows pass through the window's conditions; each row is folded once, when read.
     grade()->usarFiltroEmMemoria();
+    // The search text is one of the window's conditions: the grid's own texts are never searched.
+    filtroMemoria()->definirDobraAntecipada(false);
     connect(modelo(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_indexadas = m_indexadasNaTroca;
         m_indexadasNaTroca = 0;
@@ -319,6 +326,12 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     connect(filtroMemoria(), &QAbstractItemModel::layoutChanged, this, &TformItensPesquisa::contar);
 
     atalho(QKeySequence(Qt::Key_F5), [this] { btnFiltrarClick(); });
+    // The report prints every listed item, as Enter and the batch tools see them: the whole list first.
+    disconnect(btnImprimir, &QPushButton::clicked, this, &TformPesquisaBase::imprimir);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] {
+        concluirFiltro();
+        imprimir();
+    });
 
     m_condicao.definir(filtroAtual());
     btnFiltrar->setEnabled(true);
@@ -404,12 +417,22 @@ void TformItensPesquisa::iniciarCarga(const QString& manterId)
     auto carga = std::make_shared<Carga>();
     carga->manterId = manterId;
     carga->idInicial = temLinhas() ? idAtual() : QString();
+    carga->filtro = m_condicao.filtro();
     m_carga = carga;
     QPointer<TformItensPesquisa> janela(this);
     poolConsultas()->start([carga, janela = std::move(janela)]() mutable {
         carga->ok = lerListaItens(&carga->lista, &carga->erro, &carga->cancelada);
-        // Folding 100,000 rows' texts is the longest part after the read: here, not on the GUI thread.
-        if (carga->ok) carga->indice.indexar(carga->lista);
+        // Folding 100,000 rows' texts and looking at each of them is the longest part after the
+        // read: here, not on the GUI thread.
+        if (carga->ok) {
+            carga->indice.indexar(carga->lista);
+            {
+                QMutexLocker t(&carga->trava);
+                carga->filtroAceitas = carga->filtro;
+            }
+            carga->indice.definir(carga->filtroAceitas);
+            carga->aceitas = carga->indice.aceitas();
+        }
         {
             QMutexLocker t(&carga->trava);
             carga->fim = true;
@@ -449,7 +472,15 @@ void TformItensPesquisa::esperarLista()
 void TformItensPesquisa::concluirFiltro()
 {
     esperarLista();
+    aplicarFiltroPendente();
     filtroMemoria()->concluirPasso();
+}
+
+void TformItensPesquisa::aplicarFiltroPendente()
+{
+    if (!m_filtroPendente) return;
+    m_filtroPendente = false;
+    aplicarFiltro(temLinhas() ? linhaAtual() : -1);
 }
 
 void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
@@ -466,11 +497,18 @@ void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
     }
     const QString atual = temLinhas() ? idAtual() : QString();
     const QString manter = atual == carga->idInicial && !carga->manterId.isEmpty() ? carga->manterId : atual;
-    // The rows come indexed: the reset below only applies the filters as they stand now.
+    // The rows come indexed and filtered: the swap only moves them in. A filter changed since
+    // the thread looked runs again over them in slices (a pass under way does so by itself).
     m_condicao.adotarIndice(std::move(carga->indice));
     m_indexadasNaTroca = static_cast<int>(carga->lista.linhas.size());
+    const bool emDia = carga->filtroAceitas == m_condicao.filtro();
+    filtroMemoria()->definirLinhasDaTroca(std::move(carga->aceitas));
     modelo()->definirLinhas(carga->lista.campos, std::move(carga->lista.linhas), QStringLiteral("nome"));
     posicionar(manter.isEmpty() ? -1 : m_condicao.linhaDoId(manter));
+    if (!emDia && !filtroMemoria()->filtrando()) {
+        m_idAposFiltro = manter;
+        filtroMemoria()->reaplicarEmEtapas();
+    }
     contar();
     emit listaCarregada();
 }
@@ -482,6 +520,12 @@ void TformItensPesquisa::btnAplicarFiltroClick()
         btnFiltrarClick();
         return;
     }
+    // A caller presets the boxes one by one before showing: one pass when it shows.
+    if (!isVisible()) {
+        m_filtroPendente = true;
+        return;
+    }
+    m_filtroPendente = false;
     aplicarFiltro(temLinhas() ? linhaAtual() : -1);
 }
 
@@ -490,6 +534,10 @@ void TformItensPesquisa::aplicarFiltro(int linhaFonte)
     indexarNovas();
     const FiltroItens anterior = m_condicao.filtro();
     m_condicao.definir(filtroAtual());
+    if (m_carga) {
+        QMutexLocker t(&m_carga->trava);
+        m_carga->filtro = m_condicao.filtro();
+    }
     // The row to stand on once the pass has ended (filtroConcluido, at once for a short list).
     m_idAposFiltro = linhaFonte >= 0 ? modelo()->valor(linhaFonte, QStringLiteral("id")).toString() : QString();
     // A keystroke that lengthens the text looks only at the rows it may keep; over a long list
@@ -617,6 +665,7 @@ bool TformItensPesquisa::aoMostrar()
     MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
+    aplicarFiltroPendente();
     return true;
 }
 

@@ -67,7 +67,7 @@ public:
     void limparFiltros();
     // F5, "Filtrar": the rows again, then a filter pass.
     void btnFiltrarClick();
-    // One filter pass over the loaded rows.
+    // One filter pass over the loaded rows (hidden: when it shows, or when concluirFiltro asks).
     void btnAplicarFiltroClick();
     // The category names of the checked kinds (all kinds without one).
     void carregarCategoriasClick();
@@ -128,6 +128,8 @@ signals:
 
 private:
     void indexarNovas();
+    // The pass the boxes asked for while the window was hidden.
+    void aplicarFiltroPendente();
     // A filter pass; that row of the model stays current when listed, else the first.
     void aplicarFiltro(int linhaFonte);
     // That row of the model current when listed, else the first listed.
@@ -150,6 +152,7 @@ private:
     int m_indexadasNaTroca = 0;
     std::shared_ptr<Carga> m_carga; // the whole list's read under way
     QString m_idAposFiltro;         // the row to stand on when the filter pass ends
+    bool m_filtroPendente = false;  // the boxes changed while hidden
     QMenu* m_menuColunas = nullptr;
 };
 

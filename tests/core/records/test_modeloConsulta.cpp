@@ -626,3 +626,60 @@ TEST_F(Consulta, AberturaEmLotes)
     delete passageiro;
     esperarFim();
 }
+
+// Rows found where the list was read (a pool thread) replace the pass over every row at the
+// next reset, but only when they are sound and no text narrows the rows; a list that never
+// filters by text folds nothing ahead.
+TEST_F(Consulta, LinhasDaTrocaEDobraAntecipada)
+{
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    ModeloFiltroMemoria f;
+    f.definirFonte(&m);
+    f.definirDobraAntecipada(false);
+    int olhadas = 0;
+    f.definirCondicao([&](int) {
+        ++olhadas;
+        return true;
+    });
+    const QList<QVector<QVariant>> linhas = {{"a", "PÃO"}, {"b", "BOLO"}, {"c", "PÃO DOCE"}, {"d", "CAFÉ"}};
+    auto listadas = [&] {
+        QVector<int> r;
+        for (int i = 0; i < f.rowCount(); ++i) r << f.mapToSource(f.index(i, 0)).row();
+        return r;
+    };
+    const struct
+    {
+        const char* caso;
+        QString texto;
+        QVector<int> daTroca, esperadas;
+        bool tomadas;
+    } casos[] = {
+        {"tomadas", "", {1, 3}, {1, 3}, true},
+        {"nenhuma passa", "", {}, {}, true},
+        {"fora do alcance", "", {1, 4}, {0, 1, 2, 3}, false},
+        {"fora de ordem", "", {3, 1}, {0, 1, 2, 3}, false},
+        {"com texto", "pao", {1}, {0, 2}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        f.filtrar(c.texto);
+        olhadas = 0;
+        f.definirLinhasDaTroca(c.daTroca);
+        m.definirLinhas({"id", "nome"}, linhas);
+        EXPECT_EQ(listadas(), c.esperadas);
+        EXPECT_EQ(olhadas == 0, c.tomadas);
+        EXPECT_EQ(f.mapFromSource(m.index(c.esperadas.value(0, 0), 0)).isValid(), !c.esperadas.isEmpty());
+    }
+    // Given once: the next reset looks at every row again.
+    f.filtrar("");
+    f.definirLinhasDaTroca({2});
+    m.definirLinhas({"id", "nome"}, linhas);
+    m.definirLinhas({"id", "nome"}, linhas);
+    EXPECT_EQ(listadas(), (QVector<int>{0, 1, 2, 3}));
+
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(f.textosProntos());
+    f.definirDobraAntecipada(true);
+    while (!f.textosProntos()) QCoreApplication::processEvents();
+}

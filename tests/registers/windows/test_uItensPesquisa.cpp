@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,12 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <stdexcept>
+#include <tuple>
 
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -177,6 +180,18 @@ TEST_F(ItensPesquisaJanelas, ListaLongaChegaDepoisDaPrimeiraTela)
     QTest::keyClick(p->edPesquisa, Qt::Key_Return);
     EXPECT_FALSE(p->carregandoLista());
     EXPECT_EQ(p->itemSelecionado, "izebra");
+
+    // The register's report prints every listed item, never the first screen alone.
+    p->modoPesquisa = 0;
+    p->edPesquisa->clear();
+    teclaJanela(p, Qt::Key_F5);
+    ASSERT_TRUE(p->carregandoLista());
+    int impressas = -1;
+    quandoAbrirModal<TformRelatorioGenerico>([&](TformRelatorioGenerico* r) { impressas = r->dbgridRecebida->model()->rowCount(); });
+    p->findChild<QPushButton*>("btnImprimir")->click();
+    EXPECT_FALSE(p->carregandoLista());
+    EXPECT_GT(impressas, 300);
+    EXPECT_EQ(impressas, p->totalListado());
 
     teclaJanela(p, Qt::Key_F5);
     ASSERT_TRUE(p->carregandoLista());
@@ -331,4 +346,37 @@ TEST_F(ItensPesquisaJanelas, CompraSegueAsRegrasDepoisDoLayoutSalvo)
             }
         p.reject();
     }
+}
+
+// The category box lists the categories of the kinds checked: those a caller presets while the
+// window is hidden when it shows, and those of a kind the user checks afterwards.
+TEST_F(ItensPesquisaJanelas, CategoriasDosTiposMarcados)
+{
+    QSqlQuery q(banco());
+    for (const auto& [id, nome, tipo] : {std::tuple{"c1", "BEBIDAS", "produtos"}, std::tuple{"c2", "MONTAGEM", "servicos"},
+                                         std::tuple{"c3", "OUTRA LOJA", "servicos"}}) {
+        q.prepare("INSERT INTO \"categorias\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"ordem\") "
+                  "VALUES (?, ?, ?, ?, 1, 0)");
+        for (const QVariant& v : QVariantList{id, QString(id) == "c3" ? "E2" : "E1", nome, tipo}) q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    auto nomes = [](QComboBox* c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+        return r;
+    };
+    TformItensPesquisa* p = formItensPesquisa();
+    p->limparFiltros();
+    p->modoPesquisa = 1;
+    p->CheckServicos->setChecked(true);
+    p->show();
+    EXPECT_EQ(nomes(p->edCategoria), QStringList({"MONTAGEM"}));
+    p->CheckProdutos->setChecked(true);
+    EXPECT_EQ(nomes(p->edCategoria), QStringList({"BEBIDAS", "MONTAGEM"}));
+    p->hide();
+    p->limparFiltros();
+    p->CheckProdutos->setChecked(true);
+    p->show();
+    EXPECT_EQ(nomes(p->edCategoria), QStringList({"BEBIDAS"}));
+    p->reject();
 }
