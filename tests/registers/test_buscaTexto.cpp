@@ -31,12 +31,7 @@ protected:
     }
     QStringList ids(const ConsultaSQL& c)
     {
-        QSqlQuery q(banco());
-        EXPECT_TRUE(q.prepare(c.texto)) << q.lastError().text().toStdString();
-        for (const QVariant& v : c.valores) q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QStringList r;
-        while (q.next()) r << q.value("id").toString();
+        QStringList r = idsDaConsulta(banco(), c);
         r.sort();
         return r;
     }

@@ -38,17 +38,7 @@ protected:
         QString erro;
         ASSERT_FALSE(inserirLinha(banco(), "pessoas", c, &erro).isEmpty()) << erro.toStdString();
     }
-    QStringList ids(const FiltroPessoas& f)
-    {
-        const ConsultaSQL c = consultaPessoas(f);
-        QSqlQuery q(banco());
-        EXPECT_TRUE(q.prepare(c.texto)) << q.lastError().text().toStdString();
-        for (const QVariant& v : c.valores) q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QStringList r;
-        while (q.next()) r << q.value("id").toString();
-        return r;
-    }
+    QStringList ids(const FiltroPessoas& f) { return idsDaConsulta(banco(), consultaPessoas(f)); }
     QVariant coluna(const QString& id, const QString& campo)
     {
         return valorSQL(banco(), "SELECT \"" + campo + "\" FROM \"pessoas\" WHERE \"id\" = ?", {id});

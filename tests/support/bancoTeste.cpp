@@ -1,5 +1,7 @@
 #include "support/bancoTeste.h"
 
+#include "core/data/filtroSQL.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -35,5 +37,16 @@ QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QStrin
     QVariantMap r;
     if (!q.next()) return r;
     for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i).toLower(), q.value(i));
+    return r;
+}
+
+QStringList idsDaConsulta(const QSqlDatabase& db, const ConsultaSQL& consulta)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.prepare(consulta.texto)) << q.lastError().text().toStdString();
+    for (const QVariant& v : consulta.valores) q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QStringList r;
+    while (q.next()) r << q.value("id").toString();
     return r;
 }

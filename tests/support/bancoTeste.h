@@ -2,9 +2,12 @@
 // Small database helpers of the tests: a statement run with bound values, one value, one row.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+struct ConsultaSQL;
 
 // Runs sql with valores bound in order; fails the test, with the database's error and the
 // statement, when it does not run.
@@ -13,3 +16,6 @@ void executarSQL(const QSqlDatabase& db, const QString& sql, const QVariantList&
 QVariant valorSQL(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
 // Every column of the row of tabela with that id, names in lower case; empty when there is none.
 QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QString& id);
+
+// The "id" column of every row a built query (text and bound values) returns, in its order.
+QStringList idsDaConsulta(const QSqlDatabase& db, const ConsultaSQL& consulta);

@@ -1,5 +1,6 @@
 #include "fiscal/windows/impressorasEmissor.h"
 
+#include "core/windows/base/vinculosCampos.h"
 #include "platform/impressoras.h"
 
 #include <QComboBox>
@@ -8,24 +9,6 @@
 #include <QValidator>
 
 namespace {
-class ValidadorCaixa : public QValidator
-{
-public:
-    ValidadorCaixa(bool maiusculas, QObject* pai)
-        : QValidator(pai)
-        , m_maiusculas(maiusculas)
-    {
-    }
-    State validate(QString& texto, int&) const override
-    {
-        texto = m_maiusculas ? texto.toUpper() : texto.toLower();
-        return Acceptable;
-    }
-
-private:
-    bool m_maiusculas;
-};
-
 void selecionarGuardada(QComboBox* lista, const QString& guardada)
 {
     const QString alvo = guardada.trimmed().toUpper();
@@ -49,7 +32,10 @@ void preencherImpressorasEmissor(QComboBox* nfce, QComboBox* nfe, const QString&
     selecionarGuardada(nfce, guardadaNFCe);
 }
 
-void caixaDoCampo(QLineEdit* campo, bool maiusculas) { campo->setValidator(new ValidadorCaixa(maiusculas, campo)); }
+void caixaDoCampo(QLineEdit* campo, bool maiusculas)
+{
+    campo->setValidator(validadorDe(maiusculas ? FormatoEdicao::Maiusculas : FormatoEdicao::Minusculas, campo));
+}
 
 void RotuloClicavel::mouseReleaseEvent(QMouseEvent* e)
 {

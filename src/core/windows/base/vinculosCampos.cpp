@@ -44,6 +44,19 @@ private:
     bool m_maiusculas;
 };
 
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+// The control of a refused field, its tab brought forward.
+void mostrarCampo(QWidget* c)
+{
+    for (QWidget* p = c->parentWidget(); p; p = p->parentWidget())
+        if (auto* abas = qobject_cast<QTabWidget*>(p))
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(c)) abas->setCurrentIndex(i);
+    c->setFocus();
+}
+}
+
 QValidator* validadorDe(FormatoEdicao f, QObject* pai)
 {
     switch (f) {
@@ -60,20 +73,6 @@ QValidator* validadorDe(FormatoEdicao f, QObject* pai)
     default: return nullptr;
     }
 }
-
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
-// The control of a refused field, its tab brought forward.
-void mostrarCampo(QWidget* c)
-{
-    for (QWidget* p = c->parentWidget(); p; p = p->parentWidget())
-        if (auto* abas = qobject_cast<QTabWidget*>(p))
-            for (int i = 0; i < abas->count(); ++i)
-                if (abas->widget(i)->isAncestorOf(c)) abas->setCurrentIndex(i);
-    c->setFocus();
-}
-}
-
 
 VinculosCampos::VinculosCampos(RegistroBuffer* principal, QObject* pai)
     : QObject(pai)

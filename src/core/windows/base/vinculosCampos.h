@@ -17,7 +17,12 @@ class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
+class QValidator;
 class QWidget;
+
+// The validator a field of that format types through (letters changing case, digits of an
+// integer, money or quantity), owned by pai; none for formats typed freely.
+QValidator* validadorDe(FormatoEdicao formato, QObject* pai);
 
 // The fields of a window bound to the columns of its rows (RegistroBuffer): the controls are
 // built from their declaration (CampoFormulario) or made by the window and bound with
