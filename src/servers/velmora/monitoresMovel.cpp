@@ -1,6 +1,7 @@
 #include "servers/velmora/monitoresMovel.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
@@ -20,10 +21,10 @@
 #include <QUrl>
 
 namespace {
-const QString kEnviar = QStringLiteral("Enviar Pedido do Móvel");
-const QString kTodasEntregas = QStringLiteral("Consultar Todas Entregas");
-const QString kAssumir = QStringLiteral("Assumir Entrega");
-const QString kStatusEntrega = QStringLiteral("Alterar Status da Entrega");
+const QString kEnviar = textoPermissao(Permissao::EnviarPedidoMovel);
+const QString kTodasEntregas = textoPermissao(Permissao::ConsultarTodasEntregas);
+const QString kAssumir = textoPermissao(Permissao::AssumirEntrega);
+const QString kStatusEntrega = textoPermissao(Permissao::AlterarStatusEntrega);
 const QString kPrefixoStatusItem = QStringLiteral("Alterar Status para ");
 
 QString pagina(const QStringList& corpo, const UsuarioMovel& u, const QString& cliente)

@@ -1,6 +1,7 @@
 #include "servers/velmora/pagamentoMovel.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -22,9 +23,9 @@
 #include <QUrl>
 
 namespace {
-const QString kAVista = QStringLiteral("Receber Valores A Vista do Móvel");
-const QString kAPrazo = QStringLiteral("Receber Valores A Prazo do Móvel");
-const QString kEnviar = QStringLiteral("Enviar Pedido do Móvel");
+const QString kAVista = textoPermissao(Permissao::ReceberAVistaMovel);
+const QString kAPrazo = textoPermissao(Permissao::ReceberAPrazoMovel);
+const QString kEnviar = textoPermissao(Permissao::EnviarPedidoMovel);
 const QString kFormaPrazo = QStringLiteral("PRAZO");
 constexpr double kValorMaximo = 99999999.99;
 

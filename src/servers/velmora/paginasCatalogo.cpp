@@ -1,6 +1,7 @@
 #include "servers/velmora/paginasCatalogo.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
@@ -16,7 +17,7 @@
 #include <QtConcurrent>
 
 namespace {
-const QString kPermissaoEnviar = QStringLiteral("Enviar Pedido do Móvel");
+const QString kPermissaoEnviar = textoPermissao(Permissao::EnviarPedidoMovel);
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
 

@@ -1,6 +1,7 @@
 #include "servers/velmora/pedidoMovel.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoExecutarSQL.h"
@@ -177,7 +178,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     if (linhas.isEmpty())
         return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("Você deve incluir itens no carrinhos antes de Enviar o Pedido.")),
                       usuario, cliente);
-    if (!verificarPermissao(QStringLiteral("Enviar Pedido do Móvel"), false, usuario.id))
+    if (!verificarPermissao(textoPermissao(Permissao::EnviarPedidoMovel), false, usuario.id))
         return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
                       usuario, cliente);
     bool numero = false;

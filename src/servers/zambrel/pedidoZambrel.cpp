@@ -1,6 +1,7 @@
 #include "servers/zambrel/pedidoZambrel.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoExecutarSQL.h"
@@ -26,7 +27,7 @@
 
 namespace {
 const QString kOrigemMovel = QStringLiteral("MOVEL");
-const QString kEnviarPedido = QStringLiteral("Enviar Pedido do Móvel");
+const QString kEnviarPedido = textoPermissao(Permissao::EnviarPedidoMovel);
 const QString kPerfilCliente = QStringLiteral("cliente");
 const QString kPerfilQrCode = QStringLiteral("qrcode");
 const QString kFalhaPedido = QStringLiteral("#124 Ocorreu uma falha ao processar seu pedido.");
