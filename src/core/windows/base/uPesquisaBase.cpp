@@ -140,6 +140,7 @@ void TformPesquisaBase::textoDigitado()
 
 void TformPesquisaBase::filtrarEmSegundoPlano()
 {
+    m_lidoNestaExibicao = true;
     m_espera.stop();
     atualizarTitulo();
     m_grade->recarregarEmSegundoPlano(consulta(), carregarEmSegundoPlano ? ModeloConsulta::Entrega::EmLotes
@@ -264,6 +265,7 @@ void TformPesquisaBase::showEvent(QShowEvent* e)
     }
     definirModo();
     aplicarModoPesquisa();
+    m_lidoNestaExibicao = false;
     if (carregarEmSegundoPlano) {
         m_grade->carregarLayout();
         lerDireitosEmSegundoPlano();
@@ -282,11 +284,13 @@ void TformPesquisaBase::concluirExibicao()
         return;
     }
     // A picker lists active rows only.
+    bool statusMudou = false;
     if (modoPesquisa == kModoPesquisaSelecao && grupoStatus) {
         grupoStatus->hide();
+        statusMudou = !rbAtivo->isChecked();
         rbAtivo->setChecked(true);
     }
-    if (recarregarAoMostrar || !m_modelo->aberto()) {
+    if ((recarregarAoMostrar && (!m_lidoNestaExibicao || statusMudou)) || !m_modelo->aberto()) {
         if (carregarEmSegundoPlano) {
             m_modelo->fechar(); // nothing of an earlier showing stays listed as current
             filtrarEmSegundoPlano();
@@ -327,6 +331,7 @@ void TformPesquisaBase::keyPressEvent(QKeyEvent* e)
 
 void TformPesquisaBase::filtrar(const QString& manterId)
 {
+    m_lidoNestaExibicao = true;
     m_espera.stop();
     atualizarTitulo();
     QString erro;

@@ -207,6 +207,9 @@ private:
     };
     QFutureWatcher<DireitosLidos> m_vigiaDireitos;
     bool m_direitosPendentes = false;
+    // The list was read again since the window was shown (a save or a filter while the rights
+    // were still on their way): the showing's own reading must not replace it.
+    bool m_lidoNestaExibicao = false;
 
     ModeloConsulta* m_modelo;
     TGradeConsulta* m_grade;
