@@ -6,6 +6,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "servers/comum/tokensServidor.h"
 #include "support/fixtures.h"
+#include "support/portaLivre.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -27,12 +28,6 @@ const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
 const QString kConta = QStringLiteral("contaQueda");
 const QString kUid = QStringLiteral("f0e1d2c3b4a5968778695a4b3c2d1e0f");
 
-int portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 }
 
 class QuedaZambrel : public PastaTesteFixture

@@ -3,6 +3,7 @@
 #include "core/cloud/httpCliente.h"
 #include "support/fixtures.h"
 #include "support/peerIdentidade.h"
+#include "support/portaLivre.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,13 +22,6 @@ QString pastaFerramentas()
 {
     const QString env = qEnvironmentVariable("QV_PASTA_FERRAMENTAS");
     return env.isEmpty() ? QStringLiteral(QV_PASTA_BINARIOS) + "/../ferramentas" : env;
-}
-
-quint16 portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 struct Servico
@@ -141,33 +135,43 @@ TEST(ConformidadeIdentidade, EmuladorDoServicoResponde)
     const QString firebase = pastaFerramentas() + "/node_modules/firebase-tools/lib/bin/firebase.js";
     if (!QFile::exists(firebase))
         GTEST_SKIP() << "firebase-tools ausente em " << qPrintable(pastaFerramentas()) << " (scripts/setup o instala do npm)";
+    // The emulator refuses to start when a port it was given was taken in the meantime by
+    // another program on this machine; it is then started again on other ports.
     QTemporaryDir pasta;
-    const quint16 porta = portaLivre(), hub = portaLivre(), log = portaLivre();
-    QFile config(pasta.filePath("firebase.json"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QJsonDocument(QJsonObject{{"emulators", QJsonObject{{"auth", QJsonObject{{"port", porta}, {"host", "127.0.0.1"}}},
-                                                                     {"hub", QJsonObject{{"port", hub}, {"host", "127.0.0.1"}}},
-                                                                     {"logging", QJsonObject{{"port", log}, {"host", "127.0.0.1"}}},
-                                                                     {"ui", QJsonObject{{"enabled", false}}}}}})
-                     .toJson());
-    config.close();
     QProcess emulador;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", pasta.path()); // its settings and logs stay in the test's folder
-    emulador.setProcessEnvironment(env);
-    emulador.setWorkingDirectory(pasta.path());
-    emulador.setProcessChannelMode(QProcess::MergedChannels);
-    emulador.start("node", {firebase, "emulators:start", "--only", "auth", "--project", "demo-quorvel", "--config", config.fileName()});
-    ASSERT_TRUE(emulador.waitForStarted(10000));
-    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(porta);
-    HttpCliente h;
-    h.definirTempoLimite(1000, 2000);
-    const QDeadlineTimer prazo(180000);
+    QString base, saida;
     bool pronto = false;
-    while (!prazo.hasExpired() && emulador.state() == QProcess::Running)
-        if ((pronto = h.get(base).sucesso())) break;
-        else emulador.waitForFinished(200);
-    ASSERT_TRUE(pronto) << emulador.readAll().toStdString();
+    for (int tentativa = 0; tentativa < 4 && !pronto; ++tentativa) {
+        const quint16 porta = portaLivre(), hub = portaLivre(), log = portaLivre();
+        QFile config(pasta.filePath("firebase.json"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QJsonDocument(QJsonObject{{"emulators", QJsonObject{{"auth", QJsonObject{{"port", porta}, {"host", "127.0.0.1"}}},
+                                                                         {"hub", QJsonObject{{"port", hub}, {"host", "127.0.0.1"}}},
+                                                                         {"logging", QJsonObject{{"port", log}, {"host", "127.0.0.1"}}},
+                                                                         {"ui", QJsonObject{{"enabled", false}}}}}})
+                         .toJson());
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", pasta.path()); // its settings and logs stay in the test's folder
+        emulador.setProcessEnvironment(env);
+        emulador.setWorkingDirectory(pasta.path());
+        emulador.setProcessChannelMode(QProcess::MergedChannels);
+        emulador.start("node", {firebase, "emulators:start", "--only", "auth", "--project", "demo-quorvel", "--config", config.fileName()});
+        ASSERT_TRUE(emulador.waitForStarted(10000));
+        base = QStringLiteral("http://127.0.0.1:%1/").arg(porta);
+        HttpCliente h;
+        h.definirTempoLimite(1000, 2000);
+        const QDeadlineTimer prazo(180000);
+        while (!prazo.hasExpired() && emulador.state() == QProcess::Running)
+            if ((pronto = h.get(base).sucesso())) break;
+            else emulador.waitForFinished(200);
+        if (!pronto) {
+            saida += QString::fromUtf8(emulador.readAll());
+            if (emulador.state() == QProcess::Running) break; // it ran and never answered: no retry helps
+            emulador.waitForFinished(15000);
+        }
+    }
+    ASSERT_TRUE(pronto) << saida.toStdString();
     executarTabela({base + "identitytoolkit.googleapis.com/", base + "securetoken.googleapis.com/"});
     emulador.terminate();
     if (!emulador.waitForFinished(15000)) emulador.kill();

@@ -5,6 +5,7 @@
 #include "platform/servidorFirebird.h"
 #include "platform/sistema.h"
 #include "support/fixtures.h"
+#include "support/portaLivre.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,6 @@
 #include <cstring>
 
 namespace {
-quint16 portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 // The addresses the kernel has a listening TCP socket on for this port, read from /proc: each
 // 32-bit word of an address is printed in the machine's byte order (little-endian here).
 QList<QHostAddress> enderecosEscutando(quint16 porta)

@@ -8,6 +8,7 @@
 #include "platform/servidorFirebird.h"
 #include "schema/passesSchema.h"
 #include "support/fixtures.h"
+#include "support/portaLivre.h"
 
 #include <QDate>
 #include <QDir>
@@ -21,13 +22,6 @@
 
 namespace {
 const QString kUid = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-quint16 portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 class Inicio : public PastaTesteFixture
 {

@@ -9,6 +9,7 @@
 #include "servers/zambrel/windows/uZambrel.h"
 #include "support/esperarAte.h"
 #include "support/urlsAbertas.h"
+#include "support/portaLivre.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,12 +23,6 @@
 #include <QTest>
 
 namespace {
-int portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 template <class T> T* filho(QWidget& w, const QString& nome) { return w.findChild<T*>(nome); }
 QAction* acao(QWidget& w, const QString& nome)
 {

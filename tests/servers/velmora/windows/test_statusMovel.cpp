@@ -3,6 +3,7 @@
 #include "../velmoraFixture.h"
 #include "servers/velmora/paginaMovel.h"
 #include "servers/velmora/windows/uStatusMovel.h"
+#include "support/portaLivre.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -14,13 +15,6 @@
 #include <QTest>
 
 namespace {
-// A port nobody listens on now.
-int portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 QPushButton* botao(QWidget& w, const QString& texto)
 {
     for (QPushButton* b : w.findChildren<QPushButton*>())
