@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 
 #include <httplib.h>
 

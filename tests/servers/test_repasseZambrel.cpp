@@ -3,8 +3,8 @@
 #include "servers/zambrel/repasseZambrel.h"
 #include "support/peerLocal.h"
 #include "zambrelFixture.h"
+#include "support/portaLivre.h"
 
-#include <QTcpServer>
 
 class RepasseZambrel : public ZambrelFixture
 {
@@ -85,12 +85,7 @@ TEST_F(RepasseZambrel, MethodsBodiesAndRemoteStatus)
 
 TEST_F(RepasseZambrel, AnUnreachableServiceAnswers502WithTheReason)
 {
-    quint16 livre = 0;
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        livre = s.serverPort();
-    }
+    const quint16 livre = portaLivre();
     gravarINIString("Nuvem", "UrlPagamentoComandas", QStringLiteral("http://127.0.0.1:%1").arg(livre), kArquivoConfigLocal);
     auto r = enviar("GET", "/pagamento/getpix", {});
     ASSERT_TRUE(r);

@@ -2,11 +2,11 @@
 
 #include "core/cloud/httpCliente.h"
 #include "support/peerLocal.h"
+#include "support/portaLivre.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QThread>
 
 #include <csignal>
@@ -45,7 +45,7 @@ bool EmuladorFirestore::garantir(QString* erro)
         if (erro) *erro = "emulador do Firestore não encontrado em " + jar;
         return false;
     }
-    // Many test programs start an emulator at once: the free port chosen here can be taken by
+    // Many test programs start an emulator at once: a free port chosen here can still be taken by
     // another one before this one binds it, and that emulator then ends at once. Such a start is
     // tried again on another port; what the last try printed goes with the error.
     const QString saida = QDir::temp().filePath(QStringLiteral("qv-emulador-firestore-%1.log").arg(::getpid()));
@@ -65,11 +65,7 @@ bool EmuladorFirestore::garantir(QString* erro)
 
 bool EmuladorFirestore::iniciarUmaVez(const QString& jar, const QString& saida, QString* erro)
 {
-    {
-        QTcpServer livre;
-        if (!livre.listen(QHostAddress::LocalHost, 0)) return false;
-        m_porta = livre.serverPort();
-    }
+    m_porta = portaLivre();
     const QByteArray j = QFile::encodeName(jar);
     const QByteArray porta = "--port=" + QByteArray::number(m_porta);
     const QByteArray arquivoSaida = QFile::encodeName(saida);

@@ -3,12 +3,12 @@
 #include "core/data/uBanco.h"
 #include "platform/servidorFirebird.h"
 #include "support/fixtures.h"
+#include "support/portaLivre.h"
 
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpServer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 
@@ -154,10 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Dialetos, Carimbo, ::testing::Values(true, false),
 // The program's own database server: our configuration, our port, the installation's password.
 TEST_F(PastaTesteFixture, ServidorProprioIniciaComASenhaDaInstalacaoEPara)
 {
-    QTcpServer livre;
-    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
-    const quint16 porta = livre.serverPort();
-    livre.close();
+    const quint16 porta = portaLivre();
 
     ConfigServidorFirebird c;
     c.pasta = caminho("firebird30");

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QThread>
 
 namespace {

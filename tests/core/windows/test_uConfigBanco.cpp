@@ -4,12 +4,12 @@
 #include "core/data/uBanco.h"
 #include "platform/servidorFirebird.h"
 #include "support/fixtures.h"
+#include "support/portaLivre.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QTcpServer>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -20,12 +20,9 @@ using Tipo = MensagensRoteirizadas::Tipo;
 // server at the typed address accepts it.
 TEST_F(PastaTesteFixture, JanelaDeHostTrocaASenhaDoBanco)
 {
-    QTcpServer livre;
-    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
     ConfigServidorFirebird c;
     c.pasta = caminho("firebird30");
-    c.porta = livre.serverPort();
-    livre.close();
+    c.porta = portaLivre();
     c.senhaSysdba = QString::fromLatin1(kSenhaAdministradorPadrao);
     c.pastasBancos = {pasta()};
     QString erro;

@@ -11,9 +11,9 @@
 #include "core/text/funcaoUUID.h"
 #include "platform/servidorFirebird.h"
 #include "support/tabelasDeTeste.h"
+#include "support/portaLivre.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 
 #include <atomic>
 #include <barrier>
@@ -223,10 +223,7 @@ protected:
     void SetUp() override
     {
         PastaTesteFixture::SetUp();
-        QTcpServer livre;
-        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
-        servidor.porta = livre.serverPort();
-        livre.close();
+        servidor.porta = portaLivre();
         servidor.pasta = caminho("servidor");
         servidor.senhaSysdba = senhaAdministradorBanco();
         servidor.pastasBancos = {pasta()};
