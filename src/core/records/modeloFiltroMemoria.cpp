@@ -68,15 +68,12 @@ struct ModeloFiltroMemoria::Varredura
     {
         const int de = inicio + b * kLinhasPorBloco;
         const int ate = std::min(fim, de + kLinhasPorBloco);
-        const QChar* t = textos.juntos.constData();
-        const qsizetype* f = textos.fins.constData();
         const int* c = candidatas.constData();
         QVector<int> r;
         r.reserve(ate - de);
         for (int j = de; j < ate; ++j) {
             const int i = sobreListadas ? c[j] : j;
-            const qsizetype inicio = i ? f[i - 1] : 0;
-            if (contemTexto(QStringView(t + inicio, f[i] - inicio), trecho)) r.append(i);
+            if (contemTexto(textos[i], trecho)) r.append(i);
         }
         return r;
     }

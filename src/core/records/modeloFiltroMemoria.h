@@ -97,6 +97,7 @@ private:
     QString textoDobrado(int linha, const QVector<CampoBusca>& campos) const;
     // Folds the rows not yet folded up to (not including) ate.
     void dobrarAte(int ate);
+    // Folds the first row not yet folded.
     void dobrarProxima(const QVector<CampoBusca>& campos);
     bool aceitaDobrado(int linhaFonte, const QString& dobrado) const;
     bool aceita(int linhaFonte) const { return aceitaDobrado(linhaFonte, m_dobrado); }
