@@ -1,13 +1,18 @@
 #include "core/records/modeloFiltroMemoria.h"
 
+#include "core/text/funcaoContemTexto.h"
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/records/modeloConsulta.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 // Between two fields' texts, so a match never runs from one field into the next.
@@ -17,7 +22,107 @@ constexpr QChar kSeparador = QChar(0x1F);
 constexpr qint64 kFatiaNs = 4'000'000;
 // Rows looked at between two readings of the clock.
 constexpr int kLinhasPorLeitura = 64;
+// Rows a thread compares at once in a sweep (a fraction of a millisecond), and the fewest rows
+// left that are worth one.
+constexpr int kLinhasPorBloco = 2048;
+constexpr int kLinhasParaVarrer = 2 * kLinhasPorBloco;
+// Pool threads that help a sweep at most: a few already make it a matter of a millisecond, and
+// more would only take turns with the GUI thread on a busy machine.
+constexpr int kAjudantes = 3;
 }
+
+// Blocks of rows are taken in turn by whoever is free: pool threads started with the sweep
+// (only those free at once, none is waited for) and the GUI thread within its slices. Once
+// every block is taken, the GUI thread does again the blocks still unfinished, so a pool
+// thread the machine keeps waiting never holds the keystroke up: the first to finish a block
+// gives its rows. The folded texts and candidates are copies (shared, never written), so a
+// pool thread never reads what the model changes meanwhile.
+struct ModeloFiltroMemoria::Varredura
+{
+    enum Estado : int { Aberto, DoPool, DaJanela };
+
+    Textos textos;
+    QVector<int> candidatas; // empty: the source rows themselves
+    bool sobreListadas = false;
+    QString trecho;
+    int inicio = 0;
+    int fim = 0;
+    int blocos = 0;
+    // The rows each block found, by who found them: a slot is written by one thread only.
+    std::vector<QVector<int>> doPool;
+    std::vector<QVector<int>> daJanela;
+    std::unique_ptr<std::atomic<int>[]> estados;
+    std::atomic<int> proximo{0};
+    std::atomic<bool> parar{false};
+    int retomado = 0; // the GUI thread's: blocks before it are finished
+
+    void preparar()
+    {
+        blocos = (fim - inicio + kLinhasPorBloco - 1) / kLinhasPorBloco;
+        doPool.resize(static_cast<size_t>(blocos));
+        daJanela.resize(static_cast<size_t>(blocos));
+        estados = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(blocos));
+        for (int b = 0; b < blocos; ++b) estados[b].store(Aberto, std::memory_order_relaxed);
+    }
+    QVector<int> comparar(int b) const
+    {
+        const int de = inicio + b * kLinhasPorBloco;
+        const int ate = std::min(fim, de + kLinhasPorBloco);
+        const int* c = candidatas.constData();
+        QVector<int> r;
+        r.reserve(ate - de);
+        for (int j = de; j < ate; ++j) {
+            const int i = sobreListadas ? c[j] : j;
+            if (contemTexto(textos[i], trecho)) r.append(i);
+        }
+        return r;
+    }
+    // The rows are published before the state that says so.
+    bool concluir(int b, Estado quem)
+    {
+        int esperado = Aberto;
+        return estados[b].compare_exchange_strong(esperado, quem, std::memory_order_release, std::memory_order_relaxed);
+    }
+    // A pool thread: the next block nobody took; false when none is left.
+    bool fazerNoPool()
+    {
+        const int b = proximo.fetch_add(1, std::memory_order_relaxed);
+        if (b >= blocos) return false;
+        if (parar.load(std::memory_order_relaxed)) return true;
+        doPool[static_cast<size_t>(b)] = comparar(b);
+        concluir(b, DoPool);
+        return true;
+    }
+    // The GUI thread: the next block nobody took, or else the first a pool thread has not
+    // finished; false when every block is finished.
+    bool fazerNaJanela()
+    {
+        int b = proximo.load(std::memory_order_relaxed) < blocos ? proximo.fetch_add(1, std::memory_order_relaxed) : blocos;
+        if (b >= blocos) {
+            while (retomado < blocos && estados[retomado].load(std::memory_order_relaxed) != Aberto) ++retomado;
+            if (retomado == blocos) return false;
+            b = retomado++;
+        }
+        QVector<int> r = comparar(b);
+        daJanela[static_cast<size_t>(b)] = std::move(r);
+        concluir(b, DaJanela);
+        return true;
+    }
+    // Once fazerNaJanela said every block is finished.
+    QVector<int> juntar()
+    {
+        qsizetype n = 0;
+        for (int b = 0; b < blocos; ++b) n += parte(b).size();
+        QVector<int> r;
+        r.reserve(n);
+        for (int b = 0; b < blocos; ++b) r += parte(b);
+        return r;
+    }
+    const QVector<int>& parte(int b) const
+    {
+        return estados[b].load(std::memory_order_acquire) == DoPool ? doPool[static_cast<size_t>(b)] : daJanela[static_cast<size_t>(b)];
+    }
+};
 
 ModeloFiltroMemoria::ModeloFiltroMemoria(QObject* pai)
     : QAbstractProxyModel(pai)
@@ -27,6 +132,8 @@ ModeloFiltroMemoria::ModeloFiltroMemoria(QObject* pai)
     m_temporizadorPasso.setInterval(0);
     connect(&m_temporizadorPasso, &QTimer::timeout, this, [this] { etapa(kFatiaNs); });
 }
+
+ModeloFiltroMemoria::~ModeloFiltroMemoria() { descartarPasso(); }
 
 QString ModeloFiltroMemoria::dobrar(const QString& texto) { return removerAcentos(texto).toCaseFolded(); }
 
@@ -78,8 +185,12 @@ void ModeloFiltroMemoria::dobrarAte(int ate)
 {
     if (!m_fonte || m_textos.size() >= ate) return;
     const QVector<CampoBusca> campos = camposBusca();
-    m_textos.reserve(m_fonte->linhas());
-    while (m_textos.size() < ate) m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
+    while (m_textos.size() < ate) dobrarProxima(campos);
+}
+
+void ModeloFiltroMemoria::dobrarProxima(const QVector<CampoBusca>& campos)
+{
+    m_textos.acrescentar(textoDobrado(m_textos.size(), campos));
 }
 
 bool ModeloFiltroMemoria::textosProntos() const { return !m_fonte || m_textos.size() >= m_fonte->linhas(); }
@@ -96,10 +207,8 @@ void ModeloFiltroMemoria::prepararEmFatias()
     t.start();
     const QVector<CampoBusca> campos = camposBusca();
     const int n = m_fonte->linhas();
-    m_textos.reserve(n);
     while (m_textos.size() < n) {
-        for (int k = 0; k < kLinhasPorLeitura && m_textos.size() < n; ++k)
-            m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
+        for (int k = 0; k < kLinhasPorLeitura && m_textos.size() < n; ++k) dobrarProxima(campos);
         if (t.nsecsElapsed() >= kFatiaNs) return;
     }
     m_preparo.stop();
@@ -108,7 +217,7 @@ void ModeloFiltroMemoria::prepararEmFatias()
 bool ModeloFiltroMemoria::aceitaDobrado(int linhaFonte, const QString& dobrado) const
 {
     if (m_condicao && !m_condicao(linhaFonte)) return false;
-    return dobrado.isEmpty() || m_textos[linhaFonte].contains(dobrado);
+    return dobrado.isEmpty() || contemTexto(m_textos[linhaFonte], dobrado);
 }
 
 void ModeloFiltroMemoria::definirCondicao(Condicao condicao)
@@ -140,13 +249,26 @@ void ModeloFiltroMemoria::reaplicar()
     reiniciarPasso();
 }
 
+QVector<int> ModeloFiltroMemoria::listadasComExtras(const QVector<int>& extras) const
+{
+    const int n = m_fonte ? m_fonte->linhas() : 0;
+    QVector<int> novas;
+    for (int e : extras)
+        if (e >= 0 && e < n && (e >= m_inverso.size() || m_inverso[e] < 0)) novas << e;
+    // The rows shown are in the source's order already: only the few extras are sorted in,
+    // each once however often it was named.
+    if (novas.isEmpty()) return m_linhas;
+    std::sort(novas.begin(), novas.end());
+    novas.erase(std::unique(novas.begin(), novas.end()), novas.end());
+    QVector<int> r(m_linhas.size() + novas.size());
+    std::merge(m_linhas.cbegin(), m_linhas.cend(), novas.cbegin(), novas.cend(), r.begin());
+    return r;
+}
+
 void ModeloFiltroMemoria::reaplicarSobreListadas(const QVector<int>& extras)
 {
     const int n = m_fonte ? m_fonte->linhas() : 0;
-    QVector<int> candidatas = m_linhas;
-    for (int e : extras)
-        if (e >= 0 && e < n && (e >= m_inverso.size() || m_inverso[e] < 0)) candidatas << e;
-    std::sort(candidatas.begin(), candidatas.end());
+    const QVector<int> candidatas = listadasComExtras(extras);
     if (!m_dobrado.isEmpty() && !candidatas.isEmpty()) dobrarAte(candidatas.last() + 1);
     QVector<int> linhas;
     for (int i : candidatas)
@@ -221,8 +343,7 @@ void ModeloFiltroMemoria::linhasNovas(int primeira, int ultima)
 void ModeloFiltroMemoria::filtrar(const QString& texto)
 {
     // This text is now the newest: a pass under way for an older one ends unseen.
-    m_passo = Passo();
-    m_temporizadorPasso.stop();
+    descartarPasso();
     const QString dobrado = dobrar(texto.trimmed());
     const bool estreita = !m_dobrado.isEmpty() && dobrado.contains(m_dobrado);
     m_texto = texto;
@@ -250,8 +371,7 @@ void ModeloFiltroMemoria::filtrarEmEtapas(const QString& texto)
     if (m_passo.ativo && m_passo.dobrado == dobrado) return;
     // A pass under way may be of a changed condition: its rows are still to be looked at.
     const bool emCurso = m_passo.ativo;
-    m_passo = Passo();
-    m_temporizadorPasso.stop();
+    descartarPasso();
     if (dobrado == m_dobrado && !emCurso) {
         // Back to the text shown (a key typed and erased): nothing to look at.
         emit filtroConcluido();
@@ -263,17 +383,12 @@ void ModeloFiltroMemoria::filtrarEmEtapas(const QString& texto)
 
 void ModeloFiltroMemoria::iniciarPasso(const QString& dobrado, bool sobreListadas, const QVector<int>& extras)
 {
-    m_passo = Passo();
-    m_temporizadorPasso.stop();
+    descartarPasso();
     m_passo.ativo = true;
     m_passo.dobrado = dobrado;
     if (sobreListadas) {
         m_passo.sobreListadas = true;
-        m_passo.candidatas = m_linhas;
-        const int n = m_fonte ? m_fonte->linhas() : 0;
-        for (int e : extras)
-            if (e >= 0 && e < n && (e >= m_inverso.size() || m_inverso[e] < 0)) m_passo.candidatas << e;
-        std::sort(m_passo.candidatas.begin(), m_passo.candidatas.end());
+        m_passo.candidatas = listadasComExtras(extras);
     }
     // The first slice at once: a short list is filtered before the call returns.
     etapa(kFatiaNs);
@@ -295,10 +410,17 @@ void ModeloFiltroMemoria::reiniciarPasso()
 {
     if (!m_passo.ativo) return;
     const QString dobrado = m_passo.dobrado;
-    m_passo = Passo();
+    descartarPasso();
     m_passo.ativo = true;
     m_passo.dobrado = dobrado;
     m_temporizadorPasso.start();
+}
+
+void ModeloFiltroMemoria::descartarPasso()
+{
+    if (m_passo.varredura) m_passo.varredura->parar.store(true, std::memory_order_relaxed);
+    m_passo = Passo();
+    m_temporizadorPasso.stop();
 }
 
 void ModeloFiltroMemoria::etapa(qint64 limiteNs)
@@ -309,22 +431,80 @@ void ModeloFiltroMemoria::etapa(qint64 limiteNs)
     }
     QElapsedTimer t;
     t.start();
+    const auto esgotada = [&] { return limiteNs >= 0 && t.nsecsElapsed() >= limiteNs; };
+    const auto continuarDepois = [&] {
+        if (!m_temporizadorPasso.isActive()) m_temporizadorPasso.start();
+    };
     Passo& p = m_passo;
     const bool comTexto = !p.dobrado.isEmpty();
     const QVector<CampoBusca> campos = comTexto ? camposBusca() : QVector<CampoBusca>();
-    const int n = m_fonte->linhas();
-    const int total = p.sobreListadas ? static_cast<int>(p.candidatas.size()) : n;
-    while (p.proxima < total) {
+    for (;;) {
+        if (p.varredura) {
+            Varredura& v = *p.varredura;
+            while (v.fazerNaJanela())
+                if (esgotada()) {
+                    continuarDepois();
+                    return;
+                }
+            p.proxima = v.fim;
+            p.casadas = v.juntar();
+            p.proximaCasada = 0;
+            p.varredura.reset();
+            if (!m_condicao) {
+                if (p.aceitas.isEmpty())
+                    std::swap(p.aceitas, p.casadas);
+                else
+                    p.aceitas += p.casadas;
+                p.casadas.clear();
+            }
+        }
+        // Rows that hold the text, left for the window's condition.
+        while (p.proximaCasada < p.casadas.size()) {
+            for (int k = 0; k < kLinhasPorLeitura && p.proximaCasada < p.casadas.size(); ++k) {
+                const int i = p.casadas[p.proximaCasada++];
+                if (!m_condicao || m_condicao(i)) p.aceitas << i;
+            }
+            if (p.proximaCasada < p.casadas.size() && esgotada()) {
+                continuarDepois();
+                return;
+            }
+        }
+        p.casadas.clear();
+        p.proximaCasada = 0;
+
+        const int n = m_fonte->linhas();
+        const int total = p.sobreListadas ? static_cast<int>(p.candidatas.size()) : n;
+        if (p.proxima >= total) break;
+        // Many rows left, all folded: their text is compared in a sweep.
+        if (comTexto && total - p.proxima >= kLinhasParaVarrer
+            && m_textos.size() > (p.sobreListadas ? p.candidatas[total - 1] : total - 1)) {
+            auto v = std::make_shared<Varredura>();
+            v->textos = m_textos;
+            v->sobreListadas = p.sobreListadas;
+            if (p.sobreListadas) v->candidatas = p.candidatas;
+            v->trecho = p.dobrado;
+            v->inicio = p.proxima;
+            v->fim = total;
+            v->preparar();
+            p.varredura = v;
+            const int ajudantes = std::min({v->blocos - 1, QThread::idealThreadCount() - 1, kAjudantes});
+            for (int a = 0; a < ajudantes; ++a)
+                if (!QThreadPool::globalInstance()->tryStart([v] {
+                        while (v->fazerNoPool()) {}
+                    }))
+                    break;
+            continue;
+        }
         for (int k = 0; k < kLinhasPorLeitura && p.proxima < total; ++k) {
             const int i = p.sobreListadas ? p.candidatas[p.proxima] : p.proxima;
             ++p.proxima;
             // Rows are folded in order: one not folded yet is the next to fold.
             if (comTexto)
-                while (m_textos.size() <= i) m_textos << textoDobrado(static_cast<int>(m_textos.size()), campos);
+                while (m_textos.size() <= i) dobrarProxima(campos);
             if (aceitaDobrado(i, p.dobrado)) p.aceitas << i;
         }
-        if (p.proxima < total && limiteNs >= 0 && t.nsecsElapsed() >= limiteNs) {
-            if (!m_temporizadorPasso.isActive()) m_temporizadorPasso.start();
+        if (p.proxima < total && esgotada()) {
+            continuarDepois();
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ModeloConsulta;
@@ -16,13 +17,15 @@ class ModeloConsulta;
 // once: accents removed and case folded, so "pão", "pao", "PAO" and "Pão" all find "PADARIA
 // PÃO QUENTE". Rows are folded in short slices while the event loop is idle, as soon as they
 // arrive, so that a keystroke only compares folded texts; a text that extends the previous one
-// looks only at the rows already shown. A match never spans two fields. The columns are the
-// source's; sorting, reading further rows and a new query in the source are followed.
+// looks only at the rows already shown. A keystroke over many rows compares them in blocks
+// shared between free pool threads and this one. A match never spans two fields. The columns
+// are the source's; sorting, reading further rows and a new query in the source are followed.
 class ModeloFiltroMemoria : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
     explicit ModeloFiltroMemoria(QObject* pai = nullptr);
+    ~ModeloFiltroMemoria() override;
 
     void definirFonte(ModeloConsulta* fonte);
     ModeloConsulta* fonte() const { return m_fonte; }
@@ -94,6 +97,8 @@ private:
     QString textoDobrado(int linha, const QVector<CampoBusca>& campos) const;
     // Folds the rows not yet folded up to (not including) ate.
     void dobrarAte(int ate);
+    // Folds the first row not yet folded.
+    void dobrarProxima(const QVector<CampoBusca>& campos);
     bool aceitaDobrado(int linhaFonte, const QString& dobrado) const;
     bool aceita(int linhaFonte) const { return aceitaDobrado(linhaFonte, m_dobrado); }
     void refazer();
@@ -102,10 +107,14 @@ private:
     // fonteMudou: the source's rows are new (a new query or a sort), the view is told so.
     void mostrar(QVector<int> linhas, bool fonteMudou = false);
     void prepararEmFatias();
+    // The rows shown and those of extras not shown, in the source's order.
+    QVector<int> listadasComExtras(const QVector<int>& extras) const;
     // Looks at rows of the pass for up to limiteNs (to the end when negative).
     void etapa(qint64 limiteNs);
     void iniciarPasso(const QString& dobrado, bool sobreListadas, const QVector<int>& extras);
     void reiniciarPasso();
+    // Drops the pass under way (its pool threads stop at their next block).
+    void descartarPasso();
 
     ModeloConsulta* m_fonte = nullptr;
     QStringList m_campos;
@@ -113,15 +122,39 @@ private:
     QString m_dobrado;     // of the rows shown: folded, trimmed
 
     Condicao m_condicao;
-    // Folded texts of the first source rows, in order: rows are folded in idle slices, or
-    // when a filter needs them first.
-    QVector<QString> m_textos;
+    // Folded texts of the first source rows, in order, one after another in one block (a pass
+    // reads them in order, not from one allocation to the next), and where each one ends.
+    struct Textos
+    {
+        QString juntos;
+        QVector<qsizetype> fins;
+        int size() const { return static_cast<int>(fins.size()); }
+        QStringView operator[](int linha) const
+        {
+            const qsizetype inicio = linha ? fins[linha - 1] : 0;
+            return QStringView(juntos).mid(inicio, fins[linha] - inicio);
+        }
+        void acrescentar(const QString& texto)
+        {
+            juntos += texto;
+            fins << juntos.size();
+        }
+        void clear()
+        {
+            juntos.clear();
+            fins.clear();
+        }
+    };
+    // Rows are folded in idle slices, or when a filter needs them first.
+    Textos m_textos;
     QVector<int> m_linhas;     // shown row -> source row
     QVector<int> m_inverso;    // source row -> shown row, -1 when filtered out
     QTimer m_preparo;
     bool m_dobraAntecipada = true;
     std::optional<QVector<int>> m_linhasDaTroca;
 
+    // The text of many folded rows compared in blocks by pool threads and this one.
+    struct Varredura;
     // The pass of filtrarEmEtapas under way.
     struct Passo
     {
@@ -131,6 +164,11 @@ private:
         QVector<int> candidatas;
         int proxima = 0;
         QVector<int> aceitas;
+        // Rows from proxima on being compared; once done they move to casadas, rows that
+        // hold the text and are still to pass the condition.
+        std::shared_ptr<Varredura> varredura;
+        QVector<int> casadas;
+        int proximaCasada = 0;
     };
     Passo m_passo;
     QTimer m_temporizadorPasso;

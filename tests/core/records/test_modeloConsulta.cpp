@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QThreadPool>
 #include <QSqlQuery>
@@ -481,6 +482,117 @@ TEST_F(Consulta, CondicaoEmEtapasNovaVence)
     f.filtrarEmEtapas(""); // the text as it stands
     esperar();
     EXPECT_EQ(f.rowCount(), 20);
+}
+
+// A list long enough that a keystroke compares it in blocks shared with pool threads: every
+// text, typed on or changed, and with a condition of the window's, ends with the rows filtrar
+// shows; a newer text replaces a pass under way, rows read during a pass are looked at, and an
+// extra row named twice is listed once.
+TEST_F(Consulta, FiltroEmEtapasSobreMuitasLinhas)
+{
+    constexpr int kLinhas = 30000;
+    {
+        QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "muitas-linhas");
+        lite.setDatabaseName(":memory:");
+        ASSERT_TRUE(lite.open());
+    }
+    struct Remover
+    {
+        ~Remover() { QSqlDatabase::removeDatabase("muitas-linhas"); }
+    } remover;
+    const ConsultaSQL todas{QString("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "SELECT printf('%05d', i) AS id, 'ITEM ' || i || CASE i % 7 WHEN 0 THEN ' PÃO' "
+                                    "ELSE ' BOLO' END AS nome FROM n")
+                                .arg(kLinhas - 1),
+                            {}};
+    ModeloConsulta m;
+    m.definirColunas({{"nome", "Nome"}});
+    m.definirLeituraEmSegundoPlano(false);
+    ASSERT_TRUE(m.abrir(QSqlDatabase::database("muitas-linhas"), todas));
+    m.buscarTodas();
+    ASSERT_EQ(m.linhas(), kLinhas);
+    ModeloFiltroMemoria f, referencia;
+    f.definirFonte(&m);
+    referencia.definirFonte(&m);
+    int fins = 0;
+    QObject::connect(&f, &ModeloFiltroMemoria::filtroConcluido, [&] { ++fins; });
+    auto linhas = [](const ModeloFiltroMemoria& x) {
+        QVector<int> r;
+        for (int i = 0; i < x.rowCount(); ++i) r << x.mapToSource(x.index(i, 0)).row();
+        return r;
+    };
+    auto esperar = [&] {
+        while (f.filtrando()) QCoreApplication::processEvents();
+    };
+    while (!f.textosProntos()) QCoreApplication::processEvents();
+
+    // Typed on (each narrows the rows shown), then changed (a look at every row again).
+    const QStringList textos = {"p", "pa", "pão", "i", "it", "item 1", "item 12", "item 129", "o", "ao", "bolo",
+                                "item 29999 b", "nada", "", "0"};
+    auto conferir = [&](const char* caso) {
+        for (const QString& t : textos) {
+            f.filtrarEmEtapas(t);
+            esperar();
+            referencia.filtrar(t);
+            ASSERT_EQ(linhas(f), linhas(referencia)) << caso << ": " << t.toStdString();
+        }
+    };
+    conferir("sem condição");
+    EXPECT_EQ(fins, textos.size());
+    f.definirCondicao([](int l) { return l % 3 != 0; });
+    referencia.definirCondicao([](int l) { return l % 3 != 0; });
+    conferir("com condição");
+
+    // A condition slow enough that no pass ends in one slice: the newest text is the one shown.
+    qint64 demoraNs = 2000;
+    const auto lenta = [&](int l) {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < demoraNs) {}
+        return l % 3 != 0;
+    };
+    f.definirCondicao(lenta);
+    f.filtrarEmEtapas("");
+    esperar();
+    fins = 0;
+    f.filtrarEmEtapas("o");
+    ASSERT_TRUE(f.filtrando());
+    f.filtrarEmEtapas("pao");
+    esperar();
+    EXPECT_EQ(fins, 1);
+    referencia.filtrar("pao");
+    EXPECT_EQ(linhas(f), linhas(referencia));
+
+    // Rows read while a pass is under way (the first batch alone outlasts a slice).
+    demoraNs = 50000;
+    ASSERT_TRUE(m.abrir(QSqlDatabase::database("muitas-linhas"), todas));
+    ASSERT_FALSE(m.completo());
+    f.filtrarEmEtapas("item 2");
+    ASSERT_TRUE(f.filtrando());
+    m.buscarTodas();
+    demoraNs = 0;
+    esperar();
+    referencia.filtrar("item 2");
+    EXPECT_EQ(linhas(f), linhas(referencia));
+    EXPECT_FALSE(linhas(f).isEmpty());
+
+    int limite = 10;
+    f.definirCondicao([&](int l) { return l < limite; });
+    f.filtrar("");
+    limite = kLinhas;
+    for (bool emEtapas : {false, true}) {
+        f.definirCondicao([&](int l) { return l < limite; });
+        limite = 10;
+        f.reaplicar();
+        limite = kLinhas;
+        if (emEtapas) {
+            f.reaplicarSobreListadasEmEtapas({5000, 5000, 7});
+            f.concluirPasso();
+        } else {
+            f.reaplicarSobreListadas({5000, 5000, 7});
+        }
+        EXPECT_EQ(linhas(f), (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5000})) << emEtapas;
+    }
 }
 
 // A query run on a pool thread: only the latest request's rows reach the model, a query
