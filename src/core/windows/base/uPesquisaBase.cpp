@@ -135,6 +135,8 @@ void TformPesquisaBase::textoDigitado()
         m_grade->filtrarEmMemoriaEmEtapas(edPesquisa->text());
         return;
     }
+    // The first key of a text: the query thread connects while the rest is typed.
+    if (!m_espera.isActive()) abrirConexaoConsultas();
     m_espera.start(esperaDigitacaoMs);
 }
 
