@@ -8,7 +8,9 @@
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
-// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes. The
+// 100,000 people take minutes to write: the database is kept in the temporary folder for the
+// next run (Servidor::usarBancoGuardado).
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
@@ -35,11 +37,15 @@ constexpr int kPessoas = 100000;
 const char* const kNomes[] = {"MARIA", "JOSÉ", "ANA", "JOÃO", "ANTÔNIO", "FRANCISCA", "CARLOS", "PAULO", "LUCAS", "JULIANA"};
 const char* const kSobrenomes[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA"};
 
-bool povoar(QSqlDatabase db)
+void verificar(QSqlDatabase db)
 {
     verificarTabelas(db);
     verificarIndices(db);
     verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
+}
+
+bool povoar(QSqlDatabase db)
+{
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"apelido\", \"docfin\", \"fone1\", \"email\", \"nascimento\", "
@@ -159,8 +165,9 @@ int main(int argc, char** argv)
     SessaoGlobal.empresaId = QStringLiteral("E1");
     QElapsedTimer t;
     t.start();
-    if (!povoar(servidor.db())) return 1;
-    std::fprintf(stderr, "%d pessoas gravadas em %lld ms\n", kPessoas, t.elapsed());
+    if (!servidor.usarBancoGuardado(QStringLiteral("pessoas-%1").arg(kPessoas), QStringLiteral("pessoas"), kPessoas, verificar, povoar))
+        return 1;
+    std::fprintf(stderr, "%d pessoas prontas em %lld ms\n", kPessoas, t.elapsed());
 
     benchmark::RegisterBenchmark("PessoasPesquisa/primeira_carga_100000", BM_PrimeiraCarga)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

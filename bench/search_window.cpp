@@ -9,7 +9,9 @@
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
-// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes. The
+// categories are written once and kept in the temporary folder for the next run
+// (Servidor::usarBancoGuardado).
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
@@ -40,11 +42,18 @@
 namespace {
 constexpr int kCategorias = 50000;
 
-bool povoar(QSqlDatabase db)
+void verificar(QSqlDatabase db)
 {
     verificarTabelas(db);
     verificarIndices(db);
     verificarBuscaTexto(db); // the trigrams written with each row, as the schema pass leaves them
+    // A kept database may hold the index an earlier run added (indiceDaOrdem): the runs with
+    // the schema's indexes alone come first.
+    QSqlQuery(db).exec("DROP INDEX \"idx_categorias_ordem_nome\"");
+}
+
+bool povoar(QSqlDatabase db)
+{
     db.transaction();
     QSqlQuery q(db);
     q.prepare("INSERT INTO \"categorias\" (\"id\", \"empresaid\", \"tipo\", \"nome\", \"descricao\", \"status\", \"ordem\") "
@@ -264,8 +273,10 @@ int main(int argc, char** argv)
     SessaoGlobal.empresaNome = QStringLiteral("LOJA");
     QElapsedTimer t;
     t.start();
-    if (!povoar(servidor.db())) return 1;
-    std::fprintf(stderr, "%d categorias gravadas em %lld ms (índices do schema)\n", kCategorias, t.elapsed());
+    if (!servidor.usarBancoGuardado(QStringLiteral("categorias-%1").arg(kCategorias), QStringLiteral("categorias"),
+                                    kCategorias, verificar, povoar))
+        return 1;
+    std::fprintf(stderr, "%d categorias prontas em %lld ms (índices do schema)\n", kCategorias, t.elapsed());
 
     // First with the schema's indexes, then with idx_categorias_ordem_nome.
     for (int indice : {0, 1}) {

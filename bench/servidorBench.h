@@ -1,7 +1,14 @@
 #pragma once
+#include "core/data/uBanco.h"
 #include "support/fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <functional>
 
 // The tests' database server as a benchmark's connection: the fixture's own set-up and
 // tear-down, run by the benchmark around its measured loop.
@@ -12,4 +19,41 @@ public:
     void preparar() { SetUp(); }
     void encerrar() { TearDown(); }
     QSqlDatabase db() { return banco(); }
+
+    // A fixture that takes minutes to write is kept between runs: a database of its own in the
+    // temporary folder (where the test server opens databases), one per server port, named by
+    // the caller for its rows (a change to what povoar writes takes a new name). The
+    // connection moves to it; when its table lacks the rows it is written again by povoar,
+    // which writes them in one transaction, so an interrupted run leaves a count that does not
+    // match and the next run starts it over. verificar runs on it either way (the schema pass
+    // of the build being measured).
+    bool usarBancoGuardado(const QString& nome, const QString& tabela, int linhas,
+                           const std::function<void(QSqlDatabase)>& verificar,
+                           const std::function<bool(QSqlDatabase)>& povoar)
+    {
+        const ParametrosBanco atual = parametrosServidorTeste(arquivoBanco);
+        const QString arquivo = QDir::tempPath() + QStringLiteral("/quorvel-bench-%1-%2.fdb").arg(nome).arg(atual.porta);
+        const ParametrosBanco p = parametrosServidorTeste(arquivo);
+        QString erro;
+        formBanco().desconectar();
+        formBanco().configurar(p);
+        bool pronto = false;
+        if (QFile::exists(arquivo) && formBanco().conectar(&erro)) {
+            QSqlQuery q(formBanco().Banco());
+            pronto = q.exec("SELECT COUNT(*) FROM \"" + tabela + "\"") && q.next() && q.value(0).toInt() == linhas;
+            if (!pronto) formBanco().desconectar();
+        }
+        if (pronto) {
+            verificar(formBanco().Banco());
+            std::fprintf(stderr, "banco guardado: %s\n", qPrintable(arquivo));
+            return true;
+        }
+        QFile::remove(arquivo);
+        if (!criarBancoFirebirdVazio(p, &erro) || !formBanco().conectar(&erro)) {
+            std::fprintf(stderr, "%s\n", qPrintable(erro));
+            return false;
+        }
+        verificar(formBanco().Banco());
+        return povoar(formBanco().Banco());
+    }
 };

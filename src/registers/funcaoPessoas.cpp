@@ -130,9 +130,14 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
         if (!digitos.isEmpty()) textos << digitos;
         candidatos = candidatosBuscaTexto(QStringLiteral("pessoas"), textos, QStringLiteral("c"), &valoresCandidatos);
     }
-    ConsultaSQL c = filtro.montar(candidatos.isEmpty() ? QStringLiteral("SELECT p.* FROM \"pessoas\" p")
-                                                       : "SELECT p.* FROM " + candidatos +
-                                                             " JOIN \"pessoas\" p ON p.\"id\" = c.\"linhaid\"");
+    // Only what the list shows: the server sorts and sends every column read, and the person's
+    // other columns (up to a long note) cost more than these for each row.
+    QStringList colunas;
+    for (const char* coluna : {"id", "nome", "docfin", "apelido", "docid", "fone1", "fone2", "fone3", "email", "nascimento"})
+        colunas << QStringLiteral("p.\"%1\"").arg(QLatin1String(coluna));
+    const QString selecao = "SELECT " + colunas.join(QStringLiteral(", ")) + " FROM ";
+    ConsultaSQL c = filtro.montar(candidatos.isEmpty() ? selecao + QStringLiteral("\"pessoas\" p")
+                                                       : selecao + candidatos + " JOIN \"pessoas\" p ON p.\"id\" = c.\"linhaid\"");
     c.valores = valoresCandidatos + c.valores;
     // Nearly every row is active: through the status index the server would first mark every
     // such row (tens of milliseconds for 100,000) before the first one comes ("+ 0" keeps it off).

@@ -54,7 +54,9 @@ struct FiltroPessoas
     bool somenteFuncionarios = false; // only people who hold some right
 };
 
-// Every column of the matching people, ordered by name. Written for the main database
+// The matching people, ordered by name, with the columns the person search lists: id, nome,
+// docfin, apelido, docid, fone1, fone2, fone3, email and nascimento (a pick reads the rest
+// by id). Written for the main database
 // (Firebird); with a text, the trigrams the database keeps beside the table (funcaoBuscaTexto)
 // narrow the rows read, when they are built on the main connection.
 ConsultaSQL consultaPessoas(const FiltroPessoas& filtro);

@@ -1,5 +1,6 @@
 #include "schema/funcaoBuscaTexto.h"
 
+#include "core/data/uBanco.h"
 #include "core/text/funcaoRemoverAcentos.h"
 #include "schema/dialetoSchema.h"
 #include "schema/gatilhosSchema.h"
@@ -204,7 +205,11 @@ bool buscaTextoDisponivel(QSqlDatabase db, const QString& tabela)
 {
     if (!tabelaBusca(tabela) || dialetoSchema(db) != DialetoSchema::Firebird) return false;
     bool ativo = false, construido = false;
-    return lerGatilhoSchema(db, nomeGatilho(tabela), kMarca, &ativo, &construido) && ativo && construido;
+    // Asked before every typed search: on the main connection its statement stays prepared.
+    const bool lido = db.connectionName() == formBanco().Banco().connectionName()
+                          ? lerGatilhoSchemaPreparado(nomeGatilho(tabela), kMarca, &ativo, &construido)
+                          : lerGatilhoSchema(db, nomeGatilho(tabela), kMarca, &ativo, &construido);
+    return lido && ativo && construido;
 }
 
 QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, const QString& alias,

@@ -5,24 +5,27 @@
 
 #include <QSqlQuery>
 
+namespace {
+// The count of the named triggers that are active, and of those that carry the mark: the
+// values to bind are the mark, then each name.
+QString sqlGatilhos(qsizetype nomes)
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < nomes; ++i) marcas << QStringLiteral("?");
+    return "SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) FROM RDB$TRIGGERS "
+           "WHERE RDB$TRIGGER_NAME IN (" + marcas.join(", ") + ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0";
+}
+}
+
 bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
                        int* marcados)
 {
     if (nomes.isEmpty()) return false;
-    QStringList marcas;
     QVariantList valores{marca};
-    for (const QString& n : nomes) {
-        marcas << QStringLiteral("?");
-        valores << n;
-    }
+    for (const QString& n : nomes) valores << n;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!executarSchema(q,
-                        "SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) FROM RDB$TRIGGERS "
-                        "WHERE RDB$TRIGGER_NAME IN (" + marcas.join(", ") + ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
-                        valores) ||
-        !q.next())
-        return false;
+    if (!executarSchema(q, sqlGatilhos(nomes.size()), valores) || !q.next()) return false;
     *ativos = q.value(0).toInt();
     *marcados = q.value(1).toInt();
     return true;
@@ -40,6 +43,15 @@ bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comand
             return true;
         },
         erro);
+}
+
+bool lerGatilhoSchemaPreparado(const QString& nome, const QString& marca, bool* ativo, bool* construido)
+{
+    QVariantList linha;
+    if (!formBanco().linhaPreparada(sqlGatilhos(1), {marca, nome}, &linha) || linha.size() != 2) return false;
+    *ativo = linha[0].toInt() == 1;
+    *construido = linha[1].toInt() == 1;
+    return true;
 }
 
 bool lerGatilhoSchema(const QSqlDatabase& db, const QString& nome, const QString& marca, bool* ativo,

@@ -16,5 +16,10 @@ bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const Q
 bool lerGatilhoSchema(const QSqlDatabase& db, const QString& nome, const QString& marca, bool* ativo,
                       bool* construido);
 
+// The same on this thread's main connection through its statement kept prepared
+// (TformBanco::linhaPreparada), which sees what is committed: for a check made before every
+// search.
+bool lerGatilhoSchemaPreparado(const QString& nome, const QString& marca, bool* ativo, bool* construido);
+
 // The statements in order, in one transaction: all of them or none. False with the reason.
 bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comandos, QString* erro = nullptr);

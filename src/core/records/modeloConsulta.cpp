@@ -25,7 +25,22 @@ QThreadPool* poolConsultas()
     return &pool;
 }
 
+void abrirConexaoConsultas()
+{
+    poolConsultas()->start([] {
+        if (formBanco().configurado()) formBanco().Banco();
+    });
+}
+
 namespace {
+// Long lists of rows are freed on a thread of their own: on a query thread the next query
+// might land on a thread that never opened a connection.
+QThreadPool* poolDescartes()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
 constexpr int kPrimeiroLote = 256;  // what a grid shows at once, and some more
 constexpr int kLoteVisao = 256;     // asked by the view when it scrolls to the end
 constexpr int kLoteFundo = 1000;    // read per idle step at most
@@ -304,7 +319,7 @@ void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVec
     m_ordem = Qt::AscendingOrder;
     m_campos = ok ? campos : QStringList();
     // Freeing a long list takes tens of milliseconds: the pool does it, not the GUI thread.
-    poolConsultas()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    poolDescartes()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << indiceCampo(c.campo);
@@ -375,7 +390,7 @@ void ModeloConsulta::fechar()
     iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
-    poolConsultas()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    poolDescartes()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
     m_linhas.clear();
     m_aberto = false;
     m_completo = true;

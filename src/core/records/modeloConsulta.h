@@ -37,6 +37,10 @@ QString textoColuna(const ColunaGrade& coluna, const QVariant& valor);
 // on). Apart from Qt's global pool: the raster painter splits large fills over that one and
 // waits for them, so a long query there would hold up the next repaint of every window.
 QThreadPool* poolConsultas();
+// Opens the main connection of a thread of poolConsultas ahead of a query (a search window does
+// it at the first key of a text): opening one takes tens of milliseconds, which the query
+// after the pause in typing would otherwise wait for.
+void abrirConexaoConsultas();
 
 // The rows of a search query behind a grid. The grid shows the columns given to
 // definirColunas; every field of the query stays readable by name (valor), as callers of a

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -224,6 +225,31 @@ TEST_F(PessoasJanelas, ListaLidaForaDaJanela)
     p.show();
     teclaEnter(p.grade());
     EXPECT_EQ(p.itemSelecionado, "bruno");
+}
+
+// The list reads only the columns it shows: each of them comes filled, with and without a
+// typed text, and a pick still answers with the person's id and name.
+TEST_F(PessoasJanelas, ListaLeAsColunasDaGrade)
+{
+    ASSERT_FALSE(inserirLinha(banco(), "pessoas",
+                              {{"id", "ana"}, {"nome", "ANA LIMA"}, {"docfin", "52998224725"}, {"apelido", "ANINHA"},
+                               {"docid", "MG-12.345"}, {"fone1", "11987654321"}, {"fone2", "2133334444"},
+                               {"fone3", "3133335555"}, {"email", "ana@loja.com"}, {"nascimento", QDate(1990, 5, 17)},
+                               {"obs", "nota longa"}, {"status", 1}})
+                     .isEmpty());
+    TformPessoasPesquisa p;
+    p.modoPesquisa = 1;
+    ativarJanela(&p);
+    for (const QString& texto : {QString(), QStringLiteral("lima")}) {
+        p.edPesquisa->setText(texto);
+        p.filtrar();
+        ASSERT_EQ(p.modelo()->linhas(), 1) << texto.toStdString();
+        for (const ColunaGrade& c : p.modelo()->colunas())
+            EXPECT_FALSE(p.modelo()->texto(0, c.campo).trimmed().isEmpty()) << c.campo.toStdString();
+    }
+    teclaJanela(&p, Qt::Key_F3);
+    EXPECT_EQ(p.itemSelecionado, "ana");
+    EXPECT_EQ(p.valorSelecionado("nome").toString(), "ANA LIMA");
 }
 
 // Enter on a list of one row acts as a double click in each mode (with two rows it picks

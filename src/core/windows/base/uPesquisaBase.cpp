@@ -79,6 +79,8 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     atalho(QKeySequence(Qt::Key_F3), [this] { teclaF3(); });
 
     m_espera.setSingleShot(true);
+    // A coarse timer may fire 5% late: the pause is part of what the user waits for.
+    m_espera.setTimerType(Qt::PreciseTimer);
     connect(&m_espera, &QTimer::timeout, this, &TformPesquisaBase::filtrarEmSegundoPlano);
     connect(&m_vigiaDireitos, &QFutureWatcherBase::finished, this, &TformPesquisaBase::receberDireitos);
     connect(m_grade, &TGradeConsulta::recarregada, this, [this](bool ok, const QString& erro) {
@@ -135,6 +137,8 @@ void TformPesquisaBase::textoDigitado()
         m_grade->filtrarEmMemoriaEmEtapas(edPesquisa->text());
         return;
     }
+    // The first key of a text: the query thread connects while the rest is typed.
+    if (!m_espera.isActive()) abrirConexaoConsultas();
     m_espera.start(esperaDigitacaoMs);
 }
 
