@@ -82,6 +82,14 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
     return status;
 }
 
+QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro)
+{
+    for (const char* coluna : {"animalid", "equipamentoid", "linhaorigemid"})
+        if (!campos.contains(coluna)) campos.insert(coluna, QVariant(QMetaType(QMetaType::QString)));
+    if (!campos.contains("comissao")) campos.insert("comissao", QVariant(QMetaType(QMetaType::Double)));
+    return inserirLinha(db, kLinhas, campos, erro);
+}
+
 bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
                     double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente)
 {
@@ -128,7 +136,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
     QStringList diagnostico;
     if (linhas.isEmpty()) diagnostico << QStringLiteral("Nenhum insumo encontrado para o preco #") + precoId;
     for (const QVariantMap& l : linhas) {
-        if (inserirLinha(db, kLinhas, l, erro).isEmpty()) return false;
+        if (inserirLinhaComercio(db, l, erro).isEmpty()) return false;
         diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
     }
     if (SessaoGlobal.modoProducao.load() == 0)

@@ -36,6 +36,12 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
                     double quantidade, const QString& linhaOrigemId, QString* erro = nullptr,
                     const QStringList* somente = nullptr);
 
+// Inserts one line of a document inside the caller's transaction, stamped: the columns only some
+// lines fill (animal, equipment, the line of origin, the commission) go empty on the others, so
+// that every line of an order goes through one prepared statement. The id (a new one when
+// campos has none); empty with erro on failure.
+QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro = nullptr);
+
 // Cancels (status -1, stamped), inside the caller's transaction, the active ingredient lines of
 // the document written for the line. False (erro set) on a database error.
 bool comercioAtualizarInsumos(QSqlDatabase& db, const QString& comercioId, const QString& linhaId,

@@ -17,7 +17,6 @@
 #include <algorithm>
 
 namespace {
-const QString kLinhas = QStringLiteral("comerciositens");
 const QString kMeioNomePadrao = QStringLiteral("PIZZA");
 
 void definirErro(QString* erro, const QString& texto)
@@ -207,13 +206,14 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
     return c;
 }
 
-bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro)
+bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro,
+                    QList<LinhaTotalComercio>* totais = nullptr)
 {
     DadosLinha d;
     *r = lerDados(db, l, &d, erro);
     if (*r != ResultadoLinha::Gravada) return false;
     const ConjuntoLinhas c = montarConjunto(db, l, d);
-    if (inserirLinha(db, kLinhas, c.produto, erro).isEmpty()) return false;
+    if (inserirLinhaComercio(db, c.produto, erro).isEmpty()) return false;
     if (d.tipoComercio == kTipoComercioCompra) {
         // Each statement of the transaction stands alone: a refused price update leaves the
         // line written and the transaction usable.
@@ -223,7 +223,7 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
 
     const QString funcionario = l.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : l.funcionarioId;
     for (const QVariantMap& k : c.complementos)
-        if (inserirLinha(db, kLinhas, k, erro).isEmpty() ||
+        if (inserirLinhaComercio(db, k, erro).isEmpty() ||
             !inserirInsumos(db, l.comercioId, k.value("precoid").toString(), funcionario,
                             k.value("quantidade").toDouble(), k.value("id").toString(), erro))
             return false;
@@ -234,8 +234,16 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
         return false;
 
     for (const QVariantMap& f : c.fracoes)
-        if (inserirLinha(db, kLinhas, f, erro).isEmpty()) return false;
-    return comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
+        if (inserirLinhaComercio(db, f, erro).isEmpty()) return false;
+    if (totais) {
+        const auto somar = [&](const QVariantMap& m) {
+            totais->append({m.value("vendatotal").toDouble(), m.value("compratotal").toDouble()});
+        };
+        somar(c.produto);
+        for (const QVariantMap& k : c.complementos) somar(k);
+        for (const QVariantMap& f : c.fracoes) somar(f);
+    }
+    return !l.seguirEstoque || comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
 }
 }
 
@@ -261,14 +269,17 @@ ResultadoLinha previsaoLinhaPreco(const LinhaPrecoComercio& linha, int tipoNovo,
     return ResultadoLinha::Gravada;
 }
 
-ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro)
+ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro,
+                                                   QList<LinhaTotalComercio>* totais)
 {
     if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
         definirErro(erro, recusa);
         return ResultadoLinha::QuantidadeInvalida;
     }
     ResultadoLinha r = ResultadoLinha::Falhou;
-    if (gravarConjunto(db, linha, &r, erro)) return ResultadoLinha::Gravada;
+    const qsizetype antes = totais ? totais->size() : 0;
+    if (gravarConjunto(db, linha, &r, erro, totais)) return ResultadoLinha::Gravada;
+    if (totais) totais->resize(antes);
     return r == ResultadoLinha::Gravada ? ResultadoLinha::Falhou : r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioTotais.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -62,6 +63,10 @@ struct LinhaPrecoComercio
     // server gives its request's.
     QString funcionarioId;
     QString origem = kOrigemLinhaDesktop;
+    // A writer of several sets in one transaction asks once, after the last of them, whether
+    // the document's stock already moved (comercioAtualizarEstoqueLinhas): a question that
+    // reads the document's lines. True: this set asks it itself.
+    bool seguirEstoque = true;
 };
 
 // Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor
@@ -69,8 +74,10 @@ struct LinhaPrecoComercio
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro = nullptr);
 // The same set inside the caller's transaction on db (an order of several lines written
 // whole): anything but Gravada means the caller rolls back.
+// With totais, the written lines that count in the document's totals are appended to it (for
+// lerTotaisComercioAcrescido).
 ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha,
-                                                   QString* erro = nullptr);
+                                                   QString* erro = nullptr, QList<LinhaTotalComercio>* totais = nullptr);
 
 // The rows comercioGravarLinhaPreco would write for the set and a sale screen shows (the
 // product or header line first, then its complements and fractions; the ingredient lines
