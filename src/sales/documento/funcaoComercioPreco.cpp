@@ -225,12 +225,12 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
     for (const QVariantMap& k : c.complementos)
         if (inserirLinhaComercio(db, k, erro).isEmpty() ||
             !inserirInsumos(db, l.comercioId, k.value("precoid").toString(), funcionario,
-                            k.value("quantidade").toDouble(), k.value("id").toString(), erro))
+                            k.value("quantidade").toDouble(), k.value("id").toString(), erro, nullptr, l.ingredientes))
             return false;
 
     if (consomeInsumos(d.insumobaixa, d.tipoComercio) &&
         !inserirInsumos(db, l.comercioId, l.precoId, funcionario, l.quantidade, l.id, erro,
-                        l.insumosMantidos ? &*l.insumosMantidos : nullptr))
+                        l.insumosMantidos ? &*l.insumosMantidos : nullptr, l.ingredientes))
         return false;
 
     for (const QVariantMap& f : c.fracoes)

@@ -67,6 +67,9 @@ struct LinhaPrecoComercio
     // the document's stock already moved (comercioAtualizarEstoqueLinhas): a question that
     // reads the document's lines. True: this set asks it itself.
     bool seguirEstoque = true;
+    // The ingredients of the set's prices when the writer read them for all its sets at once
+    // (lerIngredientesPrecos); none: read here.
+    const IngredientesLidos* ingredientes = nullptr;
 };
 
 // Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor

@@ -213,6 +213,8 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                     }
                 BaseTotaisComercio base;
                 if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, &base, e)) return false;
+                IngredientesLidos ingredientes;
+                if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
                 QList<LinhaTotalComercio> escritas;
                 for (const LinhaPedido& l : linhas) {
                     const Preco& p = precos[l.precoId];
@@ -233,7 +235,9 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                     if (inserirLinhaComercio(db, campos, e).isEmpty()) return false;
                     if (campos.value("tipo").toInt() != kTipoLinhaInsumo)
                         escritas.append({campos.value("vendatotal").toDouble(), campos.value("compratotal").toDouble()});
-                    if (!inserirInsumos(db, venda, l.precoId, usuario.id, campos.value("quantidade").toDouble(), linhaId, e)) return false;
+                    if (!inserirInsumos(db, venda, l.precoId, usuario.id, campos.value("quantidade").toDouble(), linhaId, e, nullptr,
+                                        &ingredientes))
+                        return false;
                 }
                 EntradaTotaisComercio t;
                 if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;

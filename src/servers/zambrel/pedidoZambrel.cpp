@@ -317,6 +317,15 @@ public:
         }
         m_precos.clear();
         if (!lerPrecos(db, ids, &m_precos, erro)) return false;
+        // The ingredients of every price the order writes a line of, its complements' too.
+        QStringList comIngredientes;
+        for (const LinhaPostada& l : m_p.principais) {
+            if (!comIngredientes.contains(l.precoId)) comIngredientes << l.precoId;
+            for (const LinhaPostada& c : m_p.complementos.value(l.ref))
+                if (!comIngredientes.contains(c.precoId)) comIngredientes << c.precoId;
+        }
+        m_ingredientes.precos.clear();
+        if (!lerIngredientesPrecos(db, comIngredientes, &m_ingredientes, erro)) return false;
         m_totais.clear();
         for (const LinhaPostada& l : m_p.principais)
             if (!gravarLinha(db, l, erro)) return false;
@@ -432,6 +441,7 @@ private:
         linha.funcionarioId = l.funcionarioId;
         linha.origem = kOrigemMovel;
         linha.seguirEstoque = false;
+        linha.ingredientes = &m_ingredientes;
         if (l.sabores.size() > 1) {
             // One unit shared between flavours costs the dearest of them.
             double maior = 0;
@@ -491,6 +501,7 @@ private:
     QHash<QString, PrecoVenda> m_precos; // the order's prices, read once
     QList<LinhaTotalComercio> m_totais;  // the lines written, as the totals count them
     BaseTotaisComercio m_base;           // the sale's amounts before them
+    IngredientesLidos m_ingredientes;    // of the order's prices, read once
 };
 }
 
