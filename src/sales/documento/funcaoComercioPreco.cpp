@@ -86,9 +86,14 @@ ResultadoLinha dadosDaLinha(const QVector<QVariant>* linha, DadosLinha* d, QStri
     return ResultadoLinha::Gravada;
 }
 
-// The same read in the caller's transaction on db.
+// The same read in the caller's transaction on db, or the row the writer read for it beforehand.
 ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, DadosLinha* d, QString* erro)
 {
+    if (l.dados && l.dados->comercioId == l.comercioId && l.dados->pedidos.contains(l.precoId)) {
+        const auto lida = l.dados->linhas.constFind(l.precoId);
+        const bool doItem = lida != l.dados->linhas.cend() && lida->value(kColunasDadosLinha).toString() == l.itemId;
+        return dadosDaLinha(doItem ? &*lida : nullptr, d, erro, std::nullopt);
+    }
     ConsultaPreparada q(db);
     if (!q.executar(kSqlDadosLinha, {l.comercioId, l.itemId, l.precoId}, erro)) return ResultadoLinha::Falhou;
     std::optional<QVector<QVariant>> linha;
@@ -100,6 +105,38 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
     return dadosDaLinha(linha ? &*linha : nullptr, d, erro, std::nullopt);
 }
 
+// Several prices' rows of kSqlDadosLinha in one statement, each with its item's id after them.
+const QString kSqlDadosLinhas = QString(kSqlDadosLinha).replace(QStringLiteral(", c.\"id\" FROM"), QStringLiteral(", c.\"id\", i.\"id\", p.\"id\" FROM"))
+                                    .replace(QStringLiteral("WHERE i.\"id\" = ? AND p.\"id\" = ?"), QStringLiteral("WHERE p.\"id\" IN "));
+}
+
+bool lerDadosLinhasPreco(const QSqlDatabase& db, const QString& comercioId, const QStringList& precoIds, DadosLinhasLidos* lidos,
+                         QString* erro)
+{
+    lidos->comercioId = comercioId;
+    lidos->pedidos.clear();
+    lidos->linhas.clear();
+    // A few hundred at a time: the server takes at most 1500 values in a list.
+    constexpr qsizetype kPorLeitura = 500;
+    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kPorLeitura) {
+        const QStringList parte = precoIds.mid(inicio, kPorLeitura);
+        QVariantList valores{comercioId};
+        for (const QString& id : parte) valores << id;
+        ConsultaPreparada q(db);
+        if (!q.executar(kSqlDadosLinhas + "(" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")", valores, erro))
+            return false;
+        while (q.next()) {
+            QVector<QVariant> linha(kColunasDadosLinha + 1);
+            for (int c = 0; c <= kColunasDadosLinha; ++c) linha[c] = q.value(c);
+            lidos->linhas.insert(q.value(kColunasDadosLinha + 1).toString(), linha);
+        }
+        q.finish();
+        for (const QString& id : parte) lidos->pedidos.insert(id);
+    }
+    return true;
+}
+
+namespace {
 // The product line (or the header of a divided unit) as it is stored.
 QVariantMap linhaProduto(const QSqlDatabase& db, const LinhaPrecoComercio& l, const DadosLinha& d, const QDateTime& agora)
 {

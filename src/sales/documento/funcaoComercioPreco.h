@@ -3,11 +3,14 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <optional>
 
@@ -34,6 +37,18 @@ struct ComplementoLinha
     double vendaunitario = 0;
     bool controlarEntrega = false;
 };
+
+// The register's data of several sets' prices (item, price, category) and of their document, read
+// in one statement inside the caller's transaction (lerDadosLinhasPreco) by a writer of many sets
+// in one transaction (an order): each set then reads nothing of its own.
+struct DadosLinhasLidos
+{
+    QString comercioId;
+    QSet<QString> pedidos;                      // the prices asked
+    QHash<QString, QVector<QVariant>> linhas;   // the rows found, by price
+};
+bool lerDadosLinhasPreco(const QSqlDatabase& db, const QString& comercioId, const QStringList& precoIds, DadosLinhasLidos* lidos,
+                         QString* erro = nullptr);
 
 struct LinhaPrecoComercio
 {
@@ -70,6 +85,9 @@ struct LinhaPrecoComercio
     // The ingredients of the set's prices when the writer read them for all its sets at once
     // (lerIngredientesPrecos); none: read here.
     const IngredientesLidos* ingredientes = nullptr;
+    // The set's register data when the writer read them for all its sets at once; none (or of
+    // another document, or without this price): read here.
+    const DadosLinhasLidos* dados = nullptr;
 };
 
 // Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor

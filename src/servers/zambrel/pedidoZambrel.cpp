@@ -326,6 +326,10 @@ public:
         }
         m_ingredientes.precos.clear();
         if (!lerIngredientesPrecos(db, comIngredientes, &m_ingredientes, erro)) return false;
+        QStringList principais;
+        for (const LinhaPostada& l : m_p.principais)
+            if (!principais.contains(l.precoId)) principais << l.precoId;
+        if (!lerDadosLinhasPreco(db, vendaId, principais, &m_dados, erro)) return false;
         m_totais.clear();
         for (const LinhaPostada& l : m_p.principais)
             if (!gravarLinha(db, l, erro)) return false;
@@ -442,6 +446,7 @@ private:
         linha.origem = kOrigemMovel;
         linha.seguirEstoque = false;
         linha.ingredientes = &m_ingredientes;
+        linha.dados = &m_dados;
         if (l.sabores.size() > 1) {
             // One unit shared between flavours costs the dearest of them.
             double maior = 0;
@@ -502,6 +507,7 @@ private:
     QList<LinhaTotalComercio> m_totais;  // the lines written, as the totals count them
     BaseTotaisComercio m_base;           // the sale's amounts before them
     IngredientesLidos m_ingredientes;    // of the order's prices, read once
+    DadosLinhasLidos m_dados;            // the register's data of its lines, read once
 };
 }
 
