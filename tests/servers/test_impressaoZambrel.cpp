@@ -2,10 +2,12 @@
 // posted order reaches its place's printer without the request waiting for it, and a printer
 // that fails leaves the order saved and its lines to print again.
 #include "pedidoFixture.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "registers/funcaoComodos.h"
 #include "servers/zambrel/impressaoZambrel.h"
 #include "support/peerImpressora.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QThread>
 
@@ -78,4 +80,30 @@ TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
     EXPECT_FALSE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(300)));
     EXPECT_EQ(impressos(venda), 0);
     EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
+}
+
+// The switches are read after every order: a change another program writes to the file, however
+// soon after the last read, is what the next read answers; so is the file going away.
+class OpcoesImpressaoZambrelArquivo : public PastaTesteFixture
+{
+};
+
+TEST_F(OpcoesImpressaoZambrelArquivo, EveryChangeOfTheFileIsSeenAtTheNextRead)
+{
+    EXPECT_FALSE(lerOpcoesImpressaoZambrel().imprimirNovosPedidos);
+    for (const bool novos : {true, false, true, true, false}) {
+        ASSERT_TRUE(gravarINIBoolean("ConfigsCheckboxs", "checkPedidosOnlineImpressaoAutomatica", novos, kArquivoConfigLocal));
+        const OpcoesImpressaoZambrel o = lerOpcoesImpressaoZambrel();
+        EXPECT_EQ(o.imprimirNovosPedidos, novos);
+        EXPECT_EQ(lerOpcoesImpressaoZambrel().imprimirNovosPedidos, novos);
+        EXPECT_FALSE(o.imprimirCupomEntregas);
+    }
+    ASSERT_TRUE(gravarINIValores("ConfigsCheckboxs",
+                                 {{"checkPedidosOnlineImprimirCupomEntrega", "1"}, {"checkPedidosOnlineImprimirCupom", "1"}},
+                                 kArquivoConfigLocal));
+    const OpcoesImpressaoZambrel o = lerOpcoesImpressaoZambrel();
+    EXPECT_TRUE(o.imprimirCupomEntregas);
+    EXPECT_TRUE(o.imprimirCupomFinalizar);
+    ASSERT_TRUE(QFile::remove(caminhoArquivoINI(kArquivoConfigLocal)));
+    EXPECT_FALSE(lerOpcoesImpressaoZambrel().imprimirCupomEntregas);
 }

@@ -1,6 +1,7 @@
 // Orders from the web app: priced and written by the server in one transaction, into the tab's
 // open sale, whatever else the body carries.
 #include "pedidoFixture.h"
+#include "registers/funcaoMovimentarEstoque.h"
 #include "servers/zambrel/pedidoZambrel.h"
 
 #include <QElapsedTimer>
@@ -193,4 +194,35 @@ TEST_F(PedidoZambrel, TheOpenSalesListShowsAnOrderAtOnceAndFollowsOtherPrograms)
         vistas = abertas();
     }
     EXPECT_TRUE(vistas.isEmpty()) << vistas.join(',').toStdString();
+}
+
+// A tab whose stock already moved (a sale reopened) moves the stock of every order it takes,
+// the ingredient line included; a tab whose stock never moved moves none. Either way its total
+// is the sum of its lines.
+TEST_F(PedidoZambrel, AReopenedTabMovesTheStockOfItsNewOrders)
+{
+    const auto movimentos = [&](const QString& venda) {
+        return contar("SELECT COUNT(*) FROM \"estoques\" e JOIN \"comerciositens\" l ON l.\"id\" = e.\"id\" WHERE l.\"comercioid\" = ?",
+                      {venda});
+    };
+    const auto postarNaComanda = [&](int comanda) {
+        const QJsonObject r = postar("/set_pedido", pedido(comanda, {linhaPost(novoId(), refri, 1), linhaPost(novoId(), calabresa, 1)}), garcom);
+        EXPECT_EQ(r.value("code").toInt(), 200) << r.value("mensagem").toString().toStdString();
+        return r.value("comercioid").toString();
+    };
+    const QString reaberta = postarNaComanda(31);
+    QString erro;
+    ASSERT_TRUE(processarEstoque(reaberta, kStatusMovimentoAtivo, &erro)) << erro.toStdString();
+    ASSERT_EQ(movimentos(reaberta), 1); // the lemon of the first drink
+    EXPECT_EQ(postarNaComanda(31), reaberta);
+    EXPECT_EQ(movimentos(reaberta), 2);
+
+    const QString nova = postarNaComanda(32);
+    EXPECT_EQ(postarNaComanda(32), nova);
+    EXPECT_EQ(movimentos(nova), 0);
+    for (const QString& v : {reaberta, nova})
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"total\" = (SELECT SUM(i.\"vendatotal\") "
+                         "FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" AND i.\"status\" = 1 AND i.\"tipo\" <> 3)",
+                         {v}),
+                  1);
 }

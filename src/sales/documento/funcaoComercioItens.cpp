@@ -82,38 +82,80 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
     return status;
 }
 
-bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente)
+QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro)
 {
-    ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", "
-                                    "i.\"controlarestoque\" FROM \"itensinsumos\" ii "
-                                    "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
-                                    "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                                    "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1 AND p.\"status\" + 0 = 1"),
-                     {precoId}, erro))
-        return false;
+    for (const char* coluna : {"animalid", "equipamentoid", "linhaorigemid"})
+        if (!campos.contains(coluna)) campos.insert(coluna, QVariant(QMetaType(QMetaType::QString)));
+    if (!campos.contains("comissao")) campos.insert("comissao", QVariant(QMetaType(QMetaType::Double)));
+    return inserirLinha(db, kLinhas, campos, erro);
+}
+
+namespace {
+// The columns inserirInsumos needs of each active ingredient (of an active price) of a price.
+const QString kSqlIngredientes = QStringLiteral(
+    "SELECT ii.\"precoid\", ii.\"insumoid\", ii.\"quantidade\", p.\"compra\", p.\"venda\", i.\"nome\", "
+    "i.\"controlarestoque\" FROM \"itensinsumos\" ii "
+    "JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+    "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+    "WHERE ii.\"status\" = 1 AND p.\"status\" + 0 = 1 AND ii.\"precoid\" ");
+
+IngredientesLidos::Ingrediente ingredienteDaLinha(const QSqlQuery& q)
+{
+    return {q.value(1).toString(), q.value(5).toString(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
+            q.value(6).toInt() == 1};
+}
+}
+
+bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, IngredientesLidos* lidos, QString* erro)
+{
+    // A few hundred at a time: the server takes at most 1500 values in a list.
+    constexpr qsizetype kPorLeitura = 500;
+    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kPorLeitura) {
+        const QStringList parte = precoIds.mid(inicio, kPorLeitura);
+        ConsultaPreparada q(db);
+        if (!q.executar(kSqlIngredientes + "IN (" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")",
+                        QVariantList(parte.cbegin(), parte.cend()), erro))
+            return false;
+        for (const QString& id : parte) lidos->precos.insert(id, {});
+        while (q.next()) lidos->precos[q.value(0).toString()].append(ingredienteDaLinha(q.q()));
+        q.finish();
+    }
+    return true;
+}
+
+bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
+                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente,
+                    const IngredientesLidos* lidos)
+{
+    QList<IngredientesLidos::Ingrediente> ingredientes;
+    const auto lido = lidos ? lidos->precos.constFind(precoId) : QHash<QString, QList<IngredientesLidos::Ingrediente>>::const_iterator();
+    if (lidos && lido != lidos->precos.cend()) {
+        ingredientes = *lido;
+    } else {
+        ConsultaPreparada q(db);
+        if (!q.executar(kSqlIngredientes + "= ?", {precoId}, erro)) return false;
+        while (q.next()) ingredientes.append(ingredienteDaLinha(q.q()));
+        q.finish();
+    }
     QList<QVariantMap> linhas;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     const QVariant agora = valorDataHora(db, QDateTime::currentDateTime());
-    while (q.next()) {
+    for (const IngredientesLidos::Ingrediente& g : ingredientes) {
         // Each ingredient on its own: only what the register keeps in stock is consumed.
-        if (q.value(5).toInt() != 1) continue;
-        if (somente && !somente->contains(q.value(0).toString())) continue;
-        const double qtd = arredondarQuantidade(q.value(1).toDouble() * quantidade);
-        const double compra = q.value(2).toDouble();
-        const double venda = q.value(3).toDouble();
+        if (!g.controlaEstoque) continue;
+        if (somente && !somente->contains(g.insumoId)) continue;
+        const double qtd = arredondarQuantidade(g.quantidade * quantidade);
         linhas.append({{"id", novoId()},
                        {"empresaid", empresa},
                        {"comercioid", comercioId},
                        {"tipo", kTipoLinhaInsumo},
-                       {"descricao", q.value(4).toString()},
-                       {"precoid", q.value(0).toString()},
+                       {"descricao", g.nome},
+                       {"precoid", g.insumoId},
                        {"quantidade", qtd},
-                       {"compraunitario", compra},
-                       {"vendaunitario", venda},
-                       {"compratotal", arredondarDinheiro(qtd * compra)},
-                       {"vendatotal", arredondarDinheiro(qtd * venda)},
+                       {"compraunitario", g.compra},
+                       {"vendaunitario", g.venda},
+                       {"compratotal", arredondarDinheiro(qtd * g.compra)},
+                       {"vendatotal", arredondarDinheiro(qtd * g.venda)},
                        {"comissao", 0.0},
                        {"status", kStatusLinhaAtiva},
                        {"impresso", 0},
@@ -124,15 +166,14 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
                        {"origem", kOrigemLinhaDesktop},
                        {"datainclusao", agora}});
     }
-    q.finish();
     QStringList diagnostico;
     if (linhas.isEmpty()) diagnostico << QStringLiteral("Nenhum insumo encontrado para o preco #") + precoId;
     for (const QVariantMap& l : linhas) {
-        if (inserirLinha(db, kLinhas, l, erro).isEmpty()) return false;
+        if (inserirLinhaComercio(db, l, erro).isEmpty()) return false;
         diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
     }
     if (SessaoGlobal.modoProducao.load() == 0)
-        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + q.q().lastQuery() + QStringLiteral("\r\n") +
+        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + kSqlIngredientes + QStringLiteral("\r\n") +
                       diagnostico.join(QStringLiteral("\r\n")),
                   QStringLiteral("loginsumo"), QStringLiteral("\\"));
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
@@ -32,9 +34,33 @@ QString mensagemComercioFechado();
 // the ingredient prices listed there (those the operator kept). Whether a line is written
 // depends on its own ingredient only, never on the order the register answers in. False
 // (erro set) on a database error; the caller rolls back.
+//
+// With lidos, the ingredients come from there (read beforehand for every price of an order).
+struct IngredientesLidos;
 bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
                     double quantidade, const QString& linhaOrigemId, QString* erro = nullptr,
-                    const QStringList* somente = nullptr);
+                    const QStringList* somente = nullptr, const IngredientesLidos* lidos = nullptr);
+
+// The ingredients inserirInsumos writes for each of several prices, read in one statement inside
+// the caller's transaction: a writer of many lines in one transaction (an order) reads them once
+// instead of once per line. A price missing from precos is read by inserirInsumos itself.
+struct IngredientesLidos
+{
+    struct Ingrediente
+    {
+        QString insumoId, nome;
+        double quantidade = 0, compra = 0, venda = 0;
+        bool controlaEstoque = false;
+    };
+    QHash<QString, QList<Ingrediente>> precos; // every price asked, with or without ingredients
+};
+bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, IngredientesLidos* lidos, QString* erro = nullptr);
+
+// Inserts one line of a document inside the caller's transaction, stamped: the columns only some
+// lines fill (animal, equipment, the line of origin, the commission) go empty on the others, so
+// that every line of an order goes through one prepared statement. The id (a new one when
+// campos has none); empty with erro on failure.
+QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro = nullptr);
 
 // Cancels (status -1, stamped), inside the caller's transaction, the active ingredient lines of
 // the document written for the line. False (erro set) on a database error.

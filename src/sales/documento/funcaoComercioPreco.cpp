@@ -17,7 +17,6 @@
 #include <algorithm>
 
 namespace {
-const QString kLinhas = QStringLiteral("comerciositens");
 const QString kMeioNomePadrao = QStringLiteral("PIZZA");
 
 void definirErro(QString* erro, const QString& texto)
@@ -87,9 +86,14 @@ ResultadoLinha dadosDaLinha(const QVector<QVariant>* linha, DadosLinha* d, QStri
     return ResultadoLinha::Gravada;
 }
 
-// The same read in the caller's transaction on db.
+// The same read in the caller's transaction on db, or the row the writer read for it beforehand.
 ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, DadosLinha* d, QString* erro)
 {
+    if (l.dados && l.dados->comercioId == l.comercioId && l.dados->pedidos.contains(l.precoId)) {
+        const auto lida = l.dados->linhas.constFind(l.precoId);
+        const bool doItem = lida != l.dados->linhas.cend() && lida->value(kColunasDadosLinha).toString() == l.itemId;
+        return dadosDaLinha(doItem ? &*lida : nullptr, d, erro, std::nullopt);
+    }
     ConsultaPreparada q(db);
     if (!q.executar(kSqlDadosLinha, {l.comercioId, l.itemId, l.precoId}, erro)) return ResultadoLinha::Falhou;
     std::optional<QVector<QVariant>> linha;
@@ -101,6 +105,38 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
     return dadosDaLinha(linha ? &*linha : nullptr, d, erro, std::nullopt);
 }
 
+// Several prices' rows of kSqlDadosLinha in one statement, each with its item's id after them.
+const QString kSqlDadosLinhas = QString(kSqlDadosLinha).replace(QStringLiteral(", c.\"id\" FROM"), QStringLiteral(", c.\"id\", i.\"id\", p.\"id\" FROM"))
+                                    .replace(QStringLiteral("WHERE i.\"id\" = ? AND p.\"id\" = ?"), QStringLiteral("WHERE p.\"id\" IN "));
+}
+
+bool lerDadosLinhasPreco(const QSqlDatabase& db, const QString& comercioId, const QStringList& precoIds, DadosLinhasLidos* lidos,
+                         QString* erro)
+{
+    lidos->comercioId = comercioId;
+    lidos->pedidos.clear();
+    lidos->linhas.clear();
+    // A few hundred at a time: the server takes at most 1500 values in a list.
+    constexpr qsizetype kPorLeitura = 500;
+    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kPorLeitura) {
+        const QStringList parte = precoIds.mid(inicio, kPorLeitura);
+        QVariantList valores{comercioId};
+        for (const QString& id : parte) valores << id;
+        ConsultaPreparada q(db);
+        if (!q.executar(kSqlDadosLinhas + "(" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")", valores, erro))
+            return false;
+        while (q.next()) {
+            QVector<QVariant> linha(kColunasDadosLinha + 1);
+            for (int c = 0; c <= kColunasDadosLinha; ++c) linha[c] = q.value(c);
+            lidos->linhas.insert(q.value(kColunasDadosLinha + 1).toString(), linha);
+        }
+        q.finish();
+        for (const QString& id : parte) lidos->pedidos.insert(id);
+    }
+    return true;
+}
+
+namespace {
 // The product line (or the header of a divided unit) as it is stored.
 QVariantMap linhaProduto(const QSqlDatabase& db, const LinhaPrecoComercio& l, const DadosLinha& d, const QDateTime& agora)
 {
@@ -207,13 +243,14 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
     return c;
 }
 
-bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro)
+bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro,
+                    QList<LinhaTotalComercio>* totais = nullptr)
 {
     DadosLinha d;
     *r = lerDados(db, l, &d, erro);
     if (*r != ResultadoLinha::Gravada) return false;
     const ConjuntoLinhas c = montarConjunto(db, l, d);
-    if (inserirLinha(db, kLinhas, c.produto, erro).isEmpty()) return false;
+    if (inserirLinhaComercio(db, c.produto, erro).isEmpty()) return false;
     if (d.tipoComercio == kTipoComercioCompra) {
         // Each statement of the transaction stands alone: a refused price update leaves the
         // line written and the transaction usable.
@@ -223,19 +260,27 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
 
     const QString funcionario = l.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : l.funcionarioId;
     for (const QVariantMap& k : c.complementos)
-        if (inserirLinha(db, kLinhas, k, erro).isEmpty() ||
+        if (inserirLinhaComercio(db, k, erro).isEmpty() ||
             !inserirInsumos(db, l.comercioId, k.value("precoid").toString(), funcionario,
-                            k.value("quantidade").toDouble(), k.value("id").toString(), erro))
+                            k.value("quantidade").toDouble(), k.value("id").toString(), erro, nullptr, l.ingredientes))
             return false;
 
     if (consomeInsumos(d.insumobaixa, d.tipoComercio) &&
         !inserirInsumos(db, l.comercioId, l.precoId, funcionario, l.quantidade, l.id, erro,
-                        l.insumosMantidos ? &*l.insumosMantidos : nullptr))
+                        l.insumosMantidos ? &*l.insumosMantidos : nullptr, l.ingredientes))
         return false;
 
     for (const QVariantMap& f : c.fracoes)
-        if (inserirLinha(db, kLinhas, f, erro).isEmpty()) return false;
-    return comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
+        if (inserirLinhaComercio(db, f, erro).isEmpty()) return false;
+    if (totais) {
+        const auto somar = [&](const QVariantMap& m) {
+            totais->append({m.value("vendatotal").toDouble(), m.value("compratotal").toDouble()});
+        };
+        somar(c.produto);
+        for (const QVariantMap& k : c.complementos) somar(k);
+        for (const QVariantMap& f : c.fracoes) somar(f);
+    }
+    return !l.seguirEstoque || comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
 }
 }
 
@@ -261,14 +306,17 @@ ResultadoLinha previsaoLinhaPreco(const LinhaPrecoComercio& linha, int tipoNovo,
     return ResultadoLinha::Gravada;
 }
 
-ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro)
+ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro,
+                                                   QList<LinhaTotalComercio>* totais)
 {
     if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
         definirErro(erro, recusa);
         return ResultadoLinha::QuantidadeInvalida;
     }
     ResultadoLinha r = ResultadoLinha::Falhou;
-    if (gravarConjunto(db, linha, &r, erro)) return ResultadoLinha::Gravada;
+    const qsizetype antes = totais ? totais->size() : 0;
+    if (gravarConjunto(db, linha, &r, erro, totais)) return ResultadoLinha::Gravada;
+    if (totais) totais->resize(antes);
     return r == ResultadoLinha::Gravada ? ResultadoLinha::Falhou : r;
 }
 

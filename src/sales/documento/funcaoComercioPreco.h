@@ -1,12 +1,16 @@
 #pragma once
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioTotais.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <optional>
 
@@ -33,6 +37,18 @@ struct ComplementoLinha
     double vendaunitario = 0;
     bool controlarEntrega = false;
 };
+
+// The register's data of several sets' prices (item, price, category) and of their document, read
+// in one statement inside the caller's transaction (lerDadosLinhasPreco) by a writer of many sets
+// in one transaction (an order): each set then reads nothing of its own.
+struct DadosLinhasLidos
+{
+    QString comercioId;
+    QSet<QString> pedidos;                      // the prices asked
+    QHash<QString, QVector<QVariant>> linhas;   // the rows found, by price
+};
+bool lerDadosLinhasPreco(const QSqlDatabase& db, const QString& comercioId, const QStringList& precoIds, DadosLinhasLidos* lidos,
+                         QString* erro = nullptr);
 
 struct LinhaPrecoComercio
 {
@@ -62,6 +78,16 @@ struct LinhaPrecoComercio
     // server gives its request's.
     QString funcionarioId;
     QString origem = kOrigemLinhaDesktop;
+    // A writer of several sets in one transaction asks once, after the last of them, whether
+    // the document's stock already moved (comercioAtualizarEstoqueLinhas): a question that
+    // reads the document's lines. True: this set asks it itself.
+    bool seguirEstoque = true;
+    // The ingredients of the set's prices when the writer read them for all its sets at once
+    // (lerIngredientesPrecos); none: read here.
+    const IngredientesLidos* ingredientes = nullptr;
+    // The set's register data when the writer read them for all its sets at once; none (or of
+    // another document, or without this price): read here.
+    const DadosLinhasLidos* dados = nullptr;
 };
 
 // Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor
@@ -69,8 +95,10 @@ struct LinhaPrecoComercio
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro = nullptr);
 // The same set inside the caller's transaction on db (an order of several lines written
 // whole): anything but Gravada means the caller rolls back.
+// With totais, the written lines that count in the document's totals are appended to it (for
+// lerTotaisComercioAcrescido).
 ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha,
-                                                   QString* erro = nullptr);
+                                                   QString* erro = nullptr, QList<LinhaTotalComercio>* totais = nullptr);
 
 // The rows comercioGravarLinhaPreco would write for the set and a sale screen shows (the
 // product or header line first, then its complements and fractions; the ingredient lines

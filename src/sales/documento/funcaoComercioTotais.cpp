@@ -117,6 +117,58 @@ bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisC
     return true;
 }
 
+QString colunasBaseTotaisComercio(const QString& prefixo)
+{
+    QStringList c;
+    for (const char* n : {"tipo", "comanda", "desconto", "acrescimo", "frete", "servico", "subtotal"})
+        c << prefixo + QLatin1Char('"') + QLatin1String(n) + QLatin1Char('"');
+    return c.join(QStringLiteral(", "));
+}
+
+BaseTotaisComercio lerBaseTotaisComercio(const QSqlQuery& q, int primeira)
+{
+    BaseTotaisComercio b;
+    b.tipo = q.value(primeira).toInt();
+    b.comanda = q.value(primeira + 1).toInt();
+    b.desconto = q.value(primeira + 2).toDouble();
+    b.acrescimo = q.value(primeira + 3).toDouble();
+    b.frete = q.value(primeira + 4).toDouble();
+    b.servico = q.value(primeira + 5).toDouble();
+    if (!q.value(primeira + 6).isNull()) b.subtotal = q.value(primeira + 6).toDouble();
+    return b;
+}
+
+bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const QList<LinhaTotalComercio>& novas,
+                                EntradaTotaisComercio* e, QString* erro, const std::optional<BaseTotaisComercio>& base)
+{
+    definirErro(erro, {});
+    BaseTotaisComercio b;
+    if (base) {
+        b = *base;
+    } else {
+        ConsultaPreparada q(db);
+        if (!q.executar("SELECT " + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"id\" = ? AND \"status\" = 0", {id},
+                        erro))
+            return false;
+        if (!q.next()) return false;
+        b = lerBaseTotaisComercio(q.q(), 0);
+        q.finish();
+    }
+    if (!b.subtotal) return lerTotaisComercio(db, id, e, erro);
+    e->tipo = b.tipo;
+    e->comanda = b.comanda;
+    e->desconto = b.desconto;
+    e->acrescimo = b.acrescimo;
+    e->frete = b.frete;
+    e->servico = b.servico;
+    e->taxaAutomatica = false;
+    // The stored subtotal is the sum the document's type takes (sale or purchase totals), so it
+    // stands on both sides of the one entry.
+    e->linhas = {{*b.subtotal, *b.subtotal}};
+    e->linhas += novas;
+    return true;
+}
+
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok, QString* erro)
 {
     QList<LinhaTotalComercio> r;

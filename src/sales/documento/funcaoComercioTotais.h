@@ -4,8 +4,11 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 // The money of a sale document ("comercios"): the subtotal of its active lines, the discount,
 // addition, freight and service fee on top, the total, and the amount its entries settled.
@@ -86,6 +89,36 @@ TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e);
 // lines as one entry holding their sums. False when there is no open document with that id
 // (erro empty) or on a database error (erro set).
 bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro = nullptr);
+
+// The amounts of an open document its totals start from, as a writer that adds lines read
+// them from its row (the columns of colunasBaseTotaisComercio, in that order): the stored
+// subtotal stands for the lines the document already held (the store that put them there
+// stored it). Nothing in subtotal: never stored.
+struct BaseTotaisComercio
+{
+    int tipo = kTipoComercioVenda;
+    int comanda = 0;
+    double desconto = 0;
+    double acrescimo = 0;
+    double frete = 0;
+    double servico = 0;
+    std::optional<double> subtotal;
+};
+// The columns, each after prefixo (an alias with its dot, or nothing), joined by commas.
+QString colunasBaseTotaisComercio(const QString& prefixo = {});
+inline constexpr int kColunasBaseTotaisComercio = 7;
+// The base from the row q stands on, its columns from primeira on.
+BaseTotaisComercio lerBaseTotaisComercio(const QSqlQuery& q, int primeira);
+
+// What lerTotaisComercio reads once the lines novas were added to the document, without reading
+// its lines: the base plus novas. For writers that only add lines and store the totals in the
+// same transaction (the order servers, whose tabs gather thousands of lines). base: as the
+// writer read it in this transaction (its snapshot is the one the totals are stored in); none:
+// read here, one row. A document whose subtotal was never stored has its lines read. False as
+// lerTotaisComercio.
+bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const QList<LinhaTotalComercio>& novas,
+                                EntradaTotaisComercio* e, QString* erro = nullptr,
+                                const std::optional<BaseTotaisComercio>& base = std::nullopt);
 
 // The active lines of a document that count in its totals (not ingredient consumption).
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr,

@@ -61,17 +61,20 @@ std::optional<double> lerQuantidade(const QString& texto)
 }
 
 // The open sale of the tab, created when there is none; its identification follows the order.
-bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao, const QString& funcionario, QString* id, QString* erro)
+// base: the amounts its totals start from.
+bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao, const QString& funcionario, QString* id,
+                    BaseTotaisComercio* base, QString* erro)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT FIRST 1 \"id\", \"identificacao\" FROM \"comercios\" WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) "
-                                    "AND \"status\" = 0 AND \"comanda\" = ? ORDER BY \"abertura\""),
+    if (!q.executar("SELECT FIRST 1 \"id\", \"identificacao\", " + colunasBaseTotaisComercio() + " FROM \"comercios\" "
+                    "WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) AND \"status\" = 0 AND \"comanda\" = ? ORDER BY \"abertura\"",
                      {empresa, comanda}, erro))
         return false;
     if (q.next()) {
         *id = q.value(0).toString();
         const bool mesma = q.value(1).toString() == identificacao;
+        *base = lerBaseTotaisComercio(q.q(), 2);
         q.finish();
         if (mesma) return true;
         return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
@@ -96,6 +99,9 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
                         {"funcionarioid", funcionario}},
                        erro);
     if (id->isEmpty()) return false;
+    *base = BaseTotaisComercio{};
+    base->comanda = comanda;
+    base->subtotal = 0.0;
     registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
     return true;
 }
@@ -205,7 +211,11 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                         *e = "preço desconhecido: " + l.precoId;
                         return false;
                     }
-                if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, e)) return false;
+                BaseTotaisComercio base;
+                if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, &base, e)) return false;
+                IngredientesLidos ingredientes;
+                if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
+                QList<LinhaTotalComercio> escritas;
                 for (const LinhaPedido& l : linhas) {
                     const Preco& p = precos[l.precoId];
                     ValoresLinhaComercio v;
@@ -222,11 +232,15 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                     v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
                     QVariantMap campos = montarLinhaComercio(db, v);
                     const QString linhaId = campos.value("id").toString();
-                    if (inserirLinha(db, QStringLiteral("comerciositens"), campos, e).isEmpty()) return false;
-                    if (!inserirInsumos(db, venda, l.precoId, usuario.id, campos.value("quantidade").toDouble(), linhaId, e)) return false;
+                    if (inserirLinhaComercio(db, campos, e).isEmpty()) return false;
+                    if (campos.value("tipo").toInt() != kTipoLinhaInsumo)
+                        escritas.append({campos.value("vendatotal").toDouble(), campos.value("compratotal").toDouble()});
+                    if (!inserirInsumos(db, venda, l.precoId, usuario.id, campos.value("quantidade").toDouble(), linhaId, e, nullptr,
+                                        &ingredientes))
+                        return false;
                 }
                 EntradaTotaisComercio t;
-                if (!lerTotaisComercio(db, venda, &t, e)) return false;
+                if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
                 bool ok = false;
                 comercioGravarTotais(db, venda, t, &ok, e);
                 return ok;

@@ -11,10 +11,14 @@
 #include "servers/comum/logServidor.h"
 
 #include <QDateTime>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -55,12 +59,55 @@ std::function<void(const QString&)>& avisoImpressao()
 
 void definirAvisoImpressaoZambrel(std::function<void(const QString& comercioId)> aviso) { avisoImpressao() = std::move(aviso); }
 
+namespace {
+// What identifies one state of the settings file: a write replaces the file (a new inode) and
+// stamps it, so a changed file never looks like the one read before.
+struct EstadoArquivo
+{
+    QString caminho;
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    qint64 modificadoNs = 0;
+    bool operator==(const EstadoArquivo&) const = default;
+};
+
+EstadoArquivo estadoArquivo(const QString& caminho)
+{
+    EstadoArquivo e;
+    e.caminho = caminho;
+    struct stat st {};
+    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0) return e;
+    e.existe = true;
+    e.dispositivo = st.st_dev;
+    e.inode = st.st_ino;
+    e.tamanho = st.st_size;
+    e.modificadoNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return e;
+}
+}
+
 OpcoesImpressaoZambrel lerOpcoesImpressaoZambrel()
 {
+    // Read after every order: the file is read again only when it changed since.
+    static std::mutex trava;
+    static std::optional<std::pair<EstadoArquivo, OpcoesImpressaoZambrel>> lidas;
+    const EstadoArquivo estado = estadoArquivo(caminhoArquivoINI(kArquivoConfigLocal));
+    {
+        std::lock_guard l(trava);
+        if (lidas && lidas->first == estado) return lidas->second;
+    }
+    const ArquivoINI ini(kArquivoConfigLocal);
     OpcoesImpressaoZambrel o;
-    o.imprimirNovosPedidos = lerINIBoolean(kSecaoCaixas, "checkPedidosOnlineImpressaoAutomatica", kArquivoConfigLocal, false);
-    o.imprimirCupomEntregas = lerINIBoolean(kSecaoCaixas, "checkPedidosOnlineImprimirCupomEntrega", kArquivoConfigLocal, false);
-    o.imprimirCupomFinalizar = lerINIBoolean(kSecaoCaixas, "checkPedidosOnlineImprimirCupom", kArquivoConfigLocal, false);
+    o.imprimirNovosPedidos = ini.lerBoolean(kSecaoCaixas, "checkPedidosOnlineImpressaoAutomatica", false);
+    o.imprimirCupomEntregas = ini.lerBoolean(kSecaoCaixas, "checkPedidosOnlineImprimirCupomEntrega", false);
+    o.imprimirCupomFinalizar = ini.lerBoolean(kSecaoCaixas, "checkPedidosOnlineImprimirCupom", false);
+    // Kept only when the file did not change while it was read.
+    if (estadoArquivo(estado.caminho) == estado) {
+        std::lock_guard l(trava);
+        lidas.emplace(estado, o);
+    }
     return o;
 }
 

@@ -228,13 +228,14 @@ struct Venda
     int tipo = 0;
     qint64 comanda = 0;
     QString empresaId, pessoaId, identificacao;
+    BaseTotaisComercio totais; // what the order's totals start from
 };
 
 bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro)
 {
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\" "
-                                    "FROM \"comercios\" WHERE \"id\" = ?"),
+    if (!q.executar("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\", "
+                    + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"id\" = ?",
                      {id}, erro))
         return false;
     v->existe = q.next();
@@ -245,6 +246,7 @@ bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro
         v->empresaId = q.value(3).toString();
         v->pessoaId = q.value(4).toString();
         v->identificacao = q.value(5).toString();
+        v->totais = lerBaseTotaisComercio(q.q(), 6);
     }
     q.finish();
     return true;
@@ -254,9 +256,9 @@ bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro
 bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, Venda* v, QString* erro)
 {
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT FIRST 1 \"id\", \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", "
-                                   "\"identificacao\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
-                                   "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\""),
+    if (!q.executar("SELECT FIRST 1 \"id\", \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\", "
+                    + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
+                    "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\"",
                     {kStatusComercioAberto, lerSessao(&TSessaoGlobal::empresaId), kTipoComercioVenda, comanda}, erro))
         return false;
     v->existe = q.next();
@@ -268,6 +270,7 @@ bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, V
         v->empresaId = q.value(4).toString();
         v->pessoaId = q.value(5).toString();
         v->identificacao = q.value(6).toString();
+        v->totais = lerBaseTotaisComercio(q.q(), 7);
     }
     q.finish();
     return true;
@@ -314,8 +317,24 @@ public:
         }
         m_precos.clear();
         if (!lerPrecos(db, ids, &m_precos, erro)) return false;
+        // The ingredients of every price the order writes a line of, its complements' too.
+        QStringList comIngredientes;
+        for (const LinhaPostada& l : m_p.principais) {
+            if (!comIngredientes.contains(l.precoId)) comIngredientes << l.precoId;
+            for (const LinhaPostada& c : m_p.complementos.value(l.ref))
+                if (!comIngredientes.contains(c.precoId)) comIngredientes << c.precoId;
+        }
+        m_ingredientes.precos.clear();
+        if (!lerIngredientesPrecos(db, comIngredientes, &m_ingredientes, erro)) return false;
+        QStringList principais;
+        for (const LinhaPostada& l : m_p.principais)
+            if (!principais.contains(l.precoId)) principais << l.precoId;
+        if (!lerDadosLinhasPreco(db, vendaId, principais, &m_dados, erro)) return false;
+        m_totais.clear();
         for (const LinhaPostada& l : m_p.principais)
             if (!gravarLinha(db, l, erro)) return false;
+        // Whether the sale's stock already moved (a reopened sale) is asked once for the order.
+        if (!comercioAtualizarEstoqueLinhas(db, vendaId, erro)) return false;
         if (m_p.endereco) {
             parte = QStringLiteral("o endereço");
             QVariantMap campos = *m_p.endereco;
@@ -327,7 +346,7 @@ public:
         }
         parte = QStringLiteral("os totais");
         EntradaTotaisComercio e;
-        if (!lerTotaisComercio(db, vendaId, &e, erro)) {
+        if (!lerTotaisComercioAcrescido(db, vendaId, m_totais, &e, erro, m_base)) {
             if (erro->isEmpty()) *erro = QStringLiteral("A venda não está aberta.");
             return false;
         }
@@ -364,6 +383,7 @@ private:
             }
         }
         if (!vendaId.isEmpty()) {
+            m_base = v.totais;
             m_pessoaVenda = v.pessoaId;
             QVariantMap mudou;
             if (m_p.identificacao && *m_p.identificacao != v.identificacao) mudou.insert("identificacao", *m_p.identificacao);
@@ -383,6 +403,9 @@ private:
             if (outra.existe) vendaId.clear();
         }
         if (vendaId.isEmpty()) vendaId = novoId();
+        m_base = BaseTotaisComercio{};
+        m_base.comanda = int(m_p.comanda);
+        m_base.subtotal = 0.0;
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
         const QString funcionario = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
         const QVariantMap campos{{"id", vendaId},
@@ -421,6 +444,9 @@ private:
         linha.quantidade = l.quantidade;
         linha.funcionarioId = l.funcionarioId;
         linha.origem = kOrigemMovel;
+        linha.seguirEstoque = false;
+        linha.ingredientes = &m_ingredientes;
+        linha.dados = &m_dados;
         if (l.sabores.size() > 1) {
             // One unit shared between flavours costs the dearest of them.
             double maior = 0;
@@ -460,7 +486,7 @@ private:
                     return recusar(400, mensagemMaximo(grupos[g]) + " (linha " + n + ")", erro);
             linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
         }
-        switch (comercioGravarLinhaPrecoNaTransacao(db, linha, erro)) {
+        switch (comercioGravarLinhaPrecoNaTransacao(db, linha, erro, &m_totais)) {
         case ResultadoLinha::Gravada:
             return true;
         case ResultadoLinha::QuantidadeInvalida:
@@ -478,6 +504,10 @@ private:
     const DadosToken& m_quem;
     QString m_pessoaVenda;
     QHash<QString, PrecoVenda> m_precos; // the order's prices, read once
+    QList<LinhaTotalComercio> m_totais;  // the lines written, as the totals count them
+    BaseTotaisComercio m_base;           // the sale's amounts before them
+    IngredientesLidos m_ingredientes;    // of the order's prices, read once
+    DadosLinhasLidos m_dados;            // the register's data of its lines, read once
 };
 }
 

@@ -153,3 +153,65 @@ TEST_F(Totais, ArredondamentoAoGravar)
     EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), arredondarDinheiro(100.005));
     EXPECT_DOUBLE_EQ(doc("c1")["total"].toDouble(), arredondarDinheiro(100.005));
 }
+
+// Lines added on top of the stored subtotal give what reading every line gives, for a sale
+// with amounts and the automatic fee and for a purchase; the base a writer read from the row
+// gives the same. A subtotal never stored has the lines read; a closed document answers false.
+TEST_F(Totais, AcrescimoIgualAoRecalculo)
+{
+    SessaoGlobal.taxaServicoTipo = "porcentagem";
+    SessaoGlobal.taxaServicoValor = 10;
+    SessaoGlobal.taxaServicoCouvert = 0;
+    const struct Caso
+    {
+        const char* id;
+        int tipo;
+        QList<LinhaTotalComercio> novas;
+    } casos[] = {
+        {"venda", kTipoComercioVenda, {{12.35, 4}, {0.1, 0.05}, {0.2, 0}}},
+        {"compra", kTipoComercioCompra, {{99, 7.77}}},
+        {"venda sem linhas novas", kTipoComercioVenda, {}},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        documento(c.id, c.tipo);
+        executar("UPDATE \"comercios\" SET \"comanda\" = 7, \"desconto\" = 1.5, \"acrescimo\" = 2, \"frete\" = 3, \"servico\" = 0.4 "
+                 "WHERE \"id\" = ?",
+                 {c.id});
+        linhaDoc(QString("a%1").arg(n), c.id, "p1", 1, 60.1, 20.3);
+        linhaDoc(QString("b%1").arg(n), c.id, "p1", 1, 500, 500, 1, kTipoLinhaInsumo);
+        comercioCalcularTotais(c.id);
+        // The order's lines, then written to the document as the servers write them.
+        for (const LinhaTotalComercio& l : c.novas) linhaDoc(QString("n%1").arg(++n), c.id, "p1", 1, l.vendatotal, l.compratotal);
+
+        EntradaTotaisComercio lida, acrescida, comBase;
+        ASSERT_TRUE(lerTotaisComercio(banco(), c.id, &lida)) << c.id;
+        ASSERT_TRUE(lerTotaisComercioAcrescido(banco(), c.id, c.novas, &acrescida)) << c.id;
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec("SELECT " + colunasBaseTotaisComercio("c.") + " FROM \"comercios\" c WHERE c.\"id\" = '" + c.id + "'"));
+        ASSERT_TRUE(q.next());
+        ASSERT_TRUE(lerTotaisComercioAcrescido(banco(), c.id, c.novas, &comBase, nullptr, lerBaseTotaisComercio(q, 0)));
+        q.finish();
+        for (EntradaTotaisComercio* e : {&lida, &acrescida, &comBase}) e->taxaAutomatica = true;
+        const TotaisComercio esperado = calcularTotaisComercio(lida);
+        for (const EntradaTotaisComercio* e : {&acrescida, &comBase}) {
+            EXPECT_EQ(e->comanda, 7) << c.id;
+            const TotaisComercio t = calcularTotaisComercio(*e);
+            EXPECT_TRUE(dinheiroIgual(t.subtotal, esperado.subtotal)) << c.id << " subtotal " << t.subtotal;
+            EXPECT_TRUE(dinheiroIgual(t.servico, esperado.servico)) << c.id << " serviço " << t.servico;
+            EXPECT_TRUE(dinheiroIgual(t.total, esperado.total)) << c.id << " total " << t.total;
+        }
+    }
+
+    documento("antigo", kTipoComercioVenda);
+    executar("UPDATE \"comercios\" SET \"subtotal\" = NULL WHERE \"id\" = 'antigo'");
+    linhaDoc("v1", "antigo", "p1", 1, 30);
+    EntradaTotaisComercio e;
+    ASSERT_TRUE(lerTotaisComercioAcrescido(banco(), "antigo", {{30, 0}}, &e));
+    EXPECT_TRUE(dinheiroIgual(calcularTotaisComercio(e).subtotal, 30));
+
+    documento("fechado", kTipoComercioVenda, kStatusComercioFinalizado);
+    QString erro = "x";
+    EXPECT_FALSE(lerTotaisComercioAcrescido(banco(), "fechado", {{1, 1}}, &e, &erro));
+    EXPECT_TRUE(erro.isEmpty());
+}
