@@ -79,12 +79,13 @@ bool povoar(QSqlDatabase db)
     return db.commit();
 }
 
-// Lets the event loop run until the window's filter pass has ended (a long list is filtered in
-// slices).
+// Lets the event loop run until the window's first screen, the rights and categories of its
+// showing (all read on pool threads) and its filter pass (a long list is filtered in slices)
+// are in.
 void esperarFiltro(TformItensPesquisa* p)
 {
     QCoreApplication::processEvents();
-    while (p->filtrando()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (p->abrindo() || p->filtrando()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 // Shows the kept window as a sale's picker does, without waiting for it to close.
