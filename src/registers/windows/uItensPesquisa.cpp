@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMutex>
 #include <QMenuBar>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -425,7 +426,24 @@ void TformItensPesquisa::listarPrimeiraTela(ListaItens& lista, bool completa, co
     m_condicao.definir(filtroAtual());
     modelo()->definirLinhas(lista.campos, std::move(lista.linhas), QStringLiteral("nome"));
     aplicarFiltro(manterId.isEmpty() ? -1 : modelo()->localizar(QStringLiteral("id"), manterId));
-    if (!completa) iniciarCarga(manterId);
+    if (!completa) {
+        m_cargaAdiada = true;
+        m_manterAdiado = manterId;
+        iniciarCargaAdiada();
+    }
+    contar();
+}
+
+bool TformItensPesquisa::exibicaoPendente() const
+{
+    return isVisible() && (!m_direitosDaExibicao || m_categoriasPendentes);
+}
+
+void TformItensPesquisa::iniciarCargaAdiada(bool agora)
+{
+    if (!m_cargaAdiada || (!agora && exibicaoPendente())) return;
+    m_cargaAdiada = false;
+    iniciarCarga(m_manterAdiado);
     contar();
 }
 
@@ -513,6 +531,7 @@ void TformItensPesquisa::iniciarCarga(const QString& manterId)
 
 void TformItensPesquisa::cancelarCarga()
 {
+    m_cargaAdiada = false;
     for (std::shared_ptr<Carga>* c : {&m_inicio, &m_carga}) {
         if (!*c) continue;
         (*c)->cancelada = true;
@@ -537,6 +556,7 @@ void TformItensPesquisa::esperarLista()
         esperarFim(*inicio);
         receberPrimeiraTela(inicio);
     }
+    iniciarCargaAdiada(true);
     const std::shared_ptr<Carga> carga = m_carga;
     if (!carga) return;
     esperarFim(*carga);
@@ -696,6 +716,7 @@ void TformItensPesquisa::lerCategoriasEmSegundoPlano()
                 if (!janela || janela->m_pedidoCategorias != pedido) return;
                 janela->m_categoriasPendentes = false;
                 janela->mostrarCategorias(ok, nomes);
+                janela->iniciarCargaAdiada();
             },
             Qt::QueuedConnection);
     });
@@ -772,7 +793,15 @@ bool TformItensPesquisa::aoMostrar()
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
     aplicarFiltroPendente();
+    iniciarCargaAdiada();
     return true;
+}
+
+void TformItensPesquisa::hideEvent(QHideEvent* e)
+{
+    TformPesquisaBase::hideEvent(e);
+    // Closed before its showing's reads came: nothing holds the rest back any more.
+    if (!e->spontaneous()) iniciarCargaAdiada(true);
 }
 
 void TformItensPesquisa::done(int resultado)

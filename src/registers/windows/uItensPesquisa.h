@@ -81,7 +81,7 @@ public:
     int totalListado() const;
     // The whole list is still being read (its first screen too, or it is shown); a filter pass
     // is under way.
-    bool carregandoLista() const { return m_inicio || m_carga; }
+    bool carregandoLista() const { return m_inicio || m_carga || m_cargaAdiada; }
     bool filtrando() const;
     // The making or the showing still reads: the first screen, or the showing's rights and
     // categories (the buttons and the price columns follow the rights when they come).
@@ -124,6 +124,7 @@ protected:
     void editar() override;
     void excluir() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -152,6 +153,9 @@ private:
     ModeloFiltroMemoria* filtroMemoria() const;
     struct Carga;
     void iniciarCarga(const QString& manterId);
+    // The rest after the showing's own reads: started beside them, it held them up for long.
+    bool exibicaoPendente() const;
+    void iniciarCargaAdiada(bool agora = false);
     void receberCarga(const std::shared_ptr<Carga>& carga);
     // Both reads under way dropped.
     void cancelarCarga();
@@ -176,6 +180,8 @@ private:
     int m_indexadasNaTroca = 0;
     std::shared_ptr<Carga> m_carga; // the whole list's read under way
     std::shared_ptr<Carga> m_inicio; // the first screen's read under way
+    bool m_cargaAdiada = false;      // the rest waits for the showing's reads
+    QString m_manterAdiado;
     bool m_leituraFalhou = false;
     // The rights of this showing have come (aoMostrar ran).
     bool m_direitosDaExibicao = false;
