@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -79,12 +80,13 @@ bool povoar(QSqlDatabase db)
     return db.commit();
 }
 
-// Lets the event loop run until the window's filter pass has ended (a long list is filtered in
-// slices).
+// Lets the event loop run until the window's first screen, the rights and categories of its
+// showing (all read on pool threads) and its filter pass (a long list is filtered in slices)
+// are in.
 void esperarFiltro(TformItensPesquisa* p)
 {
     QCoreApplication::processEvents();
-    while (p->filtrando()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (p->abrindo() || p->filtrando()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 // Shows the kept window as a sale's picker does, without waiting for it to close.
@@ -168,6 +170,13 @@ int main(int argc, char** argv)
     t.start();
     if (!povoar(servidor.db())) return 1;
     std::fprintf(stderr, "%d itens gravados em %lld ms\n", kItens, t.elapsed());
+    {
+        // The program's main window is on screen before any picker opens: a grid shown first
+        // pays the process's one-time font and style set-up, as that window does.
+        QTableView principal;
+        principal.show();
+        QCoreApplication::processEvents();
+    }
 
     benchmark::RegisterBenchmark("ItensPesquisa/seletor_100000", BM_ItensPesquisa)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -324,6 +324,36 @@ bool lerInicioListaItens(ListaItens* lista, int quantas, bool* completa, QString
     return true;
 }
 
+QStringList camposListaItens()
+{
+    const TabelaSchema* itens = tabelaSchema(QStringLiteral("itens"));
+    return itens ? CamposLista(*itens, false).campos : QStringList();
+}
+
+bool lerCategoriasItens(const QSqlDatabase& db, const QStringList& tipos, const QString& empresaId, QStringList* nomes,
+                        QString* erro)
+{
+    nomes->clear();
+    if (tipos.isEmpty()) return true;
+    FiltroSQL f;
+    f.igual(QStringLiteral("status"), kStatusAtivo);
+    QList<FiltroSQL> alternativas;
+    for (const QString& t : tipos) alternativas << FiltroSQL().igual(QStringLiteral("tipo"), t);
+    f.algum(alternativas);
+    if (!empresaId.isEmpty()) f.igualOuVazio(QStringLiteral("empresaid"), empresaId);
+    const ConsultaSQL c =
+        f.montar(QStringLiteral("SELECT \"nome\" FROM \"categorias\""), QStringLiteral(" ORDER BY \"ordem\", \"nome\""));
+    QSqlQuery q(db);
+    if (!executarSQL(q, c.texto, c.valores, erro)) return false;
+    while (q.next()) *nomes << q.value(0).toString();
+    if (q.lastError().isValid()) {
+        if (erro) *erro = q.lastError().text();
+        nomes->clear();
+        return false;
+    }
+    return true;
+}
+
 QString padraoPesquisaItens(const QString& texto, bool buscaParcial)
 {
     QString t = texto.trimmed();

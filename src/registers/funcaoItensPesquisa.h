@@ -44,6 +44,14 @@ bool lerListaItens(ListaItens* lista, QString* erro = nullptr, const std::atomic
 // sorts apart in the database (an accented capital) may lie beyond these and come with the
 // whole list. At most 1500 rows.
 bool lerInicioListaItens(ListaItens* lista, int quantas, bool* completa, QString* erro = nullptr);
+// The fields of that list, for a list with no rows yet.
+QStringList camposListaItens();
+
+// The names of the active categories of those kinds ("produtos", "servicos" ...; none: no
+// names) of the company or shared (empty company: of every company), in their order, then by
+// name. False with the database's text in erro. Any thread, on its own connection.
+bool lerCategoriasItens(const QSqlDatabase& db, const QStringList& tipos, const QString& empresaId, QStringList* nomes,
+                        QString* erro = nullptr);
 
 // The narrowing of the list, as the window's boxes hold it.
 struct FiltroItens

@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMutex>
 #include <QMenuBar>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -95,6 +96,7 @@ struct TformItensPesquisa::Carga
     QWaitCondition pronta;
     bool fim = false;
     bool ok = false;
+    bool completa = false; // a first screen that is the whole list
     QString erro;
     ListaItens lista;
     CondicaoItens indice;
@@ -120,6 +122,8 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     direitosAoMostrar = {kCadastrarItens, kEditarItens, kExcluirItens};
     // The text is one of the window's conditions, applied in memory below; the query never takes it.
     recarregarAoMostrar = false;
+    // The rights of a showing come from a pool thread: aoMostrar runs when they are in.
+    carregarEmSegundoPlano = true;
 
     auto* painel = new QGridLayout;
     layoutFiltros()->addLayout(painel, 1);
@@ -335,7 +339,10 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
 
     m_condicao.definir(filtroAtual());
     btnFiltrar->setEnabled(true);
-    btnFiltrarClick();
+    // Open and empty until the first screen comes: the base reads nothing of its own.
+    modelo()->definirLinhas(camposListaItens(), {}, QStringLiteral("nome"));
+    iniciarPrimeiraTela();
+    contar();
 }
 
 ModeloFiltroMemoria* TformItensPesquisa::filtroMemoria() const { return grade()->filtroMemoria(); }
@@ -385,7 +392,15 @@ void TformItensPesquisa::limparFiltros()
     edPesquisa->clear();
 }
 
-void TformItensPesquisa::btnFiltrarClick() { filtrar(temLinhas() ? idAtual() : QString()); }
+bool TformItensPesquisa::haLinhas() const { return modelo()->linhas() > 0; }
+
+// The grid's own row: the base's idAtual would first wait for rights still on their way.
+QString TformItensPesquisa::idDaLinhaAtual() const
+{
+    return haLinhas() ? modelo()->valor(grade()->linhaAtual(), QStringLiteral("id")).toString() : QString();
+}
+
+void TformItensPesquisa::btnFiltrarClick() { filtrar(idDaLinhaAtual()); }
 
 void TformItensPesquisa::filtrar(const QString& manterId)
 {
@@ -395,28 +410,93 @@ void TformItensPesquisa::filtrar(const QString& manterId)
     edEmpresa->setText(empresa);
     // A read under way is for rows this one replaces.
     cancelarCarga();
-    m_condicao.definir(filtroAtual());
     ListaItens lista;
     QString erro;
     bool completa = false;
     if (!lerInicioListaItens(&lista, kLinhasPrimeiraTela, &completa, &erro)) {
-        // The list stays empty and the window usable; the next F5 tries again.
-        modelo()->fechar();
-        mensagens().erro("Erro ao carregar \"itens\" Original 308: " + erro);
-        contar();
+        falharLeitura(erro);
         return;
     }
+    listarPrimeiraTela(lista, completa, manterId);
+}
+
+void TformItensPesquisa::listarPrimeiraTela(ListaItens& lista, bool completa, const QString& manterId)
+{
+    m_leituraFalhou = false;
+    m_condicao.definir(filtroAtual());
     modelo()->definirLinhas(lista.campos, std::move(lista.linhas), QStringLiteral("nome"));
     aplicarFiltro(manterId.isEmpty() ? -1 : modelo()->localizar(QStringLiteral("id"), manterId));
-    if (!completa) iniciarCarga(manterId);
+    if (!completa) {
+        m_cargaAdiada = true;
+        m_manterAdiado = manterId;
+        iniciarCargaAdiada();
+    }
     contar();
+}
+
+bool TformItensPesquisa::exibicaoPendente() const
+{
+    return isVisible() && (!m_direitosDaExibicao || m_categoriasPendentes);
+}
+
+void TformItensPesquisa::iniciarCargaAdiada(bool agora)
+{
+    if (!m_cargaAdiada || (!agora && exibicaoPendente())) return;
+    m_cargaAdiada = false;
+    iniciarCarga(m_manterAdiado);
+    contar();
+}
+
+void TformItensPesquisa::falharLeitura(const QString& erro)
+{
+    // The model stays open: the base would otherwise read a query of its own at the next showing.
+    m_leituraFalhou = true;
+    modelo()->definirLinhas(camposListaItens(), {}, QStringLiteral("nome"));
+    mensagens().erro("Erro ao carregar \"itens\" Original 308: " + erro);
+    contar();
+}
+
+void TformItensPesquisa::iniciarPrimeiraTela()
+{
+    auto inicio = std::make_shared<Carga>();
+    m_inicio = inicio;
+    QPointer<TformItensPesquisa> janela(this);
+    poolConsultas()->start([inicio, janela = std::move(janela)]() mutable {
+        inicio->ok = lerInicioListaItens(&inicio->lista, kLinhasPrimeiraTela, &inicio->completa, &inicio->erro);
+        {
+            QMutexLocker t(&inicio->trava);
+            inicio->fim = true;
+            inicio->pronta.wakeAll();
+        }
+        if (inicio->cancelada) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [janela = std::move(janela), inicio] {
+                if (janela) janela->receberPrimeiraTela(inicio);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TformItensPesquisa::receberPrimeiraTela(const std::shared_ptr<Carga>& inicio)
+{
+    // Replaced by a newer read, or already taken by a wait.
+    if (m_inicio != inicio) return;
+    m_inicio.reset();
+    if (!inicio->ok) {
+        falharLeitura(inicio->erro);
+        emit listaCarregada();
+        return;
+    }
+    listarPrimeiraTela(inicio->lista, inicio->completa, QString());
+    if (!m_carga) emit listaCarregada();
 }
 
 void TformItensPesquisa::iniciarCarga(const QString& manterId)
 {
     auto carga = std::make_shared<Carga>();
     carga->manterId = manterId;
-    carga->idInicial = temLinhas() ? idAtual() : QString();
+    carga->idInicial = idDaLinhaAtual();
     carga->filtro = m_condicao.filtro();
     m_carga = carga;
     QPointer<TformItensPesquisa> janela(this);
@@ -451,22 +531,41 @@ void TformItensPesquisa::iniciarCarga(const QString& manterId)
 
 void TformItensPesquisa::cancelarCarga()
 {
-    if (!m_carga) return;
-    m_carga->cancelada = true;
-    m_carga.reset();
+    m_cargaAdiada = false;
+    for (std::shared_ptr<Carga>* c : {&m_inicio, &m_carga}) {
+        if (!*c) continue;
+        (*c)->cancelada = true;
+        c->reset();
+    }
+}
+
+void TformItensPesquisa::esperarFim(Carga& carga)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        QMutexLocker t(&carga.trava);
+        while (!carga.fim) carga.pronta.wait(&carga.trava);
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void TformItensPesquisa::esperarLista()
 {
+    // The first screen first: it starts the read of the rest when there is more.
+    if (const std::shared_ptr<Carga> inicio = m_inicio) {
+        esperarFim(*inicio);
+        receberPrimeiraTela(inicio);
+    }
+    iniciarCargaAdiada(true);
     const std::shared_ptr<Carga> carga = m_carga;
     if (!carga) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    {
-        QMutexLocker t(&carga->trava);
-        while (!carga->fim) carga->pronta.wait(&carga->trava);
-    }
-    QApplication::restoreOverrideCursor();
+    esperarFim(*carga);
     receberCarga(carga);
+}
+
+bool TformItensPesquisa::abrindo() const
+{
+    return m_inicio || m_categoriasPendentes || (isVisible() && !m_direitosDaExibicao);
 }
 
 void TformItensPesquisa::concluirFiltro()
@@ -480,7 +579,7 @@ void TformItensPesquisa::aplicarFiltroPendente()
 {
     if (!m_filtroPendente) return;
     m_filtroPendente = false;
-    aplicarFiltro(temLinhas() ? linhaAtual() : -1);
+    aplicarFiltro(haLinhas() ? grade()->linhaAtual() : -1);
 }
 
 void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
@@ -489,13 +588,11 @@ void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
     if (m_carga != carga) return;
     m_carga.reset();
     if (!carga->ok) {
-        modelo()->fechar();
-        mensagens().erro("Erro ao carregar \"itens\" Original 308: " + carga->erro);
-        contar();
+        falharLeitura(carga->erro);
         emit listaCarregada();
         return;
     }
-    const QString atual = temLinhas() ? idAtual() : QString();
+    const QString atual = idDaLinhaAtual();
     const QString manter = atual == carga->idInicial && !carga->manterId.isEmpty() ? carga->manterId : atual;
     // The rows come indexed and filtered: the swap only moves them in. A filter changed since
     // the thread looked runs again over them in slices (a pass under way does so by itself).
@@ -516,7 +613,8 @@ void TformItensPesquisa::receberCarga(const std::shared_ptr<Carga>& carga)
 void TformItensPesquisa::btnAplicarFiltroClick()
 {
     if (!btnFiltrar->isEnabled()) return;
-    if (!modelo()->aberto()) {
+    // After a failed read a key reads again; while the first screen comes it is filtered then.
+    if (m_leituraFalhou && !carregandoLista()) {
         btnFiltrarClick();
         return;
     }
@@ -526,7 +624,7 @@ void TformItensPesquisa::btnAplicarFiltroClick()
         return;
     }
     m_filtroPendente = false;
-    aplicarFiltro(temLinhas() ? linhaAtual() : -1);
+    aplicarFiltro(haLinhas() ? grade()->linhaAtual() : -1);
 }
 
 void TformItensPesquisa::aplicarFiltro(int linhaFonte)
@@ -577,37 +675,59 @@ QStringList TformItensPesquisa::idsListados()
     return r;
 }
 
-void TformItensPesquisa::carregarCategoriasClick()
+QStringList TformItensPesquisa::tiposCategoria() const
 {
-    static const QList<QPair<const char*, const char*>> tipos = {{"CheckProdutos", "produtos"},
-                                                                 {"CheckComplementos", "complementos"},
-                                                                 {"CheckServicos", "servicos"},
-                                                                 {"CheckInsumos", "insumos"},
-                                                                 {"CheckItensPatrimoniais", "itenspatrimoniais"}};
+    const QList<QPair<QCheckBox*, const char*>> tipos = {{CheckProdutos, "produtos"},
+                                                         {CheckComplementos, "complementos"},
+                                                         {CheckServicos, "servicos"},
+                                                         {CheckInsumos, "insumos"},
+                                                         {CheckItensPatrimoniais, "itenspatrimoniais"}};
     QStringList marcados, todos;
     for (const auto& [caixa, tipo] : tipos) {
         todos << QString::fromLatin1(tipo);
-        if (findChild<QCheckBox*>(QString::fromLatin1(caixa))->isChecked()) marcados << QString::fromLatin1(tipo);
+        if (caixa->isChecked()) marcados << QString::fromLatin1(tipo);
     }
-    if (marcados.isEmpty()) marcados = todos;
-    FiltroSQL f;
-    f.igual(QStringLiteral("status"), kStatusAtivo);
-    QList<FiltroSQL> alternativas;
-    for (const QString& t : marcados) alternativas << FiltroSQL().igual(QStringLiteral("tipo"), t);
-    f.algum(alternativas);
-    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    if (!empresa.isEmpty()) f.igualOuVazio(QStringLiteral("empresaid"), empresa);
-    const ConsultaSQL c = f.montar(QStringLiteral("SELECT \"nome\" FROM \"categorias\""),
-                                   QStringLiteral(" ORDER BY \"ordem\", \"nome\""));
-    QSqlQuery q(formBanco().Banco());
-    q.prepare(c.texto);
-    for (const QVariant& v : c.valores) q.addBindValue(v);
+    return marcados.isEmpty() ? todos : marcados;
+}
+
+void TformItensPesquisa::carregarCategoriasClick()
+{
+    // An answer of the showing still on its way is older than this one.
+    ++m_pedidoCategorias;
+    m_categoriasPendentes = false;
     QStringList nomes;
-    if (!q.exec()) {
+    const bool ok = lerCategoriasItens(formBanco().Banco(), tiposCategoria(), lerSessao(&TSessaoGlobal::empresaId), &nomes);
+    mostrarCategorias(ok, nomes);
+}
+
+void TformItensPesquisa::lerCategoriasEmSegundoPlano()
+{
+    const quint64 pedido = ++m_pedidoCategorias;
+    m_categoriasPendentes = true;
+    const QStringList tipos = tiposCategoria();
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    QPointer<TformItensPesquisa> janela(this);
+    poolConsultas()->start([janela = std::move(janela), pedido, tipos, empresa]() mutable {
+        QStringList nomes;
+        const bool ok = lerCategoriasItens(formBanco().Banco(), tipos, empresa, &nomes);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [janela = std::move(janela), pedido, ok, nomes] {
+                if (!janela || janela->m_pedidoCategorias != pedido) return;
+                janela->m_categoriasPendentes = false;
+                janela->mostrarCategorias(ok, nomes);
+                janela->iniciarCargaAdiada();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TformItensPesquisa::mostrarCategorias(bool ok, const QStringList& nomes)
+{
+    if (!ok) {
         if (isVisible()) mensagens().erro(QStringLiteral("Ocorreu um erro ao fazer o filtro dos itens"));
         return;
     }
-    while (q.next()) nomes << q.value(0).toString();
     // Replacing the list keeps what the user typed.
     const QString texto = edCategoria->currentText();
     const QSignalBlocker bloqueio(edCategoria);
@@ -623,7 +743,8 @@ void TformItensPesquisa::aplicarColunasPreco()
     bool mostrarCompra = true, mostrarVenda = true;
     if (comerciotipo == 0 || comerciotipo == 2 || comerciotipo == 4) mostrarCompra = false;
     if (comerciotipo == 1 || comerciotipo == 3 || comerciotipo == 5) mostrarVenda = false;
-    if (!temDireito(kEditarItens)) mostrarCompra = false;
+    // Until the showing's rights are in, the purchase price stays hidden.
+    if (!m_direitosDaExibicao || !temDireito(kEditarItens)) mostrarCompra = false;
     grade()->setColumnHidden(compra, !mostrarCompra);
     grade()->setColumnHidden(venda, !mostrarVenda);
     // A price column these rules hide cannot be shown again from the column chooser.
@@ -638,8 +759,13 @@ void TformItensPesquisa::aplicarColunasPreco()
 
 void TformItensPesquisa::showEvent(QShowEvent* e)
 {
+    if (!e->spontaneous()) m_direitosDaExibicao = false;
     TformPesquisaBase::showEvent(e);
     if (e->spontaneous()) return;
+    // Read while the rights are: the kinds a caller preset are checked by now.
+    lerCategoriasEmSegundoPlano();
+    // Keys typed before the rights come go to the search box.
+    edPesquisa->setFocus();
     // The saved layout is restored by the base after aoMostrar: the chooser is built again for
     // the columns as they now stand, and the price rules have the last word over both.
     montarMenuColunas(grade(), m_menuColunas, QStringLiteral("nome"));
@@ -649,10 +775,11 @@ void TformItensPesquisa::showEvent(QShowEvent* e)
 bool TformItensPesquisa::aoMostrar()
 {
     const bool picker = modoPesquisa == kModoPesquisaSelecao;
+    m_direitosDaExibicao = true;
     setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::empresaNome) + ": Itens - Pesquisa ::.");
     edEmpresa->setText(lerSessao(&TSessaoGlobal::empresaNome));
-    carregarCategoriasClick();
-    edPesquisa->setFocus();
+    // A showing after a failed read reads again.
+    if (m_leituraFalhou && !carregandoLista()) iniciarPrimeiraTela();
     aplicarColunasPreco();
     btnImprimir->setVisible(!picker);
     grupoStatus->setVisible(!picker);
@@ -666,7 +793,15 @@ bool TformItensPesquisa::aoMostrar()
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
     aplicarFiltroPendente();
+    iniciarCargaAdiada();
     return true;
+}
+
+void TformItensPesquisa::hideEvent(QHideEvent* e)
+{
+    TformPesquisaBase::hideEvent(e);
+    // Closed before its showing's reads came: nothing holds the rest back any more.
+    if (!e->spontaneous()) iniciarCargaAdiada(true);
 }
 
 void TformItensPesquisa::done(int resultado)

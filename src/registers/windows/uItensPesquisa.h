@@ -26,6 +26,11 @@ class ModeloFiltroMemoria;
 // (carregandoLista, "carregando..." beside the total meanwhile). What must see every item
 // waits for it: Enter's pick, the listed ids of the batch updates.
 //
+// Making the window and showing it wait for no database: the first screen of the first read
+// comes from a pool thread, and so do the rights and the categories of each showing (abrindo
+// meanwhile). Keys typed before they come are kept: the rows, when in, pass the filters as the
+// boxes hold them then.
+//
 // Callers: limparFiltros, then modoPesquisa, comerciotipo and the kind boxes (checked, and
 // disabled where the user must not change them), exec; an empty itemSelecionado means no pick,
 // otherwise the current row is the picked one (valorSelecionado("nome")).
@@ -74,9 +79,13 @@ public:
     // The ids of the rows listed now, first to last.
     QStringList idsListados();
     int totalListado() const;
-    // The whole list is still being read (the first screen is shown); a filter pass is under way.
-    bool carregandoLista() const { return static_cast<bool>(m_carga); }
+    // The whole list is still being read (its first screen too, or it is shown); a filter pass
+    // is under way.
+    bool carregandoLista() const { return m_inicio || m_carga || m_cargaAdiada; }
     bool filtrando() const;
+    // The making or the showing still reads: the first screen, or the showing's rights and
+    // categories (the buttons and the price columns follow the rights when they come).
+    bool abrindo() const;
     // Waits until the whole list is in (nothing without a read under way).
     void esperarLista();
     // That, and a filter pass under way ended: the rows listed are those of the filters now.
@@ -115,6 +124,7 @@ protected:
     void editar() override;
     void excluir() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -143,14 +153,41 @@ private:
     ModeloFiltroMemoria* filtroMemoria() const;
     struct Carga;
     void iniciarCarga(const QString& manterId);
+    // The rest after the showing's own reads: started beside them, it held them up for long.
+    bool exibicaoPendente() const;
+    void iniciarCargaAdiada(bool agora = false);
     void receberCarga(const std::shared_ptr<Carga>& carga);
+    // Both reads under way dropped.
     void cancelarCarga();
+    // The first screen read on a pool thread (the first read of the window), and its arrival.
+    void iniciarPrimeiraTela();
+    void receberPrimeiraTela(const std::shared_ptr<Carga>& inicio);
+    // The first screen in the grid, the filters of the boxes now applied; the rest read when
+    // there is more.
+    void listarPrimeiraTela(ListaItens& lista, bool completa, const QString& manterId);
+    // A read that failed: told, the list left empty (the next F5, key or showing tries again).
+    void falharLeitura(const QString& erro);
+    static void esperarFim(Carga& carga);
+    bool haLinhas() const;
+    QString idDaLinhaAtual() const;
+    QStringList tiposCategoria() const;
+    void lerCategoriasEmSegundoPlano();
+    void mostrarCategorias(bool ok, const QStringList& nomes);
 
     CondicaoItens m_condicao;
     int m_indexadas = 0;
     // Rows already indexed for the rows a reset brings (the whole list, indexed on its thread).
     int m_indexadasNaTroca = 0;
     std::shared_ptr<Carga> m_carga; // the whole list's read under way
+    std::shared_ptr<Carga> m_inicio; // the first screen's read under way
+    bool m_cargaAdiada = false;      // the rest waits for the showing's reads
+    QString m_manterAdiado;
+    bool m_leituraFalhou = false;
+    // The rights of this showing have come (aoMostrar ran).
+    bool m_direitosDaExibicao = false;
+    // The categories read for the showing; a later read of them makes its answer stale.
+    quint64 m_pedidoCategorias = 0;
+    bool m_categoriasPendentes = false;
     QString m_idAposFiltro;         // the row to stand on when the filter pass ends
     bool m_filtroPendente = false;  // the boxes changed while hidden
     QMenu* m_menuColunas = nullptr;

@@ -9,6 +9,7 @@
 #include "registers/windows/uFiscalProdutos.h"
 #include "registers/windows/uItensFerramentas.h"
 #include "registers/windows/uItensPesquisa.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
@@ -103,6 +104,7 @@ TEST_F(ItensPesquisaJanelas, SeletorDeUmaCompra)
     p->CheckProdutos->setEnabled(false);
     bool verificado = false;
     quandoAbrirModal<TformItensPesquisa>([&](TformItensPesquisa* w) {
+        ASSERT_TRUE(esperarAte([&] { return !w->abrindo() && !w->filtrando(); }));
         const int compra = w->modelo()->colunaDoCampo("compra"), venda = w->modelo()->colunaDoCampo("venda");
         EXPECT_FALSE(w->grade()->isColumnHidden(compra));
         EXPECT_TRUE(w->grade()->isColumnHidden(venda));
@@ -156,6 +158,8 @@ TEST_F(ItensPesquisaJanelas, ListaLongaChegaDepoisDaPrimeiraTela)
 
     TformItensPesquisa* p = formItensPesquisa();
     ASSERT_TRUE(p->carregandoLista());
+    ASSERT_TRUE(esperarAte([&] { return p->modelo()->linhas() > 0; }));
+    ASSERT_TRUE(p->carregandoLista());
     EXPECT_EQ(p->modelo()->linhas(), 300);
     EXPECT_TRUE(p->lbllbtotal->text().endsWith("(carregando...)")) << p->lbllbtotal->text().toStdString();
     p->limparFiltros();
@@ -198,7 +202,57 @@ TEST_F(ItensPesquisaJanelas, ListaLongaChegaDepoisDaPrimeiraTela)
     liberarFormItensPesquisa();
     poolConsultas()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(formItensPesquisa()->modelo()->linhas(), 300);
+    p = formItensPesquisa();
+    ASSERT_TRUE(esperarAte([&] { return p->modelo()->linhas() > 0; }));
+    EXPECT_EQ(p->modelo()->linhas(), 300);
+}
+
+// Making and showing the window read nothing on the GUI thread: keys typed before the rows come
+// are applied to them, Enter before them picks once they are there, and a window closed or
+// freed while its reads run is left alone by them.
+TEST_F(ItensPesquisaJanelas, TeclasAntesDasPrimeirasLinhas)
+{
+    auto abrirSeletor = [] {
+        TformItensPesquisa* p = formItensPesquisa();
+        EXPECT_TRUE(p->abrindo());
+        EXPECT_EQ(p->modelo()->linhas(), 0);
+        p->limparFiltros();
+        p->modoPesquisa = 1;
+        p->CheckProdutos->setChecked(true);
+        p->show();
+        return p;
+    };
+    TformItensPesquisa* p = abrirSeletor();
+    QTest::keyClicks(p->edPesquisa, "cafe");
+    p->edPesquisa->clear();
+    QTest::keyClicks(p->edPesquisa, "bo"); // the newest text is the one applied
+    EXPECT_TRUE(p->abrindo());
+    ASSERT_TRUE(esperarAte([&] { return !p->abrindo() && !p->filtrando(); }));
+    EXPECT_EQ(p->modelo()->linhas(), 5);
+    EXPECT_EQ(p->idsListados(), QStringList({"ibolo"}));
+    EXPECT_EQ(p->lbllbtotal->text(), "Total: 1");
+    p->reject();
+
+    liberarFormItensPesquisa();
+    p = abrirSeletor();
+    QTest::keyClicks(p->edPesquisa, "coca");
+    QTest::keyClick(p->edPesquisa, Qt::Key_Return);
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(p->itemSelecionado, "icoca");
+    EXPECT_EQ(p->valorSelecionado("nome").toString(), "COCA-COLA LATA");
+
+    // Closed at once, then freed while its reads run.
+    liberarFormItensPesquisa();
+    p = abrirSeletor();
+    p->reject();
+    ASSERT_TRUE(esperarAte([&] { return !p->abrindo(); }));
+    EXPECT_EQ(p->modelo()->linhas(), 5);
+    liberarFormItensPesquisa();
+    p = abrirSeletor();
+    liberarFormItensPesquisa();
+    poolConsultas()->waitForDone();
+    QCoreApplication::processEvents();
+    msgs->verificarConsumidas();
 }
 
 // The register: its menus; a batch update writes the listed items only and says so; with an
@@ -209,6 +263,7 @@ TEST_F(ItensPesquisaJanelas, AcoesEmLoteDoCadastro)
     p->limparFiltros();
     p->modoPesquisa = 0;
     ativarJanela(p);
+    ASSERT_TRUE(esperarAte([&] { return !p->abrindo(); }));
     EXPECT_TRUE(p->menu->isVisible());
     EXPECT_FALSE(p->MenuAtualizarDados->isEnabled()); // no sync module: nothing to refresh from
     p->edPesquisa->setText("PÃO");
@@ -252,6 +307,7 @@ TEST_F(ItensPesquisaJanelas, AtualizacaoOnlineQueFalha)
     };
     TformItensPesquisa* p = formItensPesquisa();
     ativarJanela(p);
+    ASSERT_TRUE(esperarAte([&] { return !p->abrindo(); }));
     ASSERT_TRUE(p->MenuAtualizarDados->isEnabled());
     msgs->esperar(Tipo::Informar, "Este procedimento vai baixar todos os dados atualizados da Nuvem");
     msgs->esperar(Tipo::Erro, "Não foi possível atualizar os dados online.");
@@ -321,7 +377,7 @@ TEST_F(ItensPesquisaJanelas, CompraSegueAsRegrasDepoisDoLayoutSalvo)
         // The owner shows "Compra" in the register and closes it: the layout keeps it shown.
         TformItensPesquisa dono;
         dono.show();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(esperarAte([&] { return !dono.abrindo(); }));
         ASSERT_FALSE(dono.grade()->isColumnHidden(dono.modelo()->colunaDoCampo("compra")));
         dono.reject();
     }
@@ -333,7 +389,9 @@ TEST_F(ItensPesquisaJanelas, CompraSegueAsRegrasDepoisDoLayoutSalvo)
         p.comerciotipo = comerciotipo;
         p.modoPesquisa = comerciotipo < 0 ? 0 : 1;
         p.show();
-        QCoreApplication::processEvents();
+        // Hidden from the start, not only once the rights are in.
+        EXPECT_TRUE(p.grade()->isColumnHidden(p.modelo()->colunaDoCampo("compra")));
+        ASSERT_TRUE(esperarAte([&] { return !p.abrindo(); }));
         const int compra = p.modelo()->colunaDoCampo("compra"), venda = p.modelo()->colunaDoCampo("venda");
         EXPECT_TRUE(p.grade()->isColumnHidden(compra));
         EXPECT_EQ(p.grade()->isColumnHidden(venda), comerciotipo == 1);
@@ -370,6 +428,7 @@ TEST_F(ItensPesquisaJanelas, CategoriasDosTiposMarcados)
     p->modoPesquisa = 1;
     p->CheckServicos->setChecked(true);
     p->show();
+    ASSERT_TRUE(esperarAte([&] { return !p->abrindo(); }));
     EXPECT_EQ(nomes(p->edCategoria), QStringList({"MONTAGEM"}));
     p->CheckProdutos->setChecked(true);
     EXPECT_EQ(nomes(p->edCategoria), QStringList({"BEBIDAS", "MONTAGEM"}));
@@ -377,6 +436,7 @@ TEST_F(ItensPesquisaJanelas, CategoriasDosTiposMarcados)
     p->limparFiltros();
     p->CheckProdutos->setChecked(true);
     p->show();
+    ASSERT_TRUE(esperarAte([&] { return !p->abrindo(); }));
     EXPECT_EQ(nomes(p->edCategoria), QStringList({"BEBIDAS"}));
     p->reject();
 }
