@@ -72,6 +72,17 @@ bool verificarDocumentos(const QSqlDatabase& db, const QString& origemId, const 
     return true;
 }
 
+// The target's stored totals follow the lines it received in the same transaction: the order
+// servers add to a tab's stored subtotal, so a merge that left it behind would stay wrong.
+bool guardarTotaisDestino(const QSqlDatabase& db, const QString& destinoId, QString* erro)
+{
+    EntradaTotaisComercio e;
+    if (!lerTotaisComercio(db, destinoId, &e, erro)) return false;
+    bool ok = false;
+    comercioGravarTotais(db, destinoId, e, &ok, erro);
+    return ok;
+}
+
 bool moverLinhas(const QSqlDatabase& db, const QString& tabela, const QString& origemId, const QString& destinoId,
                  QString* erro)
 {
@@ -100,6 +111,7 @@ bool comercioMesclar(const QString& origemId, const QString& destinoId, QString*
             if (!verificarDocumentos(db, origemId, destinoId, false, motivo, recusado)) return false;
             if (!moverLinhas(db, QStringLiteral("comerciositens"), origemId, destinoId, motivo)) return false;
             if (!moverLinhas(db, QStringLiteral("lancamentos"), origemId, destinoId, motivo)) return false;
+            if (!guardarTotaisDestino(db, destinoId, motivo)) return false;
             Cabecalho origem;
             if (!lerCabecalho(db, origemId, &origem, motivo)) return false;
             return !origem.existe ||
@@ -159,7 +171,7 @@ int comercioCopiarItens(const QString& origemId, const QString& destinoId, QStri
                 if (inserirLinha(db, QStringLiteral("comerciositens"), l, motivo).isEmpty()) return false;
                 ++copiadas;
             }
-            return true;
+            return guardarTotaisDestino(db, destinoId, motivo);
         },
         erro);
     return ok ? copiadas : -1;

@@ -82,7 +82,9 @@ TEST_F(Mesclar, MesclaDuasVendasComLancamentos)
     EXPECT_EQ(doc("fonte")["status"].toInt(), kStatusComercioCancelado);
     EXPECT_EQ(doc("fonte")["sincronizado"].toInt(), 0);
     EXPECT_EQ(doc("alvo")["status"].toInt(), kStatusComercioAberto);
-    EXPECT_EQ(doc("alvo")["sincronizado"].toInt(), 1);
+    // Its totals follow the lines it received (the cancelled one does not count), stamped.
+    EXPECT_DOUBLE_EQ(doc("alvo")["subtotal"].toDouble(), 30);
+    EXPECT_EQ(doc("alvo")["sincronizado"].toInt(), 0);
 }
 
 // One transaction: when cancelling the source fails, no line or entry has moved; a source
@@ -148,6 +150,7 @@ TEST_F(Mesclar, CopiaDeOrcamento)
                       "\"descricao\" = 'LINHA q4'")
                     .isNull());
     EXPECT_EQ(valor("SELECT SUM(\"quantidade\") FROM \"comerciositens\" WHERE \"comercioid\" = 'venda'").toDouble(), 3.2);
+    EXPECT_DOUBLE_EQ(doc("venda")["subtotal"].toDouble(), 15); // the copies' totals, stored with them
     EXPECT_EQ(linhasDe("orc"), QStringList({"LINHA q1 1 PRODUZIDO 1 s1", "LINHA q2 1 ENTREGUE 1 s1",
                                              "LINHA q3 -1 SOLICITADO 0 s1", "LINHA q4 1 USADO 0 s1"}));
     EXPECT_EQ(doc("orc")["status"].toInt(), kStatusComercioAberto);
