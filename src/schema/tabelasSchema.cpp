@@ -1083,6 +1083,11 @@ const QList<IndiceSchema>& indicesSchema()
         indiceSimples("comerciositens", "comercioid"),
         // The recipe of the price sold, read for every line added.
         indiceSimples("itensinsumos", "precoid"),
+        // The line dialog asks at every item whether its price or its category offers
+        // complements, and the chooser reads each group's offers: one lookup each instead of a
+        // walk over every offer of the shop.
+        indiceSimples("complementos", "produtoprecoid"),
+        indiceSimples("complementos", "categoriaid"),
         // The order-tab cards show each open sale's card barcode, and the delivery list joins
         // each sale's address row: one lookup each instead of a scan per card.
         indiceSimples("comandas", "numero"),

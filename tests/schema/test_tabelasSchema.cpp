@@ -43,9 +43,10 @@ TEST(TabelasSchema, ListaConsistente)
 
 TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
-    // With the items' name index of the item picker's first screen and the purchase import's
-    // lookups by description digest and purchase barcode.
-    ASSERT_EQ(indicesSchema().size(), 60);
+    // With the items' name index of the item picker's first screen, the purchase import's
+    // lookups by description digest and purchase barcode, and the line dialog's complement
+    // lookups by price and category.
+    ASSERT_EQ(indicesSchema().size(), 62);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

@@ -8,6 +8,7 @@
 #include "core/settings/uCriptografia.h"
 #include "platform/pastaPrograma.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QSqlResult>
 #include <QThread>
 #include <QThreadStorage>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,8 +65,25 @@ struct TformBanco::PorThread
     std::map<QString, std::unique_ptr<DeclaracaoPreparada>> preparadas;
     void largarPreparadas()
     {
+        encerrarLeituraMantida();
         preparadas.clear();
         anexoPreparadas = 0;
+    }
+
+    // On the program's main thread the kept statements share one read transaction, started at
+    // the first read and ended once reads stop for kLeituraOciosaMs: a scan at the counter
+    // then costs the server its statements alone, not a start and an end of a transaction
+    // each, which wait behind the other stations' commits on a busy server. Read-committed,
+    // every statement still sees what was committed when it runs.
+    isc_tr_handle leituraMantida = 0;
+    qint64 ultimaLeituraMantida = 0;
+    bool fimLeituraAgendado = false;
+    void encerrarLeituraMantida()
+    {
+        ISC_STATUS_ARRAY st{};
+        if (leituraMantida) isc_commit_transaction(st, &leituraMantida);
+        if (leituraMantida) isc_rollback_transaction(st, &leituraMantida);
+        leituraMantida = 0; // on an attachment already gone, the handle went with it
     }
 
     QString nomeBanco;
@@ -116,6 +135,7 @@ QString nomeConexao(const char* prefixo)
 
 namespace {
 constexpr qint64 kIntervaloVerificacaoMs = 1000;
+constexpr qint64 kLeituraOciosaMs = 1000;
 constexpr qint64 kEsperaMaximaReconexaoMs = 1000;
 std::atomic<qint64> desvioEstacaoMs{0};
 
@@ -812,6 +832,32 @@ bool TformBanco::linhasPreparadas(const QString& sql, const QVariantList& valore
     return executarPreparada(sql, valores, true, campos, linhas, erro);
 }
 
+bool TformBanco::naThreadPrincipal()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void TformBanco::agendarFimLeitura(PorThread& t)
+{
+    t.ultimaLeituraMantida = relogioMonotonicoMs();
+    if (t.fimLeituraAgendado) return;
+    t.fimLeituraAgendado = true;
+    QTimer::singleShot(kLeituraOciosaMs, QCoreApplication::instance(), [this] { conferirFimLeitura(); });
+}
+
+void TformBanco::conferirFimLeitura()
+{
+    PorThread& t = local();
+    const qint64 ociosa = relogioMonotonicoMs() - t.ultimaLeituraMantida;
+    if (t.leituraMantida && ociosa < kLeituraOciosaMs) {
+        QTimer::singleShot(kLeituraOciosaMs - ociosa, QCoreApplication::instance(), [this] { conferirFimLeitura(); });
+        return;
+    }
+    t.fimLeituraAgendado = false;
+    t.encerrarLeituraMantida();
+}
+
 bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valores, bool varias, QStringList* campos,
                                    QList<QVector<QVariant>>* linhas, QString* erro)
 {
@@ -827,6 +873,7 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
     // The connection was closed and opened again outside this module: its statements went with it.
     if (t.anexoPreparadas != anexo) t.largarPreparadas();
     t.anexoPreparadas = anexo;
+    const bool mantida = naThreadPrincipal();
 
     for (int tentativa = 0;; ++tentativa) {
         std::unique_ptr<DeclaracaoPreparada>& d = t.preparadas[sql];
@@ -859,23 +906,30 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
             v.sqlind = &nulos[static_cast<size_t>(i)];
         }
         ISC_STATUS_ARRAY st{};
-        isc_tr_handle tr = 0;
-        if (!iniciarLeitura(st, &anexo, &tr)) {
+        isc_tr_handle propria = 0;
+        isc_tr_handle& tr = mantida ? t.leituraMantida : propria;
+        if (!tr && !iniciarLeitura(st, &anexo, &tr)) {
             if (erro) *erro = textoStatus(st);
             return false;
         }
+        // A kept transaction that saw a failure is not trusted with the next read.
+        const auto fecharLeitura = [&](bool falha) {
+            if (!mantida) encerrarLeitura(&propria);
+            else if (falha) t.encerrarLeituraMantida();
+            else agendarFimLeitura(t);
+        };
         // One row: a singleton read in the same call; several: a cursor read to its end.
         const ISC_STATUS r = varias ? isc_dsql_execute(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada)
                                     : isc_dsql_execute2(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida);
         // A singleton read of no row answers 100 with "fetch past the last record" in the
         // status: that is the empty answer, not an error.
         if (!varias && (r == 100 || (st[0] == 1 && st[1] == isc_stream_eof))) {
-            encerrarLeitura(&tr);
+            fecharLeitura(false);
             return true;
         }
         if (falhou(st)) {
             const QString texto = textoStatus(st);
-            encerrarLeitura(&tr);
+            fecharLeitura(true);
             // A statement kept from before may have lost its attachment: prepared again once.
             if (!recente && tentativa == 0) {
                 t.preparadas.erase(sql);
@@ -892,7 +946,7 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
         };
         if (!varias) {
             if (r != 100) lerLinha();
-            encerrarLeitura(&tr);
+            fecharLeitura(false);
             return true;
         }
         if (campos)
@@ -906,7 +960,7 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
         const QString texto = leu ? QString() : textoStatus(st);
         ISC_STATUS_ARRAY fechar{};
         isc_dsql_free_statement(fechar, &d->stmt, DSQL_close);
-        encerrarLeitura(&tr);
+        fecharLeitura(!leu);
         if (!leu) {
             linhas->clear();
             if (erro) *erro = texto;

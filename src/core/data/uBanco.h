@@ -58,7 +58,8 @@ public:
     // The one row of a query that runs very often (the balance at the counter), its statement
     // kept prepared on this thread's main connection: prepared at the first call, dropped with
     // the connection (closed, or reopened with other parameters). Each call runs in a read-only,
-    // read-committed transaction of its own, so it sees every committed change, and none
+    // read-committed transaction (on the main thread one kept for the calls that follow each
+    // other, ended a second after the last), so it sees every committed change, and none
     // pending in a transaction open on the connection. (A QSqlQuery kept prepared would go on
     // reading the snapshot it was prepared in.) The values are bound in order: texts, numbers,
     // dates and times, NULL. The query answers at most one row; *linha is empty without one.
@@ -83,6 +84,9 @@ private:
     TformBanco() = default;
     bool executarPreparada(const QString& sql, const QVariantList& valores, bool varias, QStringList* campos,
                            QList<QVector<QVariant>>* linhas, QString* erro);
+    static bool naThreadPrincipal();
+    void agendarFimLeitura(PorThread& t);
+    void conferirFimLeitura();
     PorThread& local();
 };
 

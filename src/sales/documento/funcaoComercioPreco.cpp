@@ -436,13 +436,6 @@ bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QStri
 
 bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)
 {
-    QSqlQuery t(trabalho);
-    if (!executarSQL(t, QStringLiteral("DROP TABLE IF EXISTS \"insumostemp\""), {}, erro) ||
-        !executarSQL(t,
-                  QStringLiteral("CREATE TABLE \"insumostemp\" (\"id\" TEXT PRIMARY KEY, \"quantidade\" REAL, "
-                                 "\"insumoid\" TEXT, \"insumonome\" TEXT)"),
-                  {}, erro))
-        return false;
     QSqlQuery q(formBanco().Banco());
     q.setForwardOnly(true);
     if (!executarSQL(q,
@@ -452,21 +445,37 @@ bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, Q
                                  "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1"),
                   {precoId}, erro))
         return false;
-    if (!t.prepare(QStringLiteral("INSERT INTO \"insumostemp\" (\"id\", \"quantidade\", \"insumoid\", \"insumonome\") "
-                                  "VALUES (?, ?, ?, ?)"))) {
-        definirErro(erro, t.lastError().text());
+    QList<InsumoTemp> novos;
+    while (q.next())
+        novos.append({novoId(), arredondarQuantidade(q.value(0).toDouble()), q.value(1).toString(), q.value(2).toString()});
+    q.finish();
+    // The work table is made once and emptied at each load, in one commit of the work file; a
+    // load that finds it empty and the price without ingredients (most items at the counter)
+    // writes nothing at all.
+    QSqlQuery t(trabalho);
+    if (!executarSQL(t,
+                  QStringLiteral("CREATE TABLE IF NOT EXISTS \"insumostemp\" (\"id\" TEXT PRIMARY KEY, "
+                                 "\"quantidade\" REAL, \"insumoid\" TEXT, \"insumonome\" TEXT)"),
+                  {}, erro) ||
+        !executarSQL(t, QStringLiteral("SELECT 1 FROM \"insumostemp\" LIMIT 1"), {}, erro))
         return false;
-    }
-    while (q.next()) {
-        for (const QVariant& v : QVariantList{novoId(), arredondarQuantidade(q.value(0).toDouble()), q.value(1).toString(),
-                                              q.value(2).toString()})
-            t.addBindValue(v);
-        if (!t.exec()) {
-            definirErro(erro, t.lastError().text());
-            return false;
-        }
-    }
-    return true;
+    const bool vazia = !t.next();
+    t.finish();
+    if (vazia && novos.isEmpty()) return true;
+    return emTransacao(
+        trabalho,
+        [&](QSqlDatabase& db, QString* motivo) {
+            QSqlQuery w(db);
+            if (!executarSQL(w, QStringLiteral("DELETE FROM \"insumostemp\""), {}, motivo)) return false;
+            for (const InsumoTemp& i : std::as_const(novos))
+                if (!executarSQL(w,
+                                 QStringLiteral("INSERT INTO \"insumostemp\" (\"id\", \"quantidade\", \"insumoid\", "
+                                                "\"insumonome\") VALUES (?, ?, ?, ?)"),
+                                 {i.id, i.quantidade, i.insumoid, i.insumonome}, motivo))
+                    return false;
+            return true;
+        },
+        erro);
 }
 
 QList<InsumoTemp> lerInsumosTemp(const QSqlDatabase& trabalho)

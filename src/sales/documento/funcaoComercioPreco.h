@@ -152,7 +152,8 @@ int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras
 bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QString& categoriaId);
 
 // The ingredients of the price in the work table insumostemp of the line dialog's work file,
-// rebuilt on every load; the operator may take rows out before confirming.
+// refilled on every load (the table made at the first); the operator may take rows out before
+// confirming.
 struct InsumoTemp
 {
     QString id;

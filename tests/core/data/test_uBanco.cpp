@@ -2,6 +2,7 @@
 #include "core/text/funcaoDatas.h"
 #include "core/data/uBanco.h"
 #include "platform/servidorFirebird.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/portaLivre.h"
 
@@ -227,6 +228,29 @@ TEST_F(BancoServidor, LinhaPreparadaVeOQueFoiGravadoDepois)
     EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
     EXPECT_FALSE(formBanco().linhaPreparada(soma, {1}, &linha, &erro));
     EXPECT_FALSE(erro.isEmpty());
+}
+
+// On the main thread the kept statements' reads that follow each other share one read-only
+// transaction, and it ends once the reads stop: nothing is left open on the connection.
+TEST_F(BancoServidor, LeiturasPreparadasSeguidasDividemUmaTransacaoQueTermina)
+{
+    const auto transacoesDeLeitura = [&] {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.exec("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                           "AND MON$READ_ONLY = 1"))
+            << q.lastError().text().toStdString();
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const QString sql = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME <> ?";
+    QVariantList linha;
+    QString erro;
+    ASSERT_EQ(transacoesDeLeitura(), 0);
+    ASSERT_TRUE(formBanco().linhaPreparada(sql, {"x"}, &linha, &erro)) << erro.toStdString();
+    EXPECT_EQ(transacoesDeLeitura(), 1);
+    QList<QVector<QVariant>> linhas;
+    ASSERT_TRUE(formBanco().linhasPreparadas(sql, {"y"}, nullptr, &linhas, &erro)) << erro.toStdString();
+    EXPECT_EQ(transacoesDeLeitura(), 1);
+    EXPECT_TRUE(esperarAte([&] { return transacoesDeLeitura() == 0; }));
 }
 
 // The rows of a kept statement: every row in order with the columns' names as the query spells

@@ -418,6 +418,39 @@ TEST_F(Pizzaria, InsumosPorIngredienteETipo)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"linhaorigemid\" = 'l10'").toInt(), 0);
 }
 
+// The line dialog's ingredients tab: each load holds the recipe of its price alone, whatever
+// the operator took out of the one before; a load of a price without a recipe over an empty
+// table writes nothing to the work file.
+TEST_F(Pizzaria, InsumosDoDialogoRecarregadosPorPreco)
+{
+    const QSqlDatabase trabalho = d.banco();
+    // The file's change counter (its header's bytes 24 to 27), which every commit that writes
+    // advances.
+    const auto alteracoes = [&] {
+        QFile f(d.caminho());
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+        return f.read(28).mid(24);
+    };
+    ASSERT_TRUE(carregarInsumosTemp(trabalho, "pcal"));
+    QList<InsumoTemp> l = lerInsumosTemp(trabalho);
+    ASSERT_EQ(l.size(), 2);
+    ASSERT_TRUE(removerInsumoTemp(trabalho, l[0].id));
+    EXPECT_EQ(lerInsumosTemp(trabalho).size(), 1);
+    ASSERT_TRUE(carregarInsumosTemp(trabalho, "pque"));
+    EXPECT_TRUE(lerInsumosTemp(trabalho).isEmpty());
+    const QByteArray antes = alteracoes();
+    ASSERT_EQ(antes.size(), 4);
+    ASSERT_TRUE(carregarInsumosTemp(trabalho, "pque"));
+    EXPECT_EQ(alteracoes(), antes);
+    ASSERT_TRUE(carregarInsumosTemp(trabalho, "pcat"));
+    l = lerInsumosTemp(trabalho);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].insumoid, "pcre");
+    EXPECT_DOUBLE_EQ(l[0].quantidade, 0.1);
+    ASSERT_TRUE(carregarInsumosTemp(trabalho, "pcal"));
+    EXPECT_EQ(lerInsumosTemp(trabalho).size(), 2);
+}
+
 // The groups of a price, their ways of choosing, captions, prices, minimums and maximums.
 TEST_F(Pizzaria, RegrasDoEscolhedor)
 {

@@ -537,10 +537,23 @@ void TformPDVTela::edPesquisaEnter()
                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
         return;
     }
-    itemBuscarPorCodigo(
-        this, Qt::Key_Return, comercioid, kTipoComercioVenda, edPesquisa, CheckformComerciosFormularioAutoClose->isChecked(),
-        [this](const LinhaProdutoComercio& l, QString* erro) { return enfileirarLinha(l, erro); },
-        [this](const LinhaPrecoComercio& l, QString* erro) { return enfileirarLinhaPreco(l, erro); });
+    itemBuscarPorCodigo(this, Qt::Key_Return, comercioid, kTipoComercioVenda, edPesquisa,
+                        CheckformComerciosFormularioAutoClose->isChecked(), gravarNaFila(), gravarConjuntoNaFila());
+    mostrarLinhaIncluida();
+}
+
+GravarLinhaComercio TformPDVTela::gravarNaFila()
+{
+    return [this](const LinhaProdutoComercio& l, QString* erro) { return enfileirarLinha(l, erro); };
+}
+
+GravarLinhaPrecoComercio TformPDVTela::gravarConjuntoNaFila()
+{
+    return [this](const LinhaPrecoComercio& l, QString* erro) { return enfileirarLinhaPreco(l, erro); };
+}
+
+void TformPDVTela::mostrarLinhaIncluida()
+{
     if (GridItens->temLinhas()) {
         GridItens->definirLinhaAtual(GridItens->modelo()->linhas() - 1);
         mostrarLinhaAtual();
@@ -708,10 +721,11 @@ void TformPDVTela::executar(AcaoPDV acao)
         pdvCarregarVenda();
         return;
     case AcaoPDV::AdicionarItem:
-        aguardarGravacoes(); // the item search's line is written on this screen's connection
-        comercioAdicionarItem(this, comercioid, kTipoComercioVenda, m_totais.status);
-        pdvCarregarItens();
-        calcularTotais();
+        // As a scan: the picked line shows at once and its write goes to the queue, behind the
+        // sale's header; reading the lines back here would lose the ones still on their way.
+        if (comercioAdicionarItem(this, comercioid, kTipoComercioVenda, m_totais.status, gravarNaFila(),
+                                  gravarConjuntoNaFila()))
+            mostrarLinhaIncluida();
         return;
     case AcaoPDV::FocarCodigo:
         edPesquisa->setFocus();

@@ -2,6 +2,7 @@
 #include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/balcao/funcaoPDV.h"
+#include "sales/documento/windows/entradaItensComercio.h"
 
 #include <QSet>
 #include <QString>
@@ -171,6 +172,11 @@ private:
     OpcoesFinalizar opcoesFinalizar();
     void executar(AcaoPDV acao);
     void imprimirCupom();
+    // The writers a scan and the add-item command hand to the line's entry: the write queue.
+    GravarLinhaComercio gravarNaFila();
+    GravarLinhaPrecoComercio gravarConjuntoNaFila();
+    // After a line's entry: the last line current and the money from the grid.
+    void mostrarLinhaIncluida();
     // The scan's line shown at once and its write queued; the refusals as comercioIncluirLinha's.
     ResultadoLinha enfileirarLinha(const LinhaProdutoComercio& linha, QString* erro);
     // The same for the set the line dialog confirms; the refusals as comercioGravarLinhaPreco's.

@@ -137,12 +137,13 @@ bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, 
     return true;
 }
 
-void comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comercioTipo, int comercioStatus)
+bool comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comercioTipo, int comercioStatus,
+                           const GravarLinhaComercio& gravar, const GravarLinhaPrecoComercio& gravarDialogo)
 {
     if (comercioStatus != kStatusComercioAberto) {
         mensagens().avisar(QStringLiteral("Você só pode adicionar itens em uma negociação que esteja aberta!\r\r"
                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
-        return;
+        return false;
     }
     const QString itemId =
         escolherNaPesquisa<TformItensPesquisa>(*formItensPesquisa(janela), [comercioTipo](TformItensPesquisa& pesquisa) {
@@ -155,11 +156,12 @@ void comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comer
             aplicar(pesquisa.CheckItensPatrimoniais, t.patrimoniais);
             pesquisa.comerciotipo = comercioTipo;
         });
-    if (itemId.isEmpty()) return;
+    if (itemId.isEmpty()) return false;
     PedidoLinhaComercio p;
     p.id = novoId();
     p.comercioid = comercioId;
     p.comerciotipo = comercioTipo;
     p.itemid = itemId;
-    abrirDialogoLinhaComercio(janela, p);
+    p.gravar = gravarDialogo;
+    return abrirDialogoLinhaComercio(janela, p, QString(), gravar);
 }

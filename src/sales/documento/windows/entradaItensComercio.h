@@ -32,8 +32,10 @@ bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, 
 
 // The add-item command: the item search preset for the document's type, then the line
 // dialog for the picked item with quantity 1. A document that is not open is told and nothing
-// opens.
-void comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comercioTipo, int comercioStatus);
+// opens. gravar and gravarDialogo as for itemBuscarPorCodigo. True when an item was picked and
+// the line dialog shown (or the line written without one).
+bool comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comercioTipo, int comercioStatus,
+                           const GravarLinhaComercio& gravar = {}, const GravarLinhaPrecoComercio& gravarDialogo = {});
 
 // The line dialog for the pedido; without one, the line written directly (precoId: the price
 // that matched the code, if any). False when nothing was shown or written.

@@ -4,6 +4,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoItemCarregarFoto.h"
+#include "registers/windows/uItensPesquisa.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "sales/balcao/funcaoPDV.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -450,9 +452,11 @@ struct TravaDeLinhas
     QSqlDatabase db;
 };
 
-// How a scan reaches its line: written by the screen itself (an installation without the line
-// dialog) or confirmed by the line dialog, which confirms by itself on automatic inclusion.
-enum class CaminhoLeitura { SemDialogo, PeloDialogo };
+// How a line reaches the sale: a scan written by the screen itself (an installation without
+// the line dialog), a scan confirmed by the line dialog (which confirms by itself on automatic
+// inclusion), or the add-item command (F2): the item picked in the search, then confirmed in
+// the line dialog.
+enum class CaminhoLeitura { SemDialogo, PeloDialogo, PeloComando };
 
 class PDVLeitura : public PDVJanela, public ::testing::WithParamInterface<CaminhoLeitura>
 {
@@ -460,16 +464,47 @@ protected:
     void SetUp() override
     {
         PDVJanela::SetUp();
-        if (GetParam() != CaminhoLeitura::PeloDialogo) return;
-        criarTabelasTeste(banco(), {"complementos"});
+        if (GetParam() == CaminhoLeitura::SemDialogo) return;
+        criarTabelasTeste(banco(), {"complementos", "locais"});
         registrarDialogoLinha();
         tela->CheckformComerciosFormularioAutoClose->setChecked(true);
     }
+    // The line of the item of that code (the fixture's items are "ITEM <last digit>").
+    void incluir(const QString& codigo)
+    {
+        if (GetParam() != CaminhoLeitura::PeloComando) return ler(codigo);
+        const QString nome = "ITEM " + codigo.right(1);
+        quandoAbrirModal<TformItensPesquisa>([nome](TformItensPesquisa* w) {
+            QTest::keyClicks(w->edPesquisa, nome);
+            QTest::keyClick(w->edPesquisa, Qt::Key_Return);
+        });
+        quandoAbrirModal<TformComerciosPreco>([](TformComerciosPreco* d) { d->btnSalvarClick(); });
+        tela->tratarTecla(Qt::Key_F2);
+    }
 };
+
+// The scans killed mid-way: the two scan paths (the command's line goes the same way).
+class PDVLeituraInterrompida : public PDVLeitura
+{
+};
+
+std::string nomeCaminho(const ::testing::TestParamInfo<CaminhoLeitura>& i)
+{
+    switch (i.param) {
+    case CaminhoLeitura::SemDialogo: return "SemDialogo";
+    case CaminhoLeitura::PeloDialogo: return "PeloDialogo";
+    case CaminhoLeitura::PeloComando: return "PeloComando";
+    }
+    return {};
+}
 }
 
-INSTANTIATE_TEST_SUITE_P(Caminhos, PDVLeitura, ::testing::Values(CaminhoLeitura::SemDialogo, CaminhoLeitura::PeloDialogo),
-                         [](const auto& i) { return i.param == CaminhoLeitura::PeloDialogo ? "PeloDialogo" : "SemDialogo"; });
+INSTANTIATE_TEST_SUITE_P(Caminhos, PDVLeitura,
+                         ::testing::Values(CaminhoLeitura::SemDialogo, CaminhoLeitura::PeloDialogo,
+                                           CaminhoLeitura::PeloComando),
+                         nomeCaminho);
+INSTANTIATE_TEST_SUITE_P(Caminhos, PDVLeituraInterrompida,
+                         ::testing::Values(CaminhoLeitura::SemDialogo, CaminhoLeitura::PeloDialogo), nomeCaminho);
 
 // The scan shows its line and total at once while the line's commit still waits (here on
 // another station's lock), and the line is reported stored once it is. A line the database
@@ -483,15 +518,17 @@ TEST_P(PDVLeitura, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     executar("CREATE TRIGGER travar_linhas FOR \"comerciositens\" BEFORE INSERT AS BEGIN "
              "UPDATE \"trava\" SET \"n\" = \"n\" + 1; "
              "IF (NEW.\"precoid\" = 'p2') THEN EXCEPTION linha_recusada; END");
+    // The kept screen and dialog outlive the test: its connections go with this object.
+    QObject contexto;
     QStringList gravadas, falhas;
-    QObject::connect(tela, &TformPDVTela::linhaGravada, tela, [&](const QString& id, bool ok) {
+    QObject::connect(tela, &TformPDVTela::linhaGravada, &contexto, [&](const QString& id, bool ok) {
         (ok ? gravadas : falhas) << id;
     });
     int confirmadasNoDialogo = 0;
-    QObject::connect(formComerciosPreco(), &QDialog::accepted, tela, [&] { ++confirmadasNoDialogo; });
+    QObject::connect(formComerciosPreco(), &QDialog::accepted, &contexto, [&] { ++confirmadasNoDialogo; });
     {
         TravaDeLinhas trava(formBanco().parametros());
-        ler("7891");
+        incluir("7891");
         EXPECT_EQ(tela->GridItens->modelo()->linhas(), 1);
         EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
         EXPECT_EQ(tela->lbDescricao->text(), "ITEM 1");
@@ -505,7 +542,7 @@ TEST_P(PDVLeitura, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     EXPECT_EQ(gravadas, QStringList{primeira});
     EXPECT_EQ(contar("comerciositens", "\"status\" = 1"), 1);
 
-    ler("7892");
+    incluir("7892");
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(10));
     msgs->esperar(Tipo::Erro, "o item ITEM 2 não foi gravado");
     tela->aguardarGravacoes();
@@ -515,7 +552,7 @@ TEST_P(PDVLeitura, LeituraNaoEsperaOCommitELinhaRecusadaFicaMarcada)
     EXPECT_EQ(tela->GridItens->modelo()->valor(1, "descricao").toString(), TformPDVTela::marcaNaoGravada() + "ITEM 2");
     EXPECT_EQ(tela->edTotal->text(), floatParaMoeda(5));
     EXPECT_DOUBLE_EQ(doc(tela->comercioid)["total"].toDouble(), 5);
-    EXPECT_EQ(confirmadasNoDialogo, GetParam() == CaminhoLeitura::PeloDialogo ? 2 : 0);
+    EXPECT_EQ(confirmadasNoDialogo, GetParam() == CaminhoLeitura::SemDialogo ? 0 : 2);
 
     // The payment page reads the sale back: only what was stored.
     tela->tratarTecla(Qt::Key_F5);
@@ -562,7 +599,7 @@ TEST_F(PDVJanela, ConjuntoDoDialogoRecusadoFicaMarcadoInteiro)
 
 // A counter killed (SIGKILL) while it scans, right after a line showed: every line it
 // reported stored is in the sale, with the sale's header.
-TEST_P(PDVLeitura, LinhasInformadasGravadasResistemAoKill)
+TEST_P(PDVLeituraInterrompida, LinhasInformadasGravadasResistemAoKill)
 {
     tela->reject();
     const ParametrosBanco parametros = formBanco().parametros();
