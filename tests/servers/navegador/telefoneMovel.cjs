@@ -35,17 +35,20 @@ function executar(passos) {
         url,
         page,
         captura: (nome) => page.screenshot({ path: path.join(capturas, nome + '.png'), fullPage: false }),
-        // The visible element of the selector whose text holds the caption.
+        // The visible element of the selector whose text holds the caption. The click goes to
+        // the element itself: a click by screen position misses when the layout moves between
+        // finding the element and clicking (photos still loading, a view scrolled to the top),
+        // which a busy machine makes likely.
         clicarTexto: async (seletor, rotulo) => {
           const h = await page.waitForFunction((s, r) => [...document.querySelectorAll(s)].find(
             (e) => e.offsetParent !== null && e.textContent.includes(r)), {}, seletor, rotulo);
-          await h.asElement().click();
+          await h.asElement().evaluate((e) => e.click());
         },
         // The same for a click that loads another page.
         navegarTexto: async (seletor, rotulo) => {
           const h = await page.waitForFunction((s, r) => [...document.querySelectorAll(s)].find(
             (e) => e.offsetParent !== null && e.textContent.includes(r)), {}, seletor, rotulo);
-          await Promise.all([page.waitForNavigation(), h.asElement().click()]);
+          await Promise.all([page.waitForNavigation(), h.asElement().evaluate((e) => e.click())]);
         },
         visivel: (seletor) => page.waitForSelector(seletor, { visible: true }),
         texto: (seletor) => page.$eval(seletor, (e) => e.textContent.replace(/\s+/g, ' ').trim()),
