@@ -1,5 +1,6 @@
 #include "schema/gatilhosSchema.h"
 
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "schema/dialetoSchema.h"
 
@@ -10,10 +11,8 @@ namespace {
 // values to bind are the mark, then each name.
 QString sqlGatilhos(qsizetype nomes)
 {
-    QStringList marcas;
-    for (qsizetype i = 0; i < nomes; ++i) marcas << QStringLiteral("?");
     return "SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) FROM RDB$TRIGGERS "
-           "WHERE RDB$TRIGGER_NAME IN (" + marcas.join(", ") + ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0";
+           "WHERE RDB$TRIGGER_NAME IN (" + marcasLista(nomes) + ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0";
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringList>
 
 #include <map>
 
@@ -26,6 +27,8 @@ bool falhou(const QSqlQuery& q, QString* erro)
     return false;
 }
 }
+
+QString marcasLista(qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); }
 
 bool executarSQL(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString* erro)
 {

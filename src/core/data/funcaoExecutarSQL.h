@@ -14,6 +14,11 @@ bool executarSQL(QSqlQuery& q, const QString& sql, const QVariantList& valores =
 // The same for a statement already prepared on q: its values bound in order, run.
 bool executarSQL(QSqlQuery& q, const QVariantList& valores, QString* erro = nullptr);
 
+// The marks of an IN list of n bound values ("?, ?, ?"). The server takes at most 1,500 values
+// in one list: longer lists are read in parts of kValoresPorLista.
+QString marcasLista(qsizetype n);
+inline constexpr qsizetype kValoresPorLista = 500;
+
 // A statement that runs again and again in one transaction (every line of an order): inside a
 // transaction the data layer opened on db (emTransacao, emTransacaoRepetindo) the statement of
 // each text is prepared once and kept until the transaction ends, and each later run only binds

@@ -463,19 +463,26 @@ void TformItensPesquisa::iniciarPrimeiraTela()
     QPointer<TformItensPesquisa> janela(this);
     poolConsultas()->start([inicio, janela = std::move(janela)]() mutable {
         inicio->ok = lerInicioListaItens(&inicio->lista, kLinhasPrimeiraTela, &inicio->completa, &inicio->erro);
-        {
-            QMutexLocker t(&inicio->trava);
-            inicio->fim = true;
-            inicio->pronta.wakeAll();
-        }
-        if (inicio->cancelada) return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [janela = std::move(janela), inicio] {
-                if (janela) janela->receberPrimeiraTela(inicio);
-            },
-            Qt::QueuedConnection);
+        entregar(inicio, std::move(janela), &TformItensPesquisa::receberPrimeiraTela);
     });
+}
+
+void TformItensPesquisa::entregar(const std::shared_ptr<Carga>& carga, QPointer<TformItensPesquisa> janela,
+                                  void (TformItensPesquisa::*receber)(const std::shared_ptr<Carga>&))
+{
+    {
+        QMutexLocker t(&carga->trava);
+        carga->fim = true;
+        carga->pronta.wakeAll();
+    }
+    if (carga->cancelada) return;
+    // The window is only looked at on its own thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [janela = std::move(janela), carga, receber] {
+            if (janela) (janela->*receber)(carga);
+        },
+        Qt::QueuedConnection);
 }
 
 void TformItensPesquisa::receberPrimeiraTela(const std::shared_ptr<Carga>& inicio)
@@ -513,19 +520,7 @@ void TformItensPesquisa::iniciarCarga(const QString& manterId)
             carga->indice.definir(carga->filtroAceitas);
             carga->aceitas = carga->indice.aceitas();
         }
-        {
-            QMutexLocker t(&carga->trava);
-            carga->fim = true;
-            carga->pronta.wakeAll();
-        }
-        if (carga->cancelada) return;
-        // The window is only looked at on its own thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [janela = std::move(janela), carga] {
-                if (janela) janela->receberCarga(carga);
-            },
-            Qt::QueuedConnection);
+        entregar(carga, std::move(janela), &TformItensPesquisa::receberCarga);
     });
 }
 

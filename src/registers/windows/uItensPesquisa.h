@@ -2,6 +2,7 @@
 #include "core/windows/base/uPesquisaBase.h"
 #include "registers/funcaoItensPesquisa.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -168,6 +169,10 @@ private:
     // A read that failed: told, the list left empty (the next F5, key or showing tries again).
     void falharLeitura(const QString& erro);
     static void esperarFim(Carga& carga);
+    // On the read's own thread once it is done: marks it ended for those waiting on it, then
+    // hands it to the window on the window's thread (unless it was dropped or the window is gone).
+    static void entregar(const std::shared_ptr<Carga>& carga, QPointer<TformItensPesquisa> janela,
+                         void (TformItensPesquisa::*receber)(const std::shared_ptr<Carga>&));
     bool haLinhas() const;
     QString idDaLinhaAtual() const;
     QStringList tiposCategoria() const;

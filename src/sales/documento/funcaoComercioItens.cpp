@@ -108,12 +108,10 @@ IngredientesLidos::Ingrediente ingredienteDaLinha(const QSqlQuery& q)
 
 bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, IngredientesLidos* lidos, QString* erro)
 {
-    // A few hundred at a time: the server takes at most 1500 values in a list.
-    constexpr qsizetype kPorLeitura = 500;
-    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kPorLeitura) {
-        const QStringList parte = precoIds.mid(inicio, kPorLeitura);
+    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kValoresPorLista) {
+        const QStringList parte = precoIds.mid(inicio, kValoresPorLista);
         ConsultaPreparada q(db);
-        if (!q.executar(kSqlIngredientes + "IN (" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")",
+        if (!q.executar(kSqlIngredientes + "IN (" + marcasLista(parte.size()) + ")",
                         QVariantList(parte.cbegin(), parte.cend()), erro))
             return false;
         for (const QString& id : parte) lidos->precos.insert(id, {});

@@ -45,15 +45,16 @@ struct DadosLinha
 // The item, the price, the item's active price count, its category and the document, in one
 // statement: it runs for every line of an order, and for every line the counter shows before
 // its write. The document's columns are NULL when it is not stored.
-const QString kSqlDadosLinha = QStringLiteral(
+const QString kColunasSqlDadosLinha = QStringLiteral(
     "SELECT c.\"tipo\", c.\"status\", i.\"nome\", i.\"comissao\", i.\"controlarentrega\", "
     "i.\"insumobaixa\", i.\"categoriaid\", p.\"nome\", p.\"compra\", p.\"venda\", "
     "(SELECT COUNT(*) FROM \"itensprecos\" a WHERE a.\"itemid\" = i.\"id\" AND a.\"status\" + 0 = 1), "
-    "k.\"id\", k.\"meionome\", c.\"id\" "
-    "FROM \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
+    "k.\"id\", k.\"meionome\", c.\"id\"");
+const QString kOrigemSqlDadosLinha = QStringLiteral(
+    " FROM \"itens\" i JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" "
     "LEFT JOIN \"comercios\" c ON c.\"id\" = ? "
-    "LEFT JOIN \"categorias\" k ON k.\"id\" = i.\"categoriaid\" "
-    "WHERE i.\"id\" = ? AND p.\"id\" = ?");
+    "LEFT JOIN \"categorias\" k ON k.\"id\" = i.\"categoriaid\" ");
+const QString kSqlDadosLinha = kColunasSqlDadosLinha + kOrigemSqlDadosLinha + "WHERE i.\"id\" = ? AND p.\"id\" = ?";
 constexpr int kColunasDadosLinha = 14;
 
 // The line's data from the row of kSqlDadosLinha (none: the item or the price is missing).
@@ -106,8 +107,7 @@ ResultadoLinha lerDados(const QSqlDatabase& db, const LinhaPrecoComercio& l, Dad
 }
 
 // Several prices' rows of kSqlDadosLinha in one statement, each with its item's id after them.
-const QString kSqlDadosLinhas = QString(kSqlDadosLinha).replace(QStringLiteral(", c.\"id\" FROM"), QStringLiteral(", c.\"id\", i.\"id\", p.\"id\" FROM"))
-                                    .replace(QStringLiteral("WHERE i.\"id\" = ? AND p.\"id\" = ?"), QStringLiteral("WHERE p.\"id\" IN "));
+const QString kSqlDadosLinhas = kColunasSqlDadosLinha + ", i.\"id\", p.\"id\"" + kOrigemSqlDadosLinha + "WHERE p.\"id\" IN ";
 }
 
 bool lerDadosLinhasPreco(const QSqlDatabase& db, const QString& comercioId, const QStringList& precoIds, DadosLinhasLidos* lidos,
@@ -116,14 +116,12 @@ bool lerDadosLinhasPreco(const QSqlDatabase& db, const QString& comercioId, cons
     lidos->comercioId = comercioId;
     lidos->pedidos.clear();
     lidos->linhas.clear();
-    // A few hundred at a time: the server takes at most 1500 values in a list.
-    constexpr qsizetype kPorLeitura = 500;
-    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kPorLeitura) {
-        const QStringList parte = precoIds.mid(inicio, kPorLeitura);
+    for (qsizetype inicio = 0; inicio < precoIds.size(); inicio += kValoresPorLista) {
+        const QStringList parte = precoIds.mid(inicio, kValoresPorLista);
         QVariantList valores{comercioId};
         for (const QString& id : parte) valores << id;
         ConsultaPreparada q(db);
-        if (!q.executar(kSqlDadosLinhas + "(" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")", valores, erro))
+        if (!q.executar(kSqlDadosLinhas + "(" + marcasLista(parte.size()) + ")", valores, erro))
             return false;
         while (q.next()) {
             QVector<QVariant> linha(kColunasDadosLinha + 1);

@@ -138,6 +138,14 @@ BaseTotaisComercio lerBaseTotaisComercio(const QSqlQuery& q, int primeira)
     return b;
 }
 
+BaseTotaisComercio baseTotaisVendaNova(int comanda)
+{
+    BaseTotaisComercio b;
+    b.comanda = comanda;
+    b.subtotal = 0.0;
+    return b;
+}
+
 bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const QList<LinhaTotalComercio>& novas,
                                 EntradaTotaisComercio* e, QString* erro, const std::optional<BaseTotaisComercio>& base)
 {

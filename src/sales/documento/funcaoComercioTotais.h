@@ -109,6 +109,8 @@ QString colunasBaseTotaisComercio(const QString& prefixo = {});
 inline constexpr int kColunasBaseTotaisComercio = 7;
 // The base from the row q stands on, its columns from primeira on.
 BaseTotaisComercio lerBaseTotaisComercio(const QSqlQuery& q, int primeira);
+// The base of a sale the writer opens for the tab in its transaction: no lines, nothing on top.
+BaseTotaisComercio baseTotaisVendaNova(int comanda);
 
 // What lerTotaisComercio reads once the lines novas were added to the document, without reading
 // its lines: the base plus novas. For writers that only add lines and store the totals in the

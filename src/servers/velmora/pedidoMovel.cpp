@@ -99,9 +99,7 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
                         {"funcionarioid", funcionario}},
                        erro);
     if (id->isEmpty()) return false;
-    *base = BaseTotaisComercio{};
-    base->comanda = comanda;
-    base->subtotal = 0.0;
+    *base = baseTotaisVendaNova(comanda);
     registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
     return true;
 }

@@ -403,9 +403,7 @@ private:
             if (outra.existe) vendaId.clear();
         }
         if (vendaId.isEmpty()) vendaId = novoId();
-        m_base = BaseTotaisComercio{};
-        m_base.comanda = int(m_p.comanda);
-        m_base.subtotal = 0.0;
+        m_base = baseTotaisVendaNova(int(m_p.comanda));
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
         const QString funcionario = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
         const QVariantMap campos{{"id", vendaId},

@@ -121,7 +121,7 @@ bool lerCandidatosPorChave(const QSqlDatabase& db, const BuscaCandidatos& busca,
     }
     if (procuradas.isEmpty()) return true;
     const QString sql = kColunasCandidatos + busca.juncao + kAtivos + QStringLiteral(" AND ") + QLatin1String(busca.expressao) +
-                        QStringLiteral(" IN (") + QStringList(kChavesPorConsulta, QStringLiteral("?")).join(", ") + ")";
+                        QStringLiteral(" IN (") + marcasLista(kChavesPorConsulta) + ")";
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QString motivo;
