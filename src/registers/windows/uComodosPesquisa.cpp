@@ -120,7 +120,7 @@ void TformComodosPesquisa::definirUso(UsoComodo uso)
 ConsultaSQL TformComodosPesquisa::consulta()
 {
     edEmpresa->definirId(lerSessao(&TSessaoGlobal::empresaId));
-    if (edImovel->id() != imovelid) edImovel->definirId(imovelid);
+    edImovel->definirId(imovelid);
     FiltroComodos f;
     f.empresaId = lerSessao(&TSessaoGlobal::empresaId);
     f.imovelId = imovelid;

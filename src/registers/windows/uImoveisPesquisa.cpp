@@ -83,7 +83,7 @@ void TformImoveisPesquisa::definirModo()
 ConsultaSQL TformImoveisPesquisa::consulta()
 {
     edEmpresa->definirId(lerSessao(&TSessaoGlobal::empresaId));
-    if (edProprietario->id() != proprietarioid) edProprietario->definirId(proprietarioid);
+    edProprietario->definirId(proprietarioid);
     FiltroImoveis f;
     f.empresaId = lerSessao(&TSessaoGlobal::empresaId);
     f.proprietarioId = proprietarioid;

@@ -48,11 +48,14 @@ CampoPesquisa::CampoPesquisa(const PesquisaCampo& pesquisa, QWidget* pai)
 
 void CampoPesquisa::definirId(const QString& id)
 {
+    if (!id.isEmpty() && id == m_id && !m_textoLido.isNull() && text() == m_textoLido) return;
     m_id = id;
     if (!id.isEmpty() && m_pesquisa.texto) setText(m_pesquisa.texto(id));
     else
         setText(id.isEmpty() ? m_pesquisa.textoVazio
                              : obterNomeID(m_pesquisa.tabela, m_pesquisa.colunaNome, id, m_pesquisa.textoVazio));
+    // A name not found (or not read) is asked again next time.
+    m_textoLido = id.isEmpty() || text() == m_pesquisa.textoVazio ? QString() : text();
 }
 
 void CampoPesquisa::trocar(const QString& id)

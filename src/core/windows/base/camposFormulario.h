@@ -108,7 +108,8 @@ public:
     CampoPesquisa(const PesquisaCampo& pesquisa, QWidget* pai);
 
     QString id() const { return m_id; }
-    // Stores the id (no signal) and shows the row's name.
+    // Stores the id (no signal) and shows the row's name. The id it shows already is not read
+    // again: search windows set their company's at every filter, on the GUI thread.
     void definirId(const QString& id);
     // Opens the picker.
     void escolher();
@@ -128,6 +129,7 @@ private:
 
     PesquisaCampo m_pesquisa;
     QString m_id;
+    QString m_textoLido; // what definirId showed for m_id
 };
 
 // A label that copies a text (the record's id) to the clipboard when clicked.

@@ -112,7 +112,7 @@ ConsultaSQL TformLancamentosModelos::consulta()
     const QString nome = lerSessao(&TSessaoGlobal::empresaNome);
     setWindowTitle(QStringLiteral(".:: ") + nome + QStringLiteral(": Controle Financeiro - Modelos de Lançamentos ::."));
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    if (edEmpresa->id() != empresa) edEmpresa->definirId(empresa);
+    edEmpresa->definirId(empresa);
     std::optional<int> operacao;
     if (const int i = grupoOperacao->checkedId(); i >= 0) operacao = kOpcoesFiltro[i].second;
     return consultaModelosLancamentos(empresa, operacao, edObservacoes->text());

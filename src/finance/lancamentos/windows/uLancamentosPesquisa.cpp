@@ -462,8 +462,8 @@ void TformLancamentosPesquisa::showEvent(QShowEvent* e)
         }
         formularioExibido = true;
         btnFiltrar->setEnabled(true);
-        if (!caixaid.isEmpty() && edCaixa->id() != caixaid) edCaixa->definirId(caixaid);
-        if (!pessoaid.isEmpty() && edPessoa->id() != pessoaid) edPessoa->definirId(pessoaid);
+        if (!caixaid.isEmpty()) edCaixa->definirId(caixaid);
+        if (!pessoaid.isEmpty()) edPessoa->definirId(pessoaid);
     }
     TformPesquisaBase::showEvent(e);
     if (!e->spontaneous()) aplicarFiltroQuitacao();

@@ -750,3 +750,36 @@ TEST_F(JanelasBase, VinculosSemJanelaDeRegistro)
     EXPECT_EQ(nome->text(), "ALFA");
     EXPECT_TRUE(campos.validar());
 }
+
+// A lookup field set to the id it shows keeps its text without reading the row again (search
+// windows set their company's at every filter, on the GUI thread); another id, a cleared field,
+// a text changed since, or a row not found are read again.
+TEST(CampoPesquisaLeitura, MesmoIdNaoLeDeNovo)
+{
+    int leituras = 0;
+    PesquisaCampo p;
+    p.textoVazio = QStringLiteral("* NENHUM *");
+    p.texto = [&](const QString& id) {
+        ++leituras;
+        return id == "sem" ? QStringLiteral("* NENHUM *") : "NOME " + id;
+    };
+    CampoPesquisa campo(p, nullptr);
+    const struct
+    {
+        const char* acao;
+        QString id;
+        int leituras;
+        QString texto;
+    } casos[] = {
+        {"primeira", "a", 1, "NOME a"},      {"a mesma", "a", 1, "NOME a"},   {"outra", "b", 2, "NOME b"},
+        {"vazia", "", 2, "* NENHUM *"},      {"de volta", "b", 3, "NOME b"},  {"texto mudado", "b", 4, "NOME b"},
+        {"não achada", "sem", 5, "* NENHUM *"}, {"não achada de novo", "sem", 6, "* NENHUM *"},
+    };
+    for (const auto& c : casos) {
+        if (QString(c.acao) == "texto mudado") campo.setText("outro");
+        campo.definirId(c.id);
+        EXPECT_EQ(leituras, c.leituras) << c.acao;
+        EXPECT_EQ(campo.text(), c.texto) << c.acao;
+        EXPECT_EQ(campo.id(), c.id) << c.acao;
+    }
+}
