@@ -760,6 +760,21 @@ std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, co
     return d;
 }
 
+// The statement of the text kept on the attachment, prepared now (in tr when given) when there
+// is none, which *recente then says; nullptr with the reason when it does not prepare.
+DeclaracaoPreparada* declaracaoMantida(std::map<QString, std::unique_ptr<DeclaracaoPreparada>>& preparadas,
+                                       isc_db_handle* anexo, const QString& sql, isc_tr_handle* tr, bool* recente,
+                                       QString* erro)
+{
+    std::unique_ptr<DeclaracaoPreparada>& d = preparadas[sql];
+    *recente = !d;
+    if (!d && !(d = prepararDeclaracao(anexo, sql, erro, tr))) {
+        preparadas.erase(sql);
+        return nullptr;
+    }
+    return d.get();
+}
+
 // A parameter as the text the server converts to the type it described.
 QByteArray textoParametro(const QVariant& v)
 {
@@ -953,15 +968,12 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
     const bool mantida = naThreadPrincipal();
 
     for (int tentativa = 0;; ++tentativa) {
-        std::unique_ptr<DeclaracaoPreparada>& d = t.preparadas[sql];
-        const bool recente = !d;
-        if (!d && !(d = prepararDeclaracao(&anexo, sql, erro))) {
-            t.preparadas.erase(sql);
-            return false;
-        }
+        bool recente = false;
+        DeclaracaoPreparada* d = declaracaoMantida(t.preparadas, &anexo, sql, nullptr, &recente, erro);
+        if (!d) return false;
         std::vector<QByteArray> textos;
         std::vector<short> nulos;
-        if (!vincularValores(d.get(), valores, &textos, &nulos, erro)) return false;
+        if (!vincularValores(d, valores, &textos, &nulos, erro)) return false;
         ISC_STATUS_ARRAY st{};
         isc_tr_handle propria = 0;
         isc_tr_handle& tr = mantida ? t.leituraMantida : propria;
@@ -1166,15 +1178,12 @@ bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantLis
     if (t.preparadas.size() >= kDeclaracoesMantidas && !t.preparadas.count(sql)) t.preparadas.clear();
 
     for (int tentativa = 0;; ++tentativa) {
-        std::unique_ptr<DeclaracaoPreparada>& d = t.preparadas[sql];
-        const bool recente = !d;
-        if (!d && !(d = prepararDeclaracao(&n->anexo, sql, erro, &n->tr))) {
-            t.preparadas.erase(sql);
-            return false;
-        }
+        bool recente = false;
+        DeclaracaoPreparada* d = declaracaoMantida(t.preparadas, &n->anexo, sql, &n->tr, &recente, erro);
+        if (!d) return false;
         std::vector<QByteArray> textos;
         std::vector<short> nulos;
-        if (!vincularValores(d.get(), valores, &textos, &nulos, erro)) return false;
+        if (!vincularValores(d, valores, &textos, &nulos, erro)) return false;
         ISC_STATUS_ARRAY st{};
         const bool cursor = d->tipo == isc_info_sql_stmt_select || d->tipo == isc_info_sql_stmt_select_for_upd;
         // A statement that answers one row without a cursor (RETURNING, a procedure) answers it
