@@ -109,7 +109,7 @@ const QString kMudar = QStringLiteral("UPDATE \"notas\" SET \"valor\" = ? WHERE 
 // read-only, and the statement of kValorDe prepared on the connection (its id, 0 for none).
 struct DadosTransacao
 {
-    QVariantList transacao;
+    QList<int> transacao;
     qlonglong declaracao = -1;
 };
 bool lerDadosTransacao(const QSqlDatabase& db, DadosTransacao* d, QString* e)
