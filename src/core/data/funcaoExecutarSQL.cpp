@@ -32,6 +32,15 @@ bool falhou(const QSqlQuery& q, QString* erro)
 // A Qt statement on the connection whose data-layer write transaction is running.
 bool nativaNaConexao(const QSqlQuery& q) { return q.driver() && emTransacaoNativa(q.driver()); }
 
+// The query a run in the data layer's own write transaction leaves on ConsultaPreparada: a Qt
+// statement on the connection would run outside the transaction, and this one, without a
+// connection, runs nothing.
+const std::shared_ptr<QSqlQuery>& semConexao()
+{
+    thread_local const auto q = std::make_shared<QSqlQuery>(QSqlDatabase());
+    return q;
+}
+
 bool recusadaNaNativa(const QSqlQuery& q, QString* erro)
 {
     if (!nativaNaConexao(q)) return false;
@@ -109,7 +118,6 @@ void ConsultaPreparada::finish()
         m_linhas.clear();
         m_linha = -1;
         m_execucao = 0;
-        m_q = std::make_shared<QSqlQuery>(m_db);
         return;
     }
     m_q->finish();
@@ -124,10 +132,10 @@ bool ConsultaPreparada::executar(const QString& sql, const QVariantList& valores
     if (emTransacaoNativa(m_db)) {
         m_nativa = true;
         m_sql = sql;
-        // Any Qt statement on this object's query would run outside the transaction.
-        m_q = std::make_shared<QSqlQuery>(QSqlDatabase());
+        m_q = semConexao();
         return formBanco().executarNaTransacaoNativa(sql, valores, &m_linhas, &m_execucao, erro);
     }
+    if (m_q == semConexao()) m_q = std::make_shared<QSqlQuery>(m_db);
     DeclaracoesDaTransacao::Guardadas* g = guardadasDaThread;
     if (g && m_db.driver() && m_db.driver() == g->db.driver()) {
         std::shared_ptr<QSqlQuery>& guardada = g->consultas[sql];
