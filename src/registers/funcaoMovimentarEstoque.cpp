@@ -1,6 +1,7 @@
 #include "registers/funcaoMovimentarEstoque.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/text/funcaoExibicaoCampos.h"
 #include "core/funcaoLog.h"
@@ -144,17 +145,8 @@ bool gravarMovimentoEstoque(const QSqlDatabase& db, const MovimentoEstoque& m, Q
     }
     const QString sql = QString::fromLatin1(kSqlUpsert).arg(colunas.join(", "), marcas.join(", "));
     if (modoTeste()) gravarLog(sql, QStringLiteral("movimentarEstoque"), QStringLiteral("\\"));
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    for (auto it = campos.cbegin(); it != campos.cend(); ++it) q.addBindValue(it.value());
-    if (!q.exec()) {
-        definirErro(erro, q.lastError().text());
-        return false;
-    }
-    return true;
+    ConsultaPreparada q(db);
+    return q.executar(sql, campos.values(), erro);
 }
 
 bool movimentarEstoque(const QString& id, const QString& precoid, int operacao, double quantidade, double valor,
@@ -179,13 +171,10 @@ namespace {
 // The writes of one document, inside the caller's transaction. False with the reason.
 bool movimentarDocumento(QSqlDatabase& db, const QString& comercioid, int status, bool* localizado, QString* erro)
 {
-    QSqlQuery doc(db);
-    doc.prepare(QStringLiteral("SELECT \"tipo\", \"empresaid\", \"imovelid\" FROM \"comercios\" WHERE \"id\" = ?"));
-    doc.addBindValue(comercioid);
-    if (!doc.exec()) {
-        definirErro(erro, doc.lastError().text());
+    ConsultaPreparada doc(db);
+    if (!doc.executar(QStringLiteral("SELECT \"tipo\", \"empresaid\", \"imovelid\" FROM \"comercios\" WHERE \"id\" = ?"),
+                      {comercioid}, erro))
         return false;
-    }
     *localizado = doc.next();
     if (!*localizado) {
         definirErro(erro, QStringLiteral("Negociação não localizada: ") + comercioid);
@@ -197,15 +186,11 @@ bool movimentarDocumento(QSqlDatabase& db, const QString& comercioid, int status
     // The movement belongs to the document's company, whichever one is selected now.
     const QString empresaDoc = doc.value(1).toString();
     const QString imovelDoc = doc.value(2).toString();
+    doc.finish();
 
-    QSqlQuery linhas(db);
+    ConsultaPreparada linhas(db);
     if (modoTeste()) gravarLog(QString::fromLatin1(kSqlLinhas), nomeDeLog(comercioid), QStringLiteral("processarEstoque"));
-    linhas.prepare(QString::fromLatin1(kSqlLinhas));
-    linhas.addBindValue(comercioid);
-    if (!linhas.exec()) {
-        definirErro(erro, linhas.lastError().text());
-        return false;
-    }
+    if (!linhas.executar(QString::fromLatin1(kSqlLinhas), {comercioid}, erro)) return false;
     // Read every line first: the writes then run on a connection with no open cursor.
     QList<MovimentoEstoque> movimentos;
     while (linhas.next()) {

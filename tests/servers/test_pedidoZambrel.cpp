@@ -2,6 +2,7 @@
 // open sale, whatever else the body carries.
 #include "pedidoFixture.h"
 #include "registers/funcaoMovimentarEstoque.h"
+#include "support/bancoTeste.h"
 #include "servers/zambrel/pedidoZambrel.h"
 
 #include <QElapsedTimer>
@@ -225,4 +226,49 @@ TEST_F(PedidoZambrel, AReopenedTabMovesTheStockOfItsNewOrders)
                          "FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" AND i.\"status\" = 1 AND i.\"tipo\" <> 3)",
                          {v}),
                   1);
+}
+
+// Every row one order writes (the sale, its lines, the stock of a reopened sale, the delivery
+// address and the customer's) carries the id of one and the same transaction; an order that
+// fails at its last part, the totals, leaves nothing of the parts before it.
+TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
+{
+    for (const char* sql : {"CREATE TABLE \"gravacoes_teste\" (\"tabela\" varchar(30), \"transacao\" bigint)",
+                            "CREATE EXCEPTION e_totais_teste 'total recusado'"})
+        executarSQL(banco(), sql);
+    for (const char* tabela : {"comercios", "comerciositens", "estoques", "enderecos"})
+        executarSQL(banco(), QStringLiteral("CREATE TRIGGER t_%1_teste FOR \"%1\" AFTER INSERT OR UPDATE AS BEGIN "
+                                            "INSERT INTO \"gravacoes_teste\" VALUES ('%1', CURRENT_TRANSACTION); END")
+                                 .arg(tabela));
+    executarSQL(banco(), "CREATE TRIGGER t_totais_teste FOR \"comercios\" BEFORE UPDATE AS BEGIN "
+                         "IF (NEW.\"total\" > 1000) THEN EXCEPTION e_totais_teste; END");
+
+    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    const QString maria = tokenDe("maria@x.com", "m1");
+    const QString venda = postar("/set_pedido", pedido(0, {linhaPost("p1", refri, 1)}), maria).value("comercioid").toString();
+    QString erro;
+    ASSERT_TRUE(processarEstoque(venda, kStatusMovimentoAtivo, &erro)) << erro.toStdString();
+    executarSQL(banco(), "DELETE FROM \"gravacoes_teste\"");
+
+    QJsonObject corpo = pedido(0, {linhaPost("p2", refri, 1), linhaPost("p3", calabresa, 1)}, venda);
+    corpo.insert("endereco", QJsonObject{{"logradouro", QJsonObject{{"stringValue", "RUA DAS FLORES"}}}});
+    EXPECT_EQ(postar("/set_pedido", corpo, maria).value("comercioid").toString(), venda);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT \"transacao\") FROM \"gravacoes_teste\""), 1);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT \"tabela\") FROM \"gravacoes_teste\""), 4);
+    // The sale's own address and the customer's.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"gravacoes_teste\" WHERE \"tabela\" = 'enderecos'"), 2);
+
+    const auto contagens = [&] {
+        return QList<int>{contar("SELECT COUNT(*) FROM \"comercios\""), contar("SELECT COUNT(*) FROM \"comerciositens\""),
+                          contar("SELECT COUNT(*) FROM \"estoques\""), contar("SELECT COUNT(*) FROM \"enderecos\"")};
+    };
+    const QList<int> antes = contagens();
+    for (const QString& naVenda : {venda, QString()}) {
+        QJsonObject grande = pedido(0, {linhaPost("g1", refri, 90)}, naVenda);
+        grande.insert("endereco", QJsonObject{{"logradouro", QJsonObject{{"stringValue", "OUTRA RUA"}}}});
+        const QJsonObject r = postar("/set_pedido", grande, maria, 500);
+        EXPECT_TRUE(r.value("mensagem").toString().contains("os totais")) << r.value("mensagem").toString().toStdString();
+        EXPECT_EQ(contagens(), antes);
+    }
+    EXPECT_EQ(um("SELECT \"logradouro\" FROM \"enderecos\" WHERE \"id\" = ?", {venda}).value("logradouro").toString(), "RUA DAS FLORES");
 }

@@ -7,6 +7,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -146,4 +148,51 @@ TEST(ServidorHttpPreparo, EveryThreadIsPreparedOnceBeforeTheStartReturnsAndBefor
     }
     std::lock_guard l(trava);
     EXPECT_EQ(vezes, 4);
+}
+
+// A request goes to the thread that served the last one, not to every thread of the pool in
+// turn (each keeps its own database connection and the statements prepared on it); requests at
+// the same moment still take threads of their own.
+TEST(ServidorHttpPool, ARequestGoesToTheThreadIdleMostRecently)
+{
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = 8;
+    std::mutex trava;
+    std::condition_variable chegou;
+    std::set<std::thread::id> threads;
+    int esperando = 0;
+    bool juntas = false;
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/quem", [&](const httplib::Request&, httplib::Response&) {
+        std::lock_guard l(trava);
+        threads.insert(std::this_thread::get_id());
+    });
+    // Answers once two requests are inside at the same time.
+    r->adicionar("/juntas", [&](const httplib::Request&, httplib::Response&) {
+        std::unique_lock l(trava);
+        ++esperando;
+        chegou.notify_all();
+        juntas = chegou.wait_for(l, std::chrono::seconds(30), [&] { return esperando >= 2; });
+    });
+    ServidorHttp servidor(r, opcoes);
+    QString erro;
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
+    // A connection per request, as phones that do not keep theirs. The thread that answered
+    // may still be closing its connection when the next one comes: then the one before it serves.
+    for (int i = 0; i < 24; ++i) {
+        httplib::Client c("127.0.0.1", servidor.porta());
+        ASSERT_TRUE(c.Get("/quem")) << i;
+    }
+    {
+        std::lock_guard l(trava);
+        EXPECT_LE(threads.size(), 2u);
+    }
+    std::thread outra([&] {
+        httplib::Client c("127.0.0.1", servidor.porta());
+        c.Get("/juntas");
+    });
+    httplib::Client c("127.0.0.1", servidor.porta());
+    EXPECT_TRUE(c.Get("/juntas"));
+    outra.join();
+    EXPECT_TRUE(juntas);
 }

@@ -47,6 +47,18 @@ QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro);
 bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos,
                           QString* erro = nullptr, int tentativas = 40);
 
+// The same in a write transaction the data layer starts itself on db's Firebird attachment, with
+// the isolation and waits of the driver's own (conflicts and the runs again go as above), whose
+// statements stay prepared on the thread's attachment from one transaction to the next: a
+// statement then costs the server its run alone, not a compile. The steps' statements go
+// through ConsultaPreparada (and the helpers built on it: funcaoCarimbo); a Qt statement on db
+// would run outside the transaction and commit on its own, so executarSQL and
+// ConsultaPreparada::q refuse it (the steps fail and nothing is written). Nested emTransacao
+// and emTransacaoRepetindo on db run inside it. On another database, a closed connection or
+// inside a Qt transaction of the caller's, it is emTransacaoRepetindo.
+bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos,
+                                QString* erro = nullptr, int tentativas = 40);
+
 // Updates the given columns of the row with that id, stamped as atualizarLinha does, only
 // while the row still holds the given values (condicoes: column -> value), so that two
 // stations changing one row cannot both go by what they read before: the rows changed (0 or

@@ -122,7 +122,7 @@ bool gravarLinha(const QSqlDatabase& db, const QString& tabela, const QString& i
     ConsultaPreparada q(db);
     if (!q.executar("SELECT COUNT(*) FROM " + aspas(tabela) + " WHERE \"id\" = ?", {id}, erro)) return false;
     if (!q.next()) {
-        definirErro(erro, q.q().lastError().text());
+        definirErro(erro, QStringLiteral("Erro desconhecido no banco de dados."));
         return false;
     }
     const bool existe = q.value(0).toInt() > 0;

@@ -42,6 +42,8 @@ struct DeclaracaoPreparada
     XSQLDA* saida = nullptr;
     std::vector<std::unique_ptr<char[]>> dados; // one buffer per output column
     std::vector<short> nulos;                  // the output columns' NULL flags
+    int tipo = 0;                              // isc_info_sql_stmt_select, _insert, _update...
+    quint64 execucao = 0;                      // the thread's number of its last run
 
     DeclaracaoPreparada() = default;
     DeclaracaoPreparada(const DeclaracaoPreparada&) = delete;
@@ -63,6 +65,7 @@ struct TformBanco::PorThread
     // belong to. They go before the connection closes.
     isc_db_handle anexoPreparadas = 0;
     std::map<QString, std::unique_ptr<DeclaracaoPreparada>> preparadas;
+    quint64 execucoes = 0; // runs in the data layer's own write transactions, numbered
     void largarPreparadas()
     {
         encerrarLeituraMantida();
@@ -137,6 +140,8 @@ namespace {
 constexpr qint64 kIntervaloVerificacaoMs = 1000;
 constexpr qint64 kLeituraOciosaMs = 1000;
 constexpr qint64 kEsperaMaximaReconexaoMs = 1000;
+// Statements kept prepared on one thread's attachment at most.
+constexpr size_t kDeclaracoesMantidas = 256;
 std::atomic<qint64> desvioEstacaoMs{0};
 
 qint64 relogioMonotonicoMs()
@@ -245,30 +250,16 @@ bool passosGuardando(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, Q
     DeclaracoesDaTransacao guardadas(db);
     return passos(db, motivo);
 }
-}
 
-bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
-                          int tentativas)
+// Runs tentar (one whole transaction, undone when it fails) again while it fails because another
+// station changed or holds a row it needs, up to tentativas times; *definitivo stops it at once.
+bool repetirEmConflito(int tentativas, const std::function<bool(QString*, bool*)>& tentar, QString* erro)
 {
     QString motivo;
     for (int i = 0; i < std::max(1, tentativas); ++i) {
-        if (!db.transaction()) {
-            if (!db.isOpen()) {
-                if (erro) *erro = mensagemServidorInacessivel();
-                return false;
-            }
-            // A transaction of the caller's is open on the connection: the steps are part of
-            // it, run once; its commit or rollback decides.
-            if (passos(db, &motivo)) return true;
-            if (erro) *erro = motivo;
-            return false;
-        }
-        if (passosGuardando(db, passos, &motivo)) {
-            if (db.commit()) return true;
-            motivo = textoErroBanco(db, db.lastError());
-        }
-        db.rollback();
-        if (!erroConflitoConcorrente(motivo)) break;
+        bool definitivo = false;
+        if (tentar(&motivo, &definitivo)) return true;
+        if (definitivo || !erroConflitoConcorrente(motivo)) break;
         // The other station's transaction has just ended: going again at once takes the row
         // before that station's next transaction does; after a few meetings a short pause
         // keeps the two from meeting again and again.
@@ -276,6 +267,46 @@ bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase
     }
     if (erro) *erro = motivo;
     return false;
+}
+}
+
+namespace {
+// Steps asked for a transaction of their own inside the data layer's write transaction on the
+// same connection are part of it, as they are of a Qt transaction of the caller's.
+bool passosNaNativa(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+{
+    QString motivo;
+    if (passos(db, &motivo)) return true;
+    if (erro) *erro = motivo;
+    return false;
+}
+}
+
+bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
+                          int tentativas)
+{
+    if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
+    return repetirEmConflito(
+        tentativas,
+        [&](QString* motivo, bool* definitivo) {
+            if (!db.transaction()) {
+                *definitivo = true;
+                if (!db.isOpen()) {
+                    *motivo = mensagemServidorInacessivel();
+                    return false;
+                }
+                // A transaction of the caller's is open on the connection: the steps are part
+                // of it, run once; its commit or rollback decides.
+                return passos(db, motivo);
+            }
+            if (passosGuardando(db, passos, motivo)) {
+                if (db.commit()) return true;
+                *motivo = textoErroBanco(db, db.lastError());
+            }
+            db.rollback();
+            return false;
+        },
+        erro);
 }
 
 TformBanco& TformBanco::instancia()
@@ -680,22 +711,26 @@ bool prepararSaidas(DeclaracaoPreparada* d, QString* erro)
     return true;
 }
 
-std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, const QString& sql, QString* erro)
+std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, const QString& sql, QString* erro,
+                                                        isc_tr_handle* naTransacao = nullptr)
 {
     auto d = std::make_unique<DeclaracaoPreparada>();
     ISC_STATUS_ARRAY st{};
-    isc_tr_handle tr = 0;
+    // A statement is not bound to the transaction it is prepared in: one already open serves,
+    // else a short read of its own.
+    isc_tr_handle propria = 0;
+    isc_tr_handle* tr = naTransacao ? naTransacao : &propria;
     auto falha = [&]() -> std::unique_ptr<DeclaracaoPreparada> {
         if (erro) *erro = textoStatus(st);
-        encerrarLeitura(&tr);
+        encerrarLeitura(&propria);
         return nullptr;
     };
-    if (!iniciarLeitura(st, anexo, &tr)) return falha();
+    if (!naTransacao && !iniciarLeitura(st, anexo, &propria)) return falha();
     isc_dsql_allocate_statement(st, anexo, &d->stmt);
     if (falhou(st)) return falha();
     d->saida = novaDescricao(1);
     const QByteArray texto = sql.toUtf8();
-    isc_dsql_prepare(st, &tr, &d->stmt, 0, texto.constData(), SQL_DIALECT_V6, d->saida);
+    isc_dsql_prepare(st, tr, &d->stmt, 0, texto.constData(), SQL_DIALECT_V6, d->saida);
     if (falhou(st)) return falha();
     if (d->saida->sqld > d->saida->sqln) {
         const short n = d->saida->sqld;
@@ -714,9 +749,30 @@ std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, co
         isc_dsql_describe_bind(st, &d->stmt, SQL_DIALECT_V6, d->entrada);
         if (falhou(st)) return falha();
     }
-    encerrarLeitura(&tr);
+    const char pedido[] = {isc_info_sql_stmt_type};
+    char resposta[16] = {};
+    isc_dsql_sql_info(st, &d->stmt, sizeof(pedido), pedido, sizeof(resposta), resposta);
+    if (falhou(st)) return falha();
+    if (resposta[0] == isc_info_sql_stmt_type)
+        d->tipo = static_cast<int>(isc_vax_integer(resposta + 3, static_cast<short>(isc_vax_integer(resposta + 1, 2))));
+    encerrarLeitura(&propria);
     if (!prepararSaidas(d.get(), erro)) return nullptr;
     return d;
+}
+
+// The statement of the text kept on the attachment, prepared now (in tr when given) when there
+// is none, which *recente then says; nullptr with the reason when it does not prepare.
+DeclaracaoPreparada* declaracaoMantida(std::map<QString, std::unique_ptr<DeclaracaoPreparada>>& preparadas,
+                                       isc_db_handle* anexo, const QString& sql, isc_tr_handle* tr, bool* recente,
+                                       QString* erro)
+{
+    std::unique_ptr<DeclaracaoPreparada>& d = preparadas[sql];
+    *recente = !d;
+    if (!d && !(d = prepararDeclaracao(anexo, sql, erro, tr))) {
+        preparadas.erase(sql);
+        return nullptr;
+    }
+    return d.get();
 }
 
 // A parameter as the text the server converts to the type it described.
@@ -731,6 +787,41 @@ QByteArray textoParametro(const QVariant& v)
     case QMetaType::Bool: return v.toBool() ? "TRUE" : "FALSE";
     default: return v.toString().toUtf8();
     }
+}
+
+// The values bound to the statement's parameters in order, as texts kept in textos and nulos
+// while it runs. False when their number is not the statement's.
+bool vincularValores(DeclaracaoPreparada* d, const QVariantList& valores, std::vector<QByteArray>* textos,
+                     std::vector<short>* nulos, QString* erro)
+{
+    if (valores.size() != d->entrada->sqld) {
+        if (erro) *erro = QStringLiteral("A consulta espera %1 valores, recebeu %2.").arg(d->entrada->sqld).arg(valores.size());
+        return false;
+    }
+    textos->clear();
+    textos->reserve(static_cast<size_t>(valores.size()));
+    nulos->assign(static_cast<size_t>(valores.size()), 0);
+    for (int i = 0; i < valores.size(); ++i) {
+        XSQLVAR& v = d->entrada->sqlvar[i];
+        const QVariant& valor = valores[i];
+        // A flag into a number column goes as the number, as the Qt driver binds it.
+        const bool logico = valor.typeId() == QMetaType::Bool && (v.sqltype & ~1) != SQL_BOOLEAN;
+        const QByteArray texto = valor.isNull() ? QByteArray()
+                                 : logico       ? QByteArray(valor.toBool() ? "1" : "0")
+                                                : textoParametro(valor);
+        QByteArray buffer(2 + texto.size(), '\0');
+        *reinterpret_cast<short*>(buffer.data()) = static_cast<short>(texto.size());
+        std::memcpy(buffer.data() + 2, texto.constData(), static_cast<size_t>(texto.size()));
+        textos->push_back(buffer);
+        v.sqltype = SQL_VARYING | 1;
+        v.sqlscale = 0;
+        v.sqlsubtype = 0;
+        v.sqllen = static_cast<short>(texto.size());
+        v.sqldata = textos->back().data();
+        (*nulos)[static_cast<size_t>(i)] = valor.isNull() ? -1 : 0;
+        v.sqlind = &(*nulos)[static_cast<size_t>(i)];
+    }
+    return true;
 }
 
 QVariant valorColuna(const XSQLVAR& v)
@@ -776,6 +867,7 @@ isc_db_handle anexoDe(const QSqlDatabase& db)
 
 bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
 {
+    if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     QString motivo;
     if (db.transaction()) {
         if (passosGuardando(db, passos, &motivo)) {
@@ -876,35 +968,12 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
     const bool mantida = naThreadPrincipal();
 
     for (int tentativa = 0;; ++tentativa) {
-        std::unique_ptr<DeclaracaoPreparada>& d = t.preparadas[sql];
-        const bool recente = !d;
-        if (!d && !(d = prepararDeclaracao(&anexo, sql, erro))) {
-            t.preparadas.erase(sql);
-            return false;
-        }
-        if (valores.size() != d->entrada->sqld) {
-            if (erro) *erro = QStringLiteral("A consulta espera %1 valores, recebeu %2.").arg(d->entrada->sqld).arg(valores.size());
-            return false;
-        }
+        bool recente = false;
+        DeclaracaoPreparada* d = declaracaoMantida(t.preparadas, &anexo, sql, nullptr, &recente, erro);
+        if (!d) return false;
         std::vector<QByteArray> textos;
-        std::vector<short> nulos(static_cast<size_t>(valores.size()), 0);
-        textos.reserve(static_cast<size_t>(valores.size()));
-        for (int i = 0; i < valores.size(); ++i) {
-            XSQLVAR& v = d->entrada->sqlvar[i];
-            const QVariant& valor = valores[i];
-            const QByteArray texto = valor.isNull() ? QByteArray() : textoParametro(valor);
-            QByteArray buffer(2 + texto.size(), '\0');
-            *reinterpret_cast<short*>(buffer.data()) = static_cast<short>(texto.size());
-            std::memcpy(buffer.data() + 2, texto.constData(), static_cast<size_t>(texto.size()));
-            textos.push_back(buffer);
-            v.sqltype = SQL_VARYING | 1;
-            v.sqlscale = 0;
-            v.sqlsubtype = 0;
-            v.sqllen = static_cast<short>(texto.size());
-            v.sqldata = textos.back().data();
-            nulos[static_cast<size_t>(i)] = valor.isNull() ? -1 : 0;
-            v.sqlind = &nulos[static_cast<size_t>(i)];
-        }
+        std::vector<short> nulos;
+        if (!vincularValores(d, valores, &textos, &nulos, erro)) return false;
         ISC_STATUS_ARRAY st{};
         isc_tr_handle propria = 0;
         isc_tr_handle& tr = mantida ? t.leituraMantida : propria;
@@ -989,4 +1058,176 @@ QString TformBanco::planoPreparada(const QString& sql, QString* erro)
     }
     const int tamanho = isc_vax_integer(resposta.data() + 1, 2);
     return QString::fromUtf8(resposta.data() + 3, tamanho).trimmed();
+}
+
+namespace {
+// The write transaction of the data layer's own open on this thread while its steps run: the
+// connection it belongs to (by its driver) and the attachment it was started on.
+struct TransacaoNativa
+{
+    const QSqlDriver* driver = nullptr;
+    isc_db_handle anexo = 0;
+    isc_tr_handle tr = 0;
+};
+thread_local TransacaoNativa* nativaDaThread = nullptr;
+
+// Reads and writes with the isolation and the waits of the Qt driver's own transactions
+// (concurrency, waiting for a row another transaction holds), so that conflicts, and what is
+// done again after them, go the same way.
+bool iniciarEscrita(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
+{
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
+    isc_start_transaction(st, tr, 1, anexo, static_cast<unsigned short>(sizeof(tpb)), tpb);
+    return !falhou(st);
+}
+
+// The server's failure as the user reads it: the unreachable server's message when the
+// connection went, else the server's text.
+QString textoFalhaNativa(const ISC_STATUS* st)
+{
+    const QString texto = textoStatus(st);
+    if (erroConexaoPerdida(QSqlError(QString(), texto))) return mensagemServidorInacessivel();
+    return texto.trimmed().isEmpty() ? QStringLiteral("Erro desconhecido no banco de dados.") : texto;
+}
+
+// Rows of a run, as the Qt driver counts them for the statement's kind.
+int contarLinhasAfetadas(DeclaracaoPreparada* d)
+{
+    char item = 0;
+    switch (d->tipo) {
+    case isc_info_sql_stmt_update: item = isc_info_req_update_count; break;
+    case isc_info_sql_stmt_delete: item = isc_info_req_delete_count; break;
+    case isc_info_sql_stmt_insert: item = isc_info_req_insert_count; break;
+    default: return -1;
+    }
+    const char pedido[] = {isc_info_sql_records};
+    char resposta[64] = {};
+    ISC_STATUS_ARRAY st{};
+    isc_dsql_sql_info(st, &d->stmt, sizeof(pedido), pedido, sizeof(resposta), resposta);
+    if (falhou(st) || resposta[0] != isc_info_sql_records) return -1;
+    const char* p = resposta + 3;
+    const char* fim = resposta + sizeof(resposta);
+    while (p < fim && *p != isc_info_end) {
+        const char codigo = *p;
+        const short tamanho = static_cast<short>(isc_vax_integer(p + 1, 2));
+        if (p + 3 + tamanho > fim) break;
+        if (codigo == item) return static_cast<int>(isc_vax_integer(p + 3, tamanho));
+        p += 3 + tamanho;
+    }
+    return 0;
+}
+}
+
+bool emTransacaoNativa(const QSqlDriver* driver) { return nativaDaThread && driver && nativaDaThread->driver == driver; }
+bool emTransacaoNativa(const QSqlDatabase& db) { return emTransacaoNativa(db.driver()); }
+
+bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
+                                int tentativas)
+{
+    if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
+    // Another database (SQLite), a closed connection or a Qt transaction of the caller's open
+    // on it: the driver's own transaction, whose behaviour for those cases is the known one.
+    isc_db_handle anexo = ehFirebird(db) ? anexoDe(db) : 0;
+    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return emTransacaoRepetindo(db, passos, erro, tentativas);
+    return repetirEmConflito(
+        tentativas,
+        [&](QString* motivo, bool*) {
+            ISC_STATUS_ARRAY st{};
+            TransacaoNativa n{db.driver(), anexo, 0};
+            if (!iniciarEscrita(st, &n.anexo, &n.tr)) {
+                *motivo = textoFalhaNativa(st);
+                return false;
+            }
+            // Whatever leaves the steps (an exception included), the transaction ends undone.
+            struct Fim
+            {
+                TransacaoNativa& n;
+                ~Fim()
+                {
+                    nativaDaThread = nullptr;
+                    ISC_STATUS_ARRAY r{};
+                    if (n.tr) isc_rollback_transaction(r, &n.tr);
+                }
+            } fim{n};
+            nativaDaThread = &n;
+            if (!passos(db, motivo)) return false;
+            nativaDaThread = nullptr;
+            isc_commit_transaction(st, &n.tr);
+            if (!falhou(st)) return true;
+            *motivo = textoFalhaNativa(st);
+            return false;
+        },
+        erro);
+}
+
+bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantList& valores, QList<QVector<QVariant>>* linhas,
+                                           quint64* execucao, QString* erro)
+{
+    linhas->clear();
+    *execucao = 0;
+    TransacaoNativa* n = nativaDaThread;
+    if (!n) {
+        if (erro) *erro = QStringLiteral("Nenhuma transação aberta para a instrução.");
+        return false;
+    }
+    PorThread& t = local();
+    // Statements of another attachment (the connection was opened again) are gone with it.
+    if (t.anexoPreparadas != n->anexo) t.largarPreparadas();
+    t.anexoPreparadas = n->anexo;
+    // Texts built from values that vary (IN lists of every length) could pile up without end.
+    if (t.preparadas.size() >= kDeclaracoesMantidas && !t.preparadas.count(sql)) t.preparadas.clear();
+
+    for (int tentativa = 0;; ++tentativa) {
+        bool recente = false;
+        DeclaracaoPreparada* d = declaracaoMantida(t.preparadas, &n->anexo, sql, &n->tr, &recente, erro);
+        if (!d) return false;
+        std::vector<QByteArray> textos;
+        std::vector<short> nulos;
+        if (!vincularValores(d, valores, &textos, &nulos, erro)) return false;
+        ISC_STATUS_ARRAY st{};
+        const bool cursor = d->tipo == isc_info_sql_stmt_select || d->tipo == isc_info_sql_stmt_select_for_upd;
+        // A statement that answers one row without a cursor (RETURNING, a procedure) answers it
+        // in the same call.
+        const bool umaLinha = !cursor && d->saida->sqld > 0;
+        const ISC_STATUS r = umaLinha ? isc_dsql_execute2(st, &n->tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida)
+                                      : isc_dsql_execute(st, &n->tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
+        bool ok = !falhou(st);
+        const auto lerLinha = [&] {
+            QVector<QVariant> linha;
+            linha.reserve(d->saida->sqld);
+            for (short i = 0; i < d->saida->sqld; ++i) linha.append(valorColuna(d->saida->sqlvar[i]));
+            linhas->append(std::move(linha));
+        };
+        if (ok && umaLinha && r != 100) lerLinha();
+        if (ok && cursor) {
+            ISC_STATUS f = 0;
+            while ((f = isc_dsql_fetch(st, &d->stmt, SQLDA_VERSION1, d->saida)) == 0) lerLinha();
+            ok = f == 100 && !falhou(st);
+            ISC_STATUS_ARRAY fechar{};
+            isc_dsql_free_statement(fechar, &d->stmt, DSQL_close);
+        }
+        if (!ok) {
+            linhas->clear();
+            const QString texto = textoFalhaNativa(st);
+            // The failed statement undid only itself. One kept from before may have gone stale
+            // (its request released by the server): prepared again once. A conflict with
+            // another transaction stays what it is, for the transaction to be run again.
+            if (!recente && tentativa == 0 && !erroConflitoConcorrente(texto) && texto != mensagemServidorInacessivel()) {
+                t.preparadas.erase(sql);
+                continue;
+            }
+            if (erro) *erro = texto;
+            return false;
+        }
+        d->execucao = *execucao = ++t.execucoes;
+        return true;
+    }
+}
+
+int TformBanco::linhasAfetadasNativa(const QString& sql, quint64 execucao)
+{
+    PorThread& t = local();
+    const auto d = t.preparadas.find(sql);
+    if (execucao == 0 || d == t.preparadas.end() || d->second->execucao != execucao) return -1;
+    return contarLinhasAfetadas(d->second.get());
 }

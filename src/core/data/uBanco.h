@@ -70,6 +70,19 @@ public:
     // them) in campos.
     bool linhasPreparadas(const QString& sql, const QVariantList& valores, QStringList* campos,
                           QList<QVector<QVariant>>* linhas, QString* erro = nullptr);
+    // One statement in this thread's write transaction of emTransacaoNativaRepetindo (false with
+    // a reason outside one), the statement of each text kept prepared on the attachment from one
+    // transaction to the next: every row read before the call returns; *execucao numbers the
+    // run for linhasAfetadasNativa. A statement kept from before that fails is prepared again
+    // and run once more (a failed statement undoes only itself), but for a conflict with
+    // another transaction, which the caller's retry takes. Values are bound as linhaPreparada
+    // binds them.
+    bool executarNaTransacaoNativa(const QString& sql, const QVariantList& valores, QList<QVector<QVariant>>* linhas,
+                                   quint64* execucao, QString* erro = nullptr);
+    // The rows that run changed (an insert, update or delete), -1 when the statement ran again
+    // since or is not a write.
+    int linhasAfetadasNativa(const QString& sql, quint64 execucao);
+
     // The server's plan of that statement ("PLAN (E INDEX (...))"); empty with erro on failure.
     QString planoPreparada(const QString& sql, QString* erro = nullptr);
 
@@ -105,6 +118,11 @@ QStringList camposDaConsulta(const QSqlQuery& q);
 // Runs passos in one transaction of db: all of it is stored, or nothing. False with the reason
 // in erro: the step's own, or the database's when it would not begin or commit.
 bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro = nullptr);
+
+// Whether this thread runs the steps of emTransacaoNativaRepetindo (bancoConcorrente.h) on db's
+// connection now.
+bool emTransacaoNativa(const QSqlDatabase& db);
+bool emTransacaoNativa(const QSqlDriver* driver);
 
 // The condition "the column contains the typed text", case and accents ignored on both sides
 // ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to

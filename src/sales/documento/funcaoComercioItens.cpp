@@ -99,7 +99,7 @@ const QString kSqlIngredientes = QStringLiteral(
     "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
     "WHERE ii.\"status\" = 1 AND p.\"status\" + 0 = 1 AND ii.\"precoid\" ");
 
-IngredientesLidos::Ingrediente ingredienteDaLinha(const QSqlQuery& q)
+IngredientesLidos::Ingrediente ingredienteDaLinha(const ConsultaPreparada& q)
 {
     return {q.value(1).toString(), q.value(5).toString(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
             q.value(6).toInt() == 1};
@@ -115,7 +115,7 @@ bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, 
                         QVariantList(parte.cbegin(), parte.cend()), erro))
             return false;
         for (const QString& id : parte) lidos->precos.insert(id, {});
-        while (q.next()) lidos->precos[q.value(0).toString()].append(ingredienteDaLinha(q.q()));
+        while (q.next()) lidos->precos[q.value(0).toString()].append(ingredienteDaLinha(q));
         q.finish();
     }
     return true;
@@ -132,7 +132,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
     } else {
         ConsultaPreparada q(db);
         if (!q.executar(kSqlIngredientes + "= ?", {precoId}, erro)) return false;
-        while (q.next()) ingredientes.append(ingredienteDaLinha(q.q()));
+        while (q.next()) ingredientes.append(ingredienteDaLinha(q));
         q.finish();
     }
     QList<QVariantMap> linhas;

@@ -125,7 +125,7 @@ QString colunasBaseTotaisComercio(const QString& prefixo)
     return c.join(QStringLiteral(", "));
 }
 
-BaseTotaisComercio lerBaseTotaisComercio(const QSqlQuery& q, int primeira)
+BaseTotaisComercio lerBaseTotaisComercio(const ConsultaPreparada& q, int primeira)
 {
     BaseTotaisComercio b;
     b.tipo = q.value(primeira).toInt();
@@ -159,7 +159,7 @@ bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const
                         erro))
             return false;
         if (!q.next()) return false;
-        b = lerBaseTotaisComercio(q.q(), 0);
+        b = lerBaseTotaisComercio(q, 0);
         q.finish();
     }
     if (!b.subtotal) return lerTotaisComercio(db, id, e, erro);

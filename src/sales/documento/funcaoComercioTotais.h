@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/funcaoExecutarSQL.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/funcaoMovimentarEstoque.h"
 
@@ -108,7 +109,7 @@ struct BaseTotaisComercio
 QString colunasBaseTotaisComercio(const QString& prefixo = {});
 inline constexpr int kColunasBaseTotaisComercio = 7;
 // The base from the row q stands on, its columns from primeira on.
-BaseTotaisComercio lerBaseTotaisComercio(const QSqlQuery& q, int primeira);
+BaseTotaisComercio lerBaseTotaisComercio(const ConsultaPreparada& q, int primeira);
 // The base of a sale the writer opens for the tab in its transaction: no lines, nothing on top.
 BaseTotaisComercio baseTotaisVendaNova(int comanda);
 

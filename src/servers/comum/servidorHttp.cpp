@@ -17,10 +17,94 @@
 #include <filesystem>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 constexpr int kEsperaPreparoMs = 5000;
+
+// The server's threads. A request goes to the thread that finished its last one most recently,
+// not to the one idle the longest: a few phones keep a few threads busy, whose database
+// connections hold the statements they keep prepared, instead of every thread of the pool
+// taking its turn and compiling them all on its own connection.
+class PoolRecentes final : public httplib::TaskQueue
+{
+public:
+    explicit PoolRecentes(size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) m_trabalhadores.push_back(std::make_unique<Trabalhador>());
+        for (auto& t : m_trabalhadores) m_threads.emplace_back([this, t = t.get()] { rodar(*t); });
+    }
+    PoolRecentes(const PoolRecentes&) = delete;
+    PoolRecentes& operator=(const PoolRecentes&) = delete;
+
+    void enqueue(std::function<void()> tarefa) override
+    {
+        std::unique_lock l(m_trava);
+        if (m_ociosos.empty()) {
+            m_fila.push_back(std::move(tarefa));
+            return;
+        }
+        Trabalhador* t = m_ociosos.back();
+        m_ociosos.pop_back();
+        t->tarefa = std::move(tarefa);
+        l.unlock();
+        t->aviso.notify_one();
+    }
+
+    // What is queued still runs; then every thread ends.
+    void shutdown() override
+    {
+        {
+            std::lock_guard l(m_trava);
+            m_parar = true;
+            for (Trabalhador* t : m_ociosos) t->aviso.notify_one();
+        }
+        for (std::thread& t : m_threads) t.join();
+    }
+
+private:
+    struct Trabalhador
+    {
+        std::condition_variable aviso;
+        std::function<void()> tarefa;
+    };
+
+    void rodar(Trabalhador& t)
+    {
+        for (;;) {
+            std::function<void()> tarefa;
+            {
+                std::unique_lock l(m_trava);
+                if (!m_fila.empty()) {
+                    tarefa = std::move(m_fila.front());
+                    m_fila.pop_front();
+                } else {
+                    if (m_parar) return;
+                    m_ociosos.push_back(&t);
+                    t.aviso.wait(l, [&] { return static_cast<bool>(t.tarefa) || m_parar; });
+                    if (!t.tarefa) {
+                        m_ociosos.erase(std::remove(m_ociosos.begin(), m_ociosos.end(), &t), m_ociosos.end());
+                        return;
+                    }
+                    tarefa = std::move(t.tarefa);
+                    t.tarefa = nullptr;
+                }
+            }
+            tarefa();
+        }
+    }
+
+    std::mutex m_trava;
+    std::deque<std::function<void()>> m_fila;
+    std::vector<Trabalhador*> m_ociosos; // the most recently idle last
+    std::vector<std::unique_ptr<Trabalhador>> m_trabalhadores;
+    std::vector<std::thread> m_threads;
+    bool m_parar = false;
+};
 
 // The origin of the server as the client addressed it: "http://" + its Host header.
 bool origemPropria(const httplib::Request& req, const std::string& origem)
@@ -244,7 +328,7 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     auto preparo = std::make_shared<Preparo>();
     preparo->faltam = m_opcoes.prepararThread ? threads : 0;
     s->new_task_queue = [threads, preparo, preparar = m_opcoes.prepararThread] {
-        auto* pool = new httplib::ThreadPool(size_t(threads));
+        auto* pool = new PoolRecentes(size_t(threads));
         if (preparar)
             for (int i = 0; i < threads; ++i)
                 pool->enqueue([preparar, preparo] {

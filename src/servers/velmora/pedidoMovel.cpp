@@ -74,7 +74,7 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
     if (q.next()) {
         *id = q.value(0).toString();
         const bool mesma = q.value(1).toString() == identificacao;
-        *base = lerBaseTotaisComercio(q.q(), 2);
+        *base = lerBaseTotaisComercio(q, 2);
         q.finish();
         if (mesma) return true;
         return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);

@@ -246,7 +246,7 @@ bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro
         v->empresaId = q.value(3).toString();
         v->pessoaId = q.value(4).toString();
         v->identificacao = q.value(5).toString();
-        v->totais = lerBaseTotaisComercio(q.q(), 6);
+        v->totais = lerBaseTotaisComercio(q, 6);
     }
     q.finish();
     return true;
@@ -270,7 +270,7 @@ bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, V
         v->empresaId = q.value(4).toString();
         v->pessoaId = q.value(5).toString();
         v->identificacao = q.value(6).toString();
-        v->totais = lerBaseTotaisComercio(q.q(), 7);
+        v->totais = lerBaseTotaisComercio(q, 7);
     }
     q.finish();
     return true;
@@ -559,7 +559,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     bool gravou = false;
     {
         TravaVendaZambrel trava(comandaTrava, p.id);
-        gravou = emTransacaoRepetindo(db, std::ref(g), &erro);
+        gravou = emTransacaoNativaRepetindo(db, std::ref(g), &erro);
     }
     if (!gravou) {
         if (g.recusa) return responder(g.recusa->status, 404, g.recusa->mensagem);

@@ -1,9 +1,13 @@
+#include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "support/fixtures.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 const QString kInserir = QStringLiteral("INSERT INTO \"notas\" (\"id\", \"valor\") VALUES (?, ?)");
@@ -95,4 +99,142 @@ TEST_F(ConsultaPreparadaServidor, LeituraAninhadaDoMesmoTextoNaoTomaAsLinhas)
     EXPECT_EQ(semTransacao.value(0).toInt(), 3);
     EXPECT_FALSE(semTransacao.executar(QStringLiteral("SELECT \"nada\" FROM \"notas\""), {}, &erro));
     EXPECT_FALSE(erro.isEmpty());
+}
+
+namespace {
+const QString kValorDe = QStringLiteral("SELECT \"valor\" FROM \"notas\" WHERE \"id\" = ?");
+const QString kMudar = QStringLiteral("UPDATE \"notas\" SET \"valor\" = ? WHERE \"valor\" >= ?");
+
+// What the server says of the transaction a statement of db runs in: isolation, lock wait,
+// read-only, and the statement of kValorDe prepared on the connection (its id, 0 for none).
+struct DadosTransacao
+{
+    QList<int> transacao;
+    qlonglong declaracao = -1;
+};
+bool lerDadosTransacao(const QSqlDatabase& db, DadosTransacao* d, QString* e)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT t.MON$ISOLATION_MODE, t.MON$LOCK_TIMEOUT, t.MON$READ_ONLY, "
+                                   "(SELECT MIN(s.MON$STATEMENT_ID) FROM MON$STATEMENTS s WHERE s.MON$ATTACHMENT_ID = "
+                                   "CURRENT_CONNECTION AND s.MON$SQL_TEXT STARTING WITH 'SELECT \"valor\" FROM \"notas\" WHERE') "
+                                   "FROM MON$TRANSACTIONS t WHERE t.MON$TRANSACTION_ID = CURRENT_TRANSACTION"),
+                    {}, e) ||
+        !q.next())
+        return false;
+    d->transacao = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+    d->declaracao = q.value(3).isNull() ? 0 : q.value(3).toLongLong();
+    return true;
+}
+}
+
+// The data layer's own write transaction behaves as the driver's (isolation, waits), keeps each
+// text's statement prepared from one transaction to the next until the connection changes,
+// reads rows and counts the rows a write changed.
+TEST_F(ConsultaPreparadaServidor, TransacaoNativaComoADoDriverComDeclaracoesMantidas)
+{
+    QString erro;
+    DadosTransacao doDriver, nativa;
+    ASSERT_TRUE(emTransacaoRepetindo(banco(), [&](QSqlDatabase& db, QString* e) { return lerDadosTransacao(db, &doDriver, e); },
+                                     &erro))
+        << erro.toStdString();
+    QList<qlonglong> declaracoes;
+    QList<int> afetadas;
+    const auto umaNativa = [&](int valor) {
+        return emTransacaoNativaRepetindo(
+            banco(),
+            [&](QSqlDatabase& db, QString* e) {
+                ConsultaPreparada q(db);
+                if (!q.executar(kInserir, {QString::number(valor), valor}, e) || !q.executar(kValorDe, {QString::number(valor)}, e))
+                    return false;
+                if (!q.next() || q.value(0).toInt() != valor || q.next()) *e = QStringLiteral("linha lida errada");
+                if (!e->isEmpty() || !q.executar(kMudar, {valor, 2}, e)) return false;
+                afetadas << q.numRowsAffected();
+                return lerDadosTransacao(db, &nativa, e) && (declaracoes << nativa.declaracao, true);
+            },
+            &erro);
+    };
+    ASSERT_TRUE(umaNativa(1)) << erro.toStdString();
+    ASSERT_TRUE(umaNativa(2)) << erro.toStdString();
+    ASSERT_TRUE(umaNativa(3)) << erro.toStdString();
+    EXPECT_EQ(nativa.transacao, doDriver.transacao);
+    EXPECT_EQ(afetadas, QList<int>({0, 1, 2}));
+    ASSERT_EQ(declaracoes.size(), 3);
+    EXPECT_GT(declaracoes[0], 0);
+    EXPECT_EQ(declaracoes[1], declaracoes[0]);
+    EXPECT_EQ(declaracoes[2], declaracoes[0]);
+
+    // The connection opened again: its statements are prepared on the new attachment.
+    formBanco().configurar(formBanco().parametros());
+    ASSERT_TRUE(umaNativa(4)) << erro.toStdString();
+    EXPECT_EQ(afetadas.last(), 3);
+    EXPECT_EQ(somar(banco()), std::make_pair(4, 13));
+}
+
+// A Qt statement on the connection inside the transaction would run and commit outside it: it
+// is refused, the steps fail and nothing of them stays. A statement that fails undoes only
+// itself and the transaction goes on.
+TEST_F(ConsultaPreparadaServidor, TransacaoNativaRecusaInstrucaoDoQtENadaFica)
+{
+    QString erro;
+    EXPECT_FALSE(emTransacaoNativaRepetindo(
+        banco(),
+        [&](QSqlDatabase& db, QString* e) {
+            ConsultaPreparada q(db);
+            if (!q.executar(kInserir, {"a", 1}, e)) return false;
+            QSqlQuery solta(db);
+            if (!executarSQL(solta, kInserir, {"b", 2}, e)) return false;
+            return true;
+        },
+        &erro));
+    EXPECT_TRUE(erro.contains("fora da transação")) << erro.toStdString();
+    EXPECT_EQ(somar(banco()), std::make_pair(0, 0));
+
+    ASSERT_TRUE(emTransacaoNativaRepetindo(
+        banco(),
+        [&](QSqlDatabase& db, QString* e) {
+            ConsultaPreparada q(db);
+            QString recusa;
+            if (!q.executar(kInserir, {"a", 1}, e)) return false;
+            if (q.executar(kInserir, {"a", 5}, &recusa) || recusa.isEmpty()) *e = QStringLiteral("chave repetida aceita");
+            // The Qt query of a native run runs nothing.
+            if (q.q().exec(QStringLiteral("DELETE FROM \"notas\""))) *e = QStringLiteral("instrução do Qt executada");
+            return e->isEmpty() && q.executar(kInserir, {"c", 3}, e);
+        },
+        &erro))
+        << erro.toStdString();
+    EXPECT_EQ(somar(banco()), std::make_pair(2, 4));
+}
+
+// Two threads adding to one row, each reading it and writing it back in its own transaction:
+// the one that meets the other's change is undone and run again, and no addition is lost.
+TEST_F(ConsultaPreparadaServidor, TransacaoNativaRepeteAoEncontrarOutraNaLinha)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(executarSQL(q, kInserir, {"x", 0}));
+    constexpr int kVezes = 25;
+    std::atomic<int> falhas{0};
+    const auto somarUm = [&] {
+        for (int i = 0; i < kVezes; ++i) {
+            QString erro;
+            const bool ok = emTransacaoNativaRepetindo(
+                formBanco().Banco(),
+                [&](QSqlDatabase& db, QString* e) {
+                    ConsultaPreparada c(db);
+                    if (!c.executar(kValorDe, {"x"}, e) || !c.next()) return false;
+                    const int valor = c.value(0).toInt();
+                    return c.executar(QStringLiteral("UPDATE \"notas\" SET \"valor\" = ? WHERE \"id\" = ?"), {valor + 1, "x"}, e);
+                },
+                &erro);
+            if (!ok) {
+                ++falhas;
+                ADD_FAILURE() << erro.toStdString();
+            }
+        }
+    };
+    std::thread outra(somarUm);
+    somarUm();
+    outra.join();
+    EXPECT_EQ(falhas.load(), 0);
+    EXPECT_EQ(somar(banco()), std::make_pair(1, 2 * kVezes));
 }

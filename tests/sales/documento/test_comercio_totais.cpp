@@ -187,8 +187,8 @@ TEST_F(Totais, AcrescimoIgualAoRecalculo)
         EntradaTotaisComercio lida, acrescida, comBase;
         ASSERT_TRUE(lerTotaisComercio(banco(), c.id, &lida)) << c.id;
         ASSERT_TRUE(lerTotaisComercioAcrescido(banco(), c.id, c.novas, &acrescida)) << c.id;
-        QSqlQuery q(banco());
-        ASSERT_TRUE(q.exec("SELECT " + colunasBaseTotaisComercio("c.") + " FROM \"comercios\" c WHERE c.\"id\" = '" + c.id + "'"));
+        ConsultaPreparada q(banco());
+        ASSERT_TRUE(q.executar("SELECT " + colunasBaseTotaisComercio("c.") + " FROM \"comercios\" c WHERE c.\"id\" = ?", {c.id}));
         ASSERT_TRUE(q.next());
         ASSERT_TRUE(lerTotaisComercioAcrescido(banco(), c.id, c.novas, &comBase, nullptr, lerBaseTotaisComercio(q, 0)));
         q.finish();
