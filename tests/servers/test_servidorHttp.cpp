@@ -177,15 +177,22 @@ TEST(ServidorHttpPool, ARequestGoesToTheThreadIdleMostRecently)
     ServidorHttp servidor(r, opcoes);
     QString erro;
     ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
-    // A connection per request, as phones that do not keep theirs. The thread that answered
-    // may still be closing its connection when the next one comes: then the one before it serves.
+    // A connection per request, as phones that do not keep theirs; each comes once every
+    // thread is idle again (the one that answered has seen its connection close).
+    const auto todasOciosas = [&] {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (servidor.threadsOciosas() < opcoes.threads && std::chrono::steady_clock::now() < limite)
+            std::this_thread::yield();
+        return servidor.threadsOciosas() == opcoes.threads;
+    };
     for (int i = 0; i < 24; ++i) {
+        ASSERT_TRUE(todasOciosas()) << i;
         httplib::Client c("127.0.0.1", servidor.porta());
         ASSERT_TRUE(c.Get("/quem")) << i;
     }
     {
         std::lock_guard l(trava);
-        EXPECT_LE(threads.size(), 2u);
+        EXPECT_EQ(threads.size(), 1u);
     }
     std::thread outra([&] {
         httplib::Client c("127.0.0.1", servidor.porta());

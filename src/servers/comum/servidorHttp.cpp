@@ -33,7 +33,7 @@ constexpr int kEsperaPreparoMs = 5000;
 class PoolRecentes final : public httplib::TaskQueue
 {
 public:
-    explicit PoolRecentes(size_t n)
+    PoolRecentes(size_t n, std::shared_ptr<std::atomic<int>> ociosas) : m_ociosas(std::move(ociosas))
     {
         for (size_t i = 0; i < n; ++i) m_trabalhadores.push_back(std::make_unique<Trabalhador>());
         for (auto& t : m_trabalhadores) m_threads.emplace_back([this, t = t.get()] { rodar(*t); });
@@ -50,6 +50,7 @@ public:
         }
         Trabalhador* t = m_ociosos.back();
         m_ociosos.pop_back();
+        *m_ociosas = int(m_ociosos.size());
         t->tarefa = std::move(tarefa);
         l.unlock();
         t->aviso.notify_one();
@@ -85,9 +86,11 @@ private:
                 } else {
                     if (m_parar) return;
                     m_ociosos.push_back(&t);
+                    *m_ociosas = int(m_ociosos.size());
                     t.aviso.wait(l, [&] { return static_cast<bool>(t.tarefa) || m_parar; });
                     if (!t.tarefa) {
                         m_ociosos.erase(std::remove(m_ociosos.begin(), m_ociosos.end(), &t), m_ociosos.end());
+                        *m_ociosas = int(m_ociosos.size());
                         return;
                     }
                     tarefa = std::move(t.tarefa);
@@ -98,6 +101,7 @@ private:
         }
     }
 
+    const std::shared_ptr<std::atomic<int>> m_ociosas; // m_ociosos' size, read without the lock
     std::mutex m_trava;
     std::deque<std::function<void()>> m_fila;
     std::vector<Trabalhador*> m_ociosos; // the most recently idle last
@@ -327,8 +331,8 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     };
     auto preparo = std::make_shared<Preparo>();
     preparo->faltam = m_opcoes.prepararThread ? threads : 0;
-    s->new_task_queue = [threads, preparo, preparar = m_opcoes.prepararThread] {
-        auto* pool = new PoolRecentes(size_t(threads));
+    s->new_task_queue = [threads, preparo, preparar = m_opcoes.prepararThread, ociosas = m_ociosas] {
+        auto* pool = new PoolRecentes(size_t(threads), ociosas);
         if (preparar)
             for (int i = 0; i < threads; ++i)
                 pool->enqueue([preparar, preparo] {

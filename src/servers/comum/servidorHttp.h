@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,6 +110,8 @@ public:
     void parar();
     bool ativo() const;
     int porta() const { return m_porta; }
+    // The threads waiting for a request now (none answering, or keeping a connection open).
+    int threadsOciosas() const { return *m_ociosas; }
 
 private:
     RotaHttp m_atender;
@@ -116,4 +119,5 @@ private:
     std::unique_ptr<httplib::Server> m_servidor;
     std::thread m_escuta;
     int m_porta = 0;
+    std::shared_ptr<std::atomic<int>> m_ociosas = std::make_shared<std::atomic<int>>(0);
 };
