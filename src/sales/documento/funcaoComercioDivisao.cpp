@@ -213,8 +213,13 @@ bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
 
 bool DivisaoItens::limparFracoes(QString* erro)
 {
+    // Every line the dialog confirms clears the table, most of them over an empty one: a delete
+    // that finds nothing would still commit (and flush) the work file.
     QSqlQuery q(banco());
-    return executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
+    if (!executarSQL(q, QStringLiteral("SELECT 1 FROM \"itensdivisao\" LIMIT 1"), {}, erro)) return false;
+    const bool vazia = !q.next();
+    q.finish();
+    return vazia || executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
 }
 
 bool DivisaoItens::recalcular(QString* erro)
