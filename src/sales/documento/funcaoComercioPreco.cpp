@@ -384,12 +384,15 @@ bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* err
 {
     *item = ItemLinhaPreco{};
     // The item with its active prices in one statement: one row per price, the item's columns
-    // on each; an item without an active price answers one row without a price.
+    // on each; an item without an active price answers one row without a price. Each price
+    // tells whether it or the item's category has an active complement link.
     QList<QVector<QVariant>> linhas;
     if (!formBanco().linhasPreparadas(
             QStringLiteral("SELECT i.\"nome\", i.\"unidade\", i.\"barras\", i.\"categoriaid\", i.\"comissao\", "
                            "i.\"insumobaixa\", c.\"obs\", c.\"meiominimo\", p.\"id\", p.\"nome\", p.\"barras\", "
-                           "p.\"compra\", p.\"venda\" FROM \"itens\" i "
+                           "p.\"compra\", p.\"venda\", (SELECT FIRST 1 1 FROM \"complementos\" k "
+                           "WHERE k.\"status\" = 1 AND (k.\"produtoprecoid\" = p.\"id\" OR k.\"categoriaid\" = i.\"categoriaid\")) "
+                           "FROM \"itens\" i "
                            "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
                            "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
                            "WHERE i.\"id\" = ? ORDER BY p.\"nome\", p.\"id\""),
@@ -408,7 +411,8 @@ bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* err
     item->meiominimo = l[7].toInt();
     for (const QVector<QVariant>& p : std::as_const(linhas))
         if (!p[8].isNull())
-            item->precos.append({p[8].toString(), p[9].toString(), p[10].toString(), p[11].toDouble(), p[12].toDouble()});
+            item->precos.append(
+                {p[8].toString(), p[9].toString(), p[10].toString(), p[11].toDouble(), p[12].toDouble(), !p[13].isNull()});
     return true;
 }
 
@@ -419,15 +423,6 @@ int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras
         for (int i = 0; i < precos.size(); ++i)
             if (!precos[i].barras.isEmpty() && precos[i].barras.contains(barras, Qt::CaseInsensitive)) return i;
     return 0;
-}
-
-bool temComplementos(const QString& precoId, const QString& categoriaId)
-{
-    QVariantList linha;
-    return formBanco().linhaPreparada(QStringLiteral("SELECT FIRST 1 1 FROM \"complementos\" WHERE \"status\" = 1 "
-                                                     "AND (\"produtoprecoid\" = ? OR \"categoriaid\" = ?)"),
-                                      {precoId, categoriaId}, &linha) &&
-           !linha.isEmpty();
 }
 
 bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)

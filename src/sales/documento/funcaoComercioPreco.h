@@ -132,6 +132,7 @@ struct PrecoItemLinha
 {
     QString id, nome, barras;
     double compra = 0, venda = 0;
+    bool complementos = false; // the price or the item's category has an active complement link
 };
 struct ItemLinhaPreco
 {
@@ -151,8 +152,6 @@ bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* err
 // The price the code matches (its barcode contains it, case ignored), else the first; -1 when
 // there is none.
 int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras);
-// Whether the price or the item's category has an active complement link.
-bool temComplementos(const QString& precoId, const QString& categoriaId);
 
 // The ingredients of the price in the work table insumostemp of the line dialog's work file,
 // refilled on every load (the table made at the first); the operator may take rows out before

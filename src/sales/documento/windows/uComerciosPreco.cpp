@@ -506,9 +506,7 @@ void TformComerciosPreco::btnRemoverInsumoClick()
 
 void TformComerciosPreco::btnMostrarOcultarTabComplementosClick()
 {
-    const bool tem =
-        m_preco >= 0 && temComplementos(m_item.precos[m_preco].id, m_item.categoriaId);
-    abas->setTabVisible(abas->indexOf(TabComplementos), tem);
+    abas->setTabVisible(abas->indexOf(TabComplementos), m_preco >= 0 && m_item.precos[m_preco].complementos);
 }
 
 void TformComerciosPreco::btnVerificarDivisaoClick()
