@@ -72,10 +72,16 @@ bool DivisaoItens::abrir(QString* erro)
             return false;
         }
     }
-    QSqlQuery q(db);
-    for (const char* sql : kTabelas)
-        if (!executarSQL(q, QString::fromLatin1(sql), {}, erro)) return false;
-    return true;
+    // A new file gets its tables in one commit (one flush of the file instead of one a table).
+    return emTransacao(
+        db,
+        [](QSqlDatabase& banco, QString* motivo) {
+            QSqlQuery q(banco);
+            for (const char* sql : kTabelas)
+                if (!executarSQL(q, QString::fromLatin1(sql), {}, motivo)) return false;
+            return true;
+        },
+        erro);
 }
 
 int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCategorias, QString* erro)
