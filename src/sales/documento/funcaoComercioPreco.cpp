@@ -391,7 +391,8 @@ bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* err
             QStringLiteral("SELECT i.\"nome\", i.\"unidade\", i.\"barras\", i.\"categoriaid\", i.\"comissao\", "
                            "i.\"insumobaixa\", c.\"obs\", c.\"meiominimo\", p.\"id\", p.\"nome\", p.\"barras\", "
                            "p.\"compra\", p.\"venda\", (SELECT FIRST 1 1 FROM \"complementos\" k "
-                           "WHERE k.\"status\" = 1 AND (k.\"produtoprecoid\" = p.\"id\" OR k.\"categoriaid\" = i.\"categoriaid\")) "
+                           "WHERE k.\"status\" = 1 AND (k.\"produtoprecoid\" = p.\"id\" "
+                           "OR k.\"categoriaid\" = i.\"categoriaid\")) "
                            "FROM \"itens\" i "
                            "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
                            "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
@@ -411,8 +412,8 @@ bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* err
     item->meiominimo = l[7].toInt();
     for (const QVector<QVariant>& p : std::as_const(linhas))
         if (!p[8].isNull())
-            item->precos.append(
-                {p[8].toString(), p[9].toString(), p[10].toString(), p[11].toDouble(), p[12].toDouble(), !p[13].isNull()});
+            item->precos.append({p[8].toString(), p[9].toString(), p[10].toString(), p[11].toDouble(),
+                                 p[12].toDouble(), !p[13].isNull()});
     return true;
 }
 

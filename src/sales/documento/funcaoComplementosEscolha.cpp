@@ -96,8 +96,8 @@ bool carregarGrupos(const LerLinhas& ler, const QString& precoId, QList<GrupoCom
     }
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
         const QStringList parte = ids.mid(inicio, kValoresPorLista);
-        if (!ler(kSqlOpcoes.arg(marcasLista(parte.size())), QVariantList(parte.cbegin(), parte.cend()), 11, &linhas, erro))
-            return false;
+        const QVariantList valores(parte.cbegin(), parte.cend());
+        if (!ler(kSqlOpcoes.arg(marcasLista(parte.size())), valores, 11, &linhas, erro)) return false;
         for (const QVector<QVariant>& l : std::as_const(linhas)) {
             const auto grupo = porId.constFind(l[0].toString());
             if (grupo == porId.cend()) continue;
