@@ -30,6 +30,14 @@ public:
         m_tique.stop();
         return m_maior;
     }
+    // parar for a measured call that returns without running the loop again (a scan that
+    // confirms its dialog and writes the line before it returns): the stretch since the last
+    // tick is a hold too.
+    double pararNoFim()
+    {
+        m_maior = std::max(m_maior, m_relogio.nsecsElapsed() / 1e6);
+        return parar();
+    }
     // Goes on measuring after parar, the longest stall so far kept.
     void continuar()
     {

@@ -6,8 +6,9 @@
 // The second run scans through the line dialog, as the whole program does (200 sales): each
 // scan opens it and it confirms by itself after its 50 ms timer. Its scan time holds that
 // wait; ms_pior_bloqueio is the longest the GUI thread was held at once during a scan (the
-// dialog's loading, or its confirmation with the line's write) and ms_pior_confirmacao the
-// longest confirmation alone (the timer's firing to the dialog closed).
+// dialog's loading, or its confirmation with the line's write up to the scan's return and the
+// screen's repaint that follows; the mean of each scan's longest is ms_bloqueio_medio) and
+// ms_pior_confirmacao the longest confirmation alone (the timer's firing to the dialog closed).
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
@@ -131,6 +132,7 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
     const std::unique_ptr<MedidorConfirmacao> confirmacao(comDialogo ? new MedidorConfirmacao : nullptr);
     MedidorBloqueio bloqueio;
     double piorBloqueio = 0;
+    double somaBloqueio = 0;
     TformPDVTela* tela = janelaPDV();
     tela->comercioid.clear();
     tela->show();
@@ -150,7 +152,12 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
             const int item = (i * 7919) % kItens;
             bloqueio.iniciar();
             const double ms = lerCodigo(tela, QStringLiteral("789%1").arg(item, 9, 10, QChar('0')) + QLatin1Char('3'), estado);
-            piorBloqueio = std::max(piorBloqueio, bloqueio.parar());
+            // What the scan left for the loop (the screen's repaint with the new line) is its
+            // own hold, as in the program, not the next scan's dialog's.
+            if (comDialogo) QCoreApplication::processEvents();
+            const double retida = bloqueio.pararNoFim();
+            piorBloqueio = std::max(piorBloqueio, retida);
+            somaBloqueio += retida;
             piorLeitura = std::max(piorLeitura, ms);
             somaLeitura += ms;
             ++leituras;
@@ -191,6 +198,7 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
     estado.counters["ms_leitura_media"] = leituras ? somaLeitura / leituras : 0;
     if (comDialogo) {
         estado.counters["ms_pior_bloqueio"] = piorBloqueio;
+        estado.counters["ms_bloqueio_medio"] = leituras ? somaBloqueio / leituras : 0;
         estado.counters["ms_pior_confirmacao"] = confirmacao->pior();
         estado.counters["ms_confirmacao_media"] = confirmacao->media();
     }

@@ -41,23 +41,21 @@ void registrarErroLeitura(const QString& erro)
 }
 
 // Reads the row: *concede tells whether it holds the marker. False with erro set when the read
-// failed (a connection that is not open fails without an error text of its own).
+// failed (a connection that is not open fails without an error text of its own). The check runs
+// at every opening of some windows (the line dialog at each scan): its statement is kept
+// prepared and, on the main thread, read in the kept read transaction, which sees every grant
+// committed before it.
 bool lerLinha(const QSqlDatabase& db, const QString& idLinha, const QString& marcador, bool* concede, QString* erro)
 {
     *concede = false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = db.isOpen() && q.prepare(QStringLiteral("SELECT \"permissao\" FROM \"permissoes\" WHERE \"id\" = ?"));
-    if (ok) {
-        q.addBindValue(idLinha);
-        ok = q.exec();
-    }
-    if (!ok) {
-        *erro = q.lastError().text();
+    QVariantList linha;
+    if (!db.isOpen() ||
+        !formBanco().linhaPreparada(QStringLiteral("SELECT \"permissao\" FROM \"permissoes\" WHERE \"id\" = ?"),
+                                    {idLinha}, &linha, erro)) {
         if (erro->trimmed().isEmpty()) *erro = QStringLiteral("banco de dados não conectado");
         return false;
     }
-    *concede = q.next() && q.value(0).toString() == marcador;
+    *concede = !linha.isEmpty() && linha.first().toString() == marcador;
     return true;
 }
 }

@@ -72,10 +72,16 @@ bool DivisaoItens::abrir(QString* erro)
             return false;
         }
     }
-    QSqlQuery q(db);
-    for (const char* sql : kTabelas)
-        if (!executarSQL(q, QString::fromLatin1(sql), {}, erro)) return false;
-    return true;
+    // A new file gets its tables in one commit (one flush of the file instead of one a table).
+    return emTransacao(
+        db,
+        [](QSqlDatabase& banco, QString* motivo) {
+            QSqlQuery q(banco);
+            for (const char* sql : kTabelas)
+                if (!executarSQL(q, QString::fromLatin1(sql), {}, motivo)) return false;
+            return true;
+        },
+        erro);
 }
 
 int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCategorias, QString* erro)
@@ -213,8 +219,13 @@ bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
 
 bool DivisaoItens::limparFracoes(QString* erro)
 {
+    // Every line the dialog confirms clears the table, most of them over an empty one: a delete
+    // that finds nothing would still commit (and flush) the work file.
     QSqlQuery q(banco());
-    return executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
+    if (!executarSQL(q, QStringLiteral("SELECT 1 FROM \"itensdivisao\" LIMIT 1"), {}, erro)) return false;
+    const bool vazia = !q.next();
+    q.finish();
+    return vazia || executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
 }
 
 bool DivisaoItens::recalcular(QString* erro)

@@ -75,7 +75,7 @@ public:
     // The chosen fractions by description.
     QList<FracaoDivisao> fracoes() const;
     int quantidadeFracoes() const;
-    // After the line dialog wrote the lines.
+    // After the line dialog wrote the lines. An empty table is left alone: nothing written.
     bool limparFracoes(QString* erro = nullptr);
 
 private:

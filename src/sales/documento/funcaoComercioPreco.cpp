@@ -380,36 +380,40 @@ bool comercioAtualizaPrecoCompra(const QSqlDatabase& db, const QString& precoId,
     return atualizarLinha(db, QStringLiteral("itensprecos"), precoId, {{"compra", arredondarDinheiro(compra)}}, erro);
 }
 
-bool carregarItemLinha(const QSqlDatabase& db, const QString& itemId, ItemLinhaPreco* item, QString* erro)
+bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* erro)
 {
     *item = ItemLinhaPreco{};
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSQL(q,
-                  QStringLiteral("SELECT i.\"nome\", i.\"unidade\", i.\"barras\", i.\"categoriaid\", i.\"comissao\", "
-                                 "i.\"insumobaixa\", c.\"obs\", c.\"meiominimo\" FROM \"itens\" i "
-                                 "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" WHERE i.\"id\" = ?"),
-                  {itemId}, erro))
+    // The item with its active prices in one statement: one row per price, the item's columns
+    // on each; an item without an active price answers one row without a price. Each price
+    // tells whether it or the item's category has an active complement link.
+    QList<QVector<QVariant>> linhas;
+    if (!formBanco().linhasPreparadas(
+            QStringLiteral("SELECT i.\"nome\", i.\"unidade\", i.\"barras\", i.\"categoriaid\", i.\"comissao\", "
+                           "i.\"insumobaixa\", c.\"obs\", c.\"meiominimo\", p.\"id\", p.\"nome\", p.\"barras\", "
+                           "p.\"compra\", p.\"venda\", (SELECT FIRST 1 1 FROM \"complementos\" k "
+                           "WHERE k.\"status\" = 1 AND (k.\"produtoprecoid\" = p.\"id\" "
+                           "OR k.\"categoriaid\" = i.\"categoriaid\")) "
+                           "FROM \"itens\" i "
+                           "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
+                           "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
+                           "WHERE i.\"id\" = ? ORDER BY p.\"nome\", p.\"id\""),
+            {itemId}, nullptr, &linhas, erro))
         return false;
-    if (!q.next()) return true;
+    if (linhas.isEmpty()) return true;
+    const QVector<QVariant>& l = linhas.first();
     item->encontrado = true;
-    item->nome = q.value(0).toString();
-    item->unidade = q.value(1).toString();
-    item->barras = q.value(2).toString();
-    item->categoriaId = q.value(3).toString();
-    item->comissao = q.value(4).toDouble();
-    item->insumobaixa = q.value(5).toInt();
-    item->obs = q.value(6).toString();
-    item->meiominimo = q.value(7).toInt();
-    q.finish();
-    if (!executarSQL(q,
-                  QStringLiteral("SELECT \"id\", \"nome\", \"barras\", \"compra\", \"venda\" FROM \"itensprecos\" "
-                                 "WHERE \"itemid\" = ? AND \"status\" + 0 = 1 ORDER BY \"nome\", \"id\""),
-                  {itemId}, erro))
-        return false;
-    while (q.next())
-        item->precos.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble(),
-                             q.value(4).toDouble()});
+    item->nome = l[0].toString();
+    item->unidade = l[1].toString();
+    item->barras = l[2].toString();
+    item->categoriaId = l[3].toString();
+    item->comissao = l[4].toDouble();
+    item->insumobaixa = l[5].toInt();
+    item->obs = l[6].toString();
+    item->meiominimo = l[7].toInt();
+    for (const QVector<QVariant>& p : std::as_const(linhas))
+        if (!p[8].isNull())
+            item->precos.append({p[8].toString(), p[9].toString(), p[10].toString(), p[11].toDouble(),
+                                 p[12].toDouble(), !p[13].isNull()});
     return true;
 }
 
@@ -422,31 +426,19 @@ int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras
     return 0;
 }
 
-bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QString& categoriaId)
-{
-    QSqlQuery q(db);
-    return executarSQL(q,
-                    QStringLiteral("SELECT FIRST 1 1 FROM \"complementos\" WHERE \"status\" = 1 "
-                                   "AND (\"produtoprecoid\" = ? OR \"categoriaid\" = ?)"),
-                    {precoId, categoriaId}, nullptr) &&
-           q.next();
-}
-
 bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)
 {
-    QSqlQuery q(formBanco().Banco());
-    q.setForwardOnly(true);
-    if (!executarSQL(q,
-                  QStringLiteral("SELECT ii.\"quantidade\", ii.\"insumoid\", i.\"nome\" FROM \"itensinsumos\" ii "
-                                 "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
-                                 "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                                 "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1"),
-                  {precoId}, erro))
+    QList<QVector<QVariant>> lidos;
+    if (!formBanco().linhasPreparadas(
+            QStringLiteral("SELECT ii.\"quantidade\", ii.\"insumoid\", i.\"nome\" FROM \"itensinsumos\" ii "
+                           "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ii.\"insumoid\" "
+                           "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                           "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1"),
+            {precoId}, nullptr, &lidos, erro))
         return false;
     QList<InsumoTemp> novos;
-    while (q.next())
-        novos.append({novoId(), arredondarQuantidade(q.value(0).toDouble()), q.value(1).toString(), q.value(2).toString()});
-    q.finish();
+    for (const QVector<QVariant>& l : std::as_const(lidos))
+        novos.append({novoId(), arredondarQuantidade(l[0].toDouble()), l[1].toString(), l[2].toString()});
     // The work table is made once and emptied at each load, in one commit of the work file; a
     // load that finds it empty and the price without ingredients (most items at the counter)
     // writes nothing at all.

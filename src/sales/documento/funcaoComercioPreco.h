@@ -132,6 +132,7 @@ struct PrecoItemLinha
 {
     QString id, nome, barras;
     double compra = 0, venda = 0;
+    bool complementos = false; // the price or the item's category has an active complement link
 };
 struct ItemLinhaPreco
 {
@@ -143,13 +144,14 @@ struct ItemLinhaPreco
     int meiominimo = 0; // the category's: a division is offered from 2
     QList<PrecoItemLinha> precos; // active prices, by name
 };
+// The dialog reads what it shows on this thread's main connection with its statements kept
+// prepared (on the main thread in the kept read transaction): every commit before the read is
+// seen, and the opening of the dialog costs no prepare nor a transaction of its own.
 // False with erro on a database error.
-bool carregarItemLinha(const QSqlDatabase& db, const QString& itemId, ItemLinhaPreco* item, QString* erro = nullptr);
+bool carregarItemLinha(const QString& itemId, ItemLinhaPreco* item, QString* erro = nullptr);
 // The price the code matches (its barcode contains it, case ignored), else the first; -1 when
 // there is none.
 int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras);
-// Whether the price or the item's category has an active complement link.
-bool temComplementos(const QSqlDatabase& db, const QString& precoId, const QString& categoriaId);
 
 // The ingredients of the price in the work table insumostemp of the line dialog's work file,
 // refilled on every load (the table made at the first); the operator may take rows out before

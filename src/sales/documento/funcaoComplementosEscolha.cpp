@@ -1,12 +1,16 @@
 #include "sales/documento/funcaoComplementosEscolha.h"
 
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/uBanco.h"
 #include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
 #include "registers/funcaoComplementos.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 int contagem(const EscolhasComplementos& escolhas, int grupo, int opcao)
@@ -47,60 +51,102 @@ QString GrupoComplemento::titulo(const QString& categoriaItem) const
     return descricao.trimmed().isEmpty() ? nome : descricao;
 }
 
+namespace {
+// The rows of one statement, colunas columns each: read on the caller's connection, or through
+// the statements kept prepared on this thread's main connection.
+using LerLinhas = std::function<bool(const QString& sql, const QVariantList& valores, int colunas,
+                                     QList<QVector<QVariant>>* linhas, QString* erro)>;
+
+const QString kSqlGrupos = QStringLiteral(
+    "SELECT c.\"id\", c.\"nome\", c.\"descricao\", c.\"tipo\", c.\"ordem\", c.\"minimo\", c.\"maximo\", "
+    "c.\"diversos\" FROM \"categorias\" c WHERE c.\"status\" = 1 AND EXISTS (SELECT 1 FROM "
+    "\"complementos\" k WHERE k.\"categoriaid\" = c.\"id\" AND k.\"status\" = 1 "
+    "AND (k.\"produtoprecoid\" = ? OR k.\"categoriaid\" = (SELECT i.\"categoriaid\" FROM "
+    "\"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ?))) "
+    "ORDER BY c.\"tipo\", c.\"ordem\", c.\"nome\", c.\"id\"");
+// The options of several groups in one statement, each row with its group first.
+const QString kSqlOpcoes = QStringLiteral(
+    "SELECT k.\"categoriaid\", i.\"id\", i.\"controlarentrega\", i.\"nome\", p.\"id\", p.\"nome\", "
+    "p.\"compra\", p.\"venda\", k.\"preconovo\", k.\"nomenovo\", k.\"quantidade\" "
+    "FROM \"complementos\" k JOIN \"itensprecos\" p ON p.\"id\" = k.\"precoid\" "
+    "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE k.\"categoriaid\" IN (%1) "
+    "AND k.\"status\" = 1 AND p.\"status\" = 1 AND i.\"status\" = 1 "
+    "ORDER BY i.\"nome\", k.\"id\"");
+
+bool carregarGrupos(const LerLinhas& ler, const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro)
+{
+    grupos->clear();
+    QList<QVector<QVariant>> linhas;
+    if (!ler(kSqlGrupos, {precoId, precoId}, 8, &linhas, erro)) return false;
+    QHash<QString, int> porId;
+    QStringList ids;
+    for (const QVector<QVariant>& l : std::as_const(linhas)) {
+        GrupoComplemento g;
+        g.id = l[0].toString();
+        g.nome = l[1].toString();
+        g.descricao = l[2].toString();
+        g.tipo = l[3].toInt();
+        g.ordem = l[4].toInt();
+        g.minimo = l[5].toInt();
+        g.maximo = l[6].toInt();
+        g.diversos = l[7].toInt();
+        porId.insert(g.id, int(grupos->size()));
+        ids << g.id;
+        grupos->append(g);
+    }
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
+        const QStringList parte = ids.mid(inicio, kValoresPorLista);
+        const QVariantList valores(parte.cbegin(), parte.cend());
+        if (!ler(kSqlOpcoes.arg(marcasLista(parte.size())), valores, 11, &linhas, erro)) return false;
+        for (const QVector<QVariant>& l : std::as_const(linhas)) {
+            const auto grupo = porId.constFind(l[0].toString());
+            if (grupo == porId.cend()) continue;
+            OpcaoComplemento o;
+            o.itemid = l[1].toString();
+            o.controlarEntrega = l[2].toInt() == 1;
+            o.itemnome = l[3].toString();
+            o.precoid = l[4].toString();
+            o.preconome = l[5].toString();
+            o.compra = l[6].toDouble();
+            o.venda = l[7].toDouble();
+            o.preconovo = l[8].toDouble();
+            o.nomenovo = l[9].toString();
+            // A link stored without a quantity offers one unit.
+            o.quantidade = l[10].isNull() ? 1 : l[10].toDouble();
+            (*grupos)[*grupo].opcoes.append(o);
+        }
+    }
+    return true;
+}
+}
+
 bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, QList<GrupoComplemento>* grupos,
                                 QString* erro)
 {
-    grupos->clear();
-    ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral(
-                      "SELECT c.\"id\", c.\"nome\", c.\"descricao\", c.\"tipo\", c.\"ordem\", c.\"minimo\", c.\"maximo\", "
-                      "c.\"diversos\" FROM \"categorias\" c WHERE c.\"status\" = 1 AND EXISTS (SELECT 1 FROM "
-                      "\"complementos\" k WHERE k.\"categoriaid\" = c.\"id\" AND k.\"status\" = 1 "
-                      "AND (k.\"produtoprecoid\" = ? OR k.\"categoriaid\" = (SELECT i.\"categoriaid\" FROM "
-                      "\"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ?))) "
-                      "ORDER BY c.\"tipo\", c.\"ordem\", c.\"nome\", c.\"id\""),
-                  {precoId, precoId}, erro))
-        return false;
-    while (q.next()) {
-        GrupoComplemento g;
-        g.id = q.value(0).toString();
-        g.nome = q.value(1).toString();
-        g.descricao = q.value(2).toString();
-        g.tipo = q.value(3).toInt();
-        g.ordem = q.value(4).toInt();
-        g.minimo = q.value(5).toInt();
-        g.maximo = q.value(6).toInt();
-        g.diversos = q.value(7).toInt();
-        grupos->append(g);
-    }
-    q.finish();
-    for (GrupoComplemento& g : *grupos) {
-        if (!q.executar(QStringLiteral("SELECT i.\"id\", i.\"controlarentrega\", i.\"nome\", p.\"id\", p.\"nome\", "
-                                     "p.\"compra\", p.\"venda\", k.\"preconovo\", k.\"nomenovo\", k.\"quantidade\" "
-                                     "FROM \"complementos\" k JOIN \"itensprecos\" p ON p.\"id\" = k.\"precoid\" "
-                                     "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE k.\"categoriaid\" = ? "
-                                     "AND k.\"status\" = 1 AND p.\"status\" = 1 AND i.\"status\" = 1 "
-                                     "ORDER BY i.\"nome\", k.\"id\""),
-                      {g.id}, erro))
-            return false;
-        while (q.next()) {
-            OpcaoComplemento o;
-            o.itemid = q.value(0).toString();
-            o.controlarEntrega = q.value(1).toInt() == 1;
-            o.itemnome = q.value(2).toString();
-            o.precoid = q.value(3).toString();
-            o.preconome = q.value(4).toString();
-            o.compra = q.value(5).toDouble();
-            o.venda = q.value(6).toDouble();
-            o.preconovo = q.value(7).toDouble();
-            o.nomenovo = q.value(8).toString();
-            // A link stored without a quantity offers one unit.
-            o.quantidade = q.value(9).isNull() ? 1 : q.value(9).toDouble();
-            g.opcoes.append(o);
-        }
-        q.finish();
-    }
-    return true;
+    return carregarGrupos(
+        [&db](const QString& sql, const QVariantList& valores, int colunas, QList<QVector<QVariant>>* linhas,
+              QString* motivo) {
+            linhas->clear();
+            ConsultaPreparada q(db);
+            if (!q.executar(sql, valores, motivo)) return false;
+            while (q.next()) {
+                QVector<QVariant> l(colunas);
+                for (int c = 0; c < colunas; ++c) l[c] = q.value(c);
+                linhas->append(std::move(l));
+            }
+            q.finish();
+            return true;
+        },
+        precoId, grupos, erro);
+}
+
+bool carregarGruposComplementos(const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro)
+{
+    return carregarGrupos(
+        [](const QString& sql, const QVariantList& valores, int, QList<QVector<QVariant>>* linhas, QString* motivo) {
+            return formBanco().linhasPreparadas(sql, valores, nullptr, linhas, motivo);
+        },
+        precoId, grupos, erro);
 }
 
 bool complementosObrigatorios(const QList<GrupoComplemento>& grupos)

@@ -52,9 +52,13 @@ struct GrupoComplemento
     bool obrigatorio() const { return minimo > 0 && !opcoes.isEmpty(); }
 };
 
-// The groups of the price; false with erro on a database error (what was read stays).
+// The groups of the price, read on db (inside a writer's transaction); false with erro on a
+// database error (what was read stays).
 bool carregarGruposComplementos(const QSqlDatabase& db, const QString& precoId, QList<GrupoComplemento>* grupos,
                                 QString* erro = nullptr);
+// The same read on this thread's main connection through its statements kept prepared (the
+// line dialog's confirmation at the counter: no prepare nor transaction of its own).
+bool carregarGruposComplementos(const QString& precoId, QList<GrupoComplemento>* grupos, QString* erro = nullptr);
 
 // Counts chosen: one list per group, one count per option.
 using EscolhasComplementos = QList<QList<int>>;

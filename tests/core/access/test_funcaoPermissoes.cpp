@@ -152,6 +152,8 @@ TEST_F(Permissoes, FalhaNega)
 
     SessaoGlobal.usuarioId = kAdmin;
     SessaoGlobal.firebaseLocalUID = kAdmin;
+    // The check's kept statement holds the table: the connection opens afresh before it goes.
+    formBanco().configurar(formBanco().parametros());
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("DROP TABLE \"permissoes\""));
     logAtivo = 1;
@@ -195,6 +197,8 @@ TEST_F(Permissoes, VariasDeUmaVezComoUmaAUma)
     EXPECT_EQ(permissoesConcedidas(direitos, kMaria), QSet<QString>({QStringLiteral("Iniciar Venda")}));
 
     SessaoGlobal.usuarioId = kAdmin;
+    // The checks' kept statement holds the table: the connection opens afresh before it goes.
+    formBanco().configurar(formBanco().parametros());
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("DROP TABLE \"permissoes\""));
     bool lido = true;

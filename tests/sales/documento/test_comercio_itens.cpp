@@ -14,6 +14,7 @@
 #include "sales/documento/funcaoEmitirNFCeComercio.h"
 #include "sales/balcao/funcaoVendaRapida.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -661,4 +662,14 @@ TEST_F(Divisao, MaximoERemocao)
     EXPECT_FALSE(candidato("ie").isEmpty()); // back among the candidates
     ASSERT_TRUE(d.limparFracoes());
     EXPECT_EQ(d.quantidadeFracoes(), 0);
+    // Cleared again, as after every line the dialog confirms: the empty table is left alone and
+    // the file's change counter (its header's bytes 24 to 27) stays where it was.
+    const auto alteracoes = [&] {
+        QFile f(d.caminho());
+        return f.open(QIODevice::ReadOnly) ? f.read(28).mid(24) : QByteArray();
+    };
+    const QByteArray antes = alteracoes();
+    ASSERT_EQ(antes.size(), 4);
+    ASSERT_TRUE(d.limparFracoes());
+    EXPECT_EQ(alteracoes(), antes);
 }

@@ -1,7 +1,6 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
@@ -361,7 +360,7 @@ void TformComerciosPreco::done(int resultado)
 void TformComerciosPreco::btnCarregarItensClick()
 {
     QString erro;
-    if (!carregarItemLinha(formBanco().Banco(), itemid, &m_item, &erro)) {
+    if (!carregarItemLinha(itemid, &m_item, &erro)) {
         mensagens().erro(QStringLiteral("Erro: Carregar Itens\r") + erro);
         return;
     }
@@ -507,9 +506,7 @@ void TformComerciosPreco::btnRemoverInsumoClick()
 
 void TformComerciosPreco::btnMostrarOcultarTabComplementosClick()
 {
-    const bool tem =
-        m_preco >= 0 && temComplementos(formBanco().Banco(), m_item.precos[m_preco].id, m_item.categoriaId);
-    abas->setTabVisible(abas->indexOf(TabComplementos), tem);
+    abas->setTabVisible(abas->indexOf(TabComplementos), m_preco >= 0 && m_item.precos[m_preco].complementos);
 }
 
 void TformComerciosPreco::btnVerificarDivisaoClick()

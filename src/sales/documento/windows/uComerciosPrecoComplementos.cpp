@@ -47,7 +47,7 @@ TformComerciosPrecoComplementos::TformComerciosPrecoComplementos(QWidget* pai)
 void TformComerciosPrecoComplementos::btnCarregarTabelasClick()
 {
     QString erro;
-    if (!carregarGruposComplementos(formBanco().Banco(), precoid, &m_grupos, &erro))
+    if (!carregarGruposComplementos(precoid, &m_grupos, &erro))
         mensagens().erro(QStringLiteral("Erro #661 ao carregar complementos: ") + erro);
     montarPaineis();
     complementosValidados = false;

@@ -1,3 +1,4 @@
+#include "core/data/uBanco.h"
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/comercioDeTeste.h"
@@ -18,8 +19,11 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <thread>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -190,6 +194,41 @@ TEST_F(PrecoJanela, GruposAlemDoVigesimo)
     EXPECT_EQ(linhas("\"id\" = 'l1'"), 1);
     EXPECT_EQ(linhas("\"linhaorigemid\" = 'l1' AND \"tipo\" = 1"), 2);
     EXPECT_EQ(linhas("\"linhaorigemid\" = 'l1' AND \"tipo\" = 1 AND \"precoid\" IN ('pa1', 'pb22')"), 2);
+}
+
+// The dialog and its chooser read in the counter's kept read transaction: opened again right
+// after another station raised the price and linked a mandatory group to it, the dialog shows
+// the new price and the complements tab, and the chooser offers the group.
+TEST_F(PrecoJanela, VeOQueOutraEstacaoGravouAntes)
+{
+    executar("INSERT INTO \"categorias\" (\"id\", \"nome\", \"tipo\", \"status\", \"minimo\", \"maximo\") "
+             "VALUES ('BOR', 'BORDAS', 'complementos', 1, 1, 1)");
+    produto("cat", "E1", 1, 1, "BOR", 0, 1);
+    executar("INSERT INTO \"complementos\" (\"id\", \"categoriaid\", \"precoid\", \"status\") VALUES ('k1', 'BOR', 'pcat', 1)");
+    comDialogo(pedido("l0"), [](TformComerciosPreco* w) {
+        EXPECT_EQ(w->edVrUnitario->text(), "30");
+        EXPECT_FALSE(w->abas->isTabVisible(w->abas->indexOf(w->TabComplementos)));
+    });
+    std::thread([] {
+        QSqlQuery q(formBanco().Banco());
+        EXPECT_TRUE(q.exec("UPDATE \"itensprecos\" SET \"venda\" = 32.5 WHERE \"id\" = 'ppz'"));
+        EXPECT_TRUE(q.exec("INSERT INTO \"complementos\" (\"id\", \"categoriaid\", \"produtoprecoid\", \"status\") "
+                           "VALUES ('k2', 'BOR', 'ppz', 1)"));
+    }).join();
+    quandoAbrirModal<TformComerciosPrecoComplementos>([](TformComerciosPrecoComplementos* c) {
+        ASSERT_EQ(c->paineis().size(), 1);
+        auto* radio = qobject_cast<QRadioButton*>(c->paineis()[0].controles.value(0));
+        ASSERT_TRUE(radio);
+        radio->setChecked(true);
+        c->btnSalvarClick();
+    });
+    comDialogo(pedido("l1"), [](TformComerciosPreco* w) {
+        EXPECT_EQ(w->edVrUnitario->text(), "32,5");
+        EXPECT_TRUE(w->abas->isTabVisible(w->abas->indexOf(w->TabComplementos)));
+        w->btnSalvarClick();
+    });
+    EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l1")["vendatotal"].toDouble(), 32.5);
+    EXPECT_EQ(linhas("\"linhaorigemid\" = 'l1' AND \"tipo\" = 1 AND \"precoid\" = 'pcat'"), 1);
 }
 
 // Cancelling the chooser of a mandatory group writes nothing and keeps the dialog open.
