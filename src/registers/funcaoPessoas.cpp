@@ -119,7 +119,8 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
         nosTextos.contem({"p.nome", "p.apelido", "p.docid", "p.email"}, texto);
         // Documents and phones are stored as digits: "(11) 9999-0000" finds "1199990000".
         nosNumeros.contemExato({"p.docfin", "p.fone1", "p.fone2", "p.fone3"}, digitos);
-        filtro.algum({noId, nosTextos, nosNumeros});
+        // The plain comparisons first: a row they find is not put through the letters' classes.
+        filtro.algum({noId, nosNumeros, nosTextos});
     }
     // With a text, the rows under its rarest trigram (and under its digits') are the only ones
     // that can match: the condition above then reads just those.

@@ -27,6 +27,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <ibase.h>
@@ -66,12 +67,18 @@ struct TformBanco::PorThread
     isc_db_handle anexoPreparadas = 0;
     std::map<QString, std::unique_ptr<DeclaracaoPreparada>> preparadas;
     quint64 execucoes = 0; // runs in the data layer's own write transactions, numbered
+    // Texts of queries this module does not read itself (a blob column): the Qt driver's.
+    std::set<QString> semLeituraPropria;
     void largarPreparadas()
     {
         encerrarLeituraMantida();
         preparadas.clear();
+        semLeituraPropria.clear();
         anexoPreparadas = 0;
     }
+    // Room for the statement of sql: texts built from values that vary (IN lists of every
+    // length) could pile up without end.
+    void limitarPreparadas(const QString& sql);
 
     // On the program's main thread the kept statements share one read transaction, started at
     // the first read and ended once reads stop for kLeituraOciosaMs: a scan at the counter
@@ -660,6 +667,15 @@ bool iniciarLeitura(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
     return !falhou(st);
 }
 
+// Reading only, every statement seeing the database as it was when the transaction began: the
+// rows of a long list are one consistent picture, as a Qt query's default transaction gives.
+bool iniciarLeituraInstantanea(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
+{
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    isc_start_transaction(st, tr, 1, anexo, static_cast<unsigned short>(sizeof(tpb)), tpb);
+    return !falhou(st);
+}
+
 void encerrarLeitura(isc_tr_handle* tr)
 {
     ISC_STATUS_ARRAY st{};
@@ -669,7 +685,8 @@ void encerrarLeitura(isc_tr_handle* tr)
 
 // The output columns as the program reads them: numbers with decimals (and every float) as
 // doubles, whole numbers as 64-bit integers, texts, dates and times as they are; all nullable.
-bool prepararSaidas(DeclaracaoPreparada* d, QString* erro)
+// A column of another type (a blob) fails, *semLeitura then true.
+bool prepararSaidas(DeclaracaoPreparada* d, QString* erro, bool* semLeitura)
 {
     d->dados.clear();
     for (short i = 0; i < d->saida->sqld; ++i) {
@@ -698,6 +715,7 @@ bool prepararSaidas(DeclaracaoPreparada* d, QString* erro)
         case SQL_BOOLEAN: break;
         default:
             if (erro) *erro = QStringLiteral("Tipo de coluna sem leitura: %1").arg(tipo);
+            if (semLeitura) *semLeitura = true;
             return false;
         }
         v.sqltype |= 1;
@@ -712,7 +730,7 @@ bool prepararSaidas(DeclaracaoPreparada* d, QString* erro)
 }
 
 std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, const QString& sql, QString* erro,
-                                                        isc_tr_handle* naTransacao = nullptr)
+                                                        isc_tr_handle* naTransacao = nullptr, bool* semLeitura = nullptr)
 {
     auto d = std::make_unique<DeclaracaoPreparada>();
     ISC_STATUS_ARRAY st{};
@@ -756,7 +774,7 @@ std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, co
     if (resposta[0] == isc_info_sql_stmt_type)
         d->tipo = static_cast<int>(isc_vax_integer(resposta + 3, static_cast<short>(isc_vax_integer(resposta + 1, 2))));
     encerrarLeitura(&propria);
-    if (!prepararSaidas(d.get(), erro)) return nullptr;
+    if (!prepararSaidas(d.get(), erro, semLeitura)) return nullptr;
     return d;
 }
 
@@ -764,11 +782,11 @@ std::unique_ptr<DeclaracaoPreparada> prepararDeclaracao(isc_db_handle* anexo, co
 // is none, which *recente then says; nullptr with the reason when it does not prepare.
 DeclaracaoPreparada* declaracaoMantida(std::map<QString, std::unique_ptr<DeclaracaoPreparada>>& preparadas,
                                        isc_db_handle* anexo, const QString& sql, isc_tr_handle* tr, bool* recente,
-                                       QString* erro)
+                                       QString* erro, bool* semLeitura = nullptr)
 {
     std::unique_ptr<DeclaracaoPreparada>& d = preparadas[sql];
     *recente = !d;
-    if (!d && !(d = prepararDeclaracao(anexo, sql, erro, tr))) {
+    if (!d && !(d = prepararDeclaracao(anexo, sql, erro, tr, semLeitura))) {
         preparadas.erase(sql);
         return nullptr;
     }
@@ -855,6 +873,15 @@ QVariant valorColuna(const XSQLVAR& v)
     return QVariant();
 }
 
+// The row a fetch left in the statement's output columns.
+QVector<QVariant> linhaDaSaida(const DeclaracaoPreparada* d)
+{
+    QVector<QVariant> linha;
+    linha.reserve(d->saida->sqld);
+    for (short i = 0; i < d->saida->sqld; ++i) linha.append(valorColuna(d->saida->sqlvar[i]));
+    return linha;
+}
+
 // The attachment of a Qt connection, as the client library knows it; 0 when it is not open.
 isc_db_handle anexoDe(const QSqlDatabase& db)
 {
@@ -862,6 +889,22 @@ isc_db_handle anexoDe(const QSqlDatabase& db)
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || h.metaType().sizeOf() != static_cast<qsizetype>(sizeof(isc_db_handle))) return 0;
     return *static_cast<const isc_db_handle*>(h.constData());
+}
+
+// This thread's Firebird attachment, its kept statements dropped when they are not of it; 0 with
+// the reason when the connection is not open.
+isc_db_handle anexoDasPreparadas(TformBanco& banco, TformBanco::PorThread& t, QString* erro)
+{
+    const QSqlDatabase db = banco.Banco();
+    const isc_db_handle anexo = anexoDe(db);
+    if (!anexo) {
+        if (erro) *erro = db.isOpen() ? QStringLiteral("Conexão sem anexo do Firebird.") : t.erro;
+        return 0;
+    }
+    // The connection was closed and opened again outside this module: its statements went with it.
+    if (t.anexoPreparadas != anexo) t.largarPreparadas();
+    t.anexoPreparadas = anexo;
+    return anexo;
 }
 }
 
@@ -924,6 +967,82 @@ bool TformBanco::linhasPreparadas(const QString& sql, const QVariantList& valore
     return executarPreparada(sql, valores, true, campos, linhas, erro);
 }
 
+
+bool TformBanco::percorrerPreparada(const QString& sql, const QVariantList& valores,
+                                    const std::function<void(const QStringList&)>& aoAbrir,
+                                    const std::function<bool(QVector<QVariant>&)>& aoLer, QString* erro,
+                                    bool* semLeitura)
+{
+    if (semLeitura) *semLeitura = false;
+    PorThread& t = local();
+    isc_db_handle anexo = anexoDasPreparadas(*this, t, erro);
+    if (!anexo) return false;
+    if (t.semLeituraPropria.count(sql)) {
+        if (semLeitura) *semLeitura = true;
+        if (erro) *erro = QStringLiteral("Consulta com colunas sem leitura própria.");
+        return false;
+    }
+    t.limitarPreparadas(sql);
+
+    for (int tentativa = 0;; ++tentativa) {
+        ISC_STATUS_ARRAY st{};
+        isc_tr_handle tr = 0;
+        if (!iniciarLeituraInstantanea(st, &anexo, &tr)) {
+            if (erro) *erro = textoStatus(st);
+            return false;
+        }
+        // A new statement is prepared in the reading's own transaction.
+        bool recente = false, semColunas = false;
+        DeclaracaoPreparada* d = declaracaoMantida(t.preparadas, &anexo, sql, &tr, &recente, erro, &semColunas);
+        // What opens no cursor (a procedure's single row) is the driver's to run.
+        if (d && d->tipo != isc_info_sql_stmt_select && d->tipo != isc_info_sql_stmt_select_for_upd) {
+            t.preparadas.erase(sql);
+            d = nullptr;
+            semColunas = true;
+            if (erro) *erro = QStringLiteral("Instrução sem cursor.");
+        }
+        std::vector<QByteArray> textos;
+        std::vector<short> nulos;
+        if (!d || !vincularValores(d, valores, &textos, &nulos, erro)) {
+            encerrarLeitura(&tr);
+            if (semColunas) t.semLeituraPropria.insert(sql);
+            if (semLeitura) *semLeitura = semColunas;
+            return false;
+        }
+        isc_dsql_execute(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
+        if (falhou(st)) {
+            const QString texto = textoStatus(st);
+            encerrarLeitura(&tr);
+            // A statement kept from before may have lost its attachment: prepared again once.
+            if (!recente && tentativa == 0) {
+                t.preparadas.erase(sql);
+                continue;
+            }
+            if (erro) *erro = texto;
+            return false;
+        }
+        QStringList campos;
+        for (short i = 0; i < d->saida->sqld; ++i) {
+            const XSQLVAR& v = d->saida->sqlvar[i];
+            campos << QString::fromUtf8(v.aliasname, v.aliasname_length).simplified();
+        }
+        aoAbrir(campos);
+        ISC_STATUS f = 0;
+        bool parou = false;
+        while (!parou && (f = isc_dsql_fetch(st, &d->stmt, SQLDA_VERSION1, d->saida)) == 0) {
+            QVector<QVariant> linha = linhaDaSaida(d);
+            parou = !aoLer(linha);
+        }
+        const bool leu = parou || (f == 100 && !falhou(st));
+        const QString texto = leu ? QString() : textoStatus(st);
+        ISC_STATUS_ARRAY fechar{};
+        isc_dsql_free_statement(fechar, &d->stmt, DSQL_close);
+        encerrarLeitura(&tr);
+        if (!leu && erro) *erro = texto;
+        return leu;
+    }
+}
+
 bool TformBanco::naThreadPrincipal()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -956,15 +1075,8 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
     linhas->clear();
     if (campos) campos->clear();
     PorThread& t = local();
-    const QSqlDatabase db = Banco();
-    isc_db_handle anexo = anexoDe(db);
-    if (!anexo) {
-        if (erro) *erro = db.isOpen() ? QStringLiteral("Conexão sem anexo do Firebird.") : t.erro;
-        return false;
-    }
-    // The connection was closed and opened again outside this module: its statements went with it.
-    if (t.anexoPreparadas != anexo) t.largarPreparadas();
-    t.anexoPreparadas = anexo;
+    isc_db_handle anexo = anexoDasPreparadas(*this, t, erro);
+    if (!anexo) return false;
     const bool mantida = naThreadPrincipal();
 
     for (int tentativa = 0;; ++tentativa) {
@@ -1007,12 +1119,7 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
             if (erro) *erro = texto;
             return false;
         }
-        const auto lerLinha = [&] {
-            QVector<QVariant> linha;
-            linha.reserve(d->saida->sqld);
-            for (short i = 0; i < d->saida->sqld; ++i) linha.append(valorColuna(d->saida->sqlvar[i]));
-            linhas->append(std::move(linha));
-        };
+        const auto lerLinha = [&] { linhas->append(linhaDaSaida(d)); };
         if (!varias) {
             if (r != 100) lerLinha();
             fecharLeitura(false);
@@ -1160,6 +1267,12 @@ bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDa
         erro);
 }
 
+void TformBanco::PorThread::limitarPreparadas(const QString& sql)
+{
+    if (preparadas.size() >= kDeclaracoesMantidas && !preparadas.count(sql)) preparadas.clear();
+    if (semLeituraPropria.size() >= kDeclaracoesMantidas) semLeituraPropria.clear();
+}
+
 bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantList& valores, QList<QVector<QVariant>>* linhas,
                                            quint64* execucao, QString* erro)
 {
@@ -1174,8 +1287,7 @@ bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantLis
     // Statements of another attachment (the connection was opened again) are gone with it.
     if (t.anexoPreparadas != n->anexo) t.largarPreparadas();
     t.anexoPreparadas = n->anexo;
-    // Texts built from values that vary (IN lists of every length) could pile up without end.
-    if (t.preparadas.size() >= kDeclaracoesMantidas && !t.preparadas.count(sql)) t.preparadas.clear();
+    t.limitarPreparadas(sql);
 
     for (int tentativa = 0;; ++tentativa) {
         bool recente = false;
@@ -1192,12 +1304,7 @@ bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantLis
         const ISC_STATUS r = umaLinha ? isc_dsql_execute2(st, &n->tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida)
                                       : isc_dsql_execute(st, &n->tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
         bool ok = !falhou(st);
-        const auto lerLinha = [&] {
-            QVector<QVariant> linha;
-            linha.reserve(d->saida->sqld);
-            for (short i = 0; i < d->saida->sqld; ++i) linha.append(valorColuna(d->saida->sqlvar[i]));
-            linhas->append(std::move(linha));
-        };
+        const auto lerLinha = [&] { linhas->append(linhaDaSaida(d)); };
         if (ok && umaLinha && r != 100) lerLinha();
         if (ok && cursor) {
             ISC_STATUS f = 0;

@@ -70,6 +70,17 @@ public:
     // them) in campos.
     bool linhasPreparadas(const QString& sql, const QVariantList& valores, QStringList* campos,
                           QList<QVector<QVariant>>* linhas, QString* erro = nullptr);
+    // A query of many rows read as they come (a search list of thousands), its statement kept
+    // prepared on this thread's main connection as linhaPreparada's, in a read-only snapshot
+    // transaction of its own: the rows are one consistent picture however long the reading
+    // takes, as in a Qt query's transaction. aoAbrir gets the columns' names (as the query names
+    // them) once the query runs, aoLer each row in turn; false from it stops the reading. False
+    // with the reason in erro; *semLeitura true when the query has a column this reading does
+    // not convert (a blob), which the Qt driver then reads.
+    bool percorrerPreparada(const QString& sql, const QVariantList& valores,
+                            const std::function<void(const QStringList&)>& aoAbrir,
+                            const std::function<bool(QVector<QVariant>&)>& aoLer, QString* erro = nullptr,
+                            bool* semLeitura = nullptr);
     // One statement in this thread's write transaction of emTransacaoNativaRepetindo (false with
     // a reason outside one), the statement of each text kept prepared on the attachment from one
     // transaction to the next: every row read before the call returns; *execucao numbers the

@@ -10,12 +10,16 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <atomic>
 #include <numeric>
 
@@ -33,13 +37,59 @@ void abrirConexaoConsultas()
 }
 
 namespace {
-// Long lists of rows are freed on a thread of their own: on a query thread the next query
-// might land on a thread that never opened a connection.
+// Old rows are freed away from what waits on the user. Rows the GUI thread read are freed by
+// it in slices while its loop is idle (DescarteEmEtapas): at once they would hold it for tens
+// of milliseconds, and on another thread that thread contends with the GUI thread for the
+// memory allocator (the painting of the new rows waited 30 to 80 ms at 100,000 rows). Rows a
+// query thread read are freed on a thread of their own (poolDescartes), which then has the
+// allocator sort out what a long list left (see descartarLinhas).
+constexpr qsizetype kLinhasLongas = 4096;
+
 QThreadPool* poolDescartes()
 {
     static QThreadPool pool;
     return &pool;
 }
+
+class DescarteEmEtapas
+{
+public:
+    static void descartar(QList<QVector<QVariant>>&& linhas)
+    {
+        if (linhas.isEmpty()) return;
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) {
+            linhas.clear(); // outside the event loop's thread nothing would run the slices
+            return;
+        }
+        static DescarteEmEtapas* d = new DescarteEmEtapas; // lives as long as the program
+        d->m_fila.append(std::move(linhas));
+        linhas = {};
+        if (!d->m_passo.isActive()) d->m_passo.start();
+    }
+
+private:
+    static constexpr qint64 kPassoNs = 2'000'000;
+    DescarteEmEtapas()
+    {
+        m_passo.setInterval(0);
+        QObject::connect(&m_passo, &QTimer::timeout, [this] { passo(); });
+    }
+    void passo()
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!m_fila.isEmpty()) {
+            QList<QVector<QVariant>>& linhas = m_fila.first();
+            for (int i = 0; i < 64 && !linhas.isEmpty(); ++i) linhas.removeLast();
+            if (linhas.isEmpty()) m_fila.removeFirst();
+            if (relogio.nsecsElapsed() >= kPassoNs) return;
+        }
+        m_passo.stop();
+    }
+    QList<QList<QVector<QVariant>>> m_fila;
+    QTimer m_passo;
+};
 
 constexpr int kPrimeiroLote = 256;  // what a grid shows at once, and some more
 constexpr int kLoteVisao = 256;     // asked by the view when it scrolls to the end
@@ -53,6 +103,57 @@ constexpr qint64 kPassoFundoNs = 8'000'000;
 constexpr int kLoteFluxo = 2000;
 constexpr qint64 kIntervaloFluxoMs = 100;
 
+// Runs the query on this thread's main connection: aoAbrir gets its fields once it runs, aoLer
+// each row in turn (false stops the reading). On Firebird its statement stays prepared on the
+// connection for the next run of the same text: a search typed again and again costs the server
+// no new prepare each time (several milliseconds for a search of many conditions). False with
+// the database's text in erro.
+bool lerConsultaNaThread(const ConsultaSQL& consulta, const std::function<void(const QStringList&)>& aoAbrir,
+                         const std::function<bool(QVector<QVariant>&)>& aoLer, QString* erro)
+{
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) {
+        *erro = formBanco().ultimoErro();
+        return false;
+    }
+    if (ehFirebird(db)) {
+        bool aberta = false, semLeitura = false;
+        QString motivo;
+        const bool ok = formBanco().percorrerPreparada(
+            consulta.texto, consulta.valores,
+            [&](const QStringList& campos) {
+                aberta = true;
+                aoAbrir(campos);
+            },
+            aoLer, &motivo, &semLeitura);
+        if (ok || aberta) {
+            if (!ok) *erro = motivo;
+            return ok;
+        }
+        // What failed before it ran is left to the driver, which reads every type and tells
+        // the failure in its own words.
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(consulta.texto);
+    if (ok) {
+        for (const QVariant& v : consulta.valores) q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        *erro = q.lastError().text();
+        return false;
+    }
+    const QStringList campos = camposDaConsulta(q);
+    aoAbrir(campos);
+    const int n = static_cast<int>(campos.size());
+    while (q.next()) {
+        QVector<QVariant> linha(n);
+        for (int i = 0; i < n; ++i) linha[i] = q.value(i);
+        if (!aoLer(linha)) break;
+    }
+    return true;
+}
 }
 
 // The model and the pool tasks it started: a task posts its rows only while the model lives
@@ -149,48 +250,43 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega mo
                 fluxo->fim = fim;
                 fluxo->mudou.wakeAll();
             };
-            {
-                QSqlDatabase db = formBanco().Banco();
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                bool ok = db.isOpen() && q.prepare(consulta.texto);
-                if (ok) {
-                    for (const QVariant& v : consulta.valores) q.addBindValue(v);
-                    ok = q.exec();
-                }
-                {
+            QList<QVector<QVariant>> lote;
+            bool primeiro = true;
+            QElapsedTimer desdeEntrega;
+            QString erro;
+            const bool ok = lerConsultaNaThread(
+                consulta,
+                [&](const QStringList& campos) {
                     QMutexLocker t(&fluxo->trava);
-                    fluxo->ok = ok;
-                    if (!ok) {
-                        fluxo->erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
-                        fluxo->fim = true;
-                    } else {
-                        fluxo->campos = camposDaConsulta(q);
-                    }
+                    fluxo->ok = true;
+                    fluxo->campos = campos;
                     fluxo->mudou.wakeAll();
-                }
-                if (ok) {
-                    const int n = static_cast<int>(fluxo->campos.size());
-                    QList<QVector<QVariant>> lote;
-                    bool primeiro = true;
-                    QElapsedTimer desdeEntrega;
-                    while (q.next()) {
-                        // A newer request (or the model's end) replaced this one: stop reading.
-                        if (!atual()) break;
-                        QVector<QVariant> linha(n);
-                        for (int i = 0; i < n; ++i) linha[i] = q.value(i);
-                        lote << std::move(linha);
-                        if (primeiro ? lote.size() >= kPrimeiroLote
-                                     : lote.size() >= kLoteFluxo && desdeEntrega.elapsed() >= kIntervaloFluxoMs) {
-                            entregar(lote, false);
-                            avisar();
-                            primeiro = false;
-                            desdeEntrega.start();
-                        }
+                },
+                [&](QVector<QVariant>& linha) {
+                    // A newer request (or the model's end) replaced this one: stop reading.
+                    if (!atual()) return false;
+                    lote << std::move(linha);
+                    if (primeiro ? lote.size() >= kPrimeiroLote
+                                 : lote.size() >= kLoteFluxo && desdeEntrega.elapsed() >= kIntervaloFluxoMs) {
+                        entregar(lote, false);
+                        avisar();
+                        primeiro = false;
+                        desdeEntrega.start();
                     }
-                    entregar(lote, true);
-                }
-            } // the statement and its transaction end here
+                    return true;
+                },
+                &erro);
+            // The statement and its transaction have ended here.
+            if (ok) {
+                entregar(lote, true);
+            } else {
+                QMutexLocker t(&fluxo->trava);
+                // Rows read before a failure stay; the failure of a query that never ran is told.
+                if (!fluxo->ok) fluxo->erro = erro;
+                fluxo->prontas.append(std::move(lote));
+                fluxo->fim = true;
+                fluxo->mudou.wakeAll();
+            }
             avisar();
         });
         return;
@@ -200,30 +296,21 @@ void ModeloConsulta::abrirEmSegundoPlano(const ConsultaSQL& consulta, Entrega mo
         QStringList campos;
         QList<QVector<QVariant>> linhas;
         QString erro;
-        bool ok = false;
-        {
-            QSqlDatabase db = formBanco().Banco();
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            ok = db.isOpen() && q.prepare(consulta.texto);
-            if (ok) {
-                for (const QVariant& v : consulta.valores) q.addBindValue(v);
-                ok = q.exec();
-            }
-            if (!ok) {
-                erro = db.isOpen() ? q.lastError().text() : formBanco().ultimoErro();
-            } else {
-                campos = camposDaConsulta(q);
-                const int n = static_cast<int>(campos.size());
-                while (q.next()) {
-                    // A newer request replaced this one: stop reading.
-                    if (linhas.size() % 256 == 0 && !atual()) return;
-                    QVector<QVariant> linha(n);
-                    for (int i = 0; i < n; ++i) linha[i] = q.value(i);
-                    linhas << std::move(linha);
+        bool substituida = false;
+        bool ok = lerConsultaNaThread(
+            consulta, [&](const QStringList& c) { campos = c; },
+            [&](QVector<QVariant>& linha) {
+                // A newer request replaced this one: stop reading.
+                if (linhas.size() % 256 == 0 && !atual()) {
+                    substituida = true;
+                    return false;
                 }
-            }
-        } // the statement and its transaction end here, before the rows are handed over
+                linhas << std::move(linha);
+                return true;
+            },
+            &erro);
+        if (substituida) return;
+        // The statement and its transaction have ended, before the rows are handed over.
         QMutexLocker trava(&entrega->trava);
         if (!entrega->modelo || !atual()) return;
         QMetaObject::invokeMethod(
@@ -318,9 +405,9 @@ void ModeloConsulta::trocarLinhas(bool ok, const QStringList& campos, QList<QVec
     m_campoOrdem.clear();
     m_ordem = Qt::AscendingOrder;
     m_campos = ok ? campos : QStringList();
-    // Freeing a long list takes tens of milliseconds: the pool does it, not the GUI thread.
-    poolDescartes()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
+    descartarLinhas();
     m_linhas = ok ? std::move(linhas) : QList<QVector<QVariant>>();
+    m_linhasDestaThread = false;
     m_campoDaColuna.clear();
     for (const ColunaGrade& c : m_colunas) m_campoDaColuna << indiceCampo(c.campo);
     m_aberto = ok;
@@ -350,7 +437,8 @@ bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, 
     iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
-    m_linhas.clear();
+    descartarLinhas();
+    m_linhasDestaThread = true; // lerLinhas reads them here
     m_campos.clear();
     m_campoOrdem.clear();
     m_ordem = Qt::AscendingOrder;
@@ -385,13 +473,30 @@ bool ModeloConsulta::abrir(const QSqlDatabase& db, const ConsultaSQL& consulta, 
     return true;
 }
 
+void ModeloConsulta::descartarLinhas()
+{
+    if (m_linhasDestaThread)
+        DescarteEmEtapas::descartar(std::move(m_linhas));
+    else if (!m_linhas.isEmpty())
+        poolDescartes()->start([velhas = std::move(m_linhas)]() mutable {
+            [[maybe_unused]] const bool longa = velhas.size() >= kLinhasLongas;
+            velhas = {};
+#ifdef __GLIBC__
+            // The allocator keeps a million freed pieces in the quick lists of the arena of the
+            // thread that read them, and sorts them out at that thread's next larger request:
+            // 50 to 70 ms in the prepare of the next search there. Done here, away from it.
+            if (longa) malloc_trim(0);
+#endif
+        });
+    m_linhas = {};
+}
+
 void ModeloConsulta::fechar()
 {
     iniciarGeracao();
     beginResetModel();
     encerrarConsulta();
-    poolDescartes()->start([velhas = std::move(m_linhas)] { Q_UNUSED(velhas); });
-    m_linhas.clear();
+    descartarLinhas();
     m_aberto = false;
     m_completo = true;
     endResetModel();

@@ -33,7 +33,7 @@ struct ColunaGrade
 // map, else the value in the column's format.
 QString textoColuna(const ColunaGrade& coluna, const QVariant& valor);
 
-// The threads the models read and free their rows on (and the search windows read their rights
+// The threads the models read their rows on (and the search windows read their rights
 // on). Apart from Qt's global pool: the raster painter splits large fills over that one and
 // waits for them, so a long query there would hold up the next repaint of every window.
 QThreadPool* poolConsultas();
@@ -142,6 +142,8 @@ private:
     // when negative); announces them to the views unless inside a reset.
     void lerLinhas(int maximo, bool anunciar, qint64 limiteNs = -1);
     void encerrarConsulta();
+    // Empties m_linhas, freeing the old rows where they were made (see the source).
+    void descartarLinhas();
     void lerEmSegundoPlano();
     void receberLinhas(quint64 geracao, bool ok, const QString& erro, const QStringList& campos,
                        QList<QVector<QVariant>> linhas);
@@ -163,6 +165,7 @@ private:
     QStringList m_campos;
     QList<QVector<QVariant>> m_linhas;
     std::unique_ptr<QSqlQuery> m_consulta;
+    bool m_linhasDestaThread = false; // read by abrir on this thread, not handed over by a pool task
     QTimer m_temporizador;
     bool m_aberto = false;
     bool m_completo = true;

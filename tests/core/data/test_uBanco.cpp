@@ -1,5 +1,6 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoDatas.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/data/uBanco.h"
 #include "platform/servidorFirebird.h"
 #include "support/esperarAte.h"
@@ -315,4 +316,101 @@ TEST_F(BancoServidor, CamposDaConsultaComoORegistro)
         EXPECT_EQ(camposDaConsulta(c), esperados);
         EXPECT_GE(esperados.size(), 4);
     }
+}
+
+// A list read as it comes through its kept statement: the same fields and values as the
+// driver's query, one statement on the server for every run of the text, a reading stopped
+// halfway that leaves nothing open, one consistent picture while another connection commits,
+// and a query with a blob column left to the driver.
+TEST_F(BancoServidor, PercorrerPreparadaComoAConsultaDoDriver)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"movs\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"grupo\" varchar(10), "
+                       "\"n\" integer, \"qtd\" decimal(15,3), \"dia\" date, \"quando\" timestamp, \"nome\" varchar(1500), "
+                       "\"nota\" blob sub_type text)"));
+    q.prepare("INSERT INTO \"movs\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < 300; ++i) {
+        for (const QVariant& v : {QVariant(QString("m%1").arg(i, 4, 10, QChar('0'))), QVariant(i % 3 ? "g1" : "g2"),
+                                  i % 7 ? QVariant(i) : QVariant(), QVariant(i * 1.125),
+                                  QVariant(QDate(2024, 1, 1).addDays(i)),
+                                  QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250)).addSecs(i)),
+                                  QVariant(i == 5 ? kTextoAcentuado : QString(i % 40, QChar(u'ç'))), QVariant("nota")})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    const QString sql = "SELECT m.\"id\", m.\"n\", m.\"qtd\", m.\"dia\", m.\"quando\", m.\"nome\" AS \"rotulo\" "
+                        "FROM \"movs\" m WHERE m.\"grupo\" = ? ORDER BY m.\"id\"";
+    const auto doDriver = [&](const QString& grupo) {
+        QSqlQuery c(banco());
+        c.prepare(sql);
+        c.addBindValue(grupo);
+        EXPECT_TRUE(c.exec()) << c.lastError().text().toStdString();
+        QList<QStringList> linhas;
+        while (c.next()) {
+            QStringList l;
+            for (int i = 0; i < 6; ++i) l << textoCampo(c.value(i), FormatoCampo::Padrao);
+            linhas << l;
+        }
+        return linhas;
+    };
+    const auto percorrer = [&](const QString& grupo, QStringList* campos, int parar = -1,
+                               const std::function<void()>& aoPrimeira = {}) {
+        QList<QStringList> linhas;
+        QString erro;
+        const bool ok = formBanco().percorrerPreparada(
+            sql, {grupo}, [&](const QStringList& c) { *campos = c; },
+            [&](QVector<QVariant>& linha) {
+                QStringList l;
+                for (const QVariant& v : linha) l << textoCampo(v, FormatoCampo::Padrao);
+                linhas << l;
+                if (linhas.size() == 1 && aoPrimeira) aoPrimeira();
+                return linhas.size() != parar;
+            },
+            &erro);
+        EXPECT_TRUE(ok) << erro.toStdString();
+        return linhas;
+    };
+    const auto contar = [&](const QString& condicao) {
+        QSqlQuery c(banco());
+        EXPECT_TRUE(c.exec("SELECT COUNT(*) FROM " + condicao)) << c.lastError().text().toStdString();
+        return c.next() ? c.value(0).toInt() : -1;
+    };
+    const QString minhas = "MON$STATEMENTS s WHERE s.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND s.MON$SQL_TEXT "
+                           "STARTING WITH 'SELECT m.\"id\", m.\"n\"'";
+
+    QStringList campos;
+    for (const QString& grupo : {"g1", "g2", "g1"}) {
+        const QList<QStringList> lidas = percorrer(grupo, &campos);
+        EXPECT_EQ(lidas, doDriver(grupo)) << grupo.toStdString();
+        EXPECT_EQ(lidas.size(), grupo == "g1" ? 200 : 100);
+        EXPECT_EQ(campos, QStringList({"id", "n", "qtd", "dia", "quando", "rotulo"}));
+        // The driver's query has gone with its transaction; the kept one stays, alone.
+        EXPECT_EQ(contar(minhas), 1);
+    }
+    EXPECT_EQ(percorrer("g1", &campos, 3).size(), 3);
+    EXPECT_EQ(contar("MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$READ_ONLY = 1"), 0);
+
+    // The reading's transaction reads a snapshot (isolation 1 of the monitoring tables), as the
+    // driver's own does: a list of thousands of rows read over seconds is one picture.
+    int isolamento = -1;
+    percorrer("g1", &campos, 2, [&] {
+        QSqlQuery m(banco());
+        EXPECT_TRUE(m.exec("SELECT MON$ISOLATION_MODE FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                           "CURRENT_CONNECTION AND MON$READ_ONLY = 1"));
+        if (m.next()) isolamento = m.value(0).toInt();
+        EXPECT_FALSE(m.next());
+    });
+    EXPECT_EQ(isolamento, 1);
+
+    bool semLeitura = false;
+    QString erro;
+    EXPECT_FALSE(formBanco().percorrerPreparada(
+        "SELECT \"id\", \"nota\" FROM \"movs\"", {}, [](const QStringList&) { ADD_FAILURE(); },
+        [](QVector<QVariant>&) { return true; }, &erro, &semLeitura));
+    EXPECT_TRUE(semLeitura);
+    EXPECT_FALSE(formBanco().percorrerPreparada(
+        "SELECT \"nada\" FROM \"movs\"", {}, [](const QStringList&) { ADD_FAILURE(); },
+        [](QVector<QVariant>&) { return true; }, &erro, &semLeitura));
+    EXPECT_FALSE(semLeitura);
+    EXPECT_TRUE(erro.contains("nada", Qt::CaseInsensitive)) << erro.toStdString();
 }

@@ -641,6 +641,20 @@ TEST_F(Consulta, AberturaEmSegundoPlanoDescartaPedidoVelho)
     EXPECT_FALSE(fim[1].second.isEmpty());
     EXPECT_EQ(m.linhas(), 0);
     EXPECT_FALSE(m.aberto());
+
+    // A long text column (a blob) is read too, twice in a row, both ways of delivery.
+    const QString comNota = "SELECT \"id\", CAST(\"nome\" AS BLOB SUB_TYPE TEXT) AS \"nota\" FROM \"nomes\" ORDER BY \"id\"";
+    for (const auto entrega : {ModeloConsulta::Entrega::Inteira, ModeloConsulta::Entrega::EmLotes,
+                               ModeloConsulta::Entrega::Inteira}) {
+        const qsizetype antes = fim.count();
+        m.abrirEmSegundoPlano({comNota, {}}, entrega);
+        esperar(static_cast<int>(antes) + 1);
+        ASSERT_EQ(fim.count(), antes + 1);
+        EXPECT_TRUE(fim.last().first) << fim.last().second.toStdString();
+        m.buscarTodas();
+        ASSERT_EQ(m.linhas(), 2);
+        EXPECT_EQ(m.valor(1, "nota").toString(), "BETA");
+    }
 }
 
 // Rows in batches from a pool thread: the first rows show before the rest is read, every row
