@@ -24,6 +24,7 @@
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
@@ -258,6 +259,12 @@ void TformPDVTela::showEvent(QShowEvent* e)
     lbHorario->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
     m_relogio->start();
     edPesquisa->setFocus();
+    // The first scan as quick as the next ones: the code lookup's statement prepared (a code of
+    // none finds nothing), then the line dialog readied, each step from the event loop.
+    QTimer::singleShot(0, this, [this] {
+        itemPorCodigo(QString());
+        ganchos().vendas.prepararDialogoLinha(this);
+    });
 }
 
 TformPDVTela::~TformPDVTela()
