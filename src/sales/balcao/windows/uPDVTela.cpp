@@ -421,7 +421,9 @@ void TformPDVTela::aplicarEstado()
     panelStatus->setPalette(cores);
     lbStatus->setPalette(cores);
     const bool fechando = caixaStatus == QLatin1String(kCaixaFechando);
-    paginas->setTabVisible(1, p.financeiro);
+    // Set again as it was, it would still relayout and repaint the whole page area, at the
+    // sale's first scan while the line dialog opens.
+    if (paginas->isTabVisible(1) != p.financeiro) paginas->setTabVisible(1, p.financeiro);
     paginas->setCurrentWidget(fechando ? TabFinanceiro : TabItens);
     panelPesquisa->setVisible(!fechando);
     panelLateral->setVisible(!fechando);
