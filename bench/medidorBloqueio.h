@@ -1,5 +1,6 @@
 #pragma once
 // Measuring helpers of the window benchmarks.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -50,6 +51,16 @@ private:
     QElapsedTimer m_relogio;
     double m_maior = 0;
 };
+
+// Runs the loop until it has nothing pending. A change leaves chained posted events behind (a
+// label's new text relayouts its page, then the tab widget around it, one event at a time, and
+// the repaint comes last), which one processEvents call leaves to whatever comes next.
+inline void esvaziarLaco()
+{
+    QAbstractEventDispatcher* laco = QAbstractEventDispatcher::instance();
+    for (int passo = 0; passo < 100 && laco->processEvents(QEventLoop::AllEvents); ++passo) {
+    }
+}
 
 // Lets the event loop run for ms milliseconds.
 inline void esperarMs(int ms)

@@ -7,8 +7,13 @@
 // scan opens it and it confirms by itself after its 50 ms timer. Its scan time holds that
 // wait; ms_pior_bloqueio is the longest the GUI thread was held at once during a scan (the
 // dialog's loading, or its confirmation with the line's write up to the scan's return and the
-// screen's repaint that follows; the mean of each scan's longest is ms_bloqueio_medio) and
-// ms_pior_confirmacao the longest confirmation alone (the timer's firing to the dialog closed).
+// screen's repaint that follows; the mean of each scan's longest is ms_bloqueio_medio, the
+// run's first scan alone ms_bloqueio_primeira) and ms_pior_confirmacao the longest
+// confirmation alone (the timer's firing to the dialog closed).
+//
+// Each run's first scan comes a second after the screen was shown, which the screen spends
+// readying itself (the line dialog made and readied); ms_pior_bloqueio_preparo is the longest
+// hold of that second, the screen's own first paint included.
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
@@ -46,6 +51,7 @@ constexpr int kItens = 10000;
 constexpr int kVendas = 1000;
 constexpr int kVendasDialogo = 200;
 constexpr int kLinhasPorVenda = 5;
+constexpr int kEsperaPrimeiraLeitura = 1000; // ms from the screen shown to the first scan
 
 bool executar(QSqlQuery& q, const QString& sql)
 {
@@ -129,14 +135,18 @@ double lerCodigo(TformPDVTela* tela, const QString& codigo, benchmark::State& es
 void venderPDV(benchmark::State& estado, bool comDialogo)
 {
     if (comDialogo) registrarDialogoLinha();
-    const std::unique_ptr<MedidorConfirmacao> confirmacao(comDialogo ? new MedidorConfirmacao : nullptr);
     MedidorBloqueio bloqueio;
     double piorBloqueio = 0;
     double somaBloqueio = 0;
+    double primeiroBloqueio = -1;
     TformPDVTela* tela = janelaPDV();
     tela->comercioid.clear();
     tela->show();
-    QCoreApplication::processEvents();
+    // The first scan comes a moment after the screen opened, which it readies itself in.
+    bloqueio.iniciar();
+    esperarMs(kEsperaPrimeiraLeitura);
+    const double bloqueioPreparo = bloqueio.parar();
+    const std::unique_ptr<MedidorConfirmacao> confirmacao(comDialogo ? new MedidorConfirmacao : nullptr);
     tela->CheckformComerciosFormularioAutoClose->setChecked(true);
     double piorLeitura = 0;
     double somaLeitura = 0;
@@ -152,10 +162,11 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
             const int item = (i * 7919) % kItens;
             bloqueio.iniciar();
             const double ms = lerCodigo(tela, QStringLiteral("789%1").arg(item, 9, 10, QChar('0')) + QLatin1Char('3'), estado);
-            // What the scan left for the loop (the screen's repaint with the new line) is its
-            // own hold, as in the program, not the next scan's dialog's.
-            if (comDialogo) QCoreApplication::processEvents();
+            // What the scan left for the loop (the screen's repaint with the new line and the
+            // new subtotal) is its own hold, as in the program, not the next scan's dialog's.
+            if (comDialogo) esvaziarLaco();
             const double retida = bloqueio.pararNoFim();
+            if (primeiroBloqueio < 0) primeiroBloqueio = retida;
             piorBloqueio = std::max(piorBloqueio, retida);
             somaBloqueio += retida;
             piorLeitura = std::max(piorLeitura, ms);
@@ -199,12 +210,17 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
     if (comDialogo) {
         estado.counters["ms_pior_bloqueio"] = piorBloqueio;
         estado.counters["ms_bloqueio_medio"] = leituras ? somaBloqueio / leituras : 0;
+        estado.counters["ms_bloqueio_primeira"] = std::max(primeiroBloqueio, 0.0);
+        estado.counters["ms_pior_bloqueio_preparo"] = bloqueioPreparo;
         estado.counters["ms_pior_confirmacao"] = confirmacao->pior();
         estado.counters["ms_confirmacao_media"] = confirmacao->media();
     }
     tela->reject();
     QCoreApplication::processEvents();
-    if (comDialogo) ganchos().vendas.abrirDialogoLinha.limpar();
+    if (comDialogo) {
+        ganchos().vendas.abrirDialogoLinha.limpar();
+        ganchos().vendas.prepararDialogoLinha.limpar();
+    }
 }
 
 void BM_VendaPDV(benchmark::State& estado) { venderPDV(estado, false); }

@@ -75,7 +75,8 @@ void limparGanchos()
     limparTodos(g.permissoes.escolherCaixa);
     limparTodos(g.cadastros.escolherPessoa);
     limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
-    limparTodos(g.vendas.abrirDialogoLinha, g.vendas.mesclarComercios, g.vendas.emitirNotaFiscal);
+    limparTodos(g.vendas.abrirDialogoLinha, g.vendas.prepararDialogoLinha, g.vendas.mesclarComercios,
+                g.vendas.emitirNotaFiscal);
     limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
                 g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
     limparTodos(g.vendas.escolherAnimal);

@@ -293,6 +293,9 @@ struct Ganchos
         // lines (a scale label's quantity, when one was read, replaces the quantity text). The
         // caller reloads the lines and totals afterwards.
         Gancho<void(QWidget* pai, const PedidoLinhaComercio& pedido)> abrirDialogoLinha{"vendas.abrirDialogoLinha"};
+        // The same dialog readied ahead of its first line, in short steps from the event loop,
+        // by a screen that opens it at every scan, when it is shown (empty: nothing to ready).
+        Gancho<void(QWidget* pai)> prepararDialogoLinha{"vendas.prepararDialogoLinha"};
         // The merge window on a document: acao "copiar" adds lines of a quote or purchase
         // request to it, "mesclar" joins it into another open document. True when the merge or
         // copy was completed.

@@ -426,8 +426,9 @@ int precoInicialLinha(const QList<PrecoItemLinha>& precos, const QString& barras
     return 0;
 }
 
-bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)
+bool lerInsumosDoPreco(const QString& precoId, QList<InsumoTemp>* insumos, QString* erro)
 {
+    insumos->clear();
     QList<QVector<QVariant>> lidos;
     if (!formBanco().linhasPreparadas(
             QStringLiteral("SELECT ii.\"quantidade\", ii.\"insumoid\", i.\"nome\" FROM \"itensinsumos\" ii "
@@ -436,17 +437,30 @@ bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, Q
                            "WHERE ii.\"precoid\" = ? AND ii.\"status\" = 1"),
             {precoId}, nullptr, &lidos, erro))
         return false;
-    QList<InsumoTemp> novos;
     for (const QVector<QVariant>& l : std::as_const(lidos))
-        novos.append({novoId(), arredondarQuantidade(l[0].toDouble()), l[1].toString(), l[2].toString()});
+        insumos->append({QString(), arredondarQuantidade(l[0].toDouble()), l[1].toString(), l[2].toString()});
+    return true;
+}
+
+bool criarInsumosTemp(const QSqlDatabase& trabalho, QString* erro)
+{
+    QSqlQuery t(trabalho);
+    return executarSQL(t,
+                       QStringLiteral("CREATE TABLE IF NOT EXISTS \"insumostemp\" (\"id\" TEXT PRIMARY KEY, "
+                                      "\"quantidade\" REAL, \"insumoid\" TEXT, \"insumonome\" TEXT)"),
+                       {}, erro);
+}
+
+bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro)
+{
+    QList<InsumoTemp> novos;
+    if (!lerInsumosDoPreco(precoId, &novos, erro)) return false;
+    for (InsumoTemp& i : novos) i.id = novoId();
     // The work table is made once and emptied at each load, in one commit of the work file; a
     // load that finds it empty and the price without ingredients (most items at the counter)
     // writes nothing at all.
     QSqlQuery t(trabalho);
-    if (!executarSQL(t,
-                  QStringLiteral("CREATE TABLE IF NOT EXISTS \"insumostemp\" (\"id\" TEXT PRIMARY KEY, "
-                                 "\"quantidade\" REAL, \"insumoid\" TEXT, \"insumonome\" TEXT)"),
-                  {}, erro) ||
+    if (!criarInsumosTemp(trabalho, erro) ||
         !executarSQL(t, QStringLiteral("SELECT 1 FROM \"insumostemp\" LIMIT 1"), {}, erro))
         return false;
     const bool vazia = !t.next();

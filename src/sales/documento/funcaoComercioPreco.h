@@ -164,5 +164,10 @@ struct InsumoTemp
     QString insumonome;
 };
 bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, QString* erro = nullptr);
+// The price's ingredients as the register holds them, read as carregarInsumosTemp reads them
+// (no work-table id yet).
+bool lerInsumosDoPreco(const QString& precoId, QList<InsumoTemp>* insumos, QString* erro = nullptr);
+// The work table itself, when missing (its first commit waits for the disk).
+bool criarInsumosTemp(const QSqlDatabase& trabalho, QString* erro = nullptr);
 QList<InsumoTemp> lerInsumosTemp(const QSqlDatabase& trabalho);
 bool removerInsumoTemp(const QSqlDatabase& trabalho, const QString& id, QString* erro = nullptr);

@@ -37,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -130,6 +131,10 @@ void registrarDialogoLinha()
         TformComerciosPreco* dialogo = formComerciosPreco(pai);
         dialogo->prepararLinha(pedido);
         dialogo->exec();
+    };
+    // Made from the event loop too: making it is a step of its own.
+    ganchos().vendas.prepararDialogoLinha = [](QWidget* pai) {
+        QTimer::singleShot(0, pai, [pai] { formComerciosPreco(pai)->preparar(); });
     };
 }
 

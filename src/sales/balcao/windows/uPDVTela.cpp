@@ -24,6 +24,7 @@
 #include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
@@ -258,6 +259,12 @@ void TformPDVTela::showEvent(QShowEvent* e)
     lbHorario->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
     m_relogio->start();
     edPesquisa->setFocus();
+    // The first scan as quick as the next ones: the code lookup's statement prepared (a code of
+    // none finds nothing), then the line dialog readied, each step from the event loop.
+    QTimer::singleShot(0, this, [this] {
+        itemPorCodigo(QString());
+        ganchos().vendas.prepararDialogoLinha(this);
+    });
 }
 
 TformPDVTela::~TformPDVTela()
@@ -414,7 +421,9 @@ void TformPDVTela::aplicarEstado()
     panelStatus->setPalette(cores);
     lbStatus->setPalette(cores);
     const bool fechando = caixaStatus == QLatin1String(kCaixaFechando);
-    paginas->setTabVisible(1, p.financeiro);
+    // Set again as it was, it would still relayout and repaint the whole page area, at the
+    // sale's first scan while the line dialog opens.
+    if (paginas->isTabVisible(1) != p.financeiro) paginas->setTabVisible(1, p.financeiro);
     paginas->setCurrentWidget(fechando ? TabFinanceiro : TabItens);
     panelPesquisa->setVisible(!fechando);
     panelLateral->setVisible(!fechando);

@@ -11,6 +11,7 @@
 #include "registers/windows/uItensPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComplementosEscolha.h"
 #include "sales/documento/windows/uComerciosDivisao.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/documento/windows/gradesLinhas.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -279,6 +281,66 @@ void TformComerciosPreco::prepararLinha(const PedidoLinhaComercio& pedido)
     edQuantidade->setReadOnly(pedido.quantidadeSomenteLeitura);
     m_gravar = pedido.gravar;
     if (pedido.confirmarSozinho) TimerBarras->start();
+}
+
+void TformComerciosPreco::preparar()
+{
+    if (m_preparando) return;
+    m_preparando = true;
+    if (!m_trabalhoAberto) {
+        // Made on a connection of the task's own; opening a file that has its tables writes
+        // nothing, so the dialog's own connection opens it here at no cost.
+        const QPointer<TformComerciosPreco> dialogo(this);
+        QThreadPool::globalInstance()->start([dialogo] {
+            {
+                DivisaoItens arquivo;
+                if (arquivo.abrir()) criarInsumosTemp(arquivo.banco());
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [dialogo] {
+                    if (dialogo && !dialogo->isVisible() && !dialogo->m_trabalhoAberto)
+                        dialogo->m_trabalhoAberto = dialogo->m_trabalho.abrir();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    QTimer::singleShot(0, this, [this] { prepararPasso(0); });
+}
+
+void TformComerciosPreco::prepararPasso(int passo)
+{
+    if (isVisible()) {
+        m_preparando = false;
+        return;
+    }
+    // Reads with no id find nothing: what stays is the statement, prepared on the connection.
+    switch (passo) {
+    case 0:
+        // What the first show would do first: the style's polish and the layout's geometry.
+        ensurePolished();
+        layout()->activate();
+        break;
+    case 1: {
+        ItemLinhaPreco nenhum;
+        carregarItemLinha(QString(), &nenhum);
+        break;
+    }
+    case 2: {
+        QList<InsumoTemp> nenhum;
+        lerInsumosDoPreco(QString(), &nenhum);
+        break;
+    }
+    case 3: {
+        QList<GrupoComplemento> nenhum;
+        carregarGruposComplementos(QString(), &nenhum);
+        break;
+    }
+    default:
+        m_preparando = false;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, passo] { prepararPasso(passo + 1); });
 }
 
 void TformComerciosPreco::showEvent(QShowEvent* e)

@@ -52,6 +52,12 @@ public:
 
     // A new line from the opener's request; the quantity box and the self-confirmation preset.
     void prepararLinha(const PedidoLinhaComercio& pedido);
+    // Readies the dialog ahead of its first line, so that the first scan opens it as quickly as
+    // the next ones: polished and laid out, its work file made on a pool thread (the file's first
+    // commits wait for the disk) and opened, and its reads' statements prepared, each step from
+    // the event loop on its own. What it shows and writes stays as it was; a step due while the
+    // dialog is shown is left to its own load.
+    void preparar();
 
     void btnCarregarItensClick();
     void btnCarregarPrecosClick();
@@ -116,11 +122,13 @@ private:
     void fecharDepois();
     void pesar();
     bool confirmarDoCampo();
+    void prepararPasso(int passo);
 
     ItemLinhaPreco m_item;
     int m_preco = -1;
     DivisaoItens m_trabalho;
     bool m_trabalhoAberto = false;
+    bool m_preparando = false;
     bool m_insumosCarregados = false;
     QList<InsumoTemp> m_insumos;
     QList<FracaoDivisao> m_fracoes;

@@ -9,10 +9,13 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/windows/janelasVendas.h"
+#include "platform/pastaPrograma.h"
+#include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +24,7 @@
 #include <QTabWidget>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <thread>
@@ -318,6 +322,63 @@ TEST_F(PrecoJanela, PrecoDigitadoInvalidoRecusado)
     });
     msgs->verificarConsumidas();
     EXPECT_EQ(linhas("\"comercioid\" = 'c1'"), 0);
+}
+
+// Readied ahead of its first line (the counter readies it when it is shown), the dialog has its
+// work file made whole: the first line's load writes nothing to it, and the line shows and is
+// written as ever. A line that comes while the dialog is still readying itself lists the
+// price's ingredients and is written too.
+TEST_F(PrecoJanela, PreparadoAntesDaPrimeiraLinha)
+{
+    const QString arquivo = caminhoPrograma("temp_cprecos.db");
+    // The file's change counter (its header's bytes 24 to 27), which every commit that writes
+    // advances.
+    const auto alteracoes = [&] {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+        return f.read(28).mid(24);
+    };
+    const auto tabelas = [&] {
+        QStringList nomes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conferir-trabalho");
+            db.setDatabaseName(arquivo);
+            QSqlQuery q(db);
+            if (QFile::exists(arquivo) && db.open() &&
+                q.exec("SELECT \"name\" FROM \"sqlite_master\" WHERE \"type\" = 'table' ORDER BY 1"))
+                while (q.next()) nomes << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("conferir-trabalho");
+        return nomes.join(' ');
+    };
+    dialogo->preparar();
+    ASSERT_TRUE(esperarAte([&] { return !tabelas().isEmpty(); }));
+    const QString todas = "insumostemp itensdivisao itensdivisaodisponiveis";
+    EXPECT_TRUE(esperarAte([&] { return tabelas() == todas; })) << qPrintable(tabelas());
+    const QByteArray antes = alteracoes();
+    ASSERT_EQ(antes.size(), 4);
+    comDialogo(pedido("l1"), [&](TformComerciosPreco* w) {
+        EXPECT_EQ(alteracoes(), antes);
+        EXPECT_EQ(w->edVrUnitario->text(), "30");
+        w->btnSalvarClick();
+    });
+    EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l1")["vendatotal"].toDouble(), 30);
+
+    produto("cal");
+    executar("INSERT INTO \"itensinsumos\" (\"id\", \"precoid\", \"insumoid\", \"quantidade\", \"status\") "
+             "VALUES ('r1', 'ppz', 'pcal', 0.2, 1)");
+    delete dialogo;
+    QFile::remove(arquivo);
+    dialogo = formComerciosPreco();
+    dialogo->preparar();
+    comDialogo(pedido("l2"), [](TformComerciosPreco* w) {
+        ASSERT_EQ(w->GridInsumos->rowCount(), 1);
+        EXPECT_EQ(w->GridInsumos->item(0, 1)->text(), "ITEM CAL");
+        w->btnSalvarClick();
+    });
+    EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l2")["vendatotal"].toDouble(), 30);
+    // The work file's task may still run: it ends before the test's folder goes.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // The sale screens reach the dialog through the hook; a scanned code with automatic inclusion
