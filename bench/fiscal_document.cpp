@@ -4,6 +4,7 @@
 // attempt record.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "platform/alocador.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -129,6 +130,7 @@ void BM_Numero(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

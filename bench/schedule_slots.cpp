@@ -4,6 +4,7 @@
 // earlier boards' slots.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "platform/alocador.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "modules/servicos/funcaoHorariosGerar.h"
@@ -47,6 +48,7 @@ void BM_GerarQuadro(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

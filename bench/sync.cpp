@@ -3,6 +3,7 @@
 // push again with a relay that adds 50 ms to every request (a shop's internet link).
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "platform/alocador.h"
 #include "sync/syncNuvemFixture.h"
 
 #include "sync/funcaoSyncEnvia.h"
@@ -102,6 +103,7 @@ BENCHMARK(BM_EnvioComAtraso50ms)->Iterations(1)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Conta conta;

@@ -6,6 +6,7 @@
 // pedidos_s, and linhas_perdidas / comandas_erradas (both must be 0).
 // QV_BENCH_PEDIDOS sets the orders per phone (1000 by default).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "platform/alocador.h"
 #include "servidorBench.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -152,6 +153,7 @@ BENCHMARK(BM_VelmoraPedidos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

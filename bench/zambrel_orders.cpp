@@ -7,6 +7,7 @@
 // pedidos_por_segundo, and the checks that hold the figures: orders answered other than 200,
 // lines missing from the database, and tabs whose stored total differs from their lines.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "platform/alocador.h"
 #include "servidorBench.h"
 
 #include "core/data/funcaoCarimbo.h"
@@ -196,6 +197,7 @@ BENCHMARK(BM_ZambrelPedidos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -20,6 +20,7 @@
 #include "core/windows/uLoginFirebase.h"
 #include "core/windows/uLoginFuncionario.h"
 #include "finance/windows/janelasFinanceiro.h"
+#include "platform/alocador.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -43,6 +44,7 @@
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria();
     QApplication app(argc, argv);
     instalarTraducaoQt();
     // No display name: the platform would append it to every window's caption, which already

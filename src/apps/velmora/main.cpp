@@ -1,6 +1,7 @@
 // Velmora, the waiters' pages server: one copy per program folder; a second start brings the
 // first one's window forward. The window lives in the tray; the server runs until it is ended.
 #include "core/windows/base/mensagensCaixa.h"
+#include "platform/alocador.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sinais.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Servidor de Vendas Móvel do Quorvel"));

@@ -4,6 +4,7 @@
 // copy of the program once this one has let go of its lock and its port.
 #include "core/mensagens.h"
 #include "core/windows/base/mensagensCaixa.h"
+#include "platform/alocador.h"
 #include "platform/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos.h"
@@ -23,6 +24,7 @@ constexpr int kCodigoReinicio = 75;
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zambrel"));
     QApplication::setQuitOnLastWindowClosed(false);

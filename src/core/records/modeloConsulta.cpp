@@ -482,9 +482,10 @@ void ModeloConsulta::descartarLinhas()
             [[maybe_unused]] const bool longa = velhas.size() >= kLinhasLongas;
             velhas = {};
 #ifdef __GLIBC__
-            // The allocator keeps a million freed pieces in the quick lists of the arena of the
-            // thread that read them, and sorts them out at that thread's next larger request:
-            // 50 to 70 ms in the prepare of the next search there. Done here, away from it.
+            // What the long list held goes back to the system. With its quick lists on (where
+            // ajustarAlocadorMemoria was not called) the allocator would also keep a million
+            // freed pieces in the arena of the thread that read them and sort them out at that
+            // thread's next larger request: 50 to 70 ms in the prepare of the next search there.
             if (longa) malloc_trim(0);
 #endif
         });
