@@ -11,6 +11,7 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes. The
 // 100,000 people take minutes to write: the database is kept in the temporary folder for the
 // next run (Servidor::usarBancoGuardado).
+#include "platform/alocador.h"
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
@@ -136,6 +137,9 @@ void BM_Digitacao(benchmark::State& estado)
             p.edPesquisa->setText(texto.left(n));
             if (n < texto.size()) esperarMs(80);
         }
+        // The rows of a text typed before the last key do not count (a filter cheap enough runs
+        // as the text is typed): from here, only the whole text's rows are shown.
+        mostrado = false;
         QElapsedTimer t;
         t.start();
         esperarAbertura(mostrado);
@@ -155,6 +159,7 @@ void BM_Digitacao(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

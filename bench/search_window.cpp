@@ -2,16 +2,18 @@
 // with its first rows) and one filter step, as the user sees them. The rest of the list is
 // read while the event loop is idle; that time is printed too.
 //
-// Typing: a text typed key by key into the search box, filtered in SQL after the pause in
-// typing on a pool thread (time from the last key to the rows shown, and the longest stall of
-// the GUI thread meanwhile, seen by a 1 ms timer), and an in-memory filter over 100,000 loaded
-// rows (the slowest of 200 keystrokes and their 99th percentile).
+// Typing: a text typed key by key into the search box, filtered in SQL on a pool thread after
+// the pause in typing, or at the key when it reads few rows (time from the last key to the rows
+// shown, and the longest stall of the GUI thread meanwhile, seen by a 1 ms timer), and an
+// in-memory filter over 100,000 loaded rows (the slowest of 200 keystrokes and their 99th
+// percentile).
 //
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes. The
 // categories are written once and kept in the temporary folder for the next run
 // (Servidor::usarBancoGuardado).
+#include "platform/alocador.h"
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
@@ -142,7 +144,8 @@ void BM_PassoDeFiltro(benchmark::State& estado)
 
 
 // A text typed key by key, 80 ms apart, as a quick typist does; the SQL filter runs after the
-// pause in typing. Time from the last key to the rows shown: the mean and the slowest.
+// pause in typing, or at the key when it is cheap. Time from the last key to the rows shown:
+// the mean and the slowest.
 void BM_DigitacaoFiltroSQL(benchmark::State& estado)
 {
     TformCategoriasPesquisa p;
@@ -165,6 +168,9 @@ void BM_DigitacaoFiltroSQL(benchmark::State& estado)
             p.edPesquisa->setText(texto.left(n));
             if (n < texto.size()) esperarMs(80);
         }
+        // The rows of a text typed before the last key do not count (a filter cheap enough runs
+        // as the text is typed): from here, only the whole text's rows are shown.
+        mostrado = false;
         QElapsedTimer t;
         t.start();
         while (!mostrado) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -262,6 +268,7 @@ void BM_TeclaFiltroMemoria(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
+    ajustarAlocadorMemoria(); // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

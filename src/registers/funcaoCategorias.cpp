@@ -34,6 +34,16 @@ ConsultaSQL consultaCategorias(const FiltroCategorias& f)
     return c;
 }
 
+ConsultaSQL custoConsultaCategorias(const FiltroCategorias& f, int limite)
+{
+    ConsultaSQL c;
+    const QString texto = f.texto.trimmed();
+    if (!texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("categorias")))
+        c.texto = contagemCandidatosBuscaTexto(QStringLiteral("categorias"), {texto}, limite, &c.valores);
+    if (c.texto.isEmpty()) c.valores.clear();
+    return c;
+}
+
 QVariantMap valoresNovaCategoria(const QString& tipo, const QString& empresaId)
 {
     return {

@@ -20,6 +20,9 @@ struct FiltroCategorias
 // never a removed row (-2), ordered by "ordem" then "nome". With a text, the trigrams the
 // database keeps beside the table (funcaoBuscaTexto) narrow the rows read, when they are built.
 ConsultaSQL consultaCategorias(const FiltroCategorias& filtro);
+// A query of one number: how many rows that query reads and sorts before its first one comes,
+// counted up to one past limite; empty when the trigrams do not narrow them.
+ConsultaSQL custoConsultaCategorias(const FiltroCategorias& filtro, int limite);
 
 // Columns of a new category: its kind and company, order 0, online 1, active, and the
 // complement and half-and-half numbers at 0.

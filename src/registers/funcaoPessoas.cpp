@@ -106,6 +106,27 @@ ValidacaoPessoa validarGravacaoPessoa(RegistroBuffer& pessoa, RegistroBuffer* en
     return ValidacaoPessoa::Ok;
 }
 
+namespace {
+// The texts whose trigrams narrow a search: the text typed, and its digits for the documents
+// and phones; none when the trigrams are not there to read.
+QStringList textosDosCandidatos(const QString& texto, const QString& digitos)
+{
+    if (texto.isEmpty() || !buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("pessoas"))) return {};
+    QStringList textos{texto};
+    if (!digitos.isEmpty()) textos << digitos;
+    return textos;
+}
+
+// Without a text, or with one so short that most rows match (one or two letters or digits),
+// the list walks the name index, which shows the first rows at once and stops when a newer
+// text replaces it; with a longer text few rows match, and sorting them beats walking the
+// whole index.
+bool listaPeloIndiceDoNome(const QString& texto, const QString& digitos)
+{
+    return texto.size() < 3 || (!digitos.isEmpty() && digitos.size() < 3);
+}
+}
+
 ConsultaSQL consultaPessoas(const FiltroPessoas& f)
 {
     FiltroSQL filtro;
@@ -126,11 +147,8 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
     // that can match: the condition above then reads just those.
     QVariantList valoresCandidatos;
     QString candidatos;
-    if (!texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("pessoas"))) {
-        QStringList textos{texto};
-        if (!digitos.isEmpty()) textos << digitos;
+    if (const QStringList textos = textosDosCandidatos(texto, digitos); !textos.isEmpty())
         candidatos = candidatosBuscaTexto(QStringLiteral("pessoas"), textos, QStringLiteral("c"), &valoresCandidatos);
-    }
     // Only what the list shows: the server sorts and sends every column read, and the person's
     // other columns (up to a long note) cost more than these for each row.
     QStringList colunas;
@@ -153,11 +171,21 @@ ConsultaSQL consultaPessoas(const FiltroPessoas& f)
                                   "AND pm.\"permissao\" <> ?)");
         c.valores << kPermissaoRevogada;
     }
-    // Without a text, or with one so short that most rows match (one or two letters or digits),
-    // the walk of the name index shows the first rows at once and stops when a newer text
-    // replaces it; with a longer text few rows match, and sorting them beats walking the whole
-    // index ("|| ''" keeps the server off it).
-    const bool poucosCaracteres = texto.size() < 3 || (!digitos.isEmpty() && digitos.size() < 3);
-    c.texto += poucosCaracteres ? QStringLiteral(" ORDER BY p.\"nome\"") : QStringLiteral(" ORDER BY p.\"nome\" || ''");
+    // "|| ''" keeps the server off the name index when the rows are sorted.
+    c.texto += listaPeloIndiceDoNome(texto, digitos) ? QStringLiteral(" ORDER BY p.\"nome\"")
+                                                     : QStringLiteral(" ORDER BY p.\"nome\" || ''");
+    return c;
+}
+
+ConsultaSQL custoConsultaPessoas(const FiltroPessoas& f, int limite)
+{
+    const QString texto = f.texto.trimmed();
+    const QString digitos = soNumeros(texto);
+    // A walk of the name index costs what it finds on its way, which nothing counts beforehand.
+    if (listaPeloIndiceDoNome(texto, digitos)) return {};
+    ConsultaSQL c;
+    if (const QStringList textos = textosDosCandidatos(texto, digitos); !textos.isEmpty())
+        c.texto = contagemCandidatosBuscaTexto(QStringLiteral("pessoas"), textos, limite, &c.valores);
+    if (c.texto.isEmpty()) c.valores.clear();
     return c;
 }

@@ -60,3 +60,8 @@ struct FiltroPessoas
 // (Firebird); with a text, the trigrams the database keeps beside the table (funcaoBuscaTexto)
 // narrow the rows read, when they are built on the main connection.
 ConsultaSQL consultaPessoas(const FiltroPessoas& filtro);
+
+// A query of one number: how many rows the query of consultaPessoas(filtro) reads and sorts
+// before its first one comes, counted up to one past limite. Empty when that is not known
+// beforehand: no text, a text so short that the list walks the name index, or no trigrams.
+ConsultaSQL custoConsultaPessoas(const FiltroPessoas& filtro, int limite);

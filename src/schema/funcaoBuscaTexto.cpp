@@ -212,14 +212,17 @@ bool buscaTextoDisponivel(QSqlDatabase db, const QString& tabela)
     return lido && ativo && construido;
 }
 
-QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, const QString& alias,
-                             QVariantList* valores)
+namespace {
+// For each text the trigrams do not already cover through another, the subquery that picks the
+// trigram whose rows the search reads (the rarest of its last ones typed), its values appended
+// to valores; false when the trigrams cannot narrow the rows (see candidatosBuscaTexto).
+bool trigramasDaBusca(const QString& tabela, const QStringList& textos, QStringList* escolhas, QVariantList* valores)
 {
-    if (!tabelaBusca(tabela) || textos.isEmpty()) return QString();
+    if (!tabelaBusca(tabela) || textos.isEmpty()) return false;
     for (const QString& texto : textos) {
-        if (texto.size() < 3 || texto.size() > kTamanhoMaximoTexto) return QString();
+        if (texto.size() < 3 || texto.size() > kTamanhoMaximoTexto) return false;
         if (!std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return letraComum(removerAcentos(QString(c))[0]); }))
-            return QString();
+            return false;
     }
     QStringList dobrados;
     for (const QString& texto : textos) dobrados << dobrarBuscaTexto(texto);
@@ -237,8 +240,6 @@ QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, c
         porTexto << g.mid(0, kTrigramasContados);
     }
     const QString trigramasTabela = "\"" + tabelaTrigramas(tabela) + "\"";
-    QStringList partes;
-    QVariantList v;
     for (const QStringList& g : porTexto) {
         // Each trigram with its count up to the bound, and its place; the first after sorting
         // drives the read through the index. The count walks the index in its order, which
@@ -250,11 +251,41 @@ QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, c
                              .arg(kLimiteContagem)
                              .arg(trigramasTabela)
                              .arg(i);
-            v << g[i] << g[i];
+            *valores << g[i] << g[i];
         }
-        partes << "SELECT x.\"linhaid\" FROM " + trigramasTabela + " x WHERE x.\"trigrama\" = (SELECT FIRST 1 k.g FROM (" +
-                      contagens.join(QStringLiteral(" UNION ALL ")) + ") k ORDER BY k.n, k.o)";
+        *escolhas << "SELECT FIRST 1 k.g FROM (" + contagens.join(QStringLiteral(" UNION ALL ")) + ") k ORDER BY k.n, k.o";
     }
+    return true;
+}
+}
+
+QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, const QString& alias,
+                             QVariantList* valores)
+{
+    QStringList escolhas;
+    QVariantList v;
+    if (!trigramasDaBusca(tabela, textos, &escolhas, &v)) return QString();
+    const QString trigramasTabela = "\"" + tabelaTrigramas(tabela) + "\"";
+    QStringList partes;
+    for (const QString& escolha : escolhas)
+        partes << "SELECT x.\"linhaid\" FROM " + trigramasTabela + " x WHERE x.\"trigrama\" = (" + escolha + ")";
     *valores << v;
     return "(" + partes.join(QStringLiteral(" UNION ")) + ") " + alias;
+}
+
+QString contagemCandidatosBuscaTexto(const QString& tabela, const QStringList& textos, int limite, QVariantList* valores)
+{
+    QStringList escolhas;
+    QVariantList v;
+    if (limite < 0 || !trigramasDaBusca(tabela, textos, &escolhas, &v)) return QString();
+    const QString trigramasTabela = "\"" + tabelaTrigramas(tabela) + "\"";
+    QStringList contagens;
+    // Walked through the index in its order, each count stops one row past the bound.
+    for (const QString& escolha : escolhas)
+        contagens << QStringLiteral("(SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS u FROM %2 x WHERE x.\"trigrama\" = (%3) "
+                                    "ORDER BY x.\"trigrama\"))")
+                         .arg(limite + 1)
+                         .arg(trigramasTabela, escolha);
+    *valores << v;
+    return "SELECT " + contagens.join(QStringLiteral(" + ")) + " FROM RDB$DATABASE";
 }

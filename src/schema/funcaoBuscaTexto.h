@@ -45,3 +45,8 @@ bool buscaTextoDisponivel(QSqlDatabase db, const QString& tabela);
 // a letter outside the plain and accented Latin ones (whose folding the trigrams do not share).
 QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, const QString& alias,
                              QVariantList* valores);
+
+// A query of one row and one column: how many rows the search of candidatosBuscaTexto reads for
+// textos, each text's count stopping one past limite (so a number above limite says "more"),
+// the values to bind appended to valores. Empty where candidatosBuscaTexto is.
+QString contagemCandidatosBuscaTexto(const QString& tabela, const QStringList& textos, int limite, QVariantList* valores);

@@ -164,6 +164,8 @@ TEST_F(BuscaTexto, TextoLidoPeloIndice)
     } casos[] = {
         {consultaPessoas(p).texto, "IDX_PESSOASTRIGRAMAS"},
         {consultaCategorias(c).texto, "IDX_CATEGORIASTRIGRAMAS"},
+        {custoConsultaPessoas(p, 2000).texto, "IDX_PESSOASTRIGRAMAS"},
+        {custoConsultaCategorias(c, 2000).texto, "IDX_CATEGORIASTRIGRAMAS"},
     };
     for (const auto& caso : casos) {
         QString erro;
@@ -171,4 +173,39 @@ TEST_F(BuscaTexto, TextoLidoPeloIndice)
         EXPECT_TRUE(plano.contains(caso.indice)) << plano.toStdString() << erro.toStdString();
         EXPECT_FALSE(plano.contains("X NATURAL")) << plano.toStdString(); // every trigram read by its index
     }
+}
+
+// The cost of a search is the number of rows its candidates hold, counted up to one past the
+// bound; a search whose rows the trigrams do not narrow has none.
+TEST_F(BuscaTexto, CustoContaAsLinhasCandidatas)
+{
+    for (int i = 0; i < 6; ++i) linha("pessoas", QString("k%1").arg(i), {{"nome", QString("KAPPA %1").arg(i)}});
+    linha("pessoas", "m1", {{"nome", "MG"}, {"docid", "MG-12.345"}});
+    auto numero = [&](const ConsultaSQL& c) {
+        QVariantList r;
+        QString erro;
+        EXPECT_TRUE(formBanco().linhaPreparada(c.texto, c.valores, &r, &erro)) << erro.toStdString();
+        return r.isEmpty() ? -1 : r.first().toInt();
+    };
+    auto candidatas = [&](const QStringList& textos) {
+        ConsultaSQL c;
+        c.texto = "SELECT COUNT(*) FROM " + candidatosBuscaTexto("pessoas", textos, "c", &c.valores);
+        return numero(c);
+    };
+    auto custo = [&](const char* texto, int limite) {
+        FiltroPessoas f;
+        f.texto = QString::fromUtf8(texto);
+        return custoConsultaPessoas(f, limite);
+    };
+    EXPECT_EQ(numero(custo("kappa", 100)), 6);
+    EXPECT_EQ(numero(custo("kappa", 100)), candidatas({"kappa"}));
+    EXPECT_EQ(numero(custo("kappa", 3)), 4); // stops one past the bound
+    EXPECT_EQ(numero(custo("mg-12.345", 100)), candidatas({"mg-12.345", "12345"})); // the text and its digits
+    FiltroCategorias c;
+    c.texto = "kappa";
+    EXPECT_EQ(numero(custoConsultaCategorias(c, 100)), 0);
+    for (const char* semCusto : {"", "ka", "kappa 1"}) // no text, too short, digits too short: a walk
+        EXPECT_TRUE(custo(semCusto, 100).texto.isEmpty()) << semCusto;
+    desligarTrigramas();
+    EXPECT_TRUE(custo("kappa", 100).texto.isEmpty());
 }

@@ -59,15 +59,26 @@ bool TformCategoriasPesquisa::aoMostrar()
     return true;
 }
 
-ConsultaSQL TformCategoriasPesquisa::consulta()
+FiltroCategorias TformCategoriasPesquisa::filtroAtual() const
 {
-    edEmpresa->definirId(lerSessao(&TSessaoGlobal::empresaId));
     FiltroCategorias f;
     f.empresaId = lerSessao(&TSessaoGlobal::empresaId);
     f.tipo = tipodecategoria;
     f.status = statusFiltrado();
     f.texto = textoPesquisa();
-    return consultaCategorias(f);
+    return f;
+}
+
+ConsultaSQL TformCategoriasPesquisa::consulta()
+{
+    edEmpresa->definirId(lerSessao(&TSessaoGlobal::empresaId));
+    return consultaCategorias(filtroAtual());
+}
+
+std::function<TformPesquisaBase::FiltroSemPausa()> TformCategoriasPesquisa::filtroSemPausa()
+{
+    // The company box already shows the session's company while the text is typed.
+    return filtroSemPausaDe(filtroAtual(), &custoConsultaCategorias, &consultaCategorias);
 }
 
 std::unique_ptr<TformFormularioBase> TformCategoriasPesquisa::criarFormulario(bool novo)

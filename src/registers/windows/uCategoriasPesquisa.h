@@ -1,5 +1,6 @@
 #pragma once
 #include "core/windows/base/uPesquisaBase.h"
+#include "registers/funcaoCategorias.h"
 
 class CampoPesquisa;
 
@@ -19,6 +20,10 @@ public:
 
 protected:
     ConsultaSQL consulta() override;
+    std::function<FiltroSemPausa()> filtroSemPausa() override;
     bool aoMostrar() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+
+private:
+    FiltroCategorias filtroAtual() const;
 };

@@ -138,7 +138,7 @@ bool TformPessoasPesquisa::aoMostrar()
     return true;
 }
 
-ConsultaSQL TformPessoasPesquisa::consulta()
+FiltroPessoas TformPessoasPesquisa::filtroAtual() const
 {
     FiltroPessoas f;
     f.status = statusFiltrado();
@@ -146,7 +146,14 @@ ConsultaSQL TformPessoasPesquisa::consulta()
     f.categoriaId = categoriaid;
     f.mesAniversario = aniversariantesmes.toInt();
     f.somenteFuncionarios = !filtroPermissao.isEmpty();
-    return consultaPessoas(f);
+    return f;
+}
+
+ConsultaSQL TformPessoasPesquisa::consulta() { return consultaPessoas(filtroAtual()); }
+
+std::function<TformPesquisaBase::FiltroSemPausa()> TformPessoasPesquisa::filtroSemPausa()
+{
+    return filtroSemPausaDe(filtroAtual(), &custoConsultaPessoas, &consultaPessoas);
 }
 
 std::unique_ptr<TformFormularioBase> TformPessoasPesquisa::criarFormulario(bool)

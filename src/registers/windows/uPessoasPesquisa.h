@@ -1,5 +1,6 @@
 #pragma once
 #include "core/windows/base/uPesquisaBase.h"
+#include "registers/funcaoPessoas.h"
 
 class CampoPesquisa;
 class QAction;
@@ -32,6 +33,7 @@ public:
 
 protected:
     ConsultaSQL consulta() override;
+    std::function<FiltroSemPausa()> filtroSemPausa() override;
     bool aoMostrar() override;
     void cadastrar() override;
     void editar() override;
@@ -43,6 +45,7 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
+    FiltroPessoas filtroAtual() const;
     // Enter on a list of exactly one row acts as a double click; false: it did nothing.
     bool enterNaLinhaUnica();
 };

@@ -15,6 +15,8 @@
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
+#include "schema/funcaoBuscaTexto.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -250,6 +252,30 @@ TEST_F(PessoasJanelas, ListaLeAsColunasDaGrade)
     teclaJanela(&p, Qt::Key_F3);
     EXPECT_EQ(p.itemSelecionado, "ana");
     EXPECT_EQ(p.valorSelecionado("nome").toString(), "ANA LIMA");
+}
+
+// A typed text whose rows the trigrams narrow to a few is filtered as it is typed, without
+// waiting for the pause in typing; a newer text then wins over it.
+TEST_F(PessoasJanelas, TextoBaratoFiltraSemEsperarAPausa)
+{
+    for (const auto& [id, nome] : {std::pair{"ana", "ANA LIMA"}, {"bruno", "BRUNO LIMEIRA"}, {"caio", "CAIO"}})
+        ASSERT_FALSE(inserirLinha(banco(), "pessoas", {{"id", id}, {"nome", nome}, {"status", 1}}).isEmpty());
+    verificarBuscaTexto(banco());
+    ASSERT_TRUE(buscaTextoDisponivel(banco(), "pessoas"));
+    TformPessoasPesquisa p;
+    p.esperaDigitacaoMs = 600000; // a pause this test never sees end
+    ativarJanela(&p);
+    p.esperarPrimeirasLinhas();
+    ASSERT_TRUE(esperarAte([&] { return !p.modelo()->carregando() && p.modelo()->completo(); }));
+    ASSERT_EQ(p.modelo()->linhas(), 3);
+    for (const auto& [texto, linhas] : {std::pair{"lim", 2}, {"lima", 1}}) {
+        p.edPesquisa->setText(texto);
+        EXPECT_TRUE(esperarAte([&, l = linhas] {
+            return !p.filtroAguardandoDigitacao() && !p.modelo()->carregando() && p.modelo()->linhas() == l;
+        })) << texto;
+    }
+    EXPECT_EQ(p.modelo()->texto(0, "id"), "ana");
+    p.reject();
 }
 
 // Enter on a list of one row acts as a double click in each mode (with two rows it picks

@@ -81,8 +81,9 @@ TformPesquisaBase::TformPesquisaBase(const QString& nome, QWidget* pai)
     m_espera.setSingleShot(true);
     // A coarse timer may fire 5% late: the pause is part of what the user waits for.
     m_espera.setTimerType(Qt::PreciseTimer);
-    connect(&m_espera, &QTimer::timeout, this, &TformPesquisaBase::filtrarEmSegundoPlano);
+    connect(&m_espera, &QTimer::timeout, this, [this] { filtrarEmSegundoPlano(); });
     connect(&m_vigiaDireitos, &QFutureWatcherBase::finished, this, &TformPesquisaBase::receberDireitos);
+    connect(&m_vigiaCusto, &QFutureWatcherBase::finished, this, &TformPesquisaBase::receberCusto);
     connect(m_grade, &TGradeConsulta::recarregada, this, [this](bool ok, const QString& erro) {
         if (!ok && isVisible()) mensagens().erro(comDetalheTecnico(mensagemErroConsulta(), erro));
     });
@@ -140,15 +141,44 @@ void TformPesquisaBase::textoDigitado()
     // The first key of a text: the query thread connects while the rest is typed.
     if (!m_espera.isActive()) abrirConexaoConsultas();
     m_espera.start(esperaDigitacaoMs);
+    const quint64 pedido = ++m_pedidoCusto;
+    std::function<FiltroSemPausa()> montar = filtroSemPausa();
+    if (!montar) return;
+    m_vigiaCusto.setFuture(QtConcurrent::run(poolConsultas(), [montar = std::move(montar), pedido] {
+        FiltroBarato r;
+        if (!formBanco().configurado()) return r;
+        const FiltroSemPausa f = montar();
+        if (f.custo.texto.isEmpty() || f.consulta.texto.isEmpty()) return r;
+        QVariantList linha;
+        // A count that fails leaves the filter to the pause, as without one.
+        if (!formBanco().linhaPreparada(f.custo.texto, f.custo.valores, &linha) || linha.isEmpty()) return r;
+        bool numero = false;
+        const qlonglong linhas = linha.first().toLongLong(&numero);
+        if (!numero || linhas > kLinhasSemPausa) return r;
+        r.pedido = pedido;
+        r.consulta = f.consulta;
+        return r;
+    }));
 }
 
-void TformPesquisaBase::filtrarEmSegundoPlano()
+void TformPesquisaBase::receberCusto()
+{
+    const QFuture<FiltroBarato> futuro = m_vigiaCusto.future();
+    if (!futuro.isFinished() || futuro.isCanceled() || futuro.resultCount() == 0) return;
+    const FiltroBarato r = futuro.result();
+    // Cheap, for the text still typed and not yet filtered (Enter may have filtered it).
+    if (r.pedido == m_pedidoCusto && m_espera.isActive() && isVisible()) filtrarEmSegundoPlano(r.consulta);
+}
+
+void TformPesquisaBase::filtrarEmSegundoPlano() { filtrarEmSegundoPlano(consulta()); }
+
+void TformPesquisaBase::filtrarEmSegundoPlano(const ConsultaSQL& c)
 {
     m_lidoNestaExibicao = true;
     m_espera.stop();
     atualizarTitulo();
-    m_grade->recarregarEmSegundoPlano(consulta(), carregarEmSegundoPlano ? ModeloConsulta::Entrega::EmLotes
-                                                                         : ModeloConsulta::Entrega::Inteira);
+    m_grade->recarregarEmSegundoPlano(c, carregarEmSegundoPlano ? ModeloConsulta::Entrega::EmLotes
+                                                                : ModeloConsulta::Entrega::Inteira);
 }
 
 void TformPesquisaBase::esperarPrimeirasLinhas() const

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class ModeloConsulta;
@@ -33,7 +34,7 @@ struct DireitosCadastro
 
 // How the standard text filter narrows the rows.
 enum class ModoFiltro {
-    SQL,     // the window's query takes the text (textoPesquisa()) and runs again, off the GUI thread, after a pause in typing
+    SQL,     // the window's query takes the text (textoPesquisa()) and runs again, off the GUI thread, after a pause in typing (at the key when it is cheap: filtroSemPausa)
     Memoria, // the loaded rows are narrowed in memory at each keystroke; the query ignores the text
 };
 
@@ -126,6 +127,9 @@ public:
     void esperarPrimeirasLinhas() const;
     // A typed filter still waiting for the pause in typing to end.
     bool filtroAguardandoDigitacao() const { return m_espera.isActive(); }
+    // A filter that sorts at most this many rows before its first one comes costs the server
+    // a few milliseconds: it runs as the text is typed, without waiting for the pause.
+    static constexpr int kLinhasSemPausa = 2000;
 
 protected:
     TformPesquisaBase(const QString& nome, QWidget* pai);
@@ -149,6 +153,30 @@ protected:
     // F3: abrirOuSelecionar; a window whose F3 does something else says so here (one key,
     // one action: two shortcuts on a key would both stay silent).
     virtual void teclaF3() { abrirOuSelecionar(); }
+    // The filter of the text typed so far, built on a pool thread at each key (so that what it
+    // asks the database to build itself holds nothing up): custo, a query of one number, the
+    // rows the filter reads and sorts before its first one comes, counted at least up to past
+    // kLinhasSemPausa; consulta, the filter's query as consulta() builds it. At kLinhasSemPausa
+    // or fewer that query runs at once. No task (as by default), or an empty custo (the cost is
+    // not known beforehand): the filter waits for the pause.
+    struct FiltroSemPausa
+    {
+        ConsultaSQL custo;
+        ConsultaSQL consulta;
+    };
+    virtual std::function<FiltroSemPausa()> filtroSemPausa() { return {}; }
+    // The task of a filter held as a value: its cost and its query by the register's routines.
+    template <class Filtro>
+    static std::function<FiltroSemPausa()> filtroSemPausaDe(Filtro filtro, ConsultaSQL (*custo)(const Filtro&, int),
+                                                            ConsultaSQL (*consulta)(const Filtro&))
+    {
+        return [filtro = std::move(filtro), custo, consulta] {
+            FiltroSemPausa r;
+            r.custo = custo(filtro, kLinhasSemPausa);
+            if (!r.custo.texto.isEmpty()) r.consulta = consulta(filtro);
+            return r;
+        };
+    }
     // The text of a failed query, before the database's message.
     virtual QString mensagemErroConsulta() const { return QStringLiteral("Erro ao carregar dados"); }
 
@@ -206,6 +234,17 @@ private:
         bool feito = false; // false: the pool thread had no connection, the GUI thread reads them
     };
     QFutureWatcher<DireitosLidos> m_vigiaDireitos;
+    // The cost of the text typed last (filtroSemPausa), numbered: an answer for an earlier
+    // key is not this text's.
+    struct FiltroBarato
+    {
+        quint64 pedido = 0; // 0: not cheap, or not known
+        ConsultaSQL consulta;
+    };
+    QFutureWatcher<FiltroBarato> m_vigiaCusto;
+    quint64 m_pedidoCusto = 0;
+    void receberCusto();
+    void filtrarEmSegundoPlano(const ConsultaSQL& consulta);
     bool m_direitosPendentes = false;
     // The list was read again since the window was shown (a save or a filter while the rights
     // were still on their way): the showing's own reading must not replace it.
