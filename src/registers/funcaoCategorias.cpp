@@ -3,6 +3,14 @@
 #include "core/data/uBanco.h"
 #include "schema/funcaoBuscaTexto.h"
 
+namespace {
+// The trigrams narrow a search with a text, when they are there to read.
+bool comTrigramas(const QString& texto)
+{
+    return !texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("categorias"));
+}
+}
+
 ConsultaSQL consultaCategorias(const FiltroCategorias& f)
 {
     FiltroSQL filtro;
@@ -16,7 +24,7 @@ ConsultaSQL consultaCategorias(const FiltroCategorias& f)
     // condition above then reads just those.
     QVariantList valoresCandidatos;
     QString candidatos;
-    if (!texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("categorias")))
+    if (comTrigramas(texto))
         candidatos = candidatosBuscaTexto(QStringLiteral("categorias"), {texto}, QStringLiteral("t"), &valoresCandidatos);
     // Each branch cast on its own: a CASE of plain literals is a CHAR of the longest one.
     ConsultaSQL c = filtro.montar(QStringLiteral("SELECT CASE WHEN c.\"status\" = 1 THEN CAST('Ativo' AS VARCHAR(10)) "
@@ -38,9 +46,7 @@ ConsultaSQL custoConsultaCategorias(const FiltroCategorias& f, int limite)
 {
     ConsultaSQL c;
     const QString texto = f.texto.trimmed();
-    if (!texto.isEmpty() && buscaTextoDisponivel(formBanco().Banco(), QStringLiteral("categorias")))
-        c.texto = contagemCandidatosBuscaTexto(QStringLiteral("categorias"), {texto}, limite, &c.valores);
-    if (c.texto.isEmpty()) c.valores.clear();
+    if (comTrigramas(texto)) c.texto = contagemCandidatosBuscaTexto(QStringLiteral("categorias"), {texto}, limite, &c.valores);
     return c;
 }
 

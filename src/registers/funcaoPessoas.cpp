@@ -186,6 +186,5 @@ ConsultaSQL custoConsultaPessoas(const FiltroPessoas& f, int limite)
     ConsultaSQL c;
     if (const QStringList textos = textosDosCandidatos(texto, digitos); !textos.isEmpty())
         c.texto = contagemCandidatosBuscaTexto(QStringLiteral("pessoas"), textos, limite, &c.valores);
-    if (c.texto.isEmpty()) c.valores.clear();
     return c;
 }

@@ -33,9 +33,10 @@ struct ColunaGrade
 // map, else the value in the column's format.
 QString textoColuna(const ColunaGrade& coluna, const QVariant& valor);
 
-// The threads the models read their rows on (and the search windows read their rights
-// on). Apart from Qt's global pool: the raster painter splits large fills over that one and
-// waits for them, so a long query there would hold up the next repaint of every window.
+// The threads the models read their rows on (the search windows read their rights and the cost
+// of a typed text there too, and the line dialog makes its work file). Apart from Qt's global
+// pool: the raster painter splits large fills over that one and waits for them, so a long
+// query there would hold up the next repaint of every window.
 QThreadPool* poolConsultas();
 // Opens the main connection of a thread of poolConsultas ahead of a query (a search window does
 // it at the first key of a text): opening one takes tens of milliseconds, which the query

@@ -9,6 +9,7 @@
 #include "core/windows/base/camposValor.h"
 #include "registers/funcaoItemCarregarFoto.h"
 #include "registers/windows/uItensPesquisa.h"
+#include "core/records/modeloConsulta.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
@@ -291,7 +292,8 @@ void TformComerciosPreco::preparar()
         // Made on a connection of the task's own; opening a file that has its tables writes
         // nothing, so the dialog's own connection opens it here at no cost.
         const QPointer<TformComerciosPreco> dialogo(this);
-        QThreadPool::globalInstance()->start([dialogo] {
+        // Off Qt's global pool, whose threads the painting waits on.
+        poolConsultas()->start([dialogo] {
             {
                 DivisaoItens arquivo;
                 if (arquivo.abrir()) criarInsumosTemp(arquivo.banco());

@@ -9,6 +9,7 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/windows/janelasVendas.h"
+#include "core/records/modeloConsulta.h"
 #include "platform/pastaPrograma.h"
 #include "support/esperarAte.h"
 #include "support/janelasTeste.h"
@@ -378,7 +379,7 @@ TEST_F(PrecoJanela, PreparadoAntesDaPrimeiraLinha)
     });
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "comerciositens", "l2")["vendatotal"].toDouble(), 30);
     // The work file's task may still run: it ends before the test's folder goes.
-    QThreadPool::globalInstance()->waitForDone();
+    poolConsultas()->waitForDone();
 }
 
 // The sale screens reach the dialog through the hook; a scanned code with automatic inclusion
