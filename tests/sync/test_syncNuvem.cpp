@@ -494,16 +494,28 @@ TEST_F(SyncNuvemTeste, ArmazemParadoOuSemRespostaNaoMarcaNadaEDizPorque)
     EXPECT_TRUE(falhaDeConexaoSync(e.falhaEnvio));
     EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt(), 0);
 
+    // Stopped in the middle of a push: what it confirmed is marked, the rest stays pending.
+    c.loteEnvio = 1; // one row a batch: the rows after the stop are still to go
+    int confirmados = 0;
+    c.aoConfirmarLote = [&](const QString&, int) {
+        if (++confirmados == 1) relay.parar();
+    };
+    EXPECT_EQ(syncEnviarTabela(c, "itens"), -1);
+    c.aoConfirmarLote = {};
+    const int marcadas = valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt();
+    EXPECT_GE(marcadas, 1);
+    EXPECT_LT(marcadas, 30);
+
     // Gone: unreachable, said so; the whole push stops at the first table that met it.
     relay.parar();
     EXPECT_EQ(SyncEnvia(c), -1);
     e = lerEstadoSync(a)["itens"];
     EXPECT_TRUE(e.falhaEnvio.contains("armazém inacessível")) << e.falhaEnvio.toStdString();
-    EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt(), 0);
+    EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt(), marcadas);
     EXPECT_TRUE(resumoEstadoSync(a).first().startsWith("itens: ")) << "failures first";
 
-    // Back: the next cycle sends it all and the failure is cleared.
-    EXPECT_EQ(syncEnviarTabela(a, "itens"), 30);
+    // Back: the next cycle sends the rest and the failure is cleared.
+    EXPECT_EQ(syncEnviarTabela(a, "itens"), 30 - marcadas);
     e = lerEstadoSync(a)["itens"];
     EXPECT_TRUE(e.falhaEnvio.isEmpty());
     EXPECT_FALSE(e.envioOk.isEmpty());

@@ -4,6 +4,7 @@
 #include "servers/zambrel/dorvistaZambrel.h"
 #include "servers/zambrel/impressaoZambrel.h"
 #include "servers/zambrel/pendentesZambrel.h"
+#include "servers/zambrel/syncZambrel.h"
 #include "servers/zambrel/windows/uIFoodDownload.h"
 #include "servers/zambrel/windows/uPedidosPendentes.h"
 #include "servers/zambrel/windows/uZambrel.h"
@@ -69,6 +70,7 @@ protected:
 TEST_F(ZambrelJanelas, StartsShowsItsAddressAndQrAndKeepsItsOptions)
 {
     TformZambrel janela(false);
+    janela.abrirLoginNuvem = [] { return false; };
     janela.show();
     QSignalSpy iniciado(&janela, &TformZambrel::servicoIniciado);
     janela.iniciarServico();
@@ -230,4 +232,45 @@ TEST_F(ZambrelJanelas, AFailedIntegratorDownloadSaysWhyAndOpensTheBrowser)
     EXPECT_FALSE(QFile::exists(arquivoDorvista()));
     site.stop();
     fio.join();
+}
+
+TEST_F(ZambrelJanelas, FailedCloudLoginAsksTheAdministratorAndStartsTheSyncOnceLoggedIn)
+{
+    // No cloud here: the silent login with the saved account fails.
+    gravarINIValores("Nuvem", {{"UrlIdentidade", "http://127.0.0.1:9/"}, {"UrlToken", "http://127.0.0.1:9/"},
+                               {"UrlDocumentos", "http://127.0.0.1:9/"}}, kArquivoConfigLocal);
+    gravarSessao(&TSessaoGlobal::firebaseIdToken, QString());
+    struct Caso
+    {
+        const char* nome;
+        bool entra;
+    };
+    for (const Caso& caso : {Caso{"declines", false}, Caso{"logs in", true}}) {
+        SCOPED_TRACE(caso.nome);
+        TformZambrel janela(false);
+        int aberturas = 0;
+        QString situacaoAoAbrir;
+        janela.abrirLoginNuvem = [&] {
+            ++aberturas;
+            situacaoAoAbrir = filho<QLabel>(janela, "lbSincronizacao")->text();
+            if (caso.entra) gravarSessao(&TSessaoGlobal::firebaseIdToken, QStringLiteral("token-do-administrador"));
+            return caso.entra;
+        };
+        janela.show();
+        janela.iniciarServico();
+        ASSERT_TRUE(esperarAte([&] { return aberturas == 1; }));
+        EXPECT_EQ(situacaoAoAbrir, kSyncZambrelSemLogin) << "the tray window says the sync is stopped, and why";
+        EXPECT_EQ(sincronizacaoIniciada(), caso.entra);
+        QLabel* situacao = filho<QLabel>(janela, "lbSincronizacao");
+        if (caso.entra) {
+            // The thread's first cycle meets no cloud: the window says so.
+            EXPECT_TRUE(esperarAte([&] { return situacao->text().startsWith("Sincronização com falha"); }))
+                << situacao->text().toStdString();
+            EXPECT_TRUE(janela.textoLog().contains("Login na Nuvem Efetuado com Sucesso!"));
+        } else {
+            EXPECT_EQ(situacao->text(), kSyncZambrelSemLogin);
+        }
+        encerrarZambrel(janela.zambrel());
+        gravarSessao(&TSessaoGlobal::firebaseIdToken, QString());
+    }
 }
