@@ -401,12 +401,75 @@ bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObje
 
 namespace {
 // One way of selecting a table's changed documents, with its own watermark.
+using Resposta = std::pair<std::optional<QJsonArray>, QString>; // a page, or the reason it failed
+
 struct Passe
 {
     QString campo;        // the time field selected and ordered by
     bool nuvem = false;   // the store's time of the write (else the edit's dataupdate)
     qint64 janelaMs = 0;  // how far behind the watermark the query starts
+    // The pages already asked for, in order (the last one short, or failed); none: asked here.
+    std::shared_future<std::vector<Resposta>> paginas;
 };
+
+// The documents of one pass's query: the fields of the pass by the edit's time (the two times).
+QStringList projecaoDoPasse(const Passe& p)
+{
+    return p.nuvem ? QStringList() : QStringList{QStringLiteral("dataupdate"), kCampoDataNuvem};
+}
+
+// Where the pass starts; empty with the reason when the watermark cannot be read.
+QString filtroDoPasse(const ContextoSync& c, const QString& tabela, const Passe& passe, QString* motivo)
+{
+    QString marca;
+    try {
+        marca = tabela == QLatin1String("empresas") ? kMarcaEmpresas : lerUltimoSync(c, tabela, passe.nuvem);
+        return dataParaTextoISO(textoSQLParaData(marca).addMSecs(-passe.janelaMs));
+    } catch (const std::exception& e) {
+        logSync("Erro syncReceberTodasTabelas na tabela " + tabela + ": " + QString::fromStdString(e.what()), "sync",
+                "recebe_todas_erro");
+        *motivo = "marca de sync.ini ilegível: " + marca;
+        return {};
+    }
+}
+
+// A copy of the context for another thread: no connection, the token already taken.
+ContextoSync contextoPedido(const ContextoSync& c)
+{
+    ContextoSync pedido = c;
+    pedido.db = QSqlDatabase();
+    pedido.aoConfirmarLote = {};
+    pedido.token = [t = c.token ? c.token() : QString()] { return t; };
+    return pedido;
+}
+
+// The cursor after a page: its last document's time field and name.
+void cursorDaPagina(const QJsonArray& elementos, const QString& campo, QString* data, QString* nome)
+{
+    for (const QJsonValue& e : elementos) {
+        const QJsonObject doc = e.toObject().value("document").toObject();
+        if (doc.isEmpty()) continue;
+        *data = doc.value("fields").toObject().value(campo).toObject().value("timestampValue").toString();
+        *nome = doc.value("name").toString();
+    }
+}
+
+// Every page of a pass's query, one after the other (run beside the other pass).
+std::vector<Resposta> listarPaginas(const ContextoSync& pedido, const QString& tabela, const QString& filtro, const Passe& passe)
+{
+    std::vector<Resposta> paginas;
+    const int pagina = qBound(1, pedido.paginaRecebe, 1000);
+    QString data, nome;
+    for (;;) {
+        QString motivo;
+        auto r = syncExecutarConsulta(pedido, tabela, syncMontarConsulta(tabela, filtro, pagina, data, nome, passe.campo, projecaoDoPasse(passe)),
+                                      &motivo);
+        const bool seguir = r && r->size() >= pagina;
+        if (r) cursorDaPagina(*r, passe.campo, &data, &nome);
+        paginas.push_back({std::move(r), motivo});
+        if (!seguir || data.isEmpty()) return paginas;
+    }
+}
 
 // The store's time of the write: a microsecond text; read to the millisecond.
 QDateTime lerInstante(const QString& texto)
@@ -472,24 +535,12 @@ struct ResultadoPasse
 ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const Passe& passe)
 {
     ResultadoPasse res;
-    const bool empresas = tabela == QLatin1String("empresas");
-    QString marca;
-    QDateTime desde;
-    try {
-        marca = empresas ? kMarcaEmpresas : lerUltimoSync(c, tabela, passe.nuvem);
-        desde = textoSQLParaData(marca);
-    } catch (const std::exception& e) {
-        logSync("Erro syncReceberTodasTabelas na tabela " + tabela + ": " + QString::fromStdString(e.what()), "sync",
-                "recebe_todas_erro");
-        res.motivo = "marca de sync.ini ilegível: " + marca;
-        return res;
-    }
+    const QString filtro = filtroDoPasse(c, tabela, passe, &res.motivo);
+    if (filtro.isEmpty()) return res;
     const QString prefixo = "projects/" + c.projeto + "/databases/(default)/documents/dados/" + c.localId + '/' + tabela + '/';
-    const QString filtro = dataParaTextoISO(desde.addMSecs(-passe.janelaMs));
     // The pass by the edit's time is for the documents no push of ours wrote (an older version,
     // the shop's web app and the payment relays writing in the cloud): it reads only the two
     // times of each document, and fetches whole the few that lack the store's time.
-    const QStringList projecao = passe.nuvem ? QStringList() : QStringList{QStringLiteral("dataupdate"), kCampoDataNuvem};
     QString cursorData, cursorNome;
     // The watermark stops before the first document not handled; a document that keeps failing
     // is passed over after kTentativasDocumento pulls, so it cannot hold the table for good.
@@ -501,25 +552,54 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
     QList<Falha> falhas;
     QString ultimaBoa, ultima;
     const int pagina = qBound(1, c.paginaRecebe, 1000);
-    using Resposta = std::pair<std::optional<QJsonArray>, QString>;
     // The next page is asked for while this one is written: its cursor is this page's last
     // document, known before any row is written. The token is taken here, on this thread.
     const auto pedirPagina = [&](const QString& data, const QString& nome) {
-        ContextoSync pedido = c;
-        pedido.db = QSqlDatabase(); // the connection stays on this thread
-        pedido.aoConfirmarLote = {};
-        pedido.token = [t = c.token ? c.token() : QString()] { return t; };
-        const QString consulta = syncMontarConsulta(tabela, filtro, pagina, data, nome, passe.campo, projecao);
-        return std::async(std::launch::async, [pedido = std::move(pedido), tabela, consulta] {
+        const QString consulta = syncMontarConsulta(tabela, filtro, pagina, data, nome, passe.campo, projecaoDoPasse(passe));
+        return std::async(std::launch::async, [pedido = contextoPedido(c), tabela, consulta] {
             QString motivo;
             auto r = syncExecutarConsulta(pedido, tabela, consulta, &motivo);
             return Resposta{std::move(r), motivo};
         });
     };
-    std::future<Resposta> proxima = pedirPagina(cursorData, cursorNome);
+    std::future<Resposta> proxima;
+    size_t indicePagina = 0;
+    if (passe.paginas.valid()) {
+        if (passe.paginas.get().empty()) return res;
+    } else {
+        proxima = pedirPagina(cursorData, cursorNome);
+    }
+    const auto tomarPagina = [&]() -> Resposta {
+        if (passe.paginas.valid()) return passe.paginas.get()[indicePagina++];
+        return proxima.get();
+    };
+    // Several pages go into one transaction: its commit costs less than the pages' own.
+    QSqlDatabase db = c.db;
+    std::optional<EscritaPagina> escrita;
+    int naTransacao = 0;
+    bool emTransacao = false;
+    // Commits what was written and moves the watermark over it; false when the commit failed.
+    const auto fechar = [&]() {
+        if (!escrita) return true;
+        escrita->consultas.clear();
+        escrita.reset();
+        const bool ok = !emTransacao || db.commit();
+        emTransacao = false;
+        naTransacao = 0;
+        if (!ok) {
+            const QString erro = db.lastError().text();
+            db.rollback();
+            logSync(erro, "erro_FirebaseToDB", "\\");
+            res.motivo = "banco local: " + erro;
+            return false;
+        }
+        if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa, passe.nuvem);
+        return true;
+    };
     for (;;) {
-        const Resposta resposta = proxima.get();
+        const Resposta resposta = tomarPagina();
         if (!resposta.first) {
+            fechar();
             res.motivo = resposta.second.isEmpty() ? QStringLiteral("consulta à nuvem falhou") : resposta.second;
             return res;
         }
@@ -552,32 +632,35 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
             cursorData = docs.last().quando;
             cursorNome = docs.last().nome;
         }
-        const bool cheia = elementos.size() >= pagina && !docs.isEmpty();
-        if (cheia) proxima = pedirPagina(cursorData, cursorNome);
+        const bool cheia = elementos.size() >= pagina && !docs.isEmpty()
+            && (!passe.paginas.valid() || indicePagina < passe.paginas.get().size());
+        if (cheia && !passe.paginas.valid()) proxima = pedirPagina(cursorData, cursorNome);
         if (!faltam.isEmpty()) {
             QString motivo;
             const auto inteiros = buscarDocumentos(c, tabela, faltam, &motivo);
             if (!inteiros) {
-                if (cheia) proxima.wait();
+                if (proxima.valid()) proxima.wait();
+                fechar();
                 res.motivo = motivo;
                 return res;
             }
             for (Documento& d : docs)
                 if (d.escrever) d.campos = inteiros->value(d.nome);
         }
-        QSqlDatabase db = c.db;
-        const bool emPagina = db.transaction();
-        EscritaPagina escrita(c.db);
+        if (!escrita) {
+            emTransacao = db.transaction();
+            escrita.emplace(c.db);
+        }
         QStringList ids;
         for (const Documento& d : docs) {
             const QString id = d.campos.value("id").toObject().value("stringValue").toString();
             if (d.escrever && !id.isEmpty()) ids << id;
         }
-        escrita.lerLocais(tabela, ids);
+        escrita->lerLocais(tabela, ids);
         for (const Documento& d : docs) {
             const QDateTime quando = passe.nuvem ? lerInstante(d.quando) : dataupdateDocumento(d.campos);
             // A document deleted between the query and the fetch has nothing to write.
-            const bool ok = !d.escrever || d.campos.isEmpty() || escreverDocumento(escrita, tabela, d.campos, 1);
+            const bool ok = !d.escrever || d.campos.isEmpty() || escreverDocumento(*escrita, tabela, d.campos, 1);
             if (!ok) {
                 logSync("Aviso SyncRecebe: Falha ao salvar documento no DB. Tabela: " + tabela, tabela, "recebe_falha_salvar");
                 falhas << Falha{d.nome, ultimaBoa};
@@ -589,18 +672,16 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
                 if (ok && falhas.isEmpty()) ultimaBoa = ultima;
             }
         }
-        escrita.consultas.clear();
-        if (emPagina && !db.commit()) {
-            const QString erro = db.lastError().text();
-            db.rollback();
-            logSync(erro, "erro_FirebaseToDB", "\\");
-            if (cheia) proxima.wait();
-            res.motivo = "banco local: " + erro;
-            return res;
+        naTransacao += int(docs.size());
+        if (!docs.isEmpty())
+            logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(docs.size()).arg(tabela), tabela, "recebe_dados");
+        if (!cheia || naTransacao >= kDocumentosPorTransacao) {
+            const bool ok = fechar();
+            if (!ok) {
+                if (proxima.valid()) proxima.wait();
+                return res;
+            }
         }
-        if (docs.isEmpty()) break;
-        logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(docs.size()).arg(tabela), tabela, "recebe_dados");
-        if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa, passe.nuvem);
         if (!cheia) break;
     }
 
@@ -644,10 +725,19 @@ int SyncRecebe(const ContextoSync& c, const QString& tabela)
     }
     // By the store's time of the write first (every push of ours), then by the edit's time
     // (documents written otherwise); the conflict rule drops what the first already brought.
-    const ResultadoPasse nuvem = receberPasse(c, tabela, Passe{kCampoDataNuvem, true, kJanelaNuvemMs});
-    const ResultadoPasse edicao = nuvem.motivo.isEmpty() || nuvem.soDocumentos
-        ? receberPasse(c, tabela, Passe{QStringLiteral("dataupdate"), false, kJanelaRelogioMs})
-        : ResultadoPasse{};
+    // The second pass's pages (two times a document) are asked for while the first one writes.
+    Passe porEdicao{QStringLiteral("dataupdate"), false, kJanelaRelogioMs, {}};
+    QString motivoEdicao;
+    const QString filtroEdicao = filtroDoPasse(c, tabela, porEdicao, &motivoEdicao);
+    if (!filtroEdicao.isEmpty())
+        porEdicao.paginas = std::async(std::launch::async, [pedido = contextoPedido(c), tabela, filtroEdicao, porEdicao] {
+                                return listarPaginas(pedido, tabela, filtroEdicao, porEdicao);
+                            }).share();
+    const ResultadoPasse nuvem = receberPasse(c, tabela, Passe{kCampoDataNuvem, true, kJanelaNuvemMs, {}});
+    ResultadoPasse edicao;
+    if (!motivoEdicao.isEmpty()) edicao.motivo = motivoEdicao;
+    else if (nuvem.motivo.isEmpty() || nuvem.soDocumentos) edicao = receberPasse(c, tabela, porEdicao);
+    if (porEdicao.paginas.valid()) porEdicao.paginas.wait();
     const QString motivo = !nuvem.motivo.isEmpty() ? nuvem.motivo : edicao.motivo;
     registrarEstadoSync(c, tabela, false, motivo);
     const int tratados = nuvem.tratados + edicao.tratados;

@@ -42,6 +42,8 @@
 inline constexpr qint64 kJanelaRelogioMs = 5 * 60 * 1000;
 inline constexpr qint64 kJanelaNuvemMs = 60 * 1000;
 inline constexpr int kTentativasDocumento = 3;
+// Pages written in one transaction, about so many documents (the watermark moves at each commit).
+inline constexpr int kDocumentosPorTransacao = 2000;
 
 // The conflict rule, for one received document's fields (the row writer of the pull, of the
 // per-sale refresh and of the servers' web API). The local row of that id:
