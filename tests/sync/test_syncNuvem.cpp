@@ -495,7 +495,8 @@ TEST_F(SyncNuvemTeste, ArmazemParadoOuSemRespostaNaoMarcaNadaEDizPorque)
     EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt(), 0);
 
     // Stopped in the middle of a push: what it confirmed is marked, the rest stays pending.
-    c.loteEnvio = 1; // one row a batch: the rows after the stop are still to go
+    c.tempoLeituraMs = 60000; // the relay answers again: only the stop may end this push
+    c.loteEnvio = 1;          // one row a batch: the rows after the stop are still to go
     int confirmados = 0;
     c.aoConfirmarLote = [&](const QString&, int) {
         if (++confirmados == 1) relay.parar();
