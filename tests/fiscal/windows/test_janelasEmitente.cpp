@@ -104,6 +104,13 @@ TEST_F(JanelasEmitente, EmitenteNovoEmHomologacaoComNumeroUmEBahiaExigeContador)
     EXPECT_EQ(f.campo("SequenciaNF/cNF")->text(), "1");
     EXPECT_EQ(f.edProximaNFCe->text(), "1");
     EXPECT_TRUE(f.campo("SequenciaNF/cNF")->isReadOnly());
+    // CNAE and cMunFG take typing like any box; the codes of municipality and state are the
+    // IBGE list's, shown read-only with a tip that says so.
+    for (const char* c : {"CNAE", "cMunFG", "IEST", "IM"}) EXPECT_FALSE(f.campo(c)->isReadOnly()) << c;
+    for (const char* c : {"cMun", "cUF"}) {
+        EXPECT_TRUE(f.campo(c)->isReadOnly()) << c;
+        EXPECT_FALSE(f.campo(c)->toolTip().isEmpty()) << c;
+    }
     EXPECT_FALSE(f.abas->isTabVisible(f.abas->indexOf(f.abaConfiguracoes)));
     EXPECT_TRUE(QFileInfo::exists(pastasEmissor().trabalho + "nfini"));
     EXPECT_TRUE(QFileInfo::exists(pastasEmissor().trabalho + "nfdados.db"));
@@ -135,6 +142,7 @@ TEST_F(JanelasEmitente, EmitenteNovoEmHomologacaoComNumeroUmEBahiaExigeContador)
     EXPECT_EQ(lerINIString("Emitente", "Fone", "emitente.ini", ""), "7133334444");
     EXPECT_EQ(lerINIString("Emitente", "cUF", "emitente.ini", ""), "29");
     EXPECT_EQ(lerINIString("Emitente", "cMun", "emitente.ini", ""), "2927408");
+    EXPECT_EQ(lerINIString("Emitente", "cMunFG", "emitente.ini", ""), "2927408");
     EXPECT_EQ(lerINIString("Padroes", "tpAmb", "emitente.ini", ""), "2");
     EXPECT_EQ(lerINIString("SequenciaNF", "cNF", "emitente.ini", ""), "42");
     EXPECT_EQ(lerINIString("SequenciaNFC", "numero", "emitente.ini", ""), "9");
