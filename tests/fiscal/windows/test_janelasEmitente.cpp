@@ -400,6 +400,13 @@ TEST_F(JanelasEmitente, ChaveDeReferenciaConfereTamanhoEDigito)
     teclaJanela(&d, Qt::Key_F5);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.chaveReferencia->text(), chave);
+    // The key of an alphanumeric CNPJ keeps its letters, typed in either case.
+    TformFiscalChaveReferencia alfa;
+    ativarJanela(&alfa);
+    alfa.chaveReferencia->setText("3526 1212ab c34501de35 6500 1000 0000 4310 0010 0431");
+    teclaJanela(&alfa, Qt::Key_F4);
+    EXPECT_FALSE(alfa.isVisible());
+    EXPECT_EQ(alfa.chaveReferencia->text(), "35261212ABC34501DE35650010000000431000100431");
 }
 
 TEST_F(JanelasEmitente, CPFNaNotaSoFechaVazioOuValido)
