@@ -20,6 +20,13 @@
 //                  consultations of that key answer 101 in its situation file Logs/<key>-sit.xml.
 //   registro.jsonl every command taken, one JSON object per line: {"linha", "comando", "argumentos"}
 //
+// Like the tax authority, it refuses what breaks the national rules (validacaoDocumento.h): a
+// document INI whose key fields do not fit the layout is refused when created ("ERRO: Rejeicao
+// 225"); a key with a state outside the 27, a month outside 1 to 12, a CNPJ or check digit that
+// fails, another model, and a document breaking rule 629, 531 to 534 or 610 are answered with
+// the authority's rejection code when sent, unless the script names the cStat. The CNPJ's
+// letters stay in the key.
+//
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
 // [Certificado] ArquivoPFX names a certificate, the service status opens that PKCS#12 file with
 // the password of [Certificado] Senha (undoing the program's scrambling) and answers an error
