@@ -114,7 +114,7 @@ void BM_Recebimento(benchmark::State& estado) { recebimento(estado, "itens", "be
 void BM_EnvioPessoas(benchmark::State& estado) { envio(estado, "pessoas", "p", 0); }
 void BM_RecebimentoPessoas(benchmark::State& estado) { recebimento(estado, "pessoas", "bench-c", 0); }
 void BM_EnvioComAtraso50ms(benchmark::State& estado) { envio(estado, "itens", "r", 50); }
-void BM_RecebimentoComAtraso50ms(benchmark::State& estado) { recebimento(estado, "pessoas", "bench-d", 50); }
+void BM_RecebimentoComAtraso50ms(benchmark::State& estado) { recebimento(estado, "itens", "bench-d", 50); }
 }
 
 BENCHMARK(BM_Envio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
