@@ -272,11 +272,18 @@ struct TSincronizacaoThread::Estado
             if (!c.db.isOpen()) throw std::runtime_error(formBanco().ultimoErro().toStdString());
             registrarLogServidor(QStringLiteral("Enviando dados..."));
             const bool envioFalhou = SyncEnvia(c) < 0;
+            // The cloud out of reach: every pull would only wait for the same time-out.
+            const bool semNuvem = envioFalhou && falhaDeConexaoSync(ultimoMotivoSync());
             registrarLogServidor(QStringLiteral("Dados Enviados..."));
             registrarLogServidor(QStringLiteral("Recebendo dados..."));
             QStringList recebimentosFalhos;
-            for (const QString& t : tabelasSyncZambrel())
-                if (SyncRecebe(c, t) < 0) recebimentosFalhos << t;
+            for (const QString& t : tabelasSyncZambrel()) {
+                if (semNuvem) break;
+                if (SyncRecebe(c, t) < 0) {
+                    recebimentosFalhos << t;
+                    if (falhaDeConexaoSync(ultimoMotivoSync())) break;
+                }
+            }
             registrarLogServidor(QStringLiteral("Dados Recebidos..."));
             const QString falha = falhaDoCiclo(c, envioFalhou, recebimentosFalhos);
             if (!falha.isEmpty()) registrarLogServidor("Sincronização com falha: " + falha);
