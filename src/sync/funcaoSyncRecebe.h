@@ -37,9 +37,9 @@ inline constexpr qint64 kJanelaRelogioMs = 5 * 60 * 1000;
 // - with a later dataupdate: left, and marked for upload (sincronizado 0) so that it wins;
 // - with an earlier one: overwritten column by column (columns the document lacks keep their
 //   value), sincronizado = sinc.
-// False when the document has no id or could not be written. On db's open transaction when
-// there is one.
-bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc);
+// False when the document has no id or could not be written; erro then receives the database's
+// text when a statement failed (empty otherwise). On db's open transaction when there is one.
+bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc, QString* erro = nullptr);
 
 // The structured query of one page (cursor: the last document's dataupdate and name).
 QString syncMontarConsulta(const QString& tabela, const QString& desde, int pagina, const QString& cursorData = {},

@@ -226,7 +226,8 @@ TEST_F(PaginasVelmora, APhoneThatAcceptsGzipGetsTheSamePageCompressed)
     EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << (z.msg ? z.msg : "") << " em " << z.total_out; // the trailer's CRC and length are checked here
     plano.resize(z.total_out);
     inflateEnd(&z);
-    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}"));
+    // The link stamps, the price ids and the cart's one-time order token differ on every load.
+    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}|pedidotoken\" value=\"[0-9a-f]{32}"));
     const QString comprimida = QString::fromStdString(plano).replace(carimbo, "*");
     const QString normal = QString::fromStdString(t->corpo("/produtos")).replace(carimbo, "*");
     EXPECT_EQ(comprimida, normal);
