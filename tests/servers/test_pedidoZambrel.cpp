@@ -111,6 +111,9 @@ TEST_F(PedidoZambrel, AnyRefusedPartWritesNothing)
         {"a closed sale named", pedido(0, {linhaPost("b1", refri, 1)}, linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 1}})),
          409, "não está mais aberto"},
         {"no sale at all", QJsonObject{{"comerciositens", QJsonArray{linhaPost("b1", refri, 1)}}}, 400, "#129"},
+        {"an identification longer than its column", pedido(5, {linhaPost("b1", refri, 1)}, {}, QString(101, u'M')), 400,
+         "identificacao aceita no máximo 100"},
+        {"no items", pedido(5, {}), 400, "não tem itens"},
     };
     // Counted after the closed sale of the cases was stored.
     const int vendas = contar("SELECT COUNT(*) FROM \"comercios\"");

@@ -217,8 +217,9 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     {
         TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
         // A row another station holds (the desktop saving the same sale) rolls the order back
-        // and writes it again from the start, as every write of a sale does.
-        const bool gravado = emTransacaoRepetindo(
+        // and writes it again from the start, as every write of a sale does. The data layer's
+        // own transaction keeps the order's statements prepared from one order to the next.
+        const bool gravado = emTransacaoNativaRepetindo(
             formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {
                 precoDesconhecido = false;
