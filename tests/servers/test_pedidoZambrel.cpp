@@ -39,10 +39,11 @@ TEST_F(PedidoZambrel, ServerPricesTheOrderAndIgnoresEveryOtherColumn)
     EXPECT_EQ(c.value("desconto").toDouble(), 0.0);
     EXPECT_EQ(c.value("origem").toString(), "MOVEL");
     EXPECT_EQ(c.value("funcionarioid").toString(), garcomId);
-    // 45 (the dearer half) + 7 (the complement's offered price) + 2 × 12 = 76, plus 10 % = 83.60
-    EXPECT_DOUBLE_EQ(c.value("subtotal").toDouble(), 76.0);
-    EXPECT_DOUBLE_EQ(c.value("servico").toDouble(), 7.6);
-    EXPECT_DOUBLE_EQ(c.value("total").toDouble(), 83.6);
+    // 43.50 (the mean of the halves, as the desktop prices them) + 7 (the complement's offered
+    // price) + 2 × 12 = 74.50, plus 10 % = 81.95
+    EXPECT_DOUBLE_EQ(c.value("subtotal").toDouble(), 74.5);
+    EXPECT_DOUBLE_EQ(c.value("servico").toDouble(), 7.45);
+    EXPECT_DOUBLE_EQ(c.value("total").toDouble(), 81.95);
 
     QSqlQuery q(banco());
     q.prepare("SELECT \"descricao\", \"tipo\", \"vendaunitario\", \"vendatotal\", \"impresso\", \"entrega\", \"origem\", \"quantidade\" "
@@ -53,9 +54,15 @@ TEST_F(PedidoZambrel, ServerPricesTheOrderAndIgnoresEveryOtherColumn)
     while (q.next())
         vistas << QString("%1|%2|%3|%4|%5|%6|%7").arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(3).toDouble())
                       .arg(q.value(4).toInt()).arg(q.value(5).toString(), q.value(6).toString()).arg(q.value(7).toDouble());
-    EXPECT_EQ(vistas, (QStringList{"1/2 CALABRESA + 1/2 MUSSARELA|0|45|0|SOLICITADO|MOVEL|1", "CAIPIRINHA|0|24|0|SOLICITADO|MOVEL|2",
+    EXPECT_EQ(vistas, (QStringList{"1/2 CALABRESA + 1/2 MUSSARELA|0|43.5|0|SOLICITADO|MOVEL|1", "CAIPIRINHA|0|24|0|SOLICITADO|MOVEL|2",
                                    "BORDA CATUPIRY|1|7|0|SOLICITADO|MOVEL|1", "LIMAO|3|2|0|USADO|DESKTOP|4"}))
         << vistas.join("\n").toStdString();
+
+    // With the line dialog's "Considerar Maior Valor" ticked here, the dearer half.
+    ASSERT_TRUE(gravarINIBoolean("ConfigsCheckboxs", "checkMeioAMeioMaiorValor", true, kArquivoConfigLocal));
+    const QString outra = postar("/set_pedido", pedido(0, {linhaPost("m1", calabresa, 1, {}, {calabresa, mussarela})}), garcom)
+                              .value("comercioid").toString();
+    EXPECT_DOUBLE_EQ(um("SELECT \"subtotal\" FROM \"comercios\" WHERE \"id\" = ?", {outra}).value("subtotal").toDouble(), 45.0);
 }
 
 // Two phones on tab 12 at the same moment, many times over: one open sale takes every line,

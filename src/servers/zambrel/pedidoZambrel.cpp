@@ -11,6 +11,7 @@
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
+#include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
@@ -499,19 +500,20 @@ private:
         linha.ingredientes = &m_ingredientes;
         linha.dados = &m_dados;
         if (l.sabores.size() > 1) {
-            // One unit shared between flavours costs the dearest of them.
-            double maior = 0;
+            // One unit shared between flavours costs what the desktop's line dialog makes of
+            // them: their mean, or the dearest with "Considerar Maior Valor".
+            QList<double> vendas;
             QStringList nomes;
             for (const QString& s : l.sabores) {
                 const auto sabor = m_precos.constFind(s);
                 if (sabor == m_precos.cend()) return recusar(400, "Um sabor da linha " + n + " não está disponível.", erro);
-                maior = std::max(maior, sabor->venda);
+                vendas << sabor->venda;
                 nomes << sabor->itemNome;
             }
             QStringList partes;
             for (const QString& nome : nomes) partes << "1/" + QString::number(nomes.size()) + " " + nome;
             linha.nomeItem = partes.join(QStringLiteral(" + "));
-            linha.valorUnitario = maior;
+            linha.valorUnitario = precoUnidadeDividida(vendas, divisaoPeloMaiorValor());
         }
 
         const QList<LinhaPostada> complementos = m_p.complementos.value(l.ref);
