@@ -334,9 +334,9 @@ function montarComplementos() {
   a.opcoes = opcoes;
 }
 
-// A half-and-half costs the dearest of its flavours, in the size chosen.
-// A unit shared between flavours as the server prices it: the mean of their prices to the
-// cent, or the dearest where the shop prices halves so (the category's meiomaiorvalor).
+// A unit shared between flavours, in the size chosen, as the server prices it: the mean of
+// their prices to the cent, or the dearest where the shop prices halves so (the category's
+// meiomaiorvalor).
 function unitarioItem() {
   const a = estado.itemAtual;
   const nomePreco = valor(a.precos.find((p) => valor(p, 'id') === a.precoId), 'nome');
