@@ -250,6 +250,7 @@ struct EscritaPagina
     }
     QSqlDatabase db;
     QHash<QString, std::shared_ptr<QSqlQuery>> consultas;
+    QString ultimoErro; // the database's text of the last statement that failed
     // The local dataupdate of the page's ids, read in a few statements (lido: this was done).
     bool lido = false;
     QHash<QString, QVariant> locais;
@@ -312,7 +313,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         if (!q) return false;
         q->bindValue(0, id);
         if (!q->exec()) {
-            logSync(q->lastError().text(), "erro_FirebaseToDB", "\\");
+            p.ultimoErro = q->lastError().text();
+            logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
             return false;
         }
         existe = q->next();
@@ -328,7 +330,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
             if (!u) return false;
             u->bindValue(0, id);
             if (!u->exec()) {
-                logSync(u->lastError().text(), "erro_FirebaseToDB", "\\");
+                p.ultimoErro = u->lastError().text();
+                logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
                 return false;
             }
             logSync(tabela + '-' + id, "datalocalmaisrecente", "\\");
@@ -385,7 +388,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         w->bindValue(i++, sinc);
     }
     if (!w->exec()) {
-        logSync(w->lastError().text(), "erro_FirebaseToDB", "\\");
+        p.ultimoErro = w->lastError().text();
+        logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
         return false;
     }
     logSync(nomes.join("\r\n"), tabela + '@' + id, "recebe_salvos");
@@ -393,10 +397,12 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
 }
 }
 
-bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc)
+bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc, QString* erro)
 {
     EscritaPagina p(db);
-    return escreverDocumento(p, tabela, campos, sinc);
+    const bool ok = escreverDocumento(p, tabela, campos, sinc);
+    if (!ok && erro) *erro = p.ultimoErro;
+    return ok;
 }
 
 namespace {

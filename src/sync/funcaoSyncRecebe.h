@@ -52,9 +52,9 @@ inline constexpr int kDocumentosPorTransacao = 2000;
 // - with a later dataupdate: left, and marked for upload (sincronizado 0) so that it wins;
 // - with an earlier one: overwritten column by column (columns the document lacks keep their
 //   value), sincronizado = sinc.
-// False when the document has no id or could not be written. On db's open transaction when
-// there is one.
-bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc);
+// False when the document has no id or could not be written; erro then receives the database's
+// text when a statement failed (empty otherwise). On db's open transaction when there is one.
+bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc, QString* erro = nullptr);
 
 // The structured query of one page: documents whose campoData is later than desde, ordered by
 // it and then by document name, after the cursor (the last document's time and name); only

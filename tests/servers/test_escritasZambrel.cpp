@@ -13,6 +13,10 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 class EscritasZambrel : public PedidoFixture
 {
 protected:
@@ -177,4 +181,55 @@ TEST_F(EscritasZambrel, PrintFinderLeavesTheDesktopsLines)
     ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
     EXPECT_EQ(funcaoImpressaoAutomatica(c), 1);
     FilaImpressaoZambrel::instancia().parar();
+}
+
+// Phones saving the same category, register or tab at the same moment, a new row and one that
+// exists: every save is either written (the later one wins) or told that a newer row was kept;
+// none fails with "Nada foi gravado".
+TEST_F(EscritasZambrel, PhonesSavingOneRowAtOnceNeverFail)
+{
+    struct Caso
+    {
+        const char* rota;
+        std::function<QJsonObject(const QString& id, int n)> corpo;
+        const char* tabela;
+    };
+    const Caso casos[] = {
+        {"/set_categoria", [](const QString& id, int n) { return QJsonObject{{"id", texto(id)}, {"nome", texto("CAT " + QString::number(n))}}; },
+         "categorias"},
+        {"/set_caixa", [](const QString& id, int n) { return QJsonObject{{"id", texto(id)}, {"nome", texto("CAIXA " + QString::number(n))}}; },
+         "caixas"},
+        {"/set_comandas",
+         [](const QString& id, int n) {
+             return QJsonObject{{"comandas", QJsonArray{QJsonObject{{"document", QJsonObject{{"fields", QJsonObject{
+                 {"id", texto(id)}, {"numero", QJsonObject{{"integerValue", "40"}}}, {"nome", texto("MESA " + QString::number(n))}}}}}}}}};
+         },
+         "comandas"},
+    };
+    constexpr int kFones = 4, kVezes = 8;
+    for (const Caso& c : casos)
+        for (const QString& id : {novoId(), QString()}) {
+            // An empty id: a row that exists, saved over and over.
+            const QString linhaId = id.isEmpty() ? novoId() : id;
+            if (id.isEmpty()) postar(c.rota, c.corpo(linhaId, 0), admin);
+            std::atomic<int> gravados{0}, maisNovos{0}, outros{0};
+            std::vector<std::thread> fones;
+            for (int f = 0; f < kFones; ++f)
+                fones.emplace_back([&, f] {
+                    httplib::Client cl("127.0.0.1", servidor->porta());
+                    cl.set_read_timeout(30, 0);
+                    for (int v = 0; v < kVezes; ++v) {
+                        auto r = cl.Post(c.rota, {{"Authorization", "Bearer " + admin.toStdString()}},
+                                         QJsonDocument(c.corpo(linhaId, f * 100 + v)).toJson().toStdString(), "application/json");
+                        if (r && r->status == 200) ++gravados;
+                        else if (r && r->status == 409) ++maisNovos;
+                        else ++outros;
+                    }
+                });
+            for (std::thread& t : fones) t.join();
+            EXPECT_EQ(outros.load(), 0) << c.rota;
+            EXPECT_GE(gravados.load(), 1) << c.rota;
+            EXPECT_EQ(gravados.load() + maisNovos.load(), kFones * kVezes) << c.rota;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM \"" + QString(c.tabela) + "\" WHERE \"id\" = ?", {linhaId}), 1) << c.rota;
+        }
 }

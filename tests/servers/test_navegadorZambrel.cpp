@@ -67,8 +67,9 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
     ASSERT_FALSE(r.isEmpty()) << saida.toStdString();
 
-    // Half-and-half at the dearer flavour (45) with the complement at its own price (7), and two cans.
-    EXPECT_EQ(r.value("total").toString(), "R$ 65,00");
+    // Half-and-half at the mean of its flavours (43.50, the desktop's rule here) with the
+    // complement at its own price (7), and two cans: the cart shows what the tab will hold.
+    EXPECT_EQ(r.value("total").toString(), "R$ 63,50");
     const QJsonObject comercio = r.value("pedido").toObject().value("comercio").toObject();
     EXPECT_EQ(comercio.value("comanda").toObject().value("integerValue").toInt(), 12);
     EXPECT_EQ(comercio.value("id").toObject().value("stringValue").toString(), venda);
@@ -76,7 +77,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     ASSERT_EQ(linhas.size(), 3);
     auto campo = [&](int i, const char* nome) { return linhas[i].toObject().value("document").toObject().value("fields").toObject().value(nome).toObject(); };
     EXPECT_EQ(campo(0, "descricao").value("stringValue").toString(), "1/2 CALABRESA + 1/2 MUSSARELA");
-    EXPECT_EQ(campo(0, "vendaunitario").value("doubleValue").toDouble(), 45.0);
+    EXPECT_EQ(campo(0, "vendaunitario").value("doubleValue").toDouble(), 43.5);
     EXPECT_EQ(campo(1, "precoid").value("stringValue").toString(), borda);
     EXPECT_EQ(campo(1, "agrupamento").value("stringValue").toString(), campo(0, "id").value("stringValue").toString());
     EXPECT_EQ(campo(2, "quantidade").value("doubleValue").toDouble(), 2.0);
@@ -92,7 +93,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_EQ(mostradas.size(), 4) << mostradas.join(" | ").toStdString();
     EXPECT_TRUE(mostradas.filter("AGUA").size() == 1 && mostradas.filter("1/2 CALABRESA + 1/2 MUSSARELA").size() == 1)
         << mostradas.join(" | ").toStdString();
-    EXPECT_EQ(r.value("totalComanda").toString(), "R$ 73,00");
+    EXPECT_EQ(r.value("totalComanda").toString(), "R$ 71,50");
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());

@@ -4,10 +4,12 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
 #include "servers/comum/servidorHttp.h"
+#include "schema/tabelasSchema.h"
 #include "servers/zambrel/rotasZambrel.h"
 #include "support/fixtures.h"
 
@@ -57,6 +59,7 @@ protected:
         SessaoGlobal.empresaId = kEmpresa;
         SessaoGlobal.firebaseLocalId = kContaId;
         SessaoGlobal.firebaseLocalUID = kContaUid;
+        registrarTamanhoColunasSchema(); // as the server's start does
         servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
         QString erro;
         ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
@@ -68,6 +71,7 @@ protected:
     {
         cliente.reset();
         servidor.reset();
+        definirFonteTamanhoColunas({});
         usarCustoMinimoSenhaEmTestes(false);
         BancoModeloFixture::TearDown();
     }

@@ -44,6 +44,10 @@ struct Categoria
     int meiominimo = 0, meiomaximo = 0;
 };
 
+// A category whose unit may be shared between flavours, as the order-tab web app offers it: up
+// to two flavours or more (with a least of 1 a unit may also stay one flavour).
+bool divideUnidade(int meiominimo, int meiomaximo) { return std::max(meiominimo, meiomaximo) > 1; }
+
 struct ItemLista
 {
     QString id, nome;
@@ -146,7 +150,7 @@ QString movelCategorias()
             itens[qi.value(0).toString()].append({qi.value(1).toString(), qi.value(2).toString(), qi.value(3).toDouble() + 0.0001});
         QSqlQuery qd = consultar("SELECT i.\"categoriaid\", p.\"id\", p.\"nome\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p "
                                  "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
-                                 "WHERE p.\"status\" = 1 AND i.\"status\" = 1 AND c.\"meiominimo\" > 1 AND "
+                                 "WHERE p.\"status\" = 1 AND i.\"status\" = 1 AND (c.\"meiominimo\" > 1 OR c.\"meiomaximo\" > 1) AND "
                                      + daEmpresa("i") + " ORDER BY p.\"nome\", i.\"nome\"",
                                  {empresa()});
         while (qd.next())
@@ -165,7 +169,7 @@ QString movelCategorias()
              + QString::number(c.meiomaximo) + ")\"><div class=\"card text-bg-danger mb-3\"><div class=\"card-header\"><h3>"
              + html(idHTMLDoNome(c.nome)) + "</h3></div></div></div>\r\n";
         listas += listaProdutos(c, itens.value(c.id));
-        if (c.meiominimo > 1) {
+        if (divideUnidade(c.meiominimo, c.meiomaximo)) {
             escolhas += escolhaDivisao(c, divisoes.value(c.id));
             areasDivisao += "<div id=\"itensdivisao\" style=\"display:none\"><div id=\"itensdivisaooculta\" style=\"display:none\">"
                             "<hr><h1>Conteudo Oculto OK: </h1><hr></div><h1>Itens Divididos</h1><hr></div>\r\n";
@@ -180,7 +184,7 @@ FormulariosProdutos movelProdutosEditar()
     FormulariosProdutos f;
     QStringList produtos, divisoes;
     try {
-        QSqlQuery q = consultar("SELECT i.\"id\", i.\"nome\", i.\"categoriaid\", p.\"id\", p.\"nome\", p.\"venda\", c.\"meiominimo\" "
+        QSqlQuery q = consultar("SELECT i.\"id\", i.\"nome\", i.\"categoriaid\", p.\"id\", p.\"nome\", p.\"venda\", c.\"meiominimo\", c.\"meiomaximo\" "
                                 "FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                                 "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
                                 "WHERE p.\"status\" = 1 AND i.\"status\" = 1 AND "
@@ -194,7 +198,7 @@ FormulariosProdutos movelProdutosEditar()
             const QString nomePreco = q.value(4).toString();
             const QString nome = html(idHTMLDoNome(q.value(1).toString() + " " + nomePreco).trimmed());
             const QString valor = moeda(q.value(5));
-            const bool meioAMeio = q.value(6).toInt() > 1;
+            const bool meioAMeio = divideUnidade(q.value(6).toInt(), q.value(7).toInt());
             const QString idPreco = html(preco);
             const QString jsPreco = html(jsTexto(preco));
             produtos << QString() << QString() << QStringLiteral("<!-- comecoprodutoform -->");

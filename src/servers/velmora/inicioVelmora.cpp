@@ -154,6 +154,7 @@ void ServidorVelmora::parar()
     if (!m_servidor) return;
     m_servidor->parar();
     m_servidor.reset();
+    filaImpressaoMovel().parar();
     m_sessoes.limpar();
     registrarLogUsuario(agora() + " - Servidor Parado.");
 }

@@ -7,6 +7,7 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/logServidor.h"
 #include "servers/velmora/catalogoMovel.h"
+#include "servers/velmora/pedidoMovel.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -131,7 +132,7 @@ QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
                                                         + html(lerSessao(&TSessaoGlobal::firebaseLocalUID))
                                                         + " não permite Enviar Pedidos.</strong> <br>Caso precise dessa função, converse com o administrador do sistema!");
     // Last in the form, so the order's own fields keep their places.
-    if (usuario) l << campoTokenFormulario(*usuario);
+    if (usuario) l << campoTokenFormulario(*usuario) << campoTokenPedido();
     l << QStringLiteral("</div></form></div>")
       << QStringLiteral("<script>\r\n(function () {\r\n  var p = new URLSearchParams(window.location.search);\r\n"
                         "  var c = p.get('c') || '', i = p.get('i') || '';\r\n  console.log('Comanda Escolhida: ' + c);\r\n"

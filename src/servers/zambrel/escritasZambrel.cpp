@@ -141,12 +141,14 @@ ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabel
         const QDateTime guardado = dataUTC(gravado[0].toDateTime());
         if (postadoEm.isValid() && guardado > postadoEm) {
             // The conflict rule keeps the newer row and queues it for upload.
-            if (!FirebaseToDb(db, tabela, campos, 0)) return falhar();
+            if (!FirebaseToDb(db, tabela, campos, 0, &motivo)) return falhar();
             return ResultadoDocumento::MantidoMaisNovo;
         }
     }
-    if (!FirebaseToDb(db, tabela, campos, 0)) {
-        motivo = QStringLiteral("o registro não pôde ser gravado");
+    // The database's own text reaches the transaction: a row another phone is saving at this
+    // moment is a conflict that is run again, not a failure.
+    if (!FirebaseToDb(db, tabela, campos, 0, &motivo)) {
+        if (motivo.isEmpty()) motivo = QStringLiteral("o registro não pôde ser gravado");
         return falhar();
     }
     return ResultadoDocumento::Gravado;
@@ -175,6 +177,20 @@ bool exigirDireito(const DadosToken& quem, const QString& direito, httplib::Resp
     return false;
 }
 
+// As emTransacaoRepetindo; and when two phones create the same new row at once, the second
+// insert meets the first one's key once it committed: run again, it finds the row and updates it
+// (the later save wins), as two saves of a row that existed do.
+bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        QString motivo;
+        if (emTransacaoRepetindo(db, passos, &motivo)) return true;
+        if (tentativa < 3 && motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) continue;
+        if (erro) *erro = motivo;
+        return false;
+    }
+}
+
 struct Textos
 {
     QString gravado, naoGravado, semCorpo;
@@ -191,7 +207,7 @@ void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJso
     }
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     QString motivo;
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+    const bool ok = emTransacaoGravandoNovas(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
         for (const QJsonObject& d : documentos) {
             const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);
@@ -255,7 +271,7 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     QString motivo;
     // The item first, so its prices find it; everything in one transaction.
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+    const bool ok = emTransacaoGravandoNovas(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
         const auto um = [&](const QString& tabela, const QJsonObject& d, const QStringList& colunas) {
             const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);

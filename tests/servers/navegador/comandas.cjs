@@ -53,7 +53,7 @@ async function principal() {
     await tela('telaItem');
     await clicarTexto('#listaMeios label', 'MUSSARELA');
     await clicarTexto('#listaComplementos label', 'BORDA CATUPIRY');
-    await page.waitForFunction(() => document.getElementById('precoItem').textContent === 'R$ 52,00');
+    await page.waitForFunction(() => document.getElementById('precoItem').textContent === 'R$ 50,50');
     await captura('03-item');
     await page.click('#btnAdicionar');
     await tela('telaCatalogo');

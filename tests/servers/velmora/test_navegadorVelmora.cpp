@@ -82,9 +82,11 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     const QJsonArray campos = r.value("campos").toArray();
     auto nome = [&](int i) { return campos[i].toArray()[0].toString(); };
     auto valor = [&](int i) { return campos[i].toArray()[1].toString(); };
-    // The order's fields in their order, then the session's form token.
-    ASSERT_EQ(campos.size(), 4 + 5 * 5 + 1) << QJsonDocument(campos).toJson().toStdString();
-    EXPECT_EQ(nome(campos.size() - 1), "token");
+    // The order's fields in their order, then the session's form token and the cart's order token.
+    ASSERT_EQ(campos.size(), 4 + 5 * 5 + 2) << QJsonDocument(campos).toJson().toStdString();
+    EXPECT_EQ(nome(campos.size() - 2), "token");
+    EXPECT_EQ(nome(campos.size() - 1), "pedidotoken");
+    EXPECT_EQ(valor(campos.size() - 1).size(), 32);
     EXPECT_EQ(nome(0), "idfuncionario");
     EXPECT_EQ(nome(1), "comandanumero");
     EXPECT_EQ(valor(1), "13");
@@ -96,7 +98,7 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
         QString preco, descricao, quantidade, grupo;
     };
     QList<Linha> linhas;
-    for (int i = 4; i + 4 < campos.size() - 1; i += 5) {
+    for (int i = 4; i + 4 < campos.size() - 2; i += 5) {
         for (int k = 0; k < 5; ++k) EXPECT_EQ(nome(i + k), nomesLinha[k]) << i + k;
         linhas.append({valor(i + 1), valor(i + 2), valor(i + 3), valor(i + 4)});
     }

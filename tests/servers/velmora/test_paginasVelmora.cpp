@@ -226,9 +226,27 @@ TEST_F(PaginasVelmora, APhoneThatAcceptsGzipGetsTheSamePageCompressed)
     EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << (z.msg ? z.msg : "") << " em " << z.total_out; // the trailer's CRC and length are checked here
     plano.resize(z.total_out);
     inflateEnd(&z);
-    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}"));
+    // The link stamps, the price ids and the cart's one-time order token differ on every load.
+    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}|pedidotoken\" value=\"[0-9a-f]{32}"));
     const QString comprimida = QString::fromStdString(plano).replace(carimbo, "*");
     const QString normal = QString::fromStdString(t->corpo("/produtos")).replace(carimbo, "*");
     EXPECT_EQ(comprimida, normal);
     EXPECT_TRUE(normal.contains("function obterComplemento"));
+}
+
+// A category of one flavour at least and two at most offers the half-and-half, as the order-tab
+// web app does; one of one flavour at most does not.
+TEST_F(PaginasVelmora, HalfAndHalfFromALeastOfOneFlavour)
+{
+    const QString esfirras = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "ESFIRRAS"}, {"status", 1},
+                                                  {"meiominimo", 1}, {"meiomaximo", 2}});
+    const QString unica = categoria("TORTAS", 1);
+    for (const QString& c : {esfirras, unica}) {
+        preco(item(c, "CARNE " + c.left(4)), "GRANDE", 12);
+        preco(item(c, "QUEIJO " + c.left(4)), "GRANDE", 11);
+    }
+    velmora->reconstruirCatalogo();
+    const std::string p = garcom()->corpo("/produtos?c=2");
+    EXPECT_TRUE(contem(p, "id=\"divisaocategoria" + esfirras.toStdString() + "GRANDE\""));
+    EXPECT_FALSE(contem(p, "id=\"divisaocategoria" + unica.toStdString()));
 }

@@ -189,14 +189,22 @@ TEST_F(ZambrelJanelas, PendingOrdersListTheTenNewestAndNeverOverwriteANewerStatu
     janela.TimerSomTimer();
     EXPECT_TRUE(sons.isEmpty()); // "Aviso Sonoro: Delivery" unticked
 
+    // A refusal keeps its reason; a cancelled question refuses nothing.
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "Motivo da recusa", false);
+    janela.recusarPedido(1);
+    EXPECT_EQ(status(ids[0]), 10);
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "Motivo da recusa", true, "SEM ENTREGADOR NO BAIRRO");
     janela.recusarPedido(1);
     EXPECT_EQ(status(ids[0]), -1);
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"obs\" FROM \"comercios\" WHERE \"id\" = ?", {ids[0]}).value("obs").toString(),
+              "Recusado: SEM ENTREGADOR NO BAIRRO");
     ASSERT_EQ(janela.titulos().size(), 10);
     EXPECT_EQ(janela.pedidoId(10), ids[10]); // the eleventh came in
 
     // Accepted elsewhere between the load and the click: the click says so and changes nothing.
     ASSERT_TRUE(atualizarLinha(banco(), "comercios", janela.pedidoId(1), {{"status", 0}}));
     const QString outro = janela.pedidoId(1);
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "Motivo da recusa", true, "X");
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "já foi aceito, recusado ou removido em outro lugar");
     janela.recusarPedido(1);
     EXPECT_EQ(status(outro), 0);

@@ -251,7 +251,7 @@ function desenharDivisao() {
 }
 
 function mostrarDivisao(categoria, item, preco, nomePreco) {
-  var minimo = Math.max(estadoMovel.meiominimo, 2);
+  var minimo = Math.max(estadoMovel.meiominimo, 1);
   estadoMovel.divisao = {
     categoria: categoria, item: item, nomePreco: nomePreco, escolhidos: [preco], aviso: '',
     minimo: minimo, maximo: Math.max(estadoMovel.meiomaximo, minimo)

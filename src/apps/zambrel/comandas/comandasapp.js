@@ -334,17 +334,21 @@ function montarComplementos() {
   a.opcoes = opcoes;
 }
 
-// A half-and-half costs the dearest of its flavours, in the size chosen.
+// A unit shared between flavours, in the size chosen, as the server prices it: the mean of
+// their prices to the cent, or the dearest where the shop prices halves so (the category's
+// meiomaiorvalor).
 function unitarioItem() {
   const a = estado.itemAtual;
   const nomePreco = valor(a.precos.find((p) => valor(p, 'id') === a.precoId), 'nome');
-  let unitario = 0;
-  for (const meio of a.meios) {
+  const vendas = a.meios.map((meio) => {
     const precos = precosDoItem(meio);
     const p = precos.find((x) => valor(x, 'nome') === nomePreco) || precos[0];
-    unitario = Math.max(unitario, valor(p, 'venda') || 0);
-  }
-  return unitario;
+    return valor(p, 'venda') || 0;
+  });
+  if (!vendas.length) return 0;
+  const cat = categoria(valor(a.item, 'categoriaid'));
+  if (vendas.length === 1 || (cat && valor(cat, 'meiomaiorvalor') === 1)) return Math.max(...vendas);
+  return Math.round((vendas.reduce((s, v) => s + v, 0) / vendas.length) * 100) / 100;
 }
 // The price of each flavour in the size chosen: the server prices a shared unit from them.
 function precosDosSabores() {
