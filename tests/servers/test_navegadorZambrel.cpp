@@ -1,19 +1,12 @@
 // The web app in headless Chromium at a phone's size, against the real server and database.
 #include "platform/pastaPrograma.h"
 #include "support/pastasTeste.h"
+#include "navegadorTeste.h"
 #include "zambrelFixture.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-
-namespace {
-QString pastaFerramentas()
-{
-    const QString env = qEnvironmentVariable("QV_PASTA_FERRAMENTAS");
-    return env.isEmpty() ? QStringLiteral(QV_PASTA_FERRAMENTAS) : env;
-}
-}
 
 class NavegadorZambrel : public ZambrelFixture
 {
@@ -30,10 +23,9 @@ protected:
 
 TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
 {
-    const QString chromium = QStandardPaths::findExecutable("chromium");
-    const QString node = QStandardPaths::findExecutable("node");
-    if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json"))
-        GTEST_SKIP() << "chromium, node ou puppeteer-core ausente (scripts/setup instala)";
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    const QString &chromium = f.chromium, &node = f.node;
     ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
 
     const QString garcom = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
@@ -56,7 +48,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     QDir().mkpath(capturas);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", pastaFerramentas() + "/node_modules");
+    env.insert("NODE_PATH", f.modulos);
     p.setProcessEnvironment(env);
     p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/comandas.cjs", "--url",
                    "http://127.0.0.1:" + QString::number(servidor->porta()), "--capturas", capturas, "--chromium", chromium});
@@ -98,4 +90,65 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
     for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
+}
+
+// The administrator's pages: each path answers its page or script, and each page writes once
+// through the routes the web app already has; markup typed into a name stays text.
+TEST_F(NavegadorZambrel, AdminPagesAnswerAndEachMakesAWrite)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+    const QString pizzas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "PIZZAS"}, {"status", 1}, {"ordem", 1}});
+    const QString calabresa = item(pizzas, "CALABRESA");
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 3}, {"status", 1}});
+
+    const QString capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
+    QDir().mkpath(capturas);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", f.modulos);
+    p.setProcessEnvironment(env);
+    p.start(f.node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/admin.cjs", "--url", "http://127.0.0.1:" + QString::number(servidor->porta()),
+                     "--capturas", capturas, "--chromium", f.chromium, "--usuario", kEmailConta, "--senha", "Conta#Forte"});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
+    const QByteArray saida = p.readAllStandardOutput();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
+    ASSERT_FALSE(r.isEmpty()) << saida.toStdString();
+
+    const QJsonObject paginas = r.value("paginas").toObject();
+    EXPECT_EQ(paginas.size(), 9);
+    for (auto it = paginas.begin(); it != paginas.end(); ++it) {
+        const QJsonObject pg = it.value().toObject();
+        EXPECT_EQ(pg.value("status").toInt(), 200) << it.key().toStdString();
+        EXPECT_GT(pg.value("tamanho").toInt(), 200) << it.key().toStdString();
+        const bool script = it.key().endsWith(".js");
+        EXPECT_TRUE(pg.value("tipo").toString().startsWith(script ? "application/javascript" : "text/html")) << it.key().toStdString();
+    }
+
+    // The category, as typed, stays text: no element came from it.
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT COUNT(*) AS N FROM \"categorias\" WHERE \"nome\" = 'SOBREMESAS <B>FINAS</B>' AND \"empresaid\" = ?", {kEmpresa})
+                  .value("N").toInt(), 1);
+    EXPECT_EQ(r.value("marcacao").toInt(), 0);
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"foto\", \"nome\" FROM \"itens\" WHERE \"id\" = ?", {calabresa}).value("foto").toString(),
+              "https://fotos.exemplo.com/pizza.jpg");
+    QFile arquivo(caminho("config-comandas.json"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QJsonObject config = QJsonDocument::fromJson(arquivo.readAll()).object();
+    EXPECT_EQ(config.value("site").toObject().value("nome").toString(), "PIZZARIA DO ZE");
+    EXPECT_EQ(config.value("titulo").toString(), "Comandas do Zé");
+    EXPECT_EQ(r.value("tituloApp").toString(), "Comandas do Zé");
+    // The table's QR code carries its signed code.
+    const QJsonArray qr = r.value("qrCodes").toArray();
+    ASSERT_EQ(qr.size(), 1);
+    EXPECT_TRUE(qr[0].toString().endsWith("/?comanda=3&codigo=" + codigoMesa(3))) << qr[0].toString().toStdString();
+
+    // Every control a finger taps is at least 44 px high.
+    const QJsonObject alturas = r.value("alturas").toObject();
+    for (auto it = alturas.begin(); it != alturas.end(); ++it) EXPECT_GE(it.value().toDouble(), 44.0) << it.key().toStdString();
+    // Nothing but the photo itself comes from outside the server.
+    for (const QJsonValue& e : r.value("externos").toArray()) EXPECT_EQ(e.toString(), "https://fotos.exemplo.com/pizza.jpg");
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }

@@ -36,7 +36,7 @@ QSqlQuery consultar(const QString& sql, const QVariantList& valores)
 
 QString empresa() { return lerSessao(&TSessaoGlobal::empresaId); }
 
-QString moeda(const QVariant& v) { return html(floatParaMoeda(v.toDouble())); }
+QString moeda(const QVariant& v) { return moedaMovel(v.toDouble()); }
 
 struct Categoria
 {
@@ -70,7 +70,7 @@ QString listaProdutos(const Categoria& c, const QList<ItemLista>& itens)
         for (const ItemLista& i : itens)
             s += "<div class=\"col-6\" onclick=\"ocultarProdutosCategorias(" + js + ", " + html(jsTexto(i.id))
                  + ")\"><div class=\"card text-bg-warning mb-3\"><div class=\"card-header\"><h5>" + html(idHTMLDoNome(i.nome))
-                 + "<br><span class=\"badge bg-success\">" + html(floatParaMoeda(i.preco)) + "</span></h5></div></div></div>\r\n";
+                 + "<br><span class=\"badge bg-success\">" + moedaMovel(i.preco) + "</span></h5></div></div></div>\r\n";
     }
     s += "</div></div><!-- FIM CATEGORIA: " + id + " --><br>\r\n";
     return s;
@@ -93,7 +93,7 @@ QString escolhaDivisao(const Categoria& c, const QList<PrecoDivisao>& precos)
             const PrecoDivisao& p = precos[i];
             s += "<div class=\"d-grid gap-2\"><button type=\"button\" class=\"btn btn-danger\" onclick=\"incluirDivisao(" + js + ", "
                  + html(jsTexto(p.id)) + ", " + html(jsTexto(p.nome)) + ")\">" + html(p.item) + " " + html(p.nome)
-                 + " <span class=\"badge bg-black\">" + html(floatParaMoeda(p.venda)) + "</span></button></div><p></p>\r\n";
+                 + " <span class=\"badge bg-black\">" + moedaMovel(p.venda) + "</span></button></div><p></p>\r\n";
         }
         s += "<hr><button type=\"button\" class=\"btn btn-secondary btn-lg\" onclick=\"voltarDaDivisao(" + js + ", " + html(jsTexto(escolha))
              + ")\"><i class=\"bi bi-skip-backward-fill\"></i> Voltar</button> <button type=\"button\" class=\"btn btn-primary btn-lg\" "

@@ -3,7 +3,9 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/text/funcaoMD5.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
 
 #include <QDateTime>
@@ -87,6 +89,8 @@ bool tokenFormularioValido(const UsuarioMovel& usuario, const QString& recebido)
     for (qsizetype i = 0; i < a.size(); ++i) diferenca |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diferenca == 0;
 }
+
+QString moedaMovel(double valor) { return html(textoMoedaRegional(arredondarDinheiro(valor))); }
 
 QString carimboLink() { return gerarMD5(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)).toUpper(); }
 

@@ -1,38 +1,31 @@
 // The waiters' pages in headless Chromium at a phone's size, against the real server and
 // database.
+#include "../navegadorTeste.h"
 #include "velmoraFixture.h"
 
 #include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
-QString pastaFerramentas()
-{
-    const QString env = qEnvironmentVariable("QV_PASTA_FERRAMENTAS");
-    return env.isEmpty() ? QStringLiteral(QV_PASTA_FERRAMENTAS) : env;
-}
-}
-
 class NavegadorVelmora : public VelmoraFixture
 {
 protected:
     // Runs the script of tests/servers/navegador against this server and answers the JSON
-    // line it prints; empty (with the reason in skip) when chromium, node or puppeteer-core
-    // are not installed.
+    // line it prints; empty (with what is missing in skip) when chromium, node or
+    // puppeteer-core are not installed.
     QJsonObject rodar(const QString& script, QString* skip)
     {
-        const QString chromium = QStandardPaths::findExecutable("chromium");
-        const QString node = QStandardPaths::findExecutable("node");
-        if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json")) {
-            *skip = QStringLiteral("chromium, node ou puppeteer-core ausente (scripts/setup instala)");
+        const FerramentasNavegador f = ferramentasNavegador();
+        if (!f.ausente.isEmpty()) {
+            *skip = f.ausente;
             return {};
         }
+        const QString &chromium = f.chromium, &node = f.node;
         capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-velmora";
         QDir().mkpath(capturas);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NODE_PATH", pastaFerramentas() + "/node_modules");
+        env.insert("NODE_PATH", f.modulos);
         p.setProcessEnvironment(env);
         p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/" + script, "--url", "http://127.0.0.1:" + QString::number(velmora->porta()),
                        "--capturas", capturas, "--chromium", chromium});
@@ -68,7 +61,7 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
 
     QString skip;
     const QJsonObject r = rodar(QStringLiteral("velmora.cjs"), &skip);
-    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    EXIGIR_NAVEGADOR(skip);
     ASSERT_FALSE(r.isEmpty());
 
     const QJsonArray cartoes = r.value("cartoes").toArray();
@@ -155,7 +148,7 @@ TEST_F(NavegadorVelmora, AnOrderThroughTheKitchenToPaymentAndADelivery)
 
     QString skip;
     const QJsonObject r = rodar(QStringLiteral("velmoraPagamento.cjs"), &skip);
-    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    EXIGIR_NAVEGADOR(skip);
     ASSERT_FALSE(r.isEmpty());
     auto valor = [&](const char* chave) { return r.value(chave).toString().toStdString(); };
 

@@ -23,7 +23,12 @@ function valor(doc, nome) {
   if ('timestampValue' in f) return f.timestampValue;
   return undefined;
 }
-function dinheiro(v) { return 'R$ ' + (Math.round(v * 100) / 100).toFixed(2).replace('.', ','); }
+// "R$ 1.294,00", as the desktop writes money.
+function dinheiro(v) {
+  const centavos = Math.round(Math.abs(v) * 100);
+  const inteiro = String(Math.floor(centavos / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  return 'R$ ' + (v < 0 && centavos ? '-' : '') + inteiro + ',' + String(centavos % 100).padStart(2, '0');
+}
 function novoId() {
   const b = new Uint8Array(16);
   crypto.getRandomValues(b);
@@ -49,6 +54,8 @@ function mostrar(tela) {
 }
 
 class SessaoExpirada extends Error {}
+// The request left, but no answer came back (the browser's own text is English).
+class ConexaoPerdida extends Error {}
 
 async function api(caminho, corpo) {
   const opcoes = { headers: {} };
@@ -58,8 +65,13 @@ async function api(caminho, corpo) {
     opcoes.headers['Content-Type'] = 'application/json';
     opcoes.body = JSON.stringify(corpo);
   }
-  const r = await fetch(AMBIENTE.base + caminho, opcoes);
-  const texto = await r.text();
+  let r, texto;
+  try {
+    r = await fetch(AMBIENTE.base + caminho, opcoes);
+    texto = await r.text();
+  } catch (e) {
+    throw new ConexaoPerdida('a conexão com o servidor foi perdida');
+  }
   let dados = null;
   try { dados = texto ? JSON.parse(texto) : null; } catch (e) { dados = null; }
   if (r.status === 401) {
@@ -81,7 +93,7 @@ function alternarQr(ligado) {
   modoQr = ligado;
   $('camposPessoa').classList.toggle('d-none', ligado);
   $('camposQr').classList.toggle('d-none', !ligado);
-  $('rotuloSenha').textContent = ligado ? 'Primeiros dígitos do pedido' : 'Senha';
+  $('rotuloSenha').textContent = ligado ? 'Código da mesa (vem no QR Code)' : 'Senha';
   $('btnModoQr').textContent = ligado ? 'Entrar com usuário e senha' : 'Estou na mesa (QR Code)';
 }
 
@@ -92,11 +104,16 @@ async function entrar(ev) {
     ? { usuario: 'qrcode', senha: $('senha').value.trim(), comanda: $('comandaQr').value.trim() }
     : { usuario: $('usuario').value.trim(), senha: $('senha').value };
   if (!modoQr && (!corpo.usuario || !corpo.senha)) return aviso('Informe o usuário e a senha.');
-  if (modoQr && (!corpo.comanda || corpo.senha.length < 4))
-    return aviso('Informe a comanda e ao menos 4 dígitos do pedido.');
+  if (modoQr && (!corpo.comanda || !corpo.senha))
+    return aviso('Leia o QR Code da sua mesa com a câmera do celular.');
   $('btnEntrar').disabled = true;
   try {
-    const r = await fetch('/set_login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(corpo) });
+    let r;
+    try {
+      r = await fetch('/set_login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(corpo) });
+    } catch (e) {
+      throw new ConexaoPerdida('a conexão com o servidor foi perdida');
+    }
     const d = await r.json().catch(() => null);
     if (!d || d.codigo !== 'login_efetuado') return aviso((d && d.mensagem) || 'Não foi possível entrar.');
     estado.perfil = d.perfil;
@@ -108,7 +125,7 @@ async function entrar(ev) {
     $('senha').value = '';
     await depoisDoLogin(modoQr ? Number(corpo.comanda) : 0);
   } catch (e) {
-    if (!(e instanceof SessaoExpirada)) aviso('Falha de comunicação com o servidor: ' + e.message);
+    if (!(e instanceof SessaoExpirada)) aviso('Falha de comunicação com o servidor: ' + e.message + '.');
   } finally {
     $('btnEntrar').disabled = false;
   }
@@ -119,15 +136,26 @@ function sair() {
   estado.perfil = 'publico';
   estado.carrinho = [];
   sessionStorage.removeItem('comandas.login');
+  $('avisoEnviar').classList.add('d-none');
   $('usuarioNome').textContent = '';
   $('btnSair').classList.add('d-none');
   mostrar('telaLogin');
+  if (comandaQr && codigoQr) $('formLogin').requestSubmit();
 }
 
 function equipe() { return estado.perfil === 'admin' || estado.perfil === 'funcionario'; }
+// Staff sends orders only with the right (the server checks it again); customers and tables
+// send their own.
+function podeEnviarPedido() { return !equipe() || estado.perfil === 'admin' || estado.permissoes['Enviar Pedido do Móvel'] === true; }
+function avisoSemDireitoDeEnviar() {
+  const a = $('avisoEnviar');
+  a.classList.toggle('d-none', podeEnviarPedido());
+  $('btnEnviarPedido').classList.toggle('d-none', !podeEnviarPedido());
+}
 
 async function depoisDoLogin(comandaQr) {
   $('usuarioNome').textContent = estado.pessoaNome;
+  avisoSemDireitoDeEnviar();
   $('btnSair').classList.remove('d-none');
   await carregarCatalogo();
   if (estado.perfil === 'qrcode') return abrirComanda(comandaQr || Number(estado.pessoaId.replace('qrcode', '')));
@@ -405,7 +433,8 @@ function abrirCarrinho() {
     lista.appendChild(li);
   }
   $('totalCarrinho').textContent = dinheiro(totalCarrinho());
-  $('btnEnviarPedido').disabled = !estado.carrinho.length;
+  $('btnEnviarPedido').disabled = !estado.carrinho.length || !podeEnviarPedido();
+  avisoSemDireitoDeEnviar();
   mostrar('telaCarrinho');
 }
 
@@ -456,9 +485,12 @@ async function enviarPedido() {
     aviso('Pedido enviado!', 'success');
     await abrirLinhas();
   } catch (e) {
-    if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
+    if (e instanceof ConexaoPerdida)
+      aviso('A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; envie de novo, '
+        + 'o mesmo pedido não é gravado duas vezes.', 'warning');
+    else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
   } finally {
-    $('btnEnviarPedido').disabled = !estado.carrinho.length;
+    $('btnEnviarPedido').disabled = !estado.carrinho.length || !podeEnviarPedido();
   }
 }
 
@@ -506,8 +538,17 @@ function iniciarComandas() {
   $('quantidade').addEventListener('input', atualizarPrecoItem);
 
   // A table's QR code opens the page with its tab number.
-  const comandaQr = new URLSearchParams(location.search).get('comanda');
+  // A table's QR code opens the page with its tab number and the table's code: the customer
+  // logs in at once.
+  const endereco = new URLSearchParams(location.search);
+  const comandaQr = endereco.get('comanda');
+  const codigoQr = endereco.get('codigo');
   if (comandaQr) { alternarQr(true); $('comandaQr').value = comandaQr; }
+  if (codigoQr) $('senha').value = codigoQr;
+  // The title the administrator chose in the settings page.
+  fetch('/configuracoes.json').then((r) => r.json()).then((c) => {
+    if (c && typeof c.titulo === 'string' && c.titulo.trim()) { $('titulo').textContent = c.titulo.trim(); document.title = c.titulo.trim(); }
+  }).catch(() => {});
 
   const guardado = sessionStorage.getItem('comandas.login');
   if (guardado) {
