@@ -111,6 +111,12 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     const QJsonArray visiveis = r.value("visiveis").toArray();
     ASSERT_EQ(visiveis.size(), 3);
     EXPECT_TRUE(visiveis[1].toString().contains("1/2 MUSSARELA GRANDE + 1/2 CALABRESA GRANDE")) << visiveis[1].toString().toStdString();
+    // Each complement shows its price, each line its total, and the cart its sum: the
+    // pepperoni with its crust, the half-and-half by the flavours' shares, two cans.
+    EXPECT_TRUE(visiveis[0].toString().contains("BORDA") && visiveis[0].toString().contains("R$ 9,00")) << visiveis[0].toString().toStdString();
+    EXPECT_TRUE(visiveis[0].toString().contains("R$ 51,00")) << visiveis[0].toString().toStdString();
+    EXPECT_EQ(r.value("totalCarrinho").toString(), "Total do carrinho: R$ 107,50");
+    EXPECT_GE(r.value("menorAltura").toDouble(), 44.0);
 
     // Saved into tab 13's new sale, each half at its own price.
     EXPECT_EQ(r.value("salvo").toString(), "Pedido Recebido com Sucesso!");
