@@ -79,3 +79,29 @@ TEST_F(ClientesLentos, AHundredSlowHeadersLeaveAPhonesOrderAnswered)
     ASSERT_TRUE(depois);
     EXPECT_EQ(depois->status, 200);
 }
+
+// Thousands of headers and paths that climb out of the web app's folder are refused with a
+// 4xx, and the server goes on answering.
+TEST_F(ClientesLentos, ThousandsOfHeadersAndPathTraversalAreRefused)
+{
+    httplib::Headers muitos;
+    for (int i = 0; i < 3000; ++i) muitos.emplace("X-Cabecalho-" + std::to_string(i), "valor");
+    httplib::Client avulso("127.0.0.1", servidor->porta());
+    auto r = avulso.Get("/tbl_itens", muitos);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 431);
+    EXPECT_EQ(objeto(r).value("mensagem").toString(), "Cabeçalhos demais na requisição.");
+
+    ASSERT_TRUE(QFile(caminho("config-local.ini")).exists());
+    for (const char* caminho : {"/../config-local.ini", "/bootstrap/../../config-local.ini", "/%2e%2e/config-local.ini",
+                                "/admin/../../config-local.ini", "/comandas/../config-local.ini", "/admin/fotos/..%2f..%2fconfig-local.ini"}) {
+        auto t = get(caminho);
+        ASSERT_TRUE(t) << caminho;
+        EXPECT_GE(t->status, 400) << caminho;
+        EXPECT_LT(t->status, 500) << caminho;
+        EXPECT_EQ(t->body.find("FirebaseLocalUID"), std::string::npos) << caminho;
+    }
+    auto depois = get("/tbl_itens", garcom);
+    ASSERT_TRUE(depois);
+    EXPECT_EQ(depois->status, 200);
+}

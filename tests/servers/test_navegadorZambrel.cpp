@@ -152,3 +152,31 @@ TEST_F(NavegadorZambrel, AdminPagesAnswerAndEachMakesAWrite)
     for (const QJsonValue& e : r.value("externos").toArray()) EXPECT_EQ(e.toString(), "https://fotos.exemplo.com/pizza.jpg");
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }
+
+// Staff without "Enviar Pedido do Móvel" is told at login, before building a cart, and is not
+// offered the send button (the server still refuses the order with 403).
+TEST_F(NavegadorZambrel, StaffWithoutTheRightIsToldBeforeACart)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+    const QString caixa = pessoa("CAIXA SEM PEDIDOS", "caixa@loja.com", "caixa123");
+    ASSERT_TRUE(gravarPermissao(caixa, "Abrir Caixas", true)); // staff, but without the right to send orders
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 5}, {"status", 1}});
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", f.modulos);
+    p.setProcessEnvironment(env);
+    p.start(f.node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/semDireito.cjs", "--url",
+                     "http://127.0.0.1:" + QString::number(servidor->porta()), "--chromium", f.chromium, "--usuario", "caixa@loja.com",
+                     "--senha", "caixa123"});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
+    const QByteArray saida = p.readAllStandardOutput();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
+    EXPECT_TRUE(r.value("aviso").toBool()) << saida.toStdString();
+    EXPECT_TRUE(r.value("textoAviso").toString().contains("Seu login não permite enviar pedidos"));
+    EXPECT_FALSE(r.value("botaoEnviar").toBool());
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
+}

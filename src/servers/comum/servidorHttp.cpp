@@ -33,6 +33,7 @@ constexpr int kEsperaPreparoMs = 5000;
 // An idle kept-alive connection is closed by the library after this (its default, said here
 // because the vigil's deadline after an answer counts on it).
 constexpr int kEsperaKeepAliveSegundos = 5;
+constexpr size_t kMaximoCabecalhos = 100;
 
 // The server's threads. A request goes to the thread that finished its last one most recently,
 // not to the one idle the longest: a few phones keep a few threads busy, whose database
@@ -582,8 +583,14 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     s->set_keep_alive_max_count(size_t(std::max(1, m_opcoes.requisicoesPorConexao)));
     s->set_keep_alive_timeout(kEsperaKeepAliveSegundos);
     auto vigia = std::make_shared<VigiaConexoes>(m_opcoes);
-    s->set_pre_routing_handler([vigia](const httplib::Request& req, httplib::Response&) {
+    s->set_pre_routing_handler([vigia](const httplib::Request& req, httplib::Response& res) {
         vigia->cabecalhoRecebido(req);
+        // A browser sends a few dozen headers; thousands only cost the server memory and time.
+        if (req.headers.size() > kMaximoCabecalhos) {
+            res.set_header("Connection", "close");
+            responderErro(res, 431, QStringLiteral("requisicao_invalida"), QStringLiteral("Cabeçalhos demais na requisição."));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     const RotaHttp atender = [rota = m_atender, vigia](const httplib::Request& req, httplib::Response& res) {

@@ -147,3 +147,18 @@ TEST_F(LoginVelmora, FiftyWrongPasswordsThenTheRightOne)
     auto outro = telefone();
     EXPECT_TRUE(outro->entrar("MARIA@loja.COM", "Segredo1"));
 }
+
+// A logged-in phone asking for a path the server does not have is told so (404), also for a
+// path that climbs out of the page files' folder.
+TEST_F(LoginVelmora, UnknownPathsAnswer404)
+{
+    auto t = garcom();
+    for (const char* caminho : {"/nada", "/Produtos", "/../config-local.ini", "/movel/../config-local.ini", "/%2e%2e/config-local.ini"}) {
+        auto r = t->get(caminho);
+        ASSERT_TRUE(r) << caminho;
+        EXPECT_EQ(r->status, 404) << caminho;
+        EXPECT_TRUE(contem(r->body, "Página não encontrada.")) << caminho;
+        EXPECT_FALSE(contem(r->body, "FirebaseLocalUID")) << caminho;
+    }
+    EXPECT_TRUE(contem(t->corpo("/"), "JOAO GARCOM"));
+}
