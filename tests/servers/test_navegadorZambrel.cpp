@@ -19,14 +19,22 @@ protected:
     {
         return linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoriaId}, {"nome", nome}, {"tipo", tipo}, {"status", 1}});
     }
+
+    // Runs a script of tests/servers/navegador against this server, with the web app's files
+    // beside the program.
+    QJsonObject rodarScript(const FerramentasNavegador& f, const QString& script, const QStringList& extras = {})
+    {
+        EXPECT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+        capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
+        return rodarScriptNavegador(f, script, servidor->porta(), capturas, extras);
+    }
+    QString capturas;
 };
 
 TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
 {
     const FerramentasNavegador f = ferramentasNavegador();
     EXIGIR_NAVEGADOR(f.ausente);
-    const QString &chromium = f.chromium, &node = f.node;
-    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
 
     const QString garcom = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
     ASSERT_TRUE(gravarPermissao(garcom, "Enviar Pedido do Móvel", true));
@@ -44,20 +52,8 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     linha("comerciositens", {{"comercioid", venda}, {"status", 1}, {"tipo", 0}, {"precoid", refri}, {"descricao", "AGUA"},
                              {"quantidade", 2}, {"vendaunitario", 4}, {"vendatotal", 8}});
 
-    const QString capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
-    QDir().mkpath(capturas);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", f.modulos);
-    p.setProcessEnvironment(env);
-    p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/comandas.cjs", "--url",
-                   "http://127.0.0.1:" + QString::number(servidor->porta()), "--capturas", capturas, "--chromium", chromium});
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-    const QByteArray saida = p.readAllStandardOutput();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-    ASSERT_FALSE(r.isEmpty()) << saida.toStdString();
+    const QJsonObject r = rodarScript(f, QStringLiteral("comandas.cjs"));
+    ASSERT_FALSE(HasFailure());
 
     // Half-and-half at the dearer flavour (45) with the complement at its own price (7), and two cans.
     EXPECT_EQ(r.value("total").toString(), "R$ 65,00");
@@ -98,25 +94,12 @@ TEST_F(NavegadorZambrel, AdminPagesAnswerAndEachMakesAWrite)
 {
     const FerramentasNavegador f = ferramentasNavegador();
     EXIGIR_NAVEGADOR(f.ausente);
-    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
     const QString pizzas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "PIZZAS"}, {"status", 1}, {"ordem", 1}});
     const QString calabresa = item(pizzas, "CALABRESA");
     linha("comandas", {{"empresaid", kEmpresa}, {"numero", 3}, {"status", 1}});
 
-    const QString capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
-    QDir().mkpath(capturas);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", f.modulos);
-    p.setProcessEnvironment(env);
-    p.start(f.node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/admin.cjs", "--url", "http://127.0.0.1:" + QString::number(servidor->porta()),
-                     "--capturas", capturas, "--chromium", f.chromium, "--usuario", kEmailConta, "--senha", "Conta#Forte"});
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-    const QByteArray saida = p.readAllStandardOutput();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-    ASSERT_FALSE(r.isEmpty()) << saida.toStdString();
+    const QJsonObject r = rodarScript(f, QStringLiteral("admin.cjs"), {"--usuario", kEmailConta, "--senha", "Conta#Forte"});
+    ASSERT_FALSE(HasFailure());
 
     const QJsonObject paginas = r.value("paginas").toObject();
     EXPECT_EQ(paginas.size(), 9);
@@ -159,23 +142,12 @@ TEST_F(NavegadorZambrel, StaffWithoutTheRightIsToldBeforeACart)
 {
     const FerramentasNavegador f = ferramentasNavegador();
     EXIGIR_NAVEGADOR(f.ausente);
-    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
     const QString caixa = pessoa("CAIXA SEM PEDIDOS", "caixa@loja.com", "caixa123");
     ASSERT_TRUE(gravarPermissao(caixa, "Abrir Caixas", true)); // staff, but without the right to send orders
     linha("comandas", {{"empresaid", kEmpresa}, {"numero", 5}, {"status", 1}});
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", f.modulos);
-    p.setProcessEnvironment(env);
-    p.start(f.node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/semDireito.cjs", "--url",
-                     "http://127.0.0.1:" + QString::number(servidor->porta()), "--chromium", f.chromium, "--usuario", "caixa@loja.com",
-                     "--senha", "caixa123"});
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-    const QByteArray saida = p.readAllStandardOutput();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-    EXPECT_TRUE(r.value("aviso").toBool()) << saida.toStdString();
+    const QJsonObject r = rodarScript(f, QStringLiteral("semDireito.cjs"), {"--usuario", "caixa@loja.com", "--senha", "caixa123"});
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(r.value("aviso").toBool());
     EXPECT_TRUE(r.value("textoAviso").toString().contains("Seu login não permite enviar pedidos"));
     EXPECT_FALSE(r.value("botaoEnviar").toBool());
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());

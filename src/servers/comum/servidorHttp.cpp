@@ -200,6 +200,13 @@ void ajustarFaixas(const httplib::Request& req, httplib::Response& res)
     res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
 }
 
+int portaDe(const sockaddr_storage& a)
+{
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
+    return -1;
+}
+
 // The library listens with a queue of five connections waiting to be accepted. A phone's
 // browser opens six at once for one page, and a connection beyond the queue is dropped by the
 // system until the client sends again (one to three seconds later). Linux takes a second
@@ -222,10 +229,7 @@ void ampliarFilaDeEspera(int porta)
         sockaddr_storage endereco{};
         socklen_t t = sizeof endereco;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &t) != 0) continue;
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&endereco);
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&endereco);
-        const int p = endereco.ss_family == AF_INET ? ntohs(v4->sin_port) : endereco.ss_family == AF_INET6 ? ntohs(v6->sin6_port) : -1;
-        if (p == porta) ::listen(fd, kFila);
+        if (portaDe(endereco) == porta) ::listen(fd, kFila);
     }
 }
 
@@ -345,12 +349,6 @@ private:
             lista.push_back({fd, st.st_ino, enderecoDe(par), portaDe(par)});
         }
         return lista;
-    }
-    static int portaDe(const sockaddr_storage& a)
-    {
-        if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
-        if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
-        return -1;
     }
     // As the library gives it in remote_addr.
     static std::string enderecoDe(const sockaddr_storage& a)

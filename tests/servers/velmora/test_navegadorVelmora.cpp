@@ -20,21 +20,8 @@ protected:
             *skip = f.ausente;
             return {};
         }
-        const QString &chromium = f.chromium, &node = f.node;
         capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-velmora";
-        QDir().mkpath(capturas);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NODE_PATH", f.modulos);
-        p.setProcessEnvironment(env);
-        p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/" + script, "--url", "http://127.0.0.1:" + QString::number(velmora->porta()),
-                       "--capturas", capturas, "--chromium", chromium});
-        EXPECT_TRUE(p.waitForStarted());
-        EXPECT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-        const QByteArray saida = p.readAllStandardOutput();
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-        const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-        EXPECT_FALSE(r.isEmpty()) << saida.toStdString();
+        const QJsonObject r = rodarScriptNavegador(f, script, velmora->porta(), capturas);
         // Nothing loaded from outside the server; no script error.
         EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
         EXPECT_EQ(r.value("erros").toArray(), QJsonArray()) << QJsonDocument(r.value("erros").toArray()).toJson().toStdString();

@@ -57,6 +57,9 @@ class SessaoExpirada extends Error {}
 // The request left, but no answer came back (the browser's own text is English).
 class ConexaoPerdida extends Error {}
 
+// What a 401 does: the app goes back to its login (the administrator's pages set their own).
+var aoExpirarSessao = () => sair();
+
 async function api(caminho, corpo) {
   const opcoes = { headers: {} };
   if (estado.token) opcoes.headers.Authorization = 'Bearer ' + estado.token;
@@ -75,7 +78,7 @@ async function api(caminho, corpo) {
   let dados = null;
   try { dados = texto ? JSON.parse(texto) : null; } catch (e) { dados = null; }
   if (r.status === 401) {
-    sair();
+    aoExpirarSessao();
     aviso((dados && dados.mensagem) || 'Sessão expirada. Faça o login novamente.', 'warning');
     throw new SessaoExpirada();
   }

@@ -3,82 +3,19 @@
 // from the server into markup.
 'use strict';
 
-const adm = { token: '', perfil: '', nome: '', pessoaId: '', permissoes: {} };
+// The app's helpers (/comandasapp.js, loaded first) serve these pages too: $, el, valor,
+// novoId, aviso and api, with the login in the app's estado.
+aoExpirarSessao = () => sairAdmin();
 
-function $(id) { return document.getElementById(id); }
-function el(tag, classe, texto) {
-  const e = document.createElement(tag);
-  if (classe) e.className = classe;
-  if (texto !== undefined) e.textContent = texto;
-  return e;
-}
-function valor(doc, nome) {
-  const f = (doc.document ? doc.document.fields : doc)[nome];
-  if (!f) return undefined;
-  if ('stringValue' in f) return f.stringValue;
-  if ('integerValue' in f) return Number(f.integerValue);
-  if ('doubleValue' in f) return Number(f.doubleValue);
-  if ('timestampValue' in f) return f.timestampValue;
-  return undefined;
-}
 function texto(v) { return { stringValue: String(v) }; }
 function inteiro(v) { return { integerValue: String(Math.trunc(v)) }; }
 function agora() { return { timestampValue: new Date().toISOString() }; }
-function novoId() {
-  const b = new Uint8Array(16);
-  crypto.getRandomValues(b);
-  return Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
-}
-// "R$ 1.294,00", as the desktop writes money.
-function dinheiro(v) {
-  const centavos = Math.round(Math.abs(v) * 100);
-  const inteiroTexto = String(Math.floor(centavos / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
-  return 'R$ ' + (v < 0 && centavos ? '-' : '') + inteiroTexto + ',' + String(centavos % 100).padStart(2, '0');
-}
 // A typed amount: "12,50", "1.294,00", "12.5".
 function lerValor(t) {
   const s = String(t || '').trim().replace(/^R\$\s*/, '');
   const n = Number(s.includes(',') ? s.replace(/\./g, '').replace(',', '.') : s);
   return Number.isFinite(n) ? Math.round(n * 100) / 100 : NaN;
 }
-
-function aviso(mensagem, tipo) {
-  const a = $('aviso');
-  a.className = 'alert m-2 alert-' + (tipo || 'danger') + (mensagem ? '' : ' d-none');
-  a.textContent = mensagem || '';
-}
-
-class SessaoExpirada extends Error {}
-
-// A route of the server. What a route refuses comes back as its Portuguese message; a lost
-// connection says so in Portuguese too (the browser's own text is English).
-async function api(caminho, corpo) {
-  const opcoes = { headers: {} };
-  if (adm.token) opcoes.headers.Authorization = 'Bearer ' + adm.token;
-  if (corpo !== undefined) {
-    opcoes.method = 'POST';
-    opcoes.headers['Content-Type'] = 'application/json';
-    opcoes.body = JSON.stringify(corpo);
-  }
-  let r;
-  try {
-    r = await fetch(caminho, opcoes);
-  } catch (e) {
-    throw new Error('A conexão com o servidor foi perdida. Confira a rede e tente novamente.');
-  }
-  const t = await r.text();
-  let dados = null;
-  try { dados = t ? JSON.parse(t) : null; } catch (e) { dados = null; }
-  if (r.status === 401) {
-    sairAdmin();
-    aviso((dados && dados.mensagem) || 'Sessão expirada. Faça o login novamente.', 'warning');
-    throw new SessaoExpirada();
-  }
-  const code = dados && (dados.code !== undefined ? dados.code : dados.codigo);
-  if (!r.ok || (typeof code === 'number' && code !== 200)) throw new Error((dados && dados.mensagem) || ('Erro ' + r.status + ' no servidor.'));
-  return dados;
-}
-async function tabela(nome) { return (await api('/tbl_' + nome)) || []; }
 
 // A write whose outcome the page tells: the route's message on success, its refusal otherwise.
 async function gravar(caminho, corpo, sucesso) {
@@ -92,27 +29,52 @@ async function gravar(caminho, corpo, sucesso) {
   }
 }
 
-// Kept as the web app keeps its login, so that its pages and these share it in this tab.
-function guardarLogin() {
-  sessionStorage.setItem('comandas.login', JSON.stringify({ perfil: adm.perfil, token: adm.token, pessoaId: adm.pessoaId,
-    pessoaNome: adm.nome, permissoes: adm.permissoes }));
-}
 function sairAdmin() {
-  adm.token = '';
-  adm.perfil = '';
+  estado.token = '';
+  estado.perfil = 'publico';
   sessionStorage.removeItem('comandas.login');
   $('telaAdmin').classList.add('d-none');
   $('telaLogin').classList.remove('d-none');
 }
 
+// The login form of every administrator's page, made here once.
+function formularioLoginAdmin() {
+  const form = el('form', 'card card-body mx-auto mt-3');
+  form.id = 'formLoginAdmin';
+  form.style.maxWidth = '26rem';
+  form.appendChild(el('h1', 'h4 mb-3', 'Entrar como administrador'));
+  const campo = (id, rotulo, tipo, completar) => {
+    const l = el('label', 'form-label', rotulo);
+    l.htmlFor = id;
+    const i = el('input', 'form-control mb-3');
+    i.id = id;
+    i.type = tipo;
+    i.autocomplete = completar;
+    form.append(l, i);
+  };
+  campo('usuarioAdmin', 'E-mail da conta', 'text', 'username');
+  campo('senhaAdmin', 'Senha', 'password', 'current-password');
+  const b = el('button', 'btn btn-primary w-100', 'Entrar');
+  b.id = 'btnEntrarAdmin';
+  b.type = 'submit';
+  form.appendChild(b);
+  return form;
+}
+
 // Runs pronto once the administrator is logged in: the login of this tab when it is the
-// administrator's, else after the login form.
+// administrator's (the app keeps it in sessionStorage), else after the login form.
 function exigirAdmin(pronto) {
   try {
     const l = JSON.parse(sessionStorage.getItem('comandas.login') || 'null');
-    if (l && l.perfil === 'admin' && l.token) Object.assign(adm, { token: l.token, perfil: l.perfil, nome: l.pessoaNome || '' });
+    if (l && l.perfil === 'admin' && l.token) Object.assign(estado, l);
   } catch (e) { /* a damaged entry is no login */ }
-  const entrar = async (ev) => {
+  $('telaLogin').replaceChildren(formularioLoginAdmin());
+  const mostrarAdmin = () => {
+    $('telaLogin').classList.add('d-none');
+    $('telaAdmin').classList.remove('d-none');
+    pronto().catch((e) => { if (!(e instanceof SessaoExpirada)) aviso(e.message); });
+  };
+  $('formLoginAdmin').addEventListener('submit', async (ev) => {
     ev.preventDefault();
     aviso('');
     $('btnEntrarAdmin').disabled = true;
@@ -120,9 +82,10 @@ function exigirAdmin(pronto) {
       const d = await api('/set_login', { usuario: $('usuarioAdmin').value.trim(), senha: $('senhaAdmin').value });
       if (!d || d.codigo !== 'login_efetuado') return aviso((d && d.mensagem) || 'Não foi possível entrar.');
       if (d.perfil !== 'admin') return aviso('Estas páginas são do administrador da conta.');
-      Object.assign(adm, { token: d.token, perfil: d.perfil, nome: d.pessoa.nome.stringValue, pessoaId: d.pessoa.id.stringValue,
-        permissoes: d.permissoes || {} });
-      guardarLogin();
+      const login = { perfil: d.perfil, token: d.token, pessoaId: d.pessoa.id.stringValue, pessoaNome: d.pessoa.nome.stringValue,
+        permissoes: d.permissoes || {} };
+      Object.assign(estado, login);
+      sessionStorage.setItem('comandas.login', JSON.stringify(login));
       $('senhaAdmin').value = '';
       mostrarAdmin();
     } catch (e) {
@@ -130,15 +93,9 @@ function exigirAdmin(pronto) {
     } finally {
       $('btnEntrarAdmin').disabled = false;
     }
-  };
-  const mostrarAdmin = () => {
-    $('telaLogin').classList.add('d-none');
-    $('telaAdmin').classList.remove('d-none');
-    pronto().catch((e) => { if (!(e instanceof SessaoExpirada)) aviso(e.message); });
-  };
-  $('formLoginAdmin').addEventListener('submit', entrar);
+  });
   if ($('btnSairAdmin')) $('btnSairAdmin').addEventListener('click', sairAdmin);
-  if (adm.token) mostrarAdmin();
+  if (estado.token) mostrarAdmin();
   else $('telaLogin').classList.remove('d-none');
 }
 
