@@ -73,7 +73,18 @@ TEST_F(ClientesLentos, AHundredSlowHeadersLeaveAPhonesOrderAnswered)
     EXPECT_GE(servidor->conexoesEncerradas(), kLentas);
     parar = true;
     gotejar.join();
-    for (int fd : lentas) ::close(fd);
+    // Each was told why before it was closed: too slow (408) or too many of its address (429).
+    int lentasDemais = 0, excedentes = 0;
+    for (int fd : lentas) {
+        char resposta[64] = {};
+        const ssize_t n = ::recv(fd, resposta, sizeof resposta - 1, MSG_DONTWAIT);
+        const std::string inicio(resposta, size_t(std::max<ssize_t>(0, n)));
+        if (inicio.rfind("HTTP/1.1 408", 0) == 0) ++lentasDemais;
+        if (inicio.rfind("HTTP/1.1 429", 0) == 0) ++excedentes;
+        ::close(fd);
+    }
+    EXPECT_EQ(lentasDemais + excedentes, kLentas);
+    EXPECT_GT(excedentes, 0);
     // And the server goes on answering.
     auto depois = get("/tbl_itens", garcom);
     ASSERT_TRUE(depois);

@@ -81,6 +81,10 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_TRUE(mostradas.filter("AGUA").size() == 1 && mostradas.filter("1/2 CALABRESA + 1/2 MUSSARELA").size() == 1)
         << mostradas.join(" | ").toStdString();
     EXPECT_EQ(r.value("totalComanda").toString(), "R$ 73,00");
+    // Every control a waiter taps is at least 44 px high, on each screen of the order.
+    const QJsonObject alturas = r.value("alturas").toObject();
+    EXPECT_EQ(alturas.size(), 4);
+    for (auto it = alturas.begin(); it != alturas.end(); ++it) EXPECT_GE(it.value().toDouble(), 44.0) << it.key().toStdString();
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());

@@ -365,11 +365,20 @@ private:
         return ::ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0;
     }
 
-    void encerrar(const Soquete& s)
+    // Closes the connection after a short answer that says why (408: too slow, 429: too many
+    // of one address). The thread reading it is inside a read, not a write, so the answer
+    // cannot mix with one of its own.
+    void encerrar(const Soquete& s, int status)
     {
         struct stat st{};
         // The fd may have been closed and reused since the listing: only the same socket goes.
         if (::fstat(s.fd, &st) != 0 || st.st_ino != s.inode) return;
+        const std::string corpo = status == 429 ? R"({"codigo":"requisicao_invalida","mensagem":"Conexões demais deste endereço."})"
+                                                : R"({"codigo":"requisicao_invalida","mensagem":"Tempo esgotado ao receber a requisição."})";
+        const std::string resposta = "HTTP/1.1 " + std::string(status == 429 ? "429 Too Many Requests" : "408 Request Timeout")
+                                     + "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " + std::to_string(corpo.size())
+                                     + "\r\nConnection: close\r\n\r\n" + corpo;
+        (void)!::send(s.fd, resposta.data(), resposta.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::shutdown(s.fd, SHUT_RDWR);
         ++m_encerradas;
     }
@@ -418,7 +427,7 @@ private:
                 }
                 const auto prazo = segundos(m_opcoes.prazoCabecalhoSegundos) * (c.respondida ? 2 : 1);
                 if (encerra || inicio - esperaDesde > prazo) {
-                    encerrar(s);
+                    encerrar(s, 408);
                     continue;
                 }
                 vistas.emplace(s.inode, c);
@@ -438,7 +447,7 @@ private:
             if (esperando.size() <= limite) continue;
             // The address keeps the ones waiting longest: they reach their deadline first.
             std::sort(esperando.begin(), esperando.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = limite; i < esperando.size(); ++i) encerrar(*esperando[i].second);
+            for (size_t i = limite; i < esperando.size(); ++i) encerrar(*esperando[i].second, 429);
         }
     }
 
