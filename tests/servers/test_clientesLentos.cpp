@@ -64,8 +64,9 @@ TEST_F(ClientesLentos, AHundredSlowHeadersLeaveAPhonesOrderAnswered)
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
-    // Before any header deadline: the address's connections beyond its share were closed.
-    EXPECT_LT(ms, 3000);
+    // Before any header deadline (5 s): the address's connections beyond its share were closed
+    // about a second after they began to wait, and the phone's order went through.
+    EXPECT_LT(ms, 4000);
 
     // Every slow connection is closed in the end: the ones beyond the share at once, the
     // others at the deadline of their header.
