@@ -38,6 +38,12 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
 
     const QString garcom = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
     ASSERT_TRUE(gravarPermissao(garcom, "Enviar Pedido do Móvel", true));
+    ASSERT_TRUE(gravarPermissao(garcom, "Receber Valores A Vista do Móvel", true));
+    // An open register (status 0) with its opening an hour ago.
+    const QString caixa = linha("caixas", {{"empresaid", kEmpresa}, {"nome", "CAIXA 1"}, {"tipo", "1"}, {"status", 0}});
+    linha("lancamentos", {{"empresaid", kEmpresa}, {"caixaid", caixa}, {"operacao", 3}, {"valor", 0}, {"status", 1},
+                          {"categoria", "ABERTURA DE CAIXA"}, {"emissao", QDateTime::currentDateTime().addSecs(-3600)}});
+    linha("pessoasvinculos", {{"tabela", "caixas"}, {"pessoaid", garcom}, {"tabelaid", caixa}, {"status", 1}, {"empresaid", kEmpresa}});
     const QString pizzas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "PIZZAS"}, {"status", 1},
                                                 {"meiominimo", 2}, {"meiomaximo", 2}, {"ordem", 1}});
     const QString bebidas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "BEBIDAS"}, {"status", 1}, {"ordem", 2}});
@@ -81,6 +87,15 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_TRUE(mostradas.filter("AGUA").size() == 1 && mostradas.filter("1/2 CALABRESA + 1/2 MUSSARELA").size() == 1)
         << mostradas.join(" | ").toStdString();
     EXPECT_EQ(r.value("totalComanda").toString(), "R$ 73,00");
+    // The tab's payment: the amount typed (nothing offered: other phones may have received part),
+    // a part received into the register, the sale still open.
+    EXPECT_EQ(r.value("valorSugerido").toString(), "");
+    EXPECT_EQ(r.value("avisoPagamento").toString(), "Pagamento de R$ 10,00 registrado.");
+    const QVariantMap pagamento = primeiraLinha(banco(), "SELECT \"valor\", \"caixaid\", \"formadepagamento\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+    EXPECT_DOUBLE_EQ(pagamento.value("valor").toDouble(), 10.0);
+    EXPECT_EQ(pagamento.value("caixaid").toString(), caixa);
+    EXPECT_EQ(pagamento.value("formadepagamento").toString(), "PIX");
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
     // Every control a waiter taps is at least 44 px high, on each screen of the order.
     const QJsonObject alturas = r.value("alturas").toObject();
     EXPECT_EQ(alturas.size(), 4);
@@ -88,7 +103,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
-    for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda"})
+    for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda", "07-pagamento"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
 }
 

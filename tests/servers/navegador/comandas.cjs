@@ -95,7 +95,18 @@ async function principal() {
     const totalComanda = await texto('#totalComanda');
     await captura('06-comanda');
 
-    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, externos, erros }));
+    // A part of the tab received into the register: the sale stays open with its lines.
+    await page.waitForSelector('#formPagamento:not(.d-none)');
+    await page.waitForFunction(() => document.querySelectorAll('#caixaPagamento option').length > 0);
+    const valorSugerido = await page.$eval('#valorPagamento', (e) => e.value);
+    await page.type('#valorPagamento', '10,00');
+    await page.select('#formaPagamento', 'PIX');
+    await page.click('#btnReceber');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('registrado'));
+    const avisoPagamento = await texto('#aviso');
+    await captura('07-pagamento');
+
+    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, valorSugerido, avisoPagamento, externos, erros }));
   } finally {
     await navegador.close();
   }

@@ -511,16 +511,67 @@ async function abrirLinhas() {
       const linhas = (await tabela('comerciositens', { comercioid: estado.comercioId })).filter((l) => valor(l, 'tipo') !== 3);
       for (const l of linhas) {
         const li = el('li', 'list-group-item d-flex justify-content-between');
-        li.append(el('span', '', (valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', '', dinheiro(valor(l, 'vendatotal') || 0)));
+        li.append(el('span', '', (valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', 'text-nowrap ms-2', dinheiro(valor(l, 'vendatotal') || 0)));
         lista.appendChild(li);
         total += valor(l, 'vendatotal') || 0;
       }
     }
     if (!lista.children.length) lista.appendChild(el('li', 'list-group-item text-muted', 'Nenhum item nesta comanda.'));
     $('totalComanda').textContent = dinheiro(total);
+    await prepararPagamento(total);
     lista.dataset.carregada = '1';
   } catch (e) {
     if (!(e instanceof SessaoExpirada)) aviso('Não foi possível ler a comanda: ' + e.message);
+  }
+}
+
+// Receiving a tab's payment: staff with the right, into one of the shop's registers; the
+// server closes the sale once it is paid.
+function podeReceber() { return estado.perfil === 'admin' || estado.permissoes['Receber Valores A Vista do Móvel'] === true; }
+async function prepararPagamento(total) {
+  const f = $('formPagamento');
+  const mostrar = podeReceber() && !!estado.comercioId && total > 0;
+  f.classList.toggle('d-none', !mostrar);
+  if (!mostrar) return;
+  // Typed by the waiter: what is still owed depends on payments made elsewhere, which the
+  // server knows (it closes the sale once paid).
+  $('valorPagamento').value = '';
+  const caixas = $('caixaPagamento');
+  caixas.replaceChildren();
+  // The registers linked to this login (the administrator's: all of the shop's).
+  for (const c of await tabela('caixas', { perfil: estado.perfil, pid: estado.pessoaId })) {
+    const o = el('option', '', valor(c, 'nome'));
+    o.value = valor(c, 'id');
+    caixas.appendChild(o);
+  }
+}
+async function receber(ev) {
+  ev.preventDefault();
+  aviso('');
+  const texto = $('valorPagamento').value.trim();
+  const quantia = Number(texto.includes(',') ? texto.replace(/\./g, '').replace(',', '.') : texto);
+  if (!(quantia > 0)) return aviso('Informe o valor recebido, por exemplo 12,50.');
+  if (!$('caixaPagamento').value) return aviso('Nenhum caixa ligado ao seu login para receber. Peça ao administrador do sistema.');
+  $('btnReceber').disabled = true;
+  try {
+    await api('/set_lancamento', {
+      id: { stringValue: novoId() }, comercioid: { stringValue: estado.comercioId }, valor: { doubleValue: Math.round(quantia * 100) / 100 },
+      formadepagamento: { stringValue: $('formaPagamento').value }, caixaid: { stringValue: $('caixaPagamento').value },
+    });
+    // The sale as the server has it now: still open, or closed by this payment.
+    const [venda] = await tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId });
+    const encerrada = !venda || valor(venda, 'status') !== 0;
+    aviso('Pagamento de ' + dinheiro(quantia) + ' registrado.' + (encerrada ? ' A comanda foi encerrada.' : ''), 'success');
+    if (encerrada) {
+      $('formPagamento').classList.add('d-none');
+      return;
+    }
+    await abrirLinhas();
+  } catch (e) {
+    if (e instanceof ConexaoPerdida) aviso('A conexão com o servidor caiu antes da resposta: confira na comanda se o pagamento foi registrado antes de receber de novo.', 'warning');
+    else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível registrar o pagamento: ' + e.message);
+  } finally {
+    $('btnReceber').disabled = false;
   }
 }
 
@@ -533,6 +584,7 @@ function iniciarComandas() {
   $('btnCarrinho').addEventListener('click', abrirCarrinho);
   $('btnContinuar').addEventListener('click', () => mostrar('telaCatalogo'));
   $('btnEnviarPedido').addEventListener('click', enviarPedido);
+  $('formPagamento').addEventListener('submit', receber);
   $('btnNovoPedido').addEventListener('click', () => { mostrarCategorias(); mostrar('telaCatalogo'); });
   $('btnVoltarCatalogo').addEventListener('click', () => mostrar('telaCatalogo'));
   $('btnAdicionar').addEventListener('click', adicionarAoCarrinho);
