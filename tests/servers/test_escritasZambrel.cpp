@@ -97,6 +97,8 @@ TEST_F(EscritasZambrel, NewRegistrationIsHashedListedAndNeverATakeover)
         {"someone else's id without login", QJsonObject{{"id", texto(garcomId)}, {"nome", texto("INVASOR DA SILVA")}}, 401, 0},
         {"a name of 9 characters", QJsonObject{{"id", texto("")}, {"nome", texto("ANA SOUZA")}}, 400, 404},
         {"the phone of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO CARLOS")}, {"fone1", texto("11988887777")}}, 400, 102},
+        // The waiter's e-mail, in another case: the logins would find either.
+        {"the e-mail of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO JOAO")}, {"email", texto(" Garcom@LOJA.com ")}}, 400, 103},
     };
     for (const Caso& c : casos) {
         const int antes = contar("SELECT COUNT(*) FROM \"pessoas\"");
@@ -105,6 +107,31 @@ TEST_F(EscritasZambrel, NewRegistrationIsHashedListedAndNeverATakeover)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\""), antes) << c.nome;
     }
     EXPECT_EQ(um("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = ?", {garcomId}).value("nome").toString(), "JOAO GARCOM");
+}
+
+// A sign-up without a login hashes a password, so one address may try only so many an hour;
+// with a login the limit does not apply.
+TEST_F(EscritasZambrel, SignUpsWithoutLoginAreLimitedPerAddress)
+{
+    int feitos = 0;
+    QJsonObject r;
+    for (int i = 0; i < 15; ++i) {
+        const QJsonObject corpo{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto(QString("CLIENTE NUMERO %1").arg(i))},
+                                                       {"senha", texto("Segredo#1")}}}};
+        auto resposta = post("/set_pessoa", QJsonDocument(corpo).toJson().toStdString());
+        ASSERT_TRUE(resposta);
+        if (resposta->status == 200) {
+            ++feitos;
+        } else {
+            EXPECT_EQ(resposta->status, 429);
+            r = objeto(resposta);
+        }
+    }
+    EXPECT_EQ(feitos, 10);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\" WHERE \"nome\" STARTING WITH 'CLIENTE NUMERO'"), 10);
+    EXPECT_TRUE(r.value("mensagem").toString().startsWith("Muitas tentativas sem sucesso. Aguarde")) << r.value("mensagem").toString().toStdString();
+    const QJsonObject comLogin{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto("CLIENTE DO BALCAO")}}}};
+    EXPECT_EQ(postar("/set_pessoa", comLogin, tokenDe(kEmailConta, "Conta#Forte")).value("mensagem").toString(), "Dados atualizados com sucesso!");
 }
 
 // The settings file is replaced whole by the administrator; a file that cannot be written is

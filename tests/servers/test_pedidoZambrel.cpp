@@ -140,7 +140,7 @@ TEST_F(PedidoZambrel, TheLoginDecidesTabCustomerAndRight)
 {
     const QString venda7 = linha("comercios", {{"id", "ab12cd34000000000000000000000000"}, {"empresaid", kEmpresa}, {"tipo", 0},
                                                {"comanda", 7}, {"status", 0}});
-    const QString mesa = login("qrcode", "AB12", "7").value("token").toString();
+    const QString mesa = login("qrcode", codigoMesa(7), "7").value("token").toString();
     ASSERT_FALSE(mesa.isEmpty());
     // The table's order waits for the counter on its own tab, whatever tab and sale it names.
     QJsonObject r = postar("/set_pedido", pedido(9, {linhaPost("c1", refri, 1)}, "ffff0000000000000000000000000000"), mesa);

@@ -10,6 +10,7 @@
 #include "core/settings/uCriptografia.h"
 #include "servers/comum/servidorHttp.h"
 #include "schema/tabelasSchema.h"
+#include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
 #include "support/fixtures.h"
 
@@ -115,6 +116,8 @@ protected:
         EXPECT_TRUE(r);
         return r ? objeto(r) : QJsonObject();
     }
+    // The signed code a table's QR carries.
+    static QString codigoMesa(int comanda) { return codigoQrComanda(kContaId, kEmpresa, comanda); }
     QString tokenDe(const QString& usuario, const QString& senha)
     {
         const QString t = login(usuario, senha).value("token").toString();

@@ -38,7 +38,7 @@ QString movelComandas()
     q.setForwardOnly(true);
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     q.prepare(QStringLiteral(
-        "SELECT c.\"numero\", v.\"id\", v.\"identificacao\", p.\"nome\" FROM \"comandas\" c "
+        "SELECT c.\"numero\", v.\"id\", v.\"identificacao\", p.\"nome\", v.\"total\" FROM \"comandas\" c "
         "LEFT JOIN \"comercios\" v ON v.\"id\" = (SELECT FIRST 1 x.\"id\" FROM \"comercios\" x WHERE x.\"comanda\" = c.\"numero\" "
         "AND x.\"status\" = 0 AND x.\"tipo\" = 0 AND x.\"empresaid\" = CAST(? AS VARCHAR(32))) "
         "LEFT JOIN \"pessoas\" p ON p.\"id\" = v.\"pessoaid\" "
@@ -59,7 +59,8 @@ QString movelComandas()
         QString legenda;
         if (ocupada) {
             const QString cliente = q.value(3).toString();
-            legenda = ((cliente.isEmpty() ? QString() : html(cliente) + "<br>") + html(q.value(2).toString())).trimmed();
+            legenda = "<div class=\"legenda\">" + ((cliente.isEmpty() ? QString() : html(cliente) + "<br>") + html(q.value(2).toString().trimmed()))
+                      + "</div><div class=\"total\">" + moedaMovel(q.value(4).toDouble()) + "</div>";
         }
         const QString destino = ocupada ? "pagamento?id=" + QString::fromLatin1(QUrl::toPercentEncoding(venda)) : "produtos?c=" + QString::number(numero);
         l << "<div class=\"col-4\"><div class=\"card text-bg-" + QString(ocupada ? "danger" : "success") + "\" onclick=\"window.location="

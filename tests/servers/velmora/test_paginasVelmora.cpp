@@ -22,7 +22,7 @@ TEST_F(PaginasVelmora, TheGridShowsFreeAndBusyTabs)
     linha("comandas", {{"empresaid", kOutraEmpresa}, {"numero", 14}, {"status", 1}});
     const QString cliente = pessoa("CARLA CLIENTE", "carla@x.com", "x");
     const QString venda = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"comanda", 12}, {"pessoaid", cliente},
-                                               {"identificacao", "MESA 3"}});
+                                               {"identificacao", "MESA 3"}, {"total", 1294}});
     // A closed sale and another company's open sale leave their tabs free.
     linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 1}, {"comanda", 7}});
     linha("comercios", {{"empresaid", kOutraEmpresa}, {"tipo", 0}, {"status", 0}, {"comanda", 7}});
@@ -43,8 +43,10 @@ TEST_F(PaginasVelmora, TheGridShowsFreeAndBusyTabs)
     const std::string cartaoOcupado = grade.substr(grade.rfind("<div class=\"col-4\">", ocupada), 500);
     EXPECT_TRUE(contem(cartaoOcupado, "text-bg-danger"));
     EXPECT_TRUE(contem(cartaoOcupado, "pagamento?id=" + venda.toStdString()));
-    EXPECT_TRUE(contem(cartaoOcupado, "</h2>CARLA CLIENTE<br>MESA 3</div>")) << cartaoOcupado;
-    EXPECT_TRUE(contem(grade, "LOJA TESTE <br> JOAO GARCOM <a href=\"efetuarlogoff\">Sair</a>"));
+    // The caption, then the busy tab's total in the shop's money format.
+    EXPECT_TRUE(contem(cartaoOcupado, "</h2><div class=\"legenda\">CARLA CLIENTE<br>MESA 3</div><div class=\"total\">R$ 1.294,00</div>"))
+        << cartaoOcupado;
+    EXPECT_TRUE(contem(grade, "LOJA TESTE <br> JOAO GARCOM <a class=\"sair\" href=\"efetuarlogoff\">Sair</a>"));
 
     // Opening by number: a free tab goes to the catalogue, a busy one to its payment.
     const std::string livre12 = t->corpo("/comandaabrir?c=7");
