@@ -94,13 +94,13 @@ QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcad
     // Ours were taken before this call, so they are among these or already finished; jobs that
     // other tests add later are not waited for. A question the print system left unanswered is
     // asked again: an empty answer must mean no jobs, never a stalled server.
+    QElapsedTimer guarda;
+    guarda.start();
     QList<int> esperados;
-    for (bool respondeu = false; !respondeu;) {
+    for (bool respondeu = false; !respondeu && guarda.elapsed() < kGuardaEsperaMs;) {
         esperados = trabalhosAtivosFila(fila, &respondeu);
         if (!respondeu) QThread::msleep(50);
     }
-    QElapsedTimer guarda;
-    guarda.start();
     QMap<QString, QString> lidos; // a job's text once read
     QStringList r;
     bool ultima = false;
