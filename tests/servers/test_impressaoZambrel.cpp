@@ -9,6 +9,7 @@
 #include "servers/zambrel/impressaoZambrel.h"
 #include "support/peerImpressora.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QThread>
@@ -64,7 +65,7 @@ TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
     const QString venda =
         postar("/set_pedido", pedido(0, {linhaPost("p1", itemNaFila(marcador, "termica-cozinha"), 2)}), garcom).value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
-    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
     EXPECT_TRUE(esperarTrabalhoImpressao("termica-cozinha", marcador).contains(marcador));
     EXPECT_EQ(impressos(venda), 1);
     EXPECT_TRUE(imprimirProducaoPedidoZambrel(venda)); // nothing new to print
@@ -106,7 +107,9 @@ TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
                               .toString();
     ASSERT_FALSE(venda.isEmpty());
     // The failure is counted once and the print stays queued for its next try.
-    for (int i = 0; i < 6000 && FilaImpressaoZambrel::instancia().falhas() == antes; ++i) QThread::msleep(10);
+    QElapsedTimer guarda;
+    guarda.start();
+    while (FilaImpressaoZambrel::instancia().falhas() == antes && guarda.elapsed() < kGuardaEsperaMs) QThread::msleep(10);
     EXPECT_EQ(FilaImpressaoZambrel::instancia().falhas(), antes + 1);
     EXPECT_GE(FilaImpressaoZambrel::instancia().pendentes(), 1);
     EXPECT_FALSE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(300)));

@@ -4,6 +4,7 @@
 #include "core/funcaoLog.h"
 #include "core/text/funcaoDatas.h"
 #include "sync/estadoSync.h"
+#include "support/esperarAte.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncFormato.h"
 #include "sync/funcaoSyncRecebe.h"
@@ -69,7 +70,11 @@ protected:
         req.cabecalhos = {{"Authorization", "Bearer owner"}};
         req.tipoConteudo = "application/json";
         req.corpo = QJsonDocument(QJsonObject{{"fields", campos}}).toJson();
-        ASSERT_TRUE(HttpCliente().enviar(req).sucesso());
+        // The emulator (Java) answers late on a loaded machine; only a hung one fails the write.
+        HttpCliente h;
+        h.definirTempoLimite(kGuardaEsperaMs, kGuardaEsperaMs);
+        h.definirPrazoTotal(kGuardaEsperaMs);
+        ASSERT_TRUE(h.enviar(req).sucesso());
     }
     static QJsonObject campos(const QString& id, const QString& nome, const QString& quando)
     {

@@ -166,7 +166,7 @@ TEST_F(ZambrelJanelas, TheWatchShowsWaitingOrdersAndAcceptingTheLastClosesIt)
     EXPECT_EQ(sons, QStringList{"PedidosPendentes"});
     EXPECT_EQ(status(id), 0);
     EXPECT_TRUE(janela.textoLog().contains("Você recebeu novos pedidos..."));
-    EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
+    EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
 
     // "Monitorar Pendentes" unticked: the watch shows nothing.
     pedido(1);
