@@ -729,9 +729,17 @@ void TformOcupacoesFormulario::finalizar()
     case BloqueioCheckout::Motivo::Falhou:
         mensagens().erro(comSuporte(QStringLiteral("Ocorreu um erro ao finalizar o registro de ocupação."), b.erro));
         return;
+    case BloqueioCheckout::Motivo::HospedagemPendente:
     case BloqueioCheckout::Motivo::Nenhum: break;
     }
     const ResultadoOcupacao r = finalizarOcupacao(db, registro(), tarifaEmVigor(), hospedesAtivos(), &b);
+    if (b.motivo == BloqueioCheckout::Motivo::HospedagemPendente) {
+        mensagens().avisar(QStringLiteral("A hospedagem de ") + floatParaMoeda(r.calculo.hospedagem) +
+                           QStringLiteral(" foi lançada na venda desta ocupação, que foi reaberta para o recebimento.\n\n"
+                                          "Receba e finalize a venda para conseguir finalizar o registro de ocupação!"));
+        abrirConsumo();
+        return;
+    }
     if (!r.ok && b.motivo != BloqueioCheckout::Motivo::Nenhum && b.motivo != BloqueioCheckout::Motivo::Falhou) {
         // Another station opened a sale of the stay meanwhile: the next check-out shows it.
         mensagens().avisar(QStringLiteral("AVISO: O consumo continua em aberto...\n\nVocê pode finalizar ou cancelar a "
