@@ -257,7 +257,7 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     btnSalvar->hide();
     btnCancelar->hide();
     btnConsumo = criarBotao(QStringLiteral("Venda de Itens (Consumo)"), QStringLiteral("btnConsumo"), barraBotoes());
-    btnFinalizar = criarBotao(QStringLiteral("Finalizar (Check-out) [F4]"), QStringLiteral("btnFinalizar"), barraBotoes());
+    btnFinalizar = criarBotao(QStringLiteral("Finalizar (Check-out)"), QStringLiteral("btnFinalizar"), barraBotoes());
     btnFecharJanela = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFecharJanela"), barraBotoes());
     btnConsumo->hide();
     btnFinalizar->hide();
@@ -562,11 +562,8 @@ bool TformOcupacoesFormulario::salvarOcupacao()
     return true;
 }
 
-bool TformOcupacoesFormulario::salvar()
-{
-    finalizar();
-    return true;
-}
+// The save keys only save: the check-out is its own button, never a key.
+bool TformOcupacoesFormulario::salvar() { return salvarOcupacao(); }
 
 void TformOcupacoesFormulario::done(int resultado)
 {

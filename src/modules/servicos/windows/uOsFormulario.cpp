@@ -165,7 +165,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
 
     btnSalvar->hide();
     btnCancelar->hide();
-    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S. [F4]"), QStringLiteral("btnEncerrar"), barraBotoes());
+    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S."), QStringLiteral("btnEncerrar"), barraBotoes());
     btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
     barraBotoes()->layout()->addWidget(btnEncerrar);
     barraBotoes()->layout()->addWidget(btnFechar);
@@ -315,12 +315,8 @@ bool TformOsFormulario::salvarOs()
     return true;
 }
 
-// F4 closes the order; there is no plain save.
-bool TformOsFormulario::salvar()
-{
-    encerrar();
-    return true;
-}
+// The save keys only save: closing the order is its own button, never a key.
+bool TformOsFormulario::salvar() { return salvarOs(); }
 
 void TformOsFormulario::done(int resultado)
 {
