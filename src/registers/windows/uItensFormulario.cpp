@@ -1105,12 +1105,13 @@ void TformItensFormulario::aoSairQuantidade()
     if (lista.size() != 1 || lista.first()->estado() == RegistroBuffer::Estado::Inserindo) return;
     const QString texto = edQuantidadeInicial->text();
     if (texto == m_saldoMostrado) return;
-    double valor = 0;
-    try {
-        valor = moedaParaFloat(texto);
-    } catch (...) {
+    const std::optional<double> lido = quantidadeDigitada(texto);
+    if (!lido) {
+        mensagens().avisar("\"" + texto + "\" não é um valor válido.");
+        edQuantidadeInicial->setFocus();
         return;
     }
+    const double valor = *lido;
     QString erro;
     if (!estoqueOtimizar(lista.first()->id(), arredondarQuantidade(valor), &erro)) {
         mensagens().erro("Erro ao atualizar estoque: " + erro);

@@ -338,8 +338,14 @@ TEST_F(JanelasBase, KitDeCamposMontaVinculaEValida)
         QTest::keyClicks(nome, "ana");
         QTest::keyClicks(f.controle("cep"), "12.345-678");
         EXPECT_EQ(f.controle<QLineEdit>("cep")->text(), "12345-678");
+        // Typed whole, never cut to what would pass: the save refuses it and names the field.
         QTest::keyClicks(f.controle("valor"), "12,345x");
-        EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,34"); // two places at most
+        EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,345x");
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Valor\" não é um número válido.");
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f.controle("valor"));
+        f.controle<QLineEdit>("valor")->setText("12,34");
         f.controle<QDateEdit>("nascimento")->setDate(QDate(1990, 5, 17));
         f.controle<QComboBox>("uf")->setCurrentIndex(1);
         auto* chefe = f.controle<QComboBox>("chefeid");
