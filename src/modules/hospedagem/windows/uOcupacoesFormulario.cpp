@@ -6,6 +6,7 @@
 #include "core/funcaoLog.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -758,7 +759,9 @@ void TformOcupacoesFormulario::finalizar()
 void TformOcupacoesFormulario::cancelarRegistro()
 {
     if (!verificarPermissao(Permissao::CancelarOcupacoes, true)) return;
-    if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja cancelar este registro de Ocupação?"))) return;
+    if (!confirmarComTitulo(QStringLiteral("Tem certeza que deseja cancelar este registro de Ocupação?"),
+                            QStringLiteral("Confirmar Cancelamento de Registro")))
+        return;
     const ResultadoOcupacao r = cancelarOcupacao(formBanco().Banco(), registro());
     if (!tratarResultado(r, QStringLiteral("Ocorreu um erro ao tentar Cancelar este Registro de Ocupação."))) return;
     mensagens().informar(QStringLiteral("Este registro de ocupação foi marcado como \"Cancelado\".\nIMPORTANTE: Isso não "

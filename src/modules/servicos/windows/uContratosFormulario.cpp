@@ -345,6 +345,15 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
         carregarLancamentos();
     });
     connect(btnQuitar, &QPushButton::clicked, this, &TformContratosFormulario::quitar);
+    // The finance list's pop-up menu: the tab's buttons again (a disabled one does nothing).
+    for (const auto& [texto, botao] : {std::pair{"Gerar Novos...", btnGerar}, {"Adicionar...", btnAdicionar},
+                                       {"Editar...", btnEditar}, {"Quitar...", btnQuitar},
+                                       {"Excluir...", btnExcluirLancamento}}) {
+        auto* a = new QAction(QString::fromUtf8(texto), GridFinanceiro);
+        connect(a, &QAction::triggered, botao, &QPushButton::click);
+        GridFinanceiro->addAction(a);
+    }
+    GridFinanceiro->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
             ExtratoLancamentos extrato;
