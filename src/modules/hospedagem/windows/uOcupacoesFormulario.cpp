@@ -65,12 +65,15 @@ QString comSuporte(const QString& texto, const QString& detalhe)
 TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formOcupacoesFormulario"), QStringLiteral("ocupacoes"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Registro de Ocupações de Cômodos ::."));
     resize(980, 640);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
     escolherComodo = [](QWidget* janela) {
         return escolherNaPesquisa<TformComodosPesquisa>(janela, [](TformComodosPesquisa& p) {
             p.definirUso(UsoComodo::Locacao);
+            p.semFerramentas = true; // a room is picked here, not registered
             for (QRadioButton* r : {p.rbTodos, p.rbEntrega, p.rbLocacao}) r->setEnabled(false);
             if (p.rbAtivo) p.rbAtivo->setChecked(true);
             for (QRadioButton* r : {p.rbAtivo, p.rbInativo, p.rbExcluido})

@@ -62,6 +62,8 @@ QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType
 TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formContratosFormulario"), QStringLiteral("contratos"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Contrato - Formulário ::."));
     resize(1000, 640);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };

@@ -62,6 +62,8 @@ const QList<AbaDocumento>& abasDocumentos()
 TformOsFormulario::TformOsFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formOsFormulario"), QStringLiteral("os"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Ordem de Serviço - Formulário ::."));
     resize(1000, 660);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
