@@ -115,6 +115,29 @@ TEST_F(ItensJanelas, NovoItemSalvoComSeusPrecos)
     EXPECT_FALSE(f.isVisible());
 }
 
+// A category missing from the list is registered from the item form, of the item's kind, and
+// becomes the item's: the save then asks nothing about a missing category.
+TEST_F(ItensJanelas, CategoriaIncluidaPeloFormularioEhEscolhida)
+{
+    TformItensFormulario f;
+    f.id = novoId();
+    ativarJanela(&f);
+    QString tipo;
+    quandoAbrirModal<TformCategoriasFormulario>([&tipo](TformCategoriasFormulario* c) {
+        tipo = c->tipodecategoria;
+        c->edNome->insert("bebidas");
+        teclaJanela(c, Qt::Key_F4);
+    });
+    f.findChild<QPushButton*>("btnIncluirCategoria")->click();
+    EXPECT_FALSE(tipo.isEmpty());
+    EXPECT_EQ(f.findChild<QComboBox*>("cbCategoria")->currentText(), "BEBIDAS");
+    f.edNome->setText("CERVEJA");
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\" i JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
+                     "WHERE i.\"nome\" = 'CERVEJA' AND c.\"nome\" = 'BEBIDAS'"),
+              1);
+}
+
 // Links added to a category that is closed without saving are taken away with it; a saved
 // category keeps the ones added before its save.
 TEST_F(ItensJanelas, VinculosDeCategoriaCancelada)
