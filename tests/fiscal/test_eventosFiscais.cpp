@@ -12,6 +12,9 @@
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/peerEmissor.h"
+#include "support/tabelasDeTeste.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,12 +38,16 @@ void configurarPathPDF(const QString& pasta)
     gravarArquivoDeTeste(pastasEmissor().emissor + "ACBrMonitor.ini", ("[DANFE]\r\nPathPDF=" + pasta + "\r\n").toUtf8());
 }
 
-class EventosFiscais : public PastaTesteFixture
+class EventosFiscais : public BancoEmbutidoFixture
 {
 protected:
     void SetUp() override
     {
-        PastaTesteFixture::SetUp();
+        BancoEmbutidoFixture::SetUp();
+        // The events check their rights themselves: the session is the account's owner.
+        criarTabelasTeste(banco(), {"permissoes"});
+        SessaoGlobal.firebaseLocalUID = "dono";
+        SessaoGlobal.usuarioId = "dono";
         p = pastasEmissor();
         QDir().mkpath(p.logs());
         FilaEmissor::daPasta(p.emissor).definirPrazoTomadaMs(20000);
@@ -48,7 +55,7 @@ protected:
     void TearDown() override
     {
         peer.parar();
-        PastaTesteFixture::TearDown();
+        BancoEmbutidoFixture::TearDown();
     }
     void iniciarPeer()
     {
@@ -105,6 +112,19 @@ TEST_F(EventosFiscais, CancelamentoRecusadoDizOMotivo)
     CancelamentoNFe c;
     EXPECT_EQ(cancelar(c, "CLIENTE DESISTIU DA COMPRA"), ResultadoCancelamento::Recusado);
     EXPECT_TRUE(c.mensagemResultado().contains("501 - Rejeicao: Prazo de Cancelamento")) << c.mensagemResultado().toStdString();
+}
+
+// The right is checked by the cancellation itself: a caller other than its window, without the
+// right, is refused with the same message and nothing reaches the emitter.
+TEST_F(EventosFiscais, CancelamentoSemDireitoRecusadoPelaPropriaRotina)
+{
+    SessaoGlobal.usuarioId = "funcionario";
+    CancelamentoNFe c;
+    QString erro;
+    EXPECT_FALSE(c.enviar(kChaveNFe, "CLIENTE DESISTIU DA COMPRA", &erro));
+    EXPECT_EQ(erro, mensagemSemPermissao("Cancelar Negociação"));
+    EXPECT_FALSE(c.enviado());
+    EXPECT_TRUE(procurarArquivo(p.emissor, "ENT.TXT").isEmpty());
 }
 
 TEST_F(EventosFiscais, JustificativaDoCancelamentoTemQuinzeCaracteresOuMais)

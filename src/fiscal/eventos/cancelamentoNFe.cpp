@@ -1,5 +1,8 @@
 #include "fiscal/eventos/cancelamentoNFe.h"
 
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
+
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
@@ -71,6 +74,11 @@ bool CancelamentoNFe::enviar(const QString& chave, const QString& justificativa,
 {
     if (m_enviado) {
         if (erro) *erro = QStringLiteral("O cancelamento desta nota já foi enviado.");
+        return false;
+    }
+    // The right is the routine's own, whoever calls it; the window asks it on show as well.
+    if (!verificarPermissao(Permissao::CancelarNegociacao, false)) {
+        if (erro) *erro = mensagemSemPermissao(textoPermissao(Permissao::CancelarNegociacao));
         return false;
     }
     if (justificativa.size() < kMinimoJustificativaCancelamento) {
