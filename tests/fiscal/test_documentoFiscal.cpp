@@ -374,7 +374,7 @@ TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
     c.lancamento("v", 1, QString::fromUtf8("CARTÃO DE CRÉDITO"), 10);
     msgs->esperar(Tipo::Informar, "nota de devolução");
     DialogosDocumentoFiscal dialogos;
-    dialogos.escolherBandeira = [](double, const QString&) -> QString {
+    dialogos.escolherBandeira = [](double, const QString&, const QString&) -> QString {
         ADD_FAILURE() << "no brand is asked on a return";
         return {};
     };

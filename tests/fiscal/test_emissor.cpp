@@ -115,7 +115,7 @@ TEST_F(Emissor, EnvioSincronoAutorizaArquivaERespondeNoLote)
     RespostaProtocolo doc;
     ASSERT_TRUE(lerProtocolo(xmlDoDocumento(kChave55), &doc, &erro)) << erro.toStdString();
     EXPECT_EQ(doc.cStat, "100");
-    EXPECT_TRUE(QFile::exists(p.arquivos + "12345678000195/NFe/202612/" + kChave55 + "-nfe.xml"));
+    EXPECT_TRUE(QFile::exists(p.arquivos + "12345678000195/NFe/202612/NFe/" + kChave55 + "-nfe.xml"));
     // The answer text of SAI.TXT ends the log.
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().contains("CStat=100"));
@@ -146,7 +146,8 @@ TEST_F(Emissor, RespostasRoteirizadasDoEnvio)
         const char* xMotivo;
         bool recuperaNumero;
     };
-    const Caso casos[] = {{"204", "Rejeicao: Duplicidade de NF-e", true},
+    // 204 is this very key authorised before: settled by consulting it, never a new number.
+    const Caso casos[] = {{"204", "Rejeicao: Duplicidade de NF-e", false},
                           {"539", "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", true},
                           {"301", "Uso Denegado: Irregularidade fiscal do emitente", false}};
     criarNFe();

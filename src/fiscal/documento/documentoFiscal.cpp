@@ -923,7 +923,7 @@ void Montagem::pagamentos()
     Consulta q(db);
     if (!consultar(q,
                    QStringLiteral("SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
-                                  "\"cnpjcredenciadora\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
+                                  "\"cnpjcredenciadora\", \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
                                   "ORDER BY \"emissao\", \"id\""),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro \"lancamentos\".\"queryse\": ") + erro);
@@ -946,7 +946,7 @@ void Montagem::pagamentos()
         if (cartoes.contains(codigo)) {
             registrar(textoDataHoraFiscal(QDateTime::currentDateTime()) + QStringLiteral(" - Verificando bandeira do cartão..."));
             QString bandeira;
-            if (pedido.dialogos.escolherBandeira) bandeira = pedido.dialogos.escolherBandeira(valor, detalhe);
+            if (pedido.dialogos.escolherBandeira) bandeira = pedido.dialogos.escolherBandeira(valor, detalhe, texto(q, 6));
             else {
                 bool achou = false;
                 bandeira = codigoBandeira(bandeirasCartao().value(reconhecerBandeira(detalhe, &achou)));

@@ -143,7 +143,10 @@ TEST_F(JanelaEmissao, SemRespostaDoEnvioFicaParaTentarDeNovo)
     peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"acao", "semResposta"}}});
     ASSERT_TRUE(emitir()) << log().toStdString();
     EXPECT_TRUE(janela->isVisible());
-    EXPECT_TRUE(log().contains("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!")) << log().toStdString();
+    // The emitter took the send and said nothing: the document may exist, so it is pending,
+    // to be consulted, not "not sent".
+    EXPECT_TRUE(log().contains("a nota fica pendente e será consultada antes de uma nova emissão")) << log().toStdString();
+    EXPECT_FALSE(log().contains("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!"));
     EXPECT_TRUE(janela->btnGerarXML->isEnabled());
     teclaJanela(janela.get(), Qt::Key_Escape);
     EXPECT_FALSE(janela->isVisible());
