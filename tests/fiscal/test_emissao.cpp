@@ -9,10 +9,12 @@
 #include "fiscal/emissor/esperasEmissor.h"
 #include "platform/pastaPrograma.h"
 #include "schema/funcaoNumeracaoFiscal.h"
+#include "fiscal/arquivo/notaXML.h"
 #include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/peerEmissor.h"
+#include "support/peerImpressora.h"
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioEmissao.h"
 
@@ -27,6 +29,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QDateTime>
 
 #include <cstdio>
 
@@ -322,6 +327,45 @@ TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada
     for (const QJsonObject& k : peer.comandos()) nomes << k.value("comando").toString();
     EXPECT_EQ(nomes.count("NFe.CriarNFe"), 1) << nomes.join(' ').toStdString();
     EXPECT_TRUE(nomes.contains("NFE.ImprimirDanfe"));
+}
+
+// The archived document is the national layout (decimal points, the QR code of an NFC-e) and
+// its DANFCe reaches the print queue the emitter's settings name, with key, QR code and totals.
+TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString fila = QStringLiteral("termica-bar");
+    ASSERT_TRUE(gravarINIValores("NFCe", {{"ImpressoraPadrao", fila}}, caminhoIniACBrMonitor()));
+    const QString marcador = "BOLO" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    c.venda("v1", "op65", {{"subtotal", 15.1}, {"total", 15.1}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
+    c.linha("v1", "preco1", marcador, 1, 15.1, 15.1);
+    QString log;
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
+    const QString chave = linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString();
+    const QString arquivado = pastaXMLsDoMes(chave.mid(6, 14), "20" + chave.mid(2, 2), chave.mid(4, 2), "NFCe") + "/" + chave + "-nfe.xml";
+    ResumoNotaXML r;
+    QString erro;
+    ASSERT_TRUE(lerResumoNotaXML(arquivado, &r, &erro)) << erro.toStdString();
+    EXPECT_TRUE(r.autorizado());
+    EXPECT_DOUBLE_EQ(r.total, 15.10);
+    QFile f(arquivado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    QXmlStreamReader leitor(xml);
+    while (!leitor.atEnd()) leitor.readNext();
+    EXPECT_FALSE(leitor.hasError()) << leitor.errorString().toStdString();
+    EXPECT_TRUE(xml.contains("<vNF>15.10</vNF>"));
+    EXPECT_TRUE(xml.contains("<vUnCom>15.10</vUnCom>"));
+    EXPECT_TRUE(xml.contains("<infNFeSupl><qrCode><![CDATA[https://")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("qrcode?p=" + chave + "|2|")) << xml.toStdString();
+
+    const QString texto = esperarTrabalhoImpressao(fila, marcador);
+    ASSERT_FALSE(texto.isEmpty());
+    QString junto = texto;
+    junto.remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(junto.contains(chave)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Valor a Pagar: R$ 15,10")) << texto.toStdString();
+    EXPECT_TRUE(junto.contains("QRCode:https://")) << texto.toStdString();
 }
 
 // The emission of the interrupted runs: the program's waits shorter than the authority takes.
