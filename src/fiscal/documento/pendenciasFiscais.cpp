@@ -2,6 +2,7 @@
 
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/emissor/consultaNFe.h"
@@ -75,4 +76,20 @@ void concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
             DesfechoConsulta::Incerta)
             break; // the emitter does not answer now: the next emission of each sale asks again
     }
+}
+
+QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro)
+{
+    QSqlQuery q(db);
+    if (chave.trimmed().isEmpty() ||
+        !executarSQL(q, QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"chavenfe\" = ?"), {chave.trimmed()}, erro) ||
+        !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, QString* erro)
+{
+    return atualizarLinha(db, QStringLiteral("comercios"), comercioid,
+                          {{"chavenfe", QString()}, {"numeronfe", 0}, {"codigonfe", 0}}, erro);
 }
