@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimeZone>
 #include <QUrl>
@@ -146,7 +147,9 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
     w.writeTextElement(QStringLiteral("CRT"), em({"CRT"}));
     w.writeEndElement();
 
-    const QString destDoc = digitos(primeiro(v, "Destinatario", {"CNPJCPF", "CNPJ"}));
+    // A CPF, or a CNPJ with its letters (alphanumeric CNPJ) kept.
+    QString destDoc = primeiro(v, "Destinatario", {"CNPJCPF", "CNPJ"}).toUpper();
+    destDoc.remove(QRegularExpression(QStringLiteral("[^0-9A-Z]")));
     if (!destDoc.isEmpty()) {
         w.writeStartElement(QStringLiteral("dest"));
         w.writeTextElement(destDoc.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), destDoc);

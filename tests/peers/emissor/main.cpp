@@ -33,6 +33,13 @@
 // [NFCe] ImpressoraPadrao for an NFC-e; the print server's default when empty) through the
 // print system's own client, and its PDF command writes the same PDF.
 //
+// Like the tax authority, it refuses what breaks the national rules (validacaoDocumento.h): a
+// document INI whose key fields do not fit the layout is refused when created ("ERRO: Rejeicao
+// 225"); a key with a state outside the 27, a month outside 1 to 12, a CNPJ or check digit that
+// fails, another model, and a document breaking rule 629, 531 to 534 or 610 are answered with
+// the authority's rejection code when sent, unless the script names the cStat. The CNPJ's
+// letters stay in the key.
+//
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
 // [Certificado] ArquivoPFX names a certificate, the service status opens that PKCS#12 file with
 // the password of [Certificado] Senha (undoing the program's scrambling) and answers an error
@@ -60,6 +67,7 @@
 
 #include "documentoNFe.h"
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
+#include "validacaoDocumento.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -80,6 +88,8 @@ QSet<QString> canceladas;
 // key each number was authorised under (issuer, model, series and number: key positions 7-34).
 QHash<QString, QString> autorizadas;
 QHash<QString, QString> numerosAutorizados;
+// What the tax authority will answer to the sending of each document created (by its key).
+QHash<QString, RejeicaoSefaz> rejeicoes;
 
 QString decodificar(const QByteArray& b)
 {
@@ -189,20 +199,6 @@ QHash<QString, QString> lerIni(const QString& caminho)
     return r;
 }
 
-
-QString modulo11(const QString& d)
-{
-    int soma = 0, peso = 2;
-    for (int i = d.size() - 1; i >= 0; --i) {
-        soma += d.at(i).digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int r = soma % 11;
-    return QString::number(r < 2 ? 0 : 11 - r);
-}
-
-QString preencher(const QString& t, int n) { return t.rightJustified(n, '0').right(n); }
-
 QString elemento(const QString& nome, const QString& valor)
 {
     QString v = valor;
@@ -212,9 +208,10 @@ QString elemento(const QString& nome, const QString& valor)
 
 QString chaveDoArquivo(const QString& caminho)
 {
-    const QString n = QFileInfo(caminho).fileName();
-    const QString d = digitos(n.left(44));
-    return d.size() == 44 ? d : QString();
+    // The key's characters: digits, and the capitals of an alphanumeric CNPJ.
+    const QString n = QFileInfo(caminho).fileName().left(44);
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{6}[0-9A-Z]{12}[0-9]{26}$"));
+    return chave.match(n).hasMatch() ? n : QString();
 }
 
 // The text between <tag> and </tag> of a document, empty when absent.
@@ -284,21 +281,22 @@ void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
     const auto v = lerIni(ini);
     auto valor = [&](const QString& s, const QString& k) { return v.value(s.toLower() + "/" + k.toLower()); };
     const QString mod = valor("Identificacao", "mod");
-    const QString cnpj = digitos(valor("Emitente", mod == "65" ? "CNPJ" : "CNPJCPF"));
     QString emissao = valor("Identificacao", mod == "65" ? "dEmi" : "dhEmi");
     QDateTime quando = QDateTime::fromString(emissao.left(19), "dd/MM/yyyy HH:mm:ss");
     if (!quando.isValid()) quando = QDateTime::currentDateTime();
     QString tpEmis = valor("Identificacao", "tpEmis");
     if (tpEmis.isEmpty()) tpEmis = "1";
-    const QString base = preencher(valor("Emitente", "cUF"), 2) + quando.toString("yyMM") + preencher(cnpj, 14) +
-                         preencher(mod, 2) + preencher(QString::number(valor("Identificacao", "serie").toInt()), 3) +
-                         preencher(valor("Identificacao", "nNF"), 9) + tpEmis.left(1) +
-                         preencher(valor("Identificacao", "cNF"), 8);
-    if (digitos(base).size() != 43) {
-        responderTexto("ERRO: Dados de identificação inválidos para a chave de acesso.\r\n");
+    QString cnpj;
+    const QString chave = chaveDoDocumento(v, &cnpj);
+    // A field wider than the layout allows makes no key: the emitter's layout check refuses it.
+    if (chave.size() != 44) {
+        responderTexto("ERRO: Rejeicao 225: Falha no Schema XML do lote de NFe: dados de identificação fora do "
+                       "leiaute para a chave de acesso.\r\n");
         return;
     }
-    const QString chave = base + modulo11(base);
+    RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
+    if (!rejeicao.rejeitada()) rejeicao = validarDocumentoIni(v);
+    rejeicoes.insert(chave, rejeicao);
     const QString xml = xmlDocumentoNFe(v, chave, quando, tpEmis.left(1), dadosCSC());
     const QString destino = QDir(logs()).filePath(chave + "-nfe.xml");
     gravar(destino, xml.toUtf8(), rasgado);
@@ -390,18 +388,22 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     const QString xml = QString::fromUtf8(f.readAll());
     f.close();
     QString chave = chaveDoArquivo(xmlPath);
-    if (chave.isEmpty()) chave = digitos(xml.mid(xml.indexOf("Id=\"NFe") + 7, 44));
+    if (chave.isEmpty()) chave = xml.mid(xml.indexOf("Id=\"NFe") + 7, 44);
     const QString ultimo = args.value(5).toLower();
     const bool sincrono = ultimo == "1" || ultimo == "true";
-    // The authority's answer: a key it authorised before is a duplicate (204), a number it
-    // authorised under another key one too (539).
-    QString cStat = roteiro.value("cStat").toString();
+    // What the tax authority refuses in the key or in the document it was created from, and
+    // then a key it authorised before (204) or a number it authorised under another key (539);
+    // a scripted answer takes precedence.
+    RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
+    if (!rejeicao.rejeitada()) rejeicao = rejeicoes.value(chave);
+    QString cStat = roteiro.value("cStat").toString(rejeicao.rejeitada() ? rejeicao.cStat : QString());
     if (cStat.isEmpty()) {
         const bool duplicidade = autoridade().value("duplicidade").toBool(true);
         const QString outra = numerosAutorizados.value(chave.mid(6, 28));
         cStat = !duplicidade || outra.isEmpty() ? "100" : outra == chave ? "204" : "539";
     }
-    QString xMotivo = roteiro.value("xMotivo").toString(motivoPadrao(cStat));
+    QString xMotivo = roteiro.value("xMotivo").toString(
+        rejeicao.rejeitada() && !roteiro.contains("cStat") ? rejeicao.xMotivo : motivoPadrao(cStat));
     if (cStat == "204" && !roteiro.contains("xMotivo"))
         xMotivo += " [nProt:" + valorTag(autorizadas.value(chave), "nProt") + "]";
     const QString prot = protNFe(chave, cStat, xMotivo);
@@ -565,8 +567,9 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
     else if (c == "nfe.cancelarnfe") {
         const QString s = cStat.isEmpty() ? "135" : cStat;
         if (s == "135" || s == "155") {
-            canceladas.insert(digitos(args.value(0)));
-            arquivarEvento(digitos(args.value(0)), "110111", 1, args.value(1));
+            const QString cancelada = chaveDoArquivo(args.value(0).trimmed());
+            canceladas.insert(cancelada);
+            arquivarEvento(cancelada, "110111", 1, args.value(1));
         }
         gravar(QDir(pasta).filePath("LOG.TXT"),
                codificar(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - Cancelamento: CStat=" + s + "\r\n"));
@@ -577,7 +580,7 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento versao=\"1.00\"><idLote>1</idLote></envEvento>");
         const auto e = lerIni(args.value(0));
         if (cStat.isEmpty() || cStat == "135")
-            arquivarEvento(digitos(e.value("evento001/chnfe")), e.value("evento001/tpevento", "110110"),
+            arquivarEvento(e.value("evento001/chnfe").trimmed(), e.value("evento001/tpevento", "110110"),
                            qMax(1, e.value("evento001/nseqevento").toInt()), e.value("evento001/xcorrecao"));
         ini("Evento001", "135", "Evento registrado e vinculado a NF-e");
     } else if (c == "nfe.inutilizarnfe") ini("Inutilizacao", "102", "Inutilizacao de numero homologado");
