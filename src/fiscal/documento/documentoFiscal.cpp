@@ -1,4 +1,5 @@
 #include "fiscal/documento/documentoFiscal.h"
+#include "fiscal/documento/prerequisitosEmissao.h"
 
 #include "core/data/bancoConcorrente.h"
 #include "core/data/uBanco.h"
@@ -367,7 +368,11 @@ void Montagem::decidirDestino()
         e.interno = -1;
         mensagens().avisar(QStringLiteral("AVISO: O cadastro dessa operação está como externa (fora do País)."));
         break;
-    case 0: e.interno = ufDest.isEmpty() || ufDest == ufEmit ? 1 : 0; break;
+    case 0:
+        // Automatic: the recipient's state decides; without one nothing is guessed.
+        if (ufDest.isEmpty()) throw Erro(mensagemDestinoSemUF());
+        e.interno = ufDest == ufEmit ? 1 : 0;
+        break;
     default: e.interno = 1; break;
     }
 }

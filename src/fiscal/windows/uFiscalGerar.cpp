@@ -269,6 +269,7 @@ bool prepararNFe(QWidget* pai, const QString& comercioid)
         mensagens().erro(QStringLiteral("Erro: #2794: ") + erro + QStringLiteral("\r\rPersistindo o erro entre em contato com o suporte."));
         return false;
     }
+    if (!mostrarFalha(pai, funcaoValidarDestinoAutomatico(db, operacao, uf, pessoa))) return false;
     QString mensagem;
     if (!funcaoValidarOperacao(db, destinoInterno(uf), comercioid, operacao, &mensagem)) {
         mensagens().avisar(mensagem);
