@@ -565,3 +565,23 @@ TEST_F(DocumentoFiscalTeste, CSTVazioCorrigidoComCarimbo)
     EXPECT_EQ(cheio.value("sincronizado").toInt(), 1);
 }
 }
+
+namespace {
+// The brand question carries the card entry, so that the brand chosen is written into it and
+// the next try does not ask again.
+TEST_F(DocumentoFiscalTeste, BandeiraPerguntadaComOLancamentoDoCartao)
+{
+    cenarioNFCe();
+    QStringList perguntas;
+    DialogosDocumentoFiscal dialogos;
+    dialogos.escolherBandeira = [&](double valor, const QString& detalhe, const QString& lancamentoId) {
+        perguntas << QStringLiteral("%1|%2|%3").arg(valor).arg(detalhe, lancamentoId);
+        return QStringLiteral("02");
+    };
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v65", 65, &d, &erro, dialogos)) << erro.toStdString();
+    EXPECT_EQ(perguntas, QStringList{"10|visa|v65-lanc0002"});
+    EXPECT_EQ(d.ini.ler("pag002", "tBand"), "02");
+}
+}
