@@ -31,7 +31,8 @@
 // The document it makes is the XML of the national layout (documentoNFe.h); its DANFE print
 // goes as a PDF to the print queue of the emitter's settings ([Geral] Impressora for an NF-e,
 // [NFCe] ImpressoraPadrao for an NFC-e; the print server's default when empty) through the
-// print system's own client, and its PDF command writes the same PDF.
+// print system's own client, only to the print server CUPS_SERVER names; its PDF command
+// writes the same PDF.
 //
 // Like the tax authority, it refuses what breaks the national rules (validacaoDocumento.h): a
 // document INI whose key fields do not fit the layout is refused when created ("ERRO: Rejeicao
@@ -523,6 +524,11 @@ void imprimirDanfe(const QString& xmlPath, const QJsonObject& roteiro)
     const QByteArray pdf = pdfDoArquivo(xmlPath);
     if (pdf.isEmpty()) {
         responderTexto("ERRO: Arquivo XML inválido ou não encontrado: " + xmlPath + "\r\n");
+        return;
+    }
+    // Only a print server named for it (the tests' and the demo's own), never the machine's.
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER")) {
+        responderTexto("ERRO: Nenhum servidor de impressão configurado (CUPS_SERVER).\r\n");
         return;
     }
     const QString chave = chaveDoArquivo(xmlPath);
