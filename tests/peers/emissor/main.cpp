@@ -434,10 +434,20 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     }
 }
 
+// The print and the PDF that follows it draw the same document once.
 QByteArray pdfDoArquivo(const QString& xmlPath)
 {
+    static QString ultimo;
+    static QByteArray conteudo, pdf;
     QFile f(xmlPath);
-    return f.open(QIODevice::ReadOnly) ? pdfDanfe(QString::fromUtf8(f.readAll())) : QByteArray();
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray xml = f.readAll();
+    if (xmlPath != ultimo || xml != conteudo) {
+        ultimo = xmlPath;
+        conteudo = xml;
+        pdf = pdfDanfe(QString::fromUtf8(xml));
+    }
+    return pdf;
 }
 
 // The PDF of a file that is no document (an event): its text on pages.
