@@ -35,11 +35,9 @@ protected:
     void SetUp() override
     {
         CaixasFixture::SetUp();
-        registrarTamanhoColunasSchema();
     }
     void TearDown() override
     {
-        definirFonteTamanhoColunas({});
         CaixasFixture::TearDown();
     }
 };
