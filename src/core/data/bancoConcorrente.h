@@ -59,6 +59,17 @@ bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase
 bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos,
                                 QString* erro = nullptr, int tentativas = 40);
 
+// Whether the row of that table and id can be taken now: another station's transaction holding
+// it (a register taken by a payment) is waited for limiteMs at most, in a short transaction of
+// its own on db's attachment that takes nothing and ends at once. *ocupada true when the other
+// station still held it then, so the caller tells the user what is busy instead of waiting
+// behind a station that may never let go. Outside Firebird the row is always free. False with
+// erro on a database error.
+bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
+                  QString* erro = nullptr);
+// How long a station waits for a row another one holds before it is told.
+inline constexpr int kEsperaLinhaOcupadaMs = 5000;
+
 // Updates the given columns of the row with that id, stamped as atualizarLinha does, only
 // while the row still holds the given values (condicoes: column -> value), so that two
 // stations changing one row cannot both go by what they read before: the rows changed (0 or
