@@ -1,4 +1,5 @@
 #include "sales/documento/funcaoComercioDivisao.h"
+#include "schema/tabelasTrabalho.h"
 
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
@@ -16,14 +17,7 @@
 namespace {
 QAtomicInt g_conexoes;
 
-const char* const kTabelas[] = {
-    "CREATE TABLE IF NOT EXISTS \"itensdivisaodisponiveis\" (\"id\" TEXT PRIMARY KEY, \"preconome\" TEXT, "
-    "\"itemnome\" TEXT, \"compra\" REAL, \"venda\" REAL, \"comissao\" REAL, \"itemid\" TEXT, \"precoid\" TEXT, "
-    "\"incluido\" INTEGER)",
-    "CREATE TABLE IF NOT EXISTS \"itensdivisao\" (\"id\" TEXT PRIMARY KEY, \"ordem\" TEXT, \"quantidade\" REAL, "
-    "\"compra\" REAL, \"venda\" REAL, \"comissao\" REAL, \"compratotal\" REAL, \"vendatotal\" REAL, \"precoid\" TEXT, "
-    "\"descricao\" TEXT, \"agrupamento\" TEXT)",
-};
+const TabelaTrabalho kTabelas[] = {TabelaTrabalho::ItensDivisaoDisponiveis, TabelaTrabalho::ItensDivisao};
 
 void definirErro(QString* erro, const QString& texto)
 {
@@ -77,8 +71,8 @@ bool DivisaoItens::abrir(QString* erro)
         db,
         [](QSqlDatabase& banco, QString* motivo) {
             QSqlQuery q(banco);
-            for (const char* sql : kTabelas)
-                if (!executarSQL(q, QString::fromLatin1(sql), {}, motivo)) return false;
+            for (const TabelaTrabalho tabela : kTabelas)
+                if (!executarSQL(q, comandoCriarTabelaTrabalho(tabela), {}, motivo)) return false;
             return true;
         },
         erro);
