@@ -39,7 +39,9 @@ bool inserir(QSqlDatabase db, const QString& tabela, const QVariantMap& campos)
 bool povoar(QSqlDatabase db)
 {
     const QString a = QLatin1String(kArquivoEmitente);
-    gravarINIValores("Emitente", {{"CRT", "3"}, {"CNPJCPF", "11222333000181"}, {"xNome", "LOJA"}, {"cUF", "35"}, {"UF", "SP"}}, a);
+    gravarINIValores("Emitente", {{"CRT", "3"}, {"CNPJCPF", "11222333000181"}, {"xNome", "LOJA"}, {"cUF", "35"}, {"UF", "SP"},
+                                  {"cMun", "3550308"}, {"cMunFG", "3550308"}},
+                     a);
     gravarINIValores("SequenciaNF", {{"serie", "1"}, {"nNF", "0"}}, a);
     bool ok = inserir(db, "fiscaloperacoes",
                       {{"id", "op"}, {"nome", "VENDA INTERESTADUAL"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 2}, {"tributada", 1},

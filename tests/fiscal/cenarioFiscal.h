@@ -19,7 +19,7 @@ inline void gravarEmitenteTeste(const QString& crt, const QString& uf = "SP", co
                      {{"CRT", crt}, {"CNPJCPF", "11222333000181"}, {"xNome", "PADARIA BOM PAO LTDA"}, {"xFant", "BOM PAO"},
                       {"IE", "123456789110"}, {"xLgr", "RUA DAS FLORES"}, {"nro", "100"}, {"xBairro", "CENTRO"},
                       {"cMun", "3550308"}, {"xMun", "SAO PAULO"}, {"cUF", cUF}, {"UF", uf}, {"CEP", "01001000"},
-                      {"Fone", "1133334444"}},
+                      {"Fone", "1133334444"}, {"cMunFG", "3550308"}},
                      a);
     gravarINIValores("Padroes", {{"tpAmb", "2"}, {"tpEmis", "1"}}, a);
     gravarINIValores("SequenciaNFC", {{"serie", "1"}, {"numero", "41"}}, a);

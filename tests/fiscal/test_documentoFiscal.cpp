@@ -11,6 +11,8 @@
 #include <QLocale>
 
 #include <clocale>
+#include <functional>
+#include <iomanip>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -22,10 +24,29 @@ TEST(FormatoDocumentoFiscal, ArredondamentoPelaRegraDaNBR5891)
         double valor, esperado;
     } casos[] = {
         {2.345, 2.34},  {2.355, 2.36}, {2.3451, 2.35}, {-2.355, -2.36}, {-2.345, -2.34}, {0.019, 0.02},
-        {0.031, 0.03},  {0.279, 0.28}, {0.549945, 0.55}, {2.34500002, 2.34}, {1.005, 1.0}, {1.015, 1.02},
+        {0.031, 0.03},  {0.279, 0.28}, {0.549945, 0.55}, {1.005, 1.0}, {1.015, 1.02},
         {12.0, 12.0},   {0.0, 0.0},    {99.995, 100.0}, {0.03333, 0.03},
+        // A 5 followed by any digit but 0 is past the half, however small the rest.
+        {2.34500002, 2.35}, {2.345000000001, 2.35}, {-2.34500002, -2.35},
+        // Exact halves from R$ 10.000 up: the last kept digit decides, as below.
+        {444350.555, 444350.56}, {-67627.135, -67627.14}, {10000.005, 10000.0}, {10000.015, 10000.02},
+        {99999.995, 100000.0}, {1234567.125, 1234567.12}, {98765432.105, 98765432.1}, {98765432.115, 98765432.12},
+        // Values computed rather than typed: the noise of the product is not a digit.
+        {17.9982, 18.0}, {0.1 + 0.2, 0.3}, {200.0 / 3, 66.67},
     };
-    for (const auto& c : casos) EXPECT_DOUBLE_EQ(arredondarValor(c.valor), c.esperado) << c.valor;
+    for (const auto& c : casos) EXPECT_DOUBLE_EQ(arredondarValor(c.valor), c.esperado) << std::setprecision(17) << c.valor;
+    // Every half cent at several magnitudes rounds to the even cent; a trace past it rounds up.
+    for (const qint64 reais : {0LL, 10000LL, 444350LL, 9999999LL}) {
+        for (qint64 centavo = 0; centavo < 100; ++centavo) {
+            const double metade = double(reais * 1000 + centavo * 10 + 5) / 1000;
+            const qint64 par = reais * 100 + centavo + (centavo % 2);
+            EXPECT_DOUBLE_EQ(arredondarValor(metade), double(par) / 100) << std::setprecision(17) << metade;
+            const double alem = double(reais * 100000 + centavo * 1000 + 501) / 100000;
+            EXPECT_DOUBLE_EQ(arredondarValor(alem), double(reais * 100 + centavo + 1) / 100) << std::setprecision(17) << alem;
+        }
+    }
+    // Ten places, as the unit price of a line takes them.
+    EXPECT_DOUBLE_EQ(arredondarValor(45.67 / 0.228, 10), 200.3070175439);
 }
 
 TEST(FormatoDocumentoFiscal, DecimaisComVirgulaSemExpoenteEmQuinzeDigitos)
@@ -162,6 +183,35 @@ protected:
         c.lancamento("v65", 1, QString::fromUtf8("CARTÃO DE DÉBITO"), 10, {{"detalhepagamento", "visa"}});
         c.lancamento("v65", -1, "DINHEIRO", 3);
     }
+    // The interstate NF-e of the golden file (below).
+    void cenarioNFeInterestadual()
+    {
+        gravarEmitenteTeste("3");
+        gravarINIValores("Impostos", {{"PISCST", "01"}, {"COFINSCST", "01"}}, QLatin1String(kArquivoEmitente));
+        c.operacao("op55", {{"nome", "VENDA FORA DO ESTADO"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 2}, {"tributada", 1},
+                            {"icmsaliquota", 18}, {"icmsaliquotaexterno", 12}, {"icmsstaliquota", 20}, {"pisaliquota", 1.65},
+                            {"cofinsaliquota", 7.6}, {"icmsmodbc", "3"}, {"icmsmodbcst", "4"}, {"indpag", "0"}, {"indpres", "1"},
+                            {"indfinal", "1"}, {"finnfe", "1"}, {"modfrete", "9"}, {"infcpl", "Tributos aprox.: [tributototal]"},
+                            {"tributofederalnacional", 10}, {"tributoestadual", 5}});
+        c.regra("op55", 0, "", "00", "6102");
+        c.regra("op55", 0, "", "10", "6403");
+        c.regra("op55", 1, "", "00", "5102"); // the other side of the border is not asked
+        c.inserir("fiscalicms", {{"id", "rj"}, {"tipo", 0}, {"uf", "RJ"}, {"aliquotainterna", 20}, {"status", 1}});
+        c.preco("d0000000000000000000000000000001", "7891234567895", "UN",
+                {{"ncm", "48201000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}, {"icmsexterno", 12}});
+        c.preco("e0000000000000000000000000000002", "", "LT",
+                {{"ncm", "32091010"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "10"}, {"icmsexterno", 12},
+                 {"icmspmvast", 50}});
+        c.inserir("pessoas", {{"id", "maria"}, {"nome", "MARIA SILVA"}, {"docfin", "12345678909"}, {"indiedest", 9},
+                              {"email", "maria@example.com"}, {"fone1", "21999990000"}, {"status", 1}});
+        c.inserir("enderecos", {{"id", "end1"}, {"origemid", "maria"}, {"logradouro", "RUA A"}, {"numero", "10"}, {"bairro", "CENTRO"},
+                                {"municipio", "Rio de Janeiro"}, {"uf", "RJ"}, {"cep", "20000000"}, {"status", 1}});
+        c.venda("v55", "op55", {{"pessoaid", "maria"}, {"subtotal", 300}, {"frete", 30}, {"desconto", 0}, {"acrescimo", 0},
+                                {"servico", 0}, {"total", 330}});
+        c.linha("v55", "d0000000000000000000000000000001", "CADERNO", 2, 50, 100);
+        c.linha("v55", "e0000000000000000000000000000002", "TINTA", 1, 200, 200);
+        c.lancamento("v55", 2, "BOLETO", 366);
+    }
     CenarioFiscal c;
 };
 
@@ -229,36 +279,125 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
 //   complementary text gets the approximate taxes: 10% federal + 5% state of 300 = R$ 45,00.
 TEST_F(DocumentoFiscalTeste, NFeParaOutroEstadoComSTEDIFAL)
 {
-    gravarEmitenteTeste("3");
-    gravarINIValores("Impostos", {{"PISCST", "01"}, {"COFINSCST", "01"}}, QLatin1String(kArquivoEmitente));
-    c.operacao("op55", {{"nome", "VENDA FORA DO ESTADO"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 2}, {"tributada", 1},
-                        {"icmsaliquota", 18}, {"icmsaliquotaexterno", 12}, {"icmsstaliquota", 20}, {"pisaliquota", 1.65},
-                        {"cofinsaliquota", 7.6}, {"icmsmodbc", "3"}, {"icmsmodbcst", "4"}, {"indpag", "0"}, {"indpres", "1"},
-                        {"indfinal", "1"}, {"finnfe", "1"}, {"modfrete", "9"}, {"infcpl", "Tributos aprox.: [tributototal]"},
-                        {"tributofederalnacional", 10}, {"tributoestadual", 5}});
-    c.regra("op55", 0, "", "00", "6102");
-    c.regra("op55", 0, "", "10", "6403");
-    c.regra("op55", 1, "", "00", "5102"); // the other side of the border is not asked
-    c.inserir("fiscalicms", {{"id", "rj"}, {"tipo", 0}, {"uf", "RJ"}, {"aliquotainterna", 20}, {"status", 1}});
-    c.preco("d0000000000000000000000000000001", "7891234567895", "UN",
-            {{"ncm", "48201000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "00"}, {"icmsexterno", 12}});
-    c.preco("e0000000000000000000000000000002", "", "LT",
-            {{"ncm", "32091010"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "10"}, {"icmsexterno", 12},
-             {"icmspmvast", 50}});
-    c.inserir("pessoas", {{"id", "maria"}, {"nome", "MARIA SILVA"}, {"docfin", "12345678909"}, {"indiedest", 9},
-                          {"email", "maria@example.com"}, {"fone1", "21999990000"}, {"status", 1}});
-    c.inserir("enderecos", {{"id", "end1"}, {"origemid", "maria"}, {"logradouro", "RUA A"}, {"numero", "10"}, {"bairro", "CENTRO"},
-                            {"municipio", "Rio de Janeiro"}, {"uf", "RJ"}, {"cep", "20000000"}, {"status", 1}});
-    c.venda("v55", "op55", {{"pessoaid", "maria"}, {"subtotal", 300}, {"frete", 30}, {"desconto", 0}, {"acrescimo", 0},
-                            {"servico", 0}, {"total", 330}});
-    c.linha("v55", "d0000000000000000000000000000001", "CADERNO", 2, 50, 100);
-    c.linha("v55", "e0000000000000000000000000000002", "TINTA", 1, 200, 200);
-    c.lancamento("v55", 2, "BOLETO", 366);
+    cenarioNFeInterestadual();
     DocumentoFiscal d;
     QString erro;
     ASSERT_TRUE(montar("v55", 55, &d, &erro)) << erro.toStdString();
     EXPECT_EQ(doc(d), golden("nfe_interestadual_st_difal.ini"));
     EXPECT_EQ(d.numero.chave.mid(20, 2), "55");
+}
+
+// Documents worked out by hand, the values the tax authority checks written here: every line's
+// quantity x unit price is its value (rule 629), every line's tax values are rounded before
+// they are written and summed, and the totals are those sums (531 to 534, 610).
+class DocumentoCalculadoAMao : public DocumentoFiscalTeste, public ::testing::WithParamInterface<int>
+{
+protected:
+    struct Esperado
+    {
+        const char *secao, *chave, *valor;
+    };
+    struct Documento
+    {
+        const char* caso;
+        std::function<void()> cenario;
+        const char* venda;
+        int modelo;
+        QList<Esperado> valores;
+    };
+    QList<Documento> documentos()
+    {
+        return {
+            // Discount 6 and service fee 3 spread 10/60, 19/60, 31/60; cash 50 and a debit card
+            // of 10 pay 57 with 3 of change; the bread weighs 0.5 kg at 20,00 the kilo.
+            {"NFC-e com desconto, taxa de serviço, dinheiro e troco", [this] { cenarioNFCe(); }, "v65", 65,
+             {{"Produto001", "Quantidade", "0,5"}, {"Produto001", "ValorUnitario", "20"}, {"Produto001", "ValorTotal", "10"},
+              {"Produto001", "ValorDesconto", "1"}, {"Produto001", "vOutro", "0,5"},
+              {"Produto002", "ValorDesconto", "1,9"}, {"Produto002", "vOutro", "0,95"},
+              {"Produto003", "ValorDesconto", "3,1"}, {"Produto003", "vOutro", "1,55"},
+              {"ICMS002", "ValorBaseST", "19"}, {"ICMS002", "ValorST", "3,42"},
+              {"Total", "BaseICMS", "0"}, {"Total", "ValorICMS", "0"}, {"Total", "ValorProduto", "60"},
+              {"Total", "ValorDesconto", "6"}, {"Total", "ValorOutrasDespesas", "3"}, {"Total", "ValorNota", "57"},
+              {"pag001", "tPag", "01"}, {"pag001", "vPag", "50"}, {"pag001", "vTroco", "3"},
+              {"pag002", "tPag", "04"}, {"pag002", "vPag", "10"}, {"pag002", "tBand", "01"}}},
+            // CST 00 at 12 %: 12,00 of 100; CST 10: own 24,00 of 200, ST base 200 x 1,5 = 300,
+            // ST 300 x 20 % - 24 = 36; DIFAL (20 - 12) % of 100 and 200: 8 and 16; vNF 330 + 36.
+            {"NF-e com CST 10 e ST", [this] { cenarioNFeInterestadual(); }, "v55", 55,
+             {{"Produto001", "qCom", "2"}, {"Produto001", "vUnCom", "50"}, {"Produto001", "vProd", "100"},
+              {"ICMS001", "vBC", "100"}, {"ICMS001", "vICMS", "12"}, {"ICMS002", "vBC", "200"}, {"ICMS002", "vICMS", "24"},
+              {"ICMS002", "vBCST", "300"}, {"ICMS002", "vICMSST", "36"}, {"ICMSUFDEST001", "vICMSUFDest", "8"},
+              {"ICMSUFDEST002", "vICMSUFDest", "16"}, {"PIS001", "vPIS", "1,65"}, {"PIS002", "vPIS", "3,3"},
+              {"COFINS001", "vCOFINS", "7,6"}, {"COFINS002", "vCOFINS", "15,2"},
+              {"Total", "vBC", "300"}, {"Total", "vICMS", "36"}, {"Total", "vBCST", "300"}, {"Total", "vST", "36"},
+              {"Total", "vProd", "300"}, {"Total", "vFrete", "30"}, {"Total", "vNF", "366"}, {"Total", "vICMSUFDest", "24"},
+              {"Total", "vPIS", "4,95"}, {"Total", "vCOFINS", "22,8"}}},
+            // Seven lines of 1,15 at 18 %: 0,207 each, written 0,21, 1,47 together, not 1,449
+            // rounded to 1,45. The label of 45,67 for 0,228 kg of a 199,90 item goes out at
+            // 45,67 / 0,228 the kilo; its ICMS 8,2206 -> 8,22. PIS 1,65 %: 0,018975 -> 0,02 seven
+            // times and 0,753555 -> 0,75, 0,89 in all.
+            {"sete linhas pequenas e uma etiqueta de balança",
+             [this] {
+                 gravarEmitenteTeste("3");
+                 c.operacao("op7", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 1}, {"tributada", 1},
+                                    {"icmsaliquota", 18}, {"pisaliquota", 1.65}, {"icmsmodbc", "3"}});
+                 c.regra("op7", 1, "", "00", "5102");
+                 c.preco("f0000000000000000000000000000001", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"},
+                                                                        {"icmscsosn", "102"}, {"icmscst", "00"}});
+                 c.venda("v7", "op7", {{"subtotal", 53.72}, {"desconto", 0}, {"acrescimo", 0}, {"servico", 0}, {"frete", 0},
+                                       {"total", 53.72}});
+                 for (int i = 0; i < 7; ++i) c.linha("v7", "f0000000000000000000000000000001", "BALA", 1, 1.15, 1.15);
+                 c.linha("v7", "f0000000000000000000000000000001", "QUEIJO", 0.228, 199.9, 45.67);
+                 c.lancamento("v7", 1, "DINHEIRO", 53.72);
+             },
+             "v7", 55,
+             {{"ICMS001", "vBC", "1,15"}, {"ICMS001", "vICMS", "0,21"}, {"ICMS007", "vICMS", "0,21"},
+              {"PIS001", "vPIS", "0,02"}, {"Produto008", "qCom", "0,228"}, {"Produto008", "vUnCom", "200,3070175439"},
+              {"Produto008", "vProd", "45,67"}, {"ICMS008", "vICMS", "8,22"},
+              {"Total", "vBC", "53,72"}, {"Total", "vICMS", "9,69"}, {"Total", "vPIS", "0,89"}, {"Total", "vNF", "53,72"}}},
+        };
+    }
+};
+
+TEST_P(DocumentoCalculadoAMao, ValoresQueASefazConfere)
+{
+    const auto d = documentos().at(GetParam());
+    SCOPED_TRACE(d.caso);
+    d.cenario();
+    DocumentoFiscal doc;
+    QString erro;
+    ASSERT_TRUE(montar(d.venda, d.modelo, &doc, &erro)) << erro.toStdString();
+    for (const Esperado& v : d.valores)
+        EXPECT_EQ(doc.ini.ler(v.secao, v.chave), QString::fromLatin1(v.valor)) << v.secao << "/" << v.chave;
+}
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 3));
+
+// Taxes that cannot be negative: a destination rate below the interstate one leaves no DIFAL
+// (7 % against 12 %, not 5 %), and an operation without an ST rate no ST to pay.
+TEST_F(DocumentoFiscalTeste, DIFALESTNuncaNegativos)
+{
+    cenarioNFeInterestadual();
+    executarSQL(banco(), "UPDATE \"fiscalicms\" SET \"aliquotainterna\" = 7 WHERE \"id\" = 'rj'");
+    executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"icmsstaliquota\" = 0 WHERE \"id\" = 'op55'");
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v55", 55, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(d.ini.ler("ICMSUFDEST001", "vICMSUFDest"), "0");
+    EXPECT_EQ(d.ini.ler("Total", "vICMSUFDest"), "0");
+    EXPECT_EQ(d.ini.ler("ICMS002", "vICMSST"), "0");
+    EXPECT_EQ(d.ini.ler("Total", "vST"), "0");
+    EXPECT_EQ(d.ini.ler("Total", "vNF"), "330");
+}
+
+// An NF-e needs the municipality of its taxable event: without it nothing is numbered.
+TEST_F(DocumentoFiscalTeste, NFeSemCMunFGRecusada)
+{
+    cenarioNFeInterestadual();
+    gravarINIString("Emitente", "cMunFG", "", QLatin1String(kArquivoEmitente));
+    DocumentoFiscal d;
+    QString erro;
+    EXPECT_FALSE(montar("v55", 55, &d, &erro));
+    EXPECT_TRUE(erro.contains("cMunFG")) << erro.toStdString();
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
 }
 
 // What the writers refuse or mend, each on the counter sale of the NFC-e.

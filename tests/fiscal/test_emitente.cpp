@@ -93,6 +93,14 @@ TEST_F(Emitente, RegrasDosEstadosNaOrdemDoSalvar)
     EXPECT_FALSE(validarDadosEmitente(pr, true, "1"));
     EXPECT_EQ(pr.codigoUF, "41");
     EXPECT_EQ(pr.codigoMunicipio, "4106902");
+    // The taxable event's municipality follows the issuer's, unless it names another one.
+    EXPECT_EQ(pr.cMunFG, "4106902");
+    pr.municipio = "Londrina";
+    ASSERT_FALSE(validarDadosEmitente(pr, true, "1"));
+    EXPECT_EQ(pr.cMunFG, "4113700");
+    pr.cMunFG = "4106902";
+    ASSERT_FALSE(validarDadosEmitente(pr, true, "1"));
+    EXPECT_EQ(pr.cMunFG, "4106902");
 
     // Required fields first, in their order.
     DadosEmitente vazio;

@@ -164,6 +164,8 @@ TEST_F(EventosFiscais, CartaDeCorrecaoVerificaNaOrdemDaJanela)
         {kChaveNFe, "CORRECAO DO ENDERECO", "um", CampoCartaCorrecao::Lote, "lote"},
         {kChaveNFe, "   QUINZE LETRAS!!  ", "1", CampoCartaCorrecao::Nenhum, ""},
         {quatroEmQuatro, QString(1000, 'A'), "1", CampoCartaCorrecao::Nenhum, ""},
+        // The key of an alphanumeric CNPJ keeps its letters.
+        {"35261212ABC34501DE35550010000000431000100439", "CORRECAO DO ENDERECO", "1", CampoCartaCorrecao::Nenhum, ""},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE((k.chave + " / " + k.texto.left(30)).toStdString());
@@ -178,8 +180,8 @@ TEST_F(EventosFiscais, CartaDeCorrecaoVerificaNaOrdemDaJanela)
     }
 }
 
-// The file is named by the key's digits only: blanks or a path typed around them never reach
-// the name.
+// The file is named by the key's characters only: blanks or a path typed around them never
+// reach the name.
 TEST_F(EventosFiscais, ArquivoDaCartaTemSoOsDigitosDaChaveNoNome)
 {
     DadosCartaCorrecao d;
@@ -200,6 +202,11 @@ TEST_F(EventosFiscais, ArquivoDaCartaTemSoOsDigitosDaChaveNoNome)
     EXPECT_TRUE(ini.contains("tpEvento=110110\r\n"));
     EXPECT_TRUE(ini.contains("xCorrecao=ONDE SE LE RUA A LEIA-SE RUA B\r\n")) << ini.toStdString();
     EXPECT_TRUE(caminhoEventoCartaCorrecao("123").isEmpty());
+    d.chNFe = "3526 1212ABC34501DE35 5500 1000 0000 4310 0010 0439";
+    QString caminho, erro;
+    ASSERT_TRUE(gravarEventoCartaCorrecao(d, &caminho, &erro)) << erro.toStdString();
+    EXPECT_EQ(caminho, p.trabalho + "nfini/cce-35261212ABC34501DE35550010000000431000100439.ini");
+    EXPECT_TRUE(lerBytes(caminho).contains("chNFe=35261212ABC34501DE35550010000000431000100439\r\n"));
 }
 
 TEST_F(EventosFiscais, CaminhoDoPDFNaRespostaDoEmissor)

@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 
@@ -83,6 +85,64 @@ TEST(ChaveNFe, MontadaDaDataDeEmissaoEComDigitoVerificador)
     d.numero = 1;
     d.cnpj = "1122233300018";
     EXPECT_TRUE(montarChaveNFe(d, &erro).isEmpty());
+}
+
+// An alphanumeric CNPJ keeps its letters in the key, each worth its code minus 48.
+TEST(ChaveNFe, CNPJAlfanumericoEDadosQueOLeiauteRecusa)
+{
+    DadosChaveNFe d;
+    d.cUF = "35";
+    d.emissao = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    d.cnpj = "12ABC34501DE35";
+    d.modelo = 65;
+    d.serie = 1;
+    d.numero = 43;
+    d.tpEmis = 1;
+    d.codigo = codigoNumericoNFe(1, 43);
+    QString erro;
+    const QString k = montarChaveNFe(d, &erro);
+    EXPECT_EQ(k, "35261212ABC34501DE35650010000000431000100431") << erro.toStdString();
+    EXPECT_TRUE(funcaoValidarDVChaveNFe(k));
+    EXPECT_EQ(funcaoModulo11(k.left(43)), "1");
+    // Any one character of it changed is refused, a letter included.
+    for (int i = 0; i < 44; ++i) {
+        QString t = k;
+        t[i] = t[i].isLetter() ? QChar(t[i].unicode() == 'Z' ? 'A' : t[i].unicode() + 1) : QChar('0' + (t[i].digitValue() + 1) % 10);
+        EXPECT_FALSE(funcaoValidarDVChaveNFe(t)) << i;
+    }
+    // Letters only where the CNPJ root stands, and only capitals.
+    EXPECT_FALSE(funcaoValidarDVChaveNFe(QString(k).replace(18, 2, "AB")));
+    EXPECT_FALSE(funcaoValidarDVChaveNFe(k.toLower()));
+
+    const struct
+    {
+        const char* caso;
+        std::function<void(DadosChaveNFe&)> mudar;
+    } recusados[] = {
+        {"UF 00", [](DadosChaveNFe& x) { x.cUF = "00"; }},
+        {"UF 10", [](DadosChaveNFe& x) { x.cUF = "10"; }},
+        {"UF 99", [](DadosChaveNFe& x) { x.cUF = "99"; }},
+        {"modelo 57", [](DadosChaveNFe& x) { x.modelo = 57; }},
+        {"modelo 0", [](DadosChaveNFe& x) { x.modelo = 0; }},
+        {"série 1000", [](DadosChaveNFe& x) { x.serie = 1000; }},
+        {"número 0", [](DadosChaveNFe& x) { x.numero = 0; }},
+        {"tpEmis 10", [](DadosChaveNFe& x) { x.tpEmis = 10; }},
+        {"CNPJ com dígito errado", [](DadosChaveNFe& x) { x.cnpj = "12ABC34501DE36"; }},
+        {"CNPJ em minúsculas", [](DadosChaveNFe& x) { x.cnpj = "12abc34501de35"; }},
+    };
+    for (const auto& r : recusados) {
+        DadosChaveNFe x = d;
+        r.mudar(x);
+        erro.clear();
+        EXPECT_TRUE(montarChaveNFe(x, &erro).isEmpty()) << r.caso;
+        EXPECT_FALSE(erro.isEmpty()) << r.caso;
+    }
+    // Every state of the 27 makes a key.
+    for (const int uf : {11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 35, 41, 42, 43, 50, 51, 52, 53}) {
+        DadosChaveNFe x = d;
+        x.cUF = QString::number(uf);
+        EXPECT_TRUE(funcaoValidarDVChaveNFe(montarChaveNFe(x))) << uf;
+    }
 }
 
 TEST_F(Numeracao, NumeroDoBancoSeguindoOCadastroERepetidoSoParaAMesmaVenda)

@@ -8,6 +8,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,6 +92,16 @@ ChavePixDigitada lerChavePixDigitada(const QString& chave)
     static const QRegularExpression aleatoria(
         QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
     if (aleatoria.match(t).hasMatch()) return {TipoChavePix::Aleatoria, t.toLower(), {}};
+    // An alphanumeric CNPJ, bare or masked (12.ABC.345/01DE-35): its 14 characters, letters
+    // in capitals, as a numeric CNPJ is its digits. Masked and wrong, it is a CNPJ mistyped.
+    static const QRegularExpression cnpjAlfanumerico(QStringLiteral("^[0-9A-Za-z]{2}\\.?[0-9A-Za-z]{3}\\.?[0-9A-Za-z]{3}/?"
+                                                                    "[0-9A-Za-z]{4}-?[0-9]{2}$"));
+    if (cnpjAlfanumerico.match(t).hasMatch() && std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); })) {
+        const QString caracteres = caracteresDocumento(t);
+        if (validarCNPJ(caracteres)) return {TipoChavePix::CNPJ, caracteres, {}};
+        if (t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('/')))
+            return invalida(t, QStringLiteral("os dígitos verificadores do CNPJ não conferem."));
+    }
     // Digits with the usual mask characters only: a document or a phone.
     static const QRegularExpression mascarado(QStringLiteral("^\\+?[0-9 .()/-]+$"));
     if (!mascarado.match(t).hasMatch()) return {TipoChavePix::Outra, t, {}};

@@ -49,7 +49,8 @@ RecebedorPix recebedorPixDaEmpresa();
 // What a typed key is, and the form the payment system stores it in: an e-mail in lower case;
 // a random key (8-4-4-4-12 hexadecimal) in lower case; a phone as "+" and its digits
 // ("+5511987654321"; a Brazilian number typed without the country code gets "+55"); a CPF or
-// CNPJ as its digits.
+// CNPJ as its digits, an alphanumeric CNPJ as its 14 characters with the letters in capitals
+// ("12.abc.345/01de-35" -> "12ABC34501DE35").
 //
 // The marks typed decide: "+", brackets or blanks make a phone ("(11) 97812-8657",
 // "11 97812-8657"), points or a slash a document ("123.456.789-09"), whatever the digits would

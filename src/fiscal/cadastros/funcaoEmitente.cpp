@@ -151,6 +151,10 @@ ProblemaEmitente validarDadosEmitente(DadosEmitente& d, bool cscPreenchido, cons
         return {C::UF, QStringLiteral("A UF informada não pertence a nenhum dos 27 estados brasileiros.\rQualquer dúvida, "
                                       "entre em contato com o suporte!")};
     const int cMun = obterCodigoMunicipio(d.municipio, d.uf);
+    // The taxable event happens where the shop is: cMunFG follows the municipality unless it
+    // was set to another one.
+    if (d.cMunFG.trimmed().isEmpty() || d.cMunFG.trimmed() == d.codigoMunicipio.trimmed())
+        d.cMunFG = cMun ? QString::number(cMun) : QString();
     d.codigoMunicipio = cMun ? QString::number(cMun) : QString();
     if (!cMun)
         return {C::Municipio, QStringLiteral("O municipio informado não está cadastrado no IBGE. Verifique se não esqueceu "

@@ -32,6 +32,13 @@ int obterCodigoUF(const QString& uf)
     return 0;
 }
 
+bool codigoUFValido(int codigo)
+{
+    for (const CodigoUF& e : kEstados)
+        if (e.codigo == codigo) return true;
+    return false;
+}
+
 QString normalizarNomeMunicipio(const QString& nome)
 {
     QString n = nome.toUpper().trimmed();

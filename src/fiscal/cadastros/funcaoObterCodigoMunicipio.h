@@ -10,6 +10,8 @@
 
 // "sp", " SP " -> 35; anything that is not one of the 27 abbreviations -> 0.
 int obterCodigoUF(const QString& uf);
+// True for the code of one of the 27 states (35), false for any other (0, 10, 99).
+bool codigoUFValido(int codigo);
 
 // The name as municipios.db keeps it: upper case, no blanks, accents, apostrophes or hyphens
 // ("São João d'Aliança" -> "SAOJOAODALIANCA").

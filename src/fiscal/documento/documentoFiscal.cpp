@@ -4,6 +4,7 @@
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/text/funcaoSoNumeros.h"
@@ -411,6 +412,11 @@ void Montagem::emitenteSecao()
     auto c = [&](const char* chave) { return em("Emitente", chave); };
     const QString s = QStringLiteral("Emitente");
     if (m55()) {
+        // The municipality of the taxable event: an NF-e without it is refused by the tax
+        // authority, so it is asked for here, where the operator can still mend the register.
+        if (c("cMunFG").trimmed().isEmpty())
+            throw Erro(QStringLiteral("Informe o código do município do emitente (cMunFG) no Cadastro do Emitente antes de "
+                                      "emitir a NF-e.\r\rMenu Ferramentas -> Configurações Fiscais -> Cadastro do Emitente"));
         g(s, "CRT", e.crt);
         g(s, "CNPJCPF", c("CNPJCPF"));
         g(s, "xNome", c("xNome").left(60));
@@ -610,6 +616,7 @@ void Montagem::produtos()
         const QString pisCST = x.piscst.isEmpty() ? pisPadrao : x.piscst;
         const QString cofinsCST = x.cofinscst.isEmpty() ? cofinsPadrao : x.cofinscst;
         const QString ncm = soNumeros(x.ncm);
+        const QString unitario = dec(valorUnitarioFiscal(x.quantidade, x.vendatotal, x.vendaunitario));
         const QString p = QStringLiteral("Produto") + n, icmsS = QStringLiteral("ICMS") + n;
         const QString iiS = QStringLiteral("II") + n, pisS = QStringLiteral("PIS") + n, pisstS = QStringLiteral("PISST") + n,
                       cofinsS = QStringLiteral("COFINS") + n, cofinsstS = QStringLiteral("COFINSST") + n,
@@ -626,7 +633,7 @@ void Montagem::produtos()
             g(p, "CFOP", x.cfop);
             g(p, "uCom", unidade);
             g(p, "qCom", dec(x.quantidade));
-            g(p, "vUnCom", dec(x.vendaunitario));
+            g(p, "vUnCom", unitario);
             g(p, "vProd", dec(x.vendatotal));
             g(p, "cBarraTrib", QString());
             g(p, "uTrib", unidade);
@@ -677,7 +684,7 @@ void Montagem::produtos()
             g(p, "CEST", x.cest);
             g(p, "Unidade", unidade);
             g(p, "Quantidade", dec(x.quantidade));
-            g(p, "ValorUnitario", dec(x.vendaunitario));
+            g(p, "ValorUnitario", unitario);
             g(p, "ValorTotal", dec(x.vendatotal));
             g(p, "ValorDesconto", desconto);
             g(p, "vFrete", frete);
@@ -728,7 +735,10 @@ void Montagem::icms()
             g(s, "pRedBC", reducao);
             g(s, "PercentualReducao", reducao);
         }
-        double base = x.vendatotal * fator;
+        // Each amount of the line is rounded (NBR 5891) before it is written and before it is
+        // summed: the tax authority holds the totals to the sum of the lines as they stand in
+        // the document, two decimals each.
+        double base = arredondarValor(x.vendatotal * fator);
         if (op.tributada == 0) aliquota = base = 0;
         const bool proprio = e.simplesNacional() ? csosnProprio.contains(x.csosnDoc) : cstProprio.contains(x.cstDoc);
         g(s, "modBC", op.icmsmodbc);
@@ -736,7 +746,7 @@ void Montagem::icms()
         double valorProprio = 0;
         if (proprio) {
             const double credito = base * e.percentualCreditoSN / 100;
-            valorProprio = base * aliquota / 100;
+            valorProprio = arredondarValor(base * aliquota / 100);
             g(s, "pCredSN", dec(e.percentualCreditoSN));
             g(s, "vCredICMSSN", dec(credito));
             g(s, "vBC", dec(base));
@@ -758,8 +768,10 @@ void Montagem::icms()
             const QString& csosn = x.csosnDoc;
             if (csosn == QLatin1String("201") || csosn == QLatin1String("203") || cstST == QLatin1String("10") ||
                 cstST == QLatin1String("70")) {
-                const double baseST = (x.icmspmvast / 100 + 1) * base;
-                const double valorST = baseST * e.aliquotaST / 100 - valorProprio;
+                const double baseST = arredondarValor((x.icmspmvast / 100 + 1) * base);
+                // The substitution pays what the own ICMS does not already cover, never less
+                // than nothing (an operation without an ST rate).
+                const double valorST = std::max(0.0, arredondarValor(baseST * e.aliquotaST / 100 - valorProprio));
                 g(s, "vBCST", dec(baseST));
                 g(s, "pICMSST", dec(e.aliquotaST));
                 g(s, "vICMSST", dec(valorST));
@@ -789,7 +801,9 @@ void Montagem::icms()
             else if (x.cst == QLatin1String("20") || x.cst == QLatin1String("70")) baseDestino = base;
             const double interestadual = x.icmsexterno > 0 ? x.icmsexterno : 0;
             const double destino = aliquotaInternaICMS(aliquotas, x.precoid, x.ncm, e.ufDestinatario);
-            const double difal = arredondarValor(std::fabs(destino - interestadual) / 100 * baseDestino);
+            // The destination's share is the rate it charges above the interstate one; a
+            // destination rate not above it leaves nothing to share.
+            const double difal = arredondarValor(std::max(0.0, destino - interestadual) / 100 * baseDestino);
             const double fcp = arredondarValor(0 * baseDestino);
             const QString d = QStringLiteral("ICMSUFDEST") + n;
             g(d, "vBCUFDest", dec(baseDestino));
@@ -820,7 +834,7 @@ void Montagem::pisCofins(bool pis)
         const QString& cst = pis ? x.piscst : x.cofinscst;
         const double aliquota = propria > 0 ? propria : padrao;
         if (aliquota <= 0 || semValor.contains(cst)) continue;
-        const double valor = aliquota * x.vendatotal / 100;
+        const double valor = arredondarValor(aliquota * x.vendatotal / 100);
         const QString s = (pis ? QStringLiteral("PIS") : QStringLiteral("COFINS")) + numeroSecaoFiscal(i + 1);
         g(s, "vBC", dec(x.vendatotal));
         g(s, pis ? "pPIS" : "pCOFINS", dec(aliquota));
@@ -829,7 +843,7 @@ void Montagem::pisCofins(bool pis)
         g(s, "Aliquota", dec(aliquota));
         g(s, "Valor", dec(valor));
         if (!cst.isEmpty()) g(s, "CST", cst);
-        soma += arredondarValor(valor);
+        soma += valor;
     }
 }
 
@@ -883,12 +897,13 @@ void Montagem::total()
         g(s, "vDesc", dec(venda.desconto));
         for (const char* k : {"vII", "vIPI", "vPIS", "vCOFINS"}) g(s, k, "0");
         g(s, "vOutro", dec(venda.acrescimo + venda.servico));
-        g(s, "vNF", dec(venda.total + e.stValor));
+        g(s, "vNF", dec(arredondarValor(venda.total + e.stValor)));
         for (const char* k : {"vTotTrib", "vFCP", "vFCPST", "vFCPSTRet", "vIPIDevol"}) g(s, k, "0");
-        g(s, "vBC", dec(e.icmsBase));
-        g(s, "vICMS", dec(e.icmsValor));
-        g(s, "vBCST", dec(e.stBase));
-        g(s, "vST", dec(e.stValor));
+        // Sums of two-decimal values, written as the two-decimal values they are.
+        g(s, "vBC", dec(arredondarValor(e.icmsBase)));
+        g(s, "vICMS", dec(arredondarValor(e.icmsValor)));
+        g(s, "vBCST", dec(arredondarValor(e.stBase)));
+        g(s, "vST", dec(arredondarValor(e.stValor)));
     } else {
         g(s, "BaseICMS", "0");
         g(s, "ValorICMS", "0");
@@ -903,8 +918,8 @@ void Montagem::total()
         g(s, "ValorOutrasDespesas", dec(venda.acrescimo + venda.servico));
         g(s, "ValorNota", dec(venda.total));
         g(s, "vFCP", "0");
-        g(s, "BaseICMS", dec(e.icmsBase));
-        g(s, "ValorICMS", dec(e.icmsValor));
+        g(s, "BaseICMS", dec(arredondarValor(e.icmsBase)));
+        g(s, "ValorICMS", dec(arredondarValor(e.icmsValor)));
     }
     if (e.calculaDIFAL()) {
         g(s, "vFCPUFDest", dec(arredondarValor(e.fcpValor)));
@@ -970,7 +985,7 @@ void Montagem::pagamentos()
         g("pag001", "tPag", "90");
         g("pag001", "vPag", QString());
         g("pag001", "xPag", QString());
-        const QString chave = pedido.dialogos.chaveReferencia ? soNumeros(pedido.dialogos.chaveReferencia()) : QString();
+        const QString chave = pedido.dialogos.chaveReferencia ? caracteresDocumento(pedido.dialogos.chaveReferencia()) : QString();
         if (!chave.isEmpty()) g("NFRef001", "refNFe", chave);
     }
 }
@@ -1107,6 +1122,12 @@ QString fiscalFuncaoIdToNumero(const QString& texto, int maximo)
     if (r.isEmpty()) r = QStringLiteral("0");
     if (maximo > 0) r = r.left(maximo);
     return r;
+}
+
+double valorUnitarioFiscal(double quantidade, double valorTotal, double valorUnitario)
+{
+    if (quantidade <= 0) return valorUnitario;
+    return arredondarValor(valorTotal / quantidade, 10);
 }
 
 QString codigoPagamentoFiscal(const QString& formadepagamento, const QString& cnpjCredenciadora)

@@ -89,6 +89,13 @@ bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal
 // at most maximo digits when maximo > 0.
 QString fiscalFuncaoIdToNumero(const QString& texto, int maximo);
 
+// The unit price a line carries in the document: its value divided by its quantity, to the 10
+// decimals the layout allows, so that quantity x unit price gives the line's value (the tax
+// authority refuses a line off by more than a cent). A price-label line keeps its weight and
+// its total; the sale and the receipt keep the price they show. A line without quantity keeps
+// the sale's unit price.
+double valorUnitarioFiscal(double quantidade, double valorTotal, double valorUnitario);
+
 // Payment type code (tPag) of a payment name, accents ignored and case counting; a PIX through
 // an acquirer (CNPJ of 14 characters) is "17".
 QString codigoPagamentoFiscal(const QString& formadepagamento, const QString& cnpjCredenciadora);

@@ -230,26 +230,29 @@ QString textoDataHoraFiscal(const QDateTime& quando)
 
 QString numeroSecaoFiscal(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
 
-double arredondarValor(double valor, int casas, double tolerancia)
+double arredondarValor(double valor, int casas)
 {
-    if (!std::isfinite(valor)) return valor;
-    const bool negativo = valor < 0;
-    const double v = std::fabs(valor);
-    const double escala = std::pow(10.0, casas);
-    const double inteiro = std::trunc(v);
-    // The decimals as a number whose integral part holds the kept digits, snapped to 9 places
-    // so that 2.345 (stored as 2.34499999…) is read as the half it was written as.
-    const double x = std::round((v - inteiro) * escala * 1e9) / 1e9;
-    const double mantidos = std::floor(x);
-    const double resto = x - mantidos; // what follows the kept digits, as a fraction of one
-    const double duas = std::floor(std::round(resto * 1e9) / 1e7); // the next two digits, 0..99
-    bool subir;
-    if (duas > 50) subir = true;
-    else if (duas < 50) subir = false;
-    else {
-        const bool impar = std::fmod(mantidos, 2.0) != 0;
-        subir = impar || (resto - 0.5) > tolerancia;
+    if (!std::isfinite(valor) || valor == 0 || casas < 0 || casas > 10) return valor;
+    // The value is read as the decimal it was written or computed as: its first 15
+    // significant digits, where a double's own error (and the noise of a product or a
+    // quotient) is gone at every magnitude, so 444350.555 is the half it looks like.
+    char b[48];
+    const char* const fim = std::to_chars(b, b + sizeof b, std::fabs(valor), std::chars_format::scientific, 14).ptr;
+    const Digitos d = digitosCientificos(b, fim);
+    // d.d[0] stands at 10^expoente: the first digit dropped, at 10^-(casas + 1), is d.d[k].
+    const int k = d.expoente + casas + 1;
+    if (k >= d.n) return valor; // nothing beyond the kept places
+    bool subir = false;
+    if (k >= 0) {
+        const char seguinte = d.d[k];
+        bool alemDaMetade = false;
+        for (int i = k + 1; i < d.n; ++i) alemDaMetade = alemDaMetade || d.d[i] != '0';
+        const bool ultimoImpar = k > 0 && (d.d[k - 1] - '0') % 2 != 0;
+        subir = seguinte > '5' || (seguinte == '5' && (alemDaMetade || ultimoImpar));
     }
-    const double r = (inteiro * escala + mantidos + (subir ? 1 : 0)) / escala;
-    return negativo ? -r : r;
+    qint64 mantidos = 0;
+    for (int i = 0; i < k; ++i) mantidos = mantidos * 10 + (d.d[i] - '0');
+    static constexpr double kPotencias[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    const double r = double(mantidos + (subir ? 1 : 0)) / kPotencias[casas];
+    return valor < 0 ? -r : r;
 }

@@ -68,7 +68,8 @@ QString textoDataHoraFiscal(const QDateTime& quando);
 // The number of a repeated section: at least three digits ("001", "1000").
 QString numeroSecaoFiscal(int n);
 
-// The tax rounding of ABNT NBR 5891: a value exactly halfway rounds to the even last kept
-// digit (2.345 -> 2.34, 2.355 -> 2.36), anything beyond the half by more than the tolerance
-// rounds up (2.3451 -> 2.35); the sign is kept aside (-2.355 -> -2.36).
-double arredondarValor(double valor, int casas = 2, double tolerancia = 0.00001);
+// The tax rounding of ABNT NBR 5891, on the value as a decimal of 15 significant digits: a
+// value exactly halfway goes to the even last kept digit (2.345 -> 2.34, 2.355 -> 2.36,
+// 444350.555 -> 444350.56), a 5 followed by any digit other than 0 rounds up (2.34500002 ->
+// 2.35); the sign is kept aside (-2.355 -> -2.36). The same at every magnitude.
+double arredondarValor(double valor, int casas = 2);

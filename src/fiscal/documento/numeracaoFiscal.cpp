@@ -8,8 +8,10 @@
 #include "core/mensagensTitulo.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoUUID.h"
 #include "fiscal/cadastros/funcaoEmitente.h"
+#include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
@@ -57,10 +59,13 @@ QString montarChaveNFe(const DadosChaveNFe& d, QString* erro)
         return QString();
     };
     const QString cuf = d.cUF.trimmed();
-    if (cuf.size() != 2 || cuf.toInt() <= 0) return falha(QStringLiteral("Código da UF do emitente (cUF) inválido no Cadastro do Emitente."));
+    if (cuf.size() != 2 || !codigoUFValido(cuf.toInt()))
+        return falha(QStringLiteral("Código da UF do emitente (cUF) inválido no Cadastro do Emitente."));
     if (!d.emissao.isValid()) return falha(QStringLiteral("Data de emissão inválida."));
+    if (d.modelo != 55 && d.modelo != 65) return falha(QStringLiteral("Modelo de nota fiscal inválido: %1.").arg(d.modelo));
+    // The CNPJ goes into the key as it is, its letters included (the alphanumeric CNPJ).
     const QString cnpj = d.cnpj.trimmed();
-    if (cnpj.size() != 14) return falha(QStringLiteral("O CNPJ do emitente deve ter 14 dígitos no Cadastro do Emitente."));
+    if (!validarCNPJ(cnpj)) return falha(QStringLiteral("O CNPJ do emitente deve ter 14 caracteres válidos no Cadastro do Emitente."));
     if (d.serie < 0 || d.serie > 999) return falha(QStringLiteral("Série da nota fiscal inválida: %1.").arg(d.serie));
     if (d.numero < 1 || d.numero > kMaiorNumero)
         return falha(QStringLiteral("Número da nota fiscal fora do permitido (1 a 999.999.999): %1.").arg(d.numero));

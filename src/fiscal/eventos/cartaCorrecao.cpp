@@ -1,7 +1,7 @@
 #include "fiscal/eventos/cartaCorrecao.h"
 
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoSoNumeros.h"
+#include "core/text/funcaoCNPJCPF.h"
 #include "fiscal/documento/documentoINI.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
@@ -11,7 +11,8 @@
 ProblemaCartaCorrecao verificarCartaCorrecao(const DadosCartaCorrecao& d)
 {
     using C = CampoCartaCorrecao;
-    const QString chave = soNumeros(d.chNFe).trimmed();
+    // A key keeps the letters of an alphanumeric CNPJ: only blanks and marks are dropped.
+    const QString chave = caracteresDocumento(d.chNFe);
     if (d.chNFe.isEmpty()) return {C::Chave, QStringLiteral("Informe a chave de acesso da NFe a ser corrigida.")};
     if (chave.size() != 44)
         return {C::Chave, QStringLiteral("Chave de acesso inválida. Deve conter exatamente 44 dígitos numéricos.")};
@@ -29,7 +30,7 @@ ProblemaCartaCorrecao verificarCartaCorrecao(const DadosCartaCorrecao& d)
 
 QString caminhoEventoCartaCorrecao(const QString& chaveDigitada)
 {
-    const QString chave = soNumeros(chaveDigitada);
+    const QString chave = caracteresDocumento(chaveDigitada);
     if (chave.size() != 44) return {};
     return pastasEmissor().trabalho + QStringLiteral("nfini/cce-") + chave + QStringLiteral(".ini");
 }
@@ -47,7 +48,7 @@ bool gravarEventoCartaCorrecao(const DadosCartaCorrecao& d, QString* caminho, QS
     ini.gravar(QStringLiteral("EVENTO"), QStringLiteral("idLote"), QString::number(d.idLote.trimmed().toInt()));
     ini.gravar(ev, QStringLiteral("cOrgao"), d.cOrgao);
     ini.gravar(ev, QStringLiteral("CNPJ"), d.cnpj);
-    ini.gravar(ev, QStringLiteral("chNFe"), soNumeros(d.chNFe));
+    ini.gravar(ev, QStringLiteral("chNFe"), caracteresDocumento(d.chNFe));
     ini.gravar(ev, QStringLiteral("dhEvento"), d.dhEvento);
     ini.gravar(ev, QStringLiteral("tpEvento"), d.tpEvento);
     ini.gravar(ev, QStringLiteral("nSeqEvento"), d.nSeqEvento);

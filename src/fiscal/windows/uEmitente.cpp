@@ -36,8 +36,9 @@
 #include <QVBoxLayout>
 
 namespace {
-// Fields read-only until double-clicked.
-const QStringList kDestravarComDuploClique{"cMun", "cUF", "IEST", "IM", "CNAE", "cMunFG", "SequenciaNF/cNF"};
+// The codes of municipality and state come from the names typed beside them (looked up in
+// the IBGE list when those are left, and again on saving): shown, never typed.
+const QStringList kCodigosDaConsulta{"cMun", "cUF"};
 
 QSpinBox* novaMargem(QWidget* pai, const QString& nome)
 {
@@ -76,11 +77,13 @@ TformEmitente::TformEmitente(QWidget* pai)
                  {"Telefone", "Fone", 14},       {"cMunFG", "cMunFG", 7}};
     for (const auto& d : dados) fd->addRow(QString::fromUtf8(d.rotulo), novoCampo(abaDados, QString::fromLatin1(d.nome), d.tamanho));
     for (const char* n : {"cPais", "xPais"}) campo(QLatin1String(n))->setReadOnly(true);
-    for (const QString& n : kDestravarComDuploClique) {
-        if (!campo(n)) continue;
+    for (const QString& n : kCodigosDaConsulta) {
         campo(n)->setReadOnly(true);
-        campo(n)->installEventFilter(this);
+        campo(n)->setToolTip(QStringLiteral("Preenchido pelo código do IBGE do município e da UF informados."));
     }
+    for (const char* n : {"CNAE", "cMunFG"}) campo(QLatin1String(n))->setValidator(soDigitos(7, campo(QLatin1String(n))));
+    campo(QStringLiteral("cMunFG"))->setToolTip(QStringLiteral("Código do IBGE do município onde ocorre o fato gerador; "
+                                                              "preenchido pelo município do emitente."));
     auto* sequencias = new QGroupBox(QStringLiteral("Sequências (Informe a numeração dos últimos documentos emitidos)"), abaDados);
     auto* fs = new QFormLayout(sequencias);
     const struct
@@ -495,6 +498,7 @@ bool TformEmitente::salvar(bool fechar)
         if (info.venceEmBreve()) mensagens().avisar(mensagemCertificado(info));
     }
     campo(QStringLiteral("cMun"))->setText(d.codigoMunicipio);
+    campo(QStringLiteral("cMunFG"))->setText(d.cMunFG);
     campo(QStringLiteral("cUF"))->setText(d.codigoUF);
     campo(QStringLiteral("infRespTec/CNPJ"))->setText(d.respTecCNPJ);
     campo(QStringLiteral("IE"))->setText(d.ie);
@@ -563,6 +567,10 @@ void TformEmitente::atualizarMunicipio(bool comUF)
 {
     const QString uf = campo(QStringLiteral("UF"))->text();
     const int cMun = obterCodigoMunicipio(campo(QStringLiteral("xMun"))->text(), uf);
+    // cMunFG follows the municipality unless it names another one.
+    QLineEdit* fg = campo(QStringLiteral("cMunFG"));
+    if (fg->text().trimmed().isEmpty() || fg->text().trimmed() == campo(QStringLiteral("cMun"))->text().trimmed())
+        fg->setText(cMun ? QString::number(cMun) : QString());
     campo(QStringLiteral("cMun"))->setText(cMun ? QString::number(cMun) : QString());
     if (!comUF) return;
     const int cUF = obterCodigoUF(uf);

@@ -1,7 +1,7 @@
 #include "fiscal/windows/uFiscalChaveReferencia.h"
 
 #include "core/mensagens.h"
-#include "core/text/funcaoSoNumeros.h"
+#include "core/text/funcaoCNPJCPF.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
 
 #include <QLabel>
@@ -36,8 +36,9 @@ void TformFiscalChaveReferencia::showEvent(QShowEvent* e)
 
 void TformFiscalChaveReferencia::confirmar()
 {
-    // Blanks and points of a key copied from a printed receipt are dropped.
-    chaveReferencia->setText(soNumeros(chaveReferencia->text()));
+    // Blanks and points of a key copied from a printed receipt are dropped; the letters of an
+    // alphanumeric CNPJ stay.
+    chaveReferencia->setText(caracteresDocumento(chaveReferencia->text()));
     const QString chave = chaveReferencia->text();
     QString problema;
     if (chave.isEmpty()) problema = QStringLiteral("Informe a chave de referência da nota que está sendo devolvida");

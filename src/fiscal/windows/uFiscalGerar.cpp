@@ -117,7 +117,7 @@ void TformFiscalGerar::Timer1Timer()
         o.perguntarCPF = [eu]() -> QString {
             TformFiscalCPFNaNota d(eu);
             d.exec();
-            return soNumeros(d.edCPFNOTA->text());
+            return caracteresDocumento(d.edCPFNOTA->text());
         };
     if (!o.dialogos.dadosAdicionais)
         o.dialogos.dadosAdicionais = [eu](QString& fisco, QString& cpl) {
@@ -208,7 +208,7 @@ QString escolherOperacao(QWidget* pai, bool nfce, int tipo)
     });
 }
 
-bool prepararNFCe(QWidget* pai, const QString& comercioid)
+bool funcaoGerarNFCe(QWidget* pai, const QString& comercioid)
 {
     const QSqlDatabase db = formBanco().Banco();
     QSqlQuery q(db);
@@ -283,7 +283,7 @@ bool prepararNFe(QWidget* pai, const QString& comercioid)
 
 bool prepararNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo)
 {
-    return modelo == 65 ? prepararNFCe(pai, comercioid) : prepararNFe(pai, comercioid);
+    return modelo == 65 ? funcaoGerarNFCe(pai, comercioid) : prepararNFe(pai, comercioid);
 }
 
 bool emitirNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo)

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -103,7 +104,17 @@ QList<LinhaCompra> linhasDaNota(const NotaCompraXML& nota, const OpcoesCarga& op
     const double descontos = nota.totais.vDesc;
     const double acrescimos =
         nota.totais.vFrete + nota.totais.vSeg + nota.totais.vOutro + despesasExtrasDigitadas(opcoes.despesasExtras);
-    // A line's part of the invoice's extras and discount follows its share of the products total.
+    // Each line carries its own discount, freight, insurance and other expenses when the file
+    // gives them per item (the totals are then their sums); only what the document has beyond
+    // its lines' own amounts (and the extra expenses typed) is spread by the line's share of
+    // the products total.
+    double descontosDasLinhas = 0, acrescimosDasLinhas = 0;
+    for (const ProdutoNota& p : nota.itens) {
+        descontosDasLinhas += p.vDesc;
+        acrescimosDasLinhas += p.vFrete + p.vSeg + p.vOutro;
+    }
+    const double descontosDoDocumento = std::max(0.0, arredondarDinheiro(descontos - descontosDasLinhas));
+    const double acrescimosDoDocumento = std::max(0.0, arredondarDinheiro(acrescimos - acrescimosDasLinhas));
     auto parte = [&](double vProd, double total) {
         return nota.totais.vProd != 0 ? floatLimitarCasas(9, vProd / nota.totais.vProd * total) : 0.0;
     };
@@ -125,12 +136,12 @@ QList<LinhaCompra> linhasDaNota(const NotaCompraXML& nota, const OpcoesCarga& op
         l.definir("compravimpostos", impostos);
         double vAcrescimos = 0, vDescontos = 0;
         if (acrescimos != 0) {
-            vAcrescimos = parte(p.vProd, acrescimos);
+            vAcrescimos = p.vFrete + p.vSeg + p.vOutro + parte(p.vProd, acrescimosDoDocumento);
             l.definir("compravacrescimos", vAcrescimos);
             l.definir("comprapacrescimos", vAcrescimos / acrescimos);
         }
         if (descontos != 0) {
-            vDescontos = parte(p.vProd, descontos);
+            vDescontos = p.vDesc + parte(p.vProd, descontosDoDocumento);
             l.definir("compravdescontos", vDescontos);
             l.definir("comprapdescontos", vDescontos / descontos);
         }

@@ -1,6 +1,6 @@
 #include "sync/importacoes/funcaoNotaCompraXML.h"
 
-#include "core/text/funcaoSoNumeros.h"
+#include "fiscal/documento/funcaoChaveNFe.h"
 
 #include <QFile>
 #include <QHash>
@@ -124,7 +124,8 @@ private:
             {"dest", {"CNPJ", "CPF", "xNome", "IE"}},
             {"enderEmit", {"xLgr", "nro", "xCpl", "xBairro", "cMun", "xMun", "UF", "CEP", "cPais", "xPais", "fone"}},
             {"enderDest", {"xLgr", "nro", "xCpl", "xBairro", "cMun", "xMun", "UF", "CEP", "cPais", "xPais", "fone"}},
-            {"prod", {"cProd", "cEAN", "xProd", "NCM", "CEST", "CFOP", "uCom", "qCom", "vUnCom", "vProd", "vDesc"}},
+            {"prod", {"cProd", "cEAN", "xProd", "NCM", "CEST", "CFOP", "uCom", "qCom", "vUnCom", "vProd", "vDesc", "vFrete",
+                      "vSeg", "vOutro"}},
             {"ICMSTot", {"vBC", "vICMS", "vICMSDeson", "vBCST", "vST", "vFCPST", "vProd", "vFrete", "vSeg", "vDesc",
                          "vIPI", "vPIS", "vCOFINS", "vOutro", "vNF"}},
             {"IPITrib", {"vIPI"}},
@@ -185,7 +186,10 @@ private:
             static const QHash<QString, double ProdutoNota::*> numeros{{"qCom", &ProdutoNota::qCom},
                                                                       {"vUnCom", &ProdutoNota::vUnCom},
                                                                       {"vProd", &ProdutoNota::vProd},
-                                                                      {"vDesc", &ProdutoNota::vDesc}};
+                                                                      {"vDesc", &ProdutoNota::vDesc},
+                                                                      {"vFrete", &ProdutoNota::vFrete},
+                                                                      {"vSeg", &ProdutoNota::vSeg},
+                                                                      {"vOutro", &ProdutoNota::vOutro}};
             if (const auto t = textos.constFind(nome); t != textos.cend()) i.**t = textoBruto;
             else if (!numero(texto, nome, &(i.*numeros.value(nome)), erro)) return false;
         } else if (p == QLatin1String("IPITrib") || caminho.size() >= 3) {
@@ -222,12 +226,19 @@ private:
 
     bool conferir(QString* erro)
     {
-        const QString digitos = soNumeros(m_nota->id);
-        if (digitos.size() != 44) {
-            definirErro(erro, QStringLiteral("A NF-e não traz uma chave de acesso de 44 dígitos (Id \"%1\").").arg(m_nota->id));
+        // The Id is "NFe" and the key, whose issuer part may hold letters (alphanumeric CNPJ).
+        const QString chave = m_nota->id.startsWith(QLatin1String("NFe")) ? m_nota->id.mid(3) : m_nota->id;
+        if (chave.size() != 44) {
+            definirErro(erro, QStringLiteral("A NF-e não traz uma chave de acesso de 44 caracteres (Id \"%1\").").arg(m_nota->id));
             return false;
         }
-        m_nota->chave = digitos;
+        if (!funcaoValidarDVChaveNFe(chave)) {
+            definirErro(erro, QStringLiteral("A chave de acesso da NF-e (%1) é inválida: o dígito verificador não confere. "
+                                             "Peça ao fornecedor o XML da nota autorizada.")
+                                  .arg(chave));
+            return false;
+        }
+        m_nota->chave = chave;
         if (m_nota->nProt.isEmpty()) {
             definirErro(erro, QStringLiteral("O arquivo XML não traz o protocolo de autorização da NF-e (protNFe). "
                                              "Importe o XML da nota autorizada, que o fornecedor envia depois da "

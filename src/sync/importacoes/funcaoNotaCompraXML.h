@@ -7,7 +7,8 @@
 // fields it stages, links and records, nothing more. The file is read with a real XML reader;
 // elements are matched by their local name inside the national namespace, whatever prefix the
 // file gives it. The file is refused whole, with a message for the user, when it is not
-// well-formed XML, holds no NF-e of that namespace, lacks the authorisation protocol, has no
+// well-formed XML, holds no NF-e of that namespace, has an access key whose check digit fails,
+// lacks the authorisation protocol, has no
 // product line or more than the layout's 990, or carries an amount that is not a number.
 
 inline const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
@@ -30,7 +31,9 @@ struct ProdutoNota
 {
     int nItem = 0;
     QString cProd, cEAN, xProd, NCM, CEST, CFOP, uCom;
-    double qCom = 0, vUnCom = 0, vProd = 0, vDesc = 0;
+    double qCom = 0, vUnCom = 0, vProd = 0;
+    // The line's own discount, freight, insurance and other expenses (0 when not given).
+    double vDesc = 0, vFrete = 0, vSeg = 0, vOutro = 0;
     // Taxes the buyer pays on top of the goods: ICMS-ST and FCP-ST of the ICMS group, IPI.
     double vICMSST = 0, vFCPST = 0, vIPI = 0;
 };
@@ -44,7 +47,7 @@ struct TotaisNota
 struct NotaCompraXML
 {
     QString id;    // the infNFe Id attribute ("NFe" and the 44 digits)
-    QString chave; // the 44-digit access key
+    QString chave; // the 44-character access key (letters where the issuer's CNPJ has them)
     QString nNF, serie, dhEmi;
     ParticipanteNota emitente, destinatario; // emit and dest
     QList<ProdutoNota> itens; // in document order

@@ -174,6 +174,11 @@ TEST(Pix, ChaveDigitada)
         {"12345678900", T::Invalida, ""},
         {"123.456.789-00", T::Invalida, ""},
         {"11222333000182", T::Invalida, ""},
+        // An alphanumeric CNPJ: its 14 characters, letters in capitals, mask or none.
+        {"12.ABC.345/01DE-35", T::CNPJ, "12ABC34501DE35"},
+        {"12.abc.345/01de-35", T::CNPJ, "12ABC34501DE35"},
+        {"12ABC34501DE35", T::CNPJ, "12ABC34501DE35"},
+        {"12.ABC.345/01DE-36", T::Invalida, ""},
         {"(11) 123", T::Invalida, ""},
         {" Loja@X.com ", T::Email, "loja@x.com"},
         {"9F1C2B3A-4D5E-4F60-8A7B-1C2D3E4F5A6B", T::Aleatoria, "9f1c2b3a-4d5e-4f60-8a7b-1c2d3e4f5a6b"},
@@ -193,6 +198,9 @@ TEST(Pix, ChaveDigitada)
     EXPECT_EQ(lerChavePixDigitada(chavePixParaExibir("11978128657")).tipo, T::CPF);
     EXPECT_EQ(chavePixParaExibir("+5511978128657"), "+5511978128657");
     EXPECT_EQ(lerChavePixDigitada(chavePixParaExibir("+5511978128657")).tipo, T::Telefone);
+    // It goes into the account field 26.01 as stored, like a numeric CNPJ, and shows masked.
+    EXPECT_TRUE(payloadPix({"12.ABC.345/01DE-35", "LOJA", "NATAL", {}}, {10, "A1", {}}).contains("011412ABC34501DE35"));
+    EXPECT_EQ(chavePixParaExibir("12ABC34501DE35"), "12.ABC.345/01DE-35");
     // The transaction id is folded too.
     const QString texto = payloadPix({"loja@x.com", "LOJA", "NATAL", {}}, {10, "Ação-1", {}});
     EXPECT_TRUE(texto.contains("0505Acao1")) << texto.toStdString();

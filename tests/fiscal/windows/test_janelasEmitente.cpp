@@ -104,6 +104,13 @@ TEST_F(JanelasEmitente, EmitenteNovoEmHomologacaoComNumeroUmEBahiaExigeContador)
     EXPECT_EQ(f.campo("SequenciaNF/cNF")->text(), "1");
     EXPECT_EQ(f.edProximaNFCe->text(), "1");
     EXPECT_TRUE(f.campo("SequenciaNF/cNF")->isReadOnly());
+    // CNAE and cMunFG take typing like any box; the codes of municipality and state are the
+    // IBGE list's, shown read-only with a tip that says so.
+    for (const char* c : {"CNAE", "cMunFG", "IEST", "IM"}) EXPECT_FALSE(f.campo(c)->isReadOnly()) << c;
+    for (const char* c : {"cMun", "cUF"}) {
+        EXPECT_TRUE(f.campo(c)->isReadOnly()) << c;
+        EXPECT_FALSE(f.campo(c)->toolTip().isEmpty()) << c;
+    }
     EXPECT_FALSE(f.abas->isTabVisible(f.abas->indexOf(f.abaConfiguracoes)));
     EXPECT_TRUE(QFileInfo::exists(pastasEmissor().trabalho + "nfini"));
     EXPECT_TRUE(QFileInfo::exists(pastasEmissor().trabalho + "nfdados.db"));
@@ -135,6 +142,7 @@ TEST_F(JanelasEmitente, EmitenteNovoEmHomologacaoComNumeroUmEBahiaExigeContador)
     EXPECT_EQ(lerINIString("Emitente", "Fone", "emitente.ini", ""), "7133334444");
     EXPECT_EQ(lerINIString("Emitente", "cUF", "emitente.ini", ""), "29");
     EXPECT_EQ(lerINIString("Emitente", "cMun", "emitente.ini", ""), "2927408");
+    EXPECT_EQ(lerINIString("Emitente", "cMunFG", "emitente.ini", ""), "2927408");
     EXPECT_EQ(lerINIString("Padroes", "tpAmb", "emitente.ini", ""), "2");
     EXPECT_EQ(lerINIString("SequenciaNF", "cNF", "emitente.ini", ""), "42");
     EXPECT_EQ(lerINIString("SequenciaNFC", "numero", "emitente.ini", ""), "9");
@@ -392,6 +400,13 @@ TEST_F(JanelasEmitente, ChaveDeReferenciaConfereTamanhoEDigito)
     teclaJanela(&d, Qt::Key_F5);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.chaveReferencia->text(), chave);
+    // The key of an alphanumeric CNPJ keeps its letters, typed in either case.
+    TformFiscalChaveReferencia alfa;
+    ativarJanela(&alfa);
+    alfa.chaveReferencia->setText("3526 1212ab c34501de35 6500 1000 0000 4310 0010 0431");
+    teclaJanela(&alfa, Qt::Key_F4);
+    EXPECT_FALSE(alfa.isVisible());
+    EXPECT_EQ(alfa.chaveReferencia->text(), "35261212ABC34501DE35650010000000431000100431");
 }
 
 TEST_F(JanelasEmitente, CPFNaNotaSoFechaVazioOuValido)

@@ -20,6 +20,13 @@
 //                  consultations of that key answer 101 in its situation file Logs/<key>-sit.xml.
 //   registro.jsonl every command taken, one JSON object per line: {"linha", "comando", "argumentos"}
 //
+// Like the tax authority, it refuses what breaks the national rules (validacaoDocumento.h): a
+// document INI whose key fields do not fit the layout is refused when created ("ERRO: Rejeicao
+// 225"); a key with a state outside the 27, a month outside 1 to 12, a CNPJ or check digit that
+// fails, another model, and a document breaking rule 629, 531 to 534 or 610 are answered with
+// the authority's rejection code when sent, unless the script names the cStat. The CNPJ's
+// letters stay in the key.
+//
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
 // [Certificado] ArquivoPFX names a certificate, the service status opens that PKCS#12 file with
 // the password of [Certificado] Senha (undoing the program's scrambling) and answers an error
@@ -42,6 +49,7 @@
 #include <QTimer>
 
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
+#include "validacaoDocumento.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -58,6 +66,8 @@ bool ocupado = false;
 int protocolo = 0;
 // The keys whose cancellation the tax authority registered, for the later consultations.
 QSet<QString> canceladas;
+// What the tax authority will answer to the sending of each document created (by its key).
+QHash<QString, RejeicaoSefaz> rejeicoes;
 
 QString decodificar(const QByteArray& b)
 {
@@ -167,27 +177,6 @@ QHash<QString, QString> lerIni(const QString& caminho)
     return r;
 }
 
-QString digitos(const QString& t)
-{
-    QString r;
-    for (const QChar c : t)
-        if (c.isDigit()) r += c;
-    return r;
-}
-
-QString modulo11(const QString& d)
-{
-    int soma = 0, peso = 2;
-    for (int i = d.size() - 1; i >= 0; --i) {
-        soma += d.at(i).digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int r = soma % 11;
-    return QString::number(r < 2 ? 0 : 11 - r);
-}
-
-QString preencher(const QString& t, int n) { return t.rightJustified(n, '0').right(n); }
-
 QString elemento(const QString& nome, const QString& valor)
 {
     QString v = valor;
@@ -197,9 +186,10 @@ QString elemento(const QString& nome, const QString& valor)
 
 QString chaveDoArquivo(const QString& caminho)
 {
-    const QString n = QFileInfo(caminho).fileName();
-    const QString d = digitos(n.left(44));
-    return d.size() == 44 ? d : QString();
+    // The key's characters: digits, and the capitals of an alphanumeric CNPJ.
+    const QString n = QFileInfo(caminho).fileName().left(44);
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{6}[0-9A-Z]{12}[0-9]{26}$"));
+    return chave.match(n).hasMatch() ? n : QString();
 }
 
 // The text between <tag> and </tag> of a document, empty when absent.
@@ -251,21 +241,22 @@ void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
     const auto v = lerIni(ini);
     auto valor = [&](const QString& s, const QString& k) { return v.value(s.toLower() + "/" + k.toLower()); };
     const QString mod = valor("Identificacao", "mod");
-    const QString cnpj = digitos(valor("Emitente", mod == "65" ? "CNPJ" : "CNPJCPF"));
     QString emissao = valor("Identificacao", mod == "65" ? "dEmi" : "dhEmi");
     QDateTime quando = QDateTime::fromString(emissao.left(19), "dd/MM/yyyy HH:mm:ss");
     if (!quando.isValid()) quando = QDateTime::currentDateTime();
     QString tpEmis = valor("Identificacao", "tpEmis");
     if (tpEmis.isEmpty()) tpEmis = "1";
-    const QString base = preencher(valor("Emitente", "cUF"), 2) + quando.toString("yyMM") + preencher(cnpj, 14) +
-                         preencher(mod, 2) + preencher(QString::number(valor("Identificacao", "serie").toInt()), 3) +
-                         preencher(valor("Identificacao", "nNF"), 9) + tpEmis.left(1) +
-                         preencher(valor("Identificacao", "cNF"), 8);
-    if (digitos(base).size() != 43) {
-        responderTexto("ERRO: Dados de identificação inválidos para a chave de acesso.\r\n");
+    QString cnpj;
+    const QString chave = chaveDoDocumento(v, &cnpj);
+    // A field wider than the layout allows makes no key: the emitter's layout check refuses it.
+    if (chave.size() != 44) {
+        responderTexto("ERRO: Rejeicao 225: Falha no Schema XML do lote de NFe: dados de identificação fora do "
+                       "leiaute para a chave de acesso.\r\n");
         return;
     }
-    const QString chave = base + modulo11(base);
+    RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
+    if (!rejeicao.rejeitada()) rejeicao = validarDocumentoIni(v);
+    rejeicoes.insert(chave, rejeicao);
     QString vnf = valor("Total", "vNF");
     if (vnf.isEmpty()) vnf = valor("Total", "ValorNota");
     const QString nome = valor("Emitente", mod == "65" ? "Razao" : "xNome");
@@ -327,11 +318,16 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     const QString xml = QString::fromUtf8(f.readAll());
     f.close();
     QString chave = chaveDoArquivo(xmlPath);
-    if (chave.isEmpty()) chave = digitos(xml.mid(xml.indexOf("Id=\"NFe") + 7, 44));
+    if (chave.isEmpty()) chave = xml.mid(xml.indexOf("Id=\"NFe") + 7, 44);
     const QString ultimo = args.value(5).toLower();
     const bool sincrono = ultimo == "1" || ultimo == "true";
-    const QString cStat = roteiro.value("cStat").toString("100");
-    const QString xMotivo = roteiro.value("xMotivo").toString(motivoPadrao(cStat));
+    // What the tax authority refuses in the key or in the document it was created from; a
+    // scripted answer takes precedence.
+    RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
+    if (!rejeicao.rejeitada()) rejeicao = rejeicoes.value(chave);
+    const QString cStat = roteiro.value("cStat").toString(rejeicao.rejeitada() ? rejeicao.cStat : "100");
+    const QString xMotivo = roteiro.value("xMotivo").toString(
+        rejeicao.rejeitada() && !roteiro.contains("cStat") ? rejeicao.xMotivo : motivoPadrao(cStat));
     const QString prot = protNFe(chave, cStat, xMotivo);
     // The document and the answer text first: the program reads them once the answer file is there.
     if (cStat == "100" && !rasgado) autorizar(xmlPath, chave, prot);
@@ -400,7 +396,7 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
     }
     else if (c == "nfe.cancelarnfe") {
         const QString s = cStat.isEmpty() ? "135" : cStat;
-        if (s == "135" || s == "155") canceladas.insert(digitos(args.value(0)));
+        if (s == "135" || s == "155") canceladas.insert(chaveDoArquivo(args.value(0).trimmed()));
         gravar(QDir(pasta).filePath("LOG.TXT"),
                codificar(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - Cancelamento: CStat=" + s + "\r\n"));
         ini("Cancelamento", s, s == "135" ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");

@@ -21,8 +21,8 @@ TEST(NotaCompraXML, LeCamposDoLeiaute)
     NotaCompraXML n;
     QString erro;
     ASSERT_TRUE(lerNotaCompraXML(notaDeTeste(), &n, &erro)) << erro.toStdString();
-    EXPECT_EQ(n.id, "NFe35261212345678000195550010000123451123456784");
-    EXPECT_EQ(n.chave, "35261212345678000195550010000123451123456784");
+    EXPECT_EQ(n.id, "NFe35261212345678000195550010000123451123456782");
+    EXPECT_EQ(n.chave, "35261212345678000195550010000123451123456782");
     EXPECT_EQ(n.nNF, "12345");
     EXPECT_EQ(n.emitente.cnpjCpf, "12345678000195");
     EXPECT_EQ(n.emitente.xFant, "Aurora Distribuidora");
@@ -54,6 +54,19 @@ TEST(NotaCompraXML, LeCamposDoLeiaute)
     EXPECT_DOUBLE_EQ(n.totais.vNF, 114.5);
     EXPECT_EQ(n.infCpl, "Pedido 778 - entrega pela manha");
     EXPECT_EQ(n.nProt, "135260000123456");
+}
+
+// A supplier whose CNPJ is alphanumeric: the key keeps its letters.
+TEST(NotaCompraXML, ChaveComCNPJAlfanumerico)
+{
+    QByteArray xml = trocar(notaDeTeste(), "Id=\"NFe35261212345678000195550010000123451123456782\"",
+                            "Id=\"NFe35261212ABC34501DE35650010000000431000100431\"");
+    xml = trocar(xml, "<CNPJ>12345678000195</CNPJ>", "<CNPJ>12ABC34501DE35</CNPJ>");
+    NotaCompraXML n;
+    QString erro;
+    ASSERT_TRUE(lerNotaCompraXML(xml, &n, &erro)) << erro.toStdString();
+    EXPECT_EQ(n.chave, "35261212ABC34501DE35650010000000431000100431");
+    EXPECT_EQ(n.emitente.cnpjCpf, "12ABC34501DE35");
 }
 
 // The namespace decides, not the prefix: the same invoice with its elements prefixed loads.
@@ -102,6 +115,9 @@ TEST(NotaCompraXML, ArquivosRecusados)
         {"outro documento", QByteArray("<?xml version=\"1.0\"?><cte xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>"),
          "não contém uma NF-e"},
         {"vazio", QByteArray(), "danificado"},
+        {"dígito da chave errado", trocar(base, "Id=\"NFe35261212345678000195550010000123451123456782\"",
+                                          "Id=\"NFe35261212345678000195550010000123451123456784\""),
+         "dígito verificador"},
     };
     for (const Caso& c : casos) {
         NotaCompraXML n;
@@ -171,6 +187,66 @@ TEST_F(StagingTeste, LinhasComRateioECusto)
     EXPECT_DOUBLE_EQ(l[1].numero("comprapdescontos"), 0.7);
     EXPECT_DOUBLE_EQ(l[1].numero("compractotal"), 70 + 7 - 14);
     EXPECT_EQ(l[1].valor("cadastrar").toInt(), 1);
+}
+
+// A line's own discount, freight, insurance and other expenses are its own; only what the
+// document has beyond them (and the extras typed) is spread by share. An item of R$ 100 with
+// its own discount of 30 and IPI of 10 costs 100 - 30 + 10 = 80, 8,00 a unit.
+TEST_F(StagingTeste, DescontoEDespesasDoProprioItem)
+{
+    NotaCompraXML n;
+    QString erro;
+    ASSERT_TRUE(lerNotaCompraXML(trocar(notaDeTeste(), "<vProd>70.00</vProd>",
+                                        "<vProd>70.00</vProd><vFrete>3.00</vFrete><vSeg>1.00</vSeg><vDesc>2.00</vDesc>"
+                                        "<vOutro>4.00</vOutro>"),
+                                 &n, &erro))
+        << erro.toStdString();
+    EXPECT_DOUBLE_EQ(n.itens[1].vFrete, 3);
+    EXPECT_DOUBLE_EQ(n.itens[1].vSeg, 1);
+    EXPECT_DOUBLE_EQ(n.itens[1].vDesc, 2);
+    EXPECT_DOUBLE_EQ(n.itens[1].vOutro, 4);
+
+    n.itens = {};
+    ProdutoNota a;
+    a.nItem = 1;
+    a.qCom = 10;
+    a.vUnCom = 10;
+    a.vProd = 100;
+    a.vDesc = 30;
+    a.vIPI = 10;
+    ProdutoNota b;
+    b.nItem = 2;
+    b.qCom = 1;
+    b.vUnCom = 50;
+    b.vProd = 50;
+    b.vFrete = 5;
+    n.itens = {a, b};
+    n.totais = {};
+    n.totais.vProd = 150;
+    n.totais.vDesc = 30;
+    n.totais.vFrete = 5;
+    QList<LinhaCompra> l = linhasDaNota(n, {});
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_DOUBLE_EQ(l[0].numero("compravdescontos"), 30);
+    EXPECT_DOUBLE_EQ(l[0].numero("compravacrescimos"), 0);
+    EXPECT_DOUBLE_EQ(l[0].numero("compractotal"), 80);
+    EXPECT_DOUBLE_EQ(l[0].numero("compracunitario"), 8);
+    EXPECT_DOUBLE_EQ(l[1].numero("compravdescontos"), 0);
+    EXPECT_DOUBLE_EQ(l[1].numero("compravacrescimos"), 5);
+    EXPECT_DOUBLE_EQ(l[1].numero("compractotal"), 55);
+
+    // What only the document carries (a discount of 15 beyond the lines' 30, extras of 15
+    // typed) goes by share: two thirds and one third.
+    n.totais.vDesc = 45;
+    OpcoesCarga o;
+    o.despesasExtras = "15";
+    l = linhasDaNota(n, o);
+    EXPECT_DOUBLE_EQ(l[0].numero("compravdescontos"), 40);
+    EXPECT_DOUBLE_EQ(l[0].numero("compravacrescimos"), 10);
+    EXPECT_DOUBLE_EQ(l[0].numero("compractotal"), 100 - 40 + 10 + 10);
+    EXPECT_DOUBLE_EQ(l[1].numero("compravdescontos"), 5);
+    EXPECT_DOUBLE_EQ(l[1].numero("compravacrescimos"), 10);
+    EXPECT_DOUBLE_EQ(l[1].numero("compractotal"), 50 - 5 + 10);
 }
 
 // The work file keeps the lines of the last load only, read back as written (empty columns
