@@ -291,8 +291,10 @@ bool passosNaNativa(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, QS
 }
 }
 
-bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
-                          int tentativas)
+namespace {
+// The driver's own transaction on db, run again after a conflict; a transaction of the
+// caller's open on the connection takes the steps once.
+bool transacaoDoDriver(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas)
 {
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     return repetirEmConflito(
@@ -316,6 +318,7 @@ bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase
             return false;
         },
         erro);
+}
 }
 
 TformBanco& TformBanco::instancia()
@@ -910,23 +913,6 @@ isc_db_handle anexoDasPreparadas(TformBanco& banco, TformBanco::PorThread& t, QS
 }
 }
 
-bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
-{
-    if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
-    QString motivo;
-    if (db.transaction()) {
-        if (passosGuardando(db, passos, &motivo)) {
-            if (db.commit()) return true;
-            motivo = textoErroBanco(db, db.lastError());
-        }
-        db.rollback();
-    } else {
-        motivo = textoErroBanco(db, db.lastError());
-    }
-    if (erro) *erro = motivo;
-    return false;
-}
-
 QStringList camposDaConsulta(const QSqlQuery& q)
 {
     QStringList campos;
@@ -1230,14 +1216,15 @@ int contarLinhasAfetadas(DeclaracaoPreparada* d)
 bool emTransacaoNativa(const QSqlDriver* driver) { return nativaDaThread && driver && nativaDaThread->driver == driver; }
 bool emTransacaoNativa(const QSqlDatabase& db) { return emTransacaoNativa(db.driver()); }
 
-bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
-                                int tentativas)
+namespace {
+// The data layer's own write transaction on db's Firebird attachment (the driver's elsewhere).
+bool transacaoPropria(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas)
 {
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     // Another database (SQLite), a closed connection or a Qt transaction of the caller's open
     // on it: the driver's own transaction, whose behaviour for those cases is the known one.
     isc_db_handle anexo = ehFirebird(db) ? anexoDe(db) : 0;
-    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return emTransacaoRepetindo(db, passos, erro, tentativas);
+    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return transacaoDoDriver(db, passos, erro, tentativas);
     return repetirEmConflito(
         tentativas,
         [&](QString* motivo, bool*) {
@@ -1267,6 +1254,14 @@ bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDa
             return false;
         },
         erro);
+}
+}
+
+bool Transacao::executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro) const
+{
+    // Inside the data layer's transaction on this connection, of either kind: part of it.
+    if (emTransacaoNativa(db) || DeclaracoesDaTransacao::abertaEm(db)) return passosNaNativa(db, passos, erro);
+    return propria ? transacaoPropria(db, passos, erro, tentativas) : transacaoDoDriver(db, passos, erro, tentativas);
 }
 
 void TformBanco::PorThread::limitarPreparadas(const QString& sql)

@@ -266,7 +266,7 @@ QString gravarCompraFiado(const QString& pessoaId, const EntradaFiado& e, QStrin
     };
     // A purchase on the tab goes to the register like any entry (its row taken, the server's
     // time), so a closing never misses it.
-    const bool ok = emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         return gravarLancamentos(db, {campos}, EmissaoLancamento::Agora, motivo) &&
                aplicarCreditoFiados(db, pessoaId, motivo);
     }, erro);
@@ -309,7 +309,7 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
     };
     // Through the entry writer, so the receipt takes the register's row, lands in the period open
     // when it commits and is written again from the start when another station holds a row.
-    return emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         if (!aplicarCreditoFiados(db, pessoaId, motivo)) return false;
         const std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, motivo);
         if (!abertos) return false;

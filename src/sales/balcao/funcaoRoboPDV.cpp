@@ -119,7 +119,7 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
     }
     const QString existente = comercioId;
     // Another station holding a row the cart needs runs it again from the start.
-    const bool gravou = emTransacaoRepetindo(db, [&](QSqlDatabase& t, QString* falha) {
+    const bool gravou = Transacao{}.executar(db, [&](QSqlDatabase& t, QString* falha) {
         comercioId = existente;
         const QDateTime instante = agoraDoBanco();
         if (comercioId.isEmpty()) {

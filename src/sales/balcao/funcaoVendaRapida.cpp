@@ -307,7 +307,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
                processarEstoqueNaTransacao(db, v.comercioId, kStatusMovimentoAtivo, motivo);
     };
     // Another station holding the register (a payment, a closing) runs it again from the start.
-    return emTransacaoRepetindo(db, [&](QSqlDatabase&, QString* motivo) { return passos(motivo); }, erro);
+    return Transacao{}.executar(db, [&](QSqlDatabase&, QString* motivo) { return passos(motivo); }, erro);
 }
 
 QStringList formasPagamentoVendaRapida()

@@ -63,7 +63,7 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
                          const QString& imovelId, QString* erro)
 {
     int iniciadas = 0;
-    const bool ok = ::emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
+    const bool ok = Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         QSqlQuery cartoes(db);
         cartoes.prepare(QStringLiteral("SELECT DISTINCT \"numero\" FROM \"comandas\" WHERE \"status\" = ? AND \"empresaid\" = ? "
                                        "AND \"numero\" IS NOT NULL ORDER BY \"numero\""));
@@ -105,7 +105,7 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
 bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringList& ids, QString* erro)
 {
     if (ids.isEmpty()) return true;
-    return ::emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         for (const QString& id : ids) {
             if (!atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioCancelado}}, motivo))
                 return false;

@@ -67,7 +67,7 @@ bool DivisaoItens::abrir(QString* erro)
         }
     }
     // A new file gets its tables in one commit (one flush of the file instead of one a table).
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         db,
         [](QSqlDatabase& banco, QString* motivo) {
             QSqlQuery q(banco);

@@ -255,7 +255,7 @@ int quitarLinhasDivisao(const QString& comercioId, double totalLancado, QString*
     }
     q.finish();
     if (pagando.isEmpty() || !alcanca(totalLancado, arredondarDinheiro(marcado - kToleranciaQuitacaoBalcao))) return 0;
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& t, QString* motivo) {
+    const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
         for (const QString& id : pagando)
             if (!atualizarLinha(t, QStringLiteral("comerciositens"), id, {{"divisao", QString::fromLatin1(kDivisaoPago)}}, motivo))
                 return false;

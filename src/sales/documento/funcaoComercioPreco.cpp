@@ -337,7 +337,7 @@ ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivo;
     // Another station holding a row the line needs (the sale's totals) runs it again from the start.
-    if (emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* falha) {
+    if (Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* falha) {
             r = ResultadoLinha::Falhou;
             return gravarConjunto(db, linha, &r, falha);
         }, &motivo))
@@ -471,7 +471,7 @@ bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, Q
     const bool vazia = !t.next();
     t.finish();
     if (vazia && novos.isEmpty()) return true;
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         trabalho,
         [&](QSqlDatabase& db, QString* motivo) {
             QSqlQuery w(db);

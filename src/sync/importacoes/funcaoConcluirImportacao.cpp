@@ -347,7 +347,7 @@ ResultadoConclusao concluirImportacaoCompra(const NotaCompraXML& nota, QList<Lin
     agora.setHMS(agora.hour(), agora.minute(), agora.second());
     Contexto c{nota, copia, opcoes, saldos, r, lerSessao(&TSessaoGlobal::empresaId), lerSessao(&TSessaoGlobal::imovelId),
                lerSessao(&TSessaoGlobal::usuarioId), QDateTime(data, agora)};
-    const bool ok = emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
+    const bool ok = Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         for (LinhaCompra& l : copia) {
             if (!(l.vazio("precoid") ? criarItem(db, c, l, motivo) : atualizarVinculada(db, c, l, motivo))) return false;
         }

@@ -224,7 +224,7 @@ TEST_F(CaixasConcorrencia, CaixaPresoNumPagamentoAvisaEmPoucosSegundos)
     std::atomic<bool> tomou{false}, soltar{false};
     std::thread parada([&] {
         QString erro;
-        emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
             if (!travarCaixa(db, "C1", motivo)) return false;
             tomou = true;
             while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
