@@ -54,7 +54,8 @@ void BM_VelmoraPedidos(benchmark::State& estado)
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    criarTabelasTeste(db, {"categorias", "itens", "itensprecos", "itensinsumos", "pessoas", "permissoes", "comercios", "comerciositens"});
+    criarTabelasTeste(db, {"categorias", "itens", "itensprecos", "itensinsumos", "pessoas", "permissoes", "comercios", "comerciositens",
+                           "estoques"});
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"comissao\", \"dataupdate\") "
                                           "VALUES ('i1', '%1', 'X-SALADA', 0, 1, 0, CURRENT_TIMESTAMP)").arg(kEmpresa))
