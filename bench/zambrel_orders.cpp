@@ -3,9 +3,13 @@
 // complement, a drink whose price consumes an ingredient, two more products), two phones per
 // tab, so two orders on one tab meet at the same moment all the time.
 //
-// Counters: media_ms_pedido, p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders),
-// pedidos_por_segundo, and the checks that hold the figures: orders answered other than 200,
-// lines missing from the database, and tabs whose stored total differs from their lines.
+// One order in ten is posted a second time right after its answer, as a phone does when it lost
+// the answer and sends the same cart again.
+//
+// Counters: media_ms_pedido, p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders,
+// re-posts included), pedidos_por_segundo, and the checks that hold the figures: orders answered
+// other than 200, lines missing from the database, orders written twice (pedidos_gravados_duas_vezes,
+// 0), and tabs whose stored total differs from their lines.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "servidorBench.h"
@@ -156,13 +160,15 @@ void BM_ZambrelPedidos(benchmark::State& estado)
                 for (int p = 0; p < kPedidos; ++p) {
                     // Two phones per tab.
                     const std::string corpo = pedido(cardapio, 1 + f / 2);
-                    const auto t0 = std::chrono::steady_clock::now();
-                    auto r = c.Post("/set_pedido", {{"Authorization", token}}, corpo, "application/json");
-                    meus.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-                    if (!r || r->status != 200) {
-                        if (recusados++ < 5)
-                            std::fprintf(stderr, "pedido recusado: %s\n",
-                                         r ? r->body.c_str() : ("sem resposta: " + httplib::to_string(r.error())).c_str());
+                    for (int vez = 0; vez < (p % 10 == 9 ? 2 : 1); ++vez) {
+                        const auto t0 = std::chrono::steady_clock::now();
+                        auto r = c.Post("/set_pedido", {{"Authorization", token}}, corpo, "application/json");
+                        meus.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                        if (!r || r->status != 200) {
+                            if (recusados++ < 5)
+                                std::fprintf(stderr, "pedido recusado: %s\n",
+                                             r ? r->body.c_str() : ("sem resposta: " + httplib::to_string(r.error())).c_str());
+                        }
                     }
                 }
                 std::lock_guard l(travaTempos);
@@ -185,7 +191,9 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         estado.counters["pior_ms_pedido"] = tempos.back();
         estado.counters["pedidos_por_segundo"] = total / segundos;
         estado.counters["pedidos_recusados"] = recusados.load();
-        estado.counters["linhas_faltando"] = total * 6 - linhas;
+        estado.counters["linhas_faltando"] = std::max(0, total * 6 - linhas);
+        // Each order is 6 rows: a re-post written again shows as 6 rows too many.
+        estado.counters["pedidos_gravados_duas_vezes"] = std::max(0, linhas - total * 6) / 6;
         estado.counters["comandas_total_errado"] = tabsErradas;
         estado.counters["vendas_abertas"] = vendasAbertas; // one per tab
     }

@@ -47,9 +47,10 @@ DefaultAuthType None
 DefaultEncryption Never
 WebInterface No
 JobRetryInterval 2
-# A job the stand-in printer could not take (a loaded machine) is tried again, never leaving
-# the queue stopped for the tests that follow.
+# A job the stand-in printer could not take (a loaded machine) is tried again, as often as it
+# takes, never aborted nor leaving the queue stopped for the tests that follow.
 ErrorPolicy retry-job
+JobRetryLimit 100000
 PreserveJobHistory No
 <Location />
   Order allow,deny
@@ -82,6 +83,9 @@ ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 FileDevice No
 Sandboxing Relaxed
+# Its jobs and state go with the folder: no synced write stalls the scheduler (which answers
+# nothing meanwhile) on a machine whose disk other work keeps busy.
+SyncOnClose No
 CONF
   chmod -R go-w "$pasta/etc"
 }

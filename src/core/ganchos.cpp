@@ -77,7 +77,7 @@ void limparGanchos()
     limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
     limparTodos(g.vendas.abrirDialogoLinha, g.vendas.prepararDialogoLinha, g.vendas.mesclarComercios,
                 g.vendas.emitirNotaFiscal);
-    limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
+    limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.imprimirTextoPagina, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
                 g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
     limparTodos(g.vendas.escolherAnimal);
     limparTodos(g.vendas.atualizarDaNuvem, g.financeiro.escolherComercio);

@@ -272,6 +272,11 @@ struct Ganchos
         // with the reason in erro when something could not be printed (empty hook: false).
         Gancho<bool(const QString& comercioId, QString* erro)> imprimirProducaoAutomatica{
             "vendas.imprimirProducaoAutomatica"};
+        // A receipt or ticket text drawn as a page on a printer queue not marked thermal, in the
+        // font chosen for that origin in impressoracupom.ini, as the receipt window prints it;
+        // callable from any thread (the servers' print queues). Empty hook: no pages.
+        Gancho<bool(const QString& fila, const QString& origem, const QString& texto, const QString& titulo, QString* erro)>
+            imprimirTextoPagina{"vendas.imprimirTextoPagina"};
         // The card terminals of a payment button. The TEF screen for the document's total with
         // the method text ("pix", "cartaocredito", ..., "tef"); pagarDinheiro, when given, is
         // what the screen runs when the customer pays cash there; answers true after an

@@ -7,6 +7,8 @@
 #include "core/settings/funcaoConfigINI.h"
 
 #include <QHash>
+#include <QLockFile>
+#include <QRecursiveMutex>
 
 #include <memory>
 #include <mutex>
@@ -35,7 +37,7 @@ ContextoSync contextoSyncSessao()
     const QString docs = ini.lerString("Nuvem", "UrlDocumentos", QString()).trimmed();
     const QString consulta = ini.lerString("Nuvem", "UrlConsulta", QString()).trimmed();
     c.urlDocumentos = comBarra(docs.isEmpty() ? QStringLiteral("https://firestore.googleapis.com/") : docs);
-    c.urlConsulta = comBarra(consulta.isEmpty() ? "https://us-central1-" + c.projeto + ".cloudfunctions.net/" : consulta);
+    c.urlConsulta = consulta.isEmpty() ? QString() : comBarra(consulta);
     const int lote = ini.lerInteger("Nuvem", "LoteEnvio", 200);
     c.loteEnvio = lote > 0 && lote <= 500 ? lote : 200;
     c.token = [] {
@@ -51,17 +53,57 @@ ContextoSync contextoSyncSessao()
 
 bool ehServidorBanco(const QSqlDatabase& db) { return db.hostName() == QLatin1String("127.0.0.1"); }
 
-QMutex& travaSync(const QSqlDatabase& db, bool envio)
+struct TravaSync::Estado
+{
+    QRecursiveMutex mutex;
+    // Guarded by mutex: the holder's nesting depth and its lock file.
+    int profundidade = 0;
+    bool arquivoOk = false;
+    std::unique_ptr<QLockFile> arquivo;
+};
+
+TravaSync::TravaSync(const QSqlDatabase& db, const QString& arquivoSync, int esperaMs)
 {
     static std::mutex guarda;
-    static QHash<QString, std::shared_ptr<QMutex>> travas;
-    const QString chave = QString::number(envio) + '|' + db.hostName() + ':' + QString::number(db.port()) + '|'
-        + db.databaseName();
-    std::lock_guard l(guarda);
-    auto& t = travas[chave];
-    if (!t) t = std::make_shared<QMutex>();
-    return *t;
+    static QHash<QString, std::shared_ptr<Estado>> estados;
+    const QString caminho = caminhoArquivoINI(arquivoSync) + QStringLiteral(".execucao");
+    const QString chave = db.hostName() + ':' + QString::number(db.port()) + '|' + db.databaseName() + '|' + caminho;
+    {
+        std::lock_guard l(guarda);
+        auto& e = estados[chave];
+        if (!e) e = std::make_shared<Estado>();
+        m_estado = e.get(); // lives as long as the process
+    }
+    if (!m_estado->mutex.tryLock(esperaMs)) return;
+    m_travado = true;
+    if (m_estado->profundidade++ == 0) {
+        m_estado->arquivo = std::make_unique<QLockFile>(caminho);
+        // Stale only when its program is gone: a long run of another program is waited for.
+        m_estado->arquivo->setStaleLockTime(0);
+        m_estado->arquivoOk = m_estado->arquivo->tryLock(esperaMs);
+    }
+    m_ok = m_estado->arquivoOk;
 }
+
+TravaSync::~TravaSync()
+{
+    if (!m_travado) return;
+    if (--m_estado->profundidade == 0) {
+        m_estado->arquivo.reset();
+        m_estado->arquivoOk = false;
+    }
+    m_estado->mutex.unlock();
+}
+
+TravaSyncIni::TravaSyncIni(const ContextoSync& c)
+{
+    auto* t = new QLockFile(caminhoArquivoINI(c.arquivoSync) + QStringLiteral(".trava"));
+    t->setStaleLockTime(30000);
+    m_ok = t->tryLock(30000);
+    m_trava = t;
+}
+
+TravaSyncIni::~TravaSyncIni() { delete static_cast<QLockFile*>(m_trava); }
 
 QString nomeLogSync(const QString& nome)
 {

@@ -5,6 +5,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "schema/dialetoSchema.h"
 #include "schema/tabelasSchema.h"
+#include "sync/estadoSync.h"
 #include "sync/funcaoSyncFormato.h"
 
 #include <QJsonArray>
@@ -38,55 +39,67 @@ struct LinhaPendente
     QJsonObject campos;
 };
 
-HttpCliente clienteEnvio()
+HttpCliente clienteEnvio(const ContextoSync& c)
 {
     HttpCliente h;
-    h.definirTempoLimite(15000, 60000);
-    h.definirPrazoTotal(120000);
+    h.definirTempoLimite(c.tempoConexaoMs, c.tempoLeituraMs);
+    h.definirPrazoTotal(c.tempoConexaoMs + 2 * c.tempoLeituraMs);
     return h;
+}
+
+QString urlCommit(const ContextoSync& c)
+{
+    return c.urlDocumentos + "v1/projects/" + QString::fromLatin1(QUrl::toPercentEncoding(c.projeto))
+        + "/databases/(default)/documents:commit";
+}
+
+// The whole document replaced (no mask), and the store's own time of the write in one field.
+QJsonObject escrita(const ContextoSync& c, const QString& tabela, const LinhaPendente& l)
+{
+    return QJsonObject{
+        {"update", QJsonObject{{"name", caminhoDocumento(c, tabela, l.id)}, {"fields", l.campos}}},
+        {"updateTransforms", QJsonArray{QJsonObject{{"fieldPath", kCampoDataNuvem}, {"setToServerValue", "REQUEST_TIME"}}}},
+    };
 }
 
 CabecalhosHttp cabecalhos(const QString& token) { return {{"Authorization", "Bearer " + token.toUtf8()}}; }
 
-// One batch write; true when the store stored every row of it.
-bool enviarLote(const ContextoSync& c, const QString& tabela, const QList<LinhaPendente>& linhas, const QString& token,
-                bool* recusado)
+// The outcome of one commit: stored whole, refused for its content (a row the store will not
+// take), or not done (no answer, a time-out, the login refused, the store failing).
+struct RespostaLote
+{
+    bool ok = false;
+    bool recusado = false;
+    QString motivo;
+};
+
+// One commit of these rows; ok when the store stored every one of them.
+RespostaLote enviarLote(const ContextoSync& c, const QString& tabela, const QList<LinhaPendente>& linhas, const QString& token)
 {
     QJsonArray escritas;
-    for (const LinhaPendente& l : linhas)
-        escritas.append(QJsonObject{
-            {"update", QJsonObject{{"name", caminhoDocumento(c, tabela, l.id)}, {"fields", l.campos}}}});
-    const QString url = c.urlDocumentos + "v1/projects/" + QString::fromLatin1(QUrl::toPercentEncoding(c.projeto))
-        + "/databases/(default)/documents:commit";
-    const RespostaHttp r = clienteEnvio().post(url, QJsonDocument(QJsonObject{{"writes", escritas}}).toJson(QJsonDocument::Compact),
-                                               "application/json", cabecalhos(token));
-    *recusado = r.respondeu() && r.status >= 400 && r.status < 500 && r.status != 401 && r.status != 403;
+    for (const LinhaPendente& l : linhas) escritas.append(escrita(c, tabela, l));
+    const RespostaHttp r = clienteEnvio(c).post(urlCommit(c), QJsonDocument(QJsonObject{{"writes", escritas}}).toJson(QJsonDocument::Compact),
+                                                "application/json", cabecalhos(token));
+    RespostaLote res;
+    res.recusado = r.respondeu() && r.status >= 400 && r.status < 500 && r.status != 401 && r.status != 403
+        && r.status != 408 && r.status != 429;
     if (!r.sucesso()) {
-        logSync(r.respondeu() ? QStringLiteral("HTTP %1: %2").arg(r.status).arg(trechoCorpoHttp(r.corpo)) : r.erro,
-                tabela, "enviar_erros");
-        return false;
+        res.motivo = motivoFalhaNuvem(r);
+        logSync(res.motivo, tabela, "enviar_erros");
+        return res;
     }
     const QJsonObject o = QJsonDocument::fromJson(r.corpo).object();
-    return o.value("writeResults").toArray().size() == linhas.size();
+    res.ok = o.value("writeResults").toArray().size() == linhas.size();
+    if (!res.ok) res.motivo = QStringLiteral("resposta da nuvem sem a confirmação das linhas");
+    return res;
 }
 
-// One row on its own (PATCH of the whole document); true when the store answered it stored.
-bool enviarLinha(const ContextoSync& c, const QString& tabela, const LinhaPendente& l, const QString& token)
+// One row on its own (a batch was refused for one bad row); ok when the store stored it.
+RespostaLote enviarLinha(const ContextoSync& c, const QString& tabela, const LinhaPendente& l, const QString& token)
 {
-    const QString url = c.urlDocumentos + "v1/projects/" + QString::fromLatin1(QUrl::toPercentEncoding(c.projeto))
-        + "/databases/(default)/documents/dados/" + QString::fromLatin1(QUrl::toPercentEncoding(c.localId)) + '/'
-        + tabela + '/' + QString::fromLatin1(QUrl::toPercentEncoding(l.id));
-    RequisicaoHttp req;
-    req.metodo = "PATCH";
-    req.url = url;
-    req.cabecalhos = cabecalhos(token);
-    req.tipoConteudo = "application/json";
-    req.corpo = QJsonDocument(QJsonObject{{"fields", l.campos}}).toJson(QJsonDocument::Compact);
-    const RespostaHttp r = clienteEnvio().enviar(req);
-    const QJsonObject o = QJsonDocument::fromJson(r.corpo).object();
-    const bool ok = !o.value("name").toString().isEmpty() && !o.value("updateTime").toString().isEmpty();
-    if (!ok) logSync(QStringLiteral("Erro Grave ao Enviar, Retornou False!"), tabela, "enviar_erros");
-    return ok;
+    RespostaLote r = enviarLote(c, tabela, {l}, token);
+    if (!r.ok) logSync(QStringLiteral("Erro Grave ao Enviar, Retornou False!"), tabela, "enviar_erros");
+    return r;
 }
 
 // Marks the confirmed rows, each only while it still has the dataupdate that went up. Many
@@ -139,7 +152,15 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
 {
     if (!ehServidorBanco(c.db) || !ehTabelaSchema(tabela)) return 0;
     const QString token = c.token ? c.token() : QString();
-    if (token.isEmpty() || c.localId.isEmpty()) return 0;
+    if (token.isEmpty() || c.localId.isEmpty()) {
+        registrarEstadoSync(c, tabela, true, QStringLiteral("sem login na nuvem"));
+        return -1;
+    }
+    TravaSync execucao(c);
+    if (!execucao.ok()) {
+        registrarEstadoSync(c, tabela, true, kMotivoSyncOcupado);
+        return -1;
+    }
 
     QList<LinhaPendente> pendentes;
     {
@@ -147,6 +168,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
         q.setForwardOnly(true);
         if (!q.exec("SELECT * FROM " + aspas(tabela) + " WHERE \"sincronizado\" <> 1 OR \"sincronizado\" IS NULL")) {
             logSync("ERRO ENVIO 122 ==> " + q.lastError().text(), "erro_sync_envia", "\\");
+            registrarEstadoSync(c, tabela, true, "banco local: " + q.lastError().text());
             return -1;
         }
         // The record once: asking it per row costs catalogue queries on Firebird.
@@ -166,6 +188,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
     }
     if (pendentes.isEmpty()) {
         logSync("Tabela: " + tabela + " não tem itens pendentes de serem enviados...", tabela, "envia_vazio");
+        registrarEstadoSync(c, tabela, true);
         return 0;
     }
 
@@ -178,7 +201,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
     struct EmVoo
     {
         QList<LinhaPendente> parte;
-        std::future<std::pair<bool, bool>> resposta;
+        std::future<RespostaLote> resposta;
     };
     std::deque<EmVoo> janela;
     qsizetype proxima = 0;
@@ -189,24 +212,35 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
             v.parte = pendentes.mid(proxima, lote);
             proxima += lote;
             v.resposta = std::async(std::launch::async, [&c, &tabela, parte = v.parte, token] {
-                bool recusado = false;
-                const bool ok = enviarLote(c, tabela, parte, token, &recusado);
-                return std::make_pair(ok, recusado);
+                return enviarLote(c, tabela, parte, token);
             });
             janela.push_back(std::move(v));
         }
     };
+    QString motivo; // of the first failure of this push
     // The rows of one batch the store kept, or none when it did not answer.
     const auto resultado = [&](EmVoo& v, bool* semResposta) {
-        const auto [ok, recusado] = v.resposta.get();
+        const RespostaLote r = v.resposta.get();
         QList<LinhaPendente> guardadas;
-        *semResposta = !ok && !recusado;
-        if (ok) {
+        *semResposta = !r.ok && !r.recusado;
+        if (*semResposta && motivo.isEmpty()) motivo = r.motivo;
+        if (r.ok) {
             guardadas = std::move(v.parte);
-        } else if (recusado) {
+        } else if (r.recusado) {
             // The store refuses a batch whole for one bad row: each row on its own.
-            for (const LinhaPendente& l : v.parte)
-                if (enviarLinha(c, tabela, l, token)) guardadas.append(l);
+            int recusadas = 0;
+            QString motivoLinha;
+            for (const LinhaPendente& l : v.parte) {
+                const RespostaLote rl = enviarLinha(c, tabela, l, token);
+                if (rl.ok) {
+                    guardadas.append(l);
+                } else {
+                    ++recusadas;
+                    if (motivoLinha.isEmpty()) motivoLinha = rl.motivo;
+                }
+            }
+            if (recusadas > 0 && motivo.isEmpty())
+                motivo = QStringLiteral("%1 linha(s) recusada(s): %2").arg(recusadas).arg(motivoLinha);
         }
         if (!guardadas.isEmpty()) {
             g_contador += guardadas.size();
@@ -234,28 +268,44 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
         lancar();
         if (!guardadas.isEmpty()) confirmadas += marcarEnviadas(c, tabela, guardadas);
     }
-    return confirmadas;
+    registrarEstadoSync(c, tabela, true, motivo);
+    // A push that did not send everything it had says so (the rows stay pending).
+    return motivo.isEmpty() ? confirmadas : -1;
 }
 
 int SyncEnvia(const ContextoSync& c)
 {
     if (!ehServidorBanco(c.db)) return 0;
-    QMutexLocker trava(&travaSync(c.db, true));
+    TravaSync execucao(c);
+    if (!execucao.ok()) {
+        logSync("Erro 172 SyncEnvia" + kMotivoSyncOcupado, "erros", "\\");
+        return -1;
+    }
     QStringList tabelas;
     QString erro;
     if (!lerTabelasUsuario(c.db, &tabelas, &erro)) {
         logSync("Erro 172 SyncEnvia" + erro, "erros", "\\");
-        return 0;
+        return -1;
     }
+    LoteEstadoSync lote(c);
     int total = 0;
+    bool falhou = false;
     for (const QString& t : tabelas) {
         try {
-            total += qMax(0, syncEnviarTabela(c, t));
+            const int n = syncEnviarTabela(c, t);
+            if (n < 0) {
+                falhou = true;
+                // The cloud out of reach: the other tables would only wait for the same time-out.
+                if (falhaDeConexaoSync(ultimoMotivoSync())) break;
+            } else {
+                total += n;
+            }
         } catch (const std::exception& e) {
             logSync("Erro 192 SyncEnvia" + QString::fromStdString(e.what()), "ERRO_SYNC_ENVIA", "\\");
+            falhou = true;
         }
     }
-    return total;
+    return falhou ? -1 : total;
 }
 
 void SyncEnvia() { SyncEnvia(contextoSyncSessao()); }

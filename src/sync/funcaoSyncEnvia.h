@@ -15,17 +15,24 @@
 // pending and goes up again with the edit. Marking follows the store's confirmation, so a
 // push killed at any point leaves no row marked that the store did not keep.
 //
-// Only on the PC that hosts the database (the connection's host is 127.0.0.1); nothing
-// without an id token. Runs on one database are serialised. Errors are logged (outside
-// production mode) and the push goes on with the next batch or table; the user sees nothing.
+// Every document written carries the store's own time of the write (kCampoDataNuvem), by which
+// the other installations pull it.
+//
+// Only on the PC that hosts the database (the connection's host is 127.0.0.1). Runs on one
+// database are serialised with the pull (TravaSync). A batch without an answer ends the
+// table's push (the rest waits for the next one); a refused batch goes row by row. The outcome
+// of each table, with the reason of a failure (no login, the store unreachable, a time-out, a
+// refusal), is recorded for the status screens (estadoSync.h) and logged outside production
+// mode.
 
 // Rows confirmed by the store since the counter was last reset (the status screen).
 qint64 contadorSyncEnvio();
 void zerarContadorSyncEnvio();
 
 // Every table of the catalogue that the schema knows, in catalogue order. Answers the rows
-// confirmed.
+// confirmed, -1 when some table's push failed (the others still went).
 int SyncEnvia(const ContextoSync& c);
 void SyncEnvia();
-// One table; answers the rows confirmed, -1 when the table could not be read.
+// One table; answers the rows confirmed (0: nothing to send), -1 when the push failed: no
+// login, the table could not be read, or some rows were not stored (they stay pending).
 int syncEnviarTabela(const ContextoSync& c, const QString& tabela);

@@ -9,6 +9,7 @@
 #include "core/text/funcaoDatas.h"
 #include "schema/dialetoSchema.h"
 #include "schema/tabelasSchema.h"
+#include "sync/estadoSync.h"
 #include "sync/funcaoSyncFormato.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <future>
 #include <limits>
@@ -33,25 +35,10 @@ const QString kMarcaEmpresas = QStringLiteral("2022-01-01T15:15:15.000Z");
 QString aspas(const QString& n) { return '"' + n + '"'; }
 
 QString secao(const ContextoSync& c) { return "sync" + c.uid; }
-QString chave(const QString& tabela) { return "ultimosync_" + tabela; }
-
-// The lock beside sync.ini that every program of the folder takes around a read and a write of
-// a watermark (Quorvel and the order-tab server pull the same tables).
-class TravaSyncIni
+QString chave(const QString& tabela, bool nuvem)
 {
-public:
-    explicit TravaSyncIni(const ContextoSync& c)
-        : m_trava(caminhoArquivoINI(c.arquivoSync) + QStringLiteral(".trava"))
-    {
-        m_trava.setStaleLockTime(30000);
-        m_ok = m_trava.tryLock(30000);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QLockFile m_trava;
-    bool m_ok = false;
-};
+    return (nuvem ? QStringLiteral("ultimonuvem_") : QStringLiteral("ultimosync_")) + tabela;
+}
 
 // The kinds of a table's columns, from a select that reads no row.
 QHash<QString, QString> tiposColunas(const QSqlDatabase& db, const QString& tabela, QHash<QString, int>* metaTipos)
@@ -112,19 +99,19 @@ QString limitarDataSync(const QString& texto)
     return d.isValid() && d > agora ? dataParaTextoISO(agora) : texto;
 }
 
-QString lerUltimoSync(const ContextoSync& c, const QString& tabela)
+QString lerUltimoSync(const ContextoSync& c, const QString& tabela, bool nuvem)
 {
-    const QString t = lerINIString(secao(c), chave(tabela), caminhoArquivoINI(c.arquivoSync), kMarcaPadrao).trimmed();
+    const QString t = lerINIString(secao(c), chave(tabela, nuvem), caminhoArquivoINI(c.arquivoSync), kMarcaPadrao).trimmed();
     return limitarDataSync(t.isEmpty() ? kMarcaPadrao : t);
 }
 
-bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto)
+bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QString& texto, bool nuvem)
 {
     try {
         const QString novo = limitarDataSync(texto);
         TravaSyncIni trava(c);
         if (!trava.ok()) return false;
-        const QString atual = lerINIString(secao(c), chave(tabela), caminhoArquivoINI(c.arquivoSync), QString()).trimmed();
+        const QString atual = lerINIString(secao(c), chave(tabela, nuvem), caminhoArquivoINI(c.arquivoSync), QString()).trimmed();
         if (!atual.isEmpty()) {
             try {
                 if (textoSQLParaData(atual) >= textoSQLParaData(novo)) return true;
@@ -132,7 +119,7 @@ bool gravarUltimoSync(const ContextoSync& c, const QString& tabela, const QStrin
                 // A damaged value is replaced.
             }
         }
-        return gravarINIString(secao(c), chave(tabela), novo, c.arquivoSync);
+        return gravarINIString(secao(c), chave(tabela, nuvem), novo, c.arquivoSync);
     } catch (const std::exception& e) {
         logSync(QString::fromStdString(e.what()), "erro_gravarUltimoSync", "\\");
         return false;
@@ -145,13 +132,18 @@ bool recuarUltimoSync(const ContextoSync& c, const QString& tabela, const QStrin
         const QString novo = limitarDataSync(texto);
         TravaSyncIni trava(c);
         if (!trava.ok()) return false;
-        const QString atual = lerUltimoSync(c, tabela);
-        try {
-            if (textoSQLParaData(atual) <= textoSQLParaData(novo)) return true;
-        } catch (const std::exception&) {
-            // A damaged value is replaced.
+        // Both marks: a document written into the store on that day or later has a store time
+        // of that day or later too.
+        for (const bool nuvem : {false, true}) {
+            const QString atual = lerUltimoSync(c, tabela, nuvem);
+            try {
+                if (textoSQLParaData(atual) <= textoSQLParaData(novo)) continue;
+            } catch (const std::exception&) {
+                // A damaged value is replaced.
+            }
+            if (!gravarINIString(secao(c), chave(tabela, nuvem), novo, c.arquivoSync)) return false;
         }
-        return gravarINIString(secao(c), chave(tabela), novo, c.arquivoSync);
+        return true;
     } catch (const std::exception& e) {
         logSync(QString::fromStdString(e.what()), "erro_recuarUltimoSync", "\\");
         return false;
@@ -159,25 +151,30 @@ bool recuarUltimoSync(const ContextoSync& c, const QString& tabela, const QStrin
 }
 
 QString syncMontarConsulta(const QString& tabela, const QString& desde, int pagina, const QString& cursorData,
-                           const QString& cursorNome)
+                           const QString& cursorNome, const QString& campoData, const QStringList& projecao)
 {
-    const QJsonObject filtro{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dataupdate"}}},
+    const QJsonObject filtro{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", campoData}}},
                                                        {"op", "GREATER_THAN"},
                                                        {"value", QJsonObject{{"timestampValue", desde}}}}}};
-    return syncConsultaPaginada(tabela, filtro, pagina, cursorData, cursorNome);
+    return syncConsultaPaginada(tabela, filtro, pagina, cursorData, cursorNome, campoData, projecao);
 }
 
 QString syncConsultaPaginada(const QString& tabela, const QJsonObject& filtro, int pagina, const QString& cursorData,
-                             const QString& cursorNome)
+                             const QString& cursorNome, const QString& campoData, const QStringList& projecao)
 {
-    auto campo = [](const char* nome) { return QJsonObject{{"fieldPath", nome}}; };
+    auto campo = [](const QString& nome) { return QJsonObject{{"fieldPath", nome}}; };
     QJsonObject consulta{
         {"from", QJsonArray{QJsonObject{{"collectionId", tabela}}}},
         {"where", filtro},
-        {"orderBy", QJsonArray{QJsonObject{{"field", campo("dataupdate")}, {"direction", "ASCENDING"}},
+        {"orderBy", QJsonArray{QJsonObject{{"field", campo(campoData)}, {"direction", "ASCENDING"}},
                                QJsonObject{{"field", campo("__name__")}, {"direction", "ASCENDING"}}}},
         {"limit", pagina},
     };
+    if (!projecao.isEmpty()) {
+        QJsonArray campos;
+        for (const QString& c : projecao) campos.append(campo(c));
+        consulta.insert("select", QJsonObject{{"fields", campos}});
+    }
     if (!cursorData.isEmpty())
         consulta.insert("startAt", QJsonObject{{"values", QJsonArray{QJsonObject{{"timestampValue", cursorData}},
                                                                       QJsonObject{{"referenceValue", cursorNome}}}},
@@ -185,19 +182,27 @@ QString syncConsultaPaginada(const QString& tabela, const QJsonObject& filtro, i
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"structuredQuery", consulta}}).toJson(QJsonDocument::Compact));
 }
 
-std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QString& tabela, const QString& consulta)
+std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QString& tabela, const QString& consulta,
+                                               QString* motivo)
 {
     const QString token = c.token ? c.token() : QString();
     if (token.isEmpty()) {
         logSync(QStringLiteral("Erro 98 Sync Recebe: Token Firebase não definido!"), "erros", "\\");
+        if (motivo) *motivo = QStringLiteral("sem login na nuvem");
         return std::nullopt;
     }
     HttpCliente h;
-    h.definirTempoLimite(15000, 60000);
-    h.definirPrazoTotal(60000);
+    h.definirTempoLimite(c.tempoConexaoMs, c.tempoLeituraMs);
+    h.definirPrazoTotal(c.tempoLeituraMs);
     h.definirLimiteResposta(64 * 1024 * 1024);
-    const QString url = c.urlConsulta + "sincronizacao_api/firestoreRunQuery";
+    // The maker's query function when one is set; otherwise the store's own run-query under the
+    // account's document, which takes the same body and gives the same answer.
+    const QString url = c.urlConsulta.isEmpty()
+        ? c.urlDocumentos + "v1/projects/" + QString::fromLatin1(QUrl::toPercentEncoding(c.projeto))
+            + "/databases/(default)/documents/dados/" + QString::fromLatin1(QUrl::toPercentEncoding(c.localId)) + ":runQuery"
+        : c.urlConsulta + "sincronizacao_api/firestoreRunQuery";
     const RespostaHttp r = h.post(url, consulta.toUtf8(), "application/json", {{"Authorization", "Bearer " + token.toUtf8()}});
+    if (motivo && !r.sucesso()) *motivo = motivoFalhaNuvem(r);
     if (!r.respondeu()) {
         logSync("Erro 262 Sync Recebe - Falha na requisição HTTP: " + r.erro + "\r\nURL: " + url + "\r\nTabela: " + tabela,
                 tabela, "recebe_erro_rede");
@@ -212,6 +217,7 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
     }
     if (r.corpo.trimmed().isEmpty()) {
         logSync("Erro 278 Sync Recebe - Resposta HTTP vazia. Tabela: " + tabela, tabela, "recebe_resposta_vazia");
+        if (motivo) *motivo = QStringLiteral("resposta vazia da nuvem");
         return std::nullopt;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
@@ -219,6 +225,7 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
         logSync("Erro 278 Sync Recebe - Resposta não é uma lista. Tabela: " + tabela + "\r\nResponse: "
                     + trechoCorpoHttp(r.corpo, 2000),
                 tabela, "recebe_tipo_incorreto");
+        if (motivo) *motivo = "resposta da nuvem não é uma lista: " + trechoCorpoHttp(r.corpo, 160);
         return std::nullopt;
     }
     return doc.array();
@@ -243,6 +250,7 @@ struct EscritaPagina
     }
     QSqlDatabase db;
     QHash<QString, std::shared_ptr<QSqlQuery>> consultas;
+    QString ultimoErro; // the database's text of the last statement that failed
     // The local dataupdate of the page's ids, read in a few statements (lido: this was done).
     bool lido = false;
     QHash<QString, QVariant> locais;
@@ -305,7 +313,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         if (!q) return false;
         q->bindValue(0, id);
         if (!q->exec()) {
-            logSync(q->lastError().text(), "erro_FirebaseToDB", "\\");
+            p.ultimoErro = q->lastError().text();
+            logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
             return false;
         }
         existe = q->next();
@@ -321,7 +330,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
             if (!u) return false;
             u->bindValue(0, id);
             if (!u->exec()) {
-                logSync(u->lastError().text(), "erro_FirebaseToDB", "\\");
+                p.ultimoErro = u->lastError().text();
+                logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
                 return false;
             }
             logSync(tabela + '-' + id, "datalocalmaisrecente", "\\");
@@ -378,7 +388,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         w->bindValue(i++, sinc);
     }
     if (!w->exec()) {
-        logSync(w->lastError().text(), "erro_FirebaseToDB", "\\");
+        p.ultimoErro = w->lastError().text();
+        logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
         return false;
     }
     logSync(nomes.join("\r\n"), tabela + '@' + id, "recebe_salvos");
@@ -386,98 +397,357 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
 }
 }
 
-bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc)
+bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc, QString* erro)
 {
     EscritaPagina p(db);
-    return escreverDocumento(p, tabela, campos, sinc);
+    const bool ok = escreverDocumento(p, tabela, campos, sinc);
+    if (!ok && erro) *erro = p.ultimoErro;
+    return ok;
+}
+
+namespace {
+// One way of selecting a table's changed documents, with its own watermark.
+using Resposta = std::pair<std::optional<QJsonArray>, QString>; // a page, or the reason it failed
+
+struct Passe
+{
+    QString campo;        // the time field selected and ordered by
+    bool nuvem = false;   // the store's time of the write (else the edit's dataupdate)
+    qint64 janelaMs = 0;  // how far behind the watermark the query starts
+    // The pages already asked for, in order (the last one short, or failed); none: asked here.
+    std::shared_future<std::vector<Resposta>> paginas;
+};
+
+// The documents of one pass's query: the fields of the pass by the edit's time (the two times).
+QStringList projecaoDoPasse(const Passe& p)
+{
+    return p.nuvem ? QStringList() : QStringList{QStringLiteral("dataupdate"), kCampoDataNuvem};
+}
+
+// Where the pass starts; empty with the reason when the watermark cannot be read.
+QString filtroDoPasse(const ContextoSync& c, const QString& tabela, const Passe& passe, QString* motivo)
+{
+    QString marca;
+    try {
+        marca = tabela == QLatin1String("empresas") ? kMarcaEmpresas : lerUltimoSync(c, tabela, passe.nuvem);
+        return dataParaTextoISO(textoSQLParaData(marca).addMSecs(-passe.janelaMs));
+    } catch (const std::exception& e) {
+        logSync("Erro syncReceberTodasTabelas na tabela " + tabela + ": " + QString::fromStdString(e.what()), "sync",
+                "recebe_todas_erro");
+        *motivo = "marca de sync.ini ilegível: " + marca;
+        return {};
+    }
+}
+
+// A copy of the context for another thread: no connection, the token already taken.
+ContextoSync contextoPedido(const ContextoSync& c)
+{
+    ContextoSync pedido = c;
+    pedido.db = QSqlDatabase();
+    pedido.aoConfirmarLote = {};
+    pedido.token = [t = c.token ? c.token() : QString()] { return t; };
+    return pedido;
+}
+
+// The cursor after a page: its last document's time field and name.
+void cursorDaPagina(const QJsonArray& elementos, const QString& campo, QString* data, QString* nome)
+{
+    for (const QJsonValue& e : elementos) {
+        const QJsonObject doc = e.toObject().value("document").toObject();
+        if (doc.isEmpty()) continue;
+        *data = doc.value("fields").toObject().value(campo).toObject().value("timestampValue").toString();
+        *nome = doc.value("name").toString();
+    }
+}
+
+// Every page of a pass's query, one after the other (run beside the other pass).
+std::vector<Resposta> listarPaginas(const ContextoSync& pedido, const QString& tabela, const QString& filtro, const Passe& passe)
+{
+    std::vector<Resposta> paginas;
+    const int pagina = qBound(1, pedido.paginaRecebe, 1000);
+    QString data, nome;
+    for (;;) {
+        QString motivo;
+        auto r = syncExecutarConsulta(pedido, tabela, syncMontarConsulta(tabela, filtro, pagina, data, nome, passe.campo, projecaoDoPasse(passe)),
+                                      &motivo);
+        const bool seguir = r && r->size() >= pagina;
+        if (r) cursorDaPagina(*r, passe.campo, &data, &nome);
+        paginas.push_back({std::move(r), motivo});
+        if (!seguir || data.isEmpty()) return paginas;
+    }
+}
+
+// The store's time of the write: a microsecond text; read to the millisecond.
+QDateTime lerInstante(const QString& texto)
+{
+    QDateTime d = QDateTime::fromString(texto, Qt::ISODateWithMs);
+    if (!d.isValid()) {
+        try {
+            d = textoSQLParaData(texto.left(23));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return d.toUTC();
+}
+
+QString nomeFalhas(const QString& tabela, bool nuvem) { return "falha_" + chave(tabela, nuvem); }
+
+// The documents of these names, whole, from the store (a batch get under the account).
+std::optional<QHash<QString, QJsonObject>> buscarDocumentos(const ContextoSync& c, const QString& tabela, const QStringList& nomes,
+                                                           QString* motivo)
+{
+    QHash<QString, QJsonObject> r;
+    if (nomes.isEmpty()) return r;
+    const QString token = c.token ? c.token() : QString();
+    if (token.isEmpty()) {
+        *motivo = QStringLiteral("sem login na nuvem");
+        return std::nullopt;
+    }
+    HttpCliente h;
+    h.definirTempoLimite(c.tempoConexaoMs, c.tempoLeituraMs);
+    h.definirPrazoTotal(c.tempoLeituraMs);
+    h.definirLimiteResposta(64 * 1024 * 1024);
+    const QString url = c.urlDocumentos + "v1/projects/" + QString::fromLatin1(QUrl::toPercentEncoding(c.projeto))
+        + "/databases/(default)/documents:batchGet";
+    QJsonArray lista;
+    for (const QString& n : nomes) lista.append(n);
+    const RespostaHttp resp = h.post(url, QJsonDocument(QJsonObject{{"documents", lista}}).toJson(QJsonDocument::Compact),
+                                     "application/json", {{"Authorization", "Bearer " + token.toUtf8()}});
+    if (!resp.sucesso()) {
+        *motivo = motivoFalhaNuvem(resp);
+        logSync(*motivo, tabela, "recebe_erro_http");
+        return std::nullopt;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(resp.corpo);
+    if (!doc.isArray()) {
+        *motivo = "resposta da nuvem não é uma lista: " + trechoCorpoHttp(resp.corpo, 160);
+        return std::nullopt;
+    }
+    for (const QJsonValue& e : doc.array()) {
+        const QJsonObject achado = e.toObject().value("found").toObject();
+        if (!achado.isEmpty()) r.insert(achado.value("name").toString(), achado.value("fields").toObject());
+    }
+    return r;
+}
+
+struct ResultadoPasse
+{
+    int tratados = 0;
+    QString motivo;           // empty: the pass went through
+    bool soDocumentos = false; // it went through, but some documents could not be written
+};
+
+ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const Passe& passe)
+{
+    ResultadoPasse res;
+    const QString filtro = filtroDoPasse(c, tabela, passe, &res.motivo);
+    if (filtro.isEmpty()) return res;
+    const QString prefixo = "projects/" + c.projeto + "/databases/(default)/documents/dados/" + c.localId + '/' + tabela + '/';
+    // The pass by the edit's time is for the documents no push of ours wrote (an older version,
+    // the shop's web app and the payment relays writing in the cloud): it reads only the two
+    // times of each document, and fetches whole the few that lack the store's time.
+    QString cursorData, cursorNome;
+    // The watermark stops before the first document not handled; a document that keeps failing
+    // is passed over after kTentativasDocumento pulls, so it cannot hold the table for good.
+    struct Falha
+    {
+        QString nome;
+        QString marcaAntes; // the watermark just before it
+    };
+    QList<Falha> falhas;
+    QString ultimaBoa, ultima;
+    const int pagina = qBound(1, c.paginaRecebe, 1000);
+    // The next page is asked for while this one is written: its cursor is this page's last
+    // document, known before any row is written. The token is taken here, on this thread.
+    const auto pedirPagina = [&](const QString& data, const QString& nome) {
+        const QString consulta = syncMontarConsulta(tabela, filtro, pagina, data, nome, passe.campo, projecaoDoPasse(passe));
+        return std::async(std::launch::async, [pedido = contextoPedido(c), tabela, consulta] {
+            QString motivo;
+            auto r = syncExecutarConsulta(pedido, tabela, consulta, &motivo);
+            return Resposta{std::move(r), motivo};
+        });
+    };
+    std::future<Resposta> proxima;
+    size_t indicePagina = 0;
+    if (passe.paginas.valid()) {
+        if (passe.paginas.get().empty()) return res;
+    } else {
+        proxima = pedirPagina(cursorData, cursorNome);
+    }
+    const auto tomarPagina = [&]() -> Resposta {
+        if (passe.paginas.valid()) return passe.paginas.get()[indicePagina++];
+        return proxima.get();
+    };
+    // Several pages go into one transaction: its commit costs less than the pages' own.
+    QSqlDatabase db = c.db;
+    std::optional<EscritaPagina> escrita;
+    int naTransacao = 0;
+    bool emTransacao = false;
+    // Commits what was written and moves the watermark over it; false when the commit failed.
+    const auto fechar = [&]() {
+        if (!escrita) return true;
+        escrita->consultas.clear();
+        escrita.reset();
+        const bool ok = !emTransacao || db.commit();
+        emTransacao = false;
+        naTransacao = 0;
+        if (!ok) {
+            const QString erro = db.lastError().text();
+            db.rollback();
+            logSync(erro, "erro_FirebaseToDB", "\\");
+            res.motivo = "banco local: " + erro;
+            return false;
+        }
+        if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa, passe.nuvem);
+        return true;
+    };
+    for (;;) {
+        const Resposta resposta = tomarPagina();
+        if (!resposta.first) {
+            fechar();
+            res.motivo = resposta.second.isEmpty() ? QStringLiteral("consulta à nuvem falhou") : resposta.second;
+            return res;
+        }
+        const QJsonArray& elementos = *resposta.first;
+        // (name, time field text, fields to write; empty when the pass leaves it to the other)
+        struct Documento
+        {
+            QString nome, quando;
+            QJsonObject campos;
+            bool escrever = true;
+        };
+        QList<Documento> docs;
+        QStringList faltam;
+        for (const QJsonValue& e : elementos) {
+            const QJsonObject doc = e.toObject().value("document").toObject();
+            if (doc.isEmpty()) continue;
+            Documento d;
+            d.nome = doc.value("name").toString();
+            d.campos = doc.value("fields").toObject();
+            d.quando = d.campos.value(passe.campo).toObject().value("timestampValue").toString();
+            if (!passe.nuvem) {
+                d.escrever = !d.campos.contains(kCampoDataNuvem);
+                // Only documents of this account's table are fetched by name.
+                if (d.escrever && d.nome.startsWith(prefixo)) faltam << d.nome;
+                else if (d.escrever) d.escrever = false;
+            }
+            docs << d;
+        }
+        if (!docs.isEmpty()) {
+            cursorData = docs.last().quando;
+            cursorNome = docs.last().nome;
+        }
+        const bool cheia = elementos.size() >= pagina && !docs.isEmpty()
+            && (!passe.paginas.valid() || indicePagina < passe.paginas.get().size());
+        if (cheia && !passe.paginas.valid()) proxima = pedirPagina(cursorData, cursorNome);
+        if (!faltam.isEmpty()) {
+            QString motivo;
+            const auto inteiros = buscarDocumentos(c, tabela, faltam, &motivo);
+            if (!inteiros) {
+                if (proxima.valid()) proxima.wait();
+                fechar();
+                res.motivo = motivo;
+                return res;
+            }
+            for (Documento& d : docs)
+                if (d.escrever) d.campos = inteiros->value(d.nome);
+        }
+        if (!escrita) {
+            emTransacao = db.transaction();
+            escrita.emplace(c.db);
+        }
+        QStringList ids;
+        for (const Documento& d : docs) {
+            const QString id = d.campos.value("id").toObject().value("stringValue").toString();
+            if (d.escrever && !id.isEmpty()) ids << id;
+        }
+        escrita->lerLocais(tabela, ids);
+        for (const Documento& d : docs) {
+            const QDateTime quando = passe.nuvem ? lerInstante(d.quando) : dataupdateDocumento(d.campos);
+            // A document deleted between the query and the fetch has nothing to write.
+            const bool ok = !d.escrever || d.campos.isEmpty() || escreverDocumento(*escrita, tabela, d.campos, 1);
+            if (!ok) {
+                logSync("Aviso SyncRecebe: Falha ao salvar documento no DB. Tabela: " + tabela, tabela, "recebe_falha_salvar");
+                falhas << Falha{d.nome, ultimaBoa};
+            } else if (d.escrever && !d.campos.isEmpty()) {
+                ++res.tratados;
+            }
+            if (quando.isValid()) {
+                ultima = dataParaTextoISO(quando);
+                if (ok && falhas.isEmpty()) ultimaBoa = ultima;
+            }
+        }
+        naTransacao += int(docs.size());
+        if (!docs.isEmpty())
+            logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(docs.size()).arg(tabela), tabela, "recebe_dados");
+        if (!cheia || naTransacao >= kDocumentosPorTransacao) {
+            const bool ok = fechar();
+            if (!ok) {
+                if (proxima.valid()) proxima.wait();
+                return res;
+            }
+        }
+        if (!cheia) break;
+    }
+
+    // The count of pulls that met the same first failed document.
+    const QString chaveFalhas = nomeFalhas(tabela, passe.nuvem);
+    const QString guardada = lerINIString(secao(c), chaveFalhas, caminhoArquivoINI(c.arquivoSync), QString());
+    if (falhas.isEmpty()) {
+        if (!guardada.isEmpty()) gravarINIString(secao(c), chaveFalhas, QString(), c.arquivoSync);
+        return res;
+    }
+    const int sep = guardada.lastIndexOf('|');
+    int vezes = (sep > 0 && guardada.left(sep) == falhas.first().nome) ? guardada.mid(sep + 1).toInt() + 1 : 1;
+    if (vezes >= kTentativasDocumento) {
+        logSync(QStringLiteral("Documento %1 não pôde ser gravado em %2 recebimentos e foi deixado de lado.")
+                    .arg(falhas.first().nome)
+                    .arg(vezes),
+                tabela, "recebe_falha_salvar");
+        falhas.removeFirst();
+        const QString ate = falhas.isEmpty() ? ultima : falhas.first().marcaAntes;
+        if (!ate.isEmpty()) gravarUltimoSync(c, tabela, ate, passe.nuvem);
+        vezes = 1;
+    }
+    gravarINIString(secao(c), chaveFalhas, falhas.isEmpty() ? QString() : falhas.first().nome + '|' + QString::number(vezes),
+                    c.arquivoSync);
+    if (!falhas.isEmpty()) {
+        res.motivo = QStringLiteral("%1 documento(s) não puderam ser gravados no banco local").arg(falhas.size());
+        res.soDocumentos = true;
+    }
+    return res;
+}
 }
 
 int SyncRecebe(const ContextoSync& c, const QString& tabela)
 {
     const bool empresas = tabela == QLatin1String("empresas");
     if (!ehTabelaSchema(tabela) || (!empresas && !ehServidorBanco(c.db))) return 0;
-    QMutexLocker trava(&travaSync(c.db, false));
-
-    QString marca;
-    QDateTime desde;
-    try {
-        marca = empresas ? kMarcaEmpresas : lerUltimoSync(c, tabela);
-        desde = textoSQLParaData(marca);
-    } catch (const std::exception& e) {
-        logSync("Erro syncReceberTodasTabelas na tabela " + tabela + ": " + QString::fromStdString(e.what()), "sync",
-                "recebe_todas_erro");
+    TravaSync execucao(c);
+    if (!execucao.ok()) {
+        registrarEstadoSync(c, tabela, false, kMotivoSyncOcupado);
         return -1;
     }
-    const QString filtro = dataParaTextoISO(desde.addMSecs(-kJanelaRelogioMs));
-    QString cursorData, cursorNome;
-    bool falhou = false; // the watermark stops at the first document not handled
-    QString ultimaBoa;
-    int tratados = 0;
-    const int pagina = qBound(1, c.paginaRecebe, 1000);
-    // The next page is asked for while this one is written: its cursor is this page's last
-    // document, known before any row is written. The token is taken here, on this thread.
-    const auto pedirPagina = [&](const QString& data, const QString& nome) {
-        ContextoSync pedido = c;
-        pedido.db = QSqlDatabase(); // the connection stays on this thread
-        pedido.aoConfirmarLote = {};
-        pedido.token = [t = c.token ? c.token() : QString()] { return t; };
-        const QString consulta = syncMontarConsulta(tabela, filtro, pagina, data, nome);
-        return std::async(std::launch::async, [pedido = std::move(pedido), tabela, consulta] {
-            return syncExecutarConsulta(pedido, tabela, consulta);
-        });
-    };
-    std::future<std::optional<QJsonArray>> proxima = pedirPagina(cursorData, cursorNome);
-    for (;;) {
-        const auto resposta = proxima.get();
-        if (!resposta) return tratados > 0 ? tratados : -1;
-        for (const QJsonValue& e : *resposta) {
-            const QJsonObject doc = e.toObject().value("document").toObject();
-            if (doc.isEmpty()) continue;
-            const QDateTime quando = dataupdateDocumento(doc.value("fields").toObject());
-            if (quando.isValid()) cursorData = dataParaTextoISO(quando);
-            cursorNome = doc.value("name").toString();
-        }
-        const bool cheia = resposta->size() >= pagina;
-        if (cheia) proxima = pedirPagina(cursorData, cursorNome);
-        int documentos = 0;
-        QString erroPagina;
-        QSqlDatabase db = c.db;
-        const bool emPagina = db.transaction();
-        EscritaPagina escrita(c.db);
-        QStringList ids;
-        for (const QJsonValue& e : *resposta) {
-            const QString id = e.toObject()["document"].toObject()["fields"].toObject()["id"].toObject()["stringValue"].toString();
-            if (!id.isEmpty()) ids << id;
-        }
-        escrita.lerLocais(tabela, ids);
-        for (const QJsonValue& e : *resposta) {
-            const QJsonObject doc = e.toObject().value("document").toObject();
-            if (doc.isEmpty()) continue;
-            ++documentos;
-            const QJsonObject campos = doc.value("fields").toObject();
-            const QDateTime quando = dataupdateDocumento(campos);
-            const bool ok = escreverDocumento(escrita, tabela, campos, 1);
-            if (!ok) {
-                falhou = true;
-                logSync("Aviso SyncRecebe: Falha ao salvar documento no DB. Tabela: " + tabela, tabela, "recebe_falha_salvar");
-            } else {
-                ++tratados;
-                if (!falhou && quando.isValid()) ultimaBoa = dataParaTextoISO(quando);
-            }
-        }
-        escrita.consultas.clear();
-        if (emPagina && !db.commit()) {
-            erroPagina = db.lastError().text();
-            db.rollback();
-            logSync(erroPagina, "erro_FirebaseToDB", "\\");
-            return -1;
-        }
-        if (documentos == 0) break;
-        logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(documentos).arg(tabela), tabela, "recebe_dados");
-        if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa);
-        if (!cheia) break;
-    }
-    return tratados;
+    // By the store's time of the write first (every push of ours), then by the edit's time
+    // (documents written otherwise); the conflict rule drops what the first already brought.
+    // The second pass's pages (two times a document) are asked for while the first one writes.
+    Passe porEdicao{QStringLiteral("dataupdate"), false, kJanelaRelogioMs, {}};
+    QString motivoEdicao;
+    const QString filtroEdicao = filtroDoPasse(c, tabela, porEdicao, &motivoEdicao);
+    if (!filtroEdicao.isEmpty())
+        porEdicao.paginas = std::async(std::launch::async, [pedido = contextoPedido(c), tabela, filtroEdicao, porEdicao] {
+                                return listarPaginas(pedido, tabela, filtroEdicao, porEdicao);
+                            }).share();
+    const ResultadoPasse nuvem = receberPasse(c, tabela, Passe{kCampoDataNuvem, true, kJanelaNuvemMs, {}});
+    ResultadoPasse edicao;
+    if (!motivoEdicao.isEmpty()) edicao.motivo = motivoEdicao;
+    else if (nuvem.motivo.isEmpty() || nuvem.soDocumentos) edicao = receberPasse(c, tabela, porEdicao);
+    if (porEdicao.paginas.valid()) porEdicao.paginas.wait();
+    const QString motivo = !nuvem.motivo.isEmpty() ? nuvem.motivo : edicao.motivo;
+    registrarEstadoSync(c, tabela, false, motivo);
+    const int tratados = nuvem.tratados + edicao.tratados;
+    return motivo.isEmpty() ? tratados : -1;
 }
 
 void SyncRecebe(const QString& tabela) { SyncRecebe(contextoSyncSessao(), tabela); }
@@ -487,10 +757,12 @@ void syncReceberTodasTabelas(const ContextoSync& c)
     if (!ehServidorBanco(c.db)) return;
     QStringList tabelas;
     if (!lerTabelasUsuario(c.db, &tabelas)) return;
+    LoteEstadoSync lote(c);
     for (const QString& t : tabelas) {
         if (!ehTabelaSchema(t)) continue;
         try {
-            SyncRecebe(c, t);
+            // The cloud out of reach: the other tables would only wait for the same time-out.
+            if (SyncRecebe(c, t) < 0 && falhaDeConexaoSync(ultimoMotivoSync())) return;
         } catch (const std::exception& e) {
             logSync("Erro syncReceberTodasTabelas na tabela " + t + ": " + QString::fromStdString(e.what()), "sync",
                     "recebe_todas_erro");
@@ -503,7 +775,8 @@ void syncReceberTodasTabelas() { syncReceberTodasTabelas(contextoSyncSessao()); 
 int syncReceberLancamentosComercio(const ContextoSync& c, const QString& comercioId)
 {
     if (comercioId.isEmpty()) return -1;
-    QMutexLocker trava(&travaSync(c.db, false));
+    TravaSync execucao(c);
+    if (!execucao.ok()) return -1;
     const QJsonObject consulta{
         {"from", QJsonArray{QJsonObject{{"collectionId", "lancamentos"}}}},
         {"where", QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "comercioid"}}},

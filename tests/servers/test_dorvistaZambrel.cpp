@@ -65,7 +65,7 @@ Resultado baixar(const QString& url, const QString& destino)
         r = {true, ok, erro};
     });
     b.baixar(url, destino);
-    esperarAte([&] { return r.terminou; }, 30000);
+    esperarAte([&] { return r.terminou; });
     return r;
 }
 }

@@ -13,6 +13,10 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 class EscritasZambrel : public PedidoFixture
 {
 protected:
@@ -93,6 +97,8 @@ TEST_F(EscritasZambrel, NewRegistrationIsHashedListedAndNeverATakeover)
         {"someone else's id without login", QJsonObject{{"id", texto(garcomId)}, {"nome", texto("INVASOR DA SILVA")}}, 401, 0},
         {"a name of 9 characters", QJsonObject{{"id", texto("")}, {"nome", texto("ANA SOUZA")}}, 400, 404},
         {"the phone of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO CARLOS")}, {"fone1", texto("11988887777")}}, 400, 102},
+        // The waiter's e-mail, in another case: the logins would find either.
+        {"the e-mail of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO JOAO")}, {"email", texto(" Garcom@LOJA.com ")}}, 400, 103},
     };
     for (const Caso& c : casos) {
         const int antes = contar("SELECT COUNT(*) FROM \"pessoas\"");
@@ -101,6 +107,31 @@ TEST_F(EscritasZambrel, NewRegistrationIsHashedListedAndNeverATakeover)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\""), antes) << c.nome;
     }
     EXPECT_EQ(um("SELECT \"nome\" FROM \"pessoas\" WHERE \"id\" = ?", {garcomId}).value("nome").toString(), "JOAO GARCOM");
+}
+
+// A sign-up without a login hashes a password, so one address may try only so many an hour;
+// with a login the limit does not apply.
+TEST_F(EscritasZambrel, SignUpsWithoutLoginAreLimitedPerAddress)
+{
+    int feitos = 0;
+    QJsonObject r;
+    for (int i = 0; i < 15; ++i) {
+        const QJsonObject corpo{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto(QString("CLIENTE NUMERO %1").arg(i))},
+                                                       {"senha", texto("Segredo#1")}}}};
+        auto resposta = post("/set_pessoa", QJsonDocument(corpo).toJson().toStdString());
+        ASSERT_TRUE(resposta);
+        if (resposta->status == 200) {
+            ++feitos;
+        } else {
+            EXPECT_EQ(resposta->status, 429);
+            r = objeto(resposta);
+        }
+    }
+    EXPECT_EQ(feitos, 10);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"pessoas\" WHERE \"nome\" STARTING WITH 'CLIENTE NUMERO'"), 10);
+    EXPECT_TRUE(r.value("mensagem").toString().startsWith("Muitas tentativas sem sucesso. Aguarde")) << r.value("mensagem").toString().toStdString();
+    const QJsonObject comLogin{{"pessoa", QJsonObject{{"id", texto("")}, {"nome", texto("CLIENTE DO BALCAO")}}}};
+    EXPECT_EQ(postar("/set_pessoa", comLogin, tokenDe(kEmailConta, "Conta#Forte")).value("mensagem").toString(), "Dados atualizados com sucesso!");
 }
 
 // The settings file is replaced whole by the administrator; a file that cannot be written is
@@ -177,4 +208,55 @@ TEST_F(EscritasZambrel, PrintFinderLeavesTheDesktopsLines)
     ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
     EXPECT_EQ(funcaoImpressaoAutomatica(c), 1);
     FilaImpressaoZambrel::instancia().parar();
+}
+
+// Phones saving the same category, register or tab at the same moment, a new row and one that
+// exists: every save is either written (the later one wins) or told that a newer row was kept;
+// none fails with "Nada foi gravado".
+TEST_F(EscritasZambrel, PhonesSavingOneRowAtOnceNeverFail)
+{
+    struct Caso
+    {
+        const char* rota;
+        std::function<QJsonObject(const QString& id, int n)> corpo;
+        const char* tabela;
+    };
+    const Caso casos[] = {
+        {"/set_categoria", [](const QString& id, int n) { return QJsonObject{{"id", texto(id)}, {"nome", texto("CAT " + QString::number(n))}}; },
+         "categorias"},
+        {"/set_caixa", [](const QString& id, int n) { return QJsonObject{{"id", texto(id)}, {"nome", texto("CAIXA " + QString::number(n))}}; },
+         "caixas"},
+        {"/set_comandas",
+         [](const QString& id, int n) {
+             return QJsonObject{{"comandas", QJsonArray{QJsonObject{{"document", QJsonObject{{"fields", QJsonObject{
+                 {"id", texto(id)}, {"numero", QJsonObject{{"integerValue", "40"}}}, {"nome", texto("MESA " + QString::number(n))}}}}}}}}};
+         },
+         "comandas"},
+    };
+    constexpr int kFones = 4, kVezes = 8;
+    for (const Caso& c : casos)
+        for (const QString& id : {novoId(), QString()}) {
+            // An empty id: a row that exists, saved over and over.
+            const QString linhaId = id.isEmpty() ? novoId() : id;
+            if (id.isEmpty()) postar(c.rota, c.corpo(linhaId, 0), admin);
+            std::atomic<int> gravados{0}, maisNovos{0}, outros{0};
+            std::vector<std::thread> fones;
+            for (int f = 0; f < kFones; ++f)
+                fones.emplace_back([&, f] {
+                    httplib::Client cl("127.0.0.1", servidor->porta());
+                    cl.set_read_timeout(30, 0);
+                    for (int v = 0; v < kVezes; ++v) {
+                        auto r = cl.Post(c.rota, {{"Authorization", "Bearer " + admin.toStdString()}},
+                                         QJsonDocument(c.corpo(linhaId, f * 100 + v)).toJson().toStdString(), "application/json");
+                        if (r && r->status == 200) ++gravados;
+                        else if (r && r->status == 409) ++maisNovos;
+                        else ++outros;
+                    }
+                });
+            for (std::thread& t : fones) t.join();
+            EXPECT_EQ(outros.load(), 0) << c.rota;
+            EXPECT_GE(gravados.load(), 1) << c.rota;
+            EXPECT_EQ(gravados.load() + maisNovos.load(), kFones * kVezes) << c.rota;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM \"" + QString(c.tabela) + "\" WHERE \"id\" = ?", {linhaId}), 1) << c.rota;
+        }
 }

@@ -2,11 +2,14 @@
 // posted order reaches its place's printer without the request waiting for it, and a printer
 // that fails leaves the order saved and its lines to print again.
 #include "pedidoFixture.h"
+#include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
 #include "registers/funcaoComodos.h"
 #include "servers/zambrel/impressaoZambrel.h"
 #include "support/peerImpressora.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QThread>
@@ -30,11 +33,15 @@ protected:
         });
         PedidoFixture::TearDown();
     }
-    // An item of its own place, whose printer is that queue; answers its price.
-    QString itemNaFila(const QString& nome, const QString& fila)
+    // An item of its own place, whose printer is that queue (marked thermal unless said);
+    // answers its price.
+    QString itemNaFila(const QString& nome, const QString& fila, bool termica = true)
     {
         const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA " + nome}, {"entrega", 1}, {"status", 1}});
         EXPECT_TRUE(gravarImpressoraLocal(local, 7, fila));
+        ConfigFilaTermica c;
+        c.escPos = termica;
+        EXPECT_TRUE(gravarFilaTermica(fila, c));
         const QString i = linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"status", 1},
                                           {"controlarentrega", 1}, {"localid", local}});
         return preco(i, "", 30);
@@ -58,12 +65,38 @@ TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
     const QString venda =
         postar("/set_pedido", pedido(0, {linhaPost("p1", itemNaFila(marcador, "termica-cozinha"), 2)}), garcom).value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
-    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
     EXPECT_TRUE(esperarTrabalhoImpressao("termica-cozinha", marcador).contains(marcador));
     EXPECT_EQ(impressos(venda), 1);
     EXPECT_TRUE(imprimirProducaoPedidoZambrel(venda)); // nothing new to print
     definirAvisoImpressaoZambrel({});
     EXPECT_EQ(avisos, QStringList{venda});
+}
+
+// A queue not marked thermal gets the drawn page, as the desktop sends it, never raw ESC/POS;
+// and each ticket holds only the lines new since the last one.
+TEST_F(ImpressaoZambrel, AnUnmarkedQueueGetsThePageWithTheNewLinesOnly)
+{
+    QMutex trava;
+    QStringList paginas;
+    ganchos().vendas.imprimirTextoPagina = [&](const QString& fila, const QString&, const QString& texto, const QString&, QString*) {
+        QMutexLocker l(&trava);
+        paginas << fila + "|" + texto;
+        return true;
+    };
+    const QString nome = "PIZZA A" + novoId().left(8).toUpper();
+    const QString pa = itemNaFila(nome, "termica-bar", false);
+    const QString venda = postar("/set_pedido", pedido(21, {linhaPost(novoId(), pa, 1)}), garcom).value("comercioid").toString();
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
+    EXPECT_EQ(postar("/set_pedido", pedido(21, {linhaPost(novoId(), pa, 3)}), garcom).value("comercioid").toString(), venda);
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
+    ganchos().vendas.imprimirTextoPagina = {};
+    QMutexLocker l(&trava);
+    ASSERT_EQ(paginas.size(), 2) << paginas.join("\n").toStdString();
+    EXPECT_TRUE(paginas[0].startsWith("termica-bar|") && paginas[0].contains(nome));
+    EXPECT_EQ(paginas[1].count(nome), 1) << paginas[1].toStdString();
+    EXPECT_TRUE(paginas[1].contains("3 " + nome));
+    EXPECT_EQ(impressos(venda), 2);
 }
 
 TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
@@ -74,7 +107,9 @@ TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
                               .toString();
     ASSERT_FALSE(venda.isEmpty());
     // The failure is counted once and the print stays queued for its next try.
-    for (int i = 0; i < 6000 && FilaImpressaoZambrel::instancia().falhas() == antes; ++i) QThread::msleep(10);
+    QElapsedTimer guarda;
+    guarda.start();
+    while (FilaImpressaoZambrel::instancia().falhas() == antes && guarda.elapsed() < kGuardaEsperaMs) QThread::msleep(10);
     EXPECT_EQ(FilaImpressaoZambrel::instancia().falhas(), antes + 1);
     EXPECT_GE(FilaImpressaoZambrel::instancia().pendentes(), 1);
     EXPECT_FALSE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(300)));

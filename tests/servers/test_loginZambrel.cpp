@@ -1,8 +1,13 @@
 // Logins of the web app and the token every data route asks for.
+#include "servers/comum/limiteTentativas.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/loginZambrel.h"
 #include "platform/pastaPrograma.h"
 #include "zambrelFixture.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using LoginZambrel = ZambrelFixture;
 
@@ -85,36 +90,118 @@ TEST_F(LoginZambrel, OldPasswordFormIsReplacedByTheHash)
     EXPECT_TRUE(ehHashSenha(q.value(0).toString()));
 }
 
-TEST_F(LoginZambrel, QrCodeNeedsTheStartOfTheTabsOpenOrder)
+// The table's QR carries its signed code: only that code logs in at that tab of this company.
+TEST_F(LoginZambrel, QrCodeNeedsTheTablesSignedCode)
 {
-    const QString venda = linha("comercios", {{"id", "ab12cd34000000000000000000000000"}, {"empresaid", kEmpresa}, {"tipo", 0},
-                                              {"comanda", 7}, {"status", 0}});
-    linha("comercios", {{"id", "ff99000000000000000000000000000a"}, {"empresaid", kEmpresa}, {"tipo", 0}, {"comanda", 8}, {"status", 1}});
-    ASSERT_FALSE(venda.isEmpty());
-
-    const QJsonObject ok = login("qrcode", "AB12", "7");
+    const QString codigo7 = codigoQrComanda(kContaId, kEmpresa, 7);
+    ASSERT_EQ(codigo7.size(), 16);
+    const QJsonObject ok = login("qrcode", codigo7, "7");
     EXPECT_EQ(ok.value("perfil").toString(), "qrcode");
     EXPECT_EQ(ok.value("pessoa").toObject().value("id").toObject().value("stringValue").toString(), "qrcode7");
     EXPECT_EQ(ok.value("pessoa").toObject().value("nome").toObject().value("stringValue").toString(), "QR CODE #7");
     EXPECT_EQ(ok.value("permissoes").toObject(), QJsonObject());
 
+    // The open sale's first characters (what the code was before) are no code any longer.
+    linha("comercios", {{"id", "ab12cd34000000000000000000000000"}, {"empresaid", kEmpresa}, {"tipo", 0}, {"comanda", 7}, {"status", 0}});
+    QString trocado = codigo7;
+    trocado[3] = trocado[3] == u'A' ? u'B' : u'A';
     struct Caso
     {
-        QString senha;
-        QJsonValue comanda;
+        QString senha, comanda;
     };
-    // An empty code, a short one, another tab's order, a closed order, another tab number.
-    const Caso recusados[] = {{"", "7"}, {"ab1", "7"}, {"ab12", "8"}, {"ff99", "8"}, {"ab12", "70"}};
+    const Caso recusados[] = {
+        {"", "7"},
+        {"ab12", "7"},
+        {trocado, "7"},                                        // one character guessed wrong
+        {codigo7, "8"},                                        // another tab
+        {codigoQrComanda(kContaId, kOutraEmpresa, 7), "7"},   // the same tab of another company
+        {codigoQrComanda("outraConta", kEmpresa, 7), "7"},     // another account
+    };
     for (const Caso& c : recusados) {
         const QJsonObject o = login("qrcode", c.senha, c.comanda);
         EXPECT_EQ(o.value("codigo").toString(), "senha_incorreta") << c.senha.toStdString();
-        EXPECT_EQ(o.value("mensagem").toString(), "O número #" + c.senha + " digitado não correponde a nenhum pedido aberto.");
         EXPECT_EQ(o.value("perfil").toString(), "publico");
+        EXPECT_FALSE(o.contains("pessoa"));
     }
     // The tab is required.
     auto r = post("/set_login", R"({"usuario":"qrcode","senha":"ab12"})");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400);
+}
+
+// Guessing a table's code stops at the limit of failures, as a password does: the right code
+// waits too, for that tab and from that address.
+TEST_F(LoginZambrel, AGuessedTableCodeIsStoppedAtTheLimit)
+{
+    const QString codigo = codigoQrComanda(kContaId, kEmpresa, 9);
+    for (int i = 0; i < kMaximoFalhasLogin; ++i)
+        EXPECT_EQ(login("qrcode", QString("%1").arg(i, 16, 10, QChar('A')), "9").value("codigo").toString(), "senha_incorreta");
+    auto r = post("/set_login", QJsonDocument(QJsonObject{{"usuario", "qrcode"}, {"senha", codigo}, {"comanda", "9"}}).toJson().toStdString());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 429);
+    EXPECT_EQ(objeto(r).value("codigo").toString(), "tentativas_excedidas");
+    EXPECT_TRUE(objeto(r).value("mensagem").toString().startsWith("Muitas tentativas sem sucesso. Aguarde 5 minutos"));
+    EXPECT_FALSE(r->get_header_value("Retry-After").empty());
+}
+
+// 50 wrong passwords in a row: the server stops checking after the limit and says how long to
+// wait; the right password waits too. Once the window has passed (a clock of the test's own),
+// the right password logs in, and that success forgets the account's failures.
+TEST(LimiteTentativasLogin, FiftyWrongPasswordsThenTheRightOne)
+{
+    QDateTime agora = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    LimiteTentativas limite(kMaximoFalhasLogin, kJanelaFalhasLoginSegundos, [&] { return agora; });
+    const TentativaLogin tentativa(limite, "10.0.0.5", " Ana@Loja.com ");
+    int conferidas = 0; // wrong passwords that reached the check
+    for (int i = 0; i < 50; ++i) {
+        if (tentativa.espera() > 0) continue;
+        ++conferidas;
+        tentativa.falhou();
+        agora = agora.addSecs(1);
+    }
+    EXPECT_EQ(conferidas, kMaximoFalhasLogin);
+    // The same account from another phone, and another account from the same phone, wait too.
+    EXPECT_GT(TentativaLogin(limite, "10.0.0.9", "ana@loja.com").espera(), 0);
+    EXPECT_GT(TentativaLogin(limite, "10.0.0.5", "bia@loja.com").espera(), 0);
+    EXPECT_EQ(TentativaLogin(limite, "10.0.0.9", "bia@loja.com").espera(), 0);
+    EXPECT_EQ(mensagemAguardeTentativas(tentativa.espera()), "Muitas tentativas sem sucesso. Aguarde 5 minutos e tente novamente.");
+
+    agora = agora.addSecs(kJanelaFalhasLoginSegundos - 11);
+    EXPECT_EQ(tentativa.espera(), 1); // the first failure leaves the window in a second
+    agora = agora.addSecs(1);
+    EXPECT_EQ(tentativa.espera(), 0);
+    tentativa.acertou();
+    EXPECT_EQ(TentativaLogin(limite, "10.0.0.9", "ana@loja.com").espera(), 0);
+    // The address's failures do not go with the account's success: nine are still in the
+    // window, and one more stops that phone for any account.
+    TentativaLogin(limite, "10.0.0.5", "bia@loja.com").falhou();
+    EXPECT_GT(TentativaLogin(limite, "10.0.0.5", "carla@loja.com").espera(), 0);
+}
+
+// Through the server: after the limit every attempt is refused with 429 without a lookup, the
+// right password included; a person with the e-mail in another case logs in the same.
+TEST_F(LoginZambrel, FiftyWrongPasswordsOverHttp)
+{
+    pessoa("ANA PAULA SOUZA", "Ana@Loja.com", "Segredo1");
+    int recusadas = 0, senhaIncorreta = 0;
+    for (int i = 0; i < 50; ++i) {
+        auto r = post("/set_login", R"({"usuario":"ana@loja.com","senha":"errada"})");
+        ASSERT_TRUE(r);
+        if (r->status == 429) ++recusadas;
+        else if (objeto(r).value("codigo").toString() == "senha_incorreta") ++senhaIncorreta;
+    }
+    EXPECT_EQ(senhaIncorreta, kMaximoFalhasLogin);
+    EXPECT_EQ(recusadas, 50 - kMaximoFalhasLogin);
+    auto certa = post("/set_login", R"({"usuario":"ANA@loja.com","senha":"Segredo1"})");
+    ASSERT_TRUE(certa);
+    EXPECT_EQ(certa->status, 429);
+    EXPECT_EQ(objeto(certa).value("perfil").toString(), "publico");
+
+    // Another server (a restart) has forgotten them: the e-mail in another case finds her.
+    servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0));
+    cliente = std::make_unique<httplib::Client>("127.0.0.1", servidor->porta());
+    EXPECT_EQ(login("ANA@loja.com", "Segredo1").value("codigo").toString(), "login_efetuado");
 }
 
 TEST_F(LoginZambrel, TokensAreSignedPerInstallationAndExpire)
@@ -178,4 +265,42 @@ TEST_F(LoginZambrel, DataRoutesRefuseMissingForgedOrForeignTokens)
         EXPECT_EQ(r->status, c.status) << c.caminho << " " << r->body;
         if (c.status == 401) EXPECT_EQ(objeto(r).value("codigo").toString(), "token_invalido");
     }
+}
+
+// Hashes run a bounded number at a time: while every turn is taken, a login that would hash
+// is told to try again (429) instead of holding a thread and 64 MiB; once a turn is free it
+// logs in. A login that needs no hash (an unknown user) is not held up.
+TEST_F(LoginZambrel, PasswordChecksWaitForAHashTurnOrAreToldToTryAgain)
+{
+    pessoa("ANA PAULA SOUZA", "ana@loja.com", "Segredo1");
+    std::mutex m;
+    std::condition_variable cv;
+    int tomadas = 0;
+    bool soltar = false;
+    std::vector<std::thread> donos;
+    for (int i = 0; i < kHashesSimultaneos; ++i)
+        donos.emplace_back([&] {
+            const VezSenha vez(0);
+            std::unique_lock l(m);
+            tomadas += vez.obtida() ? 1 : 0;
+            cv.notify_all();
+            cv.wait(l, [&] { return soltar; });
+        });
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return tomadas == kHashesSimultaneos; });
+    }
+    EXPECT_FALSE(VezSenha(0).obtida());
+    auto r = post("/set_login", R"({"usuario":"ana@loja.com","senha":"Segredo1"})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 429);
+    EXPECT_EQ(objeto(r).value("codigo").toString(), "servidor_ocupado");
+    EXPECT_EQ(login("ninguem@loja.com", "x").value("codigo").toString(), "usuario_inexistente");
+    {
+        std::lock_guard l(m);
+        soltar = true;
+    }
+    cv.notify_all();
+    for (std::thread& t : donos) t.join();
+    EXPECT_EQ(login("ana@loja.com", "Segredo1").value("codigo").toString(), "login_efetuado");
 }

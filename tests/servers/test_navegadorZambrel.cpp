@@ -1,19 +1,12 @@
 // The web app in headless Chromium at a phone's size, against the real server and database.
 #include "platform/pastaPrograma.h"
 #include "support/pastasTeste.h"
+#include "navegadorTeste.h"
 #include "zambrelFixture.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-
-namespace {
-QString pastaFerramentas()
-{
-    const QString env = qEnvironmentVariable("QV_PASTA_FERRAMENTAS");
-    return env.isEmpty() ? QStringLiteral(QV_PASTA_FERRAMENTAS) : env;
-}
-}
 
 class NavegadorZambrel : public ZambrelFixture
 {
@@ -26,18 +19,31 @@ protected:
     {
         return linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoriaId}, {"nome", nome}, {"tipo", tipo}, {"status", 1}});
     }
+
+    // Runs a script of tests/servers/navegador against this server, with the web app's files
+    // beside the program.
+    QJsonObject rodarScript(const FerramentasNavegador& f, const QString& script, const QStringList& extras = {})
+    {
+        EXPECT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+        capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
+        return rodarScriptNavegador(f, script, servidor->porta(), capturas, extras);
+    }
+    QString capturas;
 };
 
 TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
 {
-    const QString chromium = QStandardPaths::findExecutable("chromium");
-    const QString node = QStandardPaths::findExecutable("node");
-    if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json"))
-        GTEST_SKIP() << "chromium, node ou puppeteer-core ausente (scripts/setup instala)";
-    ASSERT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
 
     const QString garcom = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
     ASSERT_TRUE(gravarPermissao(garcom, "Enviar Pedido do Móvel", true));
+    ASSERT_TRUE(gravarPermissao(garcom, "Receber Valores A Vista do Móvel", true));
+    // An open register (status 0) with its opening an hour ago.
+    const QString caixa = linha("caixas", {{"empresaid", kEmpresa}, {"nome", "CAIXA 1"}, {"tipo", "1"}, {"status", 0}});
+    linha("lancamentos", {{"empresaid", kEmpresa}, {"caixaid", caixa}, {"operacao", 3}, {"valor", 0}, {"status", 1},
+                          {"categoria", "ABERTURA DE CAIXA"}, {"emissao", QDateTime::currentDateTime().addSecs(-3600)}});
+    linha("pessoasvinculos", {{"tabela", "caixas"}, {"pessoaid", garcom}, {"tabelaid", caixa}, {"status", 1}, {"empresaid", kEmpresa}});
     const QString pizzas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "PIZZAS"}, {"status", 1},
                                                 {"meiominimo", 2}, {"meiomaximo", 2}, {"ordem", 1}});
     const QString bebidas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "BEBIDAS"}, {"status", 1}, {"ordem", 2}});
@@ -52,23 +58,12 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     linha("comerciositens", {{"comercioid", venda}, {"status", 1}, {"tipo", 0}, {"precoid", refri}, {"descricao", "AGUA"},
                              {"quantidade", 2}, {"vendaunitario", 4}, {"vendatotal", 8}});
 
-    const QString capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
-    QDir().mkpath(capturas);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", pastaFerramentas() + "/node_modules");
-    p.setProcessEnvironment(env);
-    p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/comandas.cjs", "--url",
-                   "http://127.0.0.1:" + QString::number(servidor->porta()), "--capturas", capturas, "--chromium", chromium});
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-    const QByteArray saida = p.readAllStandardOutput();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-    ASSERT_FALSE(r.isEmpty()) << saida.toStdString();
+    const QJsonObject r = rodarScript(f, QStringLiteral("comandas.cjs"));
+    ASSERT_FALSE(HasFailure());
 
-    // Half-and-half at the dearer flavour (45) with the complement at its own price (7), and two cans.
-    EXPECT_EQ(r.value("total").toString(), "R$ 65,00");
+    // Half-and-half at the mean of its flavours (43.50, the desktop's rule here) with the
+    // complement at its own price (7), and two cans: the cart shows what the tab will hold.
+    EXPECT_EQ(r.value("total").toString(), "R$ 63,50");
     const QJsonObject comercio = r.value("pedido").toObject().value("comercio").toObject();
     EXPECT_EQ(comercio.value("comanda").toObject().value("integerValue").toInt(), 12);
     EXPECT_EQ(comercio.value("id").toObject().value("stringValue").toString(), venda);
@@ -76,7 +71,7 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     ASSERT_EQ(linhas.size(), 3);
     auto campo = [&](int i, const char* nome) { return linhas[i].toObject().value("document").toObject().value("fields").toObject().value(nome).toObject(); };
     EXPECT_EQ(campo(0, "descricao").value("stringValue").toString(), "1/2 CALABRESA + 1/2 MUSSARELA");
-    EXPECT_EQ(campo(0, "vendaunitario").value("doubleValue").toDouble(), 45.0);
+    EXPECT_EQ(campo(0, "vendaunitario").value("doubleValue").toDouble(), 43.5);
     EXPECT_EQ(campo(1, "precoid").value("stringValue").toString(), borda);
     EXPECT_EQ(campo(1, "agrupamento").value("stringValue").toString(), campo(0, "id").value("stringValue").toString());
     EXPECT_EQ(campo(2, "quantidade").value("doubleValue").toDouble(), 2.0);
@@ -92,10 +87,88 @@ TEST_F(NavegadorZambrel, LoginOrderAndTheTabAtPhoneSize)
     EXPECT_EQ(mostradas.size(), 4) << mostradas.join(" | ").toStdString();
     EXPECT_TRUE(mostradas.filter("AGUA").size() == 1 && mostradas.filter("1/2 CALABRESA + 1/2 MUSSARELA").size() == 1)
         << mostradas.join(" | ").toStdString();
-    EXPECT_EQ(r.value("totalComanda").toString(), "R$ 73,00");
+    EXPECT_EQ(r.value("totalComanda").toString(), "R$ 71,50");
+    // The tab's payment: the amount typed (nothing offered: other phones may have received part),
+    // a part received into the register, the sale still open.
+    EXPECT_EQ(r.value("valorSugerido").toString(), "");
+    EXPECT_EQ(r.value("avisoPagamento").toString(), "Pagamento de R$ 10,00 registrado.");
+    const QVariantMap pagamento = primeiraLinha(banco(), "SELECT \"valor\", \"caixaid\", \"formadepagamento\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+    EXPECT_DOUBLE_EQ(pagamento.value("valor").toDouble(), 10.0);
+    EXPECT_EQ(pagamento.value("caixaid").toString(), caixa);
+    EXPECT_EQ(pagamento.value("formadepagamento").toString(), "PIX");
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
+    // Every control a waiter taps is at least 44 px high, on each screen of the order.
+    const QJsonObject alturas = r.value("alturas").toObject();
+    EXPECT_EQ(alturas.size(), 4);
+    for (auto it = alturas.begin(); it != alturas.end(); ++it) EXPECT_GE(it.value().toDouble(), 44.0) << it.key().toStdString();
     // Nothing loaded from outside the server; no script error.
     EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
-    for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda"})
+    for (const char* c : {"01-login", "02-comandas", "03-item", "04-carrinho", "05-envio", "06-comanda", "07-pagamento"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
+}
+
+// The administrator's pages: each path answers its page or script, and each page writes once
+// through the routes the web app already has; markup typed into a name stays text.
+TEST_F(NavegadorZambrel, AdminPagesAnswerAndEachMakesAWrite)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    const QString pizzas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "PIZZAS"}, {"status", 1}, {"ordem", 1}});
+    const QString calabresa = item(pizzas, "CALABRESA");
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 3}, {"status", 1}});
+
+    const QJsonObject r = rodarScript(f, QStringLiteral("admin.cjs"), {"--usuario", kEmailConta, "--senha", "Conta#Forte"});
+    ASSERT_FALSE(HasFailure());
+
+    const QJsonObject paginas = r.value("paginas").toObject();
+    EXPECT_EQ(paginas.size(), 9);
+    for (auto it = paginas.begin(); it != paginas.end(); ++it) {
+        const QJsonObject pg = it.value().toObject();
+        EXPECT_EQ(pg.value("status").toInt(), 200) << it.key().toStdString();
+        EXPECT_GT(pg.value("tamanho").toInt(), 200) << it.key().toStdString();
+        const bool script = it.key().endsWith(".js");
+        EXPECT_TRUE(pg.value("tipo").toString().startsWith(script ? "application/javascript" : "text/html")) << it.key().toStdString();
+    }
+
+    // The category, as typed, stays text: no element came from it.
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT COUNT(*) AS N FROM \"categorias\" WHERE \"nome\" = 'SOBREMESAS <B>FINAS</B>' AND \"empresaid\" = ?", {kEmpresa})
+                  .value("N").toInt(), 1);
+    EXPECT_EQ(r.value("marcacao").toInt(), 0);
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"foto\", \"nome\" FROM \"itens\" WHERE \"id\" = ?", {calabresa}).value("foto").toString(),
+              "https://fotos.exemplo.com/pizza.jpg");
+    QFile arquivo(caminho("config-comandas.json"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QJsonObject config = QJsonDocument::fromJson(arquivo.readAll()).object();
+    EXPECT_EQ(config.value("site").toObject().value("nome").toString(), "PIZZARIA DO ZE");
+    EXPECT_EQ(config.value("titulo").toString(), "Comandas do Zé");
+    EXPECT_EQ(r.value("tituloApp").toString(), "Comandas do Zé");
+    // The table's QR code carries its signed code.
+    const QJsonArray qr = r.value("qrCodes").toArray();
+    ASSERT_EQ(qr.size(), 1);
+    EXPECT_TRUE(qr[0].toString().endsWith("/?comanda=3&codigo=" + codigoMesa(3))) << qr[0].toString().toStdString();
+
+    // Every control a finger taps is at least 44 px high.
+    const QJsonObject alturas = r.value("alturas").toObject();
+    for (auto it = alturas.begin(); it != alturas.end(); ++it) EXPECT_GE(it.value().toDouble(), 44.0) << it.key().toStdString();
+    // Nothing but the photo itself comes from outside the server.
+    for (const QJsonValue& e : r.value("externos").toArray()) EXPECT_EQ(e.toString(), "https://fotos.exemplo.com/pizza.jpg");
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
+}
+
+// Staff without "Enviar Pedido do Móvel" is told at login, before building a cart, and is not
+// offered the send button (the server still refuses the order with 403).
+TEST_F(NavegadorZambrel, StaffWithoutTheRightIsToldBeforeACart)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    const QString caixa = pessoa("CAIXA SEM PEDIDOS", "caixa@loja.com", "caixa123");
+    ASSERT_TRUE(gravarPermissao(caixa, "Abrir Caixas", true)); // staff, but without the right to send orders
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 5}, {"status", 1}});
+    const QJsonObject r = rodarScript(f, QStringLiteral("semDireito.cjs"), {"--usuario", "caixa@loja.com", "--senha", "caixa123"});
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(r.value("aviso").toBool());
+    EXPECT_TRUE(r.value("textoAviso").toString().contains("Seu login não permite enviar pedidos"));
+    EXPECT_FALSE(r.value("botaoEnviar").toBool());
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }

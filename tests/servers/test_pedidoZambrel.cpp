@@ -3,11 +3,15 @@
 #include "pedidoFixture.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
+#include "sales/comandas/funcaoPedidosOnline.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "servers/zambrel/impressaoZambrel.h"
 #include "servers/zambrel/pedidoZambrel.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 class PedidoZambrel : public PedidoFixture
@@ -35,10 +39,11 @@ TEST_F(PedidoZambrel, ServerPricesTheOrderAndIgnoresEveryOtherColumn)
     EXPECT_EQ(c.value("desconto").toDouble(), 0.0);
     EXPECT_EQ(c.value("origem").toString(), "MOVEL");
     EXPECT_EQ(c.value("funcionarioid").toString(), garcomId);
-    // 45 (the dearer half) + 7 (the complement's offered price) + 2 × 12 = 76, plus 10 % = 83.60
-    EXPECT_DOUBLE_EQ(c.value("subtotal").toDouble(), 76.0);
-    EXPECT_DOUBLE_EQ(c.value("servico").toDouble(), 7.6);
-    EXPECT_DOUBLE_EQ(c.value("total").toDouble(), 83.6);
+    // 43.50 (the mean of the halves, as the desktop prices them) + 7 (the complement's offered
+    // price) + 2 × 12 = 74.50, plus 10 % = 81.95
+    EXPECT_DOUBLE_EQ(c.value("subtotal").toDouble(), 74.5);
+    EXPECT_DOUBLE_EQ(c.value("servico").toDouble(), 7.45);
+    EXPECT_DOUBLE_EQ(c.value("total").toDouble(), 81.95);
 
     QSqlQuery q(banco());
     q.prepare("SELECT \"descricao\", \"tipo\", \"vendaunitario\", \"vendatotal\", \"impresso\", \"entrega\", \"origem\", \"quantidade\" "
@@ -49,9 +54,15 @@ TEST_F(PedidoZambrel, ServerPricesTheOrderAndIgnoresEveryOtherColumn)
     while (q.next())
         vistas << QString("%1|%2|%3|%4|%5|%6|%7").arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(3).toDouble())
                       .arg(q.value(4).toInt()).arg(q.value(5).toString(), q.value(6).toString()).arg(q.value(7).toDouble());
-    EXPECT_EQ(vistas, (QStringList{"1/2 CALABRESA + 1/2 MUSSARELA|0|45|0|SOLICITADO|MOVEL|1", "CAIPIRINHA|0|24|0|SOLICITADO|MOVEL|2",
+    EXPECT_EQ(vistas, (QStringList{"1/2 CALABRESA + 1/2 MUSSARELA|0|43.5|0|SOLICITADO|MOVEL|1", "CAIPIRINHA|0|24|0|SOLICITADO|MOVEL|2",
                                    "BORDA CATUPIRY|1|7|0|SOLICITADO|MOVEL|1", "LIMAO|3|2|0|USADO|DESKTOP|4"}))
         << vistas.join("\n").toStdString();
+
+    // With the line dialog's "Considerar Maior Valor" ticked here, the dearer half.
+    ASSERT_TRUE(gravarINIBoolean("ConfigsCheckboxs", "checkMeioAMeioMaiorValor", true, kArquivoConfigLocal));
+    const QString outra = postar("/set_pedido", pedido(0, {linhaPost("m1", calabresa, 1, {}, {calabresa, mussarela})}), garcom)
+                              .value("comercioid").toString();
+    EXPECT_DOUBLE_EQ(um("SELECT \"subtotal\" FROM \"comercios\" WHERE \"id\" = ?", {outra}).value("subtotal").toDouble(), 45.0);
 }
 
 // Two phones on tab 12 at the same moment, many times over: one open sale takes every line,
@@ -107,6 +118,9 @@ TEST_F(PedidoZambrel, AnyRefusedPartWritesNothing)
         {"a closed sale named", pedido(0, {linhaPost("b1", refri, 1)}, linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 1}})),
          409, "não está mais aberto"},
         {"no sale at all", QJsonObject{{"comerciositens", QJsonArray{linhaPost("b1", refri, 1)}}}, 400, "#129"},
+        {"an identification longer than its column", pedido(5, {linhaPost("b1", refri, 1)}, {}, QString(101, u'M')), 400,
+         "identificacao aceita no máximo 100"},
+        {"no items", pedido(5, {}), 400, "não tem itens"},
     };
     // Counted after the closed sale of the cases was stored.
     const int vendas = contar("SELECT COUNT(*) FROM \"comercios\"");
@@ -126,10 +140,14 @@ TEST_F(PedidoZambrel, TheLoginDecidesTabCustomerAndRight)
 {
     const QString venda7 = linha("comercios", {{"id", "ab12cd34000000000000000000000000"}, {"empresaid", kEmpresa}, {"tipo", 0},
                                                {"comanda", 7}, {"status", 0}});
-    const QString mesa = login("qrcode", "AB12", "7").value("token").toString();
+    const QString mesa = login("qrcode", codigoMesa(7), "7").value("token").toString();
     ASSERT_FALSE(mesa.isEmpty());
+    // The table's order waits for the counter on its own tab, whatever tab and sale it names.
     QJsonObject r = postar("/set_pedido", pedido(9, {linhaPost("c1", refri, 1)}, "ffff0000000000000000000000000000"), mesa);
-    EXPECT_EQ(r.value("comercioid").toString(), venda7);
+    EXPECT_NE(r.value("comercioid").toString(), venda7);
+    const QVariantMap daMesa = um("SELECT \"comanda\", \"status\" FROM \"comercios\" WHERE \"id\" = ?", {r.value("comercioid").toString()});
+    EXPECT_EQ(daMesa.value("comanda").toInt(), 7);
+    EXPECT_EQ(daMesa.value("status").toInt(), kStatusPedidoAguardando);
 
     const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
     QJsonObject corpo = pedido(0, {linhaPost("c2", refri, 1)});
@@ -243,14 +261,21 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
     executarSQL(banco(), "CREATE TRIGGER t_totais_teste FOR \"comercios\" BEFORE UPDATE AS BEGIN "
                          "IF (NEW.\"total\" > 1000) THEN EXCEPTION e_totais_teste; END");
 
-    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
-    const QString maria = tokenDe("maria@x.com", "m1");
-    const QString venda = postar("/set_pedido", pedido(0, {linhaPost("p1", refri, 1)}), maria).value("comercioid").toString();
+    // A waiter's order for a customer (a customer's own would wait for the counter).
+    const QString mariaId = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    const auto paraMaria = [&](QJsonObject corpo) {
+        QJsonObject c = corpo.value("comercio").toObject();
+        c.insert("pessoaid", QJsonObject{{"stringValue", mariaId}});
+        corpo.insert("comercio", c);
+        return corpo;
+    };
+    const QString maria = garcom;
+    const QString venda = postar("/set_pedido", paraMaria(pedido(0, {linhaPost("p1", refri, 1)})), maria).value("comercioid").toString();
     QString erro;
     ASSERT_TRUE(processarEstoque(venda, kStatusMovimentoAtivo, &erro)) << erro.toStdString();
     executarSQL(banco(), "DELETE FROM \"gravacoes_teste\"");
 
-    QJsonObject corpo = pedido(0, {linhaPost("p2", refri, 1), linhaPost("p3", calabresa, 1)}, venda);
+    QJsonObject corpo = paraMaria(pedido(0, {linhaPost("p2", refri, 1), linhaPost("p3", calabresa, 1)}, venda));
     corpo.insert("endereco", QJsonObject{{"logradouro", QJsonObject{{"stringValue", "RUA DAS FLORES"}}}});
     EXPECT_EQ(postar("/set_pedido", corpo, maria).value("comercioid").toString(), venda);
     EXPECT_EQ(contar("SELECT COUNT(DISTINCT \"transacao\") FROM \"gravacoes_teste\""), 1);
@@ -264,7 +289,7 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
     };
     const QList<int> antes = contagens();
     for (const QString& naVenda : {venda, QString()}) {
-        QJsonObject grande = pedido(0, {linhaPost("g1", refri, 90)}, naVenda);
+        QJsonObject grande = paraMaria(pedido(0, {linhaPost("g1", refri, 90)}, naVenda));
         grande.insert("endereco", QJsonObject{{"logradouro", QJsonObject{{"stringValue", "OUTRA RUA"}}}});
         const QJsonObject r = postar("/set_pedido", grande, maria, 500);
         EXPECT_TRUE(r.value("mensagem").toString().contains("os totais")) << r.value("mensagem").toString().toStdString();
@@ -298,4 +323,111 @@ TEST_F(PedidoZambrel, ANumberTheColumnsCannotKeepIsRefused)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), vendas);
+}
+
+// The web app keeps its cart with the same line ids when an answer is lost and sends it again:
+// the lines those ids name are written once, whether the same body comes twice in a row or at
+// the same moment from two connections, and a resend with a line added writes only that line.
+TEST_F(PedidoZambrel, PostedLineIdsNameTheRowsSoAResendWritesNothingTwice)
+{
+    const QString a = novoId(), b = novoId(), c = novoId();
+    const QJsonObject corpo = pedido(14, {linhaPost(a, calabresa, 1), linhaPost(b, borda, 1, a), linhaPost(c, refri, 1)});
+    QString venda;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject r = postar("/set_pedido", corpo, garcom);
+        EXPECT_EQ(r.value("mensagem").toString(), "sucesso") << i;
+        if (i == 0) venda = r.value("comercioid").toString();
+        EXPECT_EQ(r.value("comercioid").toString(), venda) << i;
+    }
+    const QString produtos = "SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" = 0";
+    const auto total = [&] { return um("SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("total").toDouble(); };
+    EXPECT_EQ(contar(produtos), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" = 1"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" = 3"), 1);
+    EXPECT_DOUBLE_EQ(total(), 42 + 7 + 12);
+
+    // The same body at the same moment from two connections.
+    const QString d = novoId();
+    const QJsonObject outro = pedido(14, {linhaPost(d, refri, 2)});
+    std::atomic<int> ok{0};
+    std::vector<std::thread> fones;
+    for (int f = 0; f < 2; ++f)
+        fones.emplace_back([&] {
+            httplib::Client cl("127.0.0.1", servidor->porta());
+            cl.set_read_timeout(30, 0);
+            auto r = cl.Post("/set_pedido", {{"Authorization", "Bearer " + garcom.toStdString()}},
+                             QJsonDocument(outro).toJson().toStdString(), "application/json");
+            if (r && r->status == 200 && QJsonDocument::fromJson(QByteArray::fromStdString(r->body))["comercioid"].toString() == venda) ++ok;
+        });
+    for (std::thread& t : fones) t.join();
+    EXPECT_EQ(ok.load(), 2);
+    EXPECT_EQ(contar(produtos), 3);
+    EXPECT_DOUBLE_EQ(total(), 42 + 7 + 12 + 24);
+
+    // The first cart again with one more line: only that line is new.
+    QJsonArray mais = corpo.value("comerciositens").toArray();
+    mais.append(linhaPost(novoId(), refri, 1));
+    EXPECT_EQ(postar("/set_pedido", pedido(14, mais), garcom).value("comercioid").toString(), venda);
+    EXPECT_EQ(contar(produtos), 4);
+    EXPECT_DOUBLE_EQ(total(), 42 + 7 + 12 + 24 + 12);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 1);
+
+    // Two items of one post under one id are refused, and so is a post without items.
+    const QString e = novoId();
+    EXPECT_TRUE(postar("/set_pedido", pedido(14, {linhaPost(e, refri, 1), linhaPost(e, refri, 1)}), garcom, 400)
+                    .value("mensagem").toString().contains("repete o id"));
+    EXPECT_TRUE(postar("/set_pedido", pedido(15, {}), garcom, 400).value("mensagem").toString().contains("não tem itens"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 1);
+    EXPECT_EQ(contar(produtos), 4);
+}
+
+// A customer's order, from a table's QR code or a person's login, waits for the counter: nothing
+// of it reaches the tab or a printer until it is accepted. Accepted, a table's order joins the
+// tab's open sale with its total; a delivery order becomes an open sale of its own. Refused, it
+// keeps its reason. Staff orders go straight in (the other tests).
+TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepted)
+{
+    ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, true, false}));
+    const QString venda7 = postar("/set_pedido", pedido(7, {linhaPost(novoId(), calabresa, 1)}), garcom).value("comercioid").toString();
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
+    const qint64 impressoes = FilaImpressaoZambrel::instancia().concluidas();
+    // A customer at table 7 (a QR code's login orders for its tab the same way).
+    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    const QString maria = tokenDe("maria@x.com", "m1");
+    const QString mesa = maria;
+    const auto total = [&](const QString& id) { return um("SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("total").toDouble(); };
+    const auto status = [&](const QString& id) { return um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("status").toInt(); };
+
+    const QString daMesa = postar("/set_pedido", pedido(7, {linhaPost(novoId(), refri, 2)}), mesa).value("comercioid").toString();
+    const QString recusado = postar("/set_pedido", pedido(7, {linhaPost(novoId(), refri, 1)}), mesa).value("comercioid").toString();
+    EXPECT_EQ(status(daMesa), kStatusPedidoAguardando);
+    EXPECT_DOUBLE_EQ(total(daMesa), 24);
+    EXPECT_DOUBLE_EQ(total(venda7), 42);
+    EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
+    EXPECT_EQ(FilaImpressaoZambrel::instancia().concluidas(), impressoes); // nothing went to a printer
+
+    QString aceita, erro;
+    ASSERT_EQ(decidirPedidoOnline(banco(), daMesa, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada)
+        << erro.toStdString();
+    EXPECT_EQ(aceita, venda7);
+    EXPECT_DOUBLE_EQ(total(venda7), 42 + 24);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda7}), 3); // its drink with the lemon
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {daMesa}), 0);
+    EXPECT_EQ(status(daMesa), kStatusComercioCancelado);
+    EXPECT_EQ(decidirPedidoOnline(banco(), daMesa, kStatusComercioAberto), DecisaoPedido::JaDecidido);
+
+    ASSERT_EQ(decidirPedidoOnline(banco(), recusado, kStatusComercioCancelado, nullptr, &erro, "MESA JA FOI EMBORA"), DecisaoPedido::Gravada);
+    EXPECT_EQ(um("SELECT \"obs\" FROM \"comercios\" WHERE \"id\" = ?", {recusado}).value("obs").toString(), "Recusado: MESA JA FOI EMBORA");
+    EXPECT_DOUBLE_EQ(total(venda7), 42 + 24);
+
+    // A delivery order, even one naming an open sale of its own, waits as a new order.
+    const QString entrega = postar("/set_pedido", pedido(0, {linhaPost(novoId(), refri, 1)}), maria).value("comercioid").toString();
+    EXPECT_EQ(status(entrega), kStatusPedidoAguardando);
+    ASSERT_EQ(decidirPedidoOnline(banco(), entrega, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada);
+    EXPECT_EQ(aceita, entrega);
+    EXPECT_EQ(status(entrega), kStatusComercioAberto);
+    const QString outra = postar("/set_pedido", pedido(0, {linhaPost(novoId(), refri, 1)}, entrega), maria).value("comercioid").toString();
+    EXPECT_NE(outra, entrega);
+    EXPECT_EQ(status(outra), kStatusPedidoAguardando);
+    EXPECT_DOUBLE_EQ(total(entrega), 12);
 }

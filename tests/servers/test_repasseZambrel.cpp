@@ -80,7 +80,7 @@ TEST_F(RepasseZambrel, MethodsBodiesAndRemoteStatus)
     EXPECT_EQ(semLogin->status, 401);
     auto outro = enviar("GET", "/pagamento/outro", {});
     ASSERT_TRUE(outro);
-    EXPECT_TRUE(outro->body.empty());
+    EXPECT_EQ(outro->status, 404);
 }
 
 TEST_F(RepasseZambrel, AnUnreachableServiceAnswers502WithTheReason)

@@ -57,8 +57,9 @@ TEST_F(RoteadorZambrel, PathsAreComparedExactlyWithoutTheQuery)
     for (const char* caminho : {"/Tbl_itens", "/admin", "/nada", "/tbl_itens/"}) {
         auto r = cliente->Get(caminho);
         ASSERT_TRUE(r) << caminho;
-        EXPECT_EQ(r->status, 200) << caminho;
-        EXPECT_EQ(r->body, "") << caminho;
+        // Unknown: said so, never an empty 200 that passes for an answer.
+        EXPECT_EQ(r->status, 404) << caminho;
+        EXPECT_EQ(objeto(r).value("mensagem").toString(), "Endereço não encontrado.") << caminho;
         EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=UTF-8") << caminho;
     }
     // The query does not change the route: without a token the table route refuses.

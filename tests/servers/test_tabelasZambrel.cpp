@@ -109,8 +109,8 @@ TEST_F(TabelasZambrel, LinesOfVisibleSalesOnlyAndNoPurchasePricesForCustomers)
     EXPECT_EQ(ler("/tbl_comerciositens", tokenCliente1), QJsonArray());
 
     // A table's QR login reads its tab's open sale.
-    ASSERT_EQ(login("qrcode", minha.left(6), "5").value("perfil").toString(), "qrcode");
-    const QString qr = login("qrcode", minha.left(6), "5").value("token").toString();
+    ASSERT_EQ(login("qrcode", codigoMesa(5), "5").value("perfil").toString(), "qrcode");
+    const QString qr = login("qrcode", codigoMesa(5), "5").value("token").toString();
     EXPECT_EQ(ids(ler("/tbl_comerciositens?comercioid=" + minha.toStdString(), qr)), QStringList{l1});
     EXPECT_EQ(ler("/tbl_comerciositens?comercioid=" + outra.toStdString(), qr), QJsonArray());
     EXPECT_EQ(ler("/tbl_pessoas", qr), QJsonArray());

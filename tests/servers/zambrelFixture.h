@@ -4,10 +4,13 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
 #include "servers/comum/servidorHttp.h"
+#include "schema/tabelasSchema.h"
+#include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
 #include "support/fixtures.h"
 
@@ -57,6 +60,7 @@ protected:
         SessaoGlobal.empresaId = kEmpresa;
         SessaoGlobal.firebaseLocalId = kContaId;
         SessaoGlobal.firebaseLocalUID = kContaUid;
+        registrarTamanhoColunasSchema(); // as the server's start does
         servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
         QString erro;
         ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
@@ -68,6 +72,7 @@ protected:
     {
         cliente.reset();
         servidor.reset();
+        definirFonteTamanhoColunas({});
         usarCustoMinimoSenhaEmTestes(false);
         BancoModeloFixture::TearDown();
     }
@@ -111,6 +116,8 @@ protected:
         EXPECT_TRUE(r);
         return r ? objeto(r) : QJsonObject();
     }
+    // The signed code a table's QR carries.
+    static QString codigoMesa(int comanda) { return codigoQrComanda(kContaId, kEmpresa, comanda); }
     QString tokenDe(const QString& usuario, const QString& senha)
     {
         const QString t = login(usuario, senha).value("token").toString();

@@ -6,8 +6,12 @@
 
 #include <functional>
 
+// Only a hung program or peer ends a wait by time: the guard is the test's own limit under
+// CTest, which a loaded machine never reaches while things still move.
+inline constexpr int kGuardaEsperaMs = 600000;
+
 // False when the condition did not hold within prazoMs.
-inline bool esperarAte(const std::function<bool()>& condicao, int prazoMs = 15000)
+inline bool esperarAte(const std::function<bool()>& condicao, int prazoMs = kGuardaEsperaMs)
 {
     QElapsedTimer t;
     t.start();

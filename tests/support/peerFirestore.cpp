@@ -133,4 +133,6 @@ void PeerConsulta::parar()
     m_processo.reset();
 }
 
+qint64 PeerConsulta::pid() const { return m_processo ? m_processo->processId() : 0; }
+
 QString PeerConsulta::url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_porta); }

@@ -39,6 +39,8 @@ public:
     void parar();
     ~PeerConsulta() { parar(); }
     QString url() const;
+    // Its process id (a test freezes it with SIGSTOP to play a store that does not answer).
+    qint64 pid() const;
 
 private:
     std::unique_ptr<QProcess> m_processo;

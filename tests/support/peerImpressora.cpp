@@ -46,10 +46,11 @@ QString textoTrabalhoImpressao(const QString& arquivo)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QList<int> trabalhosAtivosFila(const QString& fila)
+QList<int> trabalhosAtivosFila(const QString& fila, bool* respondeu)
 {
     cups_job_t* trabalhos = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabalhos, fila.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    if (respondeu) *respondeu = n >= 0;
     QList<int> r;
     for (int i = 0; i < n; ++i) r << trabalhos[i].id;
     cupsFreeJobs(n, trabalhos);
@@ -57,15 +58,26 @@ QList<int> trabalhosAtivosFila(const QString& fila)
 }
 
 namespace {
-bool filaParada(const QString& fila)
+// The queue's state as the print system answers it: a question it did not answer (a busy
+// machine can stall it past the client's timeout) is no state at all.
+enum class EstadoFila { Aceitando, Parada, SemResposta };
+
+EstadoFila estadoFila(const QString& fila)
 {
-    cups_dest_t* destinos = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinos);
-    const cups_dest_t* d = cupsGetDest(fila.toUtf8().constData(), nullptr, n, destinos);
-    const char* estado = d ? cupsGetOption("printer-state", d->num_options, d->options) : nullptr;
-    const bool parada = !d || (estado && QByteArray(estado).toInt() == IPP_PSTATE_STOPPED);
-    cupsFreeDests(n, destinos);
-    return parada;
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/printers/" + fila.toUtf8();
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
+    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    EstadoFila r = EstadoFila::SemResposta;
+    if (resposta && ippGetStatusCode(resposta) < IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        ipp_attribute_t* estado = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM);
+        if (estado) r = ippGetInteger(estado, 0) == IPP_PSTATE_STOPPED ? EstadoFila::Parada : EstadoFila::Aceitando;
+    } else if (resposta && ippGetStatusCode(resposta) == IPP_STATUS_ERROR_NOT_FOUND) {
+        r = EstadoFila::Parada; // no such queue: nothing will come
+    }
+    ippDelete(resposta);
+    return r;
 }
 }
 
@@ -80,11 +92,15 @@ QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcad
 {
     const QString pasta = filasImpressaoTeste().value(fila);
     // Ours were taken before this call, so they are among these or already finished; jobs that
-    // other tests add later are not waited for.
-    QList<int> esperados = trabalhosAtivosFila(fila);
-    // Only a hung print system ends the wait by time.
+    // other tests add later are not waited for. A question the print system left unanswered is
+    // asked again: an empty answer must mean no jobs, never a stalled server.
     QElapsedTimer guarda;
     guarda.start();
+    QList<int> esperados;
+    for (bool respondeu = false; !respondeu && guarda.elapsed() < kGuardaEsperaMs;) {
+        esperados = trabalhosAtivosFila(fila, &respondeu);
+        if (!respondeu) QThread::msleep(50);
+    }
     QMap<QString, QString> lidos; // a job's text once read
     QStringList r;
     bool ultima = false;
@@ -107,13 +123,15 @@ QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcad
         }
         if (r.size() >= quantos || ultima) return r;
         if (!esperados.isEmpty()) {
-            const QList<int> ativos = trabalhosAtivosFila(fila);
-            esperados.erase(std::remove_if(esperados.begin(), esperados.end(), [&](int id) { return !ativos.contains(id); }),
-                            esperados.end());
+            bool respondeu = false;
+            const QList<int> ativos = trabalhosAtivosFila(fila, &respondeu);
+            if (respondeu)
+                esperados.erase(std::remove_if(esperados.begin(), esperados.end(), [&](int id) { return !ativos.contains(id); }),
+                                esperados.end());
         }
         // The printer keeps a job before it lets the print system finish it: once the jobs are
         // done, one more look finds everything that will come.
-        ultima = esperados.isEmpty() || filaParada(fila) || guarda.elapsed() > 600000;
+        ultima = esperados.isEmpty() || estadoFila(fila) == EstadoFila::Parada || guarda.elapsed() > kGuardaEsperaMs;
         if (!ultima) QThread::msleep(50);
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/esperarAte.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -11,6 +13,9 @@
 // The network receipt printer stand-in (tests/peers/impressora) and the private print server
 // that scripts/test starts with queues printing to such stand-ins.
 
+// The waits below follow states (a job's file kept whole, the queue's jobs finished); only a
+// hung print system or printer ends one, after kGuardaEsperaMs.
+
 // The queues of that print server (QV_TESTE_IMPRESSORAS: "fila=pasta de trabalhos;..."), by
 // name; empty when the tests run without it.
 QMap<QString, QString> filasImpressaoTeste();
@@ -19,7 +24,8 @@ QStringList trabalhosImpressao(const QString& pasta);
 // The text of a job: pdftotext (-layout) of a PDF, the bytes as UTF-8 otherwise.
 QString textoTrabalhoImpressao(const QString& arquivo);
 // The ids of the queue's jobs the print system has not finished (pending, held, printing).
-QList<int> trabalhosAtivosFila(const QString& fila);
+// respondeu, when given, is false when the print system did not answer (the list is empty then).
+QList<int> trabalhosAtivosFila(const QString& fila, bool* respondeu = nullptr);
 // Every job of the queue holding marcador, once quantos of them reached the queue's printer or
 // every job the queue held when called (the caller's among them) is finished: the wait follows
 // the jobs' states, however long a loaded machine or the other tests' jobs ahead take. It
@@ -42,8 +48,8 @@ public:
     QString pasta() const;
     // The jobs received so far, as their bytes.
     QList<QByteArray> trabalhos() const;
-    // Waits for n jobs (false after prazoMs).
-    bool esperar(int n, int prazoMs = 10000) const;
+    // Waits for n jobs, each kept whole in the folder (false only after prazoMs).
+    bool esperar(int n, int prazoMs = kGuardaEsperaMs) const;
 
 private:
     std::unique_ptr<QProcess> m_processo;

@@ -1,6 +1,7 @@
 #pragma once
-// One cloud account on the document store's emulator, the identity stand-in and the query
-// stand-in, and one installation (database on the test server, sync.ini) per call.
+// One cloud account on the document store's emulator and the identity stand-in, with the
+// query stand-in running beside them, and one installation (database on the test server,
+// sync.ini) per call.
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -47,7 +48,8 @@ protected:
         ASSERT_TRUE(consulta.iniciar(identidade, EmuladorFirestore::compartilhado().url(), kProjetoTeste, 0, &erro))
             << erro.toStdString();
         gravarINIString("Nuvem", "UrlDocumentos", EmuladorFirestore::compartilhado().url(), "config-local.ini");
-        gravarINIString("Nuvem", "UrlConsulta", consulta.url(), "config-local.ini");
+        // The queries go to the store's own run-query; the stand-in of the maker's query
+        // function is pointed at only by the test of that path (and relays for the benchmarks).
         gravarSessao(&TSessaoGlobal::firebaseProjetoId, kProjetoTeste);
 
         const QString email = QUuid::createUuid().toString(QUuid::Id128) + "@teste.com.br";

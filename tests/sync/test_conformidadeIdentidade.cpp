@@ -1,6 +1,7 @@
 // The identity stand-in answers like the identity service's own emulator (npm firebase-tools):
 // one table of sign-in, refresh and error cases, run against both.
 #include "core/cloud/httpCliente.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/peerIdentidade.h"
 #include "support/portaLivre.h"
@@ -160,7 +161,8 @@ TEST(ConformidadeIdentidade, EmuladorDoServicoResponde)
         base = QStringLiteral("http://127.0.0.1:%1/").arg(porta);
         HttpCliente h;
         h.definirTempoLimite(1000, 2000);
-        const QDeadlineTimer prazo(180000);
+        // Node and the emulator start slowly on a loaded machine: it is waited for while it runs.
+        const QDeadlineTimer prazo(kGuardaEsperaMs);
         while (!prazo.hasExpired() && emulador.state() == QProcess::Running)
             if ((pronto = h.get(base).sucesso())) break;
             else emulador.waitForFinished(200);

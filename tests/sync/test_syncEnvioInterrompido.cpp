@@ -1,6 +1,7 @@
-// A push killed (SIGKILL) at random points against the document store's emulator: no row may be
-// left marked in sync that the store does not hold with the same dataupdate, and the next push
-// completes what the killed one left.
+// A push and a pull killed (SIGKILL) at random points against the document store's emulator, two
+// installations of one account: no row may be left marked in sync that the store does not hold
+// with the same dataupdate, a killed pull never makes a later one skip a document, and the next
+// runs complete what the killed ones left.
 #include "syncNuvemFixture.h"
 
 #include "core/data/funcaoCarimbo.h"
@@ -21,8 +22,10 @@
 #include <cstdio>
 
 namespace {
-constexpr int kLinhas = 1500;
-constexpr int kLote = 50;
+constexpr int kLinhas = 400;
+constexpr int kLote = 10;
+constexpr int kPagina = 25;
+constexpr int kRodadas = 50; // of each kind
 
 // The store's dataupdate of every document of the table, paged as the pull pages.
 bool lerArmazem(const ContextoSync& c, const QString& tabela, QHash<QString, qint64>* docs)
@@ -47,12 +50,13 @@ bool lerArmazem(const ContextoSync& c, const QString& tabela, QHash<QString, qin
 }
 }
 
-// The child: one push of the items of the database in QV_SYNC_BANCO, telling each batch the
-// store confirmed, until it is killed or done.
+// The child: one push (QV_SYNC_MODO "envio", telling each batch the store confirmed) or one
+// pull (telling each page written) of the items of the database in QV_SYNC_BANCO, until it is
+// killed or done.
 TEST(EnvioInterrompido, Filho)
 {
     const QString arquivo = qEnvironmentVariable("QV_SYNC_BANCO");
-    if (arquivo.isEmpty()) GTEST_SKIP() << "run by MortoEmPontosAleatoriosNaoMarcaOQueNaoFoiGuardado";
+    if (arquivo.isEmpty()) GTEST_SKIP() << "run by EnvioERecebimentoMortosEmPontosAleatoriosNaoPerdemNemMarcamDeMais";
     definirPastaPrograma(qEnvironmentVariable("QV_SYNC_PASTA"));
     {
         QSqlDatabase db = abrirConexaoTeste(parametrosServidorTeste(arquivo), "filho");
@@ -64,14 +68,18 @@ TEST(EnvioInterrompido, Filho)
         c.urlDocumentos = qEnvironmentVariable("QV_SYNC_URL");
         const QString token = qEnvironmentVariable("QV_SYNC_TOKEN");
         c.token = [token] { return token; };
+        c.uid = qEnvironmentVariable("QV_SYNC_UID");
+        c.arquivoSync = qEnvironmentVariable("QV_SYNC_INI");
         c.loteEnvio = kLote;
+        c.paginaRecebe = kPagina;
         c.aoConfirmarLote = [](const QString&, int) {
             std::fprintf(stdout, "LOTE\n");
             std::fflush(stdout);
         };
         std::fprintf(stdout, "INICIO\n");
         std::fflush(stdout);
-        syncEnviarTabela(c, "itens");
+        if (qEnvironmentVariable("QV_SYNC_MODO") == QLatin1String("recebe")) SyncRecebe(c, "itens");
+        else syncEnviarTabela(c, "itens");
         std::fprintf(stdout, "FIM\n");
         std::fflush(stdout);
         db.close();
@@ -83,7 +91,7 @@ class EnvioInterrompidoNuvem : public SyncNuvemFixture
 {
 };
 
-TEST_F(EnvioInterrompidoNuvem, MortoEmPontosAleatoriosNaoMarcaOQueNaoFoiGuardado)
+TEST_F(EnvioInterrompidoNuvem, EnvioERecebimentoMortosEmPontosAleatoriosNaoPerdemNemMarcamDeMais)
 {
     // Committed, so that the child sees them.
     QSqlDatabase db = a.db;
@@ -99,52 +107,53 @@ TEST_F(EnvioInterrompidoNuvem, MortoEmPontosAleatoriosNaoMarcaOQueNaoFoiGuardado
     ASSERT_TRUE(db.commit()) << db.lastError().text().toStdString();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QV_SYNC_BANCO", a.db.databaseName());
     env.insert("QV_SYNC_PASTA", pasta());
     env.insert("QV_SYNC_PROJETO", a.projeto);
     env.insert("QV_SYNC_CONTA", a.localId);
     env.insert("QV_SYNC_URL", a.urlDocumentos);
     env.insert("QV_SYNC_TOKEN", a.token());
 
-    QRandomGenerator sorte(20261218);
-    const int lotes = (kLinhas + kLote - 1) / kLote;
-    int mortos = 0;
-    for (int rodada = 0; rodada < 6; ++rodada) {
-        SCOPED_TRACE(rodada);
-        // Rows the store already confirmed are edited again, so that the store holds an older
-        // copy of them than the one about to go up.
-        if (rodada > 0)
-            executarSQL(a.db,
-                        "UPDATE \"itens\" SET \"nome\" = 'EDITADO', \"dataupdate\" = DATEADD(CAST(? AS INTEGER) MILLISECOND TO \"dataupdate\"), "
-                        "\"sincronizado\" = 0 WHERE \"sincronizado\" = 1 AND MOD(CAST(SUBSTRING(\"id\" FROM 2) AS INTEGER), 3) = ?",
-                        {1000 * rodada, rodada % 3});
+    env.insert("QV_SYNC_UID", a.uid);
+    ContextoSync b = instalacao("b");
+    b.paginaRecebe = kPagina;
+
+    // One child run of a kind, killed after a random number of confirmed batches (the push) or
+    // a random moment (the pull), or left to finish; true when it was killed.
+    QRandomGenerator sorte(20261219);
+    auto rodar = [&](bool envio, const ContextoSync& c) {
+        QProcessEnvironment e = env;
+        e.insert("QV_SYNC_MODO", envio ? "envio" : "recebe");
+        e.insert("QV_SYNC_BANCO", c.db.databaseName());
+        e.insert("QV_SYNC_INI", c.arquivoSync);
         QProcess filho;
-        filho.setProcessEnvironment(env);
+        filho.setProcessEnvironment(e);
         filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EnvioInterrompido.Filho"});
-        ASSERT_TRUE(filho.waitForStarted());
-        // Killed after a random number of confirmed batches (none: while it reads the rows)
-        // and a random moment more, so that kills land in the upload and in the marking.
-        const int esperar = rodada == 0 ? 0 : int(sorte.bounded(0, lotes / 2));
+        EXPECT_TRUE(filho.waitForStarted());
+        // Up to the batches it has to send, so that most pushes are cut short.
+        const int pendentes = valorSQL(c.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" <> 1").toInt();
+        const int esperar = envio ? int(sorte.bounded(0, qMax(1, (pendentes + kLote - 1) / kLote - 1))) : 0;
         QByteArray saida;
         while (filho.state() == QProcess::Running && (!saida.contains("INICIO") || saida.count("LOTE") < esperar)) {
             filho.waitForReadyRead(1000);
             saida += filho.readAllStandardOutput();
         }
-        ASSERT_TRUE(saida.contains("INICIO")) << saida.toStdString() << filho.readAllStandardError().toStdString();
-        QThread::msleep(sorte.bounded(0, 120));
+        EXPECT_TRUE(saida.contains("INICIO")) << saida.toStdString() << filho.readAllStandardError().toStdString();
+        QThread::msleep(sorte.bounded(0, envio ? 40 : 900));
+        bool morto = false;
         if (filho.state() == QProcess::Running) {
             filho.kill();
-            ++mortos;
+            morto = true;
         }
-        ASSERT_TRUE(filho.state() == QProcess::NotRunning || filho.waitForFinished(30000));
+        EXPECT_TRUE(filho.state() == QProcess::NotRunning || filho.waitForFinished(30000));
         saida += filho.readAllStandardOutput();
-        if (filho.exitStatus() == QProcess::NormalExit)
-            ASSERT_TRUE(saida.contains("FIM")) << saida.toStdString() << filho.readAllStandardError().toStdString();
-
-        QHash<QString, qint64> armazem;
-        ASSERT_TRUE(lerArmazem(a, "itens", &armazem));
-        QSqlQuery q(a.db);
-        ASSERT_TRUE(q.exec("SELECT \"id\", \"dataupdate\" FROM \"itens\" WHERE \"sincronizado\" = 1"));
+        if (!morto && filho.exitStatus() == QProcess::NormalExit)
+            EXPECT_TRUE(saida.contains("FIM")) << saida.toStdString() << filho.readAllStandardError().toStdString();
+        return morto;
+    };
+    // Every row of c marked in sync has the store's dataupdate; answers how many are marked.
+    auto conferir = [&](const ContextoSync& c, const QHash<QString, qint64>& armazem) {
+        QSqlQuery q(c.db);
+        EXPECT_TRUE(q.exec("SELECT \"id\", \"dataupdate\" FROM \"itens\" WHERE \"sincronizado\" = 1"));
         int marcadas = 0, erradas = 0;
         while (q.next()) {
             ++marcadas;
@@ -154,12 +163,34 @@ TEST_F(EnvioInterrompidoNuvem, MortoEmPontosAleatoriosNaoMarcaOQueNaoFoiGuardado
                 ADD_FAILURE() << q.value(0).toString().toStdString() << " marcada com " << local << ", armazém: " << remoto;
         }
         EXPECT_EQ(erradas, 0);
-        std::fprintf(stderr, "rodada %d: %d lote(s) esperados, %d de %d marcadas, %d no armazém\n", rodada, esperar, marcadas,
-                     kLinhas, int(armazem.size()));
-    }
-    std::fprintf(stderr, "%d de 6 envios mortos\n", mortos);
+        return marcadas;
+    };
 
-    // The next push completes the work.
+    int mortos[2] = {0, 0};
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
+        SCOPED_TRACE(rodada);
+        // Rows the store already holds are edited again, so that the store holds an older copy
+        // of them than the one about to go up, and the pull has new versions to bring.
+        if (rodada > 0)
+            executarSQL(a.db,
+                        "UPDATE \"itens\" SET \"nome\" = 'EDITADO', \"dataupdate\" = DATEADD(CAST(? AS INTEGER) MILLISECOND TO \"dataupdate\"), "
+                        "\"sincronizado\" = 0 WHERE \"sincronizado\" = 1 AND MOD(CAST(SUBSTRING(\"id\" FROM 2) AS INTEGER), 3) = ?",
+                        {1000 * rodada, rodada % 3});
+        mortos[0] += rodar(true, a);
+        QHash<QString, qint64> armazem;
+        ASSERT_TRUE(lerArmazem(a, "itens", &armazem));
+        conferir(a, armazem);
+        // B only pulls: every row it has came from the store, so each is marked in sync, once.
+        mortos[1] += rodar(false, b);
+        EXPECT_EQ(valorSQL(b.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" IS DISTINCT FROM 1").toInt(), 0);
+        EXPECT_EQ(valorSQL(b.db, "SELECT COUNT(*) - COUNT(DISTINCT \"id\") FROM \"itens\"").toInt(), 0);
+        if (HasFailure()) break;
+    }
+    std::fprintf(stderr, "%d de %d envios e %d de %d recebimentos mortos\n", mortos[0], kRodadas, mortos[1], kRodadas);
+    EXPECT_GT(mortos[0], kRodadas / 2);
+    EXPECT_GT(mortos[1], kRodadas / 4);
+
+    // The next push completes the work, and the next pull of B brings every last version.
     a.loteEnvio = kLote;
     const int pendentes = valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" <> 1").toInt();
     EXPECT_EQ(syncEnviarTabela(a, "itens"), pendentes);
@@ -169,10 +200,16 @@ TEST_F(EnvioInterrompidoNuvem, MortoEmPontosAleatoriosNaoMarcaOQueNaoFoiGuardado
     QHash<QString, qint64> armazem;
     ASSERT_TRUE(lerArmazem(a, "itens", &armazem));
     EXPECT_EQ(armazem.size(), kLinhas);
-    QSqlQuery q(a.db);
-    ASSERT_TRUE(q.exec("SELECT \"id\", \"dataupdate\" FROM \"itens\""));
-    int diferentes = 0;
-    while (q.next())
-        if (armazem.value(q.value(0).toString(), -1) != dataUTC(q.value(1).toDateTime()).toMSecsSinceEpoch()) ++diferentes;
-    EXPECT_EQ(diferentes, 0);
+    EXPECT_GE(SyncRecebe(b, "itens"), 0);
+    for (const ContextoSync* c : {&a, &b}) {
+        QSqlQuery q(c->db);
+        ASSERT_TRUE(q.exec("SELECT \"id\", \"dataupdate\" FROM \"itens\""));
+        int linhas = 0, diferentes = 0;
+        while (q.next()) {
+            ++linhas;
+            if (armazem.value(q.value(0).toString(), -1) != dataUTC(q.value(1).toDateTime()).toMSecsSinceEpoch()) ++diferentes;
+        }
+        EXPECT_EQ(linhas, kLinhas);
+        EXPECT_EQ(diferentes, 0);
+    }
 }

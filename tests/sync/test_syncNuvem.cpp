@@ -3,6 +3,8 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/funcaoLog.h"
 #include "core/text/funcaoDatas.h"
+#include "sync/estadoSync.h"
+#include "support/esperarAte.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncFormato.h"
 #include "sync/funcaoSyncRecebe.h"
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -67,7 +70,11 @@ protected:
         req.cabecalhos = {{"Authorization", "Bearer owner"}};
         req.tipoConteudo = "application/json";
         req.corpo = QJsonDocument(QJsonObject{{"fields", campos}}).toJson();
-        ASSERT_TRUE(HttpCliente().enviar(req).sucesso());
+        // The emulator (Java) answers late on a loaded machine; only a hung one fails the write.
+        HttpCliente h;
+        h.definirTempoLimite(kGuardaEsperaMs, kGuardaEsperaMs);
+        h.definirPrazoTotal(kGuardaEsperaMs);
+        ASSERT_TRUE(h.enviar(req).sucesso());
     }
     static QJsonObject campos(const QString& id, const QString& nome, const QString& quando)
     {
@@ -99,7 +106,7 @@ TEST_F(SyncNuvemTeste, EnvioGuardaADataDaEdicaoEMarcaSoOQueOArmazemGuardou)
     inserirItem(a.db, "recusado", "X", edicao);
     ContextoSync semToken = a;
     semToken.token = [] { return QStringLiteral("token.invalido.x"); };
-    EXPECT_EQ(syncEnviarTabela(semToken, "itens"), 0);
+    EXPECT_EQ(syncEnviarTabela(semToken, "itens"), -1) << "a refused push is a failure, not nothing to send";
     EXPECT_EQ(linhaSQL(a.db, "itens", "recusado")["sincronizado"].toInt(), 0);
 
     // Another PC of the network sends nothing.
@@ -189,11 +196,27 @@ TEST_F(SyncNuvemTeste, RecebimentoNaoPulaDocumentos)
     EXPECT_EQ(linhaSQL(a.db, "itens", "ruim")["nome"].toString(), "consertado");
     EXPECT_EQ(lerUltimoSync(a, "itens"), "2024-06-03T08:00:00.000Z");
 
+    // A document that can never be saved holds the watermark only for a few pulls; every
+    // later document still arrives, and then the watermark passes it.
+    gravarDocumento("itens", campos("nunca", QString(300, 'y'), "2024-06-04T08:00:00.000Z"));
+    gravarDocumento("itens", campos("seguinte", "ok", "2024-06-05T08:00:00.000Z"));
+    for (int i = 1; i < kTentativasDocumento; ++i) {
+        EXPECT_EQ(SyncRecebe(a, "itens"), -1) << "a document not saved is a failed pull";
+        EXPECT_EQ(lerUltimoSync(a, "itens"), "2024-06-03T08:00:00.000Z") << i;
+    }
+    EXPECT_TRUE(lerEstadoSync(a)["itens"].falhaRecebimento.contains("não puderam ser gravados"));
+    EXPECT_FALSE(linhaSQL(a.db, "itens", "seguinte").isEmpty());
+    SyncRecebe(a, "itens");
+    EXPECT_EQ(lerUltimoSync(a, "itens"), "2024-06-05T08:00:00.000Z") << "passed over after the last try";
+    EXPECT_TRUE(linhaSQL(a.db, "itens", "nunca").isEmpty());
+    EXPECT_GE(SyncRecebe(a, "itens"), 0);
+    EXPECT_TRUE(lerEstadoSync(a)["itens"].falhaRecebimento.isEmpty());
+
     // A station whose clock ran two minutes behind: its document is older than the watermark.
-    gravarDocumento("itens", campos("atrasado", "relógio atrasado", "2024-06-03T07:58:00.000Z"));
+    gravarDocumento("itens", campos("atrasado", "relógio atrasado", "2024-06-05T07:58:00.000Z"));
     SyncRecebe(a, "itens");
     EXPECT_EQ(linhaSQL(a.db, "itens", "atrasado")["nome"].toString(), "relógio atrasado");
-    EXPECT_EQ(lerUltimoSync(a, "itens"), "2024-06-03T08:00:00.000Z") << "the watermark only grows";
+    EXPECT_EQ(lerUltimoSync(a, "itens"), "2024-06-05T08:00:00.000Z") << "the watermark only grows";
 }
 
 TEST_F(SyncNuvemTeste, MarcaDoSyncIniNuncaNoFuturoENuncaRecua)
@@ -309,4 +332,198 @@ TEST_F(SyncNuvemTeste, LancamentosDeUmaVendaVemDaNuvem)
     EXPECT_DOUBLE_EQ(row["valor"].toDouble(), 25.5);
     EXPECT_EQ(row["operacao"].toInt(), 1);
     EXPECT_TRUE(linhaSQL(a.db, "lancamentos", "pag2").isEmpty());
+}
+
+namespace {
+// One cycle of the background loop: pull, then push.
+void ciclo(const ContextoSync& c, const QString& tabela = QStringLiteral("itens"))
+{
+    SyncRecebe(c, tabela);
+    SyncEnvia(c);
+}
+
+void editar(const QSqlDatabase& db, const QString& id, const QString& nome, const QDateTime& quando)
+{
+    executarSQL(db, "UPDATE \"itens\" SET \"nome\" = ?, \"dataupdate\" = ?, \"sincronizado\" = 0 WHERE \"id\" = ?",
+                {nome, valorDataHora(db, quando), id});
+}
+}
+
+TEST_F(SyncNuvemTeste, EdicaoQueChegaTardeANuvemNaoFicaParaTras)
+{
+    ContextoSync b = instalacao("b");
+    const QDateTime agora = agoraUTC();
+    for (const char* id : {"offline", "pendente", "ambos"}) inserirItem(a.db, id, "original", agora.addSecs(-3 * 3600));
+    ASSERT_EQ(syncEnviarTabela(a, "itens"), 3);
+    ASSERT_EQ(SyncRecebe(b, "itens"), 3);
+
+    // The clock shim: A's edits carry the times they were made, while A's push is held back:
+    // an hour offline, and eight minutes waiting for its ten-minute push.
+    editar(a.db, "offline", "preço de A", agora.addSecs(-3600));
+    editar(a.db, "pendente", "preço de A", agora.addSecs(-8 * 60));
+    // Meanwhile B edits a row after A did, and syncs on ("Atualizar Dados Online..." pushes
+    // and pulls at once): both of B's watermarks pass A's edit times.
+    editar(a.db, "ambos", "de A", agora.addSecs(-50 * 60));
+    editar(b.db, "ambos", "de B", agora.addSecs(-30 * 60));
+    inserirItem(b.db, "novo", "de B", agora.addSecs(-60));
+    SyncEnvia(b);
+    SyncRecebe(b, "itens");
+    EXPECT_GT(textoSQLParaData(lerUltimoSync(b, "itens")), agora.addSecs(-5 * 60));
+    EXPECT_GT(textoSQLParaData(lerUltimoSync(b, "itens", true)), agora.addSecs(-5 * 60));
+
+    // A comes back: its cycle, then B's.
+    ciclo(a);
+    ciclo(b);
+    ciclo(a);
+    const QList<QPair<QString, QString>> esperado{{"offline", "preço de A"}, {"pendente", "preço de A"}, {"ambos", "de B"}, {"novo", "de B"}};
+    for (const auto& [id, nome] : esperado) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(linhaSQL(a.db, "itens", id)["nome"].toString(), nome);
+        EXPECT_EQ(linhaSQL(b.db, "itens", id)["nome"].toString(), nome);
+        EXPECT_EQ(documento("itens", id)["nome"].toObject()["stringValue"].toString(), nome);
+        EXPECT_EQ(linhaSQL(b.db, "itens", id)["sincronizado"].toInt(), 1);
+    }
+}
+
+TEST_F(SyncNuvemTeste, EnvioEMenuDeRecebimentoAoMesmoTempoNaoDeixamCopiaVelhaNaNuvem)
+{
+    ContextoSync b = instalacao("b");
+    constexpr int kLinhas = 60;
+    const QDateTime base = utc("2024-04-01 00:00:00.000");
+    for (int i = 0; i < kLinhas; ++i) inserirItem(a.db, QString("c%1").arg(i), "original", base);
+    ASSERT_EQ(syncEnviarTabela(a, "itens"), kLinhas);
+    ASSERT_EQ(SyncRecebe(b, "itens"), kLinhas);
+    // B's later edit of every even row is in the store; A edits every row, older than B's on
+    // the even rows and newer on the odd ones.
+    QStringList vencedor;
+    for (int i = 0; i < kLinhas; ++i) {
+        const QString id = QString("c%1").arg(i);
+        editar(a.db, id, "a", base.addSecs(i % 2 ? 200 : 100));
+        if (i % 2 == 0) editar(b.db, id, "b", base.addSecs(150));
+        vencedor << (i % 2 ? "a" : "b");
+    }
+    ASSERT_EQ(syncEnviarTabela(b, "itens"), kLinhas / 2);
+
+    // A's ten-minute cycle and A's menu pull of the same rows, each on its own connection.
+    a.loteEnvio = 10;
+    auto rodar = [](ContextoSync c, const QString& conexao, bool envio) {
+        {
+            QSqlDatabase db = clonarConexao(c.db, conexao);
+            c.db = db;
+            if (envio) SyncEnvia(c);
+            else SyncRecebe(c, "itens");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conexao);
+    };
+    std::thread envio(rodar, a, "ciclo-envio", true), menu(rodar, a, "menu-recebe", false);
+    envio.join();
+    menu.join();
+    // Whatever their order, no row is marked in sync that the store holds in another version.
+    QHash<QString, qint64> armazem;
+    for (int i = 0; i < kLinhas; ++i) {
+        const QString id = QString("c%1").arg(i);
+        armazem[id] = dataupdateDocumento(documento("itens", id)).toMSecsSinceEpoch();
+    }
+    QSqlQuery q(a.db);
+    ASSERT_TRUE(q.exec("SELECT \"id\", \"dataupdate\" FROM \"itens\" WHERE \"sincronizado\" = 1"));
+    int marcadasErradas = 0;
+    while (q.next())
+        if (armazem.value(q.value(0).toString()) != dataUTC(q.value(1).toDateTime()).toMSecsSinceEpoch()) ++marcadasErradas;
+    EXPECT_EQ(marcadasErradas, 0);
+    // And the next cycles settle every row on the later edit.
+    ciclo(a);
+    ciclo(b);
+    ciclo(a);
+    const auto nomes = [](const QSqlDatabase& db) {
+        QHash<QString, QString> r;
+        QSqlQuery q(db);
+        q.exec("SELECT \"id\", \"nome\" FROM \"itens\"");
+        while (q.next()) r.insert(q.value(0).toString(), q.value(1).toString());
+        return r;
+    };
+    const QHash<QString, QString> emA = nomes(a.db), emB = nomes(b.db);
+    int erradas = 0;
+    for (int i = 0; i < kLinhas; ++i) {
+        const QString id = QString("c%1").arg(i);
+        if (documento("itens", id)["nome"].toObject()["stringValue"].toString() != vencedor[i] || emA.value(id) != vencedor[i]
+            || emB.value(id) != vencedor[i])
+            ++erradas;
+    }
+    EXPECT_EQ(erradas, 0);
+    EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" <> 1").toInt(), 0);
+}
+
+TEST_F(SyncNuvemTeste, ConsultaPelaFuncaoDoFabricanteOuPeloArmazem)
+{
+    gravarDocumento("itens", campos("f1", "pela função", "2024-07-01T00:00:00.000Z"));
+    // The maker's query function (our stand-in) answers like the store's own run-query.
+    ContextoSync fabricante = a;
+    fabricante.urlConsulta = consulta.url();
+    EXPECT_EQ(SyncRecebe(fabricante, "itens"), 1);
+    EXPECT_EQ(linhaSQL(a.db, "itens", "f1")["nome"].toString(), "pela função");
+    ContextoSync recusado = fabricante;
+    recusado.token = [] { return QStringLiteral("token.invalido.x"); };
+    EXPECT_EQ(SyncRecebe(recusado, "itens"), -1);
+    EXPECT_TRUE(lerEstadoSync(a)["itens"].falhaRecebimento.contains("recusado pela nuvem (login): HTTP 401"))
+        << lerEstadoSync(a)["itens"].falhaRecebimento.toStdString();
+
+    // A store that does not know the address answers 404: a failed pull, with its reason.
+    ContextoSync errado = a;
+    errado.urlDocumentos = identidade.url();
+    EXPECT_EQ(SyncRecebe(errado, "itens"), -1);
+    EXPECT_TRUE(lerEstadoSync(a)["itens"].falhaRecebimento.contains("HTTP 404"))
+        << lerEstadoSync(a)["itens"].falhaRecebimento.toStdString();
+    EXPECT_FALSE(lerEstadoSync(a)["itens"].recebimentoOk.isEmpty()) << "the earlier success is kept";
+}
+
+TEST_F(SyncNuvemTeste, ArmazemParadoOuSemRespostaNaoMarcaNadaEDizPorque)
+{
+    PeerConsulta relay;
+    QString erro;
+    ASSERT_TRUE(relay.iniciar(identidade, EmuladorFirestore::compartilhado().url(), kProjetoTeste, 0, &erro)) << erro.toStdString();
+    ContextoSync c = a;
+    c.urlDocumentos = relay.url();
+    c.tempoConexaoMs = 1000;
+    c.tempoLeituraMs = 1500;
+    for (int i = 0; i < 30; ++i) inserirItem(a.db, QString("p%1").arg(i), "pendente", utc("2024-05-01 00:00:00.000"));
+
+    // Frozen (the process stopped): the push ends at its time-out, not as "nothing to send".
+    ASSERT_EQ(::kill(pid_t(relay.pid()), SIGSTOP), 0);
+    EXPECT_EQ(syncEnviarTabela(c, "itens"), -1);
+    EXPECT_EQ(SyncRecebe(c, "itens"), -1);
+    ::kill(pid_t(relay.pid()), SIGCONT);
+    EstadoTabelaSync e = lerEstadoSync(a)["itens"];
+    EXPECT_TRUE(e.falhaEnvio.contains("tempo esgotado")) << e.falhaEnvio.toStdString();
+    EXPECT_TRUE(e.falhaRecebimento.contains("tempo esgotado")) << e.falhaRecebimento.toStdString();
+    EXPECT_TRUE(falhaDeConexaoSync(e.falhaEnvio));
+    EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt(), 0);
+
+    // Stopped in the middle of a push: what it confirmed is marked, the rest stays pending.
+    c.tempoLeituraMs = 60000; // the relay answers again: only the stop may end this push
+    c.loteEnvio = 1;          // one row a batch: the rows after the stop are still to go
+    int confirmados = 0;
+    c.aoConfirmarLote = [&](const QString&, int) {
+        if (++confirmados == 1) relay.parar();
+    };
+    EXPECT_EQ(syncEnviarTabela(c, "itens"), -1);
+    c.aoConfirmarLote = {};
+    const int marcadas = valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt();
+    EXPECT_GE(marcadas, 1);
+    EXPECT_LT(marcadas, 30);
+
+    // Gone: unreachable, said so; the whole push stops at the first table that met it.
+    relay.parar();
+    EXPECT_EQ(SyncEnvia(c), -1);
+    e = lerEstadoSync(a)["itens"];
+    EXPECT_TRUE(e.falhaEnvio.contains("armazém inacessível")) << e.falhaEnvio.toStdString();
+    EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"sincronizado\" = 1").toInt(), marcadas);
+    EXPECT_TRUE(resumoEstadoSync(a).first().startsWith("itens: ")) << "failures first";
+
+    // Back: the next cycle sends the rest and the failure is cleared.
+    EXPECT_EQ(syncEnviarTabela(a, "itens"), 30 - marcadas);
+    e = lerEstadoSync(a)["itens"];
+    EXPECT_TRUE(e.falhaEnvio.isEmpty());
+    EXPECT_FALSE(e.envioOk.isEmpty());
+    EXPECT_EQ(documento("itens", "p7")["nome"].toObject()["stringValue"].toString(), "pendente");
 }

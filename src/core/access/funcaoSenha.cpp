@@ -3,8 +3,10 @@
 #include "core/settings/uCriptografia.h"
 
 #include <QByteArray>
+#include <QSemaphore>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 
 #include <sodium.h>
@@ -35,6 +37,35 @@ const Custo* custoDoPrefixo(const QString& armazenada)
     return nullptr;
 }
 
+QSemaphore& vezesHash()
+{
+    static QSemaphore s(kHashesSimultaneos);
+    return s;
+}
+// Turns this thread holds (a VezSenha around the hashes it runs).
+thread_local int vezesDaThread = 0;
+
+// A hash's turn: the one the thread holds, or one waited for now.
+class TurnoHash
+{
+public:
+    TurnoHash()
+    {
+        if (vezesDaThread > 0) return;
+        vezesHash().acquire();
+        m_proprio = true;
+    }
+    ~TurnoHash()
+    {
+        if (m_proprio) vezesHash().release();
+    }
+    TurnoHash(const TurnoHash&) = delete;
+    TurnoHash& operator=(const TurnoHash&) = delete;
+
+private:
+    bool m_proprio = false;
+};
+
 constexpr auto kBase64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
 
 void apagar(QByteArray& b)
@@ -45,6 +76,7 @@ void apagar(QByteArray& b)
 bool derivar(const Custo& c, const QByteArray& claro, const QByteArray& sal, QByteArray& resumo)
 {
     resumo = QByteArray(qsizetype(kBytesResumo), Qt::Uninitialized);
+    const TurnoHash turno;
     return crypto_pwhash(reinterpret_cast<unsigned char*>(resumo.data()), kBytesResumo, claro.constData(),
                          size_t(claro.size()), reinterpret_cast<const unsigned char*>(sal.constData()), c.operacoes,
                          c.memoria, crypto_pwhash_ALG_ARGON2ID13)
@@ -62,6 +94,21 @@ bool conferirNossoHash(const Custo& c, const QByteArray& claro, const QString& a
     if (!derivar(c, claro, *sal, resumo)) return false;
     return sodium_memcmp(resumo.constData(), (*esperado).constData(), kBytesResumo) == 0;
 }
+}
+
+VezSenha::VezSenha(int esperaMs)
+{
+    if (vezesDaThread > 0 || vezesHash().tryAcquire(1, std::max(0, esperaMs))) {
+        m_obtida = true;
+        ++vezesDaThread;
+    }
+}
+
+VezSenha::~VezSenha()
+{
+    if (!m_obtida) return;
+    // Only the outermost turn of the thread holds the semaphore.
+    if (--vezesDaThread == 0) vezesHash().release();
 }
 
 QString normalizarSenha(const QString& senha) { return senha.toLower().trimmed(); }
@@ -103,6 +150,7 @@ bool conferirSenha(const QString& digitada, const QString& armazenada, bool* pre
             if (ok && precisaAtualizar && c == &kMinimo && !custoMinimo) *precisaAtualizar = true;
         } else {
             const QByteArray hash = armazenada.toLatin1();
+            const TurnoHash turno;
             ok = crypto_pwhash_str_verify(hash.constData(), claro.constData(), size_t(claro.size())) == 0;
         }
         apagar(claro);

@@ -31,6 +31,25 @@ bool ehHashSenha(const QString& armazenada);
 // An empty stored value or an empty normalised password never matches.
 bool conferirSenha(const QString& digitada, const QString& armazenada, bool* precisaAtualizar = nullptr);
 
+// At most kHashesSimultaneos hashes run at once in a process (each takes 64 MiB and a core for
+// a fraction of a second): the others wait their turn, so a burst of logins cannot exhaust the
+// memory. A server that would rather refuse than keep a thread waiting takes the turn first
+// with VezSenha and answers "try later" when it does not come in time; the hashes the holder
+// runs meanwhile use that turn.
+inline constexpr int kHashesSimultaneos = 2;
+class VezSenha
+{
+public:
+    explicit VezSenha(int esperaMs);
+    ~VezSenha();
+    VezSenha(const VezSenha&) = delete;
+    VezSenha& operator=(const VezSenha&) = delete;
+    bool obtida() const { return m_obtida; }
+
+private:
+    bool m_obtida = false;
+};
+
 // Tests only: new hashes use libsodium's minimum cost, so that a test suite logging many people
 // in stays fast. Checking a stored hash always uses the cost its prefix names.
 void usarCustoMinimoSenhaEmTestes(bool minimo);

@@ -87,15 +87,16 @@ bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro)
         *erro = formBanco().ultimoErro();
         return false;
     }
-    const QString email = localeBR().toLower(login);
+    // An e-mail is the same address in any case, typed or stored.
+    const QString email = localeBR().toLower(login.trimmed());
     const QString digitos = soNumeros(login);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QString sql = QStringLiteral("SELECT \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND ");
     if (!digitos.isEmpty())
-        sql += QStringLiteral("(\"docfin\" = CAST(? AS VARCHAR(1000)) OR \"email\" = CAST(? AS VARCHAR(1000)))");
+        sql += QStringLiteral("(\"docfin\" = CAST(? AS VARCHAR(1000)) OR LOWER(\"email\") = CAST(? AS VARCHAR(1000)))");
     else
-        sql += QStringLiteral("\"email\" = CAST(? AS VARCHAR(1000))");
+        sql += QStringLiteral("LOWER(\"email\") = CAST(? AS VARCHAR(1000))");
     if (!q.prepare(sql)) {
         *erro = q.lastError().text();
         return false;

@@ -1,6 +1,9 @@
 #include "sales/comandas/funcaoPedidosOnline.h"
 
+#include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/ganchos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
@@ -15,41 +18,79 @@ ConsultaSQL consultaPedidosAguardando()
             {kStatusPedidoAguardando}};
 }
 
-DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comercioId, int novoStatus, QString* empresaId,
-                                  QString* erro)
+namespace {
+// An accepted order of a table's tab joins the sale already open on that tab (the tab is one
+// bill); without one it is that open sale itself. vendaAceita: where its lines are now.
+bool juntarNaComanda(QSqlDatabase& db, const QString& comercioId, QString* vendaAceita, QString* erro)
 {
-    // The status is tested in the update itself: whoever reads the order second finds it
-    // decided, whatever their list still shows.
-    QVariantMap campos{{"status", novoStatus}};
-    carimbarLinha(campos, db);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE \"comercios\" SET \"status\" = ?, \"dataupdate\" = ?, \"sincronizado\" = ? "
-                             "WHERE \"id\" = ? AND \"status\" = ?"));
-    q.addBindValue(novoStatus);
-    q.addBindValue(campos.value("dataupdate"));
-    q.addBindValue(campos.value("sincronizado"));
-    q.addBindValue(comercioId);
-    q.addBindValue(kStatusPedidoAguardando);
-    if (!q.exec()) {
-        // Another workstation's decision still being written conflicts with this one: once
-        // it is stored the order is no longer waiting, and that decision stands.
-        const QString motivo = q.lastError().text();
-        q.finish();
-        QSqlQuery s(db);
-        s.prepare(QStringLiteral("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?"));
-        s.addBindValue(comercioId);
-        if (s.exec() && (!s.next() || s.value(0).toInt() != kStatusPedidoAguardando)) return DecisaoPedido::JaDecidido;
-        if (erro) *erro = motivo;
-        return DecisaoPedido::Falhou;
+    *vendaAceita = comercioId;
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT a.\"id\" FROM \"comercios\" p JOIN \"comercios\" a ON a.\"empresaid\" = p.\"empresaid\" "
+                                   "AND a.\"comanda\" = p.\"comanda\" AND a.\"tipo\" = p.\"tipo\" AND a.\"status\" = ? AND a.\"id\" <> p.\"id\" "
+                                   "WHERE p.\"id\" = ? AND p.\"comanda\" > 0 ORDER BY a.\"abertura\", a.\"id\""),
+                    {kStatusComercioAberto, comercioId}, erro))
+        return false;
+    const QString aberta = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    if (aberta.isEmpty()) return true;
+    QVariantMap carimbo;
+    carimbarLinha(carimbo, db);
+    ConsultaPreparada mover(db);
+    if (!mover.executar(QStringLiteral("UPDATE \"comerciositens\" SET \"comercioid\" = ?, \"dataupdate\" = ?, \"sincronizado\" = ? "
+                                       "WHERE \"comercioid\" = ?"),
+                        {aberta, carimbo.value("dataupdate"), carimbo.value("sincronizado"), comercioId}, erro))
+        return false;
+    // The emptied order stays, cancelled, so that the cloud learns where it went.
+    if (!atualizarLinha(db, QStringLiteral("comercios"), comercioId,
+                        {{"status", kStatusComercioCancelado}, {"subtotal", 0}, {"total", 0},
+                         {"obs", QStringLiteral("Aceito na venda #%1 da comanda.").arg(aberta.left(5).toUpper())}},
+                        erro))
+        return false;
+    EntradaTotaisComercio e;
+    if (!lerTotaisComercio(db, aberta, &e, erro)) return false;
+    e.taxaAutomatica = SessaoGlobal.taxaServicoValor > 0;
+    bool ok = true;
+    comercioGravarTotais(db, aberta, e, &ok, erro);
+    if (ok) *vendaAceita = aberta;
+    return ok;
+}
+}
+
+DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comercioId, int novoStatus, QString* empresaId,
+                                  QString* erro, const QString& motivo, QString* vendaAceita)
+{
+    DecisaoPedido decisao = DecisaoPedido::Gravada;
+    QString aceita, empresa;
+    const bool ok = emTransacaoRepetindo(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            decisao = DecisaoPedido::Gravada;
+            aceita.clear();
+            // The status is tested in the update itself: whoever decides second finds it
+            // decided, whatever their list still shows (a decision still being written
+            // conflicts, and the run again finds it stored).
+            QVariantMap campos{{"status", novoStatus}};
+            if (novoStatus == kStatusComercioCancelado && !motivo.trimmed().isEmpty())
+                campos.insert("obs", QStringLiteral("Recusado: ") + motivo.trimmed().left(2400));
+            const int n = atualizarLinhaSe(t, QStringLiteral("comercios"), comercioId, campos, {{"status", kStatusPedidoAguardando}}, e);
+            if (n < 0) return false;
+            if (n == 0) {
+                decisao = DecisaoPedido::JaDecidido;
+                return true;
+            }
+            ConsultaPreparada q(t);
+            if (!q.executar(QStringLiteral("SELECT \"empresaid\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}, e)) return false;
+            empresa = q.next() ? q.value(0).toString() : QString();
+            q.finish();
+            return novoStatus != kStatusComercioAberto || juntarNaComanda(t, comercioId, &aceita, e);
+        },
+        erro);
+    if (!ok) return DecisaoPedido::Falhou;
+    if (decisao == DecisaoPedido::Gravada) {
+        if (empresaId) *empresaId = empresa;
+        if (vendaAceita) *vendaAceita = aceita;
     }
-    if (q.numRowsAffected() != 1) return DecisaoPedido::JaDecidido;
-    if (empresaId) {
-        QSqlQuery e(db);
-        e.prepare(QStringLiteral("SELECT \"empresaid\" FROM \"comercios\" WHERE \"id\" = ?"));
-        e.addBindValue(comercioId);
-        *empresaId = e.exec() && e.next() ? e.value(0).toString() : QString();
-    }
-    return DecisaoPedido::Gravada;
+    return decisao;
 }
 
 bool comerciosComProducaoPendente(const QSqlDatabase& db, const QStringList& empresas, QStringList* ids, QString* erro)

@@ -24,8 +24,14 @@ enum class DecisaoPedido {
 // Accepts (novoStatus 0) or refuses (-1) a waiting order. The change is one conditional
 // update, so of two workstations deciding at once exactly one gets Gravada. empresaId, when
 // given, receives the order's company.
+// An accepted order for a tab that already has an open sale is added to that sale (its lines
+// move there, its totals follow, and the emptied order is kept cancelled with a note saying
+// where it went); otherwise it becomes the open sale. vendaAceita receives the sale that holds
+// its lines now, whose new lines are the ones to print. A refusal keeps its reason in "obs".
+// Everything in one transaction.
 DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comercioId, int novoStatus,
-                                  QString* empresaId = nullptr, QString* erro = nullptr);
+                                  QString* empresaId = nullptr, QString* erro = nullptr, const QString& motivo = {},
+                                  QString* vendaAceita = nullptr);
 
 // The open sales of those companies with lines not yet on a production ticket, one id each.
 // False on a database error.

@@ -4,6 +4,7 @@
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
@@ -222,6 +223,20 @@ bool DivisaoItens::limparFracoes(QString* erro)
     return vazia || executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro);
 }
 
+double precoUnidadeDividida(const QList<double>& vendas, bool maiorValor)
+{
+    if (vendas.isEmpty()) return 0;
+    if (maiorValor) return arredondarDinheiro(*std::max_element(vendas.cbegin(), vendas.cend()));
+    double soma = 0;
+    for (const double v : vendas) soma += v;
+    return arredondarDinheiro(soma / double(vendas.size()));
+}
+
+bool divisaoPeloMaiorValor()
+{
+    return lerINIBoolean(QStringLiteral("ConfigsCheckboxs"), QStringLiteral("checkMeioAMeioMaiorValor"), kArquivoConfigLocal, false);
+}
+
 bool DivisaoItens::recalcular(QString* erro)
 {
     const QList<FracaoDivisao> lista = fracoes();
@@ -230,17 +245,17 @@ bool DivisaoItens::recalcular(QString* erro)
     QList<double> partes;
     for (int i = 0; i < n; ++i) partes << 1.0 / n;
     const QList<double> quantidades = repartir(1.0, partes, arredondarQuantidade);
-    double somaCompra = 0, somaVenda = 0;
-    QList<double> compras, vendas;
+    QList<double> precosCompra, precosVenda, compras, vendas;
     for (int i = 0; i < n; ++i) {
-        somaCompra += lista[i].compra;
-        somaVenda += lista[i].venda;
+        precosCompra << lista[i].compra;
+        precosVenda << lista[i].venda;
         compras << lista[i].compra * quantidades[i];
         vendas << lista[i].venda * quantidades[i];
     }
-    // The whole line is one unit at the mean of the prices, to the cent.
-    const QList<double> comprasTotais = repartir(arredondarDinheiro(somaCompra / n), compras, arredondarDinheiro);
-    const QList<double> vendasTotais = repartir(arredondarDinheiro(somaVenda / n), vendas, arredondarDinheiro);
+    // The whole line is one unit at the mean of the prices, to the cent (with the highest
+    // value every fraction already holds the highest price).
+    const QList<double> comprasTotais = repartir(precoUnidadeDividida(precosCompra, false), compras, arredondarDinheiro);
+    const QList<double> vendasTotais = repartir(precoUnidadeDividida(precosVenda, false), vendas, arredondarDinheiro);
     QSqlQuery q(banco());
     if (!q.prepare(QStringLiteral("UPDATE \"itensdivisao\" SET \"ordem\" = ?, \"quantidade\" = ?, \"compratotal\" = ?, "
                                   "\"vendatotal\" = ? WHERE \"id\" = ?"))) {

@@ -13,6 +13,14 @@
 // the last one taking the remaining cents, so the fractions add up to the whole line (the mean
 // of the prices, or the highest price when it applies) to the cent.
 
+// The price of one unit divided between fractions of those sale prices, as the line dialog
+// prices it: their mean to the cent, or the highest with maiorValor. Every channel that sells a
+// half-and-half (the order servers too) prices it here.
+double precoUnidadeDividida(const QList<double>& vendas, bool maiorValor);
+// The line dialog's "Considerar Maior Valor" as this installation keeps it (config-local.ini,
+// [ConfigsCheckboxs] checkMeioAMeioMaiorValor; unticked when never set).
+bool divisaoPeloMaiorValor();
+
 inline constexpr int kDivisaoMinimo = 2;
 inline constexpr int kDivisaoMaximo = 4;
 

@@ -205,8 +205,25 @@ QString aplicarMargemTexto(const QString& t, int margem)
     return linhas.join(kFimLinha);
 }
 
+namespace {
+bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrupar, bool soNovos, VarianteCupom variante,
+                   DadosCupom* d, QString* erro);
+}
+
 bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool agrupar, VarianteCupom variante,
                         DadosCupom* d, QString* erro)
+{
+    return carregarDados(db, comercioId, agrupar, false, variante, d, erro);
+}
+
+bool carregarDadosProducaoNovos(const QSqlDatabase& db, const QString& comercioId, DadosCupom* d, QString* erro)
+{
+    return carregarDados(db, comercioId, false, true, VarianteCupom::Desktop, d, erro);
+}
+
+namespace {
+bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrupar, bool soNovos, VarianteCupom variante,
+                   DadosCupom* d, QString* erro)
 {
     *d = DadosCupom{};
     QSqlQuery q(db);
@@ -232,19 +249,23 @@ bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool 
                          // close in time two lines were added.
                          "LEFT JOIN \"comerciositens\" o ON o.\"id\" = ci.\"linhaorigemid\" "
                          "AND o.\"comercioid\" = ci.\"comercioid\" AND COALESCE(ci.\"tipo\", 0) <> 0 "
-                         "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 "
-                         "ORDER BY COALESCE(o.\"datainclusao\", ci.\"datainclusao\"), COALESCE(o.\"tipo\", ci.\"tipo\"), "
+                         "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 ")
+          + QString::fromLatin1(soNovos ? "AND ci.\"entrega\" = ? AND COALESCE(ci.\"impresso\", 0) = 0 " : "")
+          + QStringLiteral("ORDER BY COALESCE(o.\"datainclusao\", ci.\"datainclusao\"), COALESCE(o.\"tipo\", ci.\"tipo\"), "
                          "COALESCE(o.\"id\", ci.\"id\"), CASE WHEN o.\"id\" IS NULL THEN 0 ELSE 1 END, ci.\"datainclusao\", "
                          "ci.\"tipo\"");
-    if (!consultar(q, sqlItens, {comercioId}, erro)) return false;
+    if (!consultar(q, sqlItens, soNovos ? QVariantList{comercioId, kEntregaSolicitado} : QVariantList{comercioId}, erro)) return false;
     while (q.next()) d->itens << linhaMapa(q);
 
-    const QString sqlLancamentos = variante == VarianteCupom::Paginas
-        ? QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1")
-        : QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" IN (1, 0) "
-                         "ORDER BY \"status\" DESC, \"emissao\", \"id\"");
-    if (!consultar(q, sqlLancamentos, {comercioId}, erro)) return false;
-    while (q.next()) d->lancamentos << linhaMapa(q);
+    // The new lines' tickets hold no payments.
+    if (!soNovos) {
+        const QString sqlLancamentos = variante == VarianteCupom::Paginas
+            ? QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1")
+            : QStringLiteral("SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" IN (1, 0) "
+                             "ORDER BY \"status\" DESC, \"emissao\", \"id\"");
+        if (!consultar(q, sqlLancamentos, {comercioId}, erro)) return false;
+        while (q.next()) d->lancamentos << linhaMapa(q);
+    }
 
     if (!consultar(q, QStringLiteral("SELECT * FROM \"enderecos\" WHERE \"origemtabela\" = ? AND \"origemid\" = ?"),
                    {QStringLiteral("comercios"), comercioId}, erro))
@@ -269,6 +290,8 @@ bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool 
         return false;
     if (q.next()) d->empresa = linhaMapa(q);
     return true;
+}
+
 }
 
 QStringList locaisProducaoComercio(const QSqlDatabase& db, const QString& comercioId, const QString& tipo,
@@ -367,7 +390,18 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
             t.centrada(QStringLiteral("*** CUPOM NÃO FISCAL ***"));
         }
     }
-    if (!paginas && o.mostrarDataAbertura) t.centrada(dataHoraCurta(c.value("abertura").toDateTime()));
+    if (!paginas && o.mostrarDataAbertura) {
+        // A ticket carries the time of the order it prints (its newest line), not the time the
+        // tab was opened hours before.
+        QDateTime quando = c.value("abertura").toDateTime();
+        if (producao) {
+            QDateTime pedido;
+            for (const QVariantMap& i : itens)
+                if (const QDateTime d = i.value("datainclusao").toDateTime(); d.isValid() && (!pedido.isValid() || d > pedido)) pedido = d;
+            if (pedido.isValid()) quando = pedido;
+        }
+        t.centrada(dataHoraCurta(quando));
+    }
     if (d.temCliente && !d.clienteNome.isEmpty()) t.centrada(d.clienteNome);
     if (inteiro(c, "entregastatus") > 0) {
         const QString contatos = texto(c, "entregacontatos").trimmed();

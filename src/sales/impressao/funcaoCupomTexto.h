@@ -68,6 +68,10 @@ struct DadosCupom
 // the database's text in erro on a failed query; a missing sale is no error (encontrado false).
 bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool agrupar, VarianteCupom variante,
                         DadosCupom* dados, QString* erro = nullptr);
+// The same for the tickets of the lines not printed yet ("entreganovos"): only the requested
+// lines not printed are read, and no payments, so a tab of hundreds of lines costs what its
+// new ones cost.
+bool carregarDadosProducaoNovos(const QSqlDatabase& db, const QString& comercioId, DadosCupom* dados, QString* erro = nullptr);
 
 // The production places of the sale: the places of its lines whose item controls production;
 // for "entreganovos" only through lines still requested and not printed (the order pages'

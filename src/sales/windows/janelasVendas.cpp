@@ -24,6 +24,9 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/relatorios/windows/uComerciosRelatorioComissoes.h"
 #include "sales/impressao/windows/uImpressaoTermica.h"
+#include "sales/impressao/windows/impressaoTexto.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+#include "platform/impressoras.h"
 #include "sales/balcao/windows/uRoboPDV.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "sales/relatorios/windows/uComerciosPorPessoa.h"
@@ -250,6 +253,11 @@ void registrarJanelasVendas()
         const bool ok = cupom.btnImprimirProducaoAutomaticoClick();
         if (!ok && erro) *erro = cupom.ultimoErro();
         return ok;
+    };
+    ganchos().vendas.imprimirTextoPagina = [](const QString& fila, const QString& origem, const QString& texto, const QString& titulo,
+                                              QString* erro) {
+        const QFont fonte = fonteQt(carregarFonteINI(kArquivoImpressoraCupom, secaoImpressoraFonte(origem), fontePadraoImpressao()));
+        return imprimirTextoImpressora(fila, texto, fonte, titulo, erro);
     };
     ganchos().financeiro.imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
         TformImpressaoTermica janela(pai);

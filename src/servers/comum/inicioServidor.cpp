@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/uConectarBanco.h"
+#include "schema/tabelasSchema.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -25,6 +26,9 @@ bool portaValida(const QString& texto, int* porta)
 
 void definirGlobaisServidor()
 {
+    // The routes refuse a text longer than its column with a message, as the desktop's windows
+    // do, instead of the database's failure.
+    registrarTamanhoColunasSchema();
     carregarVariaveisLocais();
     carregarChaveNuvemNaSessao();
     const ArquivoINI ini(kArquivoConfigLocal);

@@ -6,8 +6,12 @@
 #include <QJsonObject>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,10 +25,15 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 constexpr int kEsperaPreparoMs = 5000;
+// An idle kept-alive connection is closed by the library after this (its default, said here
+// because the vigil's deadline after an answer counts on it).
+constexpr int kEsperaKeepAliveSegundos = 5;
+constexpr size_t kMaximoCabecalhos = 100;
 
 // The server's threads. A request goes to the thread that finished its last one most recently,
 // not to the one idle the longest: a few phones keep a few threads busy, whose database
@@ -191,6 +200,13 @@ void ajustarFaixas(const httplib::Request& req, httplib::Response& res)
     res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
 }
 
+int portaDe(const sockaddr_storage& a)
+{
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
+    return -1;
+}
+
 // The library listens with a queue of five connections waiting to be accepted. A phone's
 // browser opens six at once for one page, and a connection beyond the queue is dropped by the
 // system until the client sends again (one to three seconds later). Linux takes a second
@@ -213,10 +229,7 @@ void ampliarFilaDeEspera(int porta)
         sockaddr_storage endereco{};
         socklen_t t = sizeof endereco;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &t) != 0) continue;
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&endereco);
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&endereco);
-        const int p = endereco.ss_family == AF_INET ? ntohs(v4->sin_port) : endereco.ss_family == AF_INET6 ? ntohs(v6->sin6_port) : -1;
-        if (p == porta) ::listen(fd, kFila);
+        if (portaDe(endereco) == porta) ::listen(fd, kFila);
     }
 }
 
@@ -235,6 +248,221 @@ QString mensagemStatus(int status)
 }
 }
 
+// Watches the server's connections and closes those that hold a thread without a request
+// (OpcoesServidorHttp: slow headers, slow bodies, too many waiting of one address). The HTTP
+// library reads a header line by line, each read with its own timeout, and hands out neither
+// its connections nor a deadline for the whole header: the vigil finds the connections among
+// the process's sockets by the server's port, and learns from the routing which of them are
+// inside a request. shutdown() wakes the thread that reads the connection, which then closes it.
+class ServidorHttp::VigiaConexoes
+{
+public:
+    explicit VigiaConexoes(const OpcoesServidorHttp& o) : m_opcoes(o) {}
+
+    // The request's header has arrived; its body follows.
+    void cabecalhoRecebido(const httplib::Request& req) { marcar(req, Estado::Corpo); }
+    void atendendo(const httplib::Request& req) { marcar(req, Estado::Atendendo); }
+    void respondida(const httplib::Request& req) { marcar(req, Estado::Respondida); }
+
+    void iniciar(int porta)
+    {
+        m_porta = porta;
+        m_thread = std::thread([this] {
+            std::unique_lock l(m_travaParada);
+            while (!m_parar) {
+                l.unlock();
+                varrer();
+                l.lock();
+                m_avisoParada.wait_for(l, std::chrono::milliseconds(kIntervaloMs), [&] { return m_parar; });
+            }
+        });
+    }
+    void parar()
+    {
+        {
+            std::lock_guard l(m_travaParada);
+            m_parar = true;
+        }
+        m_avisoParada.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int encerradas() const { return m_encerradas; }
+
+private:
+    static constexpr int kIntervaloMs = 100;
+    static constexpr int kToleranciaEsperaMs = 1000; // a waiting connection counts for its address after this
+    using Relogio = std::chrono::steady_clock;
+
+    enum class Estado { Corpo, Atendendo, Respondida };
+    struct Marca
+    {
+        Estado estado;
+        Relogio::time_point desde;
+    };
+    struct Conexao
+    {
+        std::string par; // "address:port" of the client
+        std::string endereco;
+        Relogio::time_point vista; // first seen by the vigil
+        bool respondida = false;   // has had a request answered: its next header follows a keep-alive wait
+    };
+
+    static std::string parDe(const std::string& endereco, int porta) { return endereco + ":" + std::to_string(porta); }
+
+    void marcar(const httplib::Request& req, Estado e)
+    {
+        std::lock_guard l(m_trava);
+        m_marcas[parDe(req.remote_addr, req.remote_port)] = {e, Relogio::now()};
+    }
+
+    // The connections of the server now: socket inode → fd, client address and port.
+    struct Soquete
+    {
+        int fd;
+        ino_t inode;
+        std::string endereco;
+        int portaCliente;
+    };
+    std::vector<Soquete> soquetes() const
+    {
+        std::vector<Soquete> lista;
+        std::error_code erro;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
+            char alvo[64];
+            const ssize_t n = ::readlink(e.path().c_str(), alvo, sizeof alvo - 1);
+            if (n <= 8 || std::strncmp(alvo, "socket:[", 8) != 0) continue;
+            int fd = -1;
+            try {
+                fd = std::stoi(e.path().filename().string());
+            } catch (...) {
+                continue;
+            }
+            int ouvindo = 0;
+            socklen_t t = sizeof ouvindo;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &ouvindo, &t) != 0 || ouvindo) continue;
+            sockaddr_storage local{}, par{};
+            socklen_t tl = sizeof local, tp = sizeof par;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &tl) != 0 || portaDe(local) != m_porta) continue;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&par), &tp) != 0) continue;
+            struct stat st{};
+            if (::fstat(fd, &st) != 0) continue;
+            lista.push_back({fd, st.st_ino, enderecoDe(par), portaDe(par)});
+        }
+        return lista;
+    }
+    // As the library gives it in remote_addr.
+    static std::string enderecoDe(const sockaddr_storage& a)
+    {
+        char texto[INET6_ADDRSTRLEN] = {};
+        if (a.ss_family == AF_INET) ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, texto, sizeof texto);
+        else if (a.ss_family == AF_INET6) ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, texto, sizeof texto);
+        return texto;
+    }
+    // Bytes of an answer still to leave: its writing is under way.
+    static bool escrevendo(int fd)
+    {
+        int n = 0;
+        return ::ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0;
+    }
+
+    // Closes the connection after a short answer that says why (408: too slow, 429: too many
+    // of one address). The thread reading it is inside a read, not a write, so the answer
+    // cannot mix with one of its own.
+    void encerrar(const Soquete& s, int status)
+    {
+        struct stat st{};
+        // The fd may have been closed and reused since the listing: only the same socket goes.
+        if (::fstat(s.fd, &st) != 0 || st.st_ino != s.inode) return;
+        const std::string corpo = status == 429 ? R"({"codigo":"requisicao_invalida","mensagem":"Conexões demais deste endereço."})"
+                                                : R"({"codigo":"requisicao_invalida","mensagem":"Tempo esgotado ao receber a requisição."})";
+        const std::string resposta = "HTTP/1.1 " + std::string(status == 429 ? "429 Too Many Requests" : "408 Request Timeout")
+                                     + "\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: " + std::to_string(corpo.size())
+                                     + "\r\nConnection: close\r\n\r\n" + corpo;
+        (void)!::send(s.fd, resposta.data(), resposta.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(s.fd, SHUT_RDWR);
+        ++m_encerradas;
+    }
+
+    void varrer()
+    {
+        const Relogio::time_point inicio = Relogio::now();
+        const std::vector<Soquete> atuais = soquetes();
+        const auto segundos = [](int s) { return std::chrono::seconds(std::max(1, s)); };
+        std::unordered_map<std::string, std::vector<std::pair<Relogio::time_point, const Soquete*>>> esperandoPorEndereco;
+        std::unordered_map<ino_t, Conexao> vistas;
+        {
+            std::lock_guard l(m_trava);
+            for (const Soquete& s : atuais) {
+                const std::string par = parDe(s.endereco, s.portaCliente);
+                const auto m = m_marcas.find(par);
+                auto it = m_conexoes.find(s.inode);
+                Conexao c;
+                if (it != m_conexoes.end() && it->second.par == par) {
+                    c = it->second;
+                } else {
+                    // New to the vigil; a request it already began counts from then.
+                    c = Conexao{par, s.endereco, inicio};
+                    if (m != m_marcas.end()) c.vista = std::min(c.vista, m->second.desde);
+                }
+                // Waiting for a request since: the connection's start, or its last answer.
+                Relogio::time_point esperaDesde = c.vista;
+                bool encerra = false;
+                if (m != m_marcas.end() && m->second.desde >= c.vista) {
+                    const Marca& marca = m->second;
+                    if (marca.estado == Estado::Atendendo) {
+                        vistas.emplace(s.inode, c);
+                        continue;
+                    }
+                    if (marca.estado == Estado::Corpo) {
+                        encerra = inicio - marca.desde > segundos(m_opcoes.prazoCorpoSegundos);
+                        if (!encerra) {
+                            vistas.emplace(s.inode, c);
+                            continue;
+                        }
+                    } else {
+                        c.respondida = true;
+                        if (escrevendo(s.fd)) m->second.desde = inicio;
+                        esperaDesde = m->second.desde;
+                    }
+                }
+                const auto prazo = segundos(m_opcoes.prazoCabecalhoSegundos) * (c.respondida ? 2 : 1);
+                if (encerra || inicio - esperaDesde > prazo) {
+                    encerrar(s, 408);
+                    continue;
+                }
+                vistas.emplace(s.inode, c);
+                if (inicio - esperaDesde > std::chrono::milliseconds(kToleranciaEsperaMs))
+                    esperandoPorEndereco[s.endereco].emplace_back(esperaDesde, &s);
+            }
+            m_conexoes = std::move(vistas);
+            // Marks of connections that are gone; one made since the listing stays for the next look.
+            for (auto it = m_marcas.begin(); it != m_marcas.end();) {
+                bool viva = it->second.desde >= inicio;
+                for (const auto& [_, c] : m_conexoes) viva = viva || c.par == it->first;
+                it = viva ? std::next(it) : m_marcas.erase(it);
+            }
+        }
+        const size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
+        for (auto& [_, esperando] : esperandoPorEndereco) {
+            if (esperando.size() <= limite) continue;
+            // The address keeps the ones waiting longest: they reach their deadline first.
+            std::sort(esperando.begin(), esperando.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = limite; i < esperando.size(); ++i) encerrar(*esperando[i].second, 429);
+        }
+    }
+
+    int m_porta = -1;
+    const OpcoesServidorHttp m_opcoes;
+    std::mutex m_trava;
+    std::unordered_map<std::string, Marca> m_marcas;
+    std::unordered_map<ino_t, Conexao> m_conexoes;
+    std::atomic<int> m_encerradas{0};
+    std::mutex m_travaParada;
+    std::condition_variable m_avisoParada;
+    bool m_parar = false;
+    std::thread m_thread;
+};
+
 void RoteadorHttp::adicionar(const std::string& caminho, RotaHttp rota) { m_rotas[caminho] = std::move(rota); }
 
 const RotaHttp* RoteadorHttp::encontrar(const std::string& caminho) const
@@ -251,7 +479,7 @@ void RoteadorHttp::atender(const httplib::Request& req, httplib::Response& res) 
         return;
     }
     const RotaHttp* rota = encontrar(req.path);
-    if (!rota) return;
+    if (!rota) return responderErro(res, 404, QStringLiteral("nao_encontrado"), QStringLiteral("Endereço não encontrado."));
     try {
         (*rota)(req, res);
     } catch (const std::exception& e) {
@@ -360,10 +588,24 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     s->set_read_timeout(m_opcoes.limiteLeituraSegundos, 0);
     s->set_write_timeout(m_opcoes.limiteLeituraSegundos, 0);
     s->set_keep_alive_max_count(size_t(std::max(1, m_opcoes.requisicoesPorConexao)));
-    const RotaHttp atender = [rota = m_atender](const httplib::Request& req, httplib::Response& res) {
+    s->set_keep_alive_timeout(kEsperaKeepAliveSegundos);
+    auto vigia = std::make_shared<VigiaConexoes>(m_opcoes);
+    s->set_pre_routing_handler([vigia](const httplib::Request& req, httplib::Response& res) {
+        vigia->cabecalhoRecebido(req);
+        // A browser sends a few dozen headers; thousands only cost the server memory and time.
+        if (req.headers.size() > kMaximoCabecalhos) {
+            res.set_header("Connection", "close");
+            responderErro(res, 431, QStringLiteral("requisicao_invalida"), QStringLiteral("Cabeçalhos demais na requisição."));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const RotaHttp atender = [rota = m_atender, vigia](const httplib::Request& req, httplib::Response& res) {
+        vigia->atendendo(req);
         rota(req, res);
         protegerCodificado(res);
         ajustarFaixas(req, res);
+        vigia->respondida(req);
     };
     s->Get(".*", atender);
     s->Post(".*", atender);
@@ -401,6 +643,8 @@ bool ServidorHttp::iniciar(const QString& host, int porta, QString* erro)
     }
     ampliarFilaDeEspera(aberta);
     m_porta = aberta;
+    vigia->iniciar(aberta);
+    m_vigia = vigia;
     m_servidor = std::move(s);
     httplib::Server* servidor = m_servidor.get();
     auto terminou = std::make_shared<std::atomic<bool>>(false);
@@ -424,8 +668,11 @@ void ServidorHttp::parar()
 {
     if (m_servidor) m_servidor->stop();
     if (m_escuta.joinable()) m_escuta.join();
+    if (m_vigia) m_vigia->parar();
     m_servidor.reset();
     m_porta = 0;
 }
+
+int ServidorHttp::conexoesEncerradas() const { return m_vigia ? m_vigia->encerradas() : 0; }
 
 bool ServidorHttp::ativo() const { return m_servidor && m_servidor->is_running(); }

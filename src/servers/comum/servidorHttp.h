@@ -90,6 +90,16 @@ struct OpcoesServidorHttp
     // connections waiting to be accepted: a new connection beyond them waits for the client's
     // retry (one to three seconds). So a connection is closed when idle, almost never for its count.
     int requisicoesPorConexao = 100000;
+    // Slow clients. A connection gets prazoCabecalhoSegundos for the whole header of its first
+    // request, and as long again after an idle keep-alive wait for the next one; a body that
+    // has not arrived prazoCorpoSegundos after its header is given up. Either way the
+    // connection is closed, so a client that sends a header line every few seconds cannot
+    // hold a thread of the pool. One client address may keep at most conexoesPorEndereco
+    // connections waiting longer than a second for a request; the ones beyond are closed, so
+    // one client cannot fill the pool while the phones wait.
+    int prazoCabecalhoSegundos = 5;
+    int prazoCorpoSegundos = 30;
+    int conexoesPorEndereco = 16;
 };
 
 class ServidorHttp
@@ -112,6 +122,8 @@ public:
     int porta() const { return m_porta; }
     // The threads waiting for a request now (none answering, or keeping a connection open).
     int threadsOciosas() const { return *m_ociosas; }
+    // Connections the server closed for being slow or too many of one address, since the start.
+    int conexoesEncerradas() const;
 
 private:
     RotaHttp m_atender;
@@ -120,4 +132,6 @@ private:
     std::thread m_escuta;
     int m_porta = 0;
     std::shared_ptr<std::atomic<int>> m_ociosas = std::make_shared<std::atomic<int>>(0);
+    class VigiaConexoes;
+    std::shared_ptr<VigiaConexoes> m_vigia;
 };

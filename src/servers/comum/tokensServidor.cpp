@@ -93,3 +93,29 @@ std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString
     if (QDateTime::currentDateTimeUtc() >= d.validade) return std::nullopt;
     return d;
 }
+
+namespace {
+constexpr int kBytesCodigoQr = 12;
+QByteArray cargaQrComanda(const QString& conta, const QString& empresaId, int comanda)
+{
+    return (QStringLiteral("mesa") + kSeparador + conta + kSeparador + empresaId + kSeparador + QString::number(comanda)).toUtf8();
+}
+}
+
+QString codigoQrComanda(const QString& conta, const QString& empresaId, int comanda)
+{
+    const QByteArray segredo = segredoTokens();
+    if (segredo.isEmpty() || conta.isEmpty() || empresaId.isEmpty() || comanda <= 0) return {};
+    return QString::fromLatin1(assinatura(cargaQrComanda(conta, empresaId, comanda), segredo).left(kBytesCodigoQr).toBase64(kBase64));
+}
+
+bool conferirCodigoQrComanda(const QString& codigo, const QString& conta, const QString& empresaId, int comanda)
+{
+    if (codigo.size() != 16) return false;
+    const auto lido = QByteArray::fromBase64Encoding(codigo.toLatin1(), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!lido || lido.decoded.size() != kBytesCodigoQr) return false;
+    const QString esperado = codigoQrComanda(conta, empresaId, comanda);
+    if (esperado.isEmpty()) return false;
+    const QByteArray e = QByteArray::fromBase64(esperado.toLatin1(), kBase64);
+    return sodium_memcmp(e.constData(), lido.decoded.constData(), size_t(kBytesCodigoQr)) == 0;
+}

@@ -28,5 +28,12 @@ QString gerarTokenLogin(const DadosToken& dados);
 // of the account given; nothing otherwise.
 std::optional<DadosToken> conferirTokenLogin(const QString& token, const QString& conta);
 
+// The code a table's QR carries, so that only who reads that QR logs in at that tab: the
+// HMAC of the account, the company and the tab number under the same secret, its first 12
+// bytes in base64url (16 characters, 96 bits): short enough for a small QR, far beyond
+// guessing. A code made for another company, account or tab never matches.
+QString codigoQrComanda(const QString& conta, const QString& empresaId, int comanda);
+bool conferirCodigoQrComanda(const QString& codigo, const QString& conta, const QString& empresaId, int comanda);
+
 // The secret itself (created when missing); empty when it cannot be kept encrypted.
 QByteArray segredoTokens();

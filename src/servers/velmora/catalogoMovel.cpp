@@ -2,9 +2,11 @@
 
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "servers/comum/logServidor.h"
+#include "registers/funcaoComplementos.h"
 #include "servers/velmora/paginaMovel.h"
 
 #include <QHash>
@@ -36,13 +38,17 @@ QSqlQuery consultar(const QString& sql, const QVariantList& valores)
 
 QString empresa() { return lerSessao(&TSessaoGlobal::empresaId); }
 
-QString moeda(const QVariant& v) { return html(floatParaMoeda(v.toDouble())); }
+QString moeda(const QVariant& v) { return moedaMovel(v.toDouble()); }
 
 struct Categoria
 {
     QString id, nome, obs;
     int meiominimo = 0, meiomaximo = 0;
 };
+
+// A category whose unit may be shared between flavours, as the order-tab web app offers it: up
+// to two flavours or more (with a least of 1 a unit may also stay one flavour).
+bool divideUnidade(int meiominimo, int meiomaximo) { return std::max(meiominimo, meiomaximo) > 1; }
 
 struct ItemLista
 {
@@ -70,7 +76,7 @@ QString listaProdutos(const Categoria& c, const QList<ItemLista>& itens)
         for (const ItemLista& i : itens)
             s += "<div class=\"col-6\" onclick=\"ocultarProdutosCategorias(" + js + ", " + html(jsTexto(i.id))
                  + ")\"><div class=\"card text-bg-warning mb-3\"><div class=\"card-header\"><h5>" + html(idHTMLDoNome(i.nome))
-                 + "<br><span class=\"badge bg-success\">" + html(floatParaMoeda(i.preco)) + "</span></h5></div></div></div>\r\n";
+                 + "<br><span class=\"badge bg-success\">" + moedaMovel(i.preco) + "</span></h5></div></div></div>\r\n";
     }
     s += "</div></div><!-- FIM CATEGORIA: " + id + " --><br>\r\n";
     return s;
@@ -93,7 +99,7 @@ QString escolhaDivisao(const Categoria& c, const QList<PrecoDivisao>& precos)
             const PrecoDivisao& p = precos[i];
             s += "<div class=\"d-grid gap-2\"><button type=\"button\" class=\"btn btn-danger\" onclick=\"incluirDivisao(" + js + ", "
                  + html(jsTexto(p.id)) + ", " + html(jsTexto(p.nome)) + ")\">" + html(p.item) + " " + html(p.nome)
-                 + " <span class=\"badge bg-black\">" + html(floatParaMoeda(p.venda)) + "</span></button></div><p></p>\r\n";
+                 + " <span class=\"badge bg-black\">" + moedaMovel(p.venda) + "</span></button></div><p></p>\r\n";
         }
         s += "<hr><button type=\"button\" class=\"btn btn-secondary btn-lg\" onclick=\"voltarDaDivisao(" + js + ", " + html(jsTexto(escolha))
              + ")\"><i class=\"bi bi-skip-backward-fill\"></i> Voltar</button> <button type=\"button\" class=\"btn btn-primary btn-lg\" "
@@ -146,7 +152,7 @@ QString movelCategorias()
             itens[qi.value(0).toString()].append({qi.value(1).toString(), qi.value(2).toString(), qi.value(3).toDouble() + 0.0001});
         QSqlQuery qd = consultar("SELECT i.\"categoriaid\", p.\"id\", p.\"nome\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p "
                                  "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
-                                 "WHERE p.\"status\" = 1 AND i.\"status\" = 1 AND c.\"meiominimo\" > 1 AND "
+                                 "WHERE p.\"status\" = 1 AND i.\"status\" = 1 AND (c.\"meiominimo\" > 1 OR c.\"meiomaximo\" > 1) AND "
                                      + daEmpresa("i") + " ORDER BY p.\"nome\", i.\"nome\"",
                                  {empresa()});
         while (qd.next())
@@ -165,7 +171,7 @@ QString movelCategorias()
              + QString::number(c.meiomaximo) + ")\"><div class=\"card text-bg-danger mb-3\"><div class=\"card-header\"><h3>"
              + html(idHTMLDoNome(c.nome)) + "</h3></div></div></div>\r\n";
         listas += listaProdutos(c, itens.value(c.id));
-        if (c.meiominimo > 1) {
+        if (divideUnidade(c.meiominimo, c.meiomaximo)) {
             escolhas += escolhaDivisao(c, divisoes.value(c.id));
             areasDivisao += "<div id=\"itensdivisao\" style=\"display:none\"><div id=\"itensdivisaooculta\" style=\"display:none\">"
                             "<hr><h1>Conteudo Oculto OK: </h1><hr></div><h1>Itens Divididos</h1><hr></div>\r\n";
@@ -180,7 +186,7 @@ FormulariosProdutos movelProdutosEditar()
     FormulariosProdutos f;
     QStringList produtos, divisoes;
     try {
-        QSqlQuery q = consultar("SELECT i.\"id\", i.\"nome\", i.\"categoriaid\", p.\"id\", p.\"nome\", p.\"venda\", c.\"meiominimo\" "
+        QSqlQuery q = consultar("SELECT i.\"id\", i.\"nome\", i.\"categoriaid\", p.\"id\", p.\"nome\", p.\"venda\", c.\"meiominimo\", c.\"meiomaximo\" "
                                 "FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                                 "LEFT JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
                                 "WHERE p.\"status\" = 1 AND i.\"status\" = 1 AND "
@@ -194,7 +200,7 @@ FormulariosProdutos movelProdutosEditar()
             const QString nomePreco = q.value(4).toString();
             const QString nome = html(idHTMLDoNome(q.value(1).toString() + " " + nomePreco).trimmed());
             const QString valor = moeda(q.value(5));
-            const bool meioAMeio = q.value(6).toInt() > 1;
+            const bool meioAMeio = divideUnidade(q.value(6).toInt(), q.value(7).toInt());
             const QString idPreco = html(preco);
             const QString jsPreco = html(jsTexto(preco));
             produtos << QString() << QString() << QStringLiteral("<!-- comecoprodutoform -->");
@@ -206,7 +212,8 @@ FormulariosProdutos movelProdutosEditar()
                 anterior = item;
             }
             produtos << "<div style=\"display:none\">"
-                     << "<div id=\"fiv-" + idPreco + "\"><a class=\"btn btn-warning\">#qtd " + nome + " <span class=\"badge bg-success\">" + valor
+                     << "<div id=\"fiv-" + idPreco + "\" data-valor=\"" + QString::number(arredondarDinheiro(q.value(5).toDouble()), 'f', 2)
+                            + "\"><a class=\"btn btn-warning\">#qtd " + nome + " <span class=\"badge bg-success\">" + valor
                             + "</span><nomeextra></nomeextra></a><!--complementos--></div>"
                      << "<div id=\"fi-" + idPreco + "\">proid:<input name=\"produtoid[]\" value=\"" + html(item)
                             + "\"> preid:<input name=\"precoid[]\" value=\"" + idPreco + "\"> Des:<input name=\"descricao[]\" value=\"" + nome
@@ -249,10 +256,11 @@ QString funcaoMovelGerar()
     struct Complemento
     {
         QString id, preco, categoria, texto;
+        double valor = 0; // what the complement adds to its product's line
     };
     QList<Complemento> lista;
     // Read at every page: the statement stays prepared on the thread's connection.
-    static const QString sql = "SELECT cp.\"id\", cp.\"precoid\", cp.\"categoriaid\", i.\"nome\", p.\"nome\" FROM \"complementos\" cp "
+    static const QString sql = "SELECT cp.\"id\", cp.\"precoid\", cp.\"categoriaid\", i.\"nome\", p.\"nome\", cp.\"preconovo\", p.\"venda\" FROM \"complementos\" cp "
                                "JOIN \"categorias\" c ON c.\"id\" = cp.\"categoriaid\" JOIN \"itensprecos\" p ON p.\"id\" = cp.\"precoid\" "
                                "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE cp.\"status\" = 1 AND c.\"status\" = 1 AND c.\"tipo\" = 'produtos' AND "
                                + daEmpresa("c") + " AND i.\"status\" = 1 ORDER BY cp.\"categoriaid\", i.\"nome\"";
@@ -264,7 +272,8 @@ QString funcaoMovelGerar()
         return "<p>AVISO: Erro ao carregar complementos.<br>Informe ao suporte o código " + id + ".</p>";
     }
     for (const QVector<QVariant>& l : linhas)
-        lista.append({l[0].toString(), l[1].toString(), l[2].toString(), (l[3].toString() + " " + l[4].toString()).trimmed()});
+        lista.append({l[0].toString(), l[1].toString(), l[2].toString(), (l[3].toString() + " " + l[4].toString()).trimmed(),
+                      arredondarDinheiro(precoDoVinculo(l[5].toDouble(), l[6].toDouble()))});
     if (lista.isEmpty()) return {};
 
     QString s = "<div id=\"complementos\" style=\"display:none\">\r\n";
@@ -289,13 +298,15 @@ QString funcaoMovelGerar()
                                + html(c.preco) + "\"><input name=\"descricao[]\" id=\"d-" + html(c.id) + "\" value=\"" + html(c.texto)
                                + "\"><input name=\"quantidade[]\" value=\"1\" id=\"qtd" + html(c.id) + "\"><input name=\"agrupamento[]\" value=\""
                                + html(c.categoria) + "\"><!--  fim da div complementos -->";
-        script += "    " + jsTexto(c.id) + ": [" + jsTexto(campos) + ", " + jsTexto(c.texto) + "],\r\n";
+        script += "    " + jsTexto(c.id) + ": [" + jsTexto(campos) + ", " + jsTexto(c.texto) + ", " + QString::number(c.valor, 'f', 2) + ", "
+                  + jsTexto(textoMoedaRegional(c.valor)) + "],\r\n";
     }
     s += "</div><!-- fim div complemento da categoria -->\r\n</div>\r\n";
     script += QStringLiteral("  };\r\n  var r = '';\r\n  if (c.hasOwnProperty(complementoid)) {\r\n"
                              "    console.log('Incluirei o complemento id:', complementoid);\r\n"
                              "    if (html == '1') r = c[complementoid][0];\r\n"
-                             "    else if (html == '0') r = '( + ) <span class=\"badge text-bg-dark\">' + c[complementoid][1].replace(/[&<>\"']/g, function (x) { return '&#' + x.charCodeAt(0) + ';'; }) + '</span>';\r\n"
+                             "    else if (html == '0') r = '( + ) <span class=\"badge text-bg-dark\">' + c[complementoid][1].replace(/[&<>\"']/g, function (x) { return '&#' + x.charCodeAt(0) + ';'; }) + ' ' + c[complementoid][3] + '</span>';\r\n"
+                             "    else if (html == 'valor') r = c[complementoid][2];\r\n"
                              "    else r = c[complementoid][1];\r\n"
                              "  }\r\n  console.log('Processei um dos ifs... e vou lhe retornar!');\r\n  return r;\r\n}\r\n</script>\r\n");
     return s + script;

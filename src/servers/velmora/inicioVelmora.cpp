@@ -154,6 +154,7 @@ void ServidorVelmora::parar()
     if (!m_servidor) return;
     m_servidor->parar();
     m_servidor.reset();
+    filaImpressaoMovel().parar();
     m_sessoes.limpar();
     registrarLogUsuario(agora() + " - Servidor Parado.");
 }
@@ -223,6 +224,11 @@ void ServidorVelmora::atender(const httplib::Request& req, httplib::Response& re
             if (caminho == "/assumirentrega") return responderHtml(res, movelAssumirEntrega(req, *usuario, cliente));
             if (caminho == "/entregastatus") return responderHtml(res, movelAlterarStatusEntrega(req, *usuario, cliente));
         }
+        // Nothing of ours: said so, not an empty page that passes for one.
+        res.status = 404;
+        responderHtml(res, movelCabecalho() + "<div class=\"container\">"
+                               + alertaMovel(QStringLiteral("warning"), QStringLiteral("<strong>Página não encontrada.</strong>"))
+                               + "<a class=\"btn btn-primary btn-lg\" href=\"/\">Voltar para as comandas</a>" + movelRodape(*usuario, cliente) + "</div>");
     } catch (const std::exception& e) {
         const QString id = registrarErroServidor(QString::fromStdString(caminho) + ": " + QString::fromUtf8(e.what()));
         responderHtml(res, alertaMovel(QStringLiteral("danger"), "Ocorreu um erro no servidor. Informe ao suporte o código " + id + "."));

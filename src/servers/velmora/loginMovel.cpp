@@ -139,8 +139,16 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
         return paginaLogin(login.left(kMaximoLogin), alertaMovel(QStringLiteral("danger"), QStringLiteral("Informe o CPF ou E-mail e a senha.")),
                            cliente);
 
+    const TentativaLogin tentativa(sessoes.falhas(), cliente, login);
+    if (const int espera = tentativa.espera()) {
+        res.status = 429;
+        res.set_header("Retry-After", std::to_string(espera));
+        return paginaLogin(login, alertaMovel(QStringLiteral("warning"), html(mensagemAguardeTentativas(espera))), cliente);
+    }
+
     const QString admin = conferirSenhaConta(login, senha);
     if (!admin.isEmpty()) {
+        tentativa.acertou();
         definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR")}), validadeSessaoHoras() * 3600);
         return sucessoLogin();
     }
@@ -153,10 +161,24 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
                                                                              + id + "."),
                            cliente);
     }
-    if (!p.encontrada) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
+    if (!p.encontrada) {
+        tentativa.falhou();
+        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
+    }
+    // A thread waits for a hash's turn only briefly; a burst of logins is told to try again.
+    const VezSenha vez(kEsperaVezSenhaServidorMs);
+    if (!vez.obtida()) {
+        res.status = 429;
+        res.set_header("Retry-After", "2");
+        return paginaLogin(login, alertaMovel(QStringLiteral("warning"), QStringLiteral("O servidor está ocupado. Tente entrar novamente em instantes.")),
+                           cliente);
+    }
     bool antiga = false;
-    if (!conferirSenha(senha, p.senha, &antiga))
+    if (!conferirSenha(senha, p.senha, &antiga)) {
+        tentativa.falhou();
         return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("Senha Incorreta!")), cliente);
+    }
+    tentativa.acertou();
     if (antiga) atualizarSenhaPessoa(p.id, senha);
     definirCookie(res, sessoes.criar({p.id, p.nome}), validadeSessaoHoras() * 3600);
     return paginaLogin(login, html(login) + sucessoLogin(), cliente);

@@ -1,4 +1,5 @@
 #pragma once
+#include "servers/comum/limiteTentativas.h"
 #include "servers/velmora/paginaMovel.h"
 
 #include <httplib.h>
@@ -18,7 +19,8 @@
 //
 // Who may log in: the account administrator (the account e-mail and password, as in every
 // program) or an active person found by the digits of the CPF/CNPJ or by the e-mail, with the
-// project's password check.
+// project's password check. Failed logins are limited per phone address and per login
+// (limiteTentativas.h): past the limit the page says how long to wait, and nothing is looked up.
 
 inline constexpr const char* kCookieSessaoMovel = "qvmovel";
 
@@ -31,6 +33,8 @@ public:
     std::optional<UsuarioMovel> conferir(const QString& token);
     void encerrar(const QString& token);
     void limpar();
+    // The failed logins of this server.
+    LimiteTentativas& falhas() { return m_falhas; }
 
 private:
     struct Sessao
@@ -40,6 +44,7 @@ private:
     };
     QMutex m_trava;
     QHash<QString, Sessao> m_sessoes;
+    LimiteTentativas m_falhas{kMaximoFalhasLogin, kJanelaFalhasLoginSegundos};
 };
 
 int validadeSessaoHoras();

@@ -37,7 +37,7 @@ QStringList formasPagamento(bool aPrazo)
     return f;
 }
 
-QString moeda(double v) { return html(floatParaMoeda(arredondarDinheiro(v))); }
+QString moeda(double v) { return moedaMovel(v); }
 
 // The confirmation's page: head, one alert, "Continuar" to the tab grid.
 QString paginaConfirmacao(const QString& alerta)

@@ -3,7 +3,9 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/text/funcaoMD5.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
 
 #include <QDateTime>
@@ -88,6 +90,8 @@ bool tokenFormularioValido(const UsuarioMovel& usuario, const QString& recebido)
     return diferenca == 0;
 }
 
+QString moedaMovel(double valor) { return html(textoMoedaRegional(arredondarDinheiro(valor))); }
+
 QString carimboLink() { return gerarMD5(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)).toUpper(); }
 
 QString alertaMovel(const QString& cor, const QString& conteudo)
@@ -111,7 +115,13 @@ QString movelCabecalho()
                                "<link href=\"bootstrap.min.css\" rel=\"stylesheet\">\r\n"
                                "<link href=\"bootstrap-icons.css\" rel=\"stylesheet\">\r\n"
                                "<script src=\"bootstrap.bundle.min.js\"></script>\r\n"
-                               "<script src=\"movel.js\"></script>\r\n\r\n\r\n\r\n");
+                               "<script src=\"movel.js\"></script>\r\n"
+                               // A waiter taps with a thumb: every control at least 44 px; a tab's caption wraps
+                               // between words, never inside one.
+                               "<style>.btn,.form-control,.form-select,.nav-link,.navbar-toggler{min-height:44px}.btn{min-width:44px}"
+                               "a.sair{display:inline-block;min-height:44px;min-width:44px;padding:.7rem .75rem}"
+                               "#comandas .card-body{padding:.5rem}#comandas .legenda{font-size:.8rem;overflow-wrap:normal;word-break:normal;hyphens:none}"
+                               "#comandas .total{font-weight:bold;white-space:nowrap}</style>\r\n\r\n\r\n\r\n");
     s += "<a name=\"top\"><nav class=\"navbar navbar-expand-lg bg-info\"><div class=\"container-fluid\">";
     s += "<a class=\"navbar-brand\" href=\"/?t=" + carimboLink() + "\"><img src=\"" + icone + "\" width=\"48\" height=\"48\" alt=\"\"> Comandas</a>";
     s += QStringLiteral("<button class=\"navbar-toggler\" type=\"button\" data-bs-toggle=\"collapse\" data-bs-target=\"#navbarSupportedContent\" "
@@ -129,7 +139,7 @@ QString movelCabecalho()
 QString movelRodape(const UsuarioMovel& usuario, const QString& enderecoCliente)
 {
     return "<br><hr><center><small><strong>" + html(lerSessao(&TSessaoGlobal::empresaNome)) + " <br> " + html(usuario.nome)
-           + " <a href=\"efetuarlogoff\">Sair</a><br><span style=\"color: rgb(0, 0, 102)\">" + html(lerSessao(&TSessaoGlobal::sistemaSite))
+           + " <a class=\"sair\" href=\"efetuarlogoff\">Sair</a><br><span style=\"color: rgb(0, 0, 102)\">" + html(lerSessao(&TSessaoGlobal::sistemaSite))
            + "</span></strong><br><small style=\"color: rgb(102, 102, 102)\">v" + html(obterVersaoExe()) + "<br>" + html(enderecoCliente)
            + "</small></small></center>";
 }

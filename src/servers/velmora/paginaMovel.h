@@ -33,6 +33,9 @@ QString html(const QString& texto);
 // double quote escaped as \uXXXX, so that it closes neither a script nor an attribute.
 QString jsTexto(const QString& texto);
 
+// Money as the waiter reads it on every page: "R$ 1.294,00" (grouping, two decimals), escaped.
+QString moedaMovel(double valor);
+
 // A name cleaned for element ids and captions: accents removed, then only A-Z, a-z, 0-9,
 // the blank, "(", "," and "." kept, in their order.
 QString idHTMLDoNome(const QString& texto);

@@ -7,6 +7,7 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/logServidor.h"
 #include "servers/velmora/catalogoMovel.h"
+#include "servers/velmora/pedidoMovel.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -37,7 +38,7 @@ QString movelComandas()
     q.setForwardOnly(true);
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     q.prepare(QStringLiteral(
-        "SELECT c.\"numero\", v.\"id\", v.\"identificacao\", p.\"nome\" FROM \"comandas\" c "
+        "SELECT c.\"numero\", v.\"id\", v.\"identificacao\", p.\"nome\", v.\"total\" FROM \"comandas\" c "
         "LEFT JOIN \"comercios\" v ON v.\"id\" = (SELECT FIRST 1 x.\"id\" FROM \"comercios\" x WHERE x.\"comanda\" = c.\"numero\" "
         "AND x.\"status\" = 0 AND x.\"tipo\" = 0 AND x.\"empresaid\" = CAST(? AS VARCHAR(32))) "
         "LEFT JOIN \"pessoas\" p ON p.\"id\" = v.\"pessoaid\" "
@@ -58,7 +59,8 @@ QString movelComandas()
         QString legenda;
         if (ocupada) {
             const QString cliente = q.value(3).toString();
-            legenda = ((cliente.isEmpty() ? QString() : html(cliente) + "<br>") + html(q.value(2).toString())).trimmed();
+            legenda = "<div class=\"legenda\">" + ((cliente.isEmpty() ? QString() : html(cliente) + "<br>") + html(q.value(2).toString().trimmed()))
+                      + "</div><div class=\"total\">" + moedaMovel(q.value(4).toDouble()) + "</div>";
         }
         const QString destino = ocupada ? "pagamento?id=" + QString::fromLatin1(QUrl::toPercentEncoding(venda)) : "produtos?c=" + QString::number(numero);
         l << "<div class=\"col-4\"><div class=\"card text-bg-" + QString(ocupada ? "danger" : "success") + "\" onclick=\"window.location="
@@ -131,7 +133,7 @@ QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
                                                         + html(lerSessao(&TSessaoGlobal::firebaseLocalUID))
                                                         + " não permite Enviar Pedidos.</strong> <br>Caso precise dessa função, converse com o administrador do sistema!");
     // Last in the form, so the order's own fields keep their places.
-    if (usuario) l << campoTokenFormulario(*usuario);
+    if (usuario) l << campoTokenFormulario(*usuario) << campoTokenPedido();
     l << QStringLiteral("</div></form></div>")
       << QStringLiteral("<script>\r\n(function () {\r\n  var p = new URLSearchParams(window.location.search);\r\n"
                         "  var c = p.get('c') || '', i = p.get('i') || '';\r\n  console.log('Comanda Escolhida: ' + c);\r\n"

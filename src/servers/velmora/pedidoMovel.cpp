@@ -9,12 +9,13 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/text/funcaoUUID.h"
 #include "servers/comum/logServidor.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
-#include "sales/impressao/funcaoImpressaoAutomaticaPedido.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
@@ -23,7 +24,6 @@
 
 
 namespace {
-
 struct LinhaPedido
 {
     QString precoId, descricao, agrupamento;
@@ -35,6 +35,25 @@ struct Preco
     double compra = 0, venda = 0, comissao = 0;
     int tipo = 0;
 };
+
+// The id of an order's n-th line: the same token and waiter give the same ids, so a second
+// save of one cart finds its lines already written.
+QString idLinhaPedido(const QString& token, const QString& usuario, qsizetype n)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((token + u'|' + usuario + u'|' + QString::number(n)).toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// The sale an earlier save of this cart wrote into; empty when it wrote nothing.
+bool vendaJaGravada(QSqlDatabase& db, const QString& primeiraLinha, QString* venda, QString* erro)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"comercioid\" FROM \"comerciositens\" WHERE \"id\" = ?"), {primeiraLinha}, erro))
+        return false;
+    *venda = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    return true;
+}
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
 
@@ -135,13 +154,14 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         if (igual < 0) continue;
         campos.append({QUrl::fromPercentEncoding(par.left(igual)), QUrl::fromPercentEncoding(par.mid(igual + 1))});
     }
-    QString comandaTexto, identificacao, tokenFormulario;
+    QString comandaTexto, identificacao, tokenFormulario, tokenPedido;
     QList<LinhaPedido> linhas;
     QStringList quantidades;
     bool emLinha = false;
     for (const auto& [nome, valor] : campos) {
         if (nome == QLatin1String("comandanumero")) comandaTexto = valor;
         else if (nome == QLatin1String(kCampoTokenFormulario)) tokenFormulario = valor;
+        else if (nome == QLatin1String(kCampoTokenPedido)) tokenPedido = valor;
         else if (nome == QLatin1String("identificacao")) identificacao = valor;
         else if (nome == QLatin1String("produtoid[]")) {
             linhas.append(LinhaPedido{});
@@ -153,7 +173,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         else if (emLinha && nome == QLatin1String("agrupamento[]")) linhas.last().agrupamento = valor.left(32);
     }
     // Only a cart page of this session may post an order in the waiter's name.
-    if (!tokenFormularioValido(usuario, tokenFormulario))
+    if (!tokenFormularioValido(usuario, tokenFormulario) || !formaDeId(tokenPedido))
         return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("A página expirou. Abra a comanda de novo e envie o pedido.")),
                       usuario, cliente);
     for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
@@ -181,17 +201,21 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     identificacao = identificacao.trimmed().left(100);
 
     QString venda, erro;
-    bool precoDesconhecido = false;
+    bool precoDesconhecido = false, jaGravado = false;
     QString recusaValor;
     {
         TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
         // A row another station holds (the desktop saving the same sale) rolls the order back
-        // and writes it again from the start, as every write of a sale does.
-        const bool gravado = emTransacaoRepetindo(
+        // and writes it again from the start, as every write of a sale does. The data layer's
+        // own transaction keeps the order's statements prepared from one order to the next.
+        const bool gravado = emTransacaoNativaRepetindo(
             formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {
                 precoDesconhecido = false;
                 recusaValor.clear();
+                if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuario.id, 0), &venda, e)) return false;
+                jaGravado = !venda.isEmpty();
+                if (jaGravado) return true;
                 QHash<QString, Preco> precos;
                 if (!lerPrecos(db, linhas, &precos, e)) return false;
                 for (const LinhaPedido& l : linhas)
@@ -205,9 +229,11 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                 IngredientesLidos ingredientes;
                 if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
                 QList<LinhaDocumento> novas;
-                for (const LinhaPedido& l : linhas) {
+                for (qsizetype n = 0; n < linhas.size(); ++n) {
+                    const LinhaPedido& l = linhas[n];
                     const Preco& p = precos[l.precoId];
                     ValoresLinhaComercio v;
+                    v.id = idLinhaPedido(tokenPedido, usuario.id, n);
                     v.comercioId = venda;
                     v.precoId = l.precoId;
                     v.descricao = l.descricao;
@@ -253,6 +279,19 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
             return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
         }
     }
-    impressaoAutomaticaPedido(venda);
+    if (!jaGravado) filaImpressaoMovel().pedir(0, venda);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
+}
+
+QString campoTokenPedido()
+{
+    return "<input type=\"hidden\" name=\"" + QLatin1String(kCampoTokenPedido) + "\" value=\"" + novoId() + "\">";
+}
+
+FilaImpressaoServidor& filaImpressaoMovel()
+{
+    static FilaImpressaoServidor fila([](int, const QString& comercioId, bool, QString* erro) {
+        return imprimirProducaoNovosServidor(comercioId, {}, erro);
+    });
+    return fila;
 }

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include "servers/comum/impressaoServidor.h"
 #include "servers/comum/travasChave.h"
 
 #include <QString>
@@ -15,9 +16,22 @@
 // sending for the same tab at once end in one sale: the open sale found or created, one line
 // per cart line with the price's values and its ingredient lines, and the totals. Nothing is
 // written for an order without a tab number (0 is no tab), with an unknown price or a
-// quantity out of range; the waiter is told why. The new lines' production tickets are printed
-// after the commit.
+// quantity out of range; the waiter is told why. The answer goes out as soon as the order is
+// committed: the new lines' production tickets are handed to Velmora's print queue.
+//
+// Each cart page carries a one-time order token (campoTokenPedido): a double tap or a resend
+// after a lost answer posts the same cart with the same token, and that second save writes
+// nothing and answers as the first did. The token names the order's lines (their ids are
+// worked from it and the waiter), so the check holds across restarts and needs no list.
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
+
+// Velmora's print queue (impressaoServidor.h): the production tickets of each order's new lines,
+// read and printed on its own thread, as Zambrel's.
+FilaImpressaoServidor& filaImpressaoMovel();
+
+// The cart form's hidden field with a new order token.
+QString campoTokenPedido();
+inline constexpr const char* kCampoTokenPedido = "pedidotoken";
 
 // The lock of a company's tab, held while it lives: the order saving and the payment of the
 // tab's sale take it, so a payment never closes a sale while an order for it is being written.

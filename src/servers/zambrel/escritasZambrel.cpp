@@ -7,9 +7,11 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/formatoRegional.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
+#include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/zambrel/camposZambrel.h"
@@ -141,12 +143,14 @@ ResultadoDocumento gravarDocumentoZambrel(QSqlDatabase& db, const QString& tabel
         const QDateTime guardado = dataUTC(gravado[0].toDateTime());
         if (postadoEm.isValid() && guardado > postadoEm) {
             // The conflict rule keeps the newer row and queues it for upload.
-            if (!FirebaseToDb(db, tabela, campos, 0)) return falhar();
+            if (!FirebaseToDb(db, tabela, campos, 0, &motivo)) return falhar();
             return ResultadoDocumento::MantidoMaisNovo;
         }
     }
-    if (!FirebaseToDb(db, tabela, campos, 0)) {
-        motivo = QStringLiteral("o registro não pôde ser gravado");
+    // The database's own text reaches the transaction: a row another phone is saving at this
+    // moment is a conflict that is run again, not a failure.
+    if (!FirebaseToDb(db, tabela, campos, 0, &motivo)) {
+        if (motivo.isEmpty()) motivo = QStringLiteral("o registro não pôde ser gravado");
         return falhar();
     }
     return ResultadoDocumento::Gravado;
@@ -175,6 +179,20 @@ bool exigirDireito(const DadosToken& quem, const QString& direito, httplib::Resp
     return false;
 }
 
+// As emTransacaoRepetindo; and when two phones create the same new row at once, the second
+// insert meets the first one's key once it committed: run again, it finds the row and updates it
+// (the later save wins), as two saves of a row that existed do.
+bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        QString motivo;
+        if (emTransacaoRepetindo(db, passos, &motivo)) return true;
+        if (tentativa < 3 && motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) continue;
+        if (erro) *erro = motivo;
+        return false;
+    }
+}
+
 struct Textos
 {
     QString gravado, naoGravado, semCorpo;
@@ -191,7 +209,7 @@ void gravarTodos(httplib::Response& res, const QString& tabela, const QList<QJso
     }
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     QString motivo;
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+    const bool ok = emTransacaoGravandoNovas(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
         for (const QJsonObject& d : documentos) {
             const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);
@@ -237,7 +255,7 @@ RotaHttp rotaLista(QString membro, QString tabela, QStringList colunas, Textos t
     };
 }
 
-const QStringList kColunasItem{"tipo", "barras", "nome", "fabricante", "categoriaid", "unidade", "comissao", "status", "obs",
+const QStringList kColunasItem{"tipo", "barras", "nome", "fabricante", "categoriaid", "unidade", "comissao", "status", "obs", "foto",
                                "minestoque", "controlarestoque", "controlarentrega", "descricao", "online", "insumobaixa"};
 const QStringList kColunasPreco{"itemid", "barras", "compra", "venda", "nome", "status"};
 const QStringList kColunasInsumo{"precoid", "insumoid", "quantidade", "porcentagem", "status"};
@@ -255,7 +273,7 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
     QString motivo;
     // The item first, so its prices find it; everything in one transaction.
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+    const bool ok = emTransacaoGravandoNovas(db, [&](QSqlDatabase& b, QString* e) {
         pior = ResultadoDocumento::Gravado;
         const auto um = [&](const QString& tabela, const QJsonObject& d, const QStringList& colunas) {
             const ResultadoDocumento r = gravarDocumentoZambrel(b, tabela, d, colunas, e);
@@ -283,7 +301,8 @@ void uSetItem(const httplib::Request& req, httplib::Response& res)
 }
 
 // The person's checks before a registration: a name of 10 characters or more, and no other
-// active person with the same CPF/CNPJ or phone (digits compared). code 200 when it passes.
+// active person with the same CPF/CNPJ or phone (digits compared) or e-mail (without regard to
+// case: the logins find a person by it). code 200 when it passes.
 struct Validacao
 {
     int code = 200;
@@ -313,13 +332,25 @@ Validacao funcaoValidarPessoa(const QSqlDatabase& db, const QString& id, const Q
         if (!repetido("fone1", fone, &sim)) return {500, {}};
         if (sim) return {102, QStringLiteral("Já existe um cadastro com este Telefone. Recupere sua senha!")};
     }
+    const QString email = localeBR().toLower(textoCampo(p, "email").value_or(QString()).trimmed());
+    if (!email.isEmpty()) {
+        QVariantList l;
+        if (!lerUma(db, "SELECT FIRST 1 \"id\" FROM \"pessoas\" WHERE LOWER(\"email\") = CAST(? AS VARCHAR(100)) AND \"id\" <> ? AND \"status\" = 1",
+                    {email, id}, &l, erro))
+            return {500, {}};
+        if (!l.isEmpty()) return {103, QStringLiteral("Já existe um cadastro com este E-mail. Recupere sua senha!")};
+    }
     return {};
 }
 
 const QStringList kColunasPessoa{"nome", "apelido", "docfin", "fone1", "fone2", "fone3", "email", "senha"};
 const QStringList kColunasEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
 
-void uSetPessoa(const httplib::Request& req, httplib::Response& res)
+// Sign-ups without a login: each hashes a password, so an address may try only so many.
+constexpr int kMaximoCadastrosPorEndereco = 10;
+constexpr int kJanelaCadastrosSegundos = 60 * 60;
+
+void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTentativas& cadastros)
 {
     const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
     if (!corpo) return responder(res, 400, 404, QStringLiteral("falha"));
@@ -337,6 +368,21 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res)
             return responder(res, 403, 404, QStringLiteral("Este login não permite alterar este cadastro."));
     }
     const bool novo = id.isEmpty();
+    if (!quem) {
+        const QString endereco = QString::fromStdString(req.remote_addr);
+        if (const int espera = cadastros.espera(endereco)) {
+            res.set_header("Retry-After", std::to_string(espera));
+            return responder(res, 429, 429, mensagemAguardeTentativas(espera));
+        }
+        cadastros.registrar(endereco);
+    }
+    // The password's hash waits for its turn only briefly (funcaoSenha.h).
+    std::optional<VezSenha> vez;
+    if (pessoa.contains("senha")) vez.emplace(kEsperaVezSenhaServidorMs);
+    if (vez && !vez->obtida()) {
+        res.set_header("Retry-After", "2");
+        return responder(res, 429, 429, QStringLiteral("O servidor está ocupado. Tente novamente em instantes."));
+    }
     if (novo && !pessoa.contains("nome"))
         return responder(res, 400, 404, QStringLiteral("O campo nome deve ser preenchido com pelo menos 10 caracteres."));
     if (novo) id = novoId();
@@ -458,7 +504,9 @@ void adicionarEscritasZambrel(RoteadorHttp& r)
     r.adicionar("/set_locais", rotaLista("locais", "locais", {"nome", "entrega", "status", "codigo", "descricao", "tipo"},
                                          {QStringLiteral("Locais atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));
     r.adicionar("/set_item", uSetItem);
-    r.adicionar("/set_pessoa", uSetPessoa);
+    auto cadastros = std::make_shared<LimiteTentativas>(kMaximoCadastrosPorEndereco, kJanelaCadastrosSegundos);
+    r.manter(cadastros);
+    r.adicionar("/set_pessoa", [cadastros](const httplib::Request& req, httplib::Response& res) { uSetPessoa(req, res, *cadastros); });
     r.adicionar("/set_configuracoes", uSetConfiguracoes);
     r.adicionar("/configuracoes.json", funcaoConfiguracoes);
     r.adicionar("/configuracoes", getConfiguracoesHTML);

@@ -1,4 +1,6 @@
 #pragma once
+#include "servers/comum/impressaoServidor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -6,12 +8,8 @@
 #include <functional>
 
 // Zambrel prints with nobody at its screen: the production tickets of new order lines, the
-// receipt of a delivery order and the receipt of a sale closed by its payment. A request never
-// waits for a printer: it hands the print to the queue below, which one thread of the program
-// works through with a database connection of its own. A print that fails (a printer stopped,
-// out of paper, unreachable) is logged and tried again later; the order is already saved, and
-// its lines keep impresso 0 until their ticket really went out, so nothing is lost or printed
-// twice.
+// receipt of a delivery order and the receipt of a sale closed by its payment, through its print
+// queue (the servers' queue, impressaoServidor.h): a request never waits for a printer.
 //
 // The switches are the server window's boxes, kept in config-local.ini [ConfigsCheckboxs]:
 //   checkPedidosOnlineImpressaoAutomatica   "Imprimir Novos Pedidos?"       production tickets
@@ -19,7 +17,8 @@
 //   checkPedidosOnlineImprimirCupom         "Imprimir Cupom ao Finalizar?"  receipt of a closed sale
 // The printers are those chosen for each origin in impressoracupom.ini (a production place's id,
 // "Entrega", "CupomNaoFiscal0"); an origin without a printer prints nothing and is no error.
-// The unattended server speaks to receipt printers only: every job is the text as ESC/POS.
+// Each job goes out as the desktop sends it: ESC/POS on a queue marked thermal, the drawn page
+// otherwise.
 
 struct OpcoesImpressaoZambrel
 {
@@ -51,40 +50,13 @@ enum class TipoImpressaoZambrel {
     CupomFinalizar // the receipt of a closed sale on "CupomNaoFiscal0"
 };
 
-class FilaImpressaoZambrel
+// Zambrel's queue (impressaoServidor.h): the production tickets and receipts above.
+class FilaImpressaoZambrel : public FilaImpressaoServidor
 {
 public:
     static FilaImpressaoZambrel& instancia();
-
-    // Starts the worker once; pedir() starts it too.
-    void iniciar();
-    // Lets the worker finish the print in hand and end; what is still queued is dropped (the
-    // print finder of the sync cycle picks unprinted lines again at the next start).
-    void parar();
-
-    // Queues a print and returns at once. A print already queued for that sale and kind is
-    // not queued twice.
     void pedir(TipoImpressaoZambrel tipo, const QString& comercioId, bool comEntrega = false);
-
-    // For the window and the tests: prints waiting (also those waiting to be tried again), and
-    // whether the worker is idle with nothing to do before the next retry.
-    int pendentes() const;
-    // Waits until nothing is queued and nothing is being printed, or the time ran out. Prints
-    // waiting for a retry count as queued.
-    bool aguardarVazia(std::chrono::milliseconds limite);
-    // Prints that failed at least once and how many succeeded since the start.
-    qint64 falhas() const;
-    qint64 concluidas() const;
-
-    // The wait before the n-th retry of a print (2 s, doubling, at most 60 s); tests shorten it.
-    void definirEsperaRepeticao(std::function<std::chrono::milliseconds(int tentativa)> espera);
-
-    FilaImpressaoZambrel(const FilaImpressaoZambrel&) = delete;
-    FilaImpressaoZambrel& operator=(const FilaImpressaoZambrel&) = delete;
-    ~FilaImpressaoZambrel();
 
 private:
     FilaImpressaoZambrel();
-    struct Estado;
-    Estado* d;
 };

@@ -108,6 +108,28 @@ void encerrarZambrel(ZambrelIniciado& z)
     FilaImpressaoZambrel::instancia().parar();
 }
 
+InicioSyncZambrel iniciarSyncZambrel(bool silencioso)
+{
+    // Only the database-server PC logs in to the cloud (the sync runs there).
+    if (hostBancoConfigurado() != QLatin1String("127.0.0.1")) {
+        registrarLogServidor(QStringLiteral("Sincronização em Nuvem não está Habilitada em Máquina Cliente."));
+        definirSituacaoSincronizacaoZambrel(
+            QStringLiteral("Sincronização desabilitada: o banco de dados está em outro computador, que sincroniza."));
+        return InicioSyncZambrel::ClienteDaRede;
+    }
+    if (sincronizacaoIniciada()) return InicioSyncZambrel::Iniciada;
+    if (silencioso) loginFirebaseAutomatico();
+    const bool logado = !lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty();
+    registrarLogServidor(logado ? QStringLiteral("Login na Nuvem Efetuado com Sucesso!") : QStringLiteral("Falha ao Efetuar Login na Nuvem..."));
+    if (!logado) {
+        definirSituacaoSincronizacaoZambrel(kSyncZambrelSemLogin);
+        return InicioSyncZambrel::SemLogin;
+    }
+    definirSituacaoSincronizacaoZambrel(QStringLiteral("Sincronização ativa: primeiro ciclo em andamento."));
+    iniciarSincronizacao(60);
+    return InicioSyncZambrel::Iniciada;
+}
+
 bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host)
 {
     SessaoGlobal.modoProducao = 1;
@@ -139,15 +161,7 @@ bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host)
     }
     z.enderecoLocal = enderecoNaRede(z.servidor->porta());
 
-    // Only the database-server PC logs in to the cloud (the sync runs there).
-    if (hostBancoConfigurado() != QLatin1String("127.0.0.1")) {
-        registrarLogServidor(QStringLiteral("Sincronização em Nuvem não está Habilitada em Máquina Cliente."));
-    } else {
-        loginFirebaseAutomatico();
-        const bool logado = !lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty();
-        registrarLogServidor(logado ? QStringLiteral("Login na Nuvem Efetuado com Sucesso!") : QStringLiteral("Falha ao Efetuar Login na Nuvem..."));
-        if (logado) iniciarSincronizacao(60);
-    }
+    z.sync = iniciarSyncZambrel(true);
     if (conectado) carregarTaxaServico();
     // The print queue's thread; nothing waits for it.
     FilaImpressaoZambrel::instancia().iniciar();

@@ -36,10 +36,23 @@ QString identificadorSite();
 // The whole start once the single-instance lock is held. Nothing is started without a
 // selected company (false, with the warning in erro). A database that does not connect is
 // logged and the server still answers; a port that cannot be opened is logged and answers false.
+// The cloud login and the sync thread: the thread starts once an id token is there (after the
+// silent login with the saved administrator account, or after the administrator's login
+// window). Only on the database's PC.
+enum class InicioSyncZambrel
+{
+    Iniciada,
+    ClienteDaRede, // the database is on another PC: only that PC syncs
+    SemLogin,      // no id token: the administrator's login window must be shown
+};
+// silencioso: try the saved account first. Logs the outcome and sets the tray's sync line.
+InicioSyncZambrel iniciarSyncZambrel(bool silencioso);
+
 struct ZambrelIniciado
 {
     std::unique_ptr<ServidorHttp> servidor;
     QString enderecoLocal; // "http://<address on the network>:<port>"
+    InicioSyncZambrel sync = InicioSyncZambrel::ClienteDaRede;
 };
 bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host = QStringLiteral("0.0.0.0"));
 

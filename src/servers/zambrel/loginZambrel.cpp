@@ -7,9 +7,12 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoSoNumeros.h"
+#include "core/text/formatoRegional.h"
+#include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
+#include "finance/pagamentos/funcaoPix.h"
 #include "sync/funcaoSyncFormato.h"
 
 #include <QJsonArray>
@@ -106,13 +109,15 @@ struct PessoaLogin
 // The first active person whose column equals the value; nothing when none.
 std::optional<PessoaLogin> buscarPessoaPor(const char* coluna, const QString& valor)
 {
+    // E-mails are the same address whatever the case they were typed or stored in.
+    const bool email = QLatin1String(coluna) == QLatin1String("email");
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) throw std::runtime_error(("Banco de dados não conectado: " + formBanco().ultimoErro()).toStdString());
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND \"%1\" = CAST(? AS VARCHAR(100))")
-                  .arg(QLatin1String(coluna)));
-    q.addBindValue(valor);
+    q.prepare(QStringLiteral("SELECT FIRST 1 \"id\", \"nome\", \"senha\" FROM \"pessoas\" WHERE \"status\" = 1 AND %1 = CAST(? AS VARCHAR(100))")
+                  .arg(email ? QStringLiteral("LOWER(\"email\")") : "\"" + QLatin1String(coluna) + "\""));
+    q.addBindValue(email ? localeBR().toLower(valor.trimmed()) : valor);
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     if (!q.next()) return std::nullopt;
     return PessoaLogin{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
@@ -193,22 +198,20 @@ QJsonObject funcaoObterEndereco(const QString& origemId)
 
 bool funcaoQrCodeLogin(const QString& comanda, const QString& codigo)
 {
-    if (comanda.isEmpty() || codigo.size() < 4 || codigo.size() > 32) return false;
     bool numero = false;
     const int tab = comanda.toInt(&numero);
-    if (!numero) return false;
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.isOpen()) return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT FIRST 1 1 FROM \"comercios\" WHERE \"status\" = 0 AND \"comanda\" = ? "
-                             "AND \"id\" STARTING WITH CAST(? AS VARCHAR(32))"));
-    q.addBindValue(tab);
-    q.addBindValue(codigo.toLower());
-    return q.exec() && q.next();
+    if (!numero || tab <= 0) return false;
+    return conferirCodigoQrComanda(codigo, lerSessao(&TSessaoGlobal::firebaseLocalId), lerSessao(&TSessaoGlobal::empresaId), tab);
 }
 
-void uSetLogin(const httplib::Request& req, httplib::Response& res)
+QString enderecoQrComanda(const QString& origem, int comanda)
+{
+    const QString codigo = codigoQrComanda(lerSessao(&TSessaoGlobal::firebaseLocalId), lerSessao(&TSessaoGlobal::empresaId), comanda);
+    if (codigo.isEmpty()) return {};
+    return origem + "/?comanda=" + QString::number(comanda) + "&codigo=" + codigo;
+}
+
+void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentativas& falhas)
 {
     const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
     const QJsonValue vUsuario = corpo ? corpo->value("usuario") : QJsonValue();
@@ -221,9 +224,22 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res)
     const QString usuario = vUsuario.toString();
     const QString senha = vSenha.toString();
 
+    // A table's QR login counts under its tab, any other under the typed login.
+    const QJsonValue vComanda = corpo->value("comanda");
+    const QString comandaDigitada =
+        vComanda.isString() ? vComanda.toString() : vComanda.isDouble() ? QString::number(vComanda.toInt()) : QString();
+    const TentativaLogin tentativa(falhas, QString::fromStdString(req.remote_addr),
+                                   usuario == kPerfilQrCode ? kPerfilQrCode + comandaDigitada.left(9) : usuario);
+    if (const int espera = tentativa.espera()) {
+        res.set_header("Retry-After", std::to_string(espera));
+        recusarLogin(res, 429, QStringLiteral("tentativas_excedidas"), mensagemAguardeTentativas(espera));
+        return;
+    }
+
     // The administrator; a wrong password goes on to the other kinds of login.
     const QString uidAdmin = conferirSenhaConta(usuario, senha);
     if (!uidAdmin.isEmpty()) {
+        tentativa.acertou();
         const QString uidConta = lerINIString("Quorvel", "FirebaseLocalUID", kArquivoConfigLocal, QString());
         responderLogin(res, kPerfilAdmin, uidConta, QStringLiteral("ADMINISTRADOR"), funcaoObterPermissoes(kPerfilAdmin),
                        funcaoObterEndereco(uidConta));
@@ -231,8 +247,7 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res)
     }
 
     if (usuario == kPerfilQrCode) {
-        const QJsonValue vComanda = corpo->value("comanda");
-        QString comanda = vComanda.isString() ? vComanda.toString() : vComanda.isDouble() ? QString::number(vComanda.toInt()) : QString();
+        QString comanda = comandaDigitada;
         bool numero = false;
         comanda.toInt(&numero);
         if (!numero || comanda.size() > 9 || comanda.toInt() < 0) {
@@ -240,12 +255,14 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res)
             return;
         }
         comanda = QString::number(comanda.toInt());
-        // The typed code proves the customer sits at that table: a QR login never passes without it.
+        // The table's QR carries the signed code that proves the customer read it at that table.
         if (!funcaoQrCodeLogin(comanda, senha.trimmed())) {
+            tentativa.falhou();
             recusarLogin(res, 200, QStringLiteral("senha_incorreta"),
-                         "O número #" + senha + " digitado não correponde a nenhum pedido aberto.");
+                         QStringLiteral("Código da mesa inválido. Leia novamente o QR Code da sua mesa."));
             return;
         }
+        tentativa.acertou();
         responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda, "QR CODE #" + comanda, QStringLiteral("{}"), {});
         return;
     }
@@ -260,18 +277,71 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res)
         if (!p && !digitos.isEmpty()) p = buscarPessoaPor("fone1", digitos);
     }
     if (!p) {
+        tentativa.falhou();
         recusarLogin(res, 200, QStringLiteral("usuario_inexistente"), QStringLiteral("Usuário inexistente."));
+        return;
+    }
+    // A thread waits for a hash's turn only briefly; a burst of logins is told to try again.
+    const VezSenha vez(kEsperaVezSenhaServidorMs);
+    if (!vez.obtida()) {
+        res.set_header("Retry-After", "2");
+        recusarLogin(res, 429, QStringLiteral("servidor_ocupado"), QStringLiteral("O servidor está ocupado. Tente entrar novamente em instantes."));
         return;
     }
     bool antiga = false;
     if (!conferirSenha(senha, p->senha, &antiga)) {
+        tentativa.falhou();
         recusarLogin(res, 200, QStringLiteral("senha_incorreta"), QStringLiteral("Senha Incorreta!"));
         return;
     }
+    tentativa.acertou();
     if (antiga) atualizarSenhaPessoa(p->id, senha);
     const QString permissoes = funcaoObterPermissoes(p->id);
     const QString perfil = permissoes.contains(QLatin1String("true")) ? kPerfilFuncionario : kPerfilCliente;
     responderLogin(res, perfil, p->id, p->nome, permissoes, funcaoObterEndereco(p->id));
+}
+
+namespace {
+// The QR code as an SVG drawing: one path of the dark modules, a quiet zone of four.
+QString svgQRCode(const MatrizQR& m)
+{
+    if (m.vazia()) return {};
+    const int lado = m.lado + 8;
+    QString caminho;
+    for (int y = 0; y < m.lado; ++y)
+        for (int x = 0; x < m.lado; ++x)
+            if (m.escuro(x, y)) caminho += QStringLiteral("M%1 %2h1v1h-1z").arg(x + 4).arg(y + 4);
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %1\" shape-rendering=\"crispEdges\">"
+                          "<rect width=\"%1\" height=\"%1\" fill=\"#fff\"/><path d=\"%2\" fill=\"#000\"/></svg>")
+        .arg(lado)
+        .arg(caminho);
+}
+}
+
+void qrCodesComandas(const httplib::Request& req, httplib::Response& res)
+{
+    const std::optional<DadosToken> quem = exigirLogin(req, res);
+    if (!quem) return;
+    if (quem->perfil != kPerfilAdmin)
+        return responderErro(res, 403, QStringLiteral("acesso_negado"), QStringLiteral("Somente o administrador vê os QR Codes das mesas."));
+    QSqlDatabase db = formBanco().Banco();
+    if (!db.isOpen()) return responderErro(res, 503, QStringLiteral("banco_indisponivel"), QStringLiteral("Banco de dados não conectado."));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"numero\" FROM \"comandas\" WHERE \"status\" = 1 AND \"empresaid\" = ? ORDER BY \"numero\""));
+    q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    // The address the administrator's browser reached the server by is the one the phones use.
+    const QString origem = "http://" + QString::fromStdString(req.get_header_value("Host"));
+    QJsonArray lista;
+    while (q.next()) {
+        const int numero = q.value(0).toInt();
+        if (numero <= 0) continue;
+        const QString endereco = enderecoQrComanda(origem, numero);
+        if (endereco.isEmpty()) throw std::runtime_error("o segredo dos tokens não pôde ser lido nem criado");
+        lista.append(QJsonObject{{"numero", numero}, {"endereco", endereco}, {"svg", svgQRCode(codificarQRCode(endereco))}});
+    }
+    responderTexto(res, QJsonDocument(lista).toJson(QJsonDocument::Compact), "application/json");
 }
 
 std::optional<DadosToken> exigirLogin(const httplib::Request& req, httplib::Response& res)

@@ -9,13 +9,15 @@
 
 #include <optional>
 
+class LimiteTentativas;
+
 // Logins of the order-tab web app and the check of its token on every data route.
 //
 // Three kinds of user log in through POST /set_login with {"usuario", "senha"} (and
 // "comanda" for a table's QR code): the account administrator (the account e-mail and
 // password, conferirSenhaConta), a registered person (by e-mail, CPF/CNPJ digits or phone
 // digits, with the project's password check conferirSenha), and a customer at a table who
-// scanned its QR code and types the first characters (4 or more) of the tab's open order. The
+// scanned its table's QR code, which carries the table's signed code (codigoQrComanda). The
 // answer gives the profile, the person, a signed token that expires (tokensServidor.h), the
 // web app's rights and the user's address.
 //
@@ -40,12 +42,20 @@ QString funcaoTokenLogin(const QString& pessoaId, const QString& perfil);
 QString funcaoObterPermissoes(const QString& pessoaIdOuAdmin);
 // The fields of the first address of that owner, as its row document's fields; {} without one.
 QJsonObject funcaoObterEndereco(const QString& origemId);
-// Whether an open sale of that tab has an id that begins with the typed code (4 characters
-// or more, compared in lower case).
+// Whether the code is the signed code of that tab of this server's account and company.
 bool funcaoQrCodeLogin(const QString& comanda, const QString& codigo);
+// What a table's QR code holds: the web app's address (origem, "http://host:port") with the
+// tab and its code; empty when the tokens' secret cannot be read.
+QString enderecoQrComanda(const QString& origem, int comanda);
 
-// POST /set_login.
-void uSetLogin(const httplib::Request& req, httplib::Response& res);
+// GET /qrcode_comandas (the administrator): the QR codes of the shop's tabs, [{numero,
+// endereco, svg}], addressed as the administrator's browser reached the server.
+void qrCodesComandas(const httplib::Request& req, httplib::Response& res);
+
+// POST /set_login. Failed logins count in falhas per client address and per login
+// (limiteTentativas.h); past the limit the answer is 429 with how long to wait, and nothing is
+// looked up or hashed.
+void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentativas& falhas);
 
 // Who a data request is: the token's contents, after checking that the perfil and pid the
 // request names (when it names them) are its token's. Fills the refusal (401/403) and answers

@@ -10,6 +10,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoMovimentarEstoque.h"
+#include "sales/comandas/funcaoPedidosOnline.h"
+#include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
@@ -165,6 +167,10 @@ std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem
     for (const LinhaPostada& l : todas) {
         const bool complemento = !l.agrupamento.isEmpty() && l.agrupamento != l.ref;
         if (!complemento) {
+            // The line's id names its row: two items cannot be one row.
+            if (formaDeId(l.ref) && std::any_of(p->principais.cbegin(), p->principais.cend(),
+                                                [&](const LinhaPostada& o) { return o.ref == l.ref; }))
+                return Recusa{400, "A linha " + QString::number(l.numero) + " repete o id de outro item do pedido."};
             p->principais << l;
             continue;
         }
@@ -172,6 +178,7 @@ std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem
             return Recusa{400, "O complemento da linha " + QString::number(l.numero) + " não pertence a nenhum item do pedido."};
         p->complementos[l.agrupamento] << l;
     }
+    if (p->principais.isEmpty()) return Recusa{400, QStringLiteral("O pedido não tem itens: inclua itens no carrinho antes de enviar.")};
     for (auto it = p->complementos.cbegin(); it != p->complementos.cend(); ++it) {
         const bool dePrincipal = std::any_of(p->principais.cbegin(), p->principais.cend(),
                                              [&](const LinhaPostada& l) { return l.ref == it.key(); });
@@ -302,14 +309,24 @@ public:
     QString parte;
     std::optional<Recusa> recusa;
 
+    // Every line of the post was already written by an earlier post of the same order.
+    bool jaGravado = false;
+
     bool operator()(QSqlDatabase& db, QString* erro)
     {
         recusa.reset();
+        jaGravado = false;
+        parte = QStringLiteral("os itens");
+        if (!separarNovas(db, erro)) return false;
+        if (m_novas.isEmpty()) {
+            jaGravado = true;
+            return true;
+        }
         parte = QStringLiteral("a venda");
         if (!gravarVenda(db, erro)) return false;
         parte = QStringLiteral("os itens");
         QStringList ids;
-        for (const LinhaPostada& l : m_p.principais) {
+        for (const LinhaPostada& l : m_novas) {
             QStringList daLinha = l.sabores;
             daLinha << l.precoId;
             for (const QString& id : daLinha)
@@ -319,7 +336,7 @@ public:
         if (!lerPrecos(db, ids, &m_precos, erro)) return false;
         // The ingredients of every price the order writes a line of, its complements' too.
         QStringList comIngredientes;
-        for (const LinhaPostada& l : m_p.principais) {
+        for (const LinhaPostada& l : m_novas) {
             if (!comIngredientes.contains(l.precoId)) comIngredientes << l.precoId;
             for (const LinhaPostada& c : m_p.complementos.value(l.ref))
                 if (!comIngredientes.contains(c.precoId)) comIngredientes << c.precoId;
@@ -327,11 +344,11 @@ public:
         m_ingredientes.precos.clear();
         if (!lerIngredientesPrecos(db, comIngredientes, &m_ingredientes, erro)) return false;
         QStringList principais;
-        for (const LinhaPostada& l : m_p.principais)
+        for (const LinhaPostada& l : m_novas)
             if (!principais.contains(l.precoId)) principais << l.precoId;
         if (!lerDadosLinhasPreco(db, vendaId, principais, &m_dados, erro)) return false;
         m_totais.clear();
-        for (const LinhaPostada& l : m_p.principais)
+        for (const LinhaPostada& l : m_novas)
             if (!gravarLinha(db, l, erro)) return false;
         // Whether the sale's stock already moved (a reopened sale) is asked once for the order.
         if (!comercioAtualizarEstoqueLinhas(db, vendaId, erro)) return false;
@@ -353,10 +370,45 @@ public:
         e.taxaAutomatica = SessaoGlobal.taxaServicoValor > 0;
         bool ok = true;
         comercioGravarTotais(db, vendaId, e, &ok, erro);
+        // Written open (the sale engine adds lines to open sales only), it waits once the
+        // transaction commits: nobody ever sees it open.
+        if (ok && aguardaBalcao())
+            ok = atualizarLinha(db, "comercios", vendaId, {{"status", kStatusPedidoAguardando}}, erro);
         return ok;
     }
 
+    // A customer's order (a person's login or a table's QR code) waits for the counter to
+    // accept it before it is printed or joins a tab; staff orders go straight in.
+    bool aguardaBalcao() const { return m_quem.perfil == kPerfilCliente || m_quem.perfil == kPerfilQrCode; }
+
 private:
+    // The web app names each line with an id of its own and keeps it when it sends the cart
+    // again after a lost answer: a product line whose id already names a row was written by
+    // that earlier post, and neither it nor its complements and ingredients are written again.
+    // When none is left, the answer names the sale the earlier post wrote into.
+    bool separarNovas(QSqlDatabase& db, QString* erro)
+    {
+        m_novas.clear();
+        QStringList ids;
+        for (const LinhaPostada& l : m_p.principais)
+            if (formaDeId(l.ref)) ids << l.ref;
+        QHash<QString, QString> gravadas; // line id -> its sale
+        constexpr qsizetype kPorLeitura = 500;
+        for (qsizetype inicio = 0; inicio < ids.size(); inicio += kPorLeitura) {
+            const QStringList parte = ids.mid(inicio, kPorLeitura);
+            ConsultaPreparada q(db);
+            if (!q.executar("SELECT \"id\", \"comercioid\" FROM \"comerciositens\" WHERE \"id\" IN ("
+                                + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")",
+                            QVariantList(parte.cbegin(), parte.cend()), erro))
+                return false;
+            while (q.next()) gravadas.insert(q.value(0).toString(), q.value(1).toString());
+        }
+        for (const LinhaPostada& l : m_p.principais)
+            if (!gravadas.contains(l.ref)) m_novas << l;
+        if (m_novas.isEmpty()) vendaId = gravadas.value(m_p.principais.first().ref);
+        return true;
+    }
+
     bool recusar(int status, const QString& mensagem, QString* erro)
     {
         recusa = Recusa{status, mensagem};
@@ -370,7 +422,9 @@ private:
         vendaId.clear();
         m_pessoaVenda.clear();
         Venda v;
-        if (m_p.comanda > 0) {
+        if (aguardaBalcao()) {
+            // Each order of a customer waits on its own: nothing it names is joined.
+        } else if (m_p.comanda > 0) {
             // The tab's open sale takes every order of the tab.
             if (!vendaAbertaDaComanda(db, m_p.comanda, &vendaId, &v, erro)) return false;
         } else if (!m_p.id.isEmpty()) {
@@ -397,7 +451,7 @@ private:
 
         // A sale of its own: the posted id when it names no row yet, else a new one.
         vendaId = m_p.id;
-        if (!vendaId.isEmpty() && m_p.comanda > 0) {
+        if (!vendaId.isEmpty() && (m_p.comanda > 0 || aguardaBalcao())) {
             Venda outra;
             if (!lerVenda(db, vendaId, &outra, erro)) return false;
             if (outra.existe) vendaId.clear();
@@ -425,7 +479,7 @@ private:
         if (preco == m_precos.cend()) return recusar(400, "O item da linha " + n + " não está disponível.", erro);
 
         LinhaPrecoComercio linha;
-        linha.id = novoId();
+        linha.id = formaDeId(l.ref) ? l.ref : novoId();
         linha.comercioId = vendaId;
         linha.itemId = preco->itemId;
         linha.precoId = l.precoId;
@@ -436,19 +490,20 @@ private:
         linha.ingredientes = &m_ingredientes;
         linha.dados = &m_dados;
         if (l.sabores.size() > 1) {
-            // One unit shared between flavours costs the dearest of them.
-            double maior = 0;
+            // One unit shared between flavours costs what the desktop's line dialog makes of
+            // them: their mean, or the dearest with "Considerar Maior Valor".
+            QList<double> vendas;
             QStringList nomes;
             for (const QString& s : l.sabores) {
                 const auto sabor = m_precos.constFind(s);
                 if (sabor == m_precos.cend()) return recusar(400, "Um sabor da linha " + n + " não está disponível.", erro);
-                maior = std::max(maior, sabor->venda);
+                vendas << sabor->venda;
                 nomes << sabor->itemNome;
             }
             QStringList partes;
             for (const QString& nome : nomes) partes << "1/" + QString::number(nomes.size()) + " " + nome;
             linha.nomeItem = partes.join(QStringLiteral(" + "));
-            linha.valorUnitario = maior;
+            linha.valorUnitario = precoUnidadeDividida(vendas, divisaoPeloMaiorValor());
         }
 
         const QList<LinhaPostada> complementos = m_p.complementos.value(l.ref);
@@ -490,6 +545,7 @@ private:
 
     const Pedido& m_p;
     const DadosToken& m_quem;
+    QList<LinhaPostada> m_novas; // the product lines not written yet
     QString m_pessoaVenda;
     QHash<QString, PrecoVenda> m_precos; // the order's prices, read once
     QList<LinhaTotalComercio> m_totais;  // the lines written, as the totals count them
@@ -559,6 +615,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
                              registro + ").");
     }
     r.comercioid = g.vendaId;
+    if (g.jaGravado || g.aguardaBalcao()) return responder(200, 200, QStringLiteral("sucesso"));
     const OpcoesImpressaoZambrel opcoes = lerOpcoesImpressaoZambrel();
     if (opcoes.imprimirNovosPedidos)
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);

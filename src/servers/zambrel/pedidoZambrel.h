@@ -27,8 +27,16 @@
 // are written one after the other, so two phones posting to tab 12 at the same moment both land
 // in the same open sale and its total is always the sum of its lines.
 //
-// After the commit the production tickets are handed to the print queue (impressaoZambrel.h)
-// when "Imprimir Novos Pedidos?" is ticked; the answer does not wait for them.
+// The posted line ids (32 hexadecimal digits, as the web app makes them) name the rows: when an
+// answer was lost and the phone sends the cart again, the lines already written are not written
+// again, and a post whose lines are all there answers "sucesso" with the sale they are in.
+//
+// A customer's order (a person's login or a table's QR code) is written as an online order
+// waiting for the counter (status 10, a sale of its own, on the table's tab number): it is
+// neither printed nor added to the tab until the pending-orders window accepts it
+// (decidirPedidoOnline). An employee's order goes straight into the tab's open sale, and after
+// the commit its production tickets are handed to the print queue (impressaoZambrel.h) when
+// "Imprimir Novos Pedidos?" is ticked; the answer does not wait for them.
 
 struct RespostaPedido
 {

@@ -4,6 +4,7 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
+#include "sales/comandas/funcaoPedidosOnline.h"
 
 namespace {
 const QString kCondicao = QStringLiteral("\"empresaid\" = ? AND \"status\" = ? AND \"tipo\" = 0");
@@ -38,10 +39,16 @@ QString tituloPedidoPendente(int posicao, const PedidoPendente& p)
            + localeBR().toString(p.abertura, QStringLiteral("dd/MM/yyyy hh:mm:ss")) + " | " + p.identificacao;
 }
 
-ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro)
+ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro, const QString& motivo,
+                                                    QString* vendaAceita)
 {
-    const int n = atualizarLinhaSe(formBanco().Banco(), QStringLiteral("comercios"), comercioId, {{"status", statusNovo}},
-                                   {{"status", kStatusPedidoOnline}}, erro);
-    if (n < 0) return ResultadoPedidoPendente::Erro;
-    return n == 1 ? ResultadoPedidoPendente::Alterado : ResultadoPedidoPendente::JaTratado;
+    switch (decidirPedidoOnline(formBanco().Banco(), comercioId, statusNovo, nullptr, erro, motivo, vendaAceita)) {
+    case DecisaoPedido::Gravada:
+        return ResultadoPedidoPendente::Alterado;
+    case DecisaoPedido::JaDecidido:
+        return ResultadoPedidoPendente::JaTratado;
+    case DecisaoPedido::Falhou:
+        break;
+    }
+    return ResultadoPedidoPendente::Erro;
 }

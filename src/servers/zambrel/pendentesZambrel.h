@@ -33,5 +33,8 @@ enum class ResultadoPedidoPendente {
     JaTratado, // no order waits with that id any more (handled elsewhere, or removed)
     Erro,
 };
-// Sets status 0 (accept) or -1 (refuse), stamped for upload, only while it is still 10.
-ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro = nullptr);
+// Sets status 0 (accept) or -1 (refuse, with its reason), stamped for upload, only while it is
+// still 10, as the desktop's monitor decides (decidirPedidoOnline: an accepted table order joins
+// its tab's open sale). vendaAceita: the sale whose new lines are to be printed.
+ResultadoPedidoPendente alterarStatusPedidoPendente(const QString& comercioId, int statusNovo, QString* erro = nullptr,
+                                                    const QString& motivo = {}, QString* vendaAceita = nullptr);

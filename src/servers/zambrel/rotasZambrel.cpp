@@ -2,6 +2,7 @@
 
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/arquivosEstaticos.h"
+#include "servers/comum/limiteTentativas.h"
 #include "servers/zambrel/escritasZambrel.h"
 #include "servers/zambrel/fechamentoZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
@@ -81,7 +82,10 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/tbl_pessoas", tblPessoas);
     r->adicionar("/tbl_enderecos", tblEnderecos);
     r->adicionar("/tbl_locais", tblLocais);
-    r->adicionar("/set_login", uSetLogin);
+    auto falhasLogin = std::make_shared<LimiteTentativas>(kMaximoFalhasLogin, kJanelaFalhasLoginSegundos);
+    r->manter(falhasLogin);
+    r->adicionar("/set_login", [falhasLogin](const httplib::Request& req, httplib::Response& res) { uSetLogin(req, res, *falhasLogin); });
+    r->adicionar("/qrcode_comandas", qrCodesComandas);
     r->adicionar("/set_pedido", uSetPedido);
     r->adicionar("/set_lancamento", usetLancamento);
     r->adicionar("/obterPedido", obterPedidoZambrel);

@@ -4,6 +4,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/impressaoZambrel.h"
+#include "sync/estadoSync.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 
 #include <condition_variable>
 #include <mutex>
@@ -211,6 +213,43 @@ int verificarConflitosVendasAbertas(const ContextoSync& c)
     return n;
 }
 
+namespace {
+std::mutex& travaSituacao()
+{
+    static std::mutex m;
+    return m;
+}
+QString& situacao()
+{
+    static QString s = QStringLiteral("Sincronização: não iniciada.");
+    return s;
+}
+
+// The first table of the cycle whose push or pull failed, with its reason; empty when none.
+QString falhaDoCiclo(const ContextoSync& c, bool envioFalhou, const QStringList& recebimentosFalhos)
+{
+    const QMap<QString, EstadoTabelaSync> estados = lerEstadoSync(c);
+    if (envioFalhou)
+        for (auto it = estados.cbegin(); it != estados.cend(); ++it)
+            if (!it->falhaEnvio.isEmpty()) return "envio de " + it.key() + " falhou em " + it->falhaEnvio;
+    for (const QString& t : recebimentosFalhos)
+        if (!estados.value(t).falhaRecebimento.isEmpty()) return "recebimento de " + t + " falhou em " + estados.value(t).falhaRecebimento;
+    return envioFalhou || !recebimentosFalhos.isEmpty() ? QStringLiteral("a nuvem não respondeu como esperado") : QString();
+}
+}
+
+QString situacaoSincronizacaoZambrel()
+{
+    std::lock_guard l(travaSituacao());
+    return situacao();
+}
+
+void definirSituacaoSincronizacaoZambrel(const QString& texto)
+{
+    std::lock_guard l(travaSituacao());
+    situacao() = texto;
+}
+
 struct TSincronizacaoThread::Estado
 {
     int segundos = 60;
@@ -222,23 +261,39 @@ struct TSincronizacaoThread::Estado
 
     void ciclo(int numero)
     {
+        const QString hora = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
         if (lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty()) {
             registrarLogServidor(QStringLiteral("Erro 68: Login de Administrador não definido."));
+            definirSituacaoSincronizacaoZambrel(QStringLiteral("Sincronização parada: login de administrador não definido."));
             return;
         }
         try {
             ContextoSync c = contextoSyncSessao();
             if (!c.db.isOpen()) throw std::runtime_error(formBanco().ultimoErro().toStdString());
             registrarLogServidor(QStringLiteral("Enviando dados..."));
-            SyncEnvia(c);
+            const bool envioFalhou = SyncEnvia(c) < 0;
+            // The cloud out of reach: every pull would only wait for the same time-out.
+            const bool semNuvem = envioFalhou && falhaDeConexaoSync(ultimoMotivoSync());
             registrarLogServidor(QStringLiteral("Dados Enviados..."));
             registrarLogServidor(QStringLiteral("Recebendo dados..."));
-            for (const QString& t : tabelasSyncZambrel()) SyncRecebe(c, t);
+            QStringList recebimentosFalhos;
+            for (const QString& t : tabelasSyncZambrel()) {
+                if (semNuvem) break;
+                if (SyncRecebe(c, t) < 0) {
+                    recebimentosFalhos << t;
+                    if (falhaDeConexaoSync(ultimoMotivoSync())) break;
+                }
+            }
             registrarLogServidor(QStringLiteral("Dados Recebidos..."));
+            const QString falha = falhaDoCiclo(c, envioFalhou, recebimentosFalhos);
+            if (!falha.isEmpty()) registrarLogServidor("Sincronização com falha: " + falha);
+            definirSituacaoSincronizacaoZambrel(falha.isEmpty() ? "Sincronização ativa: último ciclo às " + hora + "."
+                                                                : "Sincronização com falha às " + hora + ": " + falha);
             funcaoImpressaoAutomatica(c);
             if (numero % 10 == 0) verificarConflitosVendasAbertas(c);
         } catch (const std::exception& e) {
             registrarLogServidor("AVISO 66: " + QString::fromUtf8(e.what()));
+            definirSituacaoSincronizacaoZambrel("Sincronização com falha às " + hora + ": " + QString::fromUtf8(e.what()));
         }
     }
 
@@ -293,3 +348,5 @@ TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos)
 }
 
 void pararSincronizacao() { fioSincronizacao().reset(); }
+
+bool sincronizacaoIniciada() { return fioSincronizacao() != nullptr; }

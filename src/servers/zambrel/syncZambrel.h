@@ -60,3 +60,12 @@ private:
 TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos);
 // Ends the thread: the cycle in hand finishes first (a restart never cuts a sync step).
 void pararSincronizacao();
+bool sincronizacaoIniciada();
+
+// What the tray window shows about the sync, in one line: not started and why (a PC of the
+// network, the cloud login failed), or running and how its last cycle went (the time, or the
+// table and reason of a failed push or pull).
+QString situacaoSincronizacaoZambrel();
+void definirSituacaoSincronizacaoZambrel(const QString& texto);
+inline const QString kSyncZambrelSemLogin =
+    QStringLiteral("Sincronização parada: o login na nuvem falhou. Entre com a conta do administrador para iniciá-la.");

@@ -2,6 +2,7 @@
 
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/comum/documentosLinha.h"
 #include "servers/comum/gzipHttp.h"
 #include "servers/comum/logServidor.h"
@@ -348,8 +349,12 @@ void tblCategorias(const httplib::Request& req, httplib::Response& res)
 {
     Consulta c(req, res);
     if (c.recusada() || c.parametrosRecusados()) return;
-    c.responderCatalogo(QStringLiteral("categorias"), QStringLiteral("SELECT t.* FROM \"categorias\" t WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
-                {empresa()}, ocultas(c.perfil()));
+    // With the rule a half-and-half is priced by here (meiomaiorvalor 1: the dearest half, 0:
+    // their mean), so the web app's cart shows what the tab will hold.
+    c.responderCatalogo(QStringLiteral("categorias"),
+                        QStringLiteral("SELECT t.*, CAST(? AS INTEGER) AS \"meiomaiorvalor\" FROM \"categorias\" t "
+                                       "WHERE t.\"status\" = 1 AND t.\"empresaid\" = ?"),
+                        {divisaoPeloMaiorValor() ? 1 : 0, empresa()}, ocultas(c.perfil()));
 }
 
 void tblComandas(const httplib::Request& req, httplib::Response& res)

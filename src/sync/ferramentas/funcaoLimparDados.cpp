@@ -136,17 +136,24 @@ ResultadoLimpeza limparTabela(const ContextoSync& c, const QString& tabela, cons
                               int tentativas)
 {
     // A push or pull running meanwhile would bring back or re-upload what is being deleted.
-    QMutexLocker envio(&travaSync(c.db, true));
-    QMutexLocker recebe(&travaSync(c.db, false));
+    TravaSync trava(c);
+    if (!trava.ok()) {
+        ResultadoLimpeza r;
+        r.interrompido = true;
+        return r;
+    }
     return limparUma(c, tabela, log, abortar, tentativas);
 }
 
 ResultadoLimpeza limparTudo(const ContextoSync& c, const QStringList& tabelas, const LogLimpeza& log, const std::atomic_bool& abortar,
                             int tentativas)
 {
-    QMutexLocker envio(&travaSync(c.db, true));
-    QMutexLocker recebe(&travaSync(c.db, false));
+    TravaSync trava(c);
     ResultadoLimpeza total;
+    if (!trava.ok()) {
+        total.interrompido = true;
+        return total;
+    }
     for (const QString& t : tabelas) {
         const ResultadoLimpeza r = limparUma(c, t, log, abortar, tentativas);
         total.apagados += r.apagados;

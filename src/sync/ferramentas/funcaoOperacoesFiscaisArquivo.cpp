@@ -77,7 +77,7 @@ ResultadoImportacaoOperacoes importarOperacoesFiscais(const QSqlDatabase& db, co
     res.lido = true;
 
     // The row writer is the pull's: the import must not interleave with a pull of this database.
-    QMutexLocker trava(&travaSync(db, false));
+    TravaSync trava(db);
     auto importar = [&](const QString& tabela, const QJsonArray& elementos) {
         escrever(QStringLiteral("O objeto será percorrido agora..."));
         int indice = 0;

@@ -96,7 +96,8 @@ ResultadoSyncManual syncManualExecutar(const ContextoSync& c, const LogSyncManua
         res.recusado = true;
         return res;
     }
-    QMutexLocker trava(&travaSync(c.db, false));
+    // Waits for a push or pull in hand (its own or another program's).
+    TravaSync trava(c);
 
     const QString de = textoNuvemLocal(inicio);
     const QString ate = textoNuvemLocal(fim);

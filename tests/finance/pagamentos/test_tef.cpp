@@ -72,9 +72,11 @@ protected:
     void venda(const QString& id) { executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\") VALUES (?, 'E1', 0)", {id}); }
     ServicoTEF servico()
     {
+        // The stand-in answers every request; only a hung one runs into these, and the tests of
+        // a client that cannot answer set their own.
         ServicoTEF s(cfg, eventos);
-        s.cliente().esperaStatusMs = 3000;
-        s.cliente().esperaRespostaMs = 5000;
+        s.cliente().esperaStatusMs = kGuardaEsperaMs;
+        s.cliente().esperaRespostaMs = kGuardaEsperaMs;
         return s;
     }
     PagamentoTEF pagamento(const QString& comercio = "venda00001", double total = 100)
@@ -271,12 +273,13 @@ TEST_F(TefFixture, PastaDeRespostaAusenteDeixaPendenteEOLancamentoEntraUmaVezSo)
 {
     ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"nsu", "700001"}}}));
     ServicoTEF s = servico();
-    s.cliente().esperaStatusMs = 500;
     ASSERT_TRUE(s.solicitar(pagamento(), kTefCredito, 15, nullptr, nullptr));
     ASSERT_TRUE(QDir(cfg.pastaResposta).removeRecursively());
 
     // The entry is written for its sale; the confirmation cannot go out and stays pending.
+    s.cliente().esperaStatusMs = 500; // no answer can come without the folder
     EXPECT_EQ(s.confirmarPendentes(), 1);
+    s.cliente().esperaStatusMs = kGuardaEsperaMs;
     EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 1);
     EXPECT_EQ(tefLerPendentes().size(), 1);
     EXPECT_TRUE(eventos.linhas.join('\n').contains("pasta de respostas")) << eventos.linhas.join('\n').toStdString();
@@ -501,7 +504,7 @@ TEST_F(TefFixture, AprovacaoNuncaSePerdeQuandoOProgramaPara)
                     if (n.compare("intpos.001", Qt::CaseInsensitive) == 0) return true;
                 return false;
             };
-            while (!respondeu() && espera.elapsed() < 20000) QThread::msleep(10);
+            while (!respondeu() && espera.elapsed() < kGuardaEsperaMs) QThread::msleep(10);
             ASSERT_TRUE(respondeu());
             EXPECT_TRUE(peer.estado("pendentes").contains(esperado));
             ServicoTEF depois = servico();

@@ -68,8 +68,8 @@ void gravar(const QString& caminho, const QByteArray& dados)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     f.write(dados);
     f.close();
-    QFile::remove(caminho);
-    QFile::rename(aparte, caminho);
+    // One rename that replaces the old file: a reader finds the old one or the new one, never none.
+    std::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(caminho).constData());
 }
 
 QByteArray texto(const QList<QPair<QString, QString>>& campos)
@@ -115,14 +115,16 @@ void responder(const QList<QPair<QString, QString>>& pedido)
     const QString cabecalho = valor(pedido, "000-000");
     const QString id = valor(pedido, "001-000");
     registrar(pedido);
-    gravar(QDir(pastaResp).filePath("intpos.sts"), texto({{"000-000", cabecalho}, {"001-000", id}}));
-
+    // A confirmation or undoing is kept before it is acknowledged: whoever saw the status file
+    // finds it in the state.
     if (cabecalho == QLatin1String("CNF") || cabecalho == QLatin1String("NCN")) {
         const QString nsu = valor(pedido, "012-000");
         if (pendentes.removeAll(nsu) > 0) (cabecalho == QLatin1String("CNF") ? confirmadas : desfeitas) << nsu;
         salvarEstado();
+        gravar(QDir(pastaResp).filePath("intpos.sts"), texto({{"000-000", cabecalho}, {"001-000", id}}));
         return;
     }
+    gravar(QDir(pastaResp).filePath("intpos.sts"), texto({{"000-000", cabecalho}, {"001-000", id}}));
     QList<QPair<QString, QString>> r{{"000-000", cabecalho}, {"001-000", id}};
     if (cabecalho == QLatin1String("ATV")) {
         r.append(Par{"009-000", "0"});

@@ -38,12 +38,18 @@ async function principal() {
 
     await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
     await tela('telaLogin');
+    // The smallest control a finger taps on the screen shown now.
+    const menorAltura = () => page.$$eval('button, input:not([type=checkbox]):not([type=hidden]), select',
+      (l) => l.filter((e) => e.offsetParent !== null).reduce((m, e) => Math.min(m, e.getBoundingClientRect().height), 1e9));
+    const alturas = {};
+    alturas.login = await menorAltura();
     await captura('01-login');
     await page.type('#usuario', 'garcom@loja.com');
     await page.type('#senha', 'mesa123');
     await page.click('#btnEntrar');
     await tela('telaComandas');
     await page.waitForSelector('#gradeComandas[data-carregada="1"] [data-comanda="12"].btn-warning');
+    alturas.comandas = await menorAltura();
     await captura('02-comandas');
 
     await page.click('[data-comanda="12"]');
@@ -53,7 +59,8 @@ async function principal() {
     await tela('telaItem');
     await clicarTexto('#listaMeios label', 'MUSSARELA');
     await clicarTexto('#listaComplementos label', 'BORDA CATUPIRY');
-    await page.waitForFunction(() => document.getElementById('precoItem').textContent === 'R$ 52,00');
+    await page.waitForFunction(() => document.getElementById('precoItem').textContent === 'R$ 50,50');
+    alturas.item = await menorAltura();
     await captura('03-item');
     await page.click('#btnAdicionar');
     await tela('telaCatalogo');
@@ -68,6 +75,7 @@ async function principal() {
     await page.click('#btnCarrinho');
     await tela('telaCarrinho');
     const total = await texto('#totalCarrinho');
+    alturas.carrinho = await menorAltura();
     await captura('04-carrinho');
 
     // Posting: the page sends the order to the order route and answers what the server says.
@@ -87,7 +95,18 @@ async function principal() {
     const totalComanda = await texto('#totalComanda');
     await captura('06-comanda');
 
-    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, externos, erros }));
+    // A part of the tab received into the register: the sale stays open with its lines.
+    await page.waitForSelector('#formPagamento:not(.d-none)');
+    await page.waitForFunction(() => document.querySelectorAll('#caixaPagamento option').length > 0);
+    const valorSugerido = await page.$eval('#valorPagamento', (e) => e.value);
+    await page.type('#valorPagamento', '10,00');
+    await page.select('#formaPagamento', 'PIX');
+    await page.click('#btnReceber');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('registrado'));
+    const avisoPagamento = await texto('#aviso');
+    await captura('07-pagamento');
+
+    console.log(JSON.stringify({ total, pedido, statusPedido: resposta.status(), aviso, linhas, totalComanda, alturas, valorSugerido, avisoPagamento, externos, erros }));
   } finally {
     await navegador.close();
   }

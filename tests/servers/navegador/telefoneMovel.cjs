@@ -72,4 +72,4 @@ function executar(passos) {
   });
 }
 
-module.exports = { executar };
+module.exports = { executar, argumento };

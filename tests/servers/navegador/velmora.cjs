@@ -49,11 +49,15 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
   await captura('06-carrinho');
 
   const visiveis = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.map((e) => e.textContent.replace(/\s+/g, ' ').trim()));
+  const totalCarrinho = await page.$eval('#totalcarrinho', (e) => e.textContent.trim());
+  // The smallest control a finger taps on the catalogue page.
+  const menorAltura = await page.$$eval('a.btn, button, input[type=number], input[type=search], input[type=text]',
+    (l) => l.filter((e) => e.offsetParent !== null).reduce((m, e) => Math.min(m, e.getBoundingClientRect().height), 1e9));
   const campos = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
   // The order is sent and saved.
   await Promise.all([page.waitForNavigation(), page.click('form[action="/salvarpedido"] button[type=submit]')]);
   const salvo = await page.$eval('.alert', (e) => e.textContent.trim());
   await captura('07-pedido');
-  return { cartoes, comanda, visiveis, campos, salvo };
+  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, salvo };
 });

@@ -119,3 +119,46 @@ TEST(IdHTMLDoNome, KeepsLettersDigitsBlanksAndSomeMarks)
     EXPECT_EQ(html("<a href=\"x\">'&"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;");
     EXPECT_EQ(jsTexto("a'b\"</script>\\"), "'a\\u0027b\\u0022\\u003c/script\\u003e\\\\'");
 }
+
+// 50 wrong passwords from one phone: after the limit the page says how long to wait (429) and
+// nothing is checked, the right password included; a server started anew has forgotten them,
+// and the e-mail is found whatever its case.
+TEST_F(LoginVelmora, FiftyWrongPasswordsThenTheRightOne)
+{
+    pessoa("MARIA", "Maria@Loja.com", "Segredo1");
+    auto t = telefone();
+    int incorretas = 0, aguarde = 0;
+    for (int i = 0; i < 50; ++i) {
+        auto r = t->post("/efetuarlogin", {{"login", "maria@loja.com"}, {"senha", "errada"}});
+        ASSERT_TRUE(r);
+        if (r->status == 429 && contem(r->body, "Muitas tentativas sem sucesso. Aguarde 5 minutos e tente novamente.")) ++aguarde;
+        else if (contem(r->body, "Senha Incorreta!")) ++incorretas;
+    }
+    EXPECT_EQ(incorretas, kMaximoFalhasLogin);
+    EXPECT_EQ(aguarde, 50 - kMaximoFalhasLogin);
+    auto certa = t->post("/efetuarlogin", {{"login", "maria@loja.com"}, {"senha", "Segredo1"}});
+    ASSERT_TRUE(certa);
+    EXPECT_EQ(certa->status, 429);
+    EXPECT_TRUE(t->cookie.empty());
+
+    velmora = std::make_unique<ServidorVelmora>();
+    velmora->carregarArquivos();
+    ASSERT_TRUE(velmora->escutar("127.0.0.1", 0, nullptr));
+    auto outro = telefone();
+    EXPECT_TRUE(outro->entrar("MARIA@loja.COM", "Segredo1"));
+}
+
+// A logged-in phone asking for a path the server does not have is told so (404), also for a
+// path that climbs out of the page files' folder.
+TEST_F(LoginVelmora, UnknownPathsAnswer404)
+{
+    auto t = garcom();
+    for (const char* caminho : {"/nada", "/Produtos", "/../config-local.ini", "/movel/../config-local.ini", "/%2e%2e/config-local.ini"}) {
+        auto r = t->get(caminho);
+        ASSERT_TRUE(r) << caminho;
+        EXPECT_EQ(r->status, 404) << caminho;
+        EXPECT_TRUE(contem(r->body, "Página não encontrada.")) << caminho;
+        EXPECT_FALSE(contem(r->body, "FirebaseLocalUID")) << caminho;
+    }
+    EXPECT_TRUE(contem(t->corpo("/"), "JOAO GARCOM"));
+}

@@ -1,47 +1,27 @@
 // The waiters' pages in headless Chromium at a phone's size, against the real server and
 // database.
+#include "../navegadorTeste.h"
 #include "velmoraFixture.h"
 
 #include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
-QString pastaFerramentas()
-{
-    const QString env = qEnvironmentVariable("QV_PASTA_FERRAMENTAS");
-    return env.isEmpty() ? QStringLiteral(QV_PASTA_FERRAMENTAS) : env;
-}
-}
-
 class NavegadorVelmora : public VelmoraFixture
 {
 protected:
     // Runs the script of tests/servers/navegador against this server and answers the JSON
-    // line it prints; empty (with the reason in skip) when chromium, node or puppeteer-core
-    // are not installed.
+    // line it prints; empty (with what is missing in skip) when chromium, node or
+    // puppeteer-core are not installed.
     QJsonObject rodar(const QString& script, QString* skip)
     {
-        const QString chromium = QStandardPaths::findExecutable("chromium");
-        const QString node = QStandardPaths::findExecutable("node");
-        if (chromium.isEmpty() || node.isEmpty() || !QFile::exists(pastaFerramentas() + "/node_modules/puppeteer-core/package.json")) {
-            *skip = QStringLiteral("chromium, node ou puppeteer-core ausente (scripts/setup instala)");
+        const FerramentasNavegador f = ferramentasNavegador();
+        if (!f.ausente.isEmpty()) {
+            *skip = f.ausente;
             return {};
         }
         capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-velmora";
-        QDir().mkpath(capturas);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NODE_PATH", pastaFerramentas() + "/node_modules");
-        p.setProcessEnvironment(env);
-        p.start(node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/" + script, "--url", "http://127.0.0.1:" + QString::number(velmora->porta()),
-                       "--capturas", capturas, "--chromium", chromium});
-        EXPECT_TRUE(p.waitForStarted());
-        EXPECT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
-        const QByteArray saida = p.readAllStandardOutput();
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-        const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
-        EXPECT_FALSE(r.isEmpty()) << saida.toStdString();
+        const QJsonObject r = rodarScriptNavegador(f, script, velmora->porta(), capturas);
         // Nothing loaded from outside the server; no script error.
         EXPECT_EQ(r.value("externos").toArray(), QJsonArray()) << QJsonDocument(r.value("externos").toArray()).toJson().toStdString();
         EXPECT_EQ(r.value("erros").toArray(), QJsonArray()) << QJsonDocument(r.value("erros").toArray()).toJson().toStdString();
@@ -68,7 +48,7 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
 
     QString skip;
     const QJsonObject r = rodar(QStringLiteral("velmora.cjs"), &skip);
-    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    EXIGIR_NAVEGADOR(skip);
     ASSERT_FALSE(r.isEmpty());
 
     const QJsonArray cartoes = r.value("cartoes").toArray();
@@ -82,9 +62,11 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     const QJsonArray campos = r.value("campos").toArray();
     auto nome = [&](int i) { return campos[i].toArray()[0].toString(); };
     auto valor = [&](int i) { return campos[i].toArray()[1].toString(); };
-    // The order's fields in their order, then the session's form token.
-    ASSERT_EQ(campos.size(), 4 + 5 * 5 + 1) << QJsonDocument(campos).toJson().toStdString();
-    EXPECT_EQ(nome(campos.size() - 1), "token");
+    // The order's fields in their order, then the session's form token and the cart's order token.
+    ASSERT_EQ(campos.size(), 4 + 5 * 5 + 2) << QJsonDocument(campos).toJson().toStdString();
+    EXPECT_EQ(nome(campos.size() - 2), "token");
+    EXPECT_EQ(nome(campos.size() - 1), "pedidotoken");
+    EXPECT_EQ(valor(campos.size() - 1).size(), 32);
     EXPECT_EQ(nome(0), "idfuncionario");
     EXPECT_EQ(nome(1), "comandanumero");
     EXPECT_EQ(valor(1), "13");
@@ -96,7 +78,7 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
         QString preco, descricao, quantidade, grupo;
     };
     QList<Linha> linhas;
-    for (int i = 4; i + 4 < campos.size() - 1; i += 5) {
+    for (int i = 4; i + 4 < campos.size() - 2; i += 5) {
         for (int k = 0; k < 5; ++k) EXPECT_EQ(nome(i + k), nomesLinha[k]) << i + k;
         linhas.append({valor(i + 1), valor(i + 2), valor(i + 3), valor(i + 4)});
     }
@@ -118,6 +100,12 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     const QJsonArray visiveis = r.value("visiveis").toArray();
     ASSERT_EQ(visiveis.size(), 3);
     EXPECT_TRUE(visiveis[1].toString().contains("1/2 MUSSARELA GRANDE + 1/2 CALABRESA GRANDE")) << visiveis[1].toString().toStdString();
+    // Each complement shows its price, each line its total, and the cart its sum: the
+    // pepperoni with its crust, the half-and-half by the flavours' shares, two cans.
+    EXPECT_TRUE(visiveis[0].toString().contains("BORDA") && visiveis[0].toString().contains("R$ 9,00")) << visiveis[0].toString().toStdString();
+    EXPECT_TRUE(visiveis[0].toString().contains("R$ 51,00")) << visiveis[0].toString().toStdString();
+    EXPECT_EQ(r.value("totalCarrinho").toString(), "Total do carrinho: R$ 107,50");
+    EXPECT_GE(r.value("menorAltura").toDouble(), 44.0);
 
     // Saved into tab 13's new sale, each half at its own price.
     EXPECT_EQ(r.value("salvo").toString(), "Pedido Recebido com Sucesso!");
@@ -155,7 +143,7 @@ TEST_F(NavegadorVelmora, AnOrderThroughTheKitchenToPaymentAndADelivery)
 
     QString skip;
     const QJsonObject r = rodar(QStringLiteral("velmoraPagamento.cjs"), &skip);
-    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    EXIGIR_NAVEGADOR(skip);
     ASSERT_FALSE(r.isEmpty());
     auto valor = [&](const char* chave) { return r.value(chave).toString().toStdString(); };
 

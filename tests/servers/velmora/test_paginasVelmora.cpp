@@ -22,7 +22,7 @@ TEST_F(PaginasVelmora, TheGridShowsFreeAndBusyTabs)
     linha("comandas", {{"empresaid", kOutraEmpresa}, {"numero", 14}, {"status", 1}});
     const QString cliente = pessoa("CARLA CLIENTE", "carla@x.com", "x");
     const QString venda = linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 0}, {"comanda", 12}, {"pessoaid", cliente},
-                                               {"identificacao", "MESA 3"}});
+                                               {"identificacao", "MESA 3"}, {"total", 1294}});
     // A closed sale and another company's open sale leave their tabs free.
     linha("comercios", {{"empresaid", kEmpresa}, {"tipo", 0}, {"status", 1}, {"comanda", 7}});
     linha("comercios", {{"empresaid", kOutraEmpresa}, {"tipo", 0}, {"status", 0}, {"comanda", 7}});
@@ -43,8 +43,10 @@ TEST_F(PaginasVelmora, TheGridShowsFreeAndBusyTabs)
     const std::string cartaoOcupado = grade.substr(grade.rfind("<div class=\"col-4\">", ocupada), 500);
     EXPECT_TRUE(contem(cartaoOcupado, "text-bg-danger"));
     EXPECT_TRUE(contem(cartaoOcupado, "pagamento?id=" + venda.toStdString()));
-    EXPECT_TRUE(contem(cartaoOcupado, "</h2>CARLA CLIENTE<br>MESA 3</div>")) << cartaoOcupado;
-    EXPECT_TRUE(contem(grade, "LOJA TESTE <br> JOAO GARCOM <a href=\"efetuarlogoff\">Sair</a>"));
+    // The caption, then the busy tab's total in the shop's money format.
+    EXPECT_TRUE(contem(cartaoOcupado, "</h2><div class=\"legenda\">CARLA CLIENTE<br>MESA 3</div><div class=\"total\">R$ 1.294,00</div>"))
+        << cartaoOcupado;
+    EXPECT_TRUE(contem(grade, "LOJA TESTE <br> JOAO GARCOM <a class=\"sair\" href=\"efetuarlogoff\">Sair</a>"));
 
     // Opening by number: a free tab goes to the catalogue, a busy one to its payment.
     const std::string livre12 = t->corpo("/comandaabrir?c=7");
@@ -226,9 +228,27 @@ TEST_F(PaginasVelmora, APhoneThatAcceptsGzipGetsTheSamePageCompressed)
     EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << (z.msg ? z.msg : "") << " em " << z.total_out; // the trailer's CRC and length are checked here
     plano.resize(z.total_out);
     inflateEnd(&z);
-    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}"));
+    // The link stamps, the price ids and the cart's one-time order token differ on every load.
+    const QRegularExpression carimbo(QStringLiteral("[0-9A-F]{32}|id-preco[0-9a-f]{32}|pedidotoken\" value=\"[0-9a-f]{32}"));
     const QString comprimida = QString::fromStdString(plano).replace(carimbo, "*");
     const QString normal = QString::fromStdString(t->corpo("/produtos")).replace(carimbo, "*");
     EXPECT_EQ(comprimida, normal);
     EXPECT_TRUE(normal.contains("function obterComplemento"));
+}
+
+// A category of one flavour at least and two at most offers the half-and-half, as the order-tab
+// web app does; one of one flavour at most does not.
+TEST_F(PaginasVelmora, HalfAndHalfFromALeastOfOneFlavour)
+{
+    const QString esfirras = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "ESFIRRAS"}, {"status", 1},
+                                                  {"meiominimo", 1}, {"meiomaximo", 2}});
+    const QString unica = categoria("TORTAS", 1);
+    for (const QString& c : {esfirras, unica}) {
+        preco(item(c, "CARNE " + c.left(4)), "GRANDE", 12);
+        preco(item(c, "QUEIJO " + c.left(4)), "GRANDE", 11);
+    }
+    velmora->reconstruirCatalogo();
+    const std::string p = garcom()->corpo("/produtos?c=2");
+    EXPECT_TRUE(contem(p, "id=\"divisaocategoria" + esfirras.toStdString() + "GRANDE\""));
+    EXPECT_FALSE(contem(p, "id=\"divisaocategoria" + unica.toStdString()));
 }

@@ -1,5 +1,10 @@
 // Orders sent from the waiters' catalogue: the tab's sale, its lines and totals, and what is
 // refused without writing anything.
+#include "core/ganchos.h"
+#include "core/text/funcaoUUID.h"
+#include "registers/funcaoComodos.h"
+#include "servers/velmora/pedidoMovel.h"
+#include "support/peerImpressora.h"
 #include "velmoraFixture.h"
 
 #include "registers/funcaoMovimentarEstoque.h"
@@ -7,6 +12,8 @@
 
 #include <QUrl>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 class PedidoVelmora : public VelmoraFixture
@@ -20,10 +27,10 @@ protected:
         xsalada = preco(item(c, "X-SALADA"), "", 20);
         suco = preco(item(c, "SUCO"), "", 7.5);
     }
-    // The cart form as the page posts it: four header fields, then five per line.
-    // An order as the cart page posts it, with the session's form token last.
+    // An order as the cart page posts it: four header fields, five per line, then the
+    // session's form token and the cart's order token (a new cart unless one is given).
     static std::string pedido(const std::string& token, const std::string& comanda, const std::vector<std::array<std::string, 3>>& linhas,
-                              const std::string& identificacao = "MESA 2")
+                              const std::string& identificacao = "MESA 2", const std::string& tokenPedido = novoId().toStdString())
     {
         auto campo = [](const std::string& nome, const std::string& valor) {
             return QUrl::toPercentEncoding(QString::fromStdString(nome)).toStdString() + "="
@@ -34,7 +41,7 @@ protected:
         for (const auto& [precoId, descricao, quantidade] : linhas)
             s += "&" + campo("produtoid[]", "x") + "&" + campo("precoid[]", precoId) + "&" + campo("descricao[]", descricao) + "&"
                  + campo("quantidade[]", quantidade) + "&" + campo("agrupamento[]", "g1");
-        return s + "&" + campo("token", token);
+        return s + "&" + campo("token", token) + "&" + campo("pedidotoken", tokenPedido);
     }
     int contar(const QString& sql)
     {
@@ -113,6 +120,7 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
         // Not from a cart page of this session: no token, or another one.
         {pedido("", "4", {{x, "X", "1"}}), "A página expirou."},
         {pedido("0123456789abcdef0123456789abcdef", "4", {{x, "X", "1"}}), "A página expirou."},
+        {pedido(tk, "4", {{x, "X", "1"}}, "MESA 2", ""), "A página expirou."},
     };
     for (const Caso& c : casos) {
         auto r = t->postFormulario("/salvarpedido", c.campos);
@@ -205,4 +213,81 @@ TEST_F(PedidoVelmora, ATotalTheColumnCannotKeepIsRefused)
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
+}
+
+// A double tap or a resend after a lost answer posts the same cart with the same order token:
+// whether one after the other or at the same moment from two connections, the cart is written
+// once, the tab's total counts it once, and every answer is the first one's.
+TEST_F(PedidoVelmora, OneCartIsWrittenOnceHoweverOftenItIsSent)
+{
+    auto t = garcom();
+    const std::string pagina = t->corpo("/produtos?c=1");
+    const std::string tk = tokenDaPagina(pagina);
+    const auto tokenPedidoDa = [](const std::string& p) {
+        const std::string marca = "name=\"pedidotoken\" value=\"";
+        const size_t i = p.find(marca);
+        return i == std::string::npos ? std::string() : p.substr(i + marca.size(), 32);
+    };
+    // Every cart page is a new cart.
+    ASSERT_EQ(tokenPedidoDa(pagina).size(), 32u);
+    EXPECT_NE(tokenPedidoDa(pagina), tokenPedidoDa(t->corpo("/produtos?c=1")));
+    const std::string x = xsalada.toStdString(), s = suco.toStdString();
+    const std::string umCarrinho = pedido(tk, "6", {{x, "X", "1"}, {s, "SUCO", "2"}});
+    for (int i = 0; i < 2; ++i) {
+        auto r = t->postFormulario("/salvarpedido", umCarrinho);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!")) << i << r->body;
+    }
+    const std::string outroCarrinho = pedido(tk, "6", {{x, "X", "1"}});
+    std::vector<std::thread> fios;
+    std::atomic<int> gravados{0};
+    for (int i = 0; i < 2; ++i)
+        fios.emplace_back([&, cookie = t->cookie] {
+            Telefone f(velmora->porta());
+            f.cookie = cookie;
+            auto r = f.postFormulario("/salvarpedido", outroCarrinho);
+            if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
+        });
+    for (auto& f : fios) f.join();
+    EXPECT_EQ(gravados.load(), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 6"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 3);
+    EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 20 + 2 * 7.5 + 20);
+}
+
+// The answer goes out once the order is committed; the new lines' ticket follows on Velmora's
+// own print queue, off the request (a printer that takes its time delays no waiter).
+TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-bar"));
+    const QString nome = "PASTEL " + novoId().left(8).toUpper();
+    const QString pastel = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", nome}, {"status", 1},
+                                                 {"controlarentrega", 1}, {"localid", local}}),
+                                 "", 9);
+    std::mutex trava;
+    std::condition_variable sinal;
+    bool liberar = false;
+    QStringList paginas;
+    ganchos().vendas.imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
+        std::unique_lock l(trava);
+        sinal.wait(l, [&] { return liberar; }); // the printer answers only once the waiter has the answer
+        paginas << texto;
+        return true;
+    };
+    auto t = garcom();
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "8", {{pastel.toStdString(), nome.toStdString(), "2"}}));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!"));
+    {
+        std::lock_guard l(trava);
+        liberar = true;
+    }
+    sinal.notify_all();
+    EXPECT_TRUE(filaImpressaoMovel().aguardarVazia(std::chrono::minutes(1)));
+    ganchos().vendas.imprimirTextoPagina = {};
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas[0].contains("2 " + nome)) << paginas[0].toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 1);
 }

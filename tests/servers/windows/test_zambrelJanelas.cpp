@@ -4,6 +4,7 @@
 #include "servers/zambrel/dorvistaZambrel.h"
 #include "servers/zambrel/impressaoZambrel.h"
 #include "servers/zambrel/pendentesZambrel.h"
+#include "servers/zambrel/syncZambrel.h"
 #include "servers/zambrel/windows/uIFoodDownload.h"
 #include "servers/zambrel/windows/uPedidosPendentes.h"
 #include "servers/zambrel/windows/uZambrel.h"
@@ -69,6 +70,7 @@ protected:
 TEST_F(ZambrelJanelas, StartsShowsItsAddressAndQrAndKeepsItsOptions)
 {
     TformZambrel janela(false);
+    janela.abrirLoginNuvem = [] { return false; };
     janela.show();
     QSignalSpy iniciado(&janela, &TformZambrel::servicoIniciado);
     janela.iniciarServico();
@@ -164,7 +166,7 @@ TEST_F(ZambrelJanelas, TheWatchShowsWaitingOrdersAndAcceptingTheLastClosesIt)
     EXPECT_EQ(sons, QStringList{"PedidosPendentes"});
     EXPECT_EQ(status(id), 0);
     EXPECT_TRUE(janela.textoLog().contains("Você recebeu novos pedidos..."));
-    EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::seconds(30)));
+    EXPECT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
 
     // "Monitorar Pendentes" unticked: the watch shows nothing.
     pedido(1);
@@ -187,14 +189,22 @@ TEST_F(ZambrelJanelas, PendingOrdersListTheTenNewestAndNeverOverwriteANewerStatu
     janela.TimerSomTimer();
     EXPECT_TRUE(sons.isEmpty()); // "Aviso Sonoro: Delivery" unticked
 
+    // A refusal keeps its reason; a cancelled question refuses nothing.
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "Motivo da recusa", false);
+    janela.recusarPedido(1);
+    EXPECT_EQ(status(ids[0]), 10);
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "Motivo da recusa", true, "SEM ENTREGADOR NO BAIRRO");
     janela.recusarPedido(1);
     EXPECT_EQ(status(ids[0]), -1);
+    EXPECT_EQ(primeiraLinha(banco(), "SELECT \"obs\" FROM \"comercios\" WHERE \"id\" = ?", {ids[0]}).value("obs").toString(),
+              "Recusado: SEM ENTREGADOR NO BAIRRO");
     ASSERT_EQ(janela.titulos().size(), 10);
     EXPECT_EQ(janela.pedidoId(10), ids[10]); // the eleventh came in
 
     // Accepted elsewhere between the load and the click: the click says so and changes nothing.
     ASSERT_TRUE(atualizarLinha(banco(), "comercios", janela.pedidoId(1), {{"status", 0}}));
     const QString outro = janela.pedidoId(1);
+    msgs->esperar(MensagensRoteirizadas::Tipo::PerguntarTexto, "Motivo da recusa", true, "X");
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "já foi aceito, recusado ou removido em outro lugar");
     janela.recusarPedido(1);
     EXPECT_EQ(status(outro), 0);
@@ -230,4 +240,45 @@ TEST_F(ZambrelJanelas, AFailedIntegratorDownloadSaysWhyAndOpensTheBrowser)
     EXPECT_FALSE(QFile::exists(arquivoDorvista()));
     site.stop();
     fio.join();
+}
+
+TEST_F(ZambrelJanelas, FailedCloudLoginAsksTheAdministratorAndStartsTheSyncOnceLoggedIn)
+{
+    // No cloud here: the silent login with the saved account fails.
+    gravarINIValores("Nuvem", {{"UrlIdentidade", "http://127.0.0.1:9/"}, {"UrlToken", "http://127.0.0.1:9/"},
+                               {"UrlDocumentos", "http://127.0.0.1:9/"}}, kArquivoConfigLocal);
+    gravarSessao(&TSessaoGlobal::firebaseIdToken, QString());
+    struct Caso
+    {
+        const char* nome;
+        bool entra;
+    };
+    for (const Caso& caso : {Caso{"declines", false}, Caso{"logs in", true}}) {
+        SCOPED_TRACE(caso.nome);
+        TformZambrel janela(false);
+        int aberturas = 0;
+        QString situacaoAoAbrir;
+        janela.abrirLoginNuvem = [&] {
+            ++aberturas;
+            situacaoAoAbrir = filho<QLabel>(janela, "lbSincronizacao")->text();
+            if (caso.entra) gravarSessao(&TSessaoGlobal::firebaseIdToken, QStringLiteral("token-do-administrador"));
+            return caso.entra;
+        };
+        janela.show();
+        janela.iniciarServico();
+        ASSERT_TRUE(esperarAte([&] { return aberturas == 1; }));
+        EXPECT_EQ(situacaoAoAbrir, kSyncZambrelSemLogin) << "the tray window says the sync is stopped, and why";
+        EXPECT_EQ(sincronizacaoIniciada(), caso.entra);
+        QLabel* situacao = filho<QLabel>(janela, "lbSincronizacao");
+        if (caso.entra) {
+            // The thread's first cycle meets no cloud: the window says so.
+            EXPECT_TRUE(esperarAte([&] { return situacao->text().startsWith("Sincronização com falha"); }))
+                << situacao->text().toStdString();
+            EXPECT_TRUE(janela.textoLog().contains("Login na Nuvem Efetuado com Sucesso!"));
+        } else {
+            EXPECT_EQ(situacao->text(), kSyncZambrelSemLogin);
+        }
+        encerrarZambrel(janela.zambrel());
+        gravarSessao(&TSessaoGlobal::firebaseIdToken, QString());
+    }
 }

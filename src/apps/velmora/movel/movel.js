@@ -20,6 +20,45 @@ function chaveGrupoMovel() {
   return s;
 }
 
+// "R$ 1.294,00", as the server writes money.
+function dinheiroMovel(v) {
+  var centavos = Math.round(Math.abs(v) * 100);
+  var inteiro = String(Math.floor(centavos / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  return 'R$ ' + (v < 0 && centavos ? '-' : '') + inteiro + ',' + String(centavos % 100).padStart(2, '0');
+}
+
+// The price of a product's size, as its card carries it.
+function valorDoPreco(preco) {
+  var v = elMovel('fiv-' + preco);
+  var n = v ? Number(v.dataset.valor) : 0;
+  return isFinite(n) ? n : 0;
+}
+function valorDoComplemento(complemento) {
+  var n = typeof obterComplemento === 'function' ? Number(obterComplemento(complemento, 'valor')) : 0;
+  return isFinite(n) ? n : 0;
+}
+// What a pizza of several flavours costs in the cart: each flavour's price for its share, as
+// the lines the order sends (quantity 1/n of each flavour).
+function valorDaDivisao(escolhidos) {
+  var fracao = Math.round(1000 / escolhidos.length) / 1000;
+  return Math.round(escolhidos.reduce(function (s, preco) { return s + valorDoPreco(preco) * fracao; }, 0) * 100) / 100;
+}
+
+function atualizarTotalCarrinho() {
+  var lista = elMovel('carrinhoitensv');
+  if (!lista) return;
+  var total = elMovel('totalcarrinho');
+  if (!total) {
+    total = document.createElement('p');
+    total.id = 'totalcarrinho';
+    total.className = 'fs-4 text-end';
+    lista.parentNode.insertBefore(total, lista.nextSibling);
+  }
+  var soma = 0;
+  lista.querySelectorAll('.linha-carrinho').forEach(function (l) { soma += Number(l.dataset.total) || 0; });
+  total.textContent = 'Total do carrinho: ' + dinheiroMovel(soma);
+}
+
 function limitarQuantidade(v) {
   var n = parseInt(v, 10);
   if (isNaN(n) || n < 1) return 1;
@@ -171,9 +210,13 @@ function linhasDosComplementos(lista, quantidade, grupo, destino) {
   });
 }
 
-function linhaVisivel(preco, texto, lista, ocultas) {
+// The line the waiter sees in the cart: the product, its complements with their prices and
+// the line's total (valor: the product's unit price, before complements).
+function linhaVisivel(preco, texto, lista, ocultas, valor, quantidade) {
   var v = document.createElement('div');
   v.className = 'linha-carrinho';
+  var unitario = lista.reduce(function (s, c) { return s + valorDoComplemento(c); }, valor);
+  v.dataset.total = String(Math.round(unitario * quantidade * 100) / 100);
   var tpl = elMovel('fiv-' + preco);
   v.innerHTML = tpl ? tpl.innerHTML : '';
   var a = v.querySelector('a');
@@ -188,16 +231,22 @@ function linhaVisivel(preco, texto, lista, ocultas) {
       a.appendChild(s);
     });
   }
+  var totalLinha = document.createElement('strong');
+  totalLinha.className = 'ms-2 text-nowrap';
+  totalLinha.textContent = dinheiroMovel(Number(v.dataset.total));
+  v.appendChild(totalLinha);
   var remover = document.createElement('button');
   remover.type = 'button';
-  remover.className = 'btn btn-outline-danger btn-sm';
+  remover.className = 'btn btn-outline-danger btn-sm ms-2';
   remover.textContent = 'Remover';
   remover.onclick = function () {
     ocultas.remove();
     v.remove();
+    atualizarTotalCarrinho();
   };
   v.appendChild(remover);
   elMovel('carrinhoitensv').appendChild(v);
+  atualizarTotalCarrinho();
 }
 
 function incluirCarrinho(item, preco) {
@@ -215,7 +264,7 @@ function incluirCarrinho(item, preco) {
   ocultas.appendChild(linhaDoPreco(preco, quantidade, nomeDoPreco(preco) + extra, grupo));
   linhasDosComplementos(lista, quantidade, grupo, ocultas);
   elMovel('carrinhoitens').appendChild(ocultas);
-  linhaVisivel(preco, quantidade + 'x ' + nomeDoPreco(preco) + extra, lista, ocultas);
+  linhaVisivel(preco, quantidade + 'x ' + nomeDoPreco(preco) + extra, lista, ocultas, valorDoPreco(preco), quantidade);
   limparRecipiente(r);
   if (q) q.value = 1;
   exibirMovel(item, false);
@@ -251,7 +300,7 @@ function desenharDivisao() {
 }
 
 function mostrarDivisao(categoria, item, preco, nomePreco) {
-  var minimo = Math.max(estadoMovel.meiominimo, 2);
+  var minimo = Math.max(estadoMovel.meiominimo, 1);
   estadoMovel.divisao = {
     categoria: categoria, item: item, nomePreco: nomePreco, escolhidos: [preco], aviso: '',
     minimo: minimo, maximo: Math.max(estadoMovel.meiomaximo, minimo)
@@ -306,7 +355,7 @@ function incluirTodaDivisao(escolha) {
   var lista = (r.complementos || []).slice();
   linhasDosComplementos(lista, 1, grupo, ocultas);
   elMovel('carrinhoitens').appendChild(ocultas);
-  linhaVisivel(d.escolhidos[0], '1x ' + nomes.join(' + ') + extra, lista, ocultas);
+  linhaVisivel(d.escolhidos[0], '1x ' + nomes.join(' + ') + extra, lista, ocultas, valorDaDivisao(d.escolhidos), 1);
   limparRecipiente(r);
   exibirMovel(escolha, false);
   exibirMovel('categorias', true);

@@ -23,7 +23,12 @@ function valor(doc, nome) {
   if ('timestampValue' in f) return f.timestampValue;
   return undefined;
 }
-function dinheiro(v) { return 'R$ ' + (Math.round(v * 100) / 100).toFixed(2).replace('.', ','); }
+// "R$ 1.294,00", as the desktop writes money.
+function dinheiro(v) {
+  const centavos = Math.round(Math.abs(v) * 100);
+  const inteiro = String(Math.floor(centavos / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  return 'R$ ' + (v < 0 && centavos ? '-' : '') + inteiro + ',' + String(centavos % 100).padStart(2, '0');
+}
 function novoId() {
   const b = new Uint8Array(16);
   crypto.getRandomValues(b);
@@ -49,6 +54,11 @@ function mostrar(tela) {
 }
 
 class SessaoExpirada extends Error {}
+// The request left, but no answer came back (the browser's own text is English).
+class ConexaoPerdida extends Error {}
+
+// What a 401 does: the app goes back to its login (the administrator's pages set their own).
+var aoExpirarSessao = () => sair();
 
 async function api(caminho, corpo) {
   const opcoes = { headers: {} };
@@ -58,12 +68,17 @@ async function api(caminho, corpo) {
     opcoes.headers['Content-Type'] = 'application/json';
     opcoes.body = JSON.stringify(corpo);
   }
-  const r = await fetch(AMBIENTE.base + caminho, opcoes);
-  const texto = await r.text();
+  let r, texto;
+  try {
+    r = await fetch(AMBIENTE.base + caminho, opcoes);
+    texto = await r.text();
+  } catch (e) {
+    throw new ConexaoPerdida('a conexão com o servidor foi perdida');
+  }
   let dados = null;
   try { dados = texto ? JSON.parse(texto) : null; } catch (e) { dados = null; }
   if (r.status === 401) {
-    sair();
+    aoExpirarSessao();
     aviso((dados && dados.mensagem) || 'Sessão expirada. Faça o login novamente.', 'warning');
     throw new SessaoExpirada();
   }
@@ -81,7 +96,7 @@ function alternarQr(ligado) {
   modoQr = ligado;
   $('camposPessoa').classList.toggle('d-none', ligado);
   $('camposQr').classList.toggle('d-none', !ligado);
-  $('rotuloSenha').textContent = ligado ? 'Primeiros dígitos do pedido' : 'Senha';
+  $('rotuloSenha').textContent = ligado ? 'Código da mesa (vem no QR Code)' : 'Senha';
   $('btnModoQr').textContent = ligado ? 'Entrar com usuário e senha' : 'Estou na mesa (QR Code)';
 }
 
@@ -92,11 +107,16 @@ async function entrar(ev) {
     ? { usuario: 'qrcode', senha: $('senha').value.trim(), comanda: $('comandaQr').value.trim() }
     : { usuario: $('usuario').value.trim(), senha: $('senha').value };
   if (!modoQr && (!corpo.usuario || !corpo.senha)) return aviso('Informe o usuário e a senha.');
-  if (modoQr && (!corpo.comanda || corpo.senha.length < 4))
-    return aviso('Informe a comanda e ao menos 4 dígitos do pedido.');
+  if (modoQr && (!corpo.comanda || !corpo.senha))
+    return aviso('Leia o QR Code da sua mesa com a câmera do celular.');
   $('btnEntrar').disabled = true;
   try {
-    const r = await fetch('/set_login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(corpo) });
+    let r;
+    try {
+      r = await fetch('/set_login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(corpo) });
+    } catch (e) {
+      throw new ConexaoPerdida('a conexão com o servidor foi perdida');
+    }
     const d = await r.json().catch(() => null);
     if (!d || d.codigo !== 'login_efetuado') return aviso((d && d.mensagem) || 'Não foi possível entrar.');
     estado.perfil = d.perfil;
@@ -108,7 +128,7 @@ async function entrar(ev) {
     $('senha').value = '';
     await depoisDoLogin(modoQr ? Number(corpo.comanda) : 0);
   } catch (e) {
-    if (!(e instanceof SessaoExpirada)) aviso('Falha de comunicação com o servidor: ' + e.message);
+    if (!(e instanceof SessaoExpirada)) aviso('Falha de comunicação com o servidor: ' + e.message + '.');
   } finally {
     $('btnEntrar').disabled = false;
   }
@@ -119,15 +139,26 @@ function sair() {
   estado.perfil = 'publico';
   estado.carrinho = [];
   sessionStorage.removeItem('comandas.login');
+  $('avisoEnviar').classList.add('d-none');
   $('usuarioNome').textContent = '';
   $('btnSair').classList.add('d-none');
   mostrar('telaLogin');
+  if (comandaQr && codigoQr) $('formLogin').requestSubmit();
 }
 
 function equipe() { return estado.perfil === 'admin' || estado.perfil === 'funcionario'; }
+// Staff sends orders only with the right (the server checks it again); customers and tables
+// send their own.
+function podeEnviarPedido() { return !equipe() || estado.perfil === 'admin' || estado.permissoes['Enviar Pedido do Móvel'] === true; }
+function avisoSemDireitoDeEnviar() {
+  const a = $('avisoEnviar');
+  a.classList.toggle('d-none', podeEnviarPedido());
+  $('btnEnviarPedido').classList.toggle('d-none', !podeEnviarPedido());
+}
 
 async function depoisDoLogin(comandaQr) {
   $('usuarioNome').textContent = estado.pessoaNome;
+  avisoSemDireitoDeEnviar();
   $('btnSair').classList.remove('d-none');
   await carregarCatalogo();
   if (estado.perfil === 'qrcode') return abrirComanda(comandaQr || Number(estado.pessoaId.replace('qrcode', '')));
@@ -334,17 +365,21 @@ function montarComplementos() {
   a.opcoes = opcoes;
 }
 
-// A half-and-half costs the dearest of its flavours, in the size chosen.
+// A unit shared between flavours, in the size chosen, as the server prices it: the mean of
+// their prices to the cent, or the dearest where the shop prices halves so (the category's
+// meiomaiorvalor).
 function unitarioItem() {
   const a = estado.itemAtual;
   const nomePreco = valor(a.precos.find((p) => valor(p, 'id') === a.precoId), 'nome');
-  let unitario = 0;
-  for (const meio of a.meios) {
+  const vendas = a.meios.map((meio) => {
     const precos = precosDoItem(meio);
     const p = precos.find((x) => valor(x, 'nome') === nomePreco) || precos[0];
-    unitario = Math.max(unitario, valor(p, 'venda') || 0);
-  }
-  return unitario;
+    return valor(p, 'venda') || 0;
+  });
+  if (!vendas.length) return 0;
+  const cat = categoria(valor(a.item, 'categoriaid'));
+  if (vendas.length === 1 || (cat && valor(cat, 'meiomaiorvalor') === 1)) return Math.max(...vendas);
+  return Math.round((vendas.reduce((s, v) => s + v, 0) / vendas.length) * 100) / 100;
 }
 // The price of each flavour in the size chosen: the server prices a shared unit from them.
 function precosDosSabores() {
@@ -405,7 +440,8 @@ function abrirCarrinho() {
     lista.appendChild(li);
   }
   $('totalCarrinho').textContent = dinheiro(totalCarrinho());
-  $('btnEnviarPedido').disabled = !estado.carrinho.length;
+  $('btnEnviarPedido').disabled = !estado.carrinho.length || !podeEnviarPedido();
+  avisoSemDireitoDeEnviar();
   mostrar('telaCarrinho');
 }
 
@@ -456,9 +492,12 @@ async function enviarPedido() {
     aviso('Pedido enviado!', 'success');
     await abrirLinhas();
   } catch (e) {
-    if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
+    if (e instanceof ConexaoPerdida)
+      aviso('A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; envie de novo, '
+        + 'o mesmo pedido não é gravado duas vezes.', 'warning');
+    else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
   } finally {
-    $('btnEnviarPedido').disabled = !estado.carrinho.length;
+    $('btnEnviarPedido').disabled = !estado.carrinho.length || !podeEnviarPedido();
   }
 }
 
@@ -476,16 +515,67 @@ async function abrirLinhas() {
       const linhas = (await tabela('comerciositens', { comercioid: estado.comercioId })).filter((l) => valor(l, 'tipo') !== 3);
       for (const l of linhas) {
         const li = el('li', 'list-group-item d-flex justify-content-between');
-        li.append(el('span', '', (valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', '', dinheiro(valor(l, 'vendatotal') || 0)));
+        li.append(el('span', '', (valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', 'text-nowrap ms-2', dinheiro(valor(l, 'vendatotal') || 0)));
         lista.appendChild(li);
         total += valor(l, 'vendatotal') || 0;
       }
     }
     if (!lista.children.length) lista.appendChild(el('li', 'list-group-item text-muted', 'Nenhum item nesta comanda.'));
     $('totalComanda').textContent = dinheiro(total);
+    await prepararPagamento(total);
     lista.dataset.carregada = '1';
   } catch (e) {
     if (!(e instanceof SessaoExpirada)) aviso('Não foi possível ler a comanda: ' + e.message);
+  }
+}
+
+// Receiving a tab's payment: staff with the right, into one of the shop's registers; the
+// server closes the sale once it is paid.
+function podeReceber() { return estado.perfil === 'admin' || estado.permissoes['Receber Valores A Vista do Móvel'] === true; }
+async function prepararPagamento(total) {
+  const f = $('formPagamento');
+  const mostrar = podeReceber() && !!estado.comercioId && total > 0;
+  f.classList.toggle('d-none', !mostrar);
+  if (!mostrar) return;
+  // Typed by the waiter: what is still owed depends on payments made elsewhere, which the
+  // server knows (it closes the sale once paid).
+  $('valorPagamento').value = '';
+  const caixas = $('caixaPagamento');
+  caixas.replaceChildren();
+  // The registers linked to this login (the administrator's: all of the shop's).
+  for (const c of await tabela('caixas', { perfil: estado.perfil, pid: estado.pessoaId })) {
+    const o = el('option', '', valor(c, 'nome'));
+    o.value = valor(c, 'id');
+    caixas.appendChild(o);
+  }
+}
+async function receber(ev) {
+  ev.preventDefault();
+  aviso('');
+  const texto = $('valorPagamento').value.trim();
+  const quantia = Number(texto.includes(',') ? texto.replace(/\./g, '').replace(',', '.') : texto);
+  if (!(quantia > 0)) return aviso('Informe o valor recebido, por exemplo 12,50.');
+  if (!$('caixaPagamento').value) return aviso('Nenhum caixa ligado ao seu login para receber. Peça ao administrador do sistema.');
+  $('btnReceber').disabled = true;
+  try {
+    await api('/set_lancamento', {
+      id: { stringValue: novoId() }, comercioid: { stringValue: estado.comercioId }, valor: { doubleValue: Math.round(quantia * 100) / 100 },
+      formadepagamento: { stringValue: $('formaPagamento').value }, caixaid: { stringValue: $('caixaPagamento').value },
+    });
+    // The sale as the server has it now: still open, or closed by this payment.
+    const [venda] = await tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId });
+    const encerrada = !venda || valor(venda, 'status') !== 0;
+    aviso('Pagamento de ' + dinheiro(quantia) + ' registrado.' + (encerrada ? ' A comanda foi encerrada.' : ''), 'success');
+    if (encerrada) {
+      $('formPagamento').classList.add('d-none');
+      return;
+    }
+    await abrirLinhas();
+  } catch (e) {
+    if (e instanceof ConexaoPerdida) aviso('A conexão com o servidor caiu antes da resposta: confira na comanda se o pagamento foi registrado antes de receber de novo.', 'warning');
+    else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível registrar o pagamento: ' + e.message);
+  } finally {
+    $('btnReceber').disabled = false;
   }
 }
 
@@ -498,6 +588,7 @@ function iniciarComandas() {
   $('btnCarrinho').addEventListener('click', abrirCarrinho);
   $('btnContinuar').addEventListener('click', () => mostrar('telaCatalogo'));
   $('btnEnviarPedido').addEventListener('click', enviarPedido);
+  $('formPagamento').addEventListener('submit', receber);
   $('btnNovoPedido').addEventListener('click', () => { mostrarCategorias(); mostrar('telaCatalogo'); });
   $('btnVoltarCatalogo').addEventListener('click', () => mostrar('telaCatalogo'));
   $('btnAdicionar').addEventListener('click', adicionarAoCarrinho);
@@ -506,8 +597,17 @@ function iniciarComandas() {
   $('quantidade').addEventListener('input', atualizarPrecoItem);
 
   // A table's QR code opens the page with its tab number.
-  const comandaQr = new URLSearchParams(location.search).get('comanda');
+  // A table's QR code opens the page with its tab number and the table's code: the customer
+  // logs in at once.
+  const endereco = new URLSearchParams(location.search);
+  const comandaQr = endereco.get('comanda');
+  const codigoQr = endereco.get('codigo');
   if (comandaQr) { alternarQr(true); $('comandaQr').value = comandaQr; }
+  if (codigoQr) $('senha').value = codigoQr;
+  // The title the administrator chose in the settings page.
+  fetch('/configuracoes.json').then((r) => r.json()).then((c) => {
+    if (c && typeof c.titulo === 'string' && c.titulo.trim()) { $('titulo').textContent = c.titulo.trim(); document.title = c.titulo.trim(); }
+  }).catch(() => {});
 
   const guardado = sessionStorage.getItem('comandas.login');
   if (guardado) {

@@ -80,7 +80,7 @@ public:
             m->valor(linha, "pessoanome").toString(),
             m->valor(linha, "identificacao").toString(),
             textoCampoTempo(m->valor(linha, "tempo")),
-            textoCampoMoeda(m->valor(linha, "total")),
+            textoMoedaRegional(m->valor(linha, "total")),
             m->valor(linha, "funcionarionome").toString(),
             textoPadraoCampo(m->valor(linha, "abertura")),
         };

@@ -1,6 +1,7 @@
 #include "sales/comandas/windows/uPedidosOnline.h"
 
 #include "core/data/uBanco.h"
+#include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
@@ -171,8 +172,11 @@ void TformPedidosOnline::decidir(int status)
 {
     const QString id = pedidoAtual();
     if (id.isEmpty()) return;
-    QString empresa, erro;
-    const DecisaoPedido d = decidirPedidoOnline(formBanco().Banco(), id, status, &empresa, &erro);
+    QString empresa, erro, motivo;
+    if (status == -1
+        && !mensagens().perguntarTexto(QStringLiteral("Recusar Pedido"), "Motivo da recusa do pedido #" + id.left(5).toUpper() + ":", motivo))
+        return;
+    const DecisaoPedido d = decidirPedidoOnline(formBanco().Banco(), id, status, &empresa, &erro, motivo);
     if (d == DecisaoPedido::Falhou) {
         registrar(QStringLiteral(" ") + erro);
         return;

@@ -121,8 +121,11 @@ void TformPedidosPendentes::alterarStatus(int posicao, int statusNovo)
 {
     if (posicao < 1 || posicao > kPaineis || m_pedidoIds[posicao - 1].isEmpty()) return;
     const QString id = m_pedidoIds[posicao - 1];
-    QString erro;
-    switch (alterarStatusPedidoPendente(id, statusNovo, &erro)) {
+    QString erro, motivo, venda;
+    if (statusNovo == kStatusComercioCancelado
+        && !mensagens().perguntarTexto(QStringLiteral("Recusar Pedido"), "Motivo da recusa do pedido #" + id.left(5).toUpper() + ":", motivo))
+        return;
+    switch (alterarStatusPedidoPendente(id, statusNovo, &erro, motivo, &venda)) {
     case ResultadoPedidoPendente::Erro:
         mensagens().erro("Não foi possível alterar o pedido #" + id.left(5).toUpper() + ": " + erro);
         return;
@@ -132,7 +135,7 @@ void TformPedidosPendentes::alterarStatus(int posicao, int statusNovo)
         break;
     case ResultadoPedidoPendente::Alterado:
         // The tickets go through the print queue, which retries a printer that fails.
-        if (statusNovo == kStatusComercioAberto) FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, id);
+        if (statusNovo == kStatusComercioAberto) FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, venda);
         break;
     }
     btnCarregarPedidosClick();

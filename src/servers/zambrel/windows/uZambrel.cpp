@@ -19,7 +19,10 @@
 #include "servers/zambrel/windows/uIFoodDownload.h"
 #include "servers/zambrel/windows/uPedidosPendentes.h"
 #include "core/data/uBanco.h"
+#include "core/windows/uLoginFirebase.h"
 #include "platform/filaImpressao.h"
+#include "servers/comum/inicioServidor.h"
+#include "servers/zambrel/syncZambrel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +81,9 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
     lbhostnome = new QLabel(centro);
     lbip = new QLabel(centro);
     lbSiteOnline = new QLabel(centro);
+    lbSincronizacao = new QLabel(situacaoSincronizacaoZambrel(), centro);
+    lbSincronizacao->setObjectName(QStringLiteral("lbSincronizacao"));
+    lbSincronizacao->setWordWrap(true);
     for (QLabel* l : {lbhostnome, lbip, lbSiteOnline}) {
         l->setTextInteractionFlags(Qt::TextBrowserInteraction);
         connect(l, &QLabel::linkActivated, this, [](const QString& endereco) { abrirNoNavegador(endereco); });
@@ -141,6 +147,7 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
     botoes->addWidget(bntReiniciar);
 
     layout->addWidget(lbstatuservidor);
+    layout->addWidget(lbSincronizacao);
     layout->addWidget(lbhostnome);
     layout->addWidget(lbip);
     layout->addLayout(linhaPorta);
@@ -181,6 +188,11 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
     };
     escolherImpressora = [this](const QString& atual, QString* nome, int* indice) {
         return escolherImpressoraDialogo(this, atual, nome, indice);
+    };
+    abrirLoginNuvem = [this] {
+        TformLoginFirebase login(this);
+        login.exec();
+        return !lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty();
     };
 
     // Every part of Zambrel logs from its own thread; the lines join the memo on this one.
@@ -303,6 +315,25 @@ void TformZambrel::iniciarServico()
     checarStatus();
     TimerChecaStatus->start();
     if (ok) emit servicoIniciado(lbip->property("endereco").toString());
+    // After the start has returned, so the server already answers while the window is open.
+    if (m_z.sync == InicioSyncZambrel::SemLogin) QTimer::singleShot(0, this, [this] { pedirLoginNuvem(); });
+}
+
+void TformZambrel::pedirLoginNuvem()
+{
+    const bool entrou = abrirLoginNuvem ? abrirLoginNuvem() : false;
+    if (!entrou || lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty()) {
+        registrarLogServidor(kSyncZambrelSemLogin);
+        checarStatus();
+        return;
+    }
+    // The account may have changed with the login: its database is connected again.
+    if (!formBanco().Banco().isOpen()) {
+        QString erro;
+        if (!conectarBancoServidor(&erro)) registrarLogServidor(erro);
+    }
+    m_z.sync = iniciarSyncZambrel(false);
+    checarStatus();
 }
 
 void TformZambrel::atualizarEnderecos()
@@ -350,6 +381,13 @@ void TformZambrel::btnAtivaServidorClick()
 
 void TformZambrel::checarStatus()
 {
+    const QString sync = situacaoSincronizacaoZambrel();
+    if (lbSincronizacao->text() != sync) {
+        lbSincronizacao->setText(sync);
+        const bool problema = sync.startsWith(QLatin1String("Sincronização parada")) || sync.startsWith(QLatin1String("Sincronização com falha"));
+        lbSincronizacao->setStyleSheet(problema ? QStringLiteral("color: red;") : QString());
+        if (TrayIcon1) TrayIcon1->setToolTip("Zambrel - " + sync);
+    }
     const bool ativo = m_z.servidor && m_z.servidor->ativo();
     lbstatuservidor->setText(ativo ? QStringLiteral("Servidor: Conectado") : QStringLiteral("Servidor: Desconectado"));
     lbstatuservidor->setStyleSheet(ativo ? QStringLiteral("color: green; font-weight: bold;") : QStringLiteral("color: red; font-weight: bold;"));

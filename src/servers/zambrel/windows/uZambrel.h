@@ -42,6 +42,9 @@ public:
     // How a sound is played and a printer is chosen; tests replace them.
     std::function<void(const QString& nomeSom)> tocarSom;
     std::function<bool(const QString& atual, QString* nome, int* indice)> escolherImpressora;
+    // The administrator's cloud login, shown modally when the silent login failed; true when
+    // it logged in. Tests replace it.
+    std::function<bool()> abrirLoginNuvem;
 
 signals:
     // The server listens at this address on the network.
@@ -60,6 +63,7 @@ private:
     void montarMenu();
     void adicionarLog(const QString& linha);
     void checarStatus();
+    void pedirLoginNuvem();
     void atualizarEnderecos();
     void carregarQRCode();
     void opcaoClicada(QCheckBox* caixa, QAction* item);
@@ -75,6 +79,7 @@ private:
     QLabel* lbhostnome = nullptr;
     QLabel* lbip = nullptr;
     QLabel* lbSiteOnline = nullptr;
+    QLabel* lbSincronizacao = nullptr;
     QComboBox* edPortaMovel = nullptr;
     QPushButton* btnAtivaServidor = nullptr;
     QCheckBox* checkInicioAutomatico = nullptr;

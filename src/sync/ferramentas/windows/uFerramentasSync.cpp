@@ -14,6 +14,7 @@
 #include "sync/ferramentas/funcaoSyncManual.h"
 #include "sync/ferramentas/funcaoTransferenciaConta.h"
 #include "sync/ferramentas/funcaoUnificarEmpresa.h"
+#include "sync/estadoSync.h"
 #include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"
@@ -132,6 +133,14 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
     l->addLayout(tecnicos);
     l->addLayout(base);
     resize(900, 560);
+    // How the last push and pull of each table went, failures first.
+    ContextoSync conta;
+    conta.uid = lerSessao(&TSessaoGlobal::firebaseLocalUID);
+    const QStringList situacao = resumoEstadoSync(conta);
+    if (!situacao.isEmpty()) {
+        adicionarLog(QStringLiteral("Situação da sincronização por tabela:"));
+        adicionarLog(situacao.join('\n'));
+    }
 
     connect(btnEnviarDadosPendentes, &QPushButton::clicked, this, [this] {
         btnEnviarDadosPendentes->setText(QStringLiteral("Inciando o envio de todos os dados!"));
@@ -139,8 +148,10 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
         btnEnviarDadosPendentes->setEnabled(false);
         btnEnviarDadosPendentes->setText(QStringLiteral("Aguarde..."));
         emTarefa([] {
-            SyncEnvia();
-            return dataHoraRelatorio() + " - Envio terminado.";
+            const ContextoSync c = contextoSyncSessao();
+            const bool ok = SyncEnvia(c) >= 0;
+            return dataHoraRelatorio() + (ok ? " - Envio terminado." : " - Envio terminado com falhas:") + '\n'
+                + resumoEstadoSync(c).join('\n');
         });
     });
     connect(bntLimpar, &QPushButton::clicked, log, &QPlainTextEdit::clear);
@@ -148,8 +159,9 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
         btnReceberDados->setText(QStringLiteral("Aguarde..."));
         btnReceberDados->setEnabled(false);
         emTarefa([] {
-            syncReceberTodasTabelas();
-            return dataHoraRelatorio() + " - Recebimento terminado.";
+            const ContextoSync c = contextoSyncSessao();
+            syncReceberTodasTabelas(c);
+            return dataHoraRelatorio() + " - Recebimento terminado." + '\n' + resumoEstadoSync(c).join('\n');
         });
     });
     connect(btnFecharJanela, &QPushButton::clicked, this, &QDialog::reject);
@@ -168,8 +180,10 @@ TformSincronicaoStatus::TformSincronicaoStatus(QWidget* pai)
     connect(btnFuncaoNovaRecebeTabela, &QPushButton::clicked, this, [this] {
         const QString tabela = edTabela->text().trimmed();
         emTarefa([tabela] {
-            const int n = SyncRecebe(contextoSyncSessao(), tabela);
-            return n < 0 ? "Erro ao receber a tabela " + tabela : tabela + ": " + QString::number(n) + " documentos";
+            const ContextoSync c = contextoSyncSessao();
+            const int n = SyncRecebe(c, tabela);
+            return n < 0 ? "Erro ao receber a tabela " + tabela + ": " + lerEstadoSync(c).value(tabela).falhaRecebimento
+                         : tabela + ": " + QString::number(n) + " documentos";
         });
     });
     connect(btnRecebeTabelaAntigo, &QPushButton::clicked, this, [this] {

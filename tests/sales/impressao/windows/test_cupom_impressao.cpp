@@ -27,6 +27,8 @@
 
 #include <cups/cups.h>
 
+#include <thread>
+
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 const QString kFilaCozinha = QStringLiteral("termica-cozinha");
@@ -100,6 +102,20 @@ TEST_F(CupomImpressao, PedidoDeCadaLocalNaSuaImpressora)
     // Sending again prints nothing new.
     ASSERT_TRUE(ganchos().vendas.imprimirProducaoAutomatica(venda, &erro));
     EXPECT_TRUE(locaisProducaoComercio(banco(), venda, kImpressaoEntregaNovos).isEmpty());
+}
+
+// The servers' print queues draw a ticket as a page on a queue not marked thermal from their own
+// thread, in the font chosen for that origin.
+TEST_F(CupomImpressao, APageFromAnotherThreadReachesTheQueue)
+{
+    bool ok = false;
+    QString erro;
+    std::thread fio([&] {
+        ok = ganchos().vendas.imprimirTextoPagina(kFilaBar, kBar, " PAGINA " + marcador + "\r\n 2 PASTEL\r\n", "Pedido #" + marcador, &erro);
+    });
+    fio.join();
+    ASSERT_TRUE(ok) << erro.toStdString();
+    EXPECT_TRUE(esperarTrabalhoImpressao(kFilaBar, marcador).contains("2 PASTEL"));
 }
 
 // A place whose printer is stopped or which prints nothing keeps its lines for the next send;

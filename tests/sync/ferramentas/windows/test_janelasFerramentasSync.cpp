@@ -108,6 +108,7 @@ TEST_F(JanelasFerramentasSync, StatusPedeConfirmacaoDoModoUmEUsaCadaBotaoPrincip
     EXPECT_EQ(status.btnEnviarDadosPendentes->text(), "Aguarde...");
     ASSERT_TRUE(esperarQue([&] { return status.tarefas() == 0; }));
     EXPECT_TRUE(status.log->toPlainText().contains("Envio terminado."));
+    EXPECT_TRUE(status.log->toPlainText().contains("itens: último envio bem-sucedido ")) << "each table's state follows";
     EXPECT_EQ(linhaSQL(a.db, "itens", "pendente")["sincronizado"].toInt(), 1);
     EXPECT_FALSE(status.btnEnviarDadosPendentes->isEnabled()) << "once per opening";
 

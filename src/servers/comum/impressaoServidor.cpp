@@ -1,0 +1,244 @@
+#include "servers/comum/impressaoServidor.h"
+
+#include "core/data/uBanco.h"
+#include "core/ganchos.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "devices/impressoraPos.h"
+#include "platform/filaImpressao.h"
+#include "sales/impressao/funcaoCupomTexto.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+#include "servers/comum/logServidor.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& tipo)
+{
+    OpcoesCupom o;
+    o.tipodeimpressao = tipo;
+    o.qtdcolunas = c.colunas;
+    o.margem = std::max(0, c.margem);
+    o.mostrarDataAbertura = c.mostrarDataAbertura;
+    o.mostrarValorUnitario = c.mostrarValorUnitario;
+    o.mostrarFuncionario = c.mostrarFuncionario;
+    o.mostrarTempo = c.mostrarTempo;
+    o.mostrarDataImpressao = c.mostrarDataImpressao;
+    o.sistemaSite = lerSessao(&TSessaoGlobal::sistemaSite).trimmed();
+    return o;
+}
+
+bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
+                                   const QString& titulo, QString* erro)
+{
+    const ConfigFilaTermica termica = lerFilaTermica(fila);
+    if (termica.escPos) return imprimirDadosImpressora(fila, gerarEscPosTexto(texto, configPosFila(fila, termica, colunas)), titulo, erro);
+    const auto pagina = ganchos().vendas.imprimirTextoPagina.funcao();
+    if (!pagina) {
+        if (erro)
+            *erro = "A impressora " + fila + " não está marcada como térmica (ESC/POS) e este programa não imprime páginas; "
+                    "marque-a como térmica nas configurações da impressora.";
+        return false;
+    }
+    return pagina(fila, origem, texto, titulo, erro);
+}
+
+bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso, QString* erro)
+{
+    const QSqlDatabase db = formBanco().Banco();
+    DadosCupom dados;
+    QString motivo;
+    if (!carregarDadosProducaoNovos(db, comercioId, &dados, &motivo)) {
+        if (erro) *erro = motivo;
+        return false;
+    }
+    if (!dados.encontrado) return true;
+    const QStringList locais = locaisProducaoComercio(db, comercioId, kImpressaoEntregaNovos, VarianteCupom::Desktop, &motivo);
+    if (!motivo.isEmpty()) {
+        if (erro) *erro = motivo;
+        return false;
+    }
+    const QStringList filas = listarFilasImpressao();
+    QStringList impressos, falhas;
+    // The sound comes before the tickets: printing marks the lines, after which none is new.
+    if (aviso)
+        for (const QString& local : locais)
+            if (!itensDoLocal(dados.itens, local, kImpressaoEntregaNovos).isEmpty()) {
+                aviso(comercioId);
+                break;
+            }
+    for (const QString& local : locais) {
+        const QList<QVariantMap> itens = itensDoLocal(dados.itens, local, kImpressaoEntregaNovos);
+        if (itens.isEmpty()) continue;
+        const ConfigImpressoraCupom c = lerConfigImpressoraCupom(local, filas);
+        // A place set to print nothing keeps its lines unprinted, without a complaint.
+        if (c.indice < 0 || c.nome.isEmpty()) continue;
+        QString falha;
+        if (enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
+                                          c.colunas, "Pedido #" + comercioId.left(5).toUpper(), &falha)) {
+            for (const QVariantMap& i : itens) impressos << i.value("id").toString();
+        } else {
+            const QString nome = nomeLocal(db, local);
+            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": " + falha;
+        }
+    }
+    if (!marcarItensImpressos(db, impressos, &motivo)) falhas << motivo;
+    if (!falhas.isEmpty() && erro) *erro = falhas.join(QStringLiteral("; "));
+    return falhas.isEmpty();
+}
+
+struct FilaImpressaoServidor::Estado
+{
+    using Trabalho = FilaImpressaoServidor::Trabalho;
+    struct Pedido
+    {
+        int tipo = 0;
+        QString comercioId;
+        bool comEntrega = false;
+        int tentativas = 0;
+        std::chrono::steady_clock::time_point quando;
+    };
+    mutable std::mutex trava;
+    std::condition_variable sinal;
+    std::condition_variable vazia;
+    std::deque<Pedido> fila;
+    bool ocupada = false;
+    bool parando = false;
+    std::thread trabalhador;
+    qint64 falhas = 0;
+    qint64 concluidas = 0;
+    std::function<std::chrono::milliseconds(int)> espera = [](int n) {
+        return std::chrono::milliseconds(std::min(60000, 2000 << std::min(n - 1, 5)));
+    };
+
+    Trabalho trabalho;
+
+    void laco()
+    {
+        std::unique_lock l(trava);
+        while (!parando) {
+            if (fila.empty()) {
+                vazia.notify_all();
+                sinal.wait(l);
+                continue;
+            }
+            // The first print that is due; a print waiting for its retry lets the others by.
+            const auto agora = std::chrono::steady_clock::now();
+            auto proximo = fila.begin();
+            for (auto it = fila.begin(); it != fila.end(); ++it)
+                if (it->quando < proximo->quando) proximo = it;
+            if (proximo->quando > agora) {
+                sinal.wait_until(l, proximo->quando);
+                continue;
+            }
+            Pedido p = *proximo;
+            fila.erase(proximo);
+            ocupada = true;
+            l.unlock();
+            QString erro;
+            bool ok = false;
+            try {
+                ok = trabalho(p.tipo, p.comercioId, p.comEntrega, &erro);
+            } catch (const std::exception& e) {
+                erro = QString::fromUtf8(e.what());
+            }
+            if (!ok) {
+                ++p.tentativas;
+                const auto pausa = espera(p.tentativas);
+                registrarLogServidor("Erro ao imprimir o pedido #" + p.comercioId.left(5).toUpper() + ": " + erro +
+                                     QStringLiteral(" - nova tentativa em %1 s; o pedido está salvo.").arg(pausa.count() / 1000.0));
+                p.quando = std::chrono::steady_clock::now() + pausa;
+            }
+            l.lock();
+            ocupada = false;
+            if (ok) ++concluidas;
+            else {
+                if (p.tentativas == 1) ++falhas;
+                fila.push_back(p);
+            }
+        }
+        vazia.notify_all();
+    }
+};
+
+FilaImpressaoServidor::FilaImpressaoServidor(Trabalho trabalho) : d(new Estado)
+{
+    d->trabalho = std::move(trabalho);
+}
+
+FilaImpressaoServidor::~FilaImpressaoServidor()
+{
+    parar();
+    delete d;
+}
+
+void FilaImpressaoServidor::iniciar()
+{
+    std::lock_guard l(d->trava);
+    if (d->trabalhador.joinable()) return;
+    d->parando = false;
+    d->trabalhador = std::thread([this] { d->laco(); });
+}
+
+void FilaImpressaoServidor::parar()
+{
+    {
+        std::lock_guard l(d->trava);
+        if (!d->trabalhador.joinable()) return;
+        d->parando = true;
+        d->fila.clear();
+    }
+    d->sinal.notify_all();
+    d->trabalhador.join();
+    d->trabalhador = std::thread();
+}
+
+void FilaImpressaoServidor::pedir(int tipo, const QString& comercioId, bool comEntrega)
+{
+    if (comercioId.isEmpty()) return;
+    iniciar();
+    {
+        std::lock_guard l(d->trava);
+        for (Estado::Pedido& p : d->fila)
+            if (p.tipo == tipo && p.comercioId == comercioId) {
+                // New lines of a sale whose print waits for a retry go out with it, now.
+                p.comEntrega = p.comEntrega || comEntrega;
+                p.quando = std::chrono::steady_clock::now();
+                d->sinal.notify_all();
+                return;
+            }
+        d->fila.push_back({tipo, comercioId, comEntrega, 0, std::chrono::steady_clock::now()});
+    }
+    d->sinal.notify_all();
+}
+
+int FilaImpressaoServidor::pendentes() const
+{
+    std::lock_guard l(d->trava);
+    return int(d->fila.size()) + (d->ocupada ? 1 : 0);
+}
+
+bool FilaImpressaoServidor::aguardarVazia(std::chrono::milliseconds limite)
+{
+    std::unique_lock l(d->trava);
+    return d->vazia.wait_for(l, limite, [this] { return d->fila.empty() && !d->ocupada; });
+}
+
+qint64 FilaImpressaoServidor::falhas() const
+{
+    std::lock_guard l(d->trava);
+    return d->falhas;
+}
+
+qint64 FilaImpressaoServidor::concluidas() const
+{
+    std::lock_guard l(d->trava);
+    return d->concluidas;
+}
+
+void FilaImpressaoServidor::definirEsperaRepeticao(std::function<std::chrono::milliseconds(int)> espera)
+{
+    std::lock_guard l(d->trava);
+    d->espera = std::move(espera);
+}

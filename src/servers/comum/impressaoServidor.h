@@ -1,0 +1,69 @@
+#pragma once
+#include "sales/impressao/funcaoCupomTexto.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// The servers print with nobody at their screen: a request never waits for a printer. It hands
+// the print to a queue, which one thread of the program works through with a database
+// connection of its own. A print that fails (a printer stopped, out of paper, unreachable) is
+// logged and tried again later; the order is already saved, and its lines keep impresso 0 until
+// their ticket really went out, so nothing is lost or printed twice.
+
+// The production tickets of the sale's lines not printed yet, one per production place, on the
+// printer chosen for that place in impressoracupom.ini (a place without one prints nothing and
+// is no error). aviso, when given, is called once just before the first ticket goes out. False
+// with the reason in erro when a printer refused; the lines of a ticket that printed are marked
+// printed even when another place's failed.
+bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso = {},
+                                   QString* erro = nullptr);
+
+// The text options of a receipt or ticket of that kind on the printer of those settings.
+OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& tipodeimpressao);
+
+// A text of the receipts on a printer queue, as the desktop sends it: ESC/POS on a queue marked
+// thermal, the page drawn in the font chosen for that origin otherwise (through the receipt
+// printing, ganchos().vendas.imprimirTextoPagina; a program without it cannot print pages).
+bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
+                                   const QString& titulo, QString* erro = nullptr);
+
+class FilaImpressaoServidor
+{
+public:
+    // What one print does: its kind (the server's own), the sale, and whether the delivery
+    // receipt follows. False with the reason in erro: tried again later.
+    using Trabalho = std::function<bool(int tipo, const QString& comercioId, bool comEntrega, QString* erro)>;
+    explicit FilaImpressaoServidor(Trabalho trabalho);
+    virtual ~FilaImpressaoServidor();
+    FilaImpressaoServidor(const FilaImpressaoServidor&) = delete;
+    FilaImpressaoServidor& operator=(const FilaImpressaoServidor&) = delete;
+
+    // Starts the worker once; pedir() starts it too.
+    void iniciar();
+    // Lets the worker finish the print in hand and end; what is still queued is dropped (the
+    // lines stay unprinted for the next print of their sale).
+    void parar();
+
+    // Queues a print and returns at once. A print already queued for that sale and kind is
+    // not queued twice.
+    void pedir(int tipo, const QString& comercioId, bool comEntrega = false);
+
+    // For the windows and the tests: prints waiting (also those waiting to be tried again).
+    int pendentes() const;
+    // Waits until nothing is queued and nothing is being printed, or the time ran out. Prints
+    // waiting for a retry count as queued.
+    bool aguardarVazia(std::chrono::milliseconds limite);
+    // Prints that failed at least once and how many succeeded since the start.
+    qint64 falhas() const;
+    qint64 concluidas() const;
+
+    // The wait before the n-th retry of a print (2 s, doubling, at most 60 s); tests shorten it.
+    void definirEsperaRepeticao(std::function<std::chrono::milliseconds(int tentativa)> espera);
+
+private:
+    struct Estado;
+    Estado* d;
+};
