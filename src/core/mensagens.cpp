@@ -2,6 +2,8 @@
 
 #include "core/session/uVariaveisGlobais.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTextStream>
 
 #include <atomic>
@@ -45,5 +47,58 @@ void instalarMensagens(Mensagens* m) { instalada.store(m); }
 QString comDetalheTecnico(const QString& texto, const QString& detalhe)
 {
     if (SessaoGlobal.modoProducao == 1 || detalhe.isEmpty()) return texto;
-    return texto + "\r\r" + detalhe;
+    return texto + "\r\r" + textoParaUsuario(detalhe);
+}
+
+QString textoParaUsuario(const QString& texto)
+{
+    // Firebird's words for a row held or changed by another transaction, on one line or several.
+    static const QRegularExpression conflito(
+        QStringLiteral("deadlock|update conflicts with concurrent update|lock conflict|concurrent transaction number|"
+                       "lock time-out"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QString kConflito = QStringLiteral(
+        "Outro computador está alterando este mesmo registro agora. Aguarde um instante e tente novamente.");
+    // The system's error texts (strerror) as the files and folders give them.
+    static const std::pair<QRegularExpression, QString> sistema[] = {
+        {QRegularExpression(QStringLiteral("No space left on device"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("o disco está cheio (não há espaço livre)")},
+        {QRegularExpression(QStringLiteral("Disk quota exceeded"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("a cota de espaço em disco acabou")},
+        {QRegularExpression(QStringLiteral("Read-only file system"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("o disco ou a pasta é somente leitura")},
+        {QRegularExpression(QStringLiteral("Permission denied|Access denied"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("sem permissão de acesso ao arquivo ou à pasta")},
+        {QRegularExpression(QStringLiteral("No such file or directory"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("o arquivo ou a pasta não existe")},
+        {QRegularExpression(QStringLiteral("Input/output error"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("erro de leitura ou gravação no disco")},
+    };
+    if (!texto.contains(conflito)) {
+        bool algum = false;
+        for (const auto& [ingles, portugues] : sistema) algum = algum || texto.contains(ingles);
+        if (!algum) return texto;
+    }
+    // Line by line, each keeping the break before it; the several lines of one conflict say it once.
+    static const QRegularExpression quebra(QStringLiteral("\\r\\n|\\r|\\n"));
+    QString r, anterior;
+    const auto acrescentar = [&](QString linha, const QString& quebraAntes) {
+        if (linha.contains(conflito))
+            linha = kConflito;
+        else
+            for (const auto& [ingles, portugues] : sistema) linha.replace(ingles, portugues);
+        if (linha == kConflito && anterior == kConflito) return;
+        r += quebraAntes + linha;
+        if (!linha.trimmed().isEmpty()) anterior = linha;
+    };
+    qsizetype inicio = 0;
+    QString quebraAntes;
+    for (auto it = quebra.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        acrescentar(texto.mid(inicio, m.capturedStart() - inicio), quebraAntes);
+        quebraAntes = m.captured();
+        inicio = m.capturedEnd();
+    }
+    acrescentar(texto.mid(inicio), quebraAntes);
+    return r;
 }

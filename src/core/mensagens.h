@@ -25,3 +25,9 @@ void instalarMensagens(Mensagens* m);
 
 // Technical detail (exception text, SQL) is shown only when the production flag is off.
 QString comDetalheTecnico(const QString& texto, const QString& detalhe);
+
+// The texts of the database server and of the system that a user cannot act on, told in
+// Portuguese: a row another station is changing, a full disk, a read-only or forbidden folder,
+// a missing file. Lines of other texts stay as they are. Every message box shows its text
+// through it, and the technical detail passes through it too.
+QString textoParaUsuario(const QString& texto);

@@ -93,15 +93,13 @@ QVariantMap valoresNovoItem(int tipo, const QString& categoriaId, const QString&
     return v;
 }
 
-std::optional<double> lerValorCaixa(const QString& t)
+std::optional<double> lerValorCaixa(const QString& t, bool quantidade)
 {
     const QString s = t.trimmed();
     if (s.isEmpty()) return 0.0;
-    try {
-        return std::max(0.0, moedaParaFloat(s));
-    } catch (...) {
-        return std::nullopt;
-    }
+    const std::optional<double> v = quantidade ? quantidadeDigitada(s) : moedaDigitada(s);
+    if (!v) return std::nullopt;
+    return std::max(0.0, *v);
 }
 
 ConsultaSQL consultaCategoriasDoItem(int tipo, const QString& empresaId)
@@ -617,7 +615,7 @@ CadastroItem::Resultado CadastroItem::gravar(const QSqlDatabase& db, const QStri
     r.ok = true;
     const bool contar = verificarPermissao(Permissao::AlterarEstoque, false);
     if (!contar && itemNovo) {
-        const std::optional<double> qtd = lerValorCaixa(quantidadeTexto);
+        const std::optional<double> qtd = lerValorCaixa(quantidadeTexto, true);
         if (qtd && !quantidadeIgual(*qtd, 0)) avisarSemPermissao(QStringLiteral("Alterar Estoque"));
     }
     for (RegistroBuffer* p : contar ? precos(inativos) : QList<RegistroBuffer*>{}) {

@@ -47,9 +47,9 @@ QString limparNomeItem(const QString& nome, bool tirarAcentos);
 // Columns of a new item of that kind (and category, when not empty) in the company.
 QVariantMap valoresNovoItem(int tipo, const QString& categoriaId, const QString& empresaId);
 
-// A price or quantity box as typed (decimal comma): empty or below 0 reads as 0; a text that
-// is no number gives no value.
-std::optional<double> lerValorCaixa(const QString& texto);
+// A price (or, with quantidade, a quantity) box as typed: empty or below 0 reads as 0; a text
+// the typed readers refuse (no number, too large, a signed zero) gives no value.
+std::optional<double> lerValorCaixa(const QString& texto, bool quantidade = false);
 
 // The active categories of the item's kind of the company and the shared ones, value id and
 // text nome, ordered by nome.

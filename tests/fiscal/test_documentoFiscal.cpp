@@ -1,4 +1,5 @@
 #include "fiscal/documento/documentoFiscal.h"
+#include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "support/bancoTeste.h"
@@ -478,7 +479,7 @@ TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
         int iddest;
         const char *uf, *cfop, *csosn, *idDest;
     } casos[] = {
-        {0, "sp", "5102", "102", ""},   {0, "RJ", "6102", "900", "2"}, {0, "", "5102", "102", ""},
+        {0, "sp", "5102", "102", ""},   {0, "RJ", "6102", "900", "2"},
         {1, "RJ", "5102", "102", "1"},    {2, "SP", "6102", "900", "2"}, {3, "", "6102", "900", "3"},
     };
     for (const auto& k : casos) {
@@ -495,6 +496,23 @@ TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
         EXPECT_EQ(d.ini.ler("ICMS001", "CSOSN"), k.csosn) << k.iddest << k.uf;
         EXPECT_EQ(d.ini.ler("Identificacao", "idDest"), k.idDest) << k.iddest << k.uf;
     }
+    // Automatic without the recipient's state: refused, never guessed to be inside the state;
+    // the check before the emission says the same.
+    executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"iddest\" = 0", {});
+    executarSQL(banco(), "UPDATE \"enderecos\" SET \"uf\" = ''", {});
+    DocumentoFiscal d;
+    QString erro;
+    PedidoDocumentoFiscal p;
+    p.comercioid = "v";
+    p.modelo = 55;
+    EXPECT_FALSE(montarDocumentoFiscalSemNumero(banco(), p, &d, &erro));
+    EXPECT_TRUE(erro.contains(mensagemDestinoSemUF())) << erro.toStdString();
+    const FalhaPrerequisito f = funcaoValidarDestinoAutomatico(banco(), "op", "", "cli");
+    EXPECT_EQ(f.mensagem, mensagemDestinoSemUF());
+    EXPECT_EQ(f.correcao, FalhaPrerequisito::Correcao::Pessoa);
+    EXPECT_TRUE(funcaoValidarDestinoAutomatico(banco(), "op", "RJ", "cli").ok());
+    executarSQL(banco(), "UPDATE \"fiscaloperacoes\" SET \"iddest\" = 1", {});
+    EXPECT_TRUE(funcaoValidarDestinoAutomatico(banco(), "op", "", "cli").ok());
 }
 
 // A return of goods as NF-e (the golden file): the operation's name makes it one, so finNFe is
@@ -513,7 +531,7 @@ TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
     c.lancamento("v", 1, QString::fromUtf8("CARTÃO DE CRÉDITO"), 10);
     msgs->esperar(Tipo::Informar, "nota de devolução");
     DialogosDocumentoFiscal dialogos;
-    dialogos.escolherBandeira = [](double, const QString&) -> QString {
+    dialogos.escolherBandeira = [](double, const QString&, const QString&) -> QString {
         ADD_FAILURE() << "no brand is asked on a return";
         return {};
     };
@@ -545,5 +563,25 @@ TEST_F(DocumentoFiscalTeste, CSTVazioCorrigidoComCarimbo)
     const QVariantMap cheio = linhaSQL(banco(), "itensprecos", "cheio");
     EXPECT_EQ(cheio.value("icmscst").toString(), "40");
     EXPECT_EQ(cheio.value("sincronizado").toInt(), 1);
+}
+}
+
+namespace {
+// The brand question carries the card entry, so that the brand chosen is written into it and
+// the next try does not ask again.
+TEST_F(DocumentoFiscalTeste, BandeiraPerguntadaComOLancamentoDoCartao)
+{
+    cenarioNFCe();
+    QStringList perguntas;
+    DialogosDocumentoFiscal dialogos;
+    dialogos.escolherBandeira = [&](double valor, const QString& detalhe, const QString& lancamentoId) {
+        perguntas << QStringLiteral("%1|%2|%3").arg(valor).arg(detalhe, lancamentoId);
+        return QStringLiteral("02");
+    };
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v65", 65, &d, &erro, dialogos)) << erro.toStdString();
+    EXPECT_EQ(perguntas, QStringList{"10|visa|v65-lanc0002"});
+    EXPECT_EQ(d.ini.ler("pag002", "tBand"), "02");
 }
 }

@@ -6,23 +6,32 @@
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/esperasEmissor.h"
 #include "platform/pastaPrograma.h"
 #include "schema/funcaoNumeracaoFiscal.h"
+#include "fiscal/arquivo/notaXML.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/peerEmissor.h"
+#include "support/peerImpressora.h"
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioEmissao.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QDateTime>
 
 #include <cstdio>
 
@@ -250,6 +259,125 @@ TEST_F(Emissao, AutorizadaGravaAVendaELimpaAPendenciaRecusadaAMantem)
     EXPECT_TRUE(vendasComNotaPendente(banco(), QString()).isEmpty());
 }
 
+// An authority slower than the program's wait, and a duplicate answer to a re-send: the sale
+// ends with its one document, never a second number.
+TEST_F(Emissao, RespostaAtrasadaFicaPendenteEA204ConsultaAChaveSemSegundoNumero)
+{
+    vendaNFCeTeste(c, "v1");
+    ASSERT_TRUE(marcarNotaPendente(banco(), "v1", 65));
+    ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+    QString log;
+    EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log));
+    EXPECT_TRUE(log.contains("a nota fica pendente e será consultada antes de uma nova emissão")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Arquivo XML não foi enviado, verifique"));
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 65);
+    const QString chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toString();
+    ASSERT_EQ(chave.size(), 44);
+
+    // Issued again while the authority still holds it: the emitter is started (and the
+    // authority answers) only after the emitter's files were read, and the consultation, whose
+    // answer lags behind the authorisation once, knows nothing yet: the same number goes out
+    // again and meets 204, which is settled by consulting the key.
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.CONSULTARNFE"}, {"cStat", "217"}}}));
+    OpcoesEmissaoFiscal o = opcoes();
+    o.iniciarEmissor = [this] { peer.autoridade({}); };
+    log.clear();
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, o, &log)) << log.toStdString();
+    EXPECT_TRUE(log.contains("Duplicidade")) << log.toStdString();
+    const QVariantMap v = linhaSQL(banco(), "comercios", "v1");
+    EXPECT_EQ(v.value("chavenfe").toString(), chave);
+    EXPECT_EQ(v.value("numeronfe").toInt(), 42);
+    EXPECT_EQ(peer.autorizadas(), QStringList{chave});
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 0);
+    RespostaProtocolo r;
+    ASSERT_TRUE(lerProtocolo(pastasEmissor().logs() + chave + "-nfe.xml", &r));
+    EXPECT_EQ(r.cStat, "100");
+    QStringList nomes;
+    for (const QJsonObject& k : peer.comandos()) nomes << k.value("comando").toString();
+    EXPECT_EQ(nomes.count("NFE.ENVIARNFE"), 2) << nomes.join(' ').toStdString();
+    EXPECT_EQ(nomes.count("NFE.CONSULTARNFE"), 2) << nomes.join(' ').toStdString();
+
+    // The next sale takes the next number.
+    vendaNFCeTeste(c, "v2");
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v2", 65, opcoes(), &log));
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v2").value("numeronfe").toInt(), 43);
+}
+
+TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada)
+{
+    vendaNFCeTeste(c, "v1");
+    ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+    QString log;
+    EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log));
+    // Authorised meanwhile, and its Logs file overwritten by the document made again (another
+    // station's re-issue, or the emitter's own): only the consultation knows.
+    ASSERT_TRUE(peer.autoridade({}));
+    ASSERT_TRUE(esperarAte([&] { return peer.autorizadas().size() == 1; }));
+    const QString chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toString();
+    ASSERT_TRUE(esperarAte([&] { return !procurarArquivo(pastasEmissor().emissor, "SAI.TXT").isEmpty(); }));
+    ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().logs() + chave + "-nfe.xml",
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                     "<infNFe Id=\"NFe" + chave.toLatin1() + "\" versao=\"4.00\"/></NFe>"));
+    log.clear();
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
+    EXPECT_TRUE(log.contains("Nota fiscal duplicada (já existente)")) << log.toStdString();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString(), chave);
+    EXPECT_EQ(peer.autorizadas().size(), 1);
+    QStringList nomes;
+    for (const QJsonObject& k : peer.comandos()) nomes << k.value("comando").toString();
+    EXPECT_EQ(nomes.count("NFe.CriarNFe"), 1) << nomes.join(' ').toStdString();
+    EXPECT_TRUE(nomes.contains("NFE.ImprimirDanfe"));
+}
+
+// The archived document is the national layout (decimal points, the QR code of an NFC-e) and
+// its DANFCe reaches the print queue the emitter's settings name, with key, QR code and totals.
+TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString fila = QStringLiteral("termica-bar");
+    ASSERT_TRUE(gravarINIValores("NFCe", {{"ImpressoraPadrao", fila}}, caminhoIniACBrMonitor()));
+    const QString marcador = "BOLO" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    c.venda("v1", "op65", {{"subtotal", 15.1}, {"total", 15.1}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
+    c.linha("v1", "preco1", marcador, 1, 15.1, 15.1);
+    QString log;
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
+    const QString chave = linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString();
+    const QString arquivado = pastaXMLsDoMes(chave.mid(6, 14), "20" + chave.mid(2, 2), chave.mid(4, 2), "NFCe") + "/" + chave + "-nfe.xml";
+    ResumoNotaXML r;
+    QString erro;
+    ASSERT_TRUE(lerResumoNotaXML(arquivado, &r, &erro)) << erro.toStdString();
+    EXPECT_TRUE(r.autorizado());
+    EXPECT_DOUBLE_EQ(r.total, 15.10);
+    QFile f(arquivado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    QXmlStreamReader leitor(xml);
+    while (!leitor.atEnd()) leitor.readNext();
+    EXPECT_FALSE(leitor.hasError()) << leitor.errorString().toStdString();
+    EXPECT_TRUE(xml.contains("<vNF>15.10</vNF>"));
+    EXPECT_TRUE(xml.contains("<vUnCom>15.10</vUnCom>"));
+    EXPECT_TRUE(xml.contains("<infNFeSupl><qrCode><![CDATA[https://")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("qrcode?p=" + chave + "|2|")) << xml.toStdString();
+
+    const QString texto = esperarTrabalhoImpressao(fila, marcador);
+    ASSERT_FALSE(texto.isEmpty());
+    QString junto = texto;
+    junto.remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(junto.contains(chave)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Valor a Pagar: R$ 15,10")) << texto.toStdString();
+    EXPECT_TRUE(junto.contains("QRCode:https://")) << texto.toStdString();
+}
+
+// The emission of the interrupted runs: the program's waits shorter than the authority takes.
+OpcoesEmissaoFiscal opcoesInterrompida()
+{
+    OpcoesEmissaoFiscal o;
+    o.iniciarEmissor = [] {};
+    o.atrasosEnvio = {100, 100, 100};
+    o.prazoConsultaMs = 30000;
+    return o;
+}
+
 // One emission run by a child process that the test kills at a random point.
 TEST(EmissaoInterrompida, Filho)
 {
@@ -262,9 +390,7 @@ TEST(EmissaoInterrompida, Filho)
     ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
     std::fprintf(stdout, "INICIO\n");
     std::fflush(stdout);
-    OpcoesEmissaoFiscal o;
-    o.iniciarEmissor = [] {};
-    emitirNotaFiscalSemJanela(qEnvironmentVariable("QV_EMISSAO_VENDA"), 65, o);
+    emitirNotaFiscalSemJanela(qEnvironmentVariable("QV_EMISSAO_VENDA"), 65, opcoesInterrompida());
     std::fprintf(stdout, "FIM\n");
     std::fflush(stdout);
 }
@@ -273,7 +399,10 @@ class EmissaoInterrompidaServidor : public BancoServidorFixture
 {
 };
 
-TEST_F(EmissaoInterrompidaServidor, MortaEmPontosAleatoriosNadaSePerde)
+// Killed at each step against an authority slower than the program's wait, whose answers
+// to the consultation lag behind once in a while (so a re-send meets 204): every sale ends
+// with exactly one authorised document. QV_TESTE_EMISSOES_INTERROMPIDAS raises the trials.
+TEST_F(EmissaoInterrompidaServidor, MortaEmCadaPassoUmaNotaPorVenda)
 {
     criarTabelasTeste(banco(), {"comercios", "comerciositens", "itens", "itensprecos", "fiscaloperacoes", "fiscalregrascfops",
                                 "lancamentos", "pessoas", "enderecos", "fiscalicms"});
@@ -285,16 +414,34 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmPontosAleatoriosNadaSePerde)
     PeerEmissor peer;
     QString erro;
     ASSERT_TRUE(peer.iniciar(pastasEmissor().emissor, &erro)) << erro.toStdString();
-    const int vezes = 20;
-    QRandomGenerator sorte(20261217);
-    int mortas = 0, assentadas = 0, gravadas = 0;
+    const int vezes = qMax(50, qEnvironmentVariableIntValue("QV_TESTE_EMISSOES_INTERROMPIDAS"));
+    // The steps a run is killed at: at once, once the emitter took the generation, once it took
+    // the send (the authority holds it), once the authority authorised it, and not at all (the
+    // program's wait runs out while the authority still holds the send).
+    enum Passo { Logo, Gerado, Enviado, Autorizado, Nenhum, Passos };
+    const char* const nomesPassos[] = {"logo", "gerado", "enviado", "autorizado", "nenhum"};
+    int mortas[Passos] = {}, reenvios = 0;
+    QRandomGenerator sorte(20261219);
+    // One column read: a whole row of the sales table costs the server seconds to describe.
+    auto chaveDaVenda = [&](const QString& id) {
+        QSqlQuery q(banco());
+        q.prepare("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?");
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+    };
     for (int i = 0; i < vezes; ++i) {
-        const QString id = QStringLiteral("venda%1").arg(i, 2, 10, QChar('0'));
+        const QString id = QStringLiteral("venda%1").arg(i, 3, 10, QChar('0'));
+        const Passo passo = Passo(i % Passos);
+        // Half the runs are issued again at once, without a restart, while the authority still
+        // holds the send and its consultation lags behind: the re-send meets 204.
+        const bool deNovoLogo = (i / Passos) % 2 == 1;
+        SCOPED_TRACE(QStringLiteral("%1 morta no passo %2").arg(id, nomesPassos[passo]).toStdString());
         vendaNFCeTeste(c, id);
         ASSERT_TRUE(marcarNotaPendente(banco(), id, 65));
-        // The tax authority takes its time, so that kill points fall between the command and
-        // the stored answer too.
-        peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"atrasoMs", 250}}});
+        peer.roteiro(deNovoLogo ? QJsonArray{QJsonObject{{"comando", "NFE.CONSULTARNFE"}, {"cStat", "217"}}} : QJsonArray{});
+        peer.autoridade({{"reter", true}});
+        const int comandosAntes = int(peer.comandos().size());
+        const int autorizadasAntes = int(peer.autorizadas().size());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_EMISSAO_BANCO", arquivoBanco);
@@ -303,51 +450,67 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmPontosAleatoriosNadaSePerde)
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EmissaoInterrompida.Filho"});
         ASSERT_TRUE(p.waitForStarted());
-        // Started: the emission runs from here; it is killed somewhere along its way.
         QByteArray saida;
         while (!saida.contains("INICIO") && p.state() == QProcess::Running) {
             p.waitForReadyRead(1000);
             saida += p.readAllStandardOutput();
         }
         ASSERT_TRUE(saida.contains("INICIO")) << saida.toStdString();
-        QThread::msleep(sorte.bounded(0, 450));
-        if (p.state() == QProcess::Running) {
+        auto ate = [&](const std::function<bool()>& estado) {
+            while (!estado() && p.state() == QProcess::Running) QThread::msleep(5);
+        };
+        switch (passo) {
+        case Logo: QThread::msleep(sorte.bounded(0, 40)); break;
+        case Gerado: ate([&] { return peer.comandos().size() > comandosAntes; }); break;
+        case Enviado: ate([&] { return peer.comandos().size() > comandosAntes + 1; }); break;
+        case Autorizado:
+            ate([&] { return peer.comandos().size() > comandosAntes + 1; });
+            peer.autoridade({});
+            ate([&] { return peer.autorizadas().size() > autorizadasAntes; });
+            break;
+        case Nenhum:
+        case Passos: break;
+        }
+        if (passo != Nenhum && p.state() == QProcess::Running) {
             p.kill();
-            ++mortas;
+            ++mortas[passo];
         }
-        p.waitForFinished(30000);
-        // Whatever the emitter had taken it finishes, as the real one does.
-        QElapsedTimer t;
-        t.start();
-        while (!procurarArquivo(pastasEmissor().emissor, "ENT.TXT").isEmpty() && t.elapsed() < 10000) QThread::msleep(10);
-
-        // The next start: the emitter's files settle the attempt, or it stays for the sale's next try.
-        const bool jaGravada = !linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty();
-        if (jaGravada) ++gravadas;
-        concluirPendenciasFiscaisAoIniciar();
-        if (!jaGravada && !linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty()) ++assentadas;
-        if (linhaSQL(banco(), "comercios", id).value("chavenfe").toString().isEmpty()) {
-            OpcoesEmissaoFiscal o;
-            o.iniciarEmissor = [] {};
+        p.waitForFinished(60000);
+        OpcoesEmissaoFiscal o = opcoesInterrompida();
+        if (deNovoLogo) {
+            // The authority answers what it holds once the emission has read the emitter's files.
+            o.iniciarEmissor = [&peer] { peer.autoridade({}); };
+        } else {
+            // The authority answers what it holds and the emitter finishes it, as the real one
+            // does; the next start settles what it can.
+            peer.autoridade({});
+            concluirPendenciasFiscaisAoIniciar(30000);
+        }
+        // The sale is issued again until it is done.
+        for (int rodada = 0; rodada < 3 && chaveDaVenda(id).isEmpty(); ++rodada) {
             QString log;
-            ASSERT_TRUE(emitirNotaFiscalSemJanela(id, 65, o, &log)) << id.toStdString() << "\n" << log.toStdString();
+            emitirNotaFiscalSemJanela(id, 65, o, &log);
+            if (log.contains("Duplicidade")) ++reenvios;
         }
+        ASSERT_FALSE(chaveDaVenda(id).isEmpty());
     }
-    std::fprintf(stderr,
-                 "%d de %d emissões mortas; %d já gravadas pelo filho, %d autorizadas achadas pela verificação do início, "
-                 "%d emitidas de novo\n",
-                 mortas, vezes, gravadas, assentadas, vezes - gravadas - assentadas);
-    QSqlQuery q(banco());
-    ASSERT_TRUE(q.exec("SELECT \"numeronfe\", \"chavenfe\", \"status\" FROM \"comercios\""));
+    std::fprintf(stderr, "%d emissões: mortas logo %d, após gerar %d, após enviar %d, após autorizar %d; %d reenvios com 204\n",
+                 vezes, mortas[Logo], mortas[Gerado], mortas[Enviado], mortas[Autorizado], reenvios);
+    const QStringList autorizadas = peer.autorizadas();
+    EXPECT_EQ(autorizadas.size(), vezes);
+    EXPECT_EQ(QSet<QString>(autorizadas.begin(), autorizadas.end()).size(), vezes);
     QSet<int> numeros;
-    QSet<QString> chaves;
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"id\", \"status\", \"chavenfe\", \"numeronfe\" FROM \"comercios\""));
+    int lidas = 0;
     while (q.next()) {
-        EXPECT_EQ(q.value(2).toInt(), 1);
-        numeros.insert(q.value(0).toInt());
-        chaves.insert(q.value(1).toString());
+        ++lidas;
+        EXPECT_EQ(q.value(1).toInt(), 1) << q.value(0).toString().toStdString();
+        EXPECT_TRUE(autorizadas.contains(q.value(2).toString())) << q.value(0).toString().toStdString();
+        numeros.insert(q.value(3).toInt());
     }
+    EXPECT_EQ(lidas, vezes);
     EXPECT_EQ(numeros.size(), vezes);
-    EXPECT_EQ(chaves.size(), vezes);
     for (int n = 42; n < 42 + vezes; ++n) EXPECT_TRUE(numeros.contains(n)) << n;
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"situacao\" <> 1").toInt(), 0);
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscalpendencias\"").toInt(), 0);

@@ -3,16 +3,23 @@
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/emissor/instaladorEmissor.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/fixtures.h"
 #include "support/peerEmissor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QThread>
 #include <QtConcurrent>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 namespace {
 // The document INI of an NF-e as the program writes it: the key the emitter builds from it is
@@ -116,7 +123,7 @@ TEST_F(Emissor, EnvioSincronoAutorizaArquivaERespondeNoLote)
     RespostaProtocolo doc;
     ASSERT_TRUE(lerProtocolo(xmlDoDocumento(kChave55), &doc, &erro)) << erro.toStdString();
     EXPECT_EQ(doc.cStat, "100");
-    EXPECT_TRUE(QFile::exists(p.arquivos + "12345678000195/NFe/202612/" + kChave55 + "-nfe.xml"));
+    EXPECT_TRUE(QFile::exists(p.arquivos + "12345678000195/NFe/202612/NFe/" + kChave55 + "-nfe.xml"));
     // The answer text of SAI.TXT ends the log.
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().contains("CStat=100"));
@@ -147,7 +154,8 @@ TEST_F(Emissor, RespostasRoteirizadasDoEnvio)
         const char* xMotivo;
         bool recuperaNumero;
     };
-    const Caso casos[] = {{"204", "Rejeicao: Duplicidade de NF-e", true},
+    // 204 is this very key authorised before: settled by consulting it, never a new number.
+    const Caso casos[] = {{"204", "Rejeicao: Duplicidade de NF-e", false},
                           {"539", "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", true},
                           {"301", "Uso Denegado: Irregularidade fiscal do emitente", false}};
     criarNFe();
@@ -345,5 +353,66 @@ TEST(ArquivosEmissor, SenhaDoCertificadoEmbaralhadaEDevolvida)
     }
     EXPECT_EQ(descriptografarSenhaCertificado("1234"), "");
     EXPECT_EQ(descriptografarSenhaCertificado("Q1:XYZ"), "");
+}
+}
+
+namespace {
+QByteArray zipCom(const QList<QPair<QString, QByteArray>>& entradas, const QString& caminho)
+{
+    {
+        QuaZip zip(caminho);
+        EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+        for (const auto& [nome, dados] : entradas) {
+            QuaZipFile f(&zip);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(nome)));
+            f.write(dados);
+            f.close();
+        }
+        zip.close();
+    }
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class InstaladorEmissor : public PastaTesteFixture
+{
+protected:
+    // The file as downloaded, with its digest configured.
+    void instalador(const QByteArray& dados)
+    {
+        QFile f(arquivoInstalador());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dados);
+        f.close();
+        ASSERT_TRUE(gravarINIValores(
+            "EmissorFiscal",
+            {{"SHA256Instalador", QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex())}},
+            "emitente.ini"));
+    }
+};
+
+// What can be installed here is: an archive of the emitter is unpacked into its folder; a
+// Windows installer is refused with the reason, and so is an archive that would write outside.
+TEST_F(InstaladorEmissor, ArquivoDescompactadoNaPastaDoEmissorInstaladorWindowsRecusado)
+{
+    const QString emissor = pastasEmissor().emissor;
+    QString erro, feito;
+    instalador(zipCom({{"../fora.txt", "x"}, {"ACBrMonitor", "#!/bin/sh\n"}}, pasta() + "mau.zip"));
+    EXPECT_FALSE(executarInstalador(&erro, &feito));
+    EXPECT_TRUE(erro.contains("caminho não permitido")) << erro.toStdString();
+    EXPECT_FALSE(QFile::exists(QFileInfo(emissor).absoluteDir().filePath("../fora.txt")));
+    EXPECT_FALSE(QFile::exists(emissor + "ACBrMonitor"));
+
+    instalador("MZ\x90\x00 programa do Windows");
+    EXPECT_FALSE(executarInstalador(&erro, &feito));
+    EXPECT_TRUE(erro.contains("programa para Windows")) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(emissor)) << erro.toStdString();
+
+    instalador(zipCom({{"ACBrMonitor", "#!/bin/sh\n"}, {"Logs/", {}}, {"LEIAME.txt", "ok"}}, pasta() + "bom.zip"));
+    ASSERT_TRUE(executarInstalador(&erro, &feito)) << erro.toStdString();
+    EXPECT_EQ(feito, "Emissor Fiscal instalado em: " + emissor);
+    EXPECT_TRUE(QFileInfo(emissor + "ACBrMonitor").isExecutable());
+    EXPECT_TRUE(QFileInfo(emissor + "Logs").isDir());
+    EXPECT_TRUE(QFile::exists(emissor + "LEIAME.txt"));
 }
 }

@@ -243,6 +243,9 @@ TEST(BandeiraCartao, ReconhecidaPeloDetalheDoPagamento)
         {"", "99 - Outros", false},           {"55", "99 - Outros", false},
         {"elo", "06 - Elo", true},            {"sodexo", "23 - Sodexo", true},
         {"Diners", "05 - Diners Club", true}, {"jcb", "18 - JcB", true},
+        {"MASTERCARD BLACK", "02 - Mastercard", true}, {"Visa Infinite D", "01 - Visa", true},
+        {"HIPERCARD GOLD", "07 - Hipercard", true}, {"HIPER GOLD", "17 - Hiper", true},
+        {"ELOGIO", "99 - Outros", false},
     };
     for (const auto& c : casos) {
         bool encontrada = !c.encontrada;

@@ -12,6 +12,9 @@
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/peerEmissor.h"
+#include "support/tabelasDeTeste.h"
+#include "core/access/funcaoPermissoes.h"
+#include "core/session/uVariaveisGlobais.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,12 +38,16 @@ void configurarPathPDF(const QString& pasta)
     gravarArquivoDeTeste(pastasEmissor().emissor + "ACBrMonitor.ini", ("[DANFE]\r\nPathPDF=" + pasta + "\r\n").toUtf8());
 }
 
-class EventosFiscais : public PastaTesteFixture
+class EventosFiscais : public BancoEmbutidoFixture
 {
 protected:
     void SetUp() override
     {
-        PastaTesteFixture::SetUp();
+        BancoEmbutidoFixture::SetUp();
+        // The events check their rights themselves: the session is the account's owner.
+        criarTabelasTeste(banco(), {"permissoes"});
+        SessaoGlobal.firebaseLocalUID = "dono";
+        SessaoGlobal.usuarioId = "dono";
         p = pastasEmissor();
         QDir().mkpath(p.logs());
         FilaEmissor::daPasta(p.emissor).definirPrazoTomadaMs(20000);
@@ -48,7 +55,7 @@ protected:
     void TearDown() override
     {
         peer.parar();
-        PastaTesteFixture::TearDown();
+        BancoEmbutidoFixture::TearDown();
     }
     void iniciarPeer()
     {
@@ -105,6 +112,19 @@ TEST_F(EventosFiscais, CancelamentoRecusadoDizOMotivo)
     CancelamentoNFe c;
     EXPECT_EQ(cancelar(c, "CLIENTE DESISTIU DA COMPRA"), ResultadoCancelamento::Recusado);
     EXPECT_TRUE(c.mensagemResultado().contains("501 - Rejeicao: Prazo de Cancelamento")) << c.mensagemResultado().toStdString();
+}
+
+// The right is checked by the cancellation itself: a caller other than its window, without the
+// right, is refused with the same message and nothing reaches the emitter.
+TEST_F(EventosFiscais, CancelamentoSemDireitoRecusadoPelaPropriaRotina)
+{
+    SessaoGlobal.usuarioId = "funcionario";
+    CancelamentoNFe c;
+    QString erro;
+    EXPECT_FALSE(c.enviar(kChaveNFe, "CLIENTE DESISTIU DA COMPRA", &erro));
+    EXPECT_EQ(erro, mensagemSemPermissao("Cancelar Negociação"));
+    EXPECT_FALSE(c.enviado());
+    EXPECT_TRUE(procurarArquivo(p.emissor, "ENT.TXT").isEmpty());
 }
 
 TEST_F(EventosFiscais, JustificativaDoCancelamentoTemQuinzeCaracteresOuMais)
@@ -288,23 +308,30 @@ TEST_F(EventosFiscais, RelatorioEscapaOsValoresESomaOsTotais)
     gravarNotaDeTeste(dir, {.chave = kChaveNFe, .destNome = "<b>ZÉ & CIA</b><script>x()</script>", .destDoc = "12345678000195",
                             .vNF = "10.00", .cStat = "100"});
     gravarNotaDeTeste(dir, {.chave = kChaveNFCe, .vNF = "5.50"});
+    // Authorised and then cancelled: marked, and left out of the total.
+    gravarNotaDeTeste(dir, {.chave = kChaveNFe2, .vNF = "7.00", .cStat = "100"});
+    gravarArquivoDeTeste(pastaEventosDaNota(kChaveNFe2) + "/110111" + QString(kChaveNFe2) + "01-procEventoNFe.xml", "<procEventoNFe/>");
     gravarArquivoDeTeste(dir + "quebrado.xml", "<nfeProc>");
     msgs->esperar(Tipo::Informar, "Inciando o processo no diretório: ").esperar(Tipo::Avisar, "Erro no arquivo: " + dir + "quebrado.xml");
     RelatorioXMLs r;
     ASSERT_TRUE(gerarRelatorioXMLs(dir, &r));
     msgs->verificarConsumidas();
-    EXPECT_EQ(r.linhas, 2);
-    const QString html = deWindows1252(lerBytes(caminhoRelatorioXMLs()));
+    EXPECT_EQ(r.linhas, 3);
+    const QString html = QString::fromUtf8(lerBytes(caminhoRelatorioXMLs()));
+    EXPECT_TRUE(html.contains("<meta charset=\"utf-8\">"));
+    EXPECT_TRUE(html.contains("Relatórios dos XMLs"));
+    EXPECT_TRUE(html.contains("<tr class=\"cancelada\">\n<td>17/12/2026 10:00:00</td>\n<td>" + QString(kChaveNFe2) + "</td>"));
+    EXPECT_TRUE(html.contains("<td>R$ 7,00 - CANCELADA</td>"));
     EXPECT_TRUE(html.contains("<td>&lt;b&gt;ZÉ &amp; CIA&lt;/b&gt;&lt;script&gt;x()&lt;/script&gt;</td>")) << html.toStdString();
     EXPECT_FALSE(html.contains("<script>"));
     EXPECT_TRUE(html.contains("<td>17/12/2026 10:00:00</td>\n<td>" + QString(kChaveNFe) + "</td>\n<td>42</td>\n"));
     EXPECT_TRUE(html.contains("<table border=\"1\">"));
-    EXPECT_TRUE(html.endsWith("</html>\n<h3>Total Geral: R$ 15,50</h3>\n")) << html.right(80).toStdString();
+    EXPECT_TRUE(html.endsWith("</table>\n<h3>Total Geral: R$ 15,50</h3>\n</body>\n</html>\n")) << html.right(80).toStdString();
 
     QDir().mkpath(pasta() + "vazio");
     msgs->esperar(Tipo::Informar, "Inciando");
     ASSERT_TRUE(gerarRelatorioXMLs(pasta() + "vazio", &r));
-    const QString vazio = deWindows1252(lerBytes(caminhoRelatorioXMLs()));
+    const QString vazio = QString::fromUtf8(lerBytes(caminhoRelatorioXMLs()));
     EXPECT_EQ(vazio.count("<tr>"), 1);
     EXPECT_TRUE(vazio.contains("Total Geral: R$ 0,00"));
 }
@@ -325,6 +352,11 @@ TEST_F(EventosFiscais, ExportacaoMensalSoComAutorizadasLidaPorOutroLeitor)
     for (const QString& c : {QString(kChaveNFe), QString(kChaveNFe2)})
         gravarArquivoDeTeste(pastaPDFdaPastaXML(nfe) + "/" + c + "-nfe.pdf", "%PDF-1.4\n");
     gravarArquivoDeTeste(pastaPDFdaPastaXML(nfce) + "/" + QString(kChaveNFCe) + "-nfe.pdf", "%PDF-1.4\n");
+    // The month's cancellation and correction letter go with the documents.
+    const QString cancelamento = "110111" + QString(kChaveNFCe) + "01-procEventoNFe.xml";
+    const QString correcao = "110110" + QString(kChaveNFe) + "01-procEventoNFe.xml";
+    gravarArquivoDeTeste(pastaEventosDaNota(kChaveNFCe) + "/" + cancelamento, "<procEventoNFe/>");
+    gravarArquivoDeTeste(pastaEventosDaNota(kChaveNFe) + "/" + correcao, "<procEventoNFe/>");
 
     ASSERT_TRUE(removerNaoEnviadas(nfce));
     ASSERT_TRUE(removerNaoEnviadas(nfe));
@@ -337,7 +369,8 @@ TEST_F(EventosFiscais, ExportacaoMensalSoComAutorizadasLidaPorOutroLeitor)
     QString erro;
     ASSERT_TRUE(salvarXMLsZip(nfe, nfce, zip, &r, &erro)) << erro.toStdString();
     const QStringList esperadas{"NFe/" + QString(kChaveNFe) + "-nfe.xml", "NFCe/" + QString(kChaveNFCe) + "-nfe.xml",
-                                "NFe/" + QString(kChaveNFe) + "-nfe.pdf", "NFCe/" + QString(kChaveNFCe) + "-nfe.pdf"};
+                                "NFe/" + QString(kChaveNFe) + "-nfe.pdf", "NFCe/" + QString(kChaveNFCe) + "-nfe.pdf",
+                                "NFe/Evento/" + correcao, "NFCe/Evento/" + cancelamento};
     EXPECT_EQ(r.entradas, esperadas);
     QProcess py;
     py.start("python3", {"-c", "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
@@ -352,10 +385,10 @@ TEST_F(EventosFiscais, ExportacaoMensalSoComAutorizadasLidaPorOutroLeitor)
     for (const QString& e : esperadas) comDeflate << e + " 8";
     EXPECT_EQ(lidas, comDeflate);
 
-    // Only NFC-e this month, and no PDF folder setting: NFC-e XML only.
+    // Only NFC-e this month, and no PDF folder setting: NFC-e XML and its event only.
     QFile::remove(caminhoIniACBrMonitor());
     ASSERT_TRUE(salvarXMLsZip(pastaXMLsDoMes("12345678000195", "2026", "11", "NFe"), nfce, zip, &r, &erro));
-    EXPECT_EQ(r.entradas, QStringList{"NFCe/" + QString(kChaveNFCe) + "-nfe.xml"});
+    EXPECT_EQ(r.entradas, QStringList({"NFCe/" + QString(kChaveNFCe) + "-nfe.xml", "NFCe/Evento/" + cancelamento}));
 
     EXPECT_FALSE(salvarXMLsZip(pasta() + "a", pasta() + "b", zip, &r, &erro));
     EXPECT_TRUE(erro.startsWith("Não existem XMLs de notas fiscais salvos neste computador")) << erro.toStdString();

@@ -77,6 +77,15 @@ TEST_F(ProcessoEmissor, IniciaSoUmaVezDaPastaConfiguradaEParaAntesDeGravarOIni)
     EXPECT_EQ(abrirIniACBrMonitor()->lerString("ACBrMonitor", "Modo_TXT", ""), "1");
     // The copy of another folder was left alone.
     EXPECT_EQ(processosDaPasta(outra, {kExecutavelEmissor}), QList<qint64>{pidOutra});
+
+    // With its emitter gone, a command is refused at once with the reason, never left in
+    // ENT.TXT for an answer that cannot come.
+    ASSERT_TRUE(emissorParado(pasta).has_value());
+    EXPECT_FALSE(emissorParado(outra).has_value());
+    const ResultadoEnvioEmissor parado = FilaEmissor::daPasta(pasta).enviarEEsperar({"NFE.StatusServico()", {"SAI.TXT"}});
+    EXPECT_FALSE(parado.gravado);
+    EXPECT_TRUE(parado.erro.contains("não está aberto")) << parado.erro.toStdString();
+    EXPECT_TRUE(procurarArquivo(pasta, "ENT.TXT").isEmpty());
 }
 
 TEST_F(ProcessoEmissor, SemExecutavelAvisaESegue)

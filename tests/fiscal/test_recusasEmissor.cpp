@@ -56,6 +56,9 @@ protected:
         QDir().mkpath(p.trabalho + "nfini");
         QString erro;
         ASSERT_TRUE(peer.iniciar(p.emissor, &erro)) << erro.toStdString();
+        // The cases send documents under one key again and again: the authority's duplicate
+        // answer (204) to a key already authorised is another test's.
+        ASSERT_TRUE(peer.autoridade({{"duplicidade", false}}));
         FilaEmissor::daPasta(p.emissor).definirPrazoTomadaMs(20000);
     }
     void TearDown() override

@@ -311,8 +311,11 @@ TEST(ItensRegras, NomeValoresEAbas)
     {
         const char* texto;
         std::optional<double> valor;
-    } valores[] = {{"", 0.0}, {" ", 0.0}, {"12,5", 12.5}, {"-3", 0.0}, {"+4", 4.0}, {",", std::nullopt}, {"1,2,3", std::nullopt}};
+    } valores[] = {{"", 0.0}, {" ", 0.0}, {"12,5", 12.5}, {"-3", 0.0}, {"+4", 4.0}, {",", std::nullopt}, {"1,2,3", std::nullopt},
+                   // typed junk never becomes a price
+                   {"abc", std::nullopt}, {"1e20", std::nullopt}, {"-0", std::nullopt}, {"2.500", 2500.0}};
     for (const auto& v : valores) EXPECT_EQ(lerValorCaixa(v.texto), v.valor) << v.texto;
+    EXPECT_EQ(lerValorCaixa("2.500", true), 2.5);
     const struct
     {
         int tipo;

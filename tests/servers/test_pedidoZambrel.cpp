@@ -170,6 +170,10 @@ TEST_F(PedidoZambrel, TheLoginDecidesTabCustomerAndRight)
 TEST_F(PedidoZambrel, DeliveryAddressGoesToTheSaleAndToTheCustomer)
 {
     const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    // Her earlier address: the delivery's replaces it whole, not field by posted field.
+    executarSQL(banco(), "INSERT INTO \"enderecos\" (\"id\", \"origemid\", \"origemtabela\", \"logradouro\", \"bairro\", "
+                         "\"complemento\", \"status\") VALUES ('antigo', ?, 'pessoas', 'RUA VELHA', 'CENTRO', 'CASA 2', 1)",
+                {cliente});
     QJsonObject corpo = pedido(0, {linhaPost("d1", refri, 1)});
     corpo.insert("endereco", QJsonObject{{"id", QJsonObject{{"stringValue", "outro"}}},
                                          {"logradouro", QJsonObject{{"stringValue", "RUA DAS FLORES"}}},
@@ -181,8 +185,11 @@ TEST_F(PedidoZambrel, DeliveryAddressGoesToTheSaleAndToTheCustomer)
     EXPECT_EQ(e.value("origemtabela").toString(), "comercios");
     EXPECT_EQ(e.value("logradouro").toString(), "RUA DAS FLORES");
     const QVariantMap p = um("SELECT * FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas'", {cliente});
+    EXPECT_EQ(p.value("id").toString(), "antigo");
     EXPECT_EQ(p.value("logradouro").toString(), "RUA DAS FLORES");
     EXPECT_EQ(p.value("numero").toString(), "12");
+    EXPECT_EQ(p.value("bairro").toString(), e.value("bairro").toString());
+    EXPECT_EQ(p.value("complemento").toString(), e.value("complemento").toString());
 }
 
 // The staff's list of open sales is kept between requests: an order posted here is in the list

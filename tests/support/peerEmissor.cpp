@@ -44,6 +44,22 @@ bool PeerEmissor::roteiro(const QJsonArray& respostas) const
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QJsonDocument(respostas).toJson()) > 0;
 }
 
+bool PeerEmissor::autoridade(const QJsonObject& comportamento) const
+{
+    QFile f(QDir(m_controle->path()).filePath("autoridade.json"));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QJsonDocument(comportamento).toJson()) > 0;
+}
+
+QStringList PeerEmissor::autorizadas() const
+{
+    QStringList r;
+    QFile f(QDir(m_controle->path()).filePath("autorizadas.jsonl"));
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.trimmed().isEmpty()) r << QJsonDocument::fromJson(l).object().value("chave").toString();
+    return r;
+}
+
 QList<QJsonObject> PeerEmissor::comandos() const
 {
     QList<QJsonObject> r;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -19,6 +20,10 @@ public:
     void parar();
     // The answers of the next commands (see the stand-in's options).
     bool roteiro(const QJsonArray& respostas) const;
+    // How the tax authority behind it answers every send: {"atrasoMs", "duplicidade"}.
+    bool autoridade(const QJsonObject& comportamento) const;
+    // The keys the authority authorised, oldest first (a key twice would be two protocols).
+    QStringList autorizadas() const;
     // Every command taken, oldest first: {"linha", "comando", "argumentos"}.
     QList<QJsonObject> comandos() const;
     // Waits until at least n commands were taken; false when they did not come in prazoMs.

@@ -104,11 +104,13 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
     return concedida;
 }
 
-void avisarSemPermissao(const QString& permissao)
+QString mensagemSemPermissao(const QString& permissao)
 {
-    mensagens().avisar("Você não tem permissão para \"" + permissao
-                       + "\"\r\rCaso precise dessa permissão fale com o Administrador do Sistema!");
+    return "Você não tem permissão para \"" + permissao +
+           "\"\r\rCaso precise dessa permissão fale com o Administrador do Sistema!";
 }
+
+void avisarSemPermissao(const QString& permissao) { mensagens().avisar(mensagemSemPermissao(permissao)); }
 
 QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString& pessoaId, bool* lido)
 {

@@ -40,8 +40,10 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem = true, c
 QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString& pessoaId = QString(),
                                    bool* lido = nullptr);
 
-// The refusal verificarPermissao tells the user for a right not held.
+// The refusal verificarPermissao tells the user for a right not held, and its text (for a
+// routine that answers it to its caller).
 void avisarSemPermissao(const QString& permissao);
+QString mensagemSemPermissao(const QString& permissao);
 
 // For show handlers of work windows: checks the logged user and, on "no", asks the window to
 // close once the handler has returned (a queued close). Never throws. Answers the check so

@@ -1,4 +1,5 @@
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/data/uBanco.h"
 
 #include <QSqlDriver>
@@ -20,11 +21,16 @@ namespace {
 // to one thread, so its statements do too.
 thread_local DeclaracoesDaTransacao::Guardadas* guardadasDaThread = nullptr;
 
+// A statement that failed because the server went away says so, not "unknown error": the
+// closed connection leaves the driver's text empty.
 bool falhou(const QSqlQuery& q, QString* erro)
 {
     if (erro) {
-        *erro = q.lastError().text();
-        if (erro->trimmed().isEmpty()) *erro = QStringLiteral("Erro desconhecido no banco de dados.");
+        const QSqlError e = q.lastError();
+        if (!q.driver() || !q.driver()->isOpen() || erroConexaoPerdida(e))
+            *erro = mensagemServidorInacessivel();
+        else
+            *erro = e.text().trimmed().isEmpty() ? QStringLiteral("Erro desconhecido no banco de dados.") : e.text();
     }
     return false;
 }

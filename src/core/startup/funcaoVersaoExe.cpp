@@ -1,5 +1,8 @@
 #include "core/startup/funcaoVersaoExe.h"
 
+#include "core/session/uVariaveisGlobais.h"
+
+#include <QDate>
 #include <QStringList>
 
 namespace {
@@ -30,3 +33,5 @@ QString obterVersaoExe()
     return QString();
 #endif
 }
+
+QString dataBuildTexto() { return QDate::fromString(dataBuild, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy")); }

@@ -71,7 +71,9 @@ QString textoDoValor(FormatoEdicao f, Mascara m, const QVariant& v)
     case FormatoEdicao::Quantidade: {
         QLocale l = localeBR();
         l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l.toString(v.toDouble(), 'f', f == FormatoEdicao::Moeda ? 2 : 3);
+        // A stored -0 (a rounded -0,004) shows as 0: the box reads back what it shows.
+        const double n = v.toDouble();
+        return l.toString(n == 0 ? 0.0 : n, 'f', f == FormatoEdicao::Moeda ? 2 : 3);
     }
     case FormatoEdicao::Data: return localeBR().toString(v.toDate(), QStringLiteral("dd/MM/yyyy"));
     case FormatoEdicao::DataHora: return localeBR().toString(v.toDateTime(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -95,7 +97,7 @@ std::optional<QVariant> valorDoTexto(FormatoEdicao f, Mascara m, const QString& 
     case FormatoEdicao::Moeda:
     case FormatoEdicao::Quantidade: {
         if (t.trimmed().isEmpty()) return QVariant(0.0);
-        const std::optional<double> n = moedaDigitada(t);
+        const std::optional<double> n = f == FormatoEdicao::Moeda ? moedaDigitada(t) : quantidadeDigitada(t);
         if (!n) return std::nullopt;
         return QVariant(f == FormatoEdicao::Moeda ? arredondarDinheiro(*n) : arredondarQuantidade(*n));
     }

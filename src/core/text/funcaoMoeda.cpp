@@ -94,7 +94,11 @@ QString simboloMoeda()
     return s.size() > 5 ? QString() : s;
 }
 
-double moedaParaFloat(const QString& texto)
+namespace {
+// Money and quantities read alike but for one form: "2.500" with no comma is 2500 as money (a
+// point before exactly three digits groups thousands) and 2,5 as a quantity (the scale's and
+// the keypad's decimal point on kilos and litres).
+double lerNumeroDigitado(const QString& texto, bool pontoUnicoAgrupa)
 {
     const auto erro = [&] {
         return ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
@@ -118,13 +122,16 @@ double moedaParaFloat(const QString& texto)
     }
     numero = numero.trimmed();
     // With a comma, the points before it group thousands, three digits each ("1.234,56", what
-    // the regional display writes); without one, a single point is the decimal comma ("12.50",
-    // the keypad's key) and several group thousands ("1.234.567"). No exponent ("1e5"), which
-    // nobody types as an amount.
+    // the regional display writes). Without one, points each followed by exactly three digits
+    // group thousands ("2.500", "1.234.567"; a quantity needs two of them), and any other
+    // single point is the decimal comma ("12.50", "0.500", the keypad's key). No exponent
+    // ("1e5"), which nobody types as an amount.
     static const QRegularExpression comVirgula(
         QStringLiteral("^[+-]?(([0-9]+|[0-9]{1,3}(\\.[0-9]{3})+)(,[0-9]*)?|,[0-9]+)$"));
     static const QRegularExpression comPonto(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    static const QRegularExpression agrupado(QStringLiteral("^[+-]?[0-9]{1,3}(\\.[0-9]{3}){2,}$"));
+    static const QRegularExpression agrupadoMoeda(QStringLiteral("^[+-]?[1-9][0-9]{0,2}(\\.[0-9]{3})+$"));
+    static const QRegularExpression agrupadoQuantidade(QStringLiteral("^[+-]?[0-9]{1,3}(\\.[0-9]{3}){2,}$"));
+    const QRegularExpression& agrupado = pontoUnicoAgrupa ? agrupadoMoeda : agrupadoQuantidade;
     QString c;
     if (numero.contains(u',') ? comVirgula.match(numero).hasMatch() : agrupado.match(numero).hasMatch())
         c = QString(numero).remove(u'.').replace(u',', u'.');
@@ -138,6 +145,11 @@ double moedaParaFloat(const QString& texto)
     if (!ok || !std::isfinite(v)) throw erro();
     return v;
 }
+}
+
+double moedaParaFloat(const QString& texto) { return lerNumeroDigitado(texto, true); }
+
+double quantidadeParaFloat(const QString& texto) { return lerNumeroDigitado(texto, false); }
 
 QString moedaParaExibir(double valor, const QString& semTexto)
 {
@@ -148,14 +160,25 @@ QString moedaParaExibir(double valor, const QString& semTexto)
     }
 }
 
-std::optional<double> moedaDigitada(const QString& texto)
+namespace {
+// A sign goes with a number: "-0" typed is a slip, not a zero.
+std::optional<double> digitado(const QString& texto, bool moeda)
 {
+    const QString t = texto.trimmed();
+    double v = 0;
     try {
-        return moedaParaFloat(texto.trimmed());
+        v = moeda ? moedaParaFloat(t) : quantidadeParaFloat(t);
     } catch (const ErroConversao&) {
         return std::nullopt;
     }
+    if (v == 0 && t.contains(u'-')) return std::nullopt;
+    return v;
 }
+}
+
+std::optional<double> moedaDigitada(const QString& texto) { return digitado(texto, true); }
+
+std::optional<double> quantidadeDigitada(const QString& texto) { return digitado(texto, false); }
 
 QString floatParaMoeda(double valor)
 {

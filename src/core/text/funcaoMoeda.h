@@ -20,13 +20,24 @@ QString moedaParaExibir(double valor, const QString& semTexto = QStringLiteral("
 // Reads a money text or a number typed by a user: "R$ 12.50", "12,50", "r$12.5", and every
 // text the money displays write, with or without thousands separators ("R$ 1234,50",
 // "R$ 1.234,50", "1.234,50"). Points before a comma group thousands (three digits each); with
-// no comma a single point is the decimal comma and several points group thousands. The
+// no comma, points each followed by exactly three digits group thousands ("2.500" is 2500,00,
+// "1.234.567" 1234567,00) and any other single point is the decimal comma ("2.50", "0.500"). The
 // symbol (or a lone "R" or "$") stands before or after the amount, a sign before it ("-R$5");
 // no exponent. An empty text is 0. Throws ErroConversao for any other text ("12r50", "1e5",
 // "1.23,4", "12,5.0") and for one that is not a finite number.
 double moedaParaFloat(const QString& texto);
-// moedaParaFloat for a box the user typed into: nothing for a text that is not an amount.
+// moedaParaFloat for a box the user typed into: nothing for a text that is not an amount, and
+// for a signed zero ("-0", "-0,00"), a slip rather than a zero. How large an amount may be is
+// the column's to say (problemaValorColuna); a box with no column of its own holds at most
+// what a money column, decimal(15,2), holds: below kMaiorDinheiroDigitado, or for a quantity,
+// decimal(15,3), below kMaiorQuantidadeDigitada.
+inline constexpr double kMaiorDinheiroDigitado = 1e13;
+inline constexpr double kMaiorQuantidadeDigitada = 1e12;
 std::optional<double> moedaDigitada(const QString& texto);
+// moedaParaFloat for a quantity: a single point is always the decimal one ("1.500" kg is 1,5),
+// several group thousands.
+double quantidadeParaFloat(const QString& texto);
+std::optional<double> quantidadeDigitada(const QString& texto);
 // The number for SQL text: "." as decimal separator, up to 15 significant digits, no
 // trailing zeros (1234.5, 10, 0.125); scientific form below 0.00001 or from 1E15 on (1E-6).
 QString floatParaTextoSQL(double valor);

@@ -5,6 +5,7 @@
 #include "core/text/funcaoMoeda.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <qrencode.h>
 
@@ -52,10 +53,21 @@ RecebedorPix recebedorPixDaEmpresa()
 }
 
 namespace {
-// An area code of two digits without a zero, then a mobile number: nine digits from a 9.
+// The country's area codes (DDD), as the national numbering plan lists them.
+bool dddExiste(int ddd)
+{
+    static const QSet<int> codigos = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 24, 27, 28, 31, 32, 33,
+                                      34, 35, 37, 38, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 53, 54, 55,
+                                      61, 62, 63, 64, 65, 66, 67, 68, 69, 71, 73, 74, 75, 77, 79, 81, 82,
+                                      83, 84, 85, 86, 87, 88, 89, 91, 92, 93, 94, 95, 96, 97, 98, 99};
+    return codigos.contains(ddd);
+}
+
+// An area code that exists, then a mobile number: nine digits from a 9. A mistyped CPF whose
+// first two digits are no area code is never taken for a phone no bank would find.
 bool celularPlausivel(const QString& digitos)
 {
-    return digitos.size() == 11 && digitos[0] != u'0' && digitos[1] != u'0' && digitos[2] == u'9';
+    return digitos.size() == 11 && dddExiste(QStringView(digitos).left(2).toInt()) && digitos[2] == u'9';
 }
 
 ChavePixDigitada invalida(const QString& t, const QString& motivo)

@@ -95,6 +95,11 @@ bool salvarXMLsZip(const QString& pastaNFe, const QString& pastaNFCe, const QStr
     const QString pdfNFCe = pastaPDFdaPastaXML(pastaNFCe);
     pdfsDe(pdfNFe, QStringLiteral("NFe"), nomesNFe, &entradas);
     pdfsDe(pdfNFCe, QStringLiteral("NFCe"), nomesNFCe, &entradas);
+    // The month's cancellation and correction-letter events: the accountant sees which of the
+    // documents no longer stand, and what was corrected.
+    for (const auto& [pasta, prefixo] : {std::pair{pastaNFe, QStringLiteral("NFe/Evento")}, std::pair{pastaNFCe, QStringLiteral("NFCe/Evento")}})
+        for (const QString& c : arquivosDaPasta(pastaEventosDaPastaXML(pasta), QStringLiteral("*-procEventoNFe.xml")))
+            entradas.append({c, prefixo + QLatin1Char('/') + QFileInfo(c).fileName()});
 
     // Written aside and renamed, so a failed export leaves no half ZIP under the chosen name.
     const QString aparte = zipInfo.absolutePath() + QStringLiteral("/.") + zipInfo.fileName() + QStringLiteral(".gravando");

@@ -3,9 +3,10 @@
 #include <QStringList>
 
 // The monthly export for the accountant: one ZIP file with the month's authorised NF-e and
-// NFC-e XML files and the DANFE PDF files of those documents. Each entry is "NFe/<name>" or
-// "NFCe/<name>", compressed with Deflate, in the order NF-e XML, NFC-e XML, NF-e PDF, NFC-e
-// PDF. Only files directly in the folders count (the unsent ones set aside in NAO_ENVIADAS
+// NFC-e XML files, the DANFE PDF files of those documents and the month's registered events
+// (cancellations, correction letters). Each entry is "NFe/<name>" or "NFCe/<name>" (events
+// "NFe/Evento/<name>"), compressed with Deflate, in the order NF-e XML, NFC-e XML, NF-e PDF,
+// NFC-e PDF, NF-e events, NFC-e events. Only files directly in the folders count (the unsent ones set aside in NAO_ENVIADAS
 // stay out), and an XML without an authorising protocol never goes in, nor a PDF whose
 // document did not: the accountant receives only documents that exist for the tax authority.
 

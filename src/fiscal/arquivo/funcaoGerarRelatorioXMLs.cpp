@@ -28,9 +28,13 @@ bool relatorioXMLAdicionarLinha(const QString& caminhoXml, RelatorioXMLs* relato
 {
     ResumoNotaXML r;
     if (!lerResumoNotaXML(caminhoXml, &r, erro)) return false;
-    *linhas = QStringLiteral("<tr>\n") + celula(dataEmissao(r.emissao)) + celula(r.chave) + celula(r.numero) +
-              celula(r.destNome) + celula(r.destCNPJCPF) + celula(floatParaMoeda(r.total)) + QStringLiteral("</tr>\n");
-    relatorio->total = arredondarDinheiro(relatorio->total + arredondarDinheiro(r.total));
+    // A cancelled document is shown so and is no part of the total.
+    *linhas = (r.cancelada ? QStringLiteral("<tr class=\"cancelada\">\n") : QStringLiteral("<tr>\n")) +
+              celula(dataEmissao(r.emissao)) + celula(r.chave) + celula(r.numero) + celula(r.destNome) +
+              celula(r.destCNPJCPF) +
+              celula(r.cancelada ? floatParaMoeda(r.total) + QStringLiteral(" - CANCELADA") : floatParaMoeda(r.total)) +
+              QStringLiteral("</tr>\n");
+    if (!r.cancelada) relatorio->total = arredondarDinheiro(relatorio->total + arredondarDinheiro(r.total));
     ++relatorio->linhas;
     return true;
 }
@@ -39,7 +43,9 @@ bool gerarRelatorioXMLs(const QString& pasta, RelatorioXMLs* resultado)
 {
     mensagens().informar(QStringLiteral("Inciando o processo no diretório: ") + QDir::toNativeSeparators(pasta));
     RelatorioXMLs rel;
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<title>Notas Fiscais - Relatórios dos XMLs</title>\n"
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                                  "<title>Notas Fiscais - Relatórios dos XMLs</title>\n"
+                                  "<style>tr.cancelada td { color: red; text-decoration: line-through; }</style>\n"
                                   "</head>\n<body>\n<table border=\"1\">\n<tr>\n<td>Emissão</td>\n<td>Chave NFe</td>\n"
                                   "<td>Número NF</td>\n<td>Nome Destinatário</td>\n<td>Documento Fiscal Destinatário</td>\n"
                                   "<td>Valor Total</td>\n</tr>\n");
@@ -50,10 +56,10 @@ bool gerarRelatorioXMLs(const QString& pasta, RelatorioXMLs* resultado)
         if (relatorioXMLAdicionarLinha(caminho, &rel, &linhas, &erro)) html += linhas;
         else mensagens().avisar(QStringLiteral("Erro no arquivo: ") + caminho + QLatin1Char(' ') + erro);
     }
-    html += QStringLiteral("</table>\n</body>\n</html>\n<h3>Total Geral: ") + floatParaMoeda(rel.total) +
-            QStringLiteral("</h3>\n");
+    html += QStringLiteral("</table>\n<h3>Total Geral: ") + floatParaMoeda(rel.total) +
+            QStringLiteral("</h3>\n</body>\n</html>\n");
     QString erro;
-    if (!gravarArquivoInteiro(caminhoRelatorioXMLs(), paraWindows1252(html), &erro)) {
+    if (!gravarArquivoInteiro(caminhoRelatorioXMLs(), html.toUtf8(), &erro)) {
         mensagens().erro(QStringLiteral("Não foi possível gravar o relatório: ") + erro);
         return false;
     }

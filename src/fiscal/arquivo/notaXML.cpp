@@ -1,6 +1,8 @@
 #include "fiscal/arquivo/notaXML.h"
 
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/consultaNFe.h"
+#include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QDir>
@@ -83,6 +85,7 @@ bool lerResumoNotaXML(const QString& caminho, ResumoNotaXML* r, QString* erro)
         if (erro) *erro = QStringLiteral("O arquivo %1 não é uma NF-e / NFC-e.").arg(caminho);
         return false;
     }
+    r->cancelada = r->autorizado() && notaCancelada(r->chave);
     return true;
 }
 
@@ -122,3 +125,29 @@ QString pastaPDFdaPastaXML(const QString& pastaXml)
 }
 
 QString pastaArquivoEmitente(const QString& cnpj) { return pastasEmissor().arquivos + cnpj + QLatin1Char('/'); }
+
+QString pastaEventosDaNota(const QString& chave)
+{
+    if (chave.size() != 44) return {};
+    const QString tipo = chave.mid(20, 2) == QLatin1String("65") ? QStringLiteral("NFCe") : QStringLiteral("NFe");
+    return pastaArquivoEmitente(chave.mid(6, 14)) + tipo + QStringLiteral("/20") + chave.mid(2, 4) + QStringLiteral("/Evento");
+}
+
+QString pastaEventosDaPastaXML(const QString& pastaXml)
+{
+    return QFileInfo(QDir::cleanPath(pastaXml)).path() + QStringLiteral("/Evento");
+}
+
+bool notaCancelada(const QString& chave)
+{
+    const QString eventos = pastaEventosDaNota(chave);
+    if (eventos.isEmpty()) return false;
+    const QDir d(eventos);
+    if (d.exists() &&
+        !d.entryList({QStringLiteral("110111") + chave + QStringLiteral("*-procEventoNFe.xml")}, QDir::Files).isEmpty())
+        return true;
+    const QString situacao = procurarArquivo(pastasEmissor().logs(), chave + QStringLiteral("-sit.xml"));
+    QString cStat;
+    return !situacao.isEmpty() && lerValorXML(situacao, {QStringLiteral("retConsSitNFe"), QStringLiteral("cStat")}, &cStat, nullptr, 0) &&
+           cStatCancelada(cStat);
+}

@@ -18,6 +18,7 @@ struct ResumoNotaXML
     double total = 0;    // total/ICMSTot/vNF
     QString protCStat;   // protNFe/infProt/cStat, empty without a protocol
     QString protXMotivo; // protNFe/infProt/xMotivo
+    bool cancelada = false; // its cancellation is registered (notaCancelada)
 
     // Authorised by the tax authority: a protocol with 100, or 150 (authorised late).
     bool autorizado() const;
@@ -44,6 +45,16 @@ QString caminhoPDFdoXML(const QString& caminhoXml);
 QString pastaXMLsDoMes(const QString& cnpj, const QString& ano, const QString& mes, const QString& tipo);
 // The PDF folder of an archived XML folder (the rule of caminhoPDFdoXML); empty as there.
 QString pastaPDFdaPastaXML(const QString& pastaXml);
+
+// The events of a document (cancellation 110111, correction letter 110110) are archived with
+// its month, <archive>/<CNPJ>/NFe/<yyyymm>/Evento/<tpEvento><key><seq>-procEventoNFe.xml (NFCe
+// for model 65); the folder of a document's key, empty for a key of another length.
+QString pastaEventosDaNota(const QString& chave);
+// The month's event folder beside its XML folder (pastaXMLsDoMes).
+QString pastaEventosDaPastaXML(const QString& pastaXml);
+// The document's cancellation is registered: its cancellation event is archived, or the last
+// consultation of its key (Logs/<key>-sit.xml) says it is cancelled.
+bool notaCancelada(const QString& chave);
 
 // The issuer's archive folder: <archive>/<CNPJ>/.
 QString pastaArquivoEmitente(const QString& cnpj);

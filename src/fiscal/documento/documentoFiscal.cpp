@@ -1,4 +1,5 @@
 #include "fiscal/documento/documentoFiscal.h"
+#include "fiscal/documento/prerequisitosEmissao.h"
 
 #include "core/data/bancoConcorrente.h"
 #include "core/data/uBanco.h"
@@ -367,7 +368,11 @@ void Montagem::decidirDestino()
         e.interno = -1;
         mensagens().avisar(QStringLiteral("AVISO: O cadastro dessa operação está como externa (fora do País)."));
         break;
-    case 0: e.interno = ufDest.isEmpty() || ufDest == ufEmit ? 1 : 0; break;
+    case 0:
+        // Automatic: the recipient's state decides; without one nothing is guessed.
+        if (ufDest.isEmpty()) throw Erro(mensagemDestinoSemUF());
+        e.interno = ufDest == ufEmit ? 1 : 0;
+        break;
     default: e.interno = 1; break;
     }
 }
@@ -938,7 +943,7 @@ void Montagem::pagamentos()
     Consulta q(db);
     if (!consultar(q,
                    QStringLiteral("SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
-                                  "\"cnpjcredenciadora\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
+                                  "\"cnpjcredenciadora\", \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
                                   "ORDER BY \"emissao\", \"id\""),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro \"lancamentos\".\"queryse\": ") + erro);
@@ -961,7 +966,7 @@ void Montagem::pagamentos()
         if (cartoes.contains(codigo)) {
             registrar(textoDataHoraFiscal(QDateTime::currentDateTime()) + QStringLiteral(" - Verificando bandeira do cartão..."));
             QString bandeira;
-            if (pedido.dialogos.escolherBandeira) bandeira = pedido.dialogos.escolherBandeira(valor, detalhe);
+            if (pedido.dialogos.escolherBandeira) bandeira = pedido.dialogos.escolherBandeira(valor, detalhe, texto(q, 6));
             else {
                 bool achou = false;
                 bandeira = codigoBandeira(bandeirasCartao().value(reconhecerBandeira(detalhe, &achou)));

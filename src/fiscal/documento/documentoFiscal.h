@@ -46,7 +46,7 @@ struct DialogosDocumentoFiscal
 {
     // The card brand of a card or voucher entry: a brand code ("01" ...). Default: the brand
     // the entry's detail names.
-    std::function<QString(double valor, const QString& detalhe)> escolherBandeira;
+    std::function<QString(double valor, const QString& detalhe, const QString& lancamentoId)> escolherBandeira;
     // The key of the invoice a return of goods refers to; empty: none.
     std::function<QString()> chaveReferencia;
     // The additional data of an NF-e, seeded with the document's texts; false: cancelled.

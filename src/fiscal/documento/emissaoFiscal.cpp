@@ -16,12 +16,16 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 QString comHora(const QString& texto) { return horaLogEmissor() + QStringLiteral(" - ") + texto; }
+
+// The caption of the tax authority's rejection box.
+QString tituloRejeicao() { return QStringLiteral("Quorvel | v") + obterVersaoExe() + QStringLiteral(" | Build: ") + dataBuildTexto(); }
 }
 
 EmissaoFiscal::EmissaoFiscal(const QString& comercioid, int modelo, Opcoes opcoes, QObject* pai)
@@ -51,6 +55,11 @@ QString EmissaoFiscal::caminhoXML() const
 
 void EmissaoFiscal::registrar(const QString& linha) { emit linhaLog(linha); }
 
+void EmissaoFiscal::fecharPrevias()
+{
+    if (m_opcoes.fecharPrevias) m_opcoes.fecharPrevias();
+}
+
 void EmissaoFiscal::registrarDeTarefa(const QString& linha)
 {
     QMetaObject::invokeMethod(this, [this, linha] { registrar(linha); }, Qt::QueuedConnection);
@@ -79,16 +88,26 @@ void EmissaoFiscal::liberar()
 void EmissaoFiscal::iniciar()
 {
     QSqlQuery q(formBanco().Banco());
-    q.prepare(QStringLiteral("SELECT \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"));
+    q.prepare(QStringLiteral("SELECT c.\"chavenfe\", o.\"id\" FROM \"comercios\" c "
+                             "LEFT JOIN \"fiscaloperacoes\" o ON o.\"id\" = c.\"operacaoid\" WHERE c.\"id\" = ?"));
     q.addBindValue(m_comercioid);
-    if (!q.exec() || !q.next()) {
-        registrar(QStringLiteral("Erro #916: Negociação não localizada: ") + m_comercioid);
-        m_gerar = false;
-        falhar(QStringLiteral("Negociação não localizada."), Estado::SemXML);
+    const bool lida = q.exec();
+    const bool temVenda = lida && q.next();
+    const bool temOperacao = temVenda && !q.value(1).isNull();
+    if (temVenda) m_chave = q.value(0).toString().trimmed();
+    q.finish();
+    if (!temOperacao) {
+        // Nothing can be issued: told in a box, and the window closes.
+        const QString texto = !lida       ? QStringLiteral("Erro ao ler a negociação: ") + q.lastError().text()
+                              : !temVenda ? QStringLiteral("Erro: Negociação não localizada no seu banco de dados")
+                                          : QStringLiteral("Erro: Operação não localizada no seu banco de dados");
+        registrar(QStringLiteral("Erro #916: ") + texto);
+        mensagens().erro(texto);
+        m_gerar = m_enviar = m_imprimir = false;
+        falhar(texto, Estado::Concluida);
+        emit fecharSolicitado();
         return;
     }
-    m_chave = q.value(0).toString().trimmed();
-    q.finish();
     if (!m_chave.isEmpty()) {
         m_imprimir = true;
         m_gerar = m_enviar = false;
@@ -105,6 +124,7 @@ void EmissaoFiscal::gerar()
     if (m_tarefaAtiva) return;
     m_gerar = m_enviar = false;
     mudar(Estado::Gerando);
+    fecharPrevias();
     registrar(comHora(QStringLiteral("Verificando número sequencial da nota fiscal...")));
     for (int modelo : {55, 65}) {
         QString chave;
@@ -119,6 +139,73 @@ void EmissaoFiscal::gerar()
     }
     if (m_opcoes.iniciarEmissor) m_opcoes.iniciarEmissor();
     else if (emissorInstalado()) iniciarACBrMonitor();
+    // Tried before and not settled: the authority is asked whether that document exists
+    // before anything is made again (the one reservarNumeroFiscal would take up again).
+    const QList<TentativaFiscal> pendentes = tentativasPendentes(formBanco().Banco(), m_modelo, m_comercioid);
+    if (!pendentes.isEmpty() && pendentes.last().chave.size() == 44) {
+        const TentativaFiscal t = pendentes.last();
+        registrar(comHora(QStringLiteral("Consultando na SEFAZ a nota pendente desta venda: ")) + t.chave);
+        consultar(t.chave, [this, t](const SituacaoNFe& s) { aposConsultaPendente(t, s); });
+        return;
+    }
+    montarEGerar();
+}
+
+void EmissaoFiscal::consultar(const QString& chave, std::function<void(const SituacaoNFe&)> continuar)
+{
+    m_tarefaAtiva = true;
+    m_podeFechar = false;
+    mudar(Estado::Consultando);
+    const int prazo = m_opcoes.prazoConsultaMs;
+    m_tarefa = QtConcurrent::run([this, chave, prazo, continuar] {
+        const SituacaoNFe s = consultarSituacaoNFe(chave, prazo, [this](const QString& l) { registrarDeTarefa(l); });
+        QMetaObject::invokeMethod(this, [this, s, continuar] {
+            m_tarefaAtiva = false;
+            m_podeFechar = true;
+            continuar(s);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void EmissaoFiscal::aposConsultaPendente(const TentativaFiscal& t, const SituacaoNFe& s)
+{
+    QString erro;
+    switch (assentarTentativaConsultada(formBanco().Banco(), t, s, &erro)) {
+    case DesfechoConsulta::Autorizada:
+        registrar(comHora(QStringLiteral("Nota fiscal duplicada (já existente)")));
+        m_chave = t.chave;
+        m_numero = t.numero;
+        m_codigo = t.codigo;
+        concluirAutorizada();
+        return;
+    case DesfechoConsulta::NumeroUsado:
+        registrar(comHora(QStringLiteral("A nota anterior desta venda foi cancelada: a nova nota terá outro número.")));
+        montarEGerar();
+        return;
+    case DesfechoConsulta::Livre:
+        montarEGerar();
+        return;
+    case DesfechoConsulta::Incerta:
+        break;
+    }
+    // Nothing is made while the earlier document may exist: it would be a second one.
+    registrar(comHora(QStringLiteral("A situação da nota anterior desta venda ainda não foi confirmada pela SEFAZ: ")) + erro);
+    registrar(QStringLiteral("A nota continua pendente e será consultada de novo na próxima tentativa."));
+    m_gerar = true;
+    falhar(QStringLiteral("Nota pendente: a consulta à SEFAZ não foi respondida."));
+}
+
+void EmissaoFiscal::concluirAutorizada()
+{
+    m_autorizada = true;
+    m_imprimir = true;
+    m_gerar = m_enviar = false;
+    imprimir();
+}
+
+void EmissaoFiscal::montarEGerar()
+{
+    mudar(Estado::Gerando);
     registrar(comHora(QStringLiteral("Reunindo informações da venda...")));
 
     PedidoDocumentoFiscal pedido;
@@ -211,6 +298,7 @@ void EmissaoFiscal::enviar()
     if (m_tarefaAtiva || m_chave.isEmpty()) return;
     m_sincrono = lerINIString(QStringLiteral("Emitente"), QStringLiteral("bSincrono"), QLatin1String(kArquivoEmitente),
                               QStringLiteral("1")) != QLatin1String("0");
+    fecharPrevias();
     const ComandoEmissor comando = comandoEnviarNFe(caminhoXML(), m_sincrono);
     registrar(comando.linha);
     m_tarefaAtiva = true;
@@ -238,6 +326,7 @@ void EmissaoFiscal::enviar()
             }
             if (!r.nRec.isEmpty()) r.protocolo = esperarProtocolo(pasta, r.nRec, linha, o.protocoloPrimeiraMs, o.protocoloRestoMs);
             else r.protocolo = procurarArquivo(logs, QStringLiteral("1-pro-lot.xml"));
+            r.tomado = procurarArquivo(pasta, QLatin1String(kArquivoComando)).isEmpty();
         }
         QMetaObject::invokeMethod(this, [this, r] {
             m_tarefaAtiva = false;
@@ -251,6 +340,15 @@ void EmissaoFiscal::enviar()
 void EmissaoFiscal::aposEnvio(const ResultadoEnvio& r)
 {
     mudar(Estado::Respondendo);
+    if (r.protocolo.isEmpty() && r.tomado) {
+        // The emitter took the send and still waits for the authority: the document may yet be
+        // authorised. It is consulted before the sale is issued again.
+        registrar(comHora(QStringLiteral("A SEFAZ ainda não respondeu e o Emissor Fiscal continua aguardando: a nota fica "
+                                         "pendente e será consultada antes de uma nova emissão desta venda.")));
+        m_gerar = true;
+        falhar(QStringLiteral("Nota pendente: aguardando a resposta da SEFAZ (será consultada)."));
+        return;
+    }
     if (r.protocolo.isEmpty()) {
         registrar(comHora(QStringLiteral("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!")));
         m_gerar = true;
@@ -274,10 +372,7 @@ void EmissaoFiscal::aposEnvio(const ResultadoEnvio& r)
             falhar(QStringLiteral("Nota autorizada, mas não registrada na venda: ") + erro);
             return;
         }
-        m_autorizada = true;
-        m_imprimir = true;
-        m_gerar = m_enviar = false;
-        imprimir();
+        concluirAutorizada();
         return;
     }
     m_gerar = true;
@@ -287,13 +382,44 @@ void EmissaoFiscal::aposEnvio(const ResultadoEnvio& r)
         falhar(QStringLiteral("Resposta do emissor sem status: ") + erro);
         return;
     }
-    informarComTitulo(texto, QStringLiteral("Quorvel | v") + obterVersaoExe() + QStringLiteral(" | Build: ") + dataBuild);
+    if (resposta.cStat == QLatin1String(kCStatDuplicidade)) {
+        // This very key is already authorised (an earlier send whose answer was lost): its
+        // protocol is fetched and the sale recorded with it, never a second number.
+        registrar(comHora(QStringLiteral("Duplicidade: esta nota já consta na SEFAZ, consultando a sua situação...")));
+        consultar(m_chave, [this, texto](const SituacaoNFe& s) { aposConsultaDuplicidade(s, texto); });
+        return;
+    }
+    informarComTitulo(texto, tituloRejeicao());
     if (cStatRecuperarNumero(resposta.cStat)) {
         funcaoFiscalRecuperarSequencia(m_modelo, m_codigo, m_numero);
         falhar(texto, Estado::Concluida);
         emit fecharSolicitado();
         return;
     }
+    falhar(texto);
+}
+
+void EmissaoFiscal::aposConsultaDuplicidade(const SituacaoNFe& s, const QString& texto)
+{
+    TentativaFiscal t;
+    t.comercioid = m_comercioid;
+    t.chave = m_chave;
+    t.modelo = m_modelo;
+    t.numero = m_numero;
+    t.codigo = m_codigo;
+    QString erro;
+    const DesfechoConsulta d = assentarTentativaConsultada(formBanco().Banco(), t, s, &erro);
+    if (d == DesfechoConsulta::Autorizada) {
+        registrar(QStringLiteral("Nota fiscal já autorizada: protocolo gravado na venda."));
+        concluirAutorizada();
+        return;
+    }
+    m_gerar = true;
+    const QString situacao = s.respondida ? QStringLiteral("Consulta: ") + s.cStat + QStringLiteral(" - ") + s.xMotivo
+                                          : QStringLiteral("A consulta não foi respondida: ") + erro;
+    registrar(situacao);
+    informarComTitulo(texto + QStringLiteral("\r\r") + situacao,
+                      tituloRejeicao());
     falhar(texto);
 }
 
@@ -311,6 +437,7 @@ void EmissaoFiscal::imprimir()
         return;
     }
     mudar(Estado::Imprimindo);
+    fecharPrevias();
     // The queue writes the PDF command only once the emitter has taken the print command.
     const ComandoEmissor comando = comandoImprimirDanfe(xml);
     filaEmissor().enviar(comando);

@@ -1,5 +1,7 @@
 #pragma once
 #include "fiscal/documento/documentoFiscal.h"
+#include "fiscal/documento/numeracaoFiscal.h"
+#include "fiscal/emissor/consultaNFe.h"
 
 #include <QFuture>
 #include <QList>
@@ -14,8 +16,12 @@ struct OpcoesEmissaoFiscal
     QList<int> atrasosGeracao;  // empty: the emitter's schedule
     QList<int> atrasosEnvio;    // empty: the emitter's schedule
     int protocoloPrimeiraMs = 1000, protocoloRestoMs = 20000;
+    // How long a consultation of the key waits (the emitter may first finish a send it holds).
+    int prazoConsultaMs = 60000;
     std::function<void()> iniciarEmissor; // empty: start the installed emitter when it is not running
     std::function<QString()> perguntarCPF; // NFC-e without recipient; empty answer: none
+    // Closes the print previews left open, before generating, sending and printing.
+    std::function<void()> fecharPrevias;
     DialogosDocumentoFiscal dialogos;
 };
 
@@ -34,6 +40,15 @@ struct OpcoesEmissaoFiscal
 // The sale row is changed only by an authorisation (status 1, key, number and check code,
 // stamped, and its pending mark cleared in the same transaction); a failed or refused emission
 // leaves the sale as the caller left it and the attempt recorded, for the next try.
+//
+// One sale, one authorised document: before a sale with a pending attempt is generated again,
+// the attempt's key is consulted (task): authorised, it is recorded and printed and nothing new
+// is made; cancelled, its number is spent and a new one taken; unknown to the authority, the
+// same number is tried again; without an answer nothing is sent and the sale stays pending. A
+// send answered 204 (that key is already authorised) is settled by consulting the key too;
+// only 539 (the number belongs to another document) moves to the next number. A send whose
+// wait ran out while the emitter still held the command leaves the document pending, to be
+// consulted, not "not sent".
 class EmissaoFiscal : public QObject
 {
     Q_OBJECT
@@ -41,6 +56,7 @@ public:
     enum class Estado {
         Criada,
         Gerando,            // pending check, assembly, generation command
+        Consultando,        // the key of the sale's pending attempt, or of a duplicate (204), asked
         AguardandoXML,      // generation wait task
         Enviando,           // send command
         AguardandoResposta, // send wait task
@@ -86,12 +102,20 @@ private:
     struct ResultadoEnvio
     {
         QString nRec, protocolo;
+        bool tomado = false; // the emitter took the command (it may still be waiting for the authority)
     };
     void registrar(const QString& linha);
     void mudar(Estado e);
     void registrarDeTarefa(const QString& linha); // from a task: queued to this thread
     void aposGeracao(bool saiChegou);
     void aposEnvio(const ResultadoEnvio& r);
+    void montarEGerar();
+    void fecharPrevias();
+    // Consults the key on a task; continuar runs on this thread with the answer.
+    void consultar(const QString& chave, std::function<void(const SituacaoNFe&)> continuar);
+    void aposConsultaPendente(const TentativaFiscal& t, const SituacaoNFe& s);
+    void aposConsultaDuplicidade(const SituacaoNFe& s, const QString& texto);
+    void concluirAutorizada();
     void falhar(const QString& motivo, Estado e = Estado::Ocioso);
 
     QString m_comercioid;

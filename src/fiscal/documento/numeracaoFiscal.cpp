@@ -14,6 +14,7 @@
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 #include "fiscal/documento/funcaoChaveNFe.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/esperasEmissor.h"
 
 #include <QFile>
@@ -257,6 +258,65 @@ bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanel
         }
     }
     return daJanela;
+}
+
+QList<TentativaFiscal> tentativasPendentes(QSqlDatabase db, int modelo, const QString& comercioid)
+{
+    QList<TentativaFiscal> r;
+    QString sql = QStringLiteral("SELECT t.\"id\", t.\"comercioid\", t.\"chavenfe\", t.\"modelo\", t.\"numero\", t.\"codigo\" "
+                                 "FROM \"fiscaltentativas\" t LEFT JOIN \"comercios\" c ON c.\"id\" = t.\"comercioid\" "
+                                 "WHERE t.\"situacao\" = ? AND (c.\"chavenfe\" IS NULL OR c.\"chavenfe\" = '') ");
+    QVariantList valores{int(SituacaoTentativa::Pendente)};
+    if (modelo) {
+        sql += QStringLiteral("AND t.\"modelo\" = ? ");
+        valores << modelo;
+    }
+    if (!comercioid.isEmpty()) {
+        sql += QStringLiteral("AND t.\"comercioid\" = ? ");
+        valores << comercioid;
+    }
+    sql += QStringLiteral("ORDER BY t.\"numero\"");
+    QSqlQuery q(db);
+    QString erro;
+    if (!executarSQL(q, sql, valores, &erro)) {
+        registrarLog(QStringLiteral("Erro 125: ") + erro);
+        return r;
+    }
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString().trimmed(), q.value(3).toInt(),
+                  q.value(4).toInt(), q.value(5).toInt()});
+    return r;
+}
+
+DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFiscal& t, const SituacaoNFe& s, QString* erro)
+{
+    if (!s.respondida) {
+        if (erro) *erro = s.erro;
+        return DesfechoConsulta::Incerta;
+    }
+    if (s.autorizada()) {
+        registrarLog(QStringLiteral("Consulta: nota %1 autorizada, vamos atualizar no programa!!!").arg(t.chave));
+        // The emitter may hold the document without its protocol (created again after it was
+        // authorised): the consulted protocol goes into it, for the print and the archive.
+        QString semXML;
+        if (!guardarDocumentoAutorizado(t.chave, s, &semXML)) registrarLog(semXML);
+        QSqlQuery existe(db);
+        const bool temVenda = !t.comercioid.isEmpty() &&
+                              executarSQL(existe, QStringLiteral("SELECT 1 FROM \"comercios\" WHERE \"id\" = ?"), {t.comercioid}, erro) &&
+                              existe.next();
+        existe.finish();
+        if (!registrarNotaAutorizada(db, temVenda ? t.comercioid : QString(), t.modelo, t.codigo, t.numero, t.chave, erro))
+            return DesfechoConsulta::Incerta;
+        return DesfechoConsulta::Autorizada;
+    }
+    if (cStatCancelada(s.cStat)) {
+        // Authorised and then cancelled: that number is spent.
+        if (!marcarTentativa(db, t.modelo, t.codigo, t.numero, SituacaoTentativa::NumeroUsado, erro))
+            return DesfechoConsulta::Incerta;
+        gravarUltimoNumeroLocal(t.modelo, t.numero);
+        return DesfechoConsulta::NumeroUsado;
+    }
+    return DesfechoConsulta::Livre;
 }
 
 void funcaoFiscalRecuperarSequencia(int modelo, int codigo, int numero)

@@ -1,9 +1,12 @@
 #pragma once
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+
+struct SituacaoNFe;
 
 // Numbers, check codes and access keys of the invoices, and the record of every emission
 // attempt, kept in the main database (tables "fiscalnumeracao" and "fiscaltentativas") so that
@@ -74,7 +77,27 @@ bool funcaoFiscalAtualizaSequencia(int modelo, int codigo, int numero);
 // diagnostic lines go to the log "previnir-duplicidade" outside production.
 bool fiscalVerificarSequenciaPendente(int modelo, const QString& comercioidJanela, QString* chave = nullptr);
 
-// After a duplicate-number rejection (104, 204, 539): asks whether to pass to the next
+// A pending attempt, as recorded.
+struct TentativaFiscal
+{
+    QString id, comercioid, chave;
+    int modelo = 0, numero = 0, codigo = 0;
+};
+// The pending attempts of the model (0: both) whose sale holds no key, of one sale when
+// comercioid is given; oldest number first.
+QList<TentativaFiscal> tentativasPendentes(QSqlDatabase db, int modelo, const QString& comercioid = {});
+
+// What a consultation of the attempt's key settled.
+enum class DesfechoConsulta {
+    Autorizada,  // authorised: recorded on the sale (registrarNotaAutorizada), its XML with the protocol
+    NumeroUsado, // the document was cancelled: its number is used, the sale's next try takes a new one
+    Livre,       // the authority has no document of that key: the same number may be tried again
+    Incerta,     // no answer: nothing is known, nothing changes
+};
+DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFiscal& t, const SituacaoNFe& s,
+                                             QString* erro = nullptr);
+
+// After a duplicate-number rejection (539): asks whether to pass to the next
 // number; yes settles the attempt as a number used by another document (the sale's next try
 // takes a new number), no keeps it pending (the next try uses the same number again).
 void funcaoFiscalRecuperarSequencia(int modelo, int codigo, int numero);

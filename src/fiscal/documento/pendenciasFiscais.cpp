@@ -2,7 +2,11 @@
 
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "fiscal/documento/numeracaoFiscal.h"
+#include "fiscal/emissor/consultaNFe.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,7 +64,32 @@ QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& c
     return r;
 }
 
-void concluirPendenciasFiscaisAoIniciar()
+void concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
 {
     for (int modelo : {55, 65}) fiscalVerificarSequenciaPendente(modelo, QString());
+    if (!emissorInstalado()) return;
+    QSqlDatabase db = formBanco().Banco();
+    for (const TentativaFiscal& t : tentativasPendentes(db, 0)) {
+        if (t.chave.size() != 44) continue;
+        QString erro;
+        if (assentarTentativaConsultada(db, t, consultarSituacaoNFe(t.chave, prazoConsultaMs), &erro) ==
+            DesfechoConsulta::Incerta)
+            break; // the emitter does not answer now: the next emission of each sale asks again
+    }
+}
+
+QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro)
+{
+    QSqlQuery q(db);
+    if (chave.trimmed().isEmpty() ||
+        !executarSQL(q, QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"chavenfe\" = ?"), {chave.trimmed()}, erro) ||
+        !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, QString* erro)
+{
+    return atualizarLinha(db, QStringLiteral("comercios"), comercioid,
+                          {{"chavenfe", QString()}, {"numeronfe", 0}, {"codigonfe", 0}}, erro);
 }

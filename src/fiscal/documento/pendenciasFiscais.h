@@ -30,5 +30,16 @@ struct VendaNotaPendente
 QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& caixaid, QString* erro = nullptr);
 
 // At start: every pending attempt whose document the emitter authorised meanwhile (the
-// program ended after the command was written) is recorded on its sale. Both models.
-void concluirPendenciasFiscaisAoIniciar();
+// program ended after the command was written) is recorded on its sale. Both models. The
+// emitter's Logs folder settles what it shows; each attempt still pending is then consulted
+// by its key (a re-issue overwrites the Logs file, and an answer may come after the program
+// ended), each consultation waiting up to prazoConsultaMs. When the emitter is not installed,
+// or it does not answer, the rest stays pending: the sale's next emission consults it first.
+void concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs = 20000);
+
+// The sale that holds the document's key, empty when none (erro set when it could not be read).
+QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro = nullptr);
+// A sale whose document was cancelled stays finished (its stock and cash stand); for a new
+// document the cancelled one's key and numbers leave the sale (stamped). The number stays
+// spent by the cancelled document.
+bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, QString* erro = nullptr);

@@ -199,6 +199,25 @@ FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pess
     return {};
 }
 
+QString mensagemDestinoSemUF()
+{
+    return QStringLiteral("A operação fiscal escolhida decide o destino da nota pela UF do destinatário, mas o endereço do "
+                          "destinatário não tem UF.\r\rInforme a UF no cadastro do cliente.");
+}
+
+FalhaPrerequisito funcaoValidarDestinoAutomatico(QSqlDatabase db, const QString& operacaoid, const QString& ufDestinatario,
+                                                 const QString& pessoaid)
+{
+    if (!ufDestinatario.trimmed().isEmpty()) return {};
+    QSqlQuery q(db);
+    QString erro;
+    if (!executarSQL(q, QStringLiteral("SELECT \"iddest\" FROM \"fiscaloperacoes\" WHERE \"id\" = ?"), {operacaoid}, &erro) ||
+        !q.next() || q.value(0).isNull() || q.value(0).toInt() != 0)
+        return {};
+    return falha(mensagemDestinoSemUF(), pessoaid.isEmpty() ? FalhaPrerequisito::Correcao::Nenhuma : FalhaPrerequisito::Correcao::Pessoa,
+                 pessoaid);
+}
+
 QString validarCadastrosProdutos(QSqlDatabase db, QString* erro)
 {
     QSqlQuery q(db);

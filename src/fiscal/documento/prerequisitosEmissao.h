@@ -48,6 +48,12 @@ FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& com
 // The NF-e recipient: a person with an active address holding what the recipient group needs.
 // The first gap, in the register's order; the person register mends it.
 FalhaPrerequisito funcaoValidarDestinatario(QSqlDatabase db, const QString& pessoaid);
+// An operation whose destination is automatic (iddest 0) decides it by the recipient's state:
+// without that state the document would go out as within the state by guess, so it is refused.
+FalhaPrerequisito funcaoValidarDestinoAutomatico(QSqlDatabase db, const QString& operacaoid, const QString& ufDestinatario,
+                                                 const QString& pessoaid = {});
+// The message of that refusal (the assembly refuses the same document).
+QString mensagemDestinoSemUF();
 
 // 1 when the recipient's state is the issuer's (or the recipient has none), 0 otherwise;
 // both compared trimmed and in upper case.

@@ -26,6 +26,19 @@ int reconhecerBandeira(const QString& detalhe, bool* encontrada)
     if (!chave.isEmpty())
         for (int i = 0; i < b.size(); ++i)
             if (b.at(i).toLower().contains(chave)) return i;
+    // A detail that begins with a brand's name and says more ("MASTERCARD BLACK") is that
+    // brand; the longest name wins ("HIPERCARD X" is Hipercard, not Hiper).
+    int melhor = -1;
+    qsizetype maior = 0;
+    for (int i = 0; i < b.size(); ++i) {
+        const QString nome = nomeBandeira(b.at(i)).toLower();
+        if (nome.size() > maior && chave.startsWith(nome) &&
+            (chave.size() == nome.size() || !chave.at(nome.size()).isLetterOrNumber())) {
+            melhor = i;
+            maior = nome.size();
+        }
+    }
+    if (melhor >= 0 && !b.at(melhor).startsWith(QLatin1String("99"))) return melhor;
     bool numero = false;
     const int n = detalhe.trimmed().toInt(&numero);
     if (numero) {

@@ -12,7 +12,8 @@ QString codigoBandeira(const QString& linha);
 QString nomeBandeira(const QString& linha);
 
 // The row of bandeirasCartao() a payment's detail text names: the first row whose text holds
-// the detail (lower case, trimmed, " d" of a debit card removed), else the row whose code is
+// the detail (lower case, trimmed, " d" of a debit card removed), else the row whose brand name
+// the detail begins with as a word ("MASTERCARD BLACK" -> "02"), else the row whose code is
 // the detail as a number (7 or 007 -> "07"), else "99 - Outros". encontrada: whether the
 // detail named it (false for the fallback).
 int reconhecerBandeira(const QString& detalhe, bool* encontrada);

@@ -251,5 +251,5 @@ QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const 
 
 bool cStatRecuperarNumero(const QString& cStat)
 {
-    return cStat == QLatin1String("104") || cStat == QLatin1String("204") || cStat == QLatin1String("539");
+    return cStat == QLatin1String("539");
 }

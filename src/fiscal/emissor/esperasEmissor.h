@@ -71,4 +71,7 @@ QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const 
 
 // What the emission acts on, by status code.
 inline constexpr const char* kCStatAutorizado = "100";
-bool cStatRecuperarNumero(const QString& cStat); // 104, 204, 539
+// Only 539 (the number belongs to another document) moves the sale to the next number; a 204
+// (this very key is already authorised) is settled by consulting the key.
+bool cStatRecuperarNumero(const QString& cStat);
+inline constexpr const char* kCStatDuplicidade = "204";

@@ -1,6 +1,7 @@
 #include "fiscal/emissor/filaEmissor.h"
 
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -94,6 +95,8 @@ private:
 
     ResultadoEnvioEmissor gravar(const ComandoEmissor& c)
     {
+        // A command for an emitter that is not running would only wait out its answer's schedule.
+        if (const std::optional<QString> parado = emissorParado(m_pasta)) return {false, *parado};
         QString erro;
         for (const QString& n : c.apagarAntes)
             if (!apagarArquivo(m_pasta, n, &erro)) return {false, erro};

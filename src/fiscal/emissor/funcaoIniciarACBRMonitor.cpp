@@ -33,6 +33,17 @@ bool verificarProcessoAberto(const QString& pasta, const QString& nomeExecutavel
     return !processosDaPasta(pasta, nomesExecutavel(pasta, nomeExecutavel)).isEmpty();
 }
 
+std::optional<QString> emissorParado(const QString& pasta)
+{
+    const QString exe = procurarArquivo(pasta, QLatin1String(kExecutavelEmissor));
+    const QFileInfo programa(exe);
+    if (exe.isEmpty() || !programa.isFile() || !programa.isExecutable() ||
+        verificarProcessoAberto(pasta, QLatin1String(kExecutavelEmissor)))
+        return std::nullopt;
+    return QStringLiteral("O Emissor Fiscal (ACBrMonitor) não está aberto, e nenhum comando pode ser atendido. Abra o "
+                          "Emissor Fiscal (ícone próximo ao relógio) e tente novamente.");
+}
+
 void iniciarACBrMonitor()
 {
     const QString pasta = pastasEmissor().emissor;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The emitter program itself: whether it is installed and running, starting it, and its
 // settings file. Only the copy that runs from the configured emitter folder is looked at,
@@ -17,6 +18,13 @@ bool emissorInstalado();
 
 // True when a process runs the executable of that name (letter case ignored) from the folder.
 bool verificarProcessoAberto(const QString& pasta, const QString& nomeExecutavel);
+
+// The emitter-status check of a folder: nothing while its emitter can take commands, or when
+// no executable program in the folder tells whether it runs (an emitter run from elsewhere,
+// a file that only marks the installation); else the
+// message that says it is not running, so that no command waits out the whole schedule for an
+// answer that cannot come.
+std::optional<QString> emissorParado(const QString& pasta);
 
 // Starts the emitter unless it is already running, without waiting for it to be ready. A
 // missing executable or a start that fails is shown as "Erro ao iniciar o ACBrMonitor: "

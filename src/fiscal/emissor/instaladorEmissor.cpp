@@ -8,9 +8,14 @@
 #include "platform/processos.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace {
 constexpr qint64 kTamanhoMaximo = 512LL * 1024 * 1024;
@@ -101,9 +106,75 @@ bool verificarInstalador(QString* erro)
     return digestoConfere(f.readAll(), erro);
 }
 
-bool executarInstalador(QString* erro)
+namespace {
+// A ZIP archive's files into pasta. An entry whose name would land outside it (absolute, or
+// with "..") refuses the whole archive before anything is written.
+bool descompactarZip(const QString& arquivo, const QString& pasta, QString* erro)
+{
+    QuaZip zip(arquivo);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        if (erro) *erro = QStringLiteral("O arquivo do Emissor Fiscal não pôde ser aberto.");
+        return false;
+    }
+    const QStringList nomes = zip.getFileNameList();
+    for (const QString& n : nomes) {
+        const QString limpo = QDir::cleanPath(n);
+        if (n.startsWith(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) || limpo == QLatin1String("..") ||
+            limpo.startsWith(QLatin1String("../"))) {
+            if (erro) *erro = QStringLiteral("O arquivo do Emissor Fiscal tem um caminho não permitido: ") + n;
+            return false;
+        }
+    }
+    QDir().mkpath(pasta);
+    for (bool ha = zip.goToFirstFile(); ha; ha = zip.goToNextFile()) {
+        const QString nome = QDir::cleanPath(zip.getCurrentFileName());
+        const QString destino = QDir(pasta).filePath(nome);
+        if (zip.getCurrentFileName().endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(destino);
+            continue;
+        }
+        QuaZipFile entrada(&zip);
+        QSaveFile saida(destino);
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly) || saida.write(entrada.readAll()) < 0 ||
+            !saida.commit()) {
+            if (erro) *erro = QStringLiteral("Não foi possível descompactar ") + nome;
+            return false;
+        }
+    }
+    return true;
+}
+}
+
+bool executarInstalador(QString* erro, QString* feito)
 {
     if (!verificarInstalador(erro)) return false;
+    QFile f(arquivoInstalador());
+    const QByteArray inicio = f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
+    f.close();
+    const QString pasta = pastasEmissor().emissor;
+    if (inicio.startsWith("PK\x03\x04")) {
+        // An archive of the emitter for this system: unpacked into the emitter's folder.
+        if (!descompactarZip(arquivoInstalador(), pasta, erro)) return false;
+        const QString programa = procurarArquivo(pasta, QLatin1String(kExecutavelEmissor));
+        if (programa.isEmpty()) {
+            if (erro)
+                *erro = QStringLiteral("O arquivo foi descompactado em %1, mas não contém o programa %2.")
+                            .arg(pasta, QLatin1String(kExecutavelEmissor));
+            return false;
+        }
+        QFile::setPermissions(programa, QFile::permissions(programa) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        if (feito) *feito = QStringLiteral("Emissor Fiscal instalado em: ") + pasta;
+        return true;
+    }
+    if (inicio.startsWith("MZ")) {
+        // A Windows installer cannot run here: nothing is installed, and the operator is told.
+        if (erro)
+            *erro = QStringLiteral("O instalador baixado é um programa para Windows e não pode ser instalado neste "
+                                   "computador.\r\rInstale o Emissor Fiscal para Linux na pasta %1 (o programa %2).")
+                        .arg(pasta, QLatin1String(kExecutavelEmissor));
+        return false;
+    }
     if (!iniciarProcessoDesanexado(arquivoInstalador(), {QStringLiteral("/SILENT")}, pastaPrograma())) {
         if (erro) *erro = QStringLiteral("Não foi possível iniciar o instalador do Emissor Fiscal.");
         return false;

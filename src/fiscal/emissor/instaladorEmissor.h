@@ -18,5 +18,8 @@ QString urlInstalador();
 bool baixarInstalador(QString* erro);
 // True when the file is there and its digest is the configured one.
 bool verificarInstalador(QString* erro = nullptr);
-// Checks the file again and starts it with the argument "/SILENT", without waiting.
-bool executarInstalador(QString* erro);
+// Checks the file again, then installs what can be installed on this system: a ZIP archive is
+// unpacked into the emitter's folder (feito says where); a Windows installer cannot run here
+// and is refused with the reason; any other program is started with the argument "/SILENT",
+// without waiting.
+bool executarInstalador(QString* erro, QString* feito = nullptr);

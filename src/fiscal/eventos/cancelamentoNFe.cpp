@@ -1,11 +1,13 @@
 #include "fiscal/eventos/cancelamentoNFe.h"
 
+#include "core/access/funcaoPermissoes.h"
+#include "core/access/tabelaPermissoes.h"
+
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -22,34 +24,6 @@ QString arquivoNaPasta(const char* nome) { return procurarArquivo(pastasEmissor(
 QString justificativaCancelamentoEmUmaLinha(const QString& texto)
 {
     return textoEmUmaLinha(texto).remove(QLatin1Char('"'));
-}
-
-QString caminhoSituacaoNFe(const QString& chave)
-{
-    const PastasEmissor p = pastasEmissor();
-    const QString nome = chave + QStringLiteral("-sit.xml");
-    const QString achado = procurarArquivo(p.logs(), nome);
-    return achado.isEmpty() ? p.logs() + nome : achado;
-}
-
-QString arquivoConsultaNFe(const QString& chave)
-{
-    const PastasEmissor p = pastasEmissor();
-    const QString nome = chave + QStringLiteral("-nfe.xml");
-    const QString nosLogs = procurarArquivo(p.logs(), nome);
-    if (!nosLogs.isEmpty()) return nosLogs;
-    QDirIterator it(p.arquivos, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString c = it.next();
-        if (it.fileName().compare(nome, Qt::CaseInsensitive) == 0) return c;
-    }
-    return chave;
-}
-
-bool cStatCancelada(const QString& cStat)
-{
-    return cStat == QLatin1String("101") || cStat == QLatin1String("151") || cStat == QLatin1String("135") ||
-           cStat == QLatin1String("155");
 }
 
 CancelamentoNFe::CancelamentoNFe(QObject* pai)
@@ -71,6 +45,11 @@ bool CancelamentoNFe::enviar(const QString& chave, const QString& justificativa,
 {
     if (m_enviado) {
         if (erro) *erro = QStringLiteral("O cancelamento desta nota já foi enviado.");
+        return false;
+    }
+    // The right is the routine's own, whoever calls it; the window asks it on show as well.
+    if (!verificarPermissao(Permissao::CancelarNegociacao, false)) {
+        if (erro) *erro = mensagemSemPermissao(textoPermissao(Permissao::CancelarNegociacao));
         return false;
     }
     if (justificativa.size() < kMinimoJustificativaCancelamento) {

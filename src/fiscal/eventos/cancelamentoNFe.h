@@ -1,4 +1,5 @@
 #pragma once
+#include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/filaEmissor.h"
 
 #include <QElapsedTimer>
@@ -23,16 +24,6 @@ inline constexpr int kMinimoJustificativaCancelamento = 15;
 // The justification as one argument of one command line: line breaks become blanks, double
 // quotes are removed.
 QString justificativaCancelamentoEmUmaLinha(const QString& texto);
-
-// Logs/<key>-sit.xml in the emitter folder (its name matched ignoring case when it exists).
-QString caminhoSituacaoNFe(const QString& chave);
-// The document's own file for the consultation: Logs/<key>-nfe.xml, else the archived copy
-// below the archive folder, else the bare key (which the emitter also takes).
-QString arquivoConsultaNFe(const QString& chave);
-
-// The situation codes that mean the document is cancelled: 101 and 151 (cancellation
-// approved, the second late), 135 and 155 (cancellation event registered, late).
-bool cStatCancelada(const QString& cStat);
 
 enum class ResultadoCancelamento { Pendente, Confirmado, Recusado, SemResposta };
 

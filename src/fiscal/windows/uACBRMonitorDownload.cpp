@@ -92,6 +92,7 @@ void TformACBRMonitorDownload::instalar()
         mensagens().avisar(QStringLiteral("Instalador do Emissor Fiscal não encontrado. Faça o download!"));
         return;
     }
-    QString erro;
-    if (!executarInstalador(&erro)) mensagens().erro(erro);
+    QString erro, feito;
+    if (!executarInstalador(&erro, &feito)) mensagens().erro(erro);
+    else if (!feito.isEmpty()) mensagens().informar(feito);
 }

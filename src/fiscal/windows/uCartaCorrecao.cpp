@@ -127,6 +127,8 @@ bool TformCartaCorrecao::eventFilter(QObject* o, QEvent* e)
 
 void TformCartaCorrecao::enviarCarta()
 {
+    // Asked here too, not only on show: whoever sends the letter needs the right.
+    if (!verificarPermissao(Permissao::EmitirEventosFiscais, true)) return;
     paginas->setCurrentWidget(paginaCarta);
     DadosCartaCorrecao d;
     d.idLote = idLote->text();

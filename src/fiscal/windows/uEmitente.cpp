@@ -551,7 +551,7 @@ void TformEmitente::configurarEmissor()
         if (q.exec() && q.next() && q.value(0).toInt() == 0 && !cadastrarOperacoesPadrao(&erro))
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível cadastrar as operações fiscais padrões."), erro));
     }
-    accept();
+    // The issuer register stays open: closing the dialog it opened closes that dialog only.
 }
 
 void TformEmitente::saiuCNPJ(QLineEdit* e, const QString& mensagem)

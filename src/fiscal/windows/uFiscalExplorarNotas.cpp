@@ -14,7 +14,9 @@
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/windows/fecharJanelaPeloTitulo.h"
+#include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/windows/uCancelarNF.h"
+#include "fiscal/windows/uFiscalGerar.h"
 #include "fiscal/windows/uCartaCorrecao.h"
 #include "fiscal/windows/uFiscalSalvarXMLs.h"
 
@@ -234,6 +236,11 @@ void TformFiscalExplorarNotas::atualizarInformacoes()
         setWindowTitle(QStringLiteral("Ref.: 111") + QString::fromUtf8(ex.what()));
     }
     const bool comProtocolo = !r.protXMotivo.isEmpty();
+    if (r.cancelada) {
+        edMotivo->setText(QStringLiteral("Cancelada"));
+        edMotivo->setStyleSheet(QStringLiteral("color: red;"));
+        return;
+    }
     edMotivo->setText(comProtocolo ? r.protXMotivo : QStringLiteral("Não Enviada para o SEFAZ"));
     edMotivo->setStyleSheet(comProtocolo ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
 }
@@ -286,19 +293,16 @@ void TformFiscalExplorarNotas::verPDF()
 void TformFiscalExplorarNotas::localizarVenda()
 {
     if (chavenfe.isEmpty()) return;
-    QSqlQuery q(formBanco().Banco());
-    q.prepare(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"chavenfe\" = ?"));
-    q.addBindValue(chavenfe);
-    if (!q.exec()) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível procurar a venda."), q.lastError().text()));
+    QString erro;
+    const QString id = vendaDaNotaFiscal(formBanco().Banco(), chavenfe, &erro);
+    if (!erro.isEmpty()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível procurar a venda."), erro));
         return;
     }
-    if (!q.next()) {
+    if (id.isEmpty()) {
         mensagens().informar(QStringLiteral("Venda não localizada."));
         return;
     }
-    const QString id = q.value(0).toString();
-    q.finish();
     if (!ganchos().financeiro.abrirVenda) {
         mensagens().avisar(QStringLiteral("A janela de vendas não está disponível nesta instalação."));
         return;
@@ -322,10 +326,35 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
 {
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty()) return;
-    TformCancelarNF f(this);
-    f.comercioid.clear();
-    f.chavenfe = chaveDoNomeXML(caminho);
-    f.exec();
+    const QString chave = chaveDoNomeXML(caminho);
+    {
+        TformCancelarNF f(this);
+        f.comercioid.clear();
+        f.chavenfe = chave;
+        f.exec();
+        if (!f.confirmado()) return;
+    }
+    atualizarInformacoes();
+    // The document is gone, its sale is not: it is still finished, its stock moved and its
+    // money in the cash. The operator decides what becomes of it.
+    const QSqlDatabase db = formBanco().Banco();
+    const QString venda = vendaDaNotaFiscal(db, chave);
+    if (venda.isEmpty()) return;
+    const int modelo = chave.mid(20, 2).toInt();
+    if (mensagens().confirmar(QStringLiteral("A nota fiscal foi cancelada, mas a sua venda continua finalizada: o estoque e o "
+                                             "valor no caixa continuam lançados.\r\rDeseja emitir uma nova nota fiscal para "
+                                             "esta venda?"))) {
+        if (!prepararNotaDoComercio(this, venda, modelo)) return;
+        QString erro;
+        if (!desvincularNotaCancelada(db, venda, &erro)) {
+            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível preparar a venda para a nova nota."), erro));
+            return;
+        }
+        emitirNotaDoComercio(this, venda, modelo);
+        return;
+    }
+    if (!ganchos().financeiro.abrirVenda) return;
+    if (mensagens().confirmar(QStringLiteral("Deseja abrir a venda para cancelá-la?"))) ganchos().financeiro.abrirVenda(this, venda);
 }
 
 void TformFiscalExplorarNotas::gerarCartaCorrecao()

@@ -14,6 +14,7 @@
 #include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
+#include "fiscal/windows/fecharJanelaPeloTitulo.h"
 #include "fiscal/windows/uACBRMonitorDownload.h"
 #include "fiscal/windows/uEscolherBandeira.h"
 #include "fiscal/windows/uFiscalCPFNaNota.h"
@@ -24,6 +25,7 @@
 #include "registers/windows/uPessoasFormulario.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPointer>
 #include <QShowEvent>
 #include <QDesktopServices>
@@ -47,6 +49,8 @@ TformFiscalGerar::TformFiscalGerar(QWidget* pai)
     log = new QPlainTextEdit(this);
     log->setObjectName(QStringLiteral("log"));
     log->setReadOnly(true);
+    // A click (or double click) on the log lets the operator edit it, to copy or annotate.
+    log->viewport()->installEventFilter(this);
     log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: navy; color: yellow; font-family: 'Courier New', monospace; "
                                       "font-weight: bold; }"));
     btnFecharJanela = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
@@ -100,6 +104,13 @@ TformFiscalGerar::TformFiscalGerar(QWidget* pai)
 
 TformFiscalGerar::~TformFiscalGerar() = default;
 
+bool TformFiscalGerar::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (alvo == log->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+        log->setReadOnly(false);
+    return TformDialogoBase::eventFilter(alvo, e);
+}
+
 void TformFiscalGerar::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
@@ -131,10 +142,12 @@ void TformFiscalGerar::Timer1Timer()
             return true;
         };
     if (!o.dialogos.escolherBandeira)
-        o.dialogos.escolherBandeira = [eu](double valor, const QString& detalhe) {
+        o.dialogos.escolherBandeira = [eu](double valor, const QString& detalhe, const QString& lancamentoId) {
             TformEscolherBandeira d(eu);
             d.valor = valor;
             d.bandeira = detalhe;
+            // The chosen brand is written into the entry, so the next try does not ask again.
+            d.lancamentoId = lancamentoId;
             d.exec();
             return codigoBandeira(d.tBand->currentText());
         };
@@ -142,6 +155,12 @@ void TformFiscalGerar::Timer1Timer()
         o.dialogos.chaveReferencia = [eu]() -> QString {
             TformFiscalChaveReferencia d(eu);
             return d.exec() == QDialog::Accepted ? d.chaveReferencia->text() : QString();
+        };
+    // The previews are windows titled "Pré-visualização": closed twice, as two may be open.
+    if (!o.fecharPrevias)
+        o.fecharPrevias = [] {
+            funcaoFecharJanelaPeloTitulo(QStringLiteral("Pré-visualização"));
+            funcaoFecharJanelaPeloTitulo(QStringLiteral("Pré-visualização"));
         };
     m_emissao = std::make_unique<EmissaoFiscal>(comercioid, modelonfe, o);
     connect(m_emissao.get(), &EmissaoFiscal::linhaLog, this, [this](const QString& l) { log->appendPlainText(l); });
@@ -151,7 +170,7 @@ void TformFiscalGerar::Timer1Timer()
     m_emissao->iniciar();
     setWindowTitle((modelonfe == 65 ? QStringLiteral(".:: Geração de NFC-e ") : QStringLiteral(".:: Geração de NF-e ")) +
                    QString::number(modelonfe) + QStringLiteral(" | v") + obterVersaoExe() + QStringLiteral(" | Build: ") +
-                   QDate::fromString(dataBuild, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ::."));
+                   dataBuildTexto() + QStringLiteral(" ::."));
 }
 
 void TformFiscalGerar::atualizarBotoes()
@@ -250,6 +269,7 @@ bool prepararNFe(QWidget* pai, const QString& comercioid)
         mensagens().erro(QStringLiteral("Erro: #2794: ") + erro + QStringLiteral("\r\rPersistindo o erro entre em contato com o suporte."));
         return false;
     }
+    if (!mostrarFalha(pai, funcaoValidarDestinoAutomatico(db, operacao, uf, pessoa))) return false;
     QString mensagem;
     if (!funcaoValidarOperacao(db, destinoInterno(uf), comercioid, operacao, &mensagem)) {
         mensagens().avisar(mensagem);

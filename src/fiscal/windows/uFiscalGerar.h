@@ -39,6 +39,7 @@ public:
     void done(int resultado) override;
 
 protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:

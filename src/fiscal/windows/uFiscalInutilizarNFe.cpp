@@ -133,6 +133,8 @@ bool TformFiscalInutilizarNFe::eventFilter(QObject* o, QEvent* e)
 
 void TformFiscalInutilizarNFe::confirmar()
 {
+    // Asked here too, not only on show: whoever runs the invalidation needs the right.
+    if (!verificarPermissao(Permissao::EmitirEventosFiscais, true)) return;
     edRetorno->setPlainText(QStringLiteral("Processando comando..."));
     const QString pasta = pastasEmissor().emissor;
     apagarArquivo(pasta, QLatin1String(kArquivoResposta));

@@ -7,6 +7,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 
@@ -322,7 +323,7 @@ ResultadoOcupacao finalizarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocup
     const QVariant statusAntes = ocupacao.valor(QStringLiteral("status"));
     const QVariant quantidadeAntes = ocupacao.valor(QStringLiteral("quantidade"));
     // The last count of the stay, while it is still occupied.
-    recalcular(ocupacao, tarifa, hospedesAtivos);
+    const CalculoOcupacao calculo = recalcular(ocupacao, tarifa, hospedesAtivos);
     ocupacao.definir(QStringLiteral("status"), kOcupacaoLimpeza);
     const auto voltar = [&] {
         if (ocupacao.estado() == RegistroBuffer::Estado::Fechado) return;
@@ -335,6 +336,35 @@ ResultadoOcupacao finalizarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocup
         return recusar(recusa);
     }
     BloqueioCheckout b;
+    // A sale paid and closed during the stay never got the lodging line (it is written only
+    // into an open sale): the charge goes into it now, reopened, and is paid before check-out.
+    if (statusAntes.toInt() == kOcupacaoOcupada && calculo.quantidade) {
+        QString erroLeitura;
+        const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(db, ocupacao.id(), &erroLeitura);
+        if (!s) {
+            voltar();
+            if (bloqueio) *bloqueio = {BloqueioCheckout::Motivo::Falhou, {}, {}, erroLeitura};
+            ResultadoOcupacao falha;
+            falha.erro = erroLeitura;
+            return falha;
+        }
+        const bool semCobranca = s->temLinhaHospedagem ? !dinheiroIgual(s->linhaHospedagem, calculo.hospedagem)
+                                                       : !dinheiroZero(calculo.hospedagem);
+        if (s->statusVenda == kStatusComercioFinalizado && semCobranca) {
+            ocupacao.definir(QStringLiteral("status"), statusAntes);
+            ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+                return reabrirComercioNaTransacao(banco, ocupacao.id(), erro) &&
+                       linhaDoOcupado(banco, ocupacao, calculo, erro);
+            });
+            b.motivo = r.ok ? BloqueioCheckout::Motivo::HospedagemPendente : BloqueioCheckout::Motivo::Falhou;
+            b.erro = r.erro;
+            if (bloqueio) *bloqueio = b;
+            r.ok = false;
+            r.calculo = calculo;
+            if (b.motivo == BloqueioCheckout::Motivo::Falhou) voltar();
+            return r;
+        }
+    }
     ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
         // Checked again inside the write: another station may have reopened a sale meanwhile.
         b = bloqueioCheckout(banco, ocupacao.id());

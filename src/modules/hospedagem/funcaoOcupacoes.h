@@ -118,7 +118,10 @@ ResultadoOcupacao gravarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupaca
 // Why the check-out cannot be done yet.
 struct BloqueioCheckout
 {
-    enum class Motivo { Nenhum, VendaAberta, SemVenda, VendaHospedeAberta, Falhou } motivo = Motivo::Nenhum;
+    // HospedagemPendente: the stay's sale was closed without its lodging charge; the check-out
+    // reopened it with the charge written in, to be paid before the stay is checked out.
+    enum class Motivo { Nenhum, VendaAberta, SemVenda, VendaHospedeAberta, HospedagemPendente, Falhou } motivo =
+        Motivo::Nenhum;
     QString hospedeId;   // the guest row whose sale is open
     QString hospedeNome;
     QString erro;
@@ -127,7 +130,10 @@ BloqueioCheckout bloqueioCheckout(const QSqlDatabase& db, const QString& ocupaca
 QString mensagemVendaHospedeAberta(const QString& nome);
 
 // The check-out: the edits saved and the status 3 set together, when nothing blocks it (checked
-// again inside the transaction). A blocked one writes nothing and says why in bloqueio.
+// again inside the transaction). A blocked one writes nothing and says why in bloqueio, except
+// a closed sale that lacks the stay's charge (or holds another amount): that sale is reopened
+// with its lodging line written, the edits saved with the stay still occupied, and the
+// check-out refused (HospedagemPendente) until the sale is settled and closed again.
 ResultadoOcupacao finalizarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
                                     int hospedes, BloqueioCheckout* bloqueio);
 

@@ -163,9 +163,23 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         registro().definir("categoriaid", escolhida.isEmpty() ? QVariant() : QVariant(escolhida));
         exibirRegistro();
     });
+    // A category missing from the list is registered from here, as other lookups offer.
+    auto* incluirCategoria = botao(TabDados, "btnIncluirCategoria", QStringLiteral("Incluir"));
+    connect(incluirCategoria, &QPushButton::clicked, this, [this] {
+        const int t = registro().valor("tipo").toInt();
+        TformCategoriasFormulario f(this);
+        f.id = novoId();
+        f.tipodecategoria = tipoCategoriaDoItem(t);
+        f.titulo = tituloCategoriaDoItem(t);
+        if (f.exec() != QDialog::Accepted) return;
+        carregarCategorias();
+        registro().definir("categoriaid", f.id);
+        exibirRegistro();
+    });
     auto* linhaCategoria = new QHBoxLayout;
     linhaCategoria->addWidget(cbCategoria, 1);
     linhaCategoria->addWidget(escolherCategoria);
+    linhaCategoria->addWidget(incluirCategoria);
     form->insertRow(3, QStringLiteral("Categoria"), linhaCategoria);
     edNome = controle<QLineEdit>("nome");
     connect(edNome, &QLineEdit::editingFinished, this, &TformItensFormulario::aoSairNome);
@@ -1105,12 +1119,13 @@ void TformItensFormulario::aoSairQuantidade()
     if (lista.size() != 1 || lista.first()->estado() == RegistroBuffer::Estado::Inserindo) return;
     const QString texto = edQuantidadeInicial->text();
     if (texto == m_saldoMostrado) return;
-    double valor = 0;
-    try {
-        valor = moedaParaFloat(texto);
-    } catch (...) {
+    const std::optional<double> lido = quantidadeDigitada(texto);
+    if (!lido) {
+        mensagens().avisar("\"" + texto + "\" não é um valor válido.");
+        edQuantidadeInicial->setFocus();
         return;
     }
+    const double valor = *lido;
     QString erro;
     if (!estoqueOtimizar(lista.first()->id(), arredondarQuantidade(valor), &erro)) {
         mensagens().erro("Erro ao atualizar estoque: " + erro);
@@ -1133,6 +1148,16 @@ bool TformItensFormulario::validar()
             e->setFocus();
             return false;
         }
+    // The phones and the item picker list items by category: one without is on neither. Asked
+    // once while the window is open.
+    if (registro().valor("categoriaid").toString().isEmpty() && !m_semCategoriaAceito) {
+        if (!mensagens().confirmar(QStringLiteral("Este item está sem categoria e por isso não será listado nos celulares "
+                                                  "(comandas) nem na escolha de itens.\n\nDeseja salvar sem categoria?"))) {
+            cbCategoria->setFocus();
+            return false;
+        }
+        m_semCategoriaAceito = true;
+    }
     return true;
 }
 
@@ -1220,6 +1245,7 @@ void TformItensFormulario::salvarENovo()
     tipo = registro().valor("tipo").toInt();
     categoriaid = registro().valor("categoriaid").toString();
     id = novoId();
+    m_semCategoriaAceito = false;
     QString erro;
     registro() = RegistroBuffer(QStringLiteral("itens"));
     if (!registro().abrirParaEdicao(formBanco().Banco(), id, valoresNovo(), &erro)) {

@@ -117,6 +117,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    bool m_semCategoriaAceito = false; // the user chose to save without a category
     void aplicarAbas();
     void carregarCategorias();
     void carregarPrecos();

@@ -90,13 +90,13 @@ bool TformItensFormularioPreco::salvar()
     preco.definir("barras", edBarras->text());
     preco.definir("status", status->checkedId());
     for (const auto& [campo, caixa] : {std::pair{"compra", edCompra}, std::pair{"venda", edVenda}}) {
-        try {
-            preco.definir(campo, caixa->text().trimmed().isEmpty() ? 0.0 : arredondarDinheiro(moedaParaFloat(caixa->text())));
-        } catch (...) {
+        const std::optional<double> v = caixa->text().trimmed().isEmpty() ? 0.0 : moedaDigitada(caixa->text());
+        if (!v) {
             mensagens().avisar("\"" + caixa->text() + "\" não é um valor válido.");
             caixa->setFocus();
             return false;
         }
+        preco.definir(campo, arredondarDinheiro(*v));
     }
     const QString falha = CadastroItem::validarPreco(preco, precoDescricaoBranco);
     if (!falha.isEmpty()) {

@@ -216,11 +216,16 @@ ResultadoComercio reabrirComercio(const QString& id)
         return ResultadoComercio::Recusado;
     QString erroTransacao;
     const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        return mudarStatus(t, id, {{"status", kStatusComercioAberto}}, kStatusMovimentoAtivo, motivo);
+        return reabrirComercioNaTransacao(t, id, motivo);
     }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
     mensagens().informar(QStringLiteral("Pedido reaberto com sucesso!"));
     return ResultadoComercio::Concluido;
+}
+
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro)
+{
+    return mudarStatus(db, id, {{"status", kStatusComercioAberto}}, kStatusMovimentoAtivo, erro);
 }
 
 int converterComercio(const QString& id)

@@ -51,6 +51,9 @@ bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, 
 // Asks, then reopens a finalised or cancelled document: status 0 and its lines' stock
 // movements active again, together.
 ResultadoComercio reabrirComercio(const QString& id);
+// The reopening itself, inside the caller's transaction, for a caller that asked and checked
+// already (the stay's check-out putting its lodging charge into the stay's sale).
+bool reabrirComercioNaTransacao(QSqlDatabase& db, const QString& id, QString* erro);
 
 // Asks, then turns a quote into a sale or a purchase request into a purchase; lines, entries
 // and amounts stay. The employee must hold "Iniciar " + the new document's title first. A closed document gets the stock pass of its new type with its status, so

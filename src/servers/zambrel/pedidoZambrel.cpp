@@ -283,17 +283,28 @@ bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, V
     return true;
 }
 
-// The customer's own address row takes the last delivery's address.
-bool copiarEnderecoCliente(const QSqlDatabase& db, const QString& pessoaId, const QVariantMap& endereco, QString* erro)
+// The customer's own address row takes the last delivery's address whole, as the sale's
+// address row holds it: an order that posted only some fields does not leave the customer with
+// the old street and the new number.
+bool copiarEnderecoCliente(const QSqlDatabase& db, const QString& pessoaId, const QString& enderecoVendaId, QString* erro)
 {
+    static const QStringList colunas = {"nome", "logradouro", "numero", "complemento", "bairro",
+                                        "cep",  "pais",       "uf",     "municipio"};
     ConsultaPreparada q(db);
+    QStringList selecao;
+    for (const QString& c : colunas) selecao << "\"" + c + "\"";
+    if (!q.executar("SELECT " + selecao.join(", ") + " FROM \"enderecos\" WHERE \"id\" = ?", {enderecoVendaId}, erro))
+        return false;
+    QVariantMap campos;
+    if (q.next())
+        for (int i = 0; i < colunas.size(); ++i) campos.insert(colunas[i], q.value(i));
+    q.finish();
     if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"enderecos\" WHERE \"origemid\" = ? AND \"origemtabela\" = 'pessoas' "
                                     "ORDER BY \"id\""),
                      {pessoaId}, erro))
         return false;
     const QString id = q.next() ? q.value(0).toString() : novoId();
     q.finish();
-    QVariantMap campos = endereco;
     campos.insert("origemid", pessoaId);
     campos.insert("origemtabela", "pessoas");
     campos.insert("status", 1);
@@ -359,7 +370,7 @@ public:
             campos.insert("origemtabela", "comercios");
             campos.insert("status", 1);
             if (!::gravarLinha(db, "enderecos", vendaId, campos, erro)) return false;
-            if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, *m_p.endereco, erro)) return false;
+            if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
         }
         parte = QStringLiteral("os totais");
         EntradaTotaisComercio e;

@@ -3,6 +3,7 @@
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoDatas.h"
 #include "core/startup/uConectarBanco.h"
 #include "schema/dialetoSchema.h"
@@ -24,9 +25,18 @@ void escrever(const EscritorLog& log, const QString& l)
 }
 }
 
+QString mensagemSomenteAdministrador()
+{
+    return QStringLiteral("Somente o ADMINISTRADOR pode ter acesso à essa ferramenta!");
+}
+
 AutorizacaoTransferencia autorizarContaOrigem(const QString& emailDigitado, const QString& senha)
 {
     AutorizacaoTransferencia a;
+    if (!SessaoGlobal.usuarioEhAdministrador()) {
+        a.mensagem = mensagemSomenteAdministrador();
+        return a;
+    }
     const QString email = emailDigitado.trimmed();
     RespostaHttp r;
     try {
@@ -260,6 +270,10 @@ ResultadoTransferencia executarTransferencia(EscolhaTransferencia escolha, const
                                              const QString& empresaId, const EscritorLog& info, const EscritorLog& erros)
 {
     ResultadoTransferencia r;
+    if (!SessaoGlobal.usuarioEhAdministrador()) {
+        if (erros) erros(mensagemSomenteAdministrador());
+        return r;
+    }
     QStringList ignoradas;
     const QStringList tabelas = tabelasTransferencia(escolha, destino.db, &ignoradas);
     QHash<QString, QStringList> copiados;

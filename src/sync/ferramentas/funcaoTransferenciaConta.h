@@ -22,6 +22,9 @@ struct AutorizacaoTransferencia
     QString mensagem; // for the user when not ok
     bool focoEmail = false;
 };
+// Only the administrator copies another account's data: this and executarTransferencia refuse
+// anybody else themselves, with this message, whoever calls them.
+QString mensagemSomenteAdministrador();
 AutorizacaoTransferencia autorizarContaOrigem(const QString& email, const QString& senha);
 
 // A connection of this thread (named conexao) to the other account's database file

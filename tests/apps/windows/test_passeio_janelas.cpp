@@ -8,17 +8,35 @@
 #include "core/menu/comandosMenu.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/posicoesFormulario.h"
+#include "core/text/formatoEdicao.h"
+#include "core/windows/base/camposValor.h"
+#include "core/windows/base/uFormularioBase.h"
+#include "core/windows/base/vinculosCampos.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/data/uBanco.h"
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/windows/uInicial.h"
 
 #include <QAction>
+#include <cmath>
 #include <QApplication>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QLineEdit>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QRegularExpression>
 #include <QShortcut>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +53,7 @@ const char* const kJanelasForaDoMenu[] = {"TformComandasPesquisa", "TformComerci
 
 struct Achados
 {
-    QStringList colunas, teclas, tamanhos, falhas;
+    QStringList colunas, teclas, tamanhos, cortes, cortesConhecidos, salvar, dinheiro, falhas;
 };
 
 // Each registered window once per set of presets its commands give it; those no command opens,
@@ -124,12 +142,125 @@ void conferirTamanho(QWidget* janela, const QString& rotulo, QStringList& achado
         achados << QString("%1: fora da tela em %2,%3 %4x%5").arg(rotulo).arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
 }
 
+// The stored status of the record's row; null when the row is not stored or has no status.
+QVariant statusGravado(const QString& tabela, const QString& id)
+{
+    if (id.isEmpty()) return {};
+    QSqlQuery q(formBanco().Banco());
+    if (!executarSQL(q, "SELECT \"status\" FROM \"" + tabela + "\" WHERE \"id\" = ?", {id}) || !q.next()) return {};
+    return q.value(0);
+}
+
+// The save keys of a record window save and nothing more: F4 and F5 never close, finish or
+// check out the row (its stored status stays).
+void conferirTeclasSalvar(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    auto* f = qobject_cast<TformFormularioBase*>(janela);
+    if (!f) return;
+    QPointer<TformFormularioBase> viva(f);
+    const QString tabela = f->registro().tabela();
+    const QString id = f->registro().id();
+    for (const int tecla : {Qt::Key_F4, Qt::Key_F5}) {
+        if (!viva || !viva->isVisible()) return;
+        const QVariant antes = statusGravado(tabela, id);
+        for (QShortcut* s : viva->findChildren<QShortcut*>())
+            if (janelaDona(s) == viva && s->keys().contains(QKeySequence(tecla)) && s->isEnabled()) emit s->activated();
+        QCoreApplication::processEvents();
+        const QVariant depois = statusGravado(tabela, id);
+        if (!antes.isNull() && depois != antes)
+            achados << QString("%1: %2 mudou o status de %3 para %4")
+                           .arg(rotulo, QKeySequence(tecla).toString(), antes.toString(), depois.toString());
+    }
+}
+
+// Every money and quantity box takes what is typed whole (no key dropped unseen: "1e20" must not
+// become 120) and its reader refuses each of these texts, so that nothing of them is stored.
+void conferirCaixasDinheiro(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    static const QStringList lixo = {"abc", "1e20", "100000000000000000000", "-0"};
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (e->window() != janela || !e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
+        std::optional<FormatoEdicao> formato;
+        if (auto* n = qobject_cast<CampoNumero*>(e)) formato = n->formato();
+        else if (const QVariant p = e->property(kPropriedadeFormatoNumero); p.isValid())
+            formato = static_cast<FormatoEdicao>(p.toInt());
+        if (!formato) continue;
+        const QString nome = rotulo + " > " + (e->objectName().isEmpty() ? QStringLiteral("caixa") : e->objectName());
+        const QSignalBlocker bloqueio(e); // typing is checked, not the window's reaction to it
+        const QString antes = e->text();
+        for (const QString& t : lixo) {
+            e->clear();
+            QTest::keyClicks(e, t);
+            if (e->text() != t) {
+                achados << nome + ": digitado \"" + t + "\" ficou \"" + e->text() + "\"";
+                continue;
+            }
+            std::optional<double> lido;
+            if (auto* n = qobject_cast<CampoNumero*>(e)) lido = n->valor();
+            else if (const std::optional<QVariant> v = valorDoTexto(*formato, Mascara::Nenhuma, e->text())) lido = v->toDouble();
+            // A bound box leaves the size to its column, and no money or quantity column holds 10^16.
+            if (lido && std::fabs(*lido) < 1e16) achados << nome + ": \"" + t + "\" foi lido como número";
+        }
+        e->setText(antes);
+    }
+}
+
+// The windows whose content is still wider than the smallest screen lets it be (a horizontal
+// scroll bar): each is to be laid out again and leave this list, which the test keeps honest.
+const QStringList kAindaNaoCabem = {"TformItensFormulario", "TformOperacoesFiscaisFormulario", "TformRoboPDV",
+                                    "TformEmitente", "TformTEFConfig", "TformContratosFormulario"};
+
+// At the smallest screen served every widget of a window lies inside it (nothing past its right
+// or bottom edge, no horizontal scroll bar to reach it) and every caption shows whole. A picture of
+// each window is kept beside the build's programs, in capturas-passeio/.
+void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    const QString pasta = QCoreApplication::applicationDirPath() + "/../capturas-passeio/";
+    QDir().mkpath(pasta);
+    QString nome = rotulo;
+    nome.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    janela->grab().save(pasta + nome.left(120) + ".png");
+    const QRect area = janela->rect();
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (w->window() != janela || !w->isVisibleTo(janela) || w->width() <= 0) continue;
+        // Inside a scrolled area only the area itself must fit.
+        bool rolado = false;
+        for (QWidget* p = w->parentWidget(); p && p != janela; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p)) rolado = true;
+        if (rolado) continue;
+        const QString qual = rotulo + " > " + (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                                         : w->objectName());
+        const QRect r(w->mapTo(janela, QPoint(0, 0)), w->size());
+        if (!area.contains(r)) achados << qual + QString(": fora da janela em %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        if (auto* s = qobject_cast<QScrollArea*>(w);
+            s && s->horizontalScrollBar()->isVisible() && !qobject_cast<QAbstractItemView*>(w))
+            achados << qual + QString(": barra de rolagem horizontal (conteúdo %1, visível %2)")
+                                  .arg(s->widget() ? s->widget()->minimumSizeHint().width() : -1)
+                                  .arg(s->viewport()->width());
+        QString texto;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texto = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull()) texto = l->text();
+        if (!texto.isEmpty() && w->width() < w->sizeHint().width())
+            achados << qual + ": legenda \"" + texto + "\" cortada";
+    }
+}
+
 void conferir(QWidget* janela, const QString& rotulo, Achados& a)
 {
     if (!esperarGrades(janela)) a.falhas << rotulo + ": as linhas da grade não chegaram";
     conferirColunas(janela, rotulo, a.colunas);
     conferirTeclas(janela, rotulo, a.teclas);
     conferirTamanho(janela, rotulo, a.tamanhos);
+    QStringList cortes;
+    conferirCortes(janela, rotulo, cortes);
+    for (const QString& c : std::as_const(cortes)) {
+        const QString janelaDoAchado = c.section(" > ", -2, -2);
+        bool conhecido = false;
+        for (const QString& k : kAindaNaoCabem) conhecido = conhecido || janelaDoAchado.contains(k);
+        (conhecido ? a.cortesConhecidos : a.cortes) << c;
+    }
+    conferirCaixasDinheiro(janela, rotulo, a.dinheiro);
+    conferirTeclasSalvar(janela, rotulo, a.salvar);
 }
 
 Achados percorrer()
@@ -224,6 +355,26 @@ TEST_F(PasseioJanelas, ColunasVisiveisTemCampo)
 TEST_F(PasseioJanelas, TeclasNaoSeRepetem)
 {
     EXPECT_TRUE(passeio().teclas.isEmpty()) << passeio().teclas.join('\n').toStdString();
+}
+
+TEST_F(PasseioJanelas, NadaForaDaJanelaNemLegendaCortada)
+{
+    EXPECT_TRUE(passeio().cortes.isEmpty()) << passeio().cortes.join('\n').toStdString();
+    // A window of the list that fits now leaves the list.
+    for (const QString& k : kAindaNaoCabem)
+        EXPECT_TRUE(std::any_of(passeio().cortesConhecidos.cbegin(), passeio().cortesConhecidos.cend(),
+                                [&](const QString& c) { return c.contains(k); }))
+            << k.toStdString() << " já cabe na tela: tire-a da lista";
+}
+
+TEST_F(PasseioJanelas, CaixasDeDinheiroRecusamLixo)
+{
+    EXPECT_TRUE(passeio().dinheiro.isEmpty()) << passeio().dinheiro.join('\n').toStdString();
+}
+
+TEST_F(PasseioJanelas, TeclasDeSalvarSoSalvam)
+{
+    EXPECT_TRUE(passeio().salvar.isEmpty()) << passeio().salvar.join('\n').toStdString();
 }
 
 TEST_F(PasseioJanelas, CabemNaTelaMenor)

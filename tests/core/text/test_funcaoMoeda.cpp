@@ -106,10 +106,28 @@ TEST(MoedaParaFloat, TextoDeCadaExibicaoEhLidoDeVolta)
             EXPECT_DOUBLE_EQ(valorDoTexto(FormatoEdicao::Moeda, Mascara::Nenhuma, t)->toDouble(), v);
         }
     }
-    // Several points and no comma group thousands; a single one is still the keypad's comma.
-    EXPECT_DOUBLE_EQ(moedaParaFloat("1.234.567"), 1234567);
-    EXPECT_DOUBLE_EQ(moedaParaFloat("2.5"), 2.5);
+    // With no comma, a point before exactly three digits groups thousands; any other single
+    // point is the keypad's comma. A quantity keeps a single point as its decimal point.
+    struct Caso
+    {
+        const char* texto;
+        double moeda, quantidade;
+    };
+    const Caso casos[] = {
+        {"2.500", 2500, 2.5},         {"2.400", 2400, 2.4},   {"R$ 2.500", 2500, 2.5},
+        {"-2.500", -2500, -2.5},      {"1.234.567", 1234567, 1234567},
+        {"2.50", 2.5, 2.5},           {"2.5", 2.5, 2.5},      {"0.500", 0.5, 0.5},
+        {"12.5000", 12.5, 12.5},      {"2.500,00", 2500, 2500},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_DOUBLE_EQ(moedaParaFloat(c.texto), c.moeda);
+        EXPECT_DOUBLE_EQ(valorDoTexto(FormatoEdicao::Moeda, Mascara::Nenhuma, c.texto)->toDouble(), c.moeda);
+        EXPECT_DOUBLE_EQ(quantidadeParaFloat(c.texto), c.quantidade);
+        EXPECT_DOUBLE_EQ(valorDoTexto(FormatoEdicao::Quantidade, Mascara::Nenhuma, c.texto)->toDouble(), c.quantidade);
+    }
     EXPECT_FALSE(moedaDigitada("1e5").has_value());
+    EXPECT_FALSE(quantidadeDigitada("1e5").has_value());
 }
 
 TEST(MoedaParaFloat, TextoQueNaoEhNumeroLevantaErro)

@@ -167,6 +167,14 @@ TEST(Pix, ChaveDigitada)
         {"1133334444", T::Telefone, "+551133334444"},
         {"11978128650", T::Telefone, "+5511978128650"}, // a mobile whose digits are no CPF
         {"11978128657", T::CPFouTelefone, "11978128657"},
+        // eleven bare digits are a phone only under an area code that exists
+        {"39957591071", T::Invalida, ""},        // no DDD 39: a CPF with a wrong check digit
+        {"20912345678", T::Invalida, ""},        // no DDD 20
+        {"21912345678", T::Telefone, "+5521912345678"},
+        {"99912345678", T::Telefone, "+5599912345678"},
+        {"23912345627", T::CPF, "23912345627"},  // a valid CPF under no DDD: no question
+        {"10912345667", T::CPF, "10912345667"},
+        {"21912345692", T::CPFouTelefone, "21912345692"},
         {"119.781.286-57", T::CPF, "11978128657"},
         {"11144477735", T::CPF, "11144477735"},
         {"11222333000181", T::CNPJ, "11222333000181"},

@@ -1,3 +1,4 @@
+#include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/pendenciasFiscais.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -143,7 +145,10 @@ TEST_F(JanelaEmissao, SemRespostaDoEnvioFicaParaTentarDeNovo)
     peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ENVIARNFE"}, {"acao", "semResposta"}}});
     ASSERT_TRUE(emitir()) << log().toStdString();
     EXPECT_TRUE(janela->isVisible());
-    EXPECT_TRUE(log().contains("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!")) << log().toStdString();
+    // The emitter took the send and said nothing: the document may exist, so it is pending,
+    // to be consulted, not "not sent".
+    EXPECT_TRUE(log().contains("a nota fica pendente e será consultada antes de uma nova emissão")) << log().toStdString();
+    EXPECT_FALSE(log().contains("Arquivo XML não foi enviado, verifique se o ACBR Monitor está aberto!"));
     EXPECT_TRUE(janela->btnGerarXML->isEnabled());
     teclaJanela(janela.get(), Qt::Key_Escape);
     EXPECT_FALSE(janela->isVisible());
@@ -176,5 +181,40 @@ TEST_F(JanelaEmissao, RespostaLentaNaoDeixaFecharDuranteAEspera)
     EXPECT_FALSE(janela->btnEnviarXML->isEnabled());
     EXPECT_TRUE(esperarAte([&] { return !janela->isVisible(); })) << log().toStdString();
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString().size(), 44);
+}
+}
+
+namespace {
+// Nothing to issue: the message in a box and the window closes, with nothing left to click.
+TEST_F(JanelaEmissao, VendaOuOperacaoAusenteAvisaEFecha)
+{
+    const struct
+    {
+        const char* venda;
+        const char* mensagem;
+    } casos[] = {{"naoexiste", "Erro: Negociação não localizada no seu banco de dados"},
+                 {"semoperacao", "Erro: Operação não localizada no seu banco de dados"}};
+    vendaNFCeTeste(c, "semoperacao");
+    atualizarLinha(banco(), "comercios", "semoperacao", {{"operacaoid", "apagada"}});
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.venda);
+        janela = std::make_unique<TformFiscalGerar>();
+        janela->comercioid = k.venda;
+        janela->opcoes.iniciarEmissor = [] {};
+        msgs->esperar(Tipo::Erro, QString::fromUtf8(k.mensagem));
+        ASSERT_TRUE(emitir());
+        EXPECT_FALSE(janela->isVisible());
+        EXPECT_TRUE(log().contains(QStringLiteral("Erro #916: ") + QString::fromUtf8(k.mensagem)));
+        msgs->verificarConsumidas();
+    }
+    EXPECT_TRUE(peer.comandos().isEmpty());
+}
+
+// A click on the log lets the operator edit it.
+TEST_F(JanelaEmissao, CliqueNoLogOTornaEditavel)
+{
+    EXPECT_TRUE(janela->log->isReadOnly());
+    QTest::mouseClick(janela->log->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(janela->log->isReadOnly());
 }
 }

@@ -160,7 +160,8 @@ TEST_F(JanelasEmitente, ConfiguracoesDoEmitenteLevamAoInstaladorOuAoCertificadoE
     quandoAbrirModal<TformACBRMonitorDownload>([&](TformACBRMonitorDownload*) { abriuInstalador = true; });
     f.btnConfigurarEmissor->click();
     EXPECT_TRUE(abriuInstalador);
-    EXPECT_FALSE(f.isVisible());
+    // Closing the dialog it opened leaves the issuer register open.
+    EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(lerINIString("Emitente", "cMun", "emitente.ini", ""), "3550308");
 
     instalarEmissor();
@@ -170,6 +171,7 @@ TEST_F(JanelasEmitente, ConfiguracoesDoEmitenteLevamAoInstaladorOuAoCertificadoE
     quandoAbrirModal<TformCertificadoConfiguracao>([&](TformCertificadoConfiguracao*) { abriuCertificado = true; });
     g.btnConfigurarEmissor->click();
     EXPECT_TRUE(abriuCertificado);
+    EXPECT_TRUE(g.isVisible());
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"fiscaloperacoes\"") && q.next());
     EXPECT_GT(q.value(0).toInt(), 0);

@@ -16,7 +16,7 @@ protected:
     {
         BancoEmbutidoFixture::SetUp();
         criarTabelasTeste(banco(), {"ocupacoes", "ocupacoespessoas", "ocupacoestarifas", "comercios", "comerciositens",
-                                    "lancamentos", "pessoas", "locais"});
+                                    "lancamentos", "pessoas", "locais", "itens", "itensprecos", "estoques"});
         SessaoGlobal.empresaId = "E1";
         SessaoGlobal.usuarioId = "u1";
         for (const auto& [id, nome] : {std::pair{"p1", "ANA"}, {"p2", "BRUNO"}})
@@ -217,9 +217,51 @@ TEST_F(Ocupacoes, CheckoutBloqueiosEFinal)
     EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoOcupada);
     o.definir("saidaefetiva", em(11, 10, 0));
     r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::HospedagemPendente);
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'o1'");
+    r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoLimpeza);
     EXPECT_DOUBLE_EQ(coluna("ocupacoes", "quantidade", "o1").toDouble(), 1);
+}
+
+// A consumption paid and closed during the stay never holds the lodging line: the check-out
+// puts the charge into that sale, reopened, and refuses until it is closed again; a sale
+// that holds the charge already checks out at once.
+TEST_F(Ocupacoes, CheckoutCobraHospedagemDaVendaFechada)
+{
+    ocupacao("o1", kOcupacaoOcupada, em(11, 10, 0));
+    hospede("h1", "o1", "p1");
+    hospede("h2", "o1", "p2");
+    venda("o1", 1, 30);
+    linha("l1", "o1", 30);
+    executarSQL(banco(), "INSERT INTO \"lancamentos\" (\"id\", \"comercioid\", \"operacao\", \"valor\", \"status\") "
+                         "VALUES ('e1', 'o1', 1, 30, 1)");
+    RegistroBuffer o = abrir("o1");
+    BloqueioCheckout b;
+    ResultadoOcupacao r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(b.motivo, BloqueioCheckout::Motivo::HospedagemPendente) << b.erro.toStdString();
+    EXPECT_DOUBLE_EQ(r.calculo.hospedagem, 200);
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoOcupada);
+    EXPECT_EQ(o.valor("status").toInt(), kOcupacaoOcupada);
+    EXPECT_EQ(coluna("comercios", "status", "o1").toInt(), 0);
+    EXPECT_DOUBLE_EQ(coluna("comerciositens", "vendatotal", "o1").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(coluna("comercios", "total", "o1").toDouble(), 230);
+    const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(banco(), "o1");
+    ASSERT_TRUE(s);
+    EXPECT_DOUBLE_EQ(resumirOcupacao(200, s->totalVenda, s->linhaHospedagem, s->recebido).faltaReceber, 200);
+
+    // Still open: the check-out waits for the sale.
+    r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::VendaAberta);
+    // Paid and closed with the charge in it: done.
+    executarSQL(banco(), "UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'o1'");
+    r = finalizarOcupacao(banco(), o, &diaria, 2, &b);
+    ASSERT_TRUE(r.ok) << r.erro.toStdString();
+    EXPECT_EQ(b.motivo, BloqueioCheckout::Motivo::Nenhum);
+    EXPECT_EQ(coluna("ocupacoes", "status", "o1").toInt(), kOcupacaoLimpeza);
+    EXPECT_DOUBLE_EQ(coluna("comercios", "total", "o1").toDouble(), 230);
 }
 
 // Cancelling leaves the sale as it is, adding the zero marker only to an open sale without a

@@ -18,7 +18,21 @@
 //                  Without one a command succeeds (authorised 100, service 107, event 135 ...).
 //                  A cancellation answered 135 or 155 (the default) is remembered: the later
 //                  consultations of that key answer 101 in its situation file Logs/<key>-sit.xml.
+//   autoridade.json how the tax authority behind it answers every send, read at each one:
+//                  {"atrasoMs": the time it takes (the emitter holds the command meanwhile),
+//                   "reter": true to hold every send until it is written false again,
+//                   "duplicidade": false to authorise a key again}. Like the authority, it
+//                  answers 204 for a key it already authorised and 539 for a number it
+//                  authorised under another key; a consultation of an authorised key answers
+//                  100 with its protocol and rewrites Logs/<key>-nfe.xml as the authorised one.
 //   registro.jsonl every command taken, one JSON object per line: {"linha", "comando", "argumentos"}
+//   autorizadas.jsonl every document the authority authorised: {"chave", "nProt"}
+//
+// The document it makes is the XML of the national layout (documentoNFe.h); its DANFE print
+// goes as a PDF to the print queue of the emitter's settings ([Geral] Impressora for an NF-e,
+// [NFCe] ImpressoraPadrao for an NFC-e; the print server's default when empty) through the
+// print system's own client, only to the print server CUPS_SERVER names; its PDF command
+// writes the same PDF.
 //
 // Like the tax authority, it refuses what breaks the national rules (validacaoDocumento.h): a
 // document INI whose key fields do not fit the layout is refused when created ("ERRO: Rejeicao
@@ -32,7 +46,11 @@
 // the password of [Certificado] Senha (undoing the program's scrambling) and answers an error
 // instead of 107 when it cannot, or, with VerificarValidade=1, when the certificate has expired.
 
-#include <QCoreApplication>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QProcess>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -48,6 +66,7 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include "documentoNFe.h"
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
 #include "validacaoDocumento.h"
 
@@ -66,6 +85,10 @@ bool ocupado = false;
 int protocolo = 0;
 // The keys whose cancellation the tax authority registered, for the later consultations.
 QSet<QString> canceladas;
+// The tax authority's record: the authorised document of each key (with its protocol) and the
+// key each number was authorised under (issuer, model, series and number: key positions 7-34).
+QHash<QString, QString> autorizadas;
+QHash<QString, QString> numerosAutorizados;
 // What the tax authority will answer to the sending of each document created (by its key).
 QHash<QString, RejeicaoSefaz> rejeicoes;
 
@@ -231,6 +254,24 @@ QString problemaCertificado()
     return r;
 }
 
+QHash<QString, QString> configuracao()
+{
+    const QString config = procurar(pasta, "ACBrMonitor.ini");
+    return config.isEmpty() ? QHash<QString, QString>() : lerIni(config);
+}
+
+DadosCSC dadosCSC()
+{
+    const auto c = configuracao();
+    return {c.value("nfce/idtoken"), c.value("nfce/token")};
+}
+
+QJsonObject autoridade()
+{
+    QFile f(QDir(pastaControle).filePath("autoridade.json"));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
 void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
 {
     const QString ini = args.value(0);
@@ -257,18 +298,7 @@ void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
     RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
     if (!rejeicao.rejeitada()) rejeicao = validarDocumentoIni(v);
     rejeicoes.insert(chave, rejeicao);
-    QString vnf = valor("Total", "vNF");
-    if (vnf.isEmpty()) vnf = valor("Total", "ValorNota");
-    const QString nome = valor("Emitente", mod == "65" ? "Razao" : "xNome");
-    const QString xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" +
-        chave + "\" versao=\"4.00\"><ide>" + elemento("cUF", chave.left(2)) + elemento("cNF", chave.mid(35, 8)) +
-        elemento("natOp", valor("Identificacao", "natOp")) + elemento("mod", mod) +
-        elemento("serie", valor("Identificacao", "serie")) + elemento("nNF", valor("Identificacao", "nNF")) +
-        elemento("dhEmi", quando.toString(Qt::ISODate)) + elemento("tpEmis", tpEmis) + elemento("cDV", chave.right(1)) +
-        elemento("tpAmb", valor("Identificacao", "tpAmb")) + "</ide><emit>" + elemento("CNPJ", cnpj) +
-        elemento("xNome", nome) + "</emit><total><ICMSTot>" + elemento("vNF", vnf) +
-        "</ICMSTot></total></infNFe></NFe>";
+    const QString xml = xmlDocumentoNFe(v, chave, quando, tpEmis.left(1), dadosCSC());
     const QString destino = QDir(logs()).filePath(chave + "-nfe.xml");
     gravar(destino, xml.toUtf8(), rasgado);
     responderTexto(roteiro.value("saida").toString("OK: " + destino + "\r\n"));
@@ -290,6 +320,8 @@ QString motivoPadrao(const QString& cStat)
     return "Rejeicao";
 }
 
+void arquivar(const QString& chave, const QString& proc);
+
 void autorizar(const QString& xmlPath, const QString& chave, const QString& prot)
 {
     QFile f(xmlPath);
@@ -301,10 +333,49 @@ void autorizar(const QString& xmlPath, const QString& chave, const QString& prot
     const QString proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
                          "xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + xml + prot + "</nfeProc>";
     gravar(xmlPath, proc.toUtf8());
-    const QString cnpj = valorTag(xml, "CNPJ");
+    autorizadas.insert(chave, proc);
+    numerosAutorizados.insert(chave.mid(6, 28), chave);
+    QFile registro(QDir(pastaControle).filePath("autorizadas.jsonl"));
+    if (registro.open(QIODevice::Append))
+        registro.write(QJsonDocument(QJsonObject{{"chave", chave}, {"nProt", valorTag(prot, "nProt")}}).toJson(QJsonDocument::Compact) +
+                       "\n");
+    arquivar(chave, proc);
+}
+
+// The archive of one document's month: <archive>/<CNPJ>/NFe/<yyyymm>/ (NFCe for model 65); the
+// documents in NFe (NFCe) below it, their events in Evento.
+QString pastaDoMes(const QString& chave)
+{
     const QString tipo = chave.mid(20, 2) == "65" ? "NFCe" : "NFe";
-    const QString mes = "20" + chave.mid(2, 4);
-    gravar(QDir(pastaArquivos).filePath(cnpj + "/" + tipo + "/" + mes + "/" + chave + "-nfe.xml"), proc.toUtf8());
+    return QDir(pastaArquivos).filePath(chave.mid(6, 14) + "/" + tipo + "/20" + chave.mid(2, 4) + "/");
+}
+
+void arquivar(const QString& chave, const QString& proc)
+{
+    const QString tipo = chave.mid(20, 2) == "65" ? "NFCe" : "NFe";
+    gravar(pastaDoMes(chave) + tipo + "/" + chave + "-nfe.xml", proc.toUtf8());
+}
+
+// A registered event (110111 cancellation, 110110 correction letter) archived with its
+// document's month: <tpEvento><key><nSeqEvento>-procEventoNFe.xml.
+void arquivarEvento(const QString& chave, const QString& tpEvento, int sequencia, const QString& detalhe)
+{
+    if (chave.size() != 44) return;
+    const QString seq = QStringLiteral("%1").arg(sequencia, 2, 10, QChar('0'));
+    const QString agora = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QString xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+        "<evento versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + chave + seq + "\">" + elemento("cOrgao", chave.left(2)) +
+        elemento("tpAmb", "2") + elemento("CNPJ", chave.mid(6, 14)) + elemento("chNFe", chave) + elemento("dhEvento", agora) +
+        elemento("tpEvento", tpEvento) + elemento("nSeqEvento", QString::number(sequencia)) + elemento("verEvento", "1.00") +
+        "<detEvento versao=\"1.00\">" + elemento("descEvento", tpEvento == "110111" ? "Cancelamento" : "Carta de Correcao") +
+        (tpEvento == "110111" ? elemento("xJust", detalhe) : elemento("xCorrecao", detalhe)) +
+        "</detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento>" + elemento("tpAmb", "2") +
+        elemento("cStat", "135") + elemento("xMotivo", "Evento registrado e vinculado a NF-e") + elemento("chNFe", chave) +
+        elemento("tpEvento", tpEvento) + elemento("nSeqEvento", QString::number(sequencia)) + elemento("dhRegEvento", agora) +
+        elemento("nProt", QStringLiteral("1352%1").arg(++protocolo, 11, 10, QChar('0'))) +
+        "</infEvento></retEvento></procEventoNFe>";
+    gravar(pastaDoMes(chave) + "Evento/" + tpEvento + chave + seq + "-procEventoNFe.xml", xml.toUtf8());
 }
 
 void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
@@ -321,13 +392,21 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     if (chave.isEmpty()) chave = xml.mid(xml.indexOf("Id=\"NFe") + 7, 44);
     const QString ultimo = args.value(5).toLower();
     const bool sincrono = ultimo == "1" || ultimo == "true";
-    // What the tax authority refuses in the key or in the document it was created from; a
-    // scripted answer takes precedence.
+    // What the tax authority refuses in the key or in the document it was created from, and
+    // then a key it authorised before (204) or a number it authorised under another key (539);
+    // a scripted answer takes precedence.
     RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
     if (!rejeicao.rejeitada()) rejeicao = rejeicoes.value(chave);
-    const QString cStat = roteiro.value("cStat").toString(rejeicao.rejeitada() ? rejeicao.cStat : "100");
-    const QString xMotivo = roteiro.value("xMotivo").toString(
+    QString cStat = roteiro.value("cStat").toString(rejeicao.rejeitada() ? rejeicao.cStat : QString());
+    if (cStat.isEmpty()) {
+        const bool duplicidade = autoridade().value("duplicidade").toBool(true);
+        const QString outra = numerosAutorizados.value(chave.mid(6, 28));
+        cStat = !duplicidade || outra.isEmpty() ? "100" : outra == chave ? "204" : "539";
+    }
+    QString xMotivo = roteiro.value("xMotivo").toString(
         rejeicao.rejeitada() && !roteiro.contains("cStat") ? rejeicao.xMotivo : motivoPadrao(cStat));
+    if (cStat == "204" && !roteiro.contains("xMotivo"))
+        xMotivo += " [nProt:" + valorTag(autorizadas.value(chave), "nProt") + "]";
     const QString prot = protNFe(chave, cStat, xMotivo);
     // The document and the answer text first: the program reads them once the answer file is there.
     if (cStat == "100" && !rasgado) autorizar(xmlPath, chave, prot);
@@ -355,6 +434,35 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     }
 }
 
+// The print and the PDF that follows it draw the same document once.
+QByteArray pdfDoArquivo(const QString& xmlPath)
+{
+    static QString ultimo;
+    static QByteArray conteudo, pdf;
+    QFile f(xmlPath);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray xml = f.readAll();
+    if (xmlPath != ultimo || xml != conteudo) {
+        ultimo = xmlPath;
+        conteudo = xml;
+        pdf = pdfDanfe(QString::fromUtf8(xml));
+    }
+    return pdf;
+}
+
+// The PDF of a file that is no document (an event): its text on pages.
+QByteArray pdfTexto(const QString& caminho)
+{
+    QFile f(caminho);
+    QTextDocument doc;
+    doc.setPlainText(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : caminho);
+    QBuffer saida;
+    saida.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&saida);
+    doc.print(&pdf);
+    return saida.data();
+}
+
 // An archived document's PDF goes into the same sub-tree below the PDF folder ([DANFE] PathPDF,
 // else <pasta>/PDF); any other file's PDF straight into <pasta>/PDF.
 void gerarPDF(const QString& xmlPath, const QJsonObject& roteiro)
@@ -369,9 +477,88 @@ void gerarPDF(const QString& xmlPath, const QJsonObject& roteiro)
         if (pdf.isEmpty()) pdf = QDir(pasta).filePath("PDF");
         destino = QDir(pdf).filePath(QFileInfo(xml.mid(raiz.size())).path() + "/" + nome);
     }
-    gravar(destino, "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Count 0/Kids[]>>endobj\n"
-                    "trailer<</Root 1 0 R>>\n%%EOF\n");
+    QByteArray dados = pdfDoArquivo(xmlPath);
+    if (dados.isEmpty()) dados = pdfTexto(xmlPath);
+    gravar(destino, dados);
     responderTexto(roteiro.value("saida").toString("OK: Arquivo criado em: " + destino + "\r\n"));
+}
+
+// The situation of a key at the authority: cancelled (101), authorised (100, with its
+// protocol; the emitter then holds the authorised document in Logs, as when it sent it) or
+// unknown (217).
+void consultarNFe(const QStringList& args, const QString& cStatRoteiro)
+{
+    const QString chave = chaveDoArquivo(args.value(0));
+    const QString xmlDoc = QDir(logs()).filePath(chave + "-nfe.xml");
+    QString proc = autorizadas.value(chave);
+    if (proc.isEmpty()) {
+        QFile f(xmlDoc);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString t = QString::fromUtf8(f.readAll());
+            if (t.contains("<nfeProc") && valorTag(t, "cStat") == "100") proc = t;
+        }
+    }
+    const QString s = !cStatRoteiro.isEmpty() ? cStatRoteiro : canceladas.contains(chave) ? "101" : !proc.isEmpty() ? "100" : "217";
+    const QString motivo = s == "100"   ? "Autorizado o uso da NF-e"
+                           : s == "101" ? "Cancelamento de NF-e homologado"
+                                        : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+    QString prot;
+    if (!proc.isEmpty() && (s == "100" || s == "101")) {
+        const int a = proc.indexOf("<protNFe");
+        const int b = proc.indexOf("</protNFe>");
+        if (a >= 0 && b > a) prot = proc.mid(a, b - a + 10);
+        if (s == "100" && autorizadas.contains(chave)) {
+            QFile atual(xmlDoc);
+            const bool temProtocolo = atual.open(QIODevice::ReadOnly) && atual.readAll().contains("<nfeProc");
+            atual.close();
+            if (!temProtocolo) {
+                gravar(xmlDoc, proc.toUtf8());
+                arquivar(chave, proc);
+            }
+        }
+    }
+    gravar(QDir(logs()).filePath(chave + "-sit.xml"),
+           ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+            elemento("tpAmb", "2") + elemento("cStat", s) + elemento("xMotivo", motivo) + elemento("cUF", chave.left(2)) +
+            elemento("chNFe", chave) + prot + "</retConsSitNFe>")
+               .toUtf8());
+    responderTexto("[Consulta]\r\nCStat=" + s + "\r\nXMotivo=" + motivo + "\r\nChNFe=" + chave + "\r\nNProt=" +
+                   valorTag(prot, "nProt") + "\r\n");
+}
+
+
+// The DANFE to the queue the emitter's settings name for the model, through the print
+// system's client (lp), as the emitter prints to a printer of the system.
+void imprimirDanfe(const QString& xmlPath, const QJsonObject& roteiro)
+{
+    const QByteArray pdf = pdfDoArquivo(xmlPath);
+    if (pdf.isEmpty()) {
+        responderTexto("ERRO: Arquivo XML inválido ou não encontrado: " + xmlPath + "\r\n");
+        return;
+    }
+    // Only a print server named for it (the tests' and the demo's own), never the machine's.
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER")) {
+        responderTexto("ERRO: Nenhum servidor de impressão configurado (CUPS_SERVER).\r\n");
+        return;
+    }
+    const QString chave = chaveDoArquivo(xmlPath);
+    const auto c = configuracao();
+    const QString fila = chave.mid(20, 2) == "65" ? c.value("nfce/impressorapadrao") : c.value("geral/impressora");
+    const QString arquivo = QDir(pastaControle).filePath("danfe-" + chave + ".pdf");
+    gravar(arquivo, pdf);
+    QStringList a{"-t", "DANFE " + chave};
+    if (!fila.isEmpty()) a << "-d" << fila;
+    a << arquivo;
+    QProcess lp;
+    lp.start("lp", a);
+    const bool ok = lp.waitForFinished(15000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+    QFile::remove(arquivo);
+    if (!ok) {
+        responderTexto("ERRO: Impressora " + fila + ": " + QString::fromLocal8Bit(lp.readAllStandardError()).trimmed() +
+                       lp.errorString() + "\r\n");
+        return;
+    }
+    responderTexto(roteiro.value("saida").toString("OK: Impressão enviada\r\n"));
 }
 
 void executar(const QString& comando, const QStringList& args, const QJsonObject& roteiro)
@@ -387,7 +574,6 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
     };
     if (c == "nfe.criarnfe") criarNFe(args, roteiro, rasgado);
     else if (c == "nfe.enviarnfe") enviarNFe(args, roteiro, rasgado);
-    else if (c == "nfe.imprimirdanfe") responderTexto(roteiro.value("saida").toString("OK: Impressão enviada\r\n"));
     else if (c == "nfe.imprimirdanfepdf" || c == "nfe.imprimireventopdf") gerarPDF(args.value(0), roteiro);
     else if (c == "nfe.statusservico") {
         const QString problema = problemaCertificado();
@@ -396,7 +582,11 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
     }
     else if (c == "nfe.cancelarnfe") {
         const QString s = cStat.isEmpty() ? "135" : cStat;
-        if (s == "135" || s == "155") canceladas.insert(chaveDoArquivo(args.value(0).trimmed()));
+        if (s == "135" || s == "155") {
+            const QString cancelada = chaveDoArquivo(args.value(0).trimmed());
+            canceladas.insert(cancelada);
+            arquivarEvento(cancelada, "110111", 1, args.value(1));
+        }
         gravar(QDir(pasta).filePath("LOG.TXT"),
                codificar(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - Cancelamento: CStat=" + s + "\r\n"));
         ini("Cancelamento", s, s == "135" ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
@@ -404,23 +594,15 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
     else if (c == "nfe.enviarevento") {
         gravar(QDir(logs()).filePath("1-ped-eve.xml"),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento versao=\"1.00\"><idLote>1</idLote></envEvento>");
+        const auto e = lerIni(args.value(0));
+        if (cStat.isEmpty() || cStat == "135")
+            arquivarEvento(e.value("evento001/chnfe").trimmed(), e.value("evento001/tpevento", "110110"),
+                           qMax(1, e.value("evento001/nseqevento").toInt()), e.value("evento001/xcorrecao"));
         ini("Evento001", "135", "Evento registrado e vinculado a NF-e");
     } else if (c == "nfe.inutilizarnfe") ini("Inutilizacao", "102", "Inutilizacao de numero homologado");
-    else if (c == "nfe.consultarnfe") {
-        const QString chave = chaveDoArquivo(args.value(0));
-        const QString xmlDoc = QDir(logs()).filePath(chave + "-nfe.xml");
-        QFile f(xmlDoc);
-        const bool autorizado = f.open(QIODevice::ReadOnly) && f.readAll().contains("<nfeProc");
-        const QString s = !cStat.isEmpty() ? cStat : canceladas.contains(chave) ? "101" : autorizado ? "100" : "217";
-        const QString motivo = s == "100"   ? "Autorizado o uso da NF-e"
-                               : s == "101" ? "Cancelamento de NF-e homologado"
-                                            : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
-        gravar(QDir(logs()).filePath(chave + "-sit.xml"),
-               ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe versao=\"4.00\">" + elemento("cStat", s) +
-                elemento("xMotivo", motivo) + elemento("chNFe", chave) + "</retConsSitNFe>")
-                   .toUtf8());
-        ini("Consulta", s, motivo);
-    } else responderTexto("ERRO: Comando não reconhecido: " + comando + "\r\n");
+    else if (c == "nfe.consultarnfe") consultarNFe(args, cStat);
+    else if (c == "nfe.imprimirdanfe") imprimirDanfe(args.value(0), roteiro);
+    else responderTexto("ERRO: Comando não reconhecido: " + comando + "\r\n");
 }
 
 void verificar()
@@ -447,7 +629,25 @@ void verificar()
     const QJsonObject roteiro = proximoRoteiro(comando);
     const QString acao = roteiro.value("acao").toString("responder");
     if (acao == QLatin1String("semResposta")) return;
-    const int atraso = roteiro.value("atrasoMs").toInt(0);
+    const bool envio = comando.compare("NFE.ENVIARNFE", Qt::CaseInsensitive) == 0;
+    if (envio && !roteiro.contains("atrasoMs") && autoridade().value("reter").toBool()) {
+        // The authority holds the send until it is released; the emitter waits with it.
+        ocupado = true;
+        auto* espera = new QTimer;
+        espera->setInterval(20);
+        QObject::connect(espera, &QTimer::timeout, [espera, comando, args, roteiro] {
+            if (autoridade().value("reter").toBool()) return;
+            espera->stop();
+            espera->deleteLater();
+            executar(comando, args, roteiro);
+            ocupado = false;
+            verificar();
+        });
+        espera->start();
+        return;
+    }
+    const int atraso = roteiro.contains("atrasoMs") || !envio ? roteiro.value("atrasoMs").toInt(0)
+                                                              : autoridade().value("atrasoMs").toInt(0);
     if (atraso <= 0) {
         executar(comando, args, roteiro);
         return;
@@ -464,7 +664,9 @@ void verificar()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Its documents are drawn (the PDF of the DANFE) without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     bool sairComStdin = false;
     const QStringList a = app.arguments();
     for (int i = 1; i < a.size(); ++i) {
@@ -477,7 +679,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (pasta.isEmpty()) pasta = QCoreApplication::applicationDirPath();
+    if (pasta.isEmpty()) pasta = QGuiApplication::applicationDirPath();
     if (pastaArquivos.isEmpty()) pastaArquivos = QDir(pasta).filePath("Arqs");
     if (pastaControle.isEmpty()) pastaControle = pasta;
     QDir().mkpath(pasta);

@@ -78,6 +78,11 @@ TEST_F(ItensJanelas, NovoItemSalvoComSeusPrecos)
     EXPECT_EQ(f.edNome->text(), "PAO FRANCES");
     f.edPrecoVenda->setText("4,5");
     f.edQuantidadeInicial->setText("7");
+    // Without a category it would be on no phone and in no picker: asked once, "Não" stays.
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", false);
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\" WHERE \"nome\" = 'PAO FRANCES'"), 0);
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
     teclaJanela(&f, Qt::Key_F4);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.btnSalvar->text(), "Salvo [F4]");
@@ -108,6 +113,29 @@ TEST_F(ItensJanelas, NovoItemSalvoComSeusPrecos)
     // Esc closes without a question.
     f.reject();
     EXPECT_FALSE(f.isVisible());
+}
+
+// A category missing from the list is registered from the item form, of the item's kind, and
+// becomes the item's: the save then asks nothing about a missing category.
+TEST_F(ItensJanelas, CategoriaIncluidaPeloFormularioEhEscolhida)
+{
+    TformItensFormulario f;
+    f.id = novoId();
+    ativarJanela(&f);
+    QString tipo;
+    quandoAbrirModal<TformCategoriasFormulario>([&tipo](TformCategoriasFormulario* c) {
+        tipo = c->tipodecategoria;
+        c->edNome->insert("bebidas");
+        teclaJanela(c, Qt::Key_F4);
+    });
+    f.findChild<QPushButton*>("btnIncluirCategoria")->click();
+    EXPECT_FALSE(tipo.isEmpty());
+    EXPECT_EQ(f.findChild<QComboBox*>("cbCategoria")->currentText(), "BEBIDAS");
+    f.edNome->setText("CERVEJA");
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\" i JOIN \"categorias\" c ON c.\"id\" = i.\"categoriaid\" "
+                     "WHERE i.\"nome\" = 'CERVEJA' AND c.\"nome\" = 'BEBIDAS'"),
+              1);
 }
 
 // Links added to a category that is closed without saving are taken away with it; a saved
@@ -191,6 +219,7 @@ TEST_F(ItensJanelas, InsumoNovoEEditado)
     ASSERT_EQ(f.gridInsumos->rowCount(), 1);
     EXPECT_EQ(f.gridInsumos->item(0, 0)->text(), "0,125");
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\""), 0);
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
     teclaJanela(&f, Qt::Key_F4);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensinsumos\" WHERE \"insumoid\" = 'Q1' AND \"quantidade\" = 0.125 "
                      "AND \"precoid\" = 'P1' AND \"sincronizado\" = 0"), 1);
@@ -294,6 +323,7 @@ TEST_F(ItensJanelas, DadosFiscaisGravadosERelidos)
         }
         f.TabFiscal->findChild<QPlainTextEdit*>("memoInfAdFisco")->setPlainText("FISCO");
         f.TabFiscal->findChild<QPlainTextEdit*>("memoInfCpl")->setPlainText("CONTRIBUINTE");
+        msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
         teclaJanela(&f, Qt::Key_F4);
     }
     QSqlQuery q(banco());
@@ -394,6 +424,7 @@ TEST_F(ItensJanelas, SalvarCSOSNEFecharJanela)
     f.cbSituacao->setCurrentIndex(f.cbSituacao->findText("IMUNE"));
     emit f.cbSituacao->activated(f.cbSituacao->currentIndex());
     EXPECT_TRUE(f.btnSalvarCSOSN->isEnabled());
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
     f.btnSalvarCSOSN->click();
     EXPECT_FALSE(f.btnSalvarCSOSN->isEnabled());
     EXPECT_EQ(f.btnSalvarCSOSN->text(), "Salvo...");

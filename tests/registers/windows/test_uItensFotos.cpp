@@ -139,7 +139,8 @@ TEST_F(FotosJanelas, NovaFotoDoItemEnviadaEMostrada)
     EXPECT_TRUE(w.foto->pixmap().isNull());
     EXPECT_FALSE(QFile::exists(itemCaminhoFoto("i1")));
 
-    // Cancelling the file choice sends nothing.
+    // Cancelling the file choice sends nothing. (The item is saved first, without a category.)
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
     w.escolherArquivoFoto = [](QWidget*) { return QString(); };
     QTest::mouseClick(w.lbAlterarFoto, Qt::LeftButton);
     EXPECT_EQ(peer.estado().value("envios").toInt(), 0);

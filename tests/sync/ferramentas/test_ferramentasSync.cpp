@@ -13,6 +13,8 @@
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"
 
+#include "core/session/uVariaveisGlobais.h"
+
 #include <QJsonArray>
 #include <QSqlQuery>
 
@@ -210,6 +212,13 @@ TEST_F(FerramentasSyncTeste, TransferenciaCopiaAOutraContaEMoveSoOsCopiadosParaA
     // Signing in to the other account: the service's refusals each get their own message.
     const QString outroEmail = QUuid::createUuid().toString(QUuid::Id128) + "@antiga.com.br";
     const QString outroId = identidade.criarConta(outroEmail, "senha-antiga");
+    // Only the administrator, whoever calls: the routines refuse anybody else themselves.
+    if (SessaoGlobal.firebaseLocalUID.isEmpty()) SessaoGlobal.firebaseLocalUID = "dono";
+    SessaoGlobal.usuarioId = "funcionario";
+    const AutorizacaoTransferencia semDireito = autorizarContaOrigem(outroEmail, "senha-antiga");
+    EXPECT_FALSE(semDireito.ok);
+    EXPECT_EQ(semDireito.mensagem, mensagemSomenteAdministrador());
+    SessaoGlobal.usuarioId = idAdministrador(SessaoGlobal.firebaseLocalUID);
     struct Caso
     {
         QString erro, trecho;
@@ -249,6 +258,15 @@ TEST_F(FerramentasSyncTeste, TransferenciaCopiaAOutraContaEMoveSoOsCopiadosParaA
     gravarINIString("syncoutraconta", "ultimosync_itens", "2025-01-01T00:00:00.000Z", a.arquivoSync);
 
     QStringList info, erros;
+    const QString administrador = SessaoGlobal.usuarioId;
+    SessaoGlobal.usuarioId = "funcionario";
+    EXPECT_EQ(executarTransferencia(EscolhaTransferencia::Itens, origem, a, "empresa-2", {},
+                                    [&](const QString& l) { erros << l; })
+                  .linhas,
+              0);
+    EXPECT_EQ(erros, QStringList{mensagemSomenteAdministrador()});
+    erros.clear();
+    SessaoGlobal.usuarioId = administrador;
     const ResultadoTransferencia r = executarTransferencia(EscolhaTransferencia::Itens, origem, a, "empresa-2",
                                                            [&](const QString& l) { info << l; }, [&](const QString& l) { erros << l; });
     EXPECT_EQ(r.linhas, 2);

@@ -25,6 +25,9 @@ std::optional<double> CampoNumero::valor() const
 {
     const std::optional<QVariant> v = valorDoTexto(m_formato, Mascara::Nenhuma, text());
     if (!v) return std::nullopt;
+    // No column of its own bounds this box: it holds what a column of its kind holds.
+    const double limite = m_formato == FormatoEdicao::Moeda ? kMaiorDinheiroDigitado : kMaiorQuantidadeDigitada;
+    if (std::fabs(v->toDouble()) >= limite) return std::nullopt;
     return v->toDouble();
 }
 

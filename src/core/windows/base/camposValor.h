@@ -16,7 +16,8 @@ QString mensagemNumeroInvalido(const QString& rotulo);
 
 // A money or quantity edit. Shows values in the regional format without the thousands
 // separator ("1234,50", "1,500"), or with the currency symbol ("R$ 1234,50"); reads every text
-// moedaDigitada takes, rounded to 2 places for money and 3 for quantities. An empty text is 0.
+// moedaDigitada takes, rounded to 2 places for money and 3 for quantities, below the bound of
+// its kind (kMaiorDinheiroDigitado, kMaiorQuantidadeDigitada). An empty text is 0.
 class CampoNumero : public QLineEdit
 {
     Q_OBJECT

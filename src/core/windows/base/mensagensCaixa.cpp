@@ -1,5 +1,6 @@
 #include "core/windows/base/mensagensCaixa.h"
 
+#include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 
 #include <QApplication>
@@ -14,9 +15,11 @@ QString titulo()
     const QString t = QApplication::applicationDisplayName();
     return t.isEmpty() ? QStringLiteral("Quorvel") : t;
 }
-// Messages use CR as their line break; a box shows LF.
+// Messages use CR as their line break; a box shows LF. No English text of the database or the
+// system reaches the user.
 QString texto(QString t)
 {
+    t = textoParaUsuario(t);
     t.replace("\r\n", "\n");
     t.replace('\r', '\n');
     return t;

@@ -6,6 +6,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -75,6 +76,46 @@ void TformFormularioBase::showEvent(QShowEvent* e)
     aoCarregar();
     for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
         if (g->modelo()->aberto()) g->carregarLayout();
+}
+
+bool registroComEdicoes(const RegistroBuffer& r, const QVariantMap& padroes)
+{
+    if (r.estado() == RegistroBuffer::Estado::Editando) return r.alterado();
+    if (r.estado() != RegistroBuffer::Estado::Inserindo) return false;
+    for (const QString& c : r.campos()) {
+        if (c == QLatin1String("id")) continue;
+        const QVariant v = r.valor(c);
+        if (padroes.contains(c) ? v != padroes.value(c) : !(v.isNull() || v.toString().isEmpty())) return true;
+    }
+    return false;
+}
+
+bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar)
+{
+    const QString quais = oQue.isEmpty() ? QStringLiteral("As alterações") : QStringLiteral("As alterações ") + oQue;
+    if (!mensagens().confirmar(quais + QStringLiteral(" ainda não foram salvas. Deseja salvá-las antes de fechar?")))
+        return true;
+    return salvar();
+}
+
+void TformFormularioBase::keyPressEvent(QKeyEvent* e)
+{
+    // What was typed is never dropped by a stray Esc: with changes it asks whether to save them
+    // ("Não" drops them, a refused save keeps the window open). "Cancelar [ESC]" cancels.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_perguntarAoFechar && m_preparado &&
+        !m_perguntando) {
+        bool pendentes = registroComEdicoes(m_registro, valoresNovo());
+        for (const Filho& f : std::as_const(m_filhos)) pendentes = pendentes || f.filho->registro().alterado();
+        if (pendentes) {
+            e->accept();
+            m_perguntando = true;
+            const bool fechar = podeFecharComEdicoes({}, [this] { return gravar(); });
+            m_perguntando = false;
+            if (fechar) reject();
+            return;
+        }
+    }
+    TformDialogoBase::keyPressEvent(e);
 }
 
 void TformFormularioBase::done(int resultado)

@@ -22,6 +22,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
+// Whether a record window's row holds typed changes not stored yet: an edited row that differs
+// from what is stored, or a new row holding anything but the defaults it was started with.
+bool registroComEdicoes(const RegistroBuffer& registro, const QVariantMap& padroes);
+// Closing a record window whose changes were not stored: asks whether to save them (oQue:
+// "deste contrato", or empty); true when the window may close (saved, or the user said no).
+bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar);
+
 // The frame of every record window Tform<Name>Formulario: one row of a table edited through
 // a RegistroBuffer, with the rows of other tables that belong to it (RegistroFilho). The caller
 // sets id (an existing row, or a new id from novoId) and shows the window modally; on show the
@@ -31,7 +38,8 @@ class QSpinBox;
 // window's VinculosCampos) show the rows and write their changes into the buffers; nothing reaches the database before
 // "Salvar [F4]" (also F5), which checks the required fields and the texts' sizes, runs
 // validar(), posts the row and its children in one transaction (stamped with dataupdate and
-// sincronizado) and closes. Esc and "Cancelar [ESC]" close without writing.
+// sincronizado) and closes. Esc and "Cancelar [ESC]" close without writing; Esc asks first when
+// the row or a child holds typed changes (podeFecharComEdicoes: "Sim" saves them).
 //
 // A window overrides: valoresNovo(), validar() (tells the user itself), and optionally
 // permissao() (the right to edit), aoMostrar() (captions; false leaves the window closing),
@@ -83,6 +91,8 @@ protected:
     // Posts the row and its children in one transaction; a window whose children vary while it
     // is open posts them itself. False with the reason in erro, everything rolled back.
     virtual bool gravarRegistro(QString* erro);
+    // A window that saves, or asks about, its changes itself on closing turns Esc's question off.
+    bool m_perguntarAoFechar = true;
 
     // A row of another table edited with this one; mensagemErro is told (with the database's
     // text) when it cannot be read, and the window closes. The child must outlive the window's
@@ -116,6 +126,7 @@ protected:
     QWidget* barraBotoes() const { return m_barra; }
 
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 public:
     void done(int resultado) override;
@@ -132,4 +143,5 @@ private:
     QList<Filho> m_filhos;
     QWidget* m_barra;
     bool m_preparado = false;
+    bool m_perguntando = false;
 };

@@ -341,6 +341,8 @@ void TformPesquisaBase::aplicarModoPesquisa()
     btnSelecionar->setVisible(picker);
     btnExcluir->setVisible(!picker);
     btnImprimir->setVisible(!picker);
+    for (QPushButton* b : {btnCadastrar, btnEditar})
+        if (semFerramentas) b->setVisible(false);
 }
 
 void TformPesquisaBase::done(int resultado)

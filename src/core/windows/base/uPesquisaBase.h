@@ -71,6 +71,7 @@ class TformPesquisaBase : public TformDialogoBase
 public:
     int modoPesquisa = 0;  // 1: the window is a picker
     int modoTroca = 0;     // 1: picking switches the program's selection (company, property)
+    bool semFerramentas = false; // a picker shown without the register's own buttons (new, edit)
     QString itemSelecionado;
 
     ModeloConsulta* modelo() const { return m_modelo; }

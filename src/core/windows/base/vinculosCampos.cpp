@@ -64,12 +64,8 @@ QValidator* validadorDe(FormatoEdicao f, QObject* pai)
     case FormatoEdicao::Minusculas: return new ValidadorCaixa(false, pai);
     case FormatoEdicao::Inteiro:
         return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}")), pai);
-    case FormatoEdicao::Moeda:
-        // Also as the regional display writes it, thousands grouped ("1.234,56").
-        return new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("-?(\\d{0,13}([,.]\\d{0,2})?|\\d{1,3}(\\.\\d{3}){1,4}(,\\d{0,2})?)")), pai);
-    case FormatoEdicao::Quantidade:
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}([,.]\\d{0,3})?")), pai);
+    // Money and quantities take every key: a validator drops a letter unseen ("1e20" became
+    // 120); the typed text is read whole, and the save refuses what is no amount (validar).
     default: return nullptr;
     }
 }
@@ -290,6 +286,8 @@ void VinculosCampos::vincular(QLineEdit* c, const QString& campo, FormatoEdicao 
     RegistroBuffer* b = alvoDe(alvo);
     if (mascara == Mascara::Nenhuma)
         if (QValidator* v = validadorDe(formato, c)) c->setValidator(v);
+    if (formato == FormatoEdicao::Moeda || formato == FormatoEdicao::Quantidade)
+        c->setProperty(kPropriedadeFormatoNumero, static_cast<int>(formato));
     m_vinculos << Vinculo{b, campo, [c, formato, mascara](const QVariant& v) { c->setText(textoDoValor(formato, mascara, v)); }};
     if (mascara != Mascara::Nenhuma)
         connect(c, &QLineEdit::textEdited, c, [c, mascara](const QString& t) {

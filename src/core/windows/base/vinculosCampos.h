@@ -21,8 +21,13 @@ class QValidator;
 class QWidget;
 
 // The validator a field of that format types through (letters changing case, digits of an
-// integer, money or quantity), owned by pai; none for formats typed freely.
+// integer), owned by pai; none for formats typed freely, money and quantities included (what
+// is typed there is read whole and refused with a message, never cut to digits).
 QValidator* validadorDe(FormatoEdicao formato, QObject* pai);
+
+// A bound money or quantity edit carries its format (as an int) under this property, so that
+// what walks the windows finds every such box.
+inline constexpr const char* kPropriedadeFormatoNumero = "formatoNumero";
 
 // The fields of a window bound to the columns of its rows (RegistroBuffer): the controls are
 // built from their declaration (CampoFormulario) or made by the window and bound with

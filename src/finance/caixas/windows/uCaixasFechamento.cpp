@@ -269,8 +269,9 @@ void TformCaixasFechamento::confirmar()
     if (!m_abertura) {
         switch (verificarVendasAbertasCaixa()) {
         case VendasPendentes::VerVendas:
+            // The sales window closes itself only: the closing waits here to be done again.
             ganchos().financeiro.abrirVendasAbertas(this);
-            return reject();
+            return;
         case VendasPendentes::Abortar: return;
         case VendasPendentes::Seguir: break;
         }

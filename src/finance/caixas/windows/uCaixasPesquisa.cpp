@@ -110,7 +110,11 @@ void TformCaixasPesquisa::abrirFecharCaixa()
         f.caixaid = id;
         f.caixanome = valorSelecionado("nome").toString();
         f.saldoinicial = ultima ? ultima->valor : 0;
-        f.exec();
+        // The list closes with a register opened or closed, not when the closing was left.
+        if (f.exec() != QDialog::Accepted) {
+            filtrar(id);
+            return;
+        }
     }
     accept();
 }

@@ -6,6 +6,7 @@
 #include "core/funcaoLog.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -64,12 +65,15 @@ QString comSuporte(const QString& texto, const QString& detalhe)
 TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formOcupacoesFormulario"), QStringLiteral("ocupacoes"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Registro de Ocupações de Cômodos ::."));
     resize(980, 640);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
     escolherComodo = [](QWidget* janela) {
         return escolherNaPesquisa<TformComodosPesquisa>(janela, [](TformComodosPesquisa& p) {
             p.definirUso(UsoComodo::Locacao);
+            p.semFerramentas = true; // a room is picked here, not registered
             for (QRadioButton* r : {p.rbTodos, p.rbEntrega, p.rbLocacao}) r->setEnabled(false);
             if (p.rbAtivo) p.rbAtivo->setChecked(true);
             for (QRadioButton* r : {p.rbAtivo, p.rbInativo, p.rbExcluido})
@@ -257,7 +261,7 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     btnSalvar->hide();
     btnCancelar->hide();
     btnConsumo = criarBotao(QStringLiteral("Venda de Itens (Consumo)"), QStringLiteral("btnConsumo"), barraBotoes());
-    btnFinalizar = criarBotao(QStringLiteral("Finalizar (Check-out) [F4]"), QStringLiteral("btnFinalizar"), barraBotoes());
+    btnFinalizar = criarBotao(QStringLiteral("Finalizar (Check-out)"), QStringLiteral("btnFinalizar"), barraBotoes());
     btnFecharJanela = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFecharJanela"), barraBotoes());
     btnConsumo->hide();
     btnFinalizar->hide();
@@ -562,11 +566,8 @@ bool TformOcupacoesFormulario::salvarOcupacao()
     return true;
 }
 
-bool TformOcupacoesFormulario::salvar()
-{
-    finalizar();
-    return true;
-}
+// The save keys only save: the check-out is its own button, never a key.
+bool TformOcupacoesFormulario::salvar() { return salvarOcupacao(); }
 
 void TformOcupacoesFormulario::done(int resultado)
 {
@@ -729,9 +730,17 @@ void TformOcupacoesFormulario::finalizar()
     case BloqueioCheckout::Motivo::Falhou:
         mensagens().erro(comSuporte(QStringLiteral("Ocorreu um erro ao finalizar o registro de ocupação."), b.erro));
         return;
+    case BloqueioCheckout::Motivo::HospedagemPendente:
     case BloqueioCheckout::Motivo::Nenhum: break;
     }
     const ResultadoOcupacao r = finalizarOcupacao(db, registro(), tarifaEmVigor(), hospedesAtivos(), &b);
+    if (b.motivo == BloqueioCheckout::Motivo::HospedagemPendente) {
+        mensagens().avisar(QStringLiteral("A hospedagem de ") + floatParaMoeda(r.calculo.hospedagem) +
+                           QStringLiteral(" foi lançada na venda desta ocupação, que foi reaberta para o recebimento.\n\n"
+                                          "Receba e finalize a venda para conseguir finalizar o registro de ocupação!"));
+        abrirConsumo();
+        return;
+    }
     if (!r.ok && b.motivo != BloqueioCheckout::Motivo::Nenhum && b.motivo != BloqueioCheckout::Motivo::Falhou) {
         // Another station opened a sale of the stay meanwhile: the next check-out shows it.
         mensagens().avisar(QStringLiteral("AVISO: O consumo continua em aberto...\n\nVocê pode finalizar ou cancelar a "
@@ -753,7 +762,9 @@ void TformOcupacoesFormulario::finalizar()
 void TformOcupacoesFormulario::cancelarRegistro()
 {
     if (!verificarPermissao(Permissao::CancelarOcupacoes, true)) return;
-    if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja cancelar este registro de Ocupação?"))) return;
+    if (!confirmarComTitulo(QStringLiteral("Tem certeza que deseja cancelar este registro de Ocupação?"),
+                            QStringLiteral("Confirmar Cancelamento de Registro")))
+        return;
     const ResultadoOcupacao r = cancelarOcupacao(formBanco().Banco(), registro());
     if (!tratarResultado(r, QStringLiteral("Ocorreu um erro ao tentar Cancelar este Registro de Ocupação."))) return;
     mensagens().informar(QStringLiteral("Este registro de ocupação foi marcado como \"Cancelado\".\nIMPORTANTE: Isso não "

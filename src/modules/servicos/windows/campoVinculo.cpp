@@ -89,22 +89,3 @@ QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWid
     return b;
 }
 
-bool registroComEdicoes(const RegistroBuffer& r, const QVariantMap& padroes)
-{
-    if (r.estado() == RegistroBuffer::Estado::Editando) return r.alterado();
-    if (r.estado() != RegistroBuffer::Estado::Inserindo) return false;
-    for (const QString& c : r.campos()) {
-        if (c == QLatin1String("id")) continue;
-        const QVariant v = r.valor(c);
-        if (padroes.contains(c) ? v != padroes.value(c) : !(v.isNull() || v.toString().isEmpty())) return true;
-    }
-    return false;
-}
-
-bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar)
-{
-    if (!mensagens().confirmar(QStringLiteral("As alterações ") + oQue +
-                               QStringLiteral(" ainda não foram salvas. Deseja salvá-las antes de fechar?")))
-        return true;
-    return salvar();
-}

@@ -73,9 +73,3 @@ QButtonGroup* criarStatusFiltro(QWidget* pai, QGridLayout* grade, int linha, int
 QPushButton* criarBotao(const QString& texto, const QString& nome, QWidget* pai);
 QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWidget* pai);
 
-// Whether a record window's row holds typed changes not stored yet: an edited row that differs
-// from what is stored, or a new row holding anything but the defaults it was started with.
-bool registroComEdicoes(const RegistroBuffer& registro, const QVariantMap& padroes);
-// Closing a record window whose changes were not stored: asks whether to save them (oQue:
-// "deste contrato"); true when the window may close (saved, or the user said no).
-bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar);

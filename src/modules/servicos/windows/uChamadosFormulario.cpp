@@ -37,6 +37,8 @@ constexpr int kAbaHistorico = 0;
 TformChamadosFormulario::TformChamadosFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formChamadosFormulario"), QStringLiteral("chamados"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Formulário de Registro de Chamado ::."));
     resize(900, 620);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };

@@ -62,6 +62,8 @@ QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType
 TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formContratosFormulario"), QStringLiteral("contratos"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Contrato - Formulário ::."));
     resize(1000, 640);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
@@ -345,6 +347,15 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
         carregarLancamentos();
     });
     connect(btnQuitar, &QPushButton::clicked, this, &TformContratosFormulario::quitar);
+    // The finance list's pop-up menu: the tab's buttons again (a disabled one does nothing).
+    for (const auto& [texto, botao] : {std::pair{"Gerar Novos...", btnGerar}, {"Adicionar...", btnAdicionar},
+                                       {"Editar...", btnEditar}, {"Quitar...", btnQuitar},
+                                       {"Excluir...", btnExcluirLancamento}}) {
+        auto* a = new QAction(QString::fromUtf8(texto), GridFinanceiro);
+        connect(a, &QAction::triggered, botao, &QPushButton::click);
+        GridFinanceiro->addAction(a);
+    }
+    GridFinanceiro->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
             ExtratoLancamentos extrato;

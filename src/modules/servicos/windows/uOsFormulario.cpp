@@ -62,6 +62,8 @@ const QList<AbaDocumento>& abasDocumentos()
 TformOsFormulario::TformOsFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formOsFormulario"), QStringLiteral("os"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Ordem de Serviço - Formulário ::."));
     resize(1000, 660);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
@@ -165,7 +167,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
 
     btnSalvar->hide();
     btnCancelar->hide();
-    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S. [F4]"), QStringLiteral("btnEncerrar"), barraBotoes());
+    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S."), QStringLiteral("btnEncerrar"), barraBotoes());
     btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
     barraBotoes()->layout()->addWidget(btnEncerrar);
     barraBotoes()->layout()->addWidget(btnFechar);
@@ -315,12 +317,8 @@ bool TformOsFormulario::salvarOs()
     return true;
 }
 
-// F4 closes the order; there is no plain save.
-bool TformOsFormulario::salvar()
-{
-    encerrar();
-    return true;
-}
+// The save keys only save: closing the order is its own button, never a key.
+bool TformOsFormulario::salvar() { return salvarOs(); }
 
 void TformOsFormulario::done(int resultado)
 {

@@ -17,9 +17,9 @@ class TGradeConsulta;
 // production, stock issue), which open in the sale window under the ids the order reserved.
 // There is no save button: every action that opens another window saves the order first (a
 // refused check stops it), the client pick stores it at once, and closing saves a stored order
-// (a new one no action stored is dropped). "Encerrar O.S. [F4]" closes the order when no task
-// is pending and none of its documents is open. The opener sets id and, for a new order, the
-// presets.
+// (a new one no action stored is dropped); F4 and F5 save it. "Encerrar O.S." (a button, never a
+// key) closes the order when no task is pending and none of its documents is open. The opener
+// sets id and, for a new order, the presets.
 class TformOsFormulario : public TformFormularioBase
 {
     Q_OBJECT
@@ -53,7 +53,7 @@ public:
 
     // Checks and stores the order; false when refused (the user was told).
     bool salvarOs();
-    // "Encerrar O.S. [F4]".
+    // "Encerrar O.S.".
     void encerrar();
     // "Venda", "Compra", "Produção", "Saída".
     void abrirDocumento(DocumentoOs documento);

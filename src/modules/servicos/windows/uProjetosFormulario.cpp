@@ -67,6 +67,8 @@ QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant(QMetaType
 TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formProjetosFormulario"), QStringLiteral("projetos"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Projetos - Formulário de Cadastro ::."));
     resize(1000, 640);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };

@@ -38,6 +38,8 @@
 TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formTarefasFormulario"), QStringLiteral("tarefas"), pai)
 {
+    // Closing is this window's own rule (it saves, or asks, itself).
+    m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Adicionar Tarefa ::."));
     resize(900, 650);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };

@@ -27,6 +27,7 @@
 #include "sales/documento/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPreco.h"
+#include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 #include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
@@ -83,8 +84,10 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Venda PDV ::."));
     auto* raiz = new QVBoxLayout(this);
 
+    // The sale's id is kept for the code, never shown: a cashier cannot act on it.
     lbId = new QLabel(this);
     lbId->setObjectName(QStringLiteral("lbId"));
+    lbId->setVisible(false);
     raiz->addWidget(lbId);
 
     auto* topo = new QHBoxLayout;
@@ -153,10 +156,15 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     btnFechamento->setObjectName(QStringLiteral("btnFechamento"));
     btnFechamento->setAutoDefault(false);
     lateral->addWidget(btnFechamento);
-    btnTempConfiguraBotoes = new QPushButton(QStringLiteral("btnTempConfiguraBotoes"), panelLateral);
+    btnTempConfiguraBotoes = new QPushButton(QStringLiteral("Configurar Botões..."), panelLateral);
     btnTempConfiguraBotoes->setObjectName(QStringLiteral("btnTempConfiguraBotoes"));
     btnTempConfiguraBotoes->setAutoDefault(false);
     lateral->addWidget(btnTempConfiguraBotoes);
+    // The way out a free register has too (Esc leaves only a sale in progress).
+    btnFecharTela = new QPushButton(QStringLiteral("Fechar Tela"), panelLateral);
+    btnFecharTela->setObjectName(QStringLiteral("btnFecharTela"));
+    btnFecharTela->setAutoDefault(false);
+    lateral->addWidget(btnFecharTela);
     meio->addWidget(panelLateral);
 
     paginas = new QTabWidget(this);
@@ -181,6 +189,7 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     connect(btnCupomNaoFiscal, &QPushButton::clicked, this, &TformPDVTela::btnCupomNaoFiscalClick);
     connect(btnImprimirNFCe, &QPushButton::clicked, this, &TformPDVTela::btnImprimirNFCeClick);
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { executar(AcaoPDV::Voltar); });
+    connect(btnFecharTela, &QPushButton::clicked, this, [this] { executar(AcaoPDV::FecharTela); });
 
     for (int tecla : {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
                       Qt::Key_F8, Qt::Key_F11})
@@ -700,6 +709,26 @@ void TformPDVTela::btnImprimirNFCeClick()
     aplicarEstado();
 }
 
+void TformPDVTela::fecharTela()
+{
+    // A sale in progress is never left behind unasked: cancelled, kept open for later, or the
+    // cashier stays on it.
+    if (caixaStatus != QLatin1String(kCaixaLivre) && GridItens->temLinhas()) {
+        if (mensagens().confirmar(QStringLiteral("Existe uma venda em andamento nesta tela.\n\nDeseja cancelar esta "
+                                                 "venda antes de fechar a tela?"))) {
+            aguardarGravacoes();
+            if (cancelarComercio(comercioid) != ResultadoComercio::Concluido) return;
+            reject();
+            return;
+        }
+        if (!mensagens().confirmar(QStringLiteral("Deseja fechar a tela e deixar esta venda em aberto para continuar "
+                                                  "depois?")))
+            return;
+    }
+    calcularTotais(); // the open sale keeps its amounts stored for whoever opens it next
+    reject();
+}
+
 bool TformPDVTela::tratarTecla(int tecla)
 {
     const QList<AcaoPDV> acoes = pdvAcoesTecla(tecla, caixaStatus, total, totallancado, GridItens->temLinhas());
@@ -716,9 +745,7 @@ void TformPDVTela::executar(AcaoPDV acao)
 {
     switch (acao) {
     case AcaoPDV::FecharTela:
-        mensagens().informar(QStringLiteral("Ações para cancelamento de venda..."));
-        calcularTotais(); // the open sale keeps its amounts stored for whoever opens it next
-        reject();
+        fecharTela();
         return;
     case AcaoPDV::Voltar:
         pdvCarregarVenda();

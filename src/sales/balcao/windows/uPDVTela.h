@@ -74,6 +74,7 @@ public:
     QLabel* imgFoto;
     QPushButton* btnFechamento;
     QPushButton* btnTempConfiguraBotoes;
+    QPushButton* btnFecharTela;
     QTabWidget* paginas;
     QWidget* TabItens;
     QWidget* TabFinanceiro;
@@ -122,6 +123,8 @@ public:
 
     // The key map; true when the key was bound.
     bool tratarTecla(int tecla);
+    // Esc on a sale in progress and "Fechar Tela": asks what becomes of the sale first.
+    void fecharTela();
     // The totals shown; with gravar the open sale's subtotal and total are stored as well.
     void calcularTotais(bool gravar = true);
     void edPesquisaEnter();

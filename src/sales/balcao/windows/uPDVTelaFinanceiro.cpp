@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +166,9 @@ void TformPDVTela::montarPaginaFinanceiro()
 void TformPDVTela::aplicarBotoesPagamento()
 {
     mostrarBotoesPagamentos(this, kTipoComercioVenda);
+    // Here F5 finishes with the NFC-e and F8 is the TEF: these two buttons name no key.
+    for (QPushButton* b : {pagamentos->btnValeRefeicao, pagamentos->btnPrazo})
+        b->setText(b->text().remove(QRegularExpression(QStringLiteral("\\s*\\[F\\d+\\]"))));
     btnParcelas->setEnabled(ganchos().vendas.gerarParcelas.definido());
     btnSaldo->setEnabled(ganchos().vendas.pagarComSaldo.definido());
     // The NFC-e belongs to the fiscal documents: without them the button stays disabled.

@@ -63,7 +63,7 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
         quantidade = etiqueta->quantidade;
     } else {
         try {
-            quantidade = moedaParaFloat(pedido.quantidade);
+            quantidade = quantidadeParaFloat(pedido.quantidade);
         } catch (const ErroConversao&) {
             mensagens().avisar(QStringLiteral("Quantidade inválida: ") + pedido.quantidade);
             return false;

@@ -77,7 +77,10 @@ TformComerciosPesquisa::TformComerciosPesquisa(QWidget* pai)
     connect(edCodigo, &QLineEdit::editingFinished, this, [this] {
         if (isVisible()) filtrar();
     });
-    lc->addWidget(new QLabel(QStringLiteral("Código, Identificação ou Comanda"), campos), 0, 0);
+    // On two lines where the filters leave it no room on one: the caption shows whole.
+    auto* rotuloCodigo = new QLabel(QStringLiteral("Código, Identificação ou Comanda"), campos);
+    rotuloCodigo->setWordWrap(true);
+    lc->addWidget(rotuloCodigo, 0, 0);
     lc->addWidget(edCodigo, 0, 1);
     const std::pair<QLineEdit**, const char*> caixas[] = {
         {&edPessoa, "Pessoa"}, {&edEntregador, "Entregador"}, {&edFuncionario, "Funcionário"}};

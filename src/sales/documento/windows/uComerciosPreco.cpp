@@ -2,6 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/camposFormulario.h"
@@ -46,19 +47,6 @@ const QString kSecaoBalanca = QStringLiteral("PDVBalanca1");
 const QString kUnidadePeso = QStringLiteral("KG");
 
 QString numero(double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
-
-// Money and quantity boxes take digits, backspace, one comma, and a sign only at the start.
-bool teclaNumericaRecusada(const QLineEdit* campo, const QKeyEvent* k)
-{
-    const QString t = k->text();
-    if (t.isEmpty() || k->key() == Qt::Key_Backspace) return false;
-    if (t.size() != 1 || !t.at(0).isPrint()) return false;
-    const QChar c = t.at(0);
-    if (c.isDigit()) return false;
-    if (c == QLatin1Char(',')) return campo->text().contains(QLatin1Char(','));
-    if (c == QLatin1Char('+') || c == QLatin1Char('-')) return campo->cursorPosition() != 0;
-    return true;
-}
 }
 
 TformComerciosPreco::TformComerciosPreco(QWidget* pai)
@@ -676,6 +664,8 @@ bool TformComerciosPreco::confirmarDoCampo()
 bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() == QEvent::KeyPress) {
+        // The money and quantity boxes take every key: a letter dropped unseen turned "1e20" into
+        // 120; the text is read whole on confirming and refused with a message.
         auto* k = static_cast<QKeyEvent*>(evento);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && (objeto == edQuantidade || objeto == edVrUnitario || objeto == edValorTotal || objeto == memoobs ||
@@ -683,9 +673,6 @@ bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
             if (!m_item.precos.isEmpty()) confirmarDoCampo();
             return true;
         }
-        if ((objeto == edQuantidade || objeto == edVrUnitario) &&
-            teclaNumericaRecusada(static_cast<QLineEdit*>(objeto), k))
-            return true;
     } else if (evento->type() == QEvent::FocusIn && objeto == edQuantidade) {
         QTimer::singleShot(0, edQuantidade, [this] { edQuantidade->selectAll(); });
     } else if (evento->type() == QEvent::MouseButtonDblClick) {
@@ -737,6 +724,22 @@ void TformComerciosPreco::btnSalvarClick()
             QStringLiteral("Verifique se digitou a quantidade corretamente, a quantidade máxima é 999999 itens."));
         edQuantidade->setFocus();
         return;
+    }
+    // A price, or a total, that no line column holds is refused here: stored, it would wrap the
+    // sale's total.
+    if (unitario) {
+        const double total = calcularTotaisLinha(quantidade, 0, *unitario, totalEtiqueta()).vendatotal;
+        QString problema = std::fabs(*unitario) >= kMaiorDinheiroDigitado ? mensagemNumeroInvalido(lbVrUnitario->text())
+                           : problemaValorColuna(QStringLiteral("comerciositens"), QStringLiteral("vendaunitario"),
+                                                 *unitario, lbVrUnitario->text());
+        if (problema.isEmpty())
+            problema = problemaValorColuna(QStringLiteral("comerciositens"), QStringLiteral("vendatotal"), total,
+                                           QStringLiteral("Valor Total"));
+        if (!problema.isEmpty()) {
+            mensagens().avisar(problema);
+            edVrUnitario->setFocus();
+            return;
+        }
     }
     m_gravando = true;
     const PrecoItemLinha& preco = m_item.precos[m_preco];

@@ -49,7 +49,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSomenteAdministrador = QStringLiteral("Somente o ADMINISTRADOR pode ter acesso à essa ferramenta!");
+const QString kSomenteAdministrador = mensagemSomenteAdministrador();
 
 QPlainTextEdit* memo(QWidget* pai, const QString& nome, const QString& cor, const QString& texto = {})
 {

@@ -339,8 +339,14 @@ TEST_F(JanelasBase, KitDeCamposMontaVinculaEValida)
         QTest::keyClicks(nome, "ana");
         QTest::keyClicks(f.controle("cep"), "12.345-678");
         EXPECT_EQ(f.controle<QLineEdit>("cep")->text(), "12345-678");
+        // Typed whole, never cut to what would pass: the save refuses it and names the field.
         QTest::keyClicks(f.controle("valor"), "12,345x");
-        EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,34"); // two places at most
+        EXPECT_EQ(f.controle<QLineEdit>("valor")->text(), "12,345x");
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Valor\" não é um número válido.");
+        teclaJanela(&f, Qt::Key_F4);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f.controle("valor"));
+        f.controle<QLineEdit>("valor")->setText("12,34");
         f.controle<QDateEdit>("nascimento")->setDate(QDate(1990, 5, 17));
         f.controle<QComboBox>("uf")->setCurrentIndex(1);
         auto* chefe = f.controle<QComboBox>("chefeid");
@@ -670,16 +676,35 @@ TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
     EXPECT_EQ(q.value(2).toInt(), 0);
     EXPECT_FALSE(q.value(3).isNull());
 
+    // Esc with typed changes asks first: "Não" drops them, "Sim" saves them; untouched, no question.
     TformTesteFormulario novo;
     novo.id = "9";
     ativarJanela(&novo);
     novo.edNome->insert("z");
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "As alterações ainda não foram salvas. Deseja salvá-las antes de fechar?", false);
     QCoreApplication::sendEvent(novo.edNome, &esc);
     EXPECT_FALSE(novo.isVisible());
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"nomes\" WHERE \"id\" = '9'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+
+    TformTesteFormulario outro;
+    outro.id = "8";
+    ativarJanela(&outro);
+    outro.edNome->insert("gama");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Deseja salvá-las antes de fechar?", true);
+    QCoreApplication::sendEvent(outro.edNome, &esc);
+    EXPECT_FALSE(outro.isVisible());
+    ASSERT_TRUE(q.exec("SELECT \"nome\" FROM \"nomes\" WHERE \"id\" = '8'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "GAMA");
+
+    TformTesteFormulario intocado;
+    intocado.id = "1";
+    ativarJanela(&intocado);
+    QCoreApplication::sendEvent(intocado.edNome, &esc);
+    EXPECT_FALSE(intocado.isVisible());
 }
 
 // The rights a search window asks on show are read together and answer as the checks do; a

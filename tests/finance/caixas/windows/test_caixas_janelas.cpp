@@ -1,4 +1,6 @@
 #include "core/data/funcaoTamanhoColunas.h"
+#include "core/ganchos.h"
+#include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uGraficosGerar.h"
 #include "core/windows/uRelatorioGenerico.h"
@@ -304,6 +306,31 @@ TEST_F(CaixasJanelas, FechamentoRecalculaPeloRotuloEGuardaAsColunas)
     QHeaderView* h = g.gradeBalanco->horizontalHeader();
     EXPECT_EQ(h->logicalIndex(1), 2);
     EXPECT_EQ(h->sectionSize(0), 211);
+}
+
+// "Ver as vendas pendentes" from the closing opens them over the closing, which stays open to be
+// done again once that window is closed.
+TEST_F(CaixasJanelas, VendasPendentesFechamSoAPropriaJanela)
+{
+    administrador();
+    caixa("C1", kStatusCaixaAberto);
+    lancamento("AB", "C1", 3, 0, "DINHEIRO", QDateTime::currentDateTime().addSecs(-60), 1, QVariant(),
+               kCategoriaAberturaCaixa);
+    executar("INSERT INTO \"comercios\" (\"id\", \"tipo\", \"status\", \"empresaid\") VALUES ('V1', 0, 0, ?)",
+             {SessaoGlobal.empresaId});
+    int abertas = 0;
+    ganchos().financeiro.abrirVendasAbertas = [&abertas](QWidget*) { ++abertas; };
+    TformCaixasFechamento f;
+    f.caixaid = "C1";
+    f.caixanome = "CAIXA C1";
+    ativarJanela(&f);
+    f.edValor->setText("10,00");
+    msgs->esperar(Tipo::Confirmar, "Deseja verificar as vendas pendentes agora?", true);
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(abertas, 1);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
+    ganchos().financeiro.abrirVendasAbertas.limpar();
 }
 
 // The register list is captioned with the company and shows it in its company box.

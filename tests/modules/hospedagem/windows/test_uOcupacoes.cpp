@@ -182,8 +182,13 @@ TEST_F(HospedagemJanelas, ReservaCheckinConsumoCheckoutEPagamento)
     const QDate hoje = QDate::currentDate();
     f.cpEntradaEfetiva->setDateTime(QDateTime(hoje, QTime(8, 0)));
     f.cpSaidaEfetiva->setDateTime(QDateTime(hoje.addDays(2), QTime(11, 0)));
+    // The save keys store the dates and nothing more; the check-out is its button's.
+    teclaJanela(&f, Qt::Key_F5);
+    EXPECT_EQ(aberturasVenda.size(), 1);
+    EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoOcupada);
+    EXPECT_DOUBLE_EQ(coluna("quantidade", id).toDouble(), 2);
     pagarAoFechar = true;
-    teclaJanela(&f, Qt::Key_F4);
+    f.btnFinalizar->click();
     ASSERT_EQ(aberturasVenda.size(), 2);
     EXPECT_EQ(coluna("status", id).toInt(), kOcupacaoOcupada);
     // Two days (left before the turnover) of one guest: the lodging line went with the sale.

@@ -166,8 +166,12 @@ TEST_F(ServicosJanelas, OrdemComTarefasVendaELancamentoEncerrada)
     EXPECT_TRUE(extratos[0].value("checkPagar").toBool());
 
     f.abas->setCurrentIndex(1);
+    // The save keys save the order; closing it is the button's alone.
+    for (const int tecla : {Qt::Key_F4, Qt::Key_F5}) teclaJanela(&f, tecla);
+    EXPECT_EQ(colunaOs("status").toInt(), 0);
+    EXPECT_TRUE(f.isVisible());
     msgs->esperar(Tipo::Avisar, "não pode existir tarefas pendentes!");
-    teclaJanela(&f, Qt::Key_F4);
+    f.btnEncerrar->click();
     EXPECT_EQ(f.abas->currentIndex(), 0);
     for (int linha = 0; linha < 2; ++linha) {
         f.gridTarefas->definirLinhaAtual(linha);

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -257,10 +258,14 @@ TEST_F(PDVJanela, CabecalhoRecusadoDeixaCaixaLivre)
     EXPECT_EQ(contar("comerciositens"), 0);
 }
 
-// Esc: nothing on a free register; on a busy one the screen closes and the sale stays open.
-// Back from the payment page with Esc.
+// Esc: nothing on a free register; on a busy one the cashier is asked what becomes of the sale:
+// staying on it, leaving it open for later, or cancelling it. Back from the payment page with
+// Esc. The screen shows its way out and no id.
 TEST_F(PDVJanela, Esc)
 {
+    EXPECT_TRUE(tela->btnFecharTela->isVisible());
+    EXPECT_FALSE(tela->lbId->isVisible());
+    EXPECT_NE(tela->btnTempConfiguraBotoes->text(), "btnTempConfiguraBotoes");
     tela->tratarTecla(Qt::Key_Escape);
     EXPECT_TRUE(tela->isVisible());
     ler("7891");
@@ -270,10 +275,42 @@ TEST_F(PDVJanela, Esc)
     EXPECT_EQ(tela->caixaStatus, kCaixaOcupado);
     EXPECT_EQ(tela->paginas->currentWidget(), tela->TabItens);
     const QString venda = tela->comercioid;
-    msgs->esperar(Tipo::Informar, "Ações para cancelamento de venda...");
+    msgs->esperar(Tipo::Confirmar, "Deseja cancelar esta venda antes de fechar a tela?", false);
+    msgs->esperar(Tipo::Confirmar, "deixar esta venda em aberto", false);
+    tela->tratarTecla(Qt::Key_Escape);
+    EXPECT_TRUE(tela->isVisible());
+    msgs->esperar(Tipo::Confirmar, "Deseja cancelar esta venda antes de fechar a tela?", false);
+    msgs->esperar(Tipo::Confirmar, "deixar esta venda em aberto", true);
     tela->tratarTecla(Qt::Key_Escape);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(doc(venda)["status"].toInt(), 0);
+}
+
+// Cancelling from the way out cancels the sale before the screen closes.
+TEST_F(PDVJanela, FecharTelaCancelandoAVenda)
+{
+    ler("7891");
+    const QString venda = tela->comercioid;
+    msgs->esperar(Tipo::Confirmar, "Deseja cancelar esta venda antes de fechar a tela?", true);
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar esta Negociação?", true);
+    msgs->esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+    tela->btnFecharTela->click();
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(doc(venda)["status"].toInt(), -1);
+}
+
+// On the payment page no two shown commands name one key.
+TEST_F(PDVJanela, TeclasDosBotoesNaoSeRepetem)
+{
+    ler("7891");
+    tela->tratarTecla(Qt::Key_F5);
+    ASSERT_EQ(tela->caixaStatus, kCaixaFechando);
+    QMap<QString, QStringList> donos;
+    static const QRegularExpression tecla(QStringLiteral("\\[(F\\d+|ESC)\\]"));
+    for (QPushButton* b : tela->findChildren<QPushButton*>())
+        if (b->isVisible())
+            for (auto m = tecla.globalMatch(b->text()); m.hasNext();) donos[m.next().captured(1)] << b->text();
+    for (auto i = donos.cbegin(); i != donos.cend(); ++i) EXPECT_EQ(i.value().size(), 1) << i.value().join(", ").toStdString();
 }
 
 // The keys on the screen itself: on a busy register F1 ticks automatic inclusion, F3 goes to

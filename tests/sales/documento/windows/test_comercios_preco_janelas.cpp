@@ -138,17 +138,29 @@ TEST_F(PrecoJanela, EnterConfirmaUmaVez)
     // A text that is no number is told, not dropped without a word.
     msgs->esperar(Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
     msgs->esperar(Tipo::Avisar, "quantidade máxima é 999999");
+    msgs->esperar(Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
+    for (int i = 0; i < 3; ++i) msgs->esperar(Tipo::Avisar, "não é um número válido.");
     comDialogo(pedido("l2"), [](TformComerciosPreco* w) {
         for (const char* q : {"0", "-2", "1,2,", "1000000"}) {
             w->edQuantidade->setText(q);
             w->btnSalvarClick();
             EXPECT_TRUE(w->isVisible()) << q;
         }
-        // The box refuses a point and a second comma as they are typed.
+        // The box keeps every key typed (a dropped one would make another number unseen); the
+        // confirmation tells what is no number.
         w->edQuantidade->setText("1,5");
         w->edQuantidade->setCursorPosition(3);
         digitarTexto(w->edQuantidade, ".,7");
-        EXPECT_EQ(w->edQuantidade->text(), "1,57");
+        EXPECT_EQ(w->edQuantidade->text(), "1,5.,7");
+        w->btnSalvarClick();
+        EXPECT_TRUE(w->isVisible());
+        // A unit price typed as junk or past what a line holds is refused, never a wrapped total.
+        w->edQuantidade->setText("1");
+        for (const char* preco : {"1e20", "100000000000000000000", "-0"}) {
+            w->edVrUnitario->setText(preco);
+            w->btnSalvarClick();
+            EXPECT_TRUE(w->isVisible()) << preco;
+        }
     });
     msgs->verificarConsumidas();
     EXPECT_EQ(linhas("\"id\" = 'l2'"), 0);
