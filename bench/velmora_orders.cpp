@@ -60,7 +60,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
     s.preparar();
     QSqlDatabase db = s.db();
     criarTabelasTeste(db, {"categorias", "itens", "itensprecos", "itensinsumos", "pessoas", "permissoes", "comercios", "comerciositens",
-                           "locais", "lancamentos", "enderecos", "empresas"});
+                           "locais", "lancamentos", "enderecos", "empresas", "estoques"});
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"comissao\", \"controlarentrega\", "
                                           "\"localid\", \"dataupdate\") VALUES ('i1', '%1', 'X-SALADA', 0, 1, 0, 1, 'l1', CURRENT_TIMESTAMP)").arg(kEmpresa))

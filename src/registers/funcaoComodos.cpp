@@ -54,7 +54,7 @@ ConsultaSQL consultaComodos(const FiltroComodos& f)
 
 bool alterarTarifaComodos(const QSqlDatabase& db, const QStringList& ids, const QString& tarifaId, QString* erro)
 {
-    return emTransacao(db, [&](QSqlDatabase& t, QString* motivo) {
+    return Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
         for (const QString& id : ids) {
             // A room removed meanwhile on another PC is left as it is.
             QString e;
@@ -169,7 +169,7 @@ ResultadoGeracao gerarComodos(const QSqlDatabase& db, const GeracaoComodos& g)
         r.erro = recusa.mensagem;
         return r;
     }
-    r.ok = emTransacao(db, [&](QSqlDatabase&, QString* motivo) {
+    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase&, QString* motivo) {
         // Read inside the transaction, so the check and the writes see the same rooms.
         QSqlQuery q(db);
         q.prepare("SELECT \"codigo\" FROM \"locais\" WHERE \"tipo\" = ? AND \"imovelid\" = ? AND \"status\" > ?");

@@ -225,7 +225,7 @@ ResultadoComplementos gerarComplementos(const QSqlDatabase& db, const EntradaCom
         r.erro = recusa.mensagem;
         return r;
     }
-    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         GeracaoComplementos g(banco, entrada, r.log);
         return g.executar(motivo);
     }, &r.erro);

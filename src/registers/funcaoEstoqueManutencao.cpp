@@ -140,7 +140,7 @@ bool estoqueSaldoInicial(const QString& quantidade, const QString& precoid, cons
 bool estoqueSaldoInicialItem(const QString& quantidade, const QString& itemid, const QString& imovelid, QString* erro)
 {
     if (quantidade.isEmpty() || itemid.isEmpty() || imovelid.isEmpty()) return true;
-    return emTransacao(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT \"id\", \"compra\" FROM \"itensprecos\" WHERE \"itemid\" = ?"));
         q.addBindValue(itemid);
@@ -178,7 +178,7 @@ bool estoqueCorrigirContagem(QString* erro, const QString& imovelid)
         "AND e.\"operacao\" = 0 AND e.\"status\" = 1 AND e.\"imovelid\" = ?)");
     if (SessaoGlobal.modoProducao.load() == 0)
         gravarLog(sql, QStringLiteral("sql-corrigir-estoque"), QStringLiteral("estoque"));
-    return emTransacao(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         QSqlQuery q(db);
         q.prepare(sql);
         q.addBindValue(imovel);

@@ -93,7 +93,7 @@ template <typename Passo>
 ResultadoFerramenta ferramentaEmTransacao(const QSqlDatabase& db, Passo passo)
 {
     ResultadoFerramenta r;
-    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) { return passo(banco, r.alterados, motivo); },
+    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) { return passo(banco, r.alterados, motivo); },
                        &r.erro);
     if (!r.ok) r.alterados.clear();
     return r;

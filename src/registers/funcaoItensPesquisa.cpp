@@ -513,7 +513,7 @@ template <typename Mudar>
 ResultadoLote percorrerItens(const QSqlDatabase& db, const QStringList& itens, const QString& empresaId, Mudar mudar)
 {
     ResultadoLote r;
-    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         for (const QString& id : itens) {
             QVariantMap atual;
             if (!lerItemDaEmpresa(banco, id, empresaId, &atual, motivo)) return false;

@@ -391,7 +391,7 @@ ResultadoPizzas gerarPizzas(const QSqlDatabase& db, const EntradaPizzas& entrada
         r.erro = c.erro;
         return r;
     }
-    r.ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+    r.ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         GeracaoPizzas g(banco, entrada, r.log);
         return g.executar(motivo);
     }, &r.erro);

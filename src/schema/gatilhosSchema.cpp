@@ -32,7 +32,7 @@ bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const Q
 
 bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comandos, QString* erro)
 {
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         db,
         [&](QSqlDatabase& t, QString* motivo) {
             for (const QString& c : comandos) {

@@ -1158,3 +1158,10 @@ void registrarTamanhoColunasSchema()
     definirFonteTamanhoColunas(tamanhoColunaSchema);
     definirFonteTiposColunas(tipoColunaSchema);
 }
+
+namespace {
+// Every program that links the schema (the desktop, both servers, the tools, the tests) knows
+// its columns' sizes and types from the start, so the write helpers of core check numbers in
+// all of them, not only where a start-up remembered to register them.
+const bool colunasRegistradas = (registrarTamanhoColunasSchema(), true);
+}

@@ -57,5 +57,6 @@ using EscritorLog = std::function<void(const QString&)>;
 // Characters a text column keeps: N of "varchar(N)" or "char(N)"; 0 for other types and
 // unknown names.
 int tamanhoColunaSchema(const QString& tabela, const QString& coluna);
-// Gives core's record windows this lookup (tamanhoColuna); the programs call it at start-up.
+// Gives core this lookup (tamanhoColuna) and tipoColunaSchema (tipoColuna). It is done when the
+// program loads; a test that replaced the lookups calls it to put them back.
 void registrarTamanhoColunasSchema();

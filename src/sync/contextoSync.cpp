@@ -33,7 +33,7 @@ ContextoSync contextoSyncSessao()
         c.uid = SessaoGlobal.firebaseLocalUID;
     }
     if (c.projeto.isEmpty()) c.projeto = QStringLiteral("quorvel");
-    const ArquivoINI ini(QStringLiteral("config-local.ini"));
+    const ArquivoINI ini(kArquivoConfigLocal);
     const QString docs = ini.lerString("Nuvem", "UrlDocumentos", QString()).trimmed();
     const QString consulta = ini.lerString("Nuvem", "UrlConsulta", QString()).trimmed();
     c.urlDocumentos = comBarra(docs.isEmpty() ? QStringLiteral("https://firestore.googleapis.com/") : docs);

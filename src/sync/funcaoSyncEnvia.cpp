@@ -109,7 +109,7 @@ int marcarEnviadas(const ContextoSync& c, const QString& tabela, const QList<Lin
     constexpr int kPorComando = 100;
     int marcadas = 0;
     QString erro;
-    const bool ok = emTransacao(c.db, [&](QSqlDatabase& db, QString* e) {
+    const bool ok = Transacao{.tentativas = 1}.executar(c.db, [&](QSqlDatabase& db, QString* e) {
         marcadas = 0;
         for (qsizetype i = 0; i < linhas.size(); i += kPorComando) {
             QStringList condicoes;

@@ -110,7 +110,7 @@ TEST(TabelasSchema, ComandoAdicionarColuna)
 }
 
 // Text sizes come from the column types; other types and unknown names have none; once
-// registered, core's lookup answers the same.
+// loaded, core's lookup answers the same.
 TEST(TabelasSchema, TamanhoDasColunasDeTexto)
 {
     EXPECT_EQ(tamanhoColunaSchema("categorias", "nome"), 100);
@@ -120,7 +120,5 @@ TEST(TabelasSchema, TamanhoDasColunasDeTexto)
     EXPECT_EQ(tamanhoColunaSchema("categorias", "status"), 0);
     EXPECT_EQ(tamanhoColunaSchema("categorias", "semcoluna"), 0);
     EXPECT_EQ(tamanhoColunaSchema("semtabela", "nome"), 0);
-    registrarTamanhoColunasSchema();
     EXPECT_EQ(tamanhoColuna("enderecos", "cep"), 11);
-    definirFonteTamanhoColunas({});
 }

@@ -305,6 +305,33 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
     EXPECT_EQ(um("SELECT \"logradouro\" FROM \"enderecos\" WHERE \"id\" = ?", {venda}).value("logradouro").toString(), "RUA DAS FLORES");
 }
 
+// A number no column can keep is refused with the reason and writes nothing: a posted quantity
+// that is no number or beyond the counter's limit, and a line whose total overflows its column
+// (the largest price at the largest quantity).
+TEST_F(PedidoZambrel, ANumberTheColumnsCannotKeepIsRefused)
+{
+    const QString caro = preco(item(pizzas, "RELOGIO"), "", 9999999999999.99);
+    const int vendas = contar("SELECT COUNT(*) FROM \"comercios\"");
+    struct Caso
+    {
+        QJsonObject linha;
+        int status;
+        const char* trecho;
+    };
+    const Caso casos[] = {
+        {linhaPost("b1", refri, 1e17), 400, "linha 2"},
+        {linhaPost("b1", refri, std::numeric_limits<double>::infinity()), 400, "linha 2"},
+        {linhaPost("b1", refri, 12345678901234567890123456.0), 400, "quantidade máxima"},
+        {linhaPost("b1", caro, 999999), 400, "fora do limite permitido"},
+    };
+    for (const Caso& c : casos) {
+        const QJsonObject r = postar("/set_pedido", pedido(5, {linhaPost("b0", refri, 1), c.linha}), garcom, c.status);
+        EXPECT_TRUE(r.value("mensagem").toString().contains(QString::fromUtf8(c.trecho))) << r.value("mensagem").toString().toStdString();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), vendas);
+}
+
 // The web app keeps its cart with the same line ids when an answer is lost and sends it again:
 // the lines those ids name are written once, whether the same body comes twice in a row or at
 // the same moment from two connections, and a resend with a line added writes only that line.

@@ -73,8 +73,6 @@ void ligarJanelas(TformInicial& inicial)
     };
     g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
     g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
-    // Record windows size their text fields from the schema's columns.
-    registrarTamanhoColunasSchema();
 
     g.inicial.passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.

@@ -349,8 +349,8 @@ bool LoginFirebaseLogica::salvarLogin(const DadosLoginNuvem& dados, bool definir
     if (!refreshCifrado.isEmpty()) chaves.append({QStringLiteral("FirebaseRefreshToken"), refreshCifrado});
     // One locked write: the other programs read the account whole or not at all.
     if (!gravarINIValores(kSecao, chaves, kArquivo)) {
-        mensagens().erro(QStringLiteral("Não foi possível gravar o login neste computador (config-local.ini)."
-                                        "\r\rVerifique as permissões da pasta do programa."));
+        mensagens().erro(QStringLiteral("Não foi possível gravar o login neste computador (") + kArquivoConfigLocal +
+                         QStringLiteral(").\r\rVerifique as permissões da pasta do programa."));
         return false;
     }
 

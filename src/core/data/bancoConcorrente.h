@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/uBanco.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -40,24 +42,29 @@ QString mensagemServidorInacessivel();
 // gone, else the database's own text.
 QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro);
 
-// Runs passos in one transaction of db as emTransacao does; when another station changed or
-// holds a row the steps need (erroConflitoConcorrente), everything is rolled back and run
-// again, up to tentativas times. Called inside a transaction the caller opened on db, the
-// steps run once in it and the caller's commit or rollback decides.
-bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos,
-                          QString* erro = nullptr, int tentativas = 40);
+// The names of before Transacao (uBanco.h), kept for the fiscal code and the order servers that
+// other changes are rewriting now; new code calls Transacao.
+inline bool emTransacaoRepetindo(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr,
+                                 int tentativas = kTentativasTransacao)
+{
+    return Transacao{.tentativas = tentativas}.executar(db, passos, erro);
+}
+inline bool emTransacaoNativaRepetindo(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr,
+                                       int tentativas = kTentativasTransacao)
+{
+    return Transacao{.tentativas = tentativas, .propria = true}.executar(db, passos, erro);
+}
 
-// The same in a write transaction the data layer starts itself on db's Firebird attachment, with
-// the isolation and waits of the driver's own (conflicts and the runs again go as above), whose
-// statements stay prepared on the thread's attachment from one transaction to the next: a
-// statement then costs the server its run alone, not a compile. The steps' statements go
-// through ConsultaPreparada (and the helpers built on it: funcaoCarimbo); a Qt statement on db
-// would run outside the transaction and commit on its own, so executarSQL and
-// ConsultaPreparada::q refuse it (the steps fail and nothing is written). Nested emTransacao
-// and emTransacaoRepetindo on db run inside it. On another database, a closed connection or
-// inside a Qt transaction of the caller's, it is emTransacaoRepetindo.
-bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos,
-                                QString* erro = nullptr, int tentativas = 40);
+// Whether the row of that table and id can be taken now: another station's transaction holding
+// it (a register taken by a payment) is waited for limiteMs at most, in a short transaction of
+// its own on db's attachment that takes nothing and ends at once. *ocupada true when the other
+// station still held it then, so the caller tells the user what is busy instead of waiting
+// behind a station that may never let go. Outside Firebird the row is always free. False with
+// erro on a database error.
+bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
+                  QString* erro = nullptr);
+// How long a station waits for a row another one holds before it is told.
+inline constexpr int kEsperaLinhaOcupadaMs = 5000;
 
 // Updates the given columns of the row with that id, stamped as atualizarLinha does, only
 // while the row still holds the given values (condicoes: column -> value), so that two

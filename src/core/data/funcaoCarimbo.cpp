@@ -1,6 +1,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/funcaoTamanhoColunas.h"
 
 #include "core/text/funcaoDatas.h"
 #include "core/text/funcaoUUID.h"
@@ -17,6 +18,11 @@ void definirErro(QString* erro, const QString& t)
     if (erro) *erro = t;
 }
 
+// Names checked, then every number against its column's range: a value the column cannot keep
+// (1e17 in a price, NaN, a text that is no number) would be stored wrapped around, as 0, or
+// refused by the server in its own words.
+bool linhaValida(const QString& tabela, const QVariantMap& campos, QString* erro);
+
 bool nomesValidos(const QString& tabela, const QVariantMap& campos, QString* erro)
 {
     if (!identificadorValido(tabela)) {
@@ -28,6 +34,16 @@ bool nomesValidos(const QString& tabela, const QVariantMap& campos, QString* err
             definirErro(erro, "Nome de coluna inválido: " + it.key());
             return false;
         }
+    return true;
+}
+
+bool linhaValida(const QString& tabela, const QVariantMap& campos, QString* erro)
+{
+    if (!nomesValidos(tabela, campos, erro)) return false;
+    if (const QString p = problemaValoresLinha(tabela, campos); !p.isEmpty()) {
+        definirErro(erro, p);
+        return false;
+    }
     return true;
 }
 
@@ -55,7 +71,7 @@ void carimbarLinha(QVariantMap& campos, const QSqlDatabase& db)
 
 bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos, QString* erro)
 {
-    if (!nomesValidos(tabela, campos, erro)) return false;
+    if (!linhaValida(tabela, campos, erro)) return false;
     QStringList colunas, marcas;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
         colunas << aspas(it.key());
@@ -77,7 +93,7 @@ bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString
 {
     campos.remove("id");
     carimbarLinha(campos, db);
-    if (!nomesValidos(tabela, campos, erro)) return false;
+    if (!linhaValida(tabela, campos, erro)) return false;
     QStringList sets;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
     ConsultaPreparada q(db);
@@ -96,7 +112,7 @@ int atualizarLinhaSe(const QSqlDatabase& db, const QString& tabela, const QStrin
 {
     campos.remove("id");
     carimbarLinha(campos, db);
-    if (!nomesValidos(tabela, campos, erro) || !nomesValidos(tabela, condicoes, erro)) return -1;
+    if (!linhaValida(tabela, campos, erro) || !nomesValidos(tabela, condicoes, erro)) return -1;
     QStringList sets, onde;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
     for (auto it = condicoes.cbegin(); it != condicoes.cend(); ++it)

@@ -7,6 +7,10 @@
 // Every write of a row sets dataupdate (now, UTC) and sincronizado = 0, so the next cloud push
 // uploads it; a new row without an id gets a new one. These helpers are the only place that
 // stamps rows: callers pass the columns they change, never the stamp.
+//
+// They also refuse a row with a number its column cannot keep (problemaValoresLinha, the column
+// types the schema library gives every program that links it), with a message for the user,
+// before anything is sent: nothing is written.
 
 // Stamps the column map (dataupdate, sincronizado) for the dialect of db.
 void carimbarLinha(QVariantMap& campos, const QSqlDatabase& db);

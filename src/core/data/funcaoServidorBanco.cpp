@@ -41,7 +41,7 @@ ConfigServidorFirebird configServidorLocal()
 bool definirServidorDaRede(bool servidor, QString* erro)
 {
     if (!gravarINIBoolean("Banco_Dados", "ServidorRede", servidor, kArquivoConfigLocal)) {
-        definirErro(erro, "Não foi possível gravar a configuração \"config-local.ini\" na pasta do programa.");
+        definirErro(erro, "Não foi possível gravar a configuração \"" + kArquivoConfigLocal + "\" na pasta do programa.");
         return false;
     }
     const ConfigServidorFirebird c = configServidorLocal();

@@ -3,8 +3,10 @@
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -19,6 +21,8 @@ FonteTiposColunas& fonteTipos()
     static FonteTiposColunas f;
     return f;
 }
+// Changes with the lookup, so that ranges read from an earlier one are read again.
+std::atomic<int> geracaoTipos{0};
 
 struct FaixaNumero
 {
@@ -69,7 +73,11 @@ int tamanhoColuna(const QString& tabela, const QString& coluna)
     return f ? std::max(0, f(tabela, coluna)) : 0;
 }
 
-void definirFonteTiposColunas(FonteTiposColunas f) { fonteTipos() = std::move(f); }
+void definirFonteTiposColunas(FonteTiposColunas f)
+{
+    fonteTipos() = std::move(f);
+    ++geracaoTipos;
+}
 
 QString tipoColuna(const QString& tabela, const QString& coluna)
 {
@@ -77,11 +85,26 @@ QString tipoColuna(const QString& tabela, const QString& coluna)
     return f ? f(tabela, coluna) : QString();
 }
 
-QString problemaValorTipo(const QString& tipo, const QVariant& valor, const QString& rotulo)
+namespace {
+// The range of a column of the program's tables, read once per thread: every row written asks
+// it for each of its columns.
+const FaixaNumero& faixaDaColuna(const QString& tabela, const QString& coluna)
 {
-    if (!valor.isValid() || valor.isNull()) return {};
-    const FaixaNumero f = faixaDoTipo(tipo);
-    if (!f.numerica) return {};
+    thread_local QHash<QString, FaixaNumero> faixas;
+    thread_local int geracao = -1;
+    if (geracao != geracaoTipos.load()) {
+        faixas.clear();
+        geracao = geracaoTipos.load();
+    }
+    const QString chave = tabela + QLatin1Char('.') + coluna;
+    auto it = faixas.constFind(chave);
+    if (it == faixas.cend()) it = faixas.insert(chave, faixaDoTipo(tipoColuna(tabela, coluna)));
+    return *it;
+}
+
+QString problemaValorFaixa(const FaixaNumero& f, const QVariant& valor, const QString& rotulo)
+{
+    if (!valor.isValid() || valor.isNull() || !f.numerica) return {};
     const QString invalido = QStringLiteral("O valor de \"%1\" não é um número válido.").arg(rotulo);
     double v = 0;
     const int id = valor.typeId();
@@ -107,12 +130,21 @@ QString problemaValorTipo(const QString& tipo, const QVariant& valor, const QStr
     return QStringLiteral("O valor de \"%1\" está fora do limite permitido: no máximo %2, para mais ou para menos.")
         .arg(rotulo, textoLimite(f));
 }
+}
+
+QString problemaValorTipo(const QString& tipo, const QVariant& valor, const QString& rotulo)
+{
+    if (!valor.isValid() || valor.isNull()) return {};
+    return problemaValorFaixa(faixaDoTipo(tipo), valor, rotulo);
+}
 
 QString problemaValorColuna(const QString& tabela, const QString& coluna, const QVariant& valor, const QString& rotulo,
                             const FonteTiposColunas& tipos)
 {
-    const QString tipo = tipos ? tipos(tabela, coluna) : tipoColuna(tabela, coluna);
-    return problemaValorTipo(tipo, valor, rotulo.isEmpty() ? coluna : rotulo);
+    const QString nome = rotulo.isEmpty() ? coluna : rotulo;
+    if (tipos) return problemaValorTipo(tipos(tabela, coluna), valor, nome);
+    if (!valor.isValid() || valor.isNull()) return {};
+    return problemaValorFaixa(faixaDaColuna(tabela, coluna), valor, nome);
 }
 
 QString problemaValoresLinha(const QString& tabela, const QVariantMap& campos, const FonteTiposColunas& tipos)

@@ -1,6 +1,7 @@
 #include "core/data/uBanco.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/funcaoCarimbo.h"
 
 #include "core/text/funcaoRemoverAcentos.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -289,8 +291,10 @@ bool passosNaNativa(QSqlDatabase& db, const std::function<bool(QSqlDatabase&, QS
 }
 }
 
-bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
-                          int tentativas)
+namespace {
+// The driver's own transaction on db, run again after a conflict; a transaction of the
+// caller's open on the connection takes the steps once.
+bool transacaoDoDriver(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas)
 {
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     return repetirEmConflito(
@@ -314,6 +318,7 @@ bool emTransacaoRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase
             return false;
         },
         erro);
+}
 }
 
 TformBanco& TformBanco::instancia()
@@ -908,23 +913,6 @@ isc_db_handle anexoDasPreparadas(TformBanco& banco, TformBanco::PorThread& t, QS
 }
 }
 
-bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
-{
-    if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
-    QString motivo;
-    if (db.transaction()) {
-        if (passosGuardando(db, passos, &motivo)) {
-            if (db.commit()) return true;
-            motivo = textoErroBanco(db, db.lastError());
-        }
-        db.rollback();
-    } else {
-        motivo = textoErroBanco(db, db.lastError());
-    }
-    if (erro) *erro = motivo;
-    return false;
-}
-
 QStringList camposDaConsulta(const QSqlQuery& q)
 {
     QStringList campos;
@@ -1228,14 +1216,15 @@ int contarLinhasAfetadas(DeclaracaoPreparada* d)
 bool emTransacaoNativa(const QSqlDriver* driver) { return nativaDaThread && driver && nativaDaThread->driver == driver; }
 bool emTransacaoNativa(const QSqlDatabase& db) { return emTransacaoNativa(db.driver()); }
 
-bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro,
-                                int tentativas)
+namespace {
+// The data layer's own write transaction on db's Firebird attachment (the driver's elsewhere).
+bool transacaoPropria(QSqlDatabase db, const PassosTransacao& passos, QString* erro, int tentativas)
 {
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     // Another database (SQLite), a closed connection or a Qt transaction of the caller's open
     // on it: the driver's own transaction, whose behaviour for those cases is the known one.
     isc_db_handle anexo = ehFirebird(db) ? anexoDe(db) : 0;
-    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return emTransacaoRepetindo(db, passos, erro, tentativas);
+    if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return transacaoDoDriver(db, passos, erro, tentativas);
     return repetirEmConflito(
         tentativas,
         [&](QString* motivo, bool*) {
@@ -1265,6 +1254,14 @@ bool emTransacaoNativaRepetindo(QSqlDatabase db, const std::function<bool(QSqlDa
             return false;
         },
         erro);
+}
+}
+
+bool Transacao::executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro) const
+{
+    // Inside the data layer's transaction on this connection, of either kind: part of it.
+    if (emTransacaoNativa(db) || DeclaracoesDaTransacao::abertaEm(db)) return passosNaNativa(db, passos, erro);
+    return propria ? transacaoPropria(db, passos, erro, tentativas) : transacaoDoDriver(db, passos, erro, tentativas);
 }
 
 void TformBanco::PorThread::limitarPreparadas(const QString& sql)
@@ -1337,4 +1334,66 @@ int TformBanco::linhasAfetadasNativa(const QString& sql, quint64 execucao)
     const auto d = t.preparadas.find(sql);
     if (execucao == 0 || d == t.preparadas.end() || d->second->execucao != execucao) return -1;
     return contarLinhasAfetadas(d->second.get());
+}
+
+bool linhaLivreEm(const QSqlDatabase& db, const QString& tabela, const QString& id, int limiteMs, bool* ocupada,
+                  QString* erro)
+{
+    *ocupada = false;
+    isc_db_handle anexo = ehFirebird(db) ? anexoDe(db) : 0;
+    if (!anexo || !identificadorValido(tabela)) return true;
+    // A row the caller's own transaction took already is its own: asked again (a second entry
+    // of the same document on the register), it is free, and the probe below would wait for it.
+    thread_local QHash<QString, qint64> tomadas;
+    qint64 transacao = 0;
+    {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"), {}, erro) || !q.next()) return false;
+        transacao = q.value(0).toLongLong();
+    }
+    const QString chave = db.connectionName() + QLatin1Char('|') + tabela + QLatin1Char('|') + id;
+    if (tomadas.value(chave, -1) == transacao) return true;
+    if (tomadas.size() > 64) tomadas.clear();
+    // A transaction of its own on the same attachment, waiting at most the limit for the row
+    // and ended at once: it takes nothing the caller's transaction will need.
+    const int segundos = std::max(1, (limiteMs + 999) / 1000);
+    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
+                        isc_tpb_lock_timeout, 1, static_cast<char>(std::min(segundos, 127))};
+    ISC_STATUS_ARRAY st{};
+    isc_tr_handle tr = 0;
+    isc_start_transaction(st, &tr, 1, &anexo, static_cast<unsigned short>(sizeof(tpb)), tpb);
+    if (falhou(st)) {
+        if (erro) *erro = textoFalhaNativa(st);
+        return false;
+    }
+    const QString sql = QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" = ? WITH LOCK").arg(tabela);
+    std::unique_ptr<DeclaracaoPreparada> d = prepararDeclaracao(&anexo, sql, erro, &tr);
+    bool ok = false;
+    if (d) {
+        std::vector<QByteArray> textos;
+        std::vector<short> nulos;
+        if (vincularValores(d.get(), {id}, &textos, &nulos, erro)) {
+            ISC_STATUS_ARRAY ex{};
+            // The row is taken as it is fetched: that is where another station's hold is met.
+            isc_dsql_execute(ex, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
+            ISC_STATUS f = falhou(ex) ? 1 : 0;
+            while (f == 0) f = isc_dsql_fetch(ex, &d->stmt, SQLDA_VERSION1, d->saida);
+            const QString t = falhou(ex) ? textoStatus(ex) : QString();
+            if (f == 100 && !falhou(ex)) {
+                ok = true;
+            } else if (erroConflitoConcorrente(t) || t.contains(QLatin1String("time-out"), Qt::CaseInsensitive)) {
+                *ocupada = true;
+                ok = true;
+            } else if (erro) {
+                *erro = textoFalhaNativa(ex);
+            }
+            ISC_STATUS_ARRAY fechar{};
+            isc_dsql_free_statement(fechar, &d->stmt, DSQL_close);
+        }
+        d.reset();
+    }
+    ISC_STATUS_ARRAY fim{};
+    isc_rollback_transaction(fim, &tr);
+    if (ok && !*ocupada) tomadas.insert(chave, transacao); // the caller takes it next
+    return ok;
 }

@@ -126,9 +126,40 @@ bool ehFirebird(const QSqlDatabase& db);
 // Firebird.
 QStringList camposDaConsulta(const QSqlQuery& q);
 
-// Runs passos in one transaction of db: all of it is stored, or nothing. False with the reason
-// in erro: the step's own, or the database's when it would not begin or commit.
-bool emTransacao(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro = nullptr);
+// The steps of a unit of work on the connection they run on; false, with the reason, stops it.
+using PassosTransacao = std::function<bool(QSqlDatabase&, QString*)>;
+// How many times a unit of work runs at most when other stations keep meeting it.
+inline constexpr int kTentativasTransacao = 40;
+
+// The data layer's one transaction, by one rule:
+// - Inside a transaction the data layer opened on db's connection in this thread (a Transacao
+//   of either kind, or a caller's own begin on the connection), the steps join it: they run once
+//   and that transaction's end decides; a conflict inside goes up for it to run again.
+// - Otherwise it opens its own: all of the steps are stored, or nothing. When another station
+//   changed or holds a row the steps need (erroConflitoConcorrente), everything is undone and
+//   run again from the start, up to tentativas runs in all: the steps start from what they read,
+//   never from what an earlier run left in the caller's variables (1 for steps that cannot).
+// - A row another station holds for long is met where a step takes it with a bounded wait
+//   (linhaLivreEm, the register at a payment), with a message naming what is busy.
+// - propria: on a Firebird attachment the transaction is the data layer's own (the order
+//   servers), whose statements stay prepared from one transaction to the next; its steps go
+//   through ConsultaPreparada and the helpers built on it, and a Qt statement on db, which
+//   would run outside it and commit on its own, is refused (executarSQL, ConsultaPreparada::q).
+//   Elsewhere it is the driver's.
+// False with the reason in erro: the step's own, or the database's (the unreachable server's
+// message when the connection is gone).
+struct Transacao
+{
+    int tentativas = kTentativasTransacao;
+    bool propria = false;
+    bool executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr) const;
+};
+// The name of before, once and joining an open transaction: kept for the fiscal code that other
+// changes are rewriting now; new code calls Transacao.
+inline bool emTransacao(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr)
+{
+    return Transacao{.tentativas = 1}.executar(db, passos, erro);
+}
 
 // Whether this thread runs the steps of emTransacaoNativaRepetindo (bancoConcorrente.h) on db's
 // connection now.

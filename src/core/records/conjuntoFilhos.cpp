@@ -92,7 +92,7 @@ bool gravarMestreComFilhos(const QSqlDatabase& db, RegistroBuffer& mestre,
     // The copy to go back to: a post that succeeded inside the transaction moved the buffer on
     // to values that the rollback takes away again.
     const RegistroBuffer antes = mestre;
-    const bool ok = emTransacao(
+    const bool ok = Transacao{.tentativas = 1}.executar(
         db, [&](QSqlDatabase& banco, QString* motivo) { return mestre.gravar(banco, motivo) && (!passos || passos(banco, motivo)); },
         erro);
     if (!ok) mestre = antes;

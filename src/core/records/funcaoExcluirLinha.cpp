@@ -68,7 +68,7 @@ bool excluirLinha(const OpcoesExcluirLinha& o)
     }
 
     // One statement: status, dataupdate (UTC) and sincronizado = 0.
-    const bool gravou = o.gravar ? emTransacaoRepetindo(db, [&](QSqlDatabase& t, QString* e) {
+    const bool gravou = o.gravar ? Transacao{}.executar(db, [&](QSqlDatabase& t, QString* e) {
         return o.gravar(t, id, o.novoStatus, e);
     }, &erro)
                                  : atualizarLinha(db, tabela, id, {{QStringLiteral("status"), o.novoStatus}}, &erro);

@@ -219,7 +219,19 @@ std::optional<DadosCaixa> travarCaixa(const QSqlDatabase& db, const QString& cai
     // The row is taken as it is read (a write lock until the transaction ends).
     q.prepare(QString::fromLatin1(kSqlCaixa) + (ehFirebird(db) ? QStringLiteral(" WITH LOCK") : QString()));
     q.addBindValue(caixaId);
-    if (!q.exec() || (!q.next() && q.lastError().isValid())) {
+    // A station stopped in the middle of a payment keeps the row: the others are told in a few
+    // seconds, not kept waiting behind it.
+    bool ocupado = false;
+    if (!linhaLivreEm(db, QStringLiteral("caixas"), caixaId, kEsperaLinhaOcupadaMs, &ocupado, erro)) return std::nullopt;
+    if (ocupado) {
+        const std::optional<DadosCaixa> c = carregarCaixa(caixaId);
+        definirErro(erro, QStringLiteral("O caixa %1 está ocupado por outra estação (um pagamento, abertura ou "
+                                         "fechamento em andamento). Aguarde a outra estação concluir e tente novamente.")
+                              .arg(c ? c->nome : caixaId));
+        return std::nullopt;
+    }
+    const bool leu = q.exec();
+    if (!leu || (!q.next() && q.lastError().isValid())) {
         definirErro(erro, textoErroBanco(db, q.lastError()));
         return std::nullopt;
     }

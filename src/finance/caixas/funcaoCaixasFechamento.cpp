@@ -484,7 +484,7 @@ FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, Resultado
         return true;
     };
     QString motivo;
-    if (!emTransacaoRepetindo(formBanco().Banco(), passos, &motivo)) {
+    if (!Transacao{}.executar(formBanco().Banco(), passos, &motivo)) {
         definirErro(erro, motivo);
         // A conflict that outlasted every attempt: nothing was written; the user tries again.
         if (erroConflitoConcorrente(motivo)) {

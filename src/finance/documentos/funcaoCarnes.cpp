@@ -1,4 +1,5 @@
 #include "finance/documentos/funcaoCarnes.h"
+#include "schema/tabelasTrabalho.h"
 
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/data/funcaoExecutarSQL.h"
@@ -259,8 +260,7 @@ bool gravarCodigosPix(const QString& arquivo, const QList<QVariantMap>& linhas, 
         } else {
             QSqlQuery q(db);
             ok = executarPix(q, QStringLiteral("DROP TABLE IF EXISTS \"codigopix\""), {}, erro) &&
-                 executarPix(q, QStringLiteral("CREATE TABLE \"codigopix\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, "
-                                               "\"codigo\" varchar(1000))"),
+                 executarPix(q, comandoCriarTabelaTrabalho(TabelaTrabalho::CodigosPix),
                              {}, erro);
             if (ok && !linhas.isEmpty()) {
                 ok = db.transaction();

@@ -9,6 +9,8 @@
 #include "core/text/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "core/data/bancoConcorrente.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,14 +48,6 @@ QVariantMap linhaMapa(const QSqlQuery& q)
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) m.insert(rec.fieldName(i).toLower(), q.value(i));
     return m;
-}
-
-// A new entry inside the caller's transaction, stored as gravarLancamento stores it.
-bool inserirLancamento(const QSqlDatabase& db, QVariantMap campos, QString* erro)
-{
-    campos = normalizarLancamento(campos);
-    campos.insert("emissao", valorDataHora(db, campos.value("emissao").toDateTime()));
-    return !inserirLinha(db, "lancamentos", campos, erro).isEmpty();
 }
 
 const char* const kColunasVinculo[] = {"contratoid", "comercioid", "projetoid", "animalid",
@@ -250,7 +244,7 @@ QString gravarCompraFiado(const QString& pessoaId, const EntradaFiado& e, QStrin
     }
     QString caixa;
     if (!caixaDeTrabalho(&caixa, erro)) return {};
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = agoraDoBanco();
     const QString id = novoId();
     const QVariantMap campos = {
         {"id", id},
@@ -270,9 +264,11 @@ QString gravarCompraFiado(const QString& pessoaId, const EntradaFiado& e, QStrin
         {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
         {"status", kStatusLancamentoAtivo},
     };
-    const QSqlDatabase db = formBanco().Banco();
-    const bool ok = ::emTransacao(db, [&](QSqlDatabase&, QString* motivo) {
-        return inserirLancamento(db, campos, motivo) && aplicarCreditoFiados(db, pessoaId, motivo);
+    // A purchase on the tab goes to the register like any entry (its row taken, the server's
+    // time), so a closing never misses it.
+    const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        return gravarLancamentos(db, {campos}, EmissaoLancamento::Agora, motivo) &&
+               aplicarCreditoFiados(db, pessoaId, motivo);
     }, erro);
     return ok ? id : QString();
 }
@@ -292,9 +288,10 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
     }
     QString caixa;
     if (!caixaDeTrabalho(&caixa, erro)) return false;
-    const QDateTime agora = QDateTime::currentDateTime();
-    const QDateTime quando = emissao.isValid() ? emissao : agora;
-    const QSqlDatabase db = formBanco().Banco();
+    // Money received now is dated by the server once the register is taken, as every payment
+    // at the counter; a date given (a migrated payment) is kept.
+    const EmissaoLancamento modo = emissao.isValid() ? EmissaoLancamento::Informada : EmissaoLancamento::Agora;
+    const QDateTime quando = emissao.isValid() ? emissao : agoraDoBanco();
     auto base = [&](const QDateTime& em) {
         return QVariantMap{{"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
                            {"operacao", kOperacaoCredito},
@@ -310,10 +307,13 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
                            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
                            {"status", kStatusLancamentoAtivo}};
     };
-    return ::emTransacao(db, [&](QSqlDatabase&, QString* motivo) {
+    // Through the entry writer, so the receipt takes the register's row, lands in the period open
+    // when it commits and is written again from the start when another station holds a row.
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         if (!aplicarCreditoFiados(db, pessoaId, motivo)) return false;
         const std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, motivo);
         if (!abertos) return false;
+        QList<QVariantMap> quitacoes;
         qint64 resto = total;
         for (const TermoAberto& t : *abertos) {
             if (resto <= 0) break;
@@ -325,12 +325,13 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
             for (const char* col : kColunasVinculo) c.insert(col, t.lancamento.value(col));
             c.insert("origemid", origemId.isEmpty() ? t.lancamento.value("origemid") : QVariant(origemId));
             c.insert("quitacaoid", t.lancamento.value("id"));
-            if (!inserirLancamento(db, c, motivo)) return false;
+            quitacoes << c;
             resto -= parte;
         }
+        if (!quitacoes.isEmpty() && !gravarLancamentos(db, quitacoes, modo, motivo)) return false;
         if (resto <= 0) return true;
-        // Only once nothing is left open: the rest is the customer's credit.
-        QVariantMap c = base(agora);
+        // Only once nothing is left open: the rest is the customer's credit, received now.
+        QVariantMap c = base(agoraDoBanco());
         c.insert("id", novoId());
         c.insert("valor", reais(resto));
         c.insert("descricao",
@@ -341,6 +342,6 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
             c.insert("origemid", ultimo.value("id"));
         }
         c.insert("quitacaoid", QString::fromLatin1(kQuitacaoCreditoFiados));
-        return inserirLancamento(db, c, motivo);
+        return gravarLancamentos(db, {c}, EmissaoLancamento::Agora, motivo);
     }, erro);
 }

@@ -333,7 +333,7 @@ bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, Emissa
 {
     for (const QVariantMap& e : entradas)
         if (!podeGravarLancamento(e, erro)) return false;
-    return emTransacaoRepetindo(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
         return escreverLancamentos(db, entradas, emissao, motivo);
     }, erro);
 }

@@ -73,5 +73,5 @@ bool alterarValorParcelaSerie(const QString& lancamentoId, double novoValor, QSt
                 return false;
         return true;
     };
-    return emTransacao(formBanco().Banco(), passos, erro);
+    return Transacao{.tentativas = 1}.executar(formBanco().Banco(), passos, erro);
 }

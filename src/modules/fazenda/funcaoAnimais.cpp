@@ -189,7 +189,7 @@ std::optional<int> gerarLoteAnimais(const QSqlDatabase& db, const QString& loteI
                                     int final, QString* erro)
 {
     int gravados = 0;
-    const bool ok = emTransacao(db, [&](QSqlDatabase& t, QString* e) {
+    const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* e) {
         QSqlQuery g(t);
         g.prepare(QStringLiteral("SELECT \"especie\", \"empresaid\", \"raca\", \"sexo\", \"nascimento\", \"aquisicao\", "
                                  "\"maeid\", \"paiid\", \"status\" FROM \"animais\" WHERE \"id\" = ?"));

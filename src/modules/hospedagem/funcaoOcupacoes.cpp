@@ -9,6 +9,7 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QSqlQuery>
 
@@ -207,6 +208,17 @@ std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, cons
     return s;
 }
 
+namespace {
+// A stay's line sells the stay itself, no item: nothing of it is an ingredient.
+LinhaDocumento linhaHospedagem(const QSqlDatabase& db, const ValoresLinhaComercio& v)
+{
+    LinhaDocumento l;
+    l.campos = montarLinhaComercio(db, v);
+    l.comInsumos = false;
+    return l;
+}
+}
+
 bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QString& empresaId, double valor,
                            QString* erro)
 {
@@ -239,7 +251,7 @@ bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QS
         l.quantidade = 1;
         l.vendaUnitario = v;
         if (!empresaId.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresaId);
-        if (inserirLinha(db, QStringLiteral("comerciositens"), montarLinhaComercio(db, l), erro).isEmpty()) return false;
+        if (!adicionarLinhasDocumento(db, ocupacaoId, {linhaHospedagem(db, l)}, {}, nullptr, erro)) return false;
     }
     EntradaTotaisComercio e;
     if (!lerTotaisComercio(db, ocupacaoId, &e, erro)) return false;
@@ -391,7 +403,7 @@ ResultadoOcupacao cancelarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupa
         l.quantidade = 1;
         const QString empresa = ocupacao.valor(QStringLiteral("empresaid")).toString();
         if (!empresa.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresa);
-        return !inserirLinha(banco, QStringLiteral("comerciositens"), montarLinhaComercio(banco, l), erro).isEmpty();
+        return adicionarLinhasDocumento(banco, id, {linhaHospedagem(banco, l)}, {}, nullptr, erro);
     });
     if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado)
         ocupacao.definir(QStringLiteral("status"), statusAntes);

@@ -85,7 +85,7 @@ std::optional<bool> comodoTemReserva(const QSqlDatabase& db, const QString& loca
 bool liberarLimpezaComodo(const QSqlDatabase& db, const QString& localId, QString* erro)
 {
     bool liberou = false;
-    const bool ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+    const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         QSqlQuery q(banco);
         if (!executarSQL(q,
                          QStringLiteral("SELECT \"id\" FROM \"ocupacoes\" WHERE \"localid\" = ? AND \"status\" = ? "

@@ -88,7 +88,7 @@ int gerarHorarios(QSqlDatabase db, const GeracaoHorarios& g, QString* erro)
     QVariantMap carimbo;
     carimbarLinha(carimbo, db);
     const QVariant nulo(QMetaType(QMetaType::QString));
-    const bool ok = emTransacao(db, [&](QSqlDatabase& banco, QString* motivo) {
+    const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& banco, QString* motivo) {
         QSqlQuery q(banco);
         if (!q.prepare(insercaoEmBloco())) {
             *motivo = q.lastError().text();

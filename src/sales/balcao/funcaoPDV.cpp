@@ -9,7 +9,7 @@
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
-#include "sales/documento/funcaoEmitirNFCeComercio.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 
 #include <QDateTime>
@@ -30,30 +30,11 @@ bool pdvNovaVenda(const QString& comercioId, QString* erro)
         definirErro(erro, QStringLiteral("ID de venda não informado..."));
         return false;
     }
-    const QSqlDatabase db = formBanco().Banco();
-    const QVariantMap campos{
-        {"id", comercioId},
-        {"identificacao", QString::fromLatin1(kIdentificacaoPDV)},
-        {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-        {"tipo", kTipoComercioVenda},
-        {"subtipo", 0},
-        {"comanda", 0},
-        {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
-        {"origem", QString::fromLatin1(kOrigemPDV)},
-        {"subtotal", 0},
-        {"desconto", 0},
-        {"acrescimo", 0},
-        {"servico", 0},
-        {"frete", 0},
-        {"total", 0},
-        {"status", kStatusComercioAberto},
-        {"entregatipo", 0},
-        {"contratoid", QString()},
-        {"projetoid", QString()},
-        {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-        {"imovelid", lerSessao(&TSessaoGlobal::imovelId)},
-    };
-    if (inserirLinha(db, QStringLiteral("comercios"), campos, erro).isEmpty()) return false;
+    AberturaDocumento a;
+    a.id = comercioId;
+    a.origem = kOrigemDocumentoPDV;
+    a.identificacao = QString::fromLatin1(kIdentificacaoPDV);
+    if (abrirDocumento(formBanco().Banco(), a, erro).isEmpty()) return false;
     // From now on the sale is this workstation's until the screen finishes it or closes.
     guardarVendaEmAndamento(QString::fromLatin1(kTelaPDV), comercioId);
     return true;
@@ -290,8 +271,7 @@ bool pdvNotaPendente(const QString& comercioId)
 
 bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinalizar& opcoes)
 {
-    const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
-    if (!emitir) {
+    if (!pdvNFCeDisponivel()) {
         mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação."));
         return false;
     }
@@ -302,15 +282,9 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
         mensagens().avisar(recusa);
         return false;
     }
-    if (t.chavenfe.isEmpty()) {
-        // The fiscal checks come before the finish, so a sale they refuse stays open.
-        if (const auto preparar = ganchos().vendas.prepararNotaFiscal.funcao(); preparar && !preparar(pai, comercioId, kModeloNFCe))
-            return false;
-        // A sale whose invoice is pending was finished before; the emission only runs again.
-        if (t.status != kStatusComercioFinalizado && finalizarComercio(comercioId, opcoes) != ResultadoComercio::Concluido)
-            return false;
-    }
-    emitir(pai, comercioId, kModeloNFCe);
-    marcarComercioParaEnvio(comercioId);
+    FinalizacaoComNota f;
+    f.modelo = kModeloNFCe;
+    f.finalizar = [&] { return finalizarComercio(comercioId, opcoes) == ResultadoComercio::Concluido; };
+    if (finalizarComNotaFiscal(pai, comercioId, f) == ResultadoNotaFiscal::Parada) return false;
     return !pdvCalcularTotais(comercioId).chavenfe.isEmpty();
 }

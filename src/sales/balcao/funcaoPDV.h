@@ -18,7 +18,6 @@ inline constexpr const char* kCaixaLivre = "livre";
 inline constexpr const char* kCaixaOcupado = "ocupado";
 inline constexpr const char* kCaixaFechando = "fechando";
 
-inline constexpr const char* kOrigemPDV = "DESKTOP-PDV";
 inline constexpr const char* kIdentificacaoPDV = "VENDA PDV";
 
 

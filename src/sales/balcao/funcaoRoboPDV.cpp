@@ -1,4 +1,6 @@
 #include "sales/balcao/funcaoRoboPDV.h"
+#include "core/data/bancoConcorrente.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include "core/access/funcaoSenha.h"
 #include "core/data/funcaoExecutarSQL.h"
@@ -115,69 +117,69 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
         definirErro(erro, QStringLiteral("34 # ") + motivo);
         return {};
     }
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return {};
-    }
-    const auto falhar = [&](const QString& texto) {
-        db.rollback();
-        definirErro(erro, texto);
-        return QString();
-    };
-    const QDateTime instante = QDateTime::currentDateTime();
-    const QVariant quando = valorDataHora(db, instante);
-    if (comercioId.isEmpty()) {
-        comercioId = inserirLinha(db, QStringLiteral("comercios"),
-                                  {{"id", novoId()},
-                                   {"identificacao", QStringLiteral("AUTO-ATENDIMENTO")},
-                                   {"empresaid", empresa},
-                                   {"imovelid", imovel},
-                                   {"tipo", 0},
-                                   {"subtipo", 0},
-                                   {"comanda", numero},
-                                   {"abertura", quando},
-                                   {"origem", QStringLiteral("AUTO")},
-                                   {"subtotal", 0},
-                                   {"desconto", 0},
-                                   {"acrescimo", 0},
-                                   {"servico", 0},
-                                   {"frete", 0},
-                                   {"total", 0},
-                                   {"status", kStatusComercioAberto},
-                                   {"entregatipo", 0},
-                                   {"funcionarioid", funcionario}},
-                                  &motivo);
-        if (comercioId.isEmpty()) return falhar(QStringLiteral("80 # ") + motivo);
-    }
-    for (const LinhaCarrinho& l : linhas) {
-        QSqlQuery q(db);
-        if (!executarSQL(q,
-                      QStringLiteral("SELECT i.\"nome\", p.\"compra\", p.\"venda\" FROM \"itensprecos\" p JOIN \"itens\" i "
-                                     "ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ? AND i.\"empresaid\" = ?"),
-                      {l.precoid, empresa}, &motivo))
-            return falhar(QStringLiteral("93 - ") + motivo);
-        if (!q.next()) return falhar(QStringLiteral("93 - Produto não localizado nesta empresa: #") + l.precoid);
-        const QString nome = q.value(0).toString();
-        const double compra = q.value(1).toDouble(), venda = q.value(2).toDouble();
-        q.finish();
-        ValoresLinhaComercio v;
-        v.comercioId = comercioId;
-        v.precoId = l.precoid;
-        v.descricao = nome;
-        v.quantidade = l.quantidade;
-        v.compraUnitario = compra;
-        v.vendaUnitario = venda;
-        v.totalEtiqueta = l.totalEtiqueta;
-        // What the station weighs goes to the kitchen and the counter as requested.
-        v.entrega = kEntregaSolicitado;
-        v.funcionarioId = funcionario;
-        v.inclusao = instante;
-        v.outras = {{"animalid", QString()}, {"equipamentoid", QString()}, {"localid", QString()}, {"imovelid", imovel}};
-        const QVariantMap linha = montarLinhaComercio(db, v);
-        if (inserirLinha(db, QStringLiteral("comerciositens"), linha, &motivo).isEmpty())
-            return falhar(QStringLiteral("186 # ") + motivo);
-    }
-    if (!db.commit()) return falhar(db.lastError().text());
+    const QString existente = comercioId;
+    // Another station holding a row the cart needs runs it again from the start.
+    const bool gravou = Transacao{}.executar(db, [&](QSqlDatabase& t, QString* falha) {
+        comercioId = existente;
+        const QDateTime instante = agoraDoBanco();
+        if (comercioId.isEmpty()) {
+            AberturaDocumento a;
+            a.origem = kOrigemDocumentoAutoAtendimento;
+            a.identificacao = QStringLiteral("AUTO-ATENDIMENTO");
+            a.comanda = numero;
+            a.empresaId = empresa;
+            a.imovelId = imovel;
+            a.funcionarioId = funcionario;
+            a.abertura = instante;
+            comercioId = abrirDocumento(t, a, &motivo);
+            if (comercioId.isEmpty()) {
+                *falha = QStringLiteral("80 # ") + motivo;
+                return false;
+            }
+        }
+        QList<LinhaDocumento> novas;
+        for (const LinhaCarrinho& l : linhas) {
+            QSqlQuery q(t);
+            if (!executarSQL(q,
+                          QStringLiteral("SELECT i.\"nome\", p.\"compra\", p.\"venda\" FROM \"itensprecos\" p JOIN \"itens\" i "
+                                         "ON i.\"id\" = p.\"itemid\" WHERE p.\"id\" = ? AND i.\"empresaid\" = ?"),
+                          {l.precoid, empresa}, &motivo)) {
+                *falha = QStringLiteral("93 - ") + motivo;
+                return false;
+            }
+            if (!q.next()) {
+                *falha = QStringLiteral("93 - Produto não localizado nesta empresa: #") + l.precoid;
+                return false;
+            }
+            ValoresLinhaComercio v;
+            v.comercioId = comercioId;
+            v.precoId = l.precoid;
+            v.descricao = q.value(0).toString();
+            v.quantidade = l.quantidade;
+            v.compraUnitario = q.value(1).toDouble();
+            v.vendaUnitario = q.value(2).toDouble();
+            q.finish();
+            v.totalEtiqueta = l.totalEtiqueta;
+            // What the station weighs goes to the kitchen and the counter as requested.
+            v.entrega = kEntregaSolicitado;
+            v.funcionarioId = funcionario;
+            v.inclusao = instante;
+            v.outras = {{"animalid", QString()}, {"equipamentoid", QString()}, {"localid", QString()}, {"imovelid", imovel}};
+            LinhaDocumento linha;
+            linha.campos = montarLinhaComercio(t, v);
+            // The station has always sold what it weighs as it is, without ingredient lines.
+            linha.comInsumos = false;
+            novas << linha;
+        }
+        OpcoesLinhasDocumento o;
+        o.funcionarioId = funcionario;
+        if (!adicionarLinhasDocumento(t, comercioId, novas, o, nullptr, &motivo)) {
+            *falha = QStringLiteral("186 # ") + motivo;
+            return false;
+        }
+        return true;
+    }, erro);
+    if (!gravou) return {};
     comercioRecalcularTotal(comercioId);
     return comercioId;
 }

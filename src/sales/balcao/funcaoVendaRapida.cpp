@@ -1,4 +1,6 @@
 #include "sales/balcao/funcaoVendaRapida.h"
+#include "schema/tabelasTrabalho.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoExecutarSQL.h"
@@ -96,12 +98,7 @@ bool CarrinhoVendaRapida::recriar(QString* erro)
     return executar(q, QStringLiteral("DROP TABLE IF EXISTS \"tempcomerciositens\""), {},
                     QStringLiteral("Erro ao recriar(drop) tabela Temporária de Itens:"), erro) &&
            executar(q,
-                    QStringLiteral("CREATE TABLE \"tempcomerciositens\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, "
-                                   "\"descricao\" varchar(2500), \"itemid\" varchar(32), \"precoid\" varchar(32), "
-                                   "\"tipo\" integer, \"quantidade\" decimal(15,3), \"compraunitario\" decimal(15,2), "
-                                   "\"vendaunitario\" decimal(15,2), \"compratotal\" decimal(15,2), "
-                                   "\"vendatotal\" decimal(15,2), \"comissao\" decimal(15,3), \"entrega\" varchar(50), "
-                                   "\"insumobaixa\" integer, \"totaletiqueta\" decimal(15,2))"),
+                    comandoCriarTabelaTrabalho(TabelaTrabalho::ItensVendaRapida),
                     {}, QStringLiteral("Erro ao criar tabela Temporária de Itens:"), erro) &&
            executar(q, QStringLiteral("DELETE FROM \"tempcomerciositens\""), {},
                     QStringLiteral("Erro ao deletar tabela Temporária de Itens:"), erro);
@@ -245,35 +242,26 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
     const QString codigo = codigoPedido(v.comercioId);
 
     QSqlDatabase db = formBanco().Banco();
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = agoraDoBanco();
     const auto passos = [&](QString* motivo) {
-        const QVariantMap documento{
-            {"id", v.comercioId},
-            {"empresaid", empresa},
-            {"imovelid", lerSessao(&TSessaoGlobal::imovelId)},
-            {"identificacao", QString::fromLatin1(kIdentificacaoVendaRapida)},
-            {"numero", QString()},
-            {"senha", QString()},
-            {"pessoaid", v.pessoaId},
-            {"tipo", kTipoComercioVenda},
-            {"subtipo", 0},
-            {"comanda", 0},
-            {"origem", QStringLiteral("COMPUTADOR")},
-            {"abertura", valorDataHora(db, v.abertura.isValid() ? v.abertura : agora)},
-            {"fechamento", valorDataHora(db, agora)},
-            {"subtotal", total},
-            {"desconto", 0},
-            {"acrescimo", 0},
-            {"servico", 0},
-            {"frete", 0},
-            {"total", total},
-            {"status", kStatusComercioFinalizado},
-            {"entregastatus", 0},
-            {"entregatipo", 0},
-            {"totalpessoas", 1},
-            {"funcionarioid", funcionario},
-        };
-        if (inserirLinha(db, QStringLiteral("comercios"), documento, motivo).isEmpty()) return false;
+        // Stored finished in one go: the header carries its total and its closing.
+        AberturaDocumento a;
+        a.id = v.comercioId;
+        a.origem = kOrigemDocumentoVendaRapida;
+        a.identificacao = QString::fromLatin1(kIdentificacaoVendaRapida);
+        a.pessoaId = v.pessoaId;
+        a.empresaId = empresa;
+        a.funcionarioId = funcionario;
+        a.abertura = v.abertura.isValid() ? v.abertura : agora;
+        a.outras = {{"numero", QString()},
+                    {"senha", QString()},
+                    {"fechamento", valorDataHora(db, agora)},
+                    {"subtotal", total},
+                    {"total", total},
+                    {"status", kStatusComercioFinalizado},
+                    {"entregastatus", 0},
+                    {"totalpessoas", 1}};
+        if (abrirDocumento(db, a, motivo).isEmpty()) return false;
 
         // The sale is settled by its total: cash handed over above it goes back as change.
         const QString forma = v.formaPagamento.trimmed();
@@ -293,6 +281,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
             p.notas = arredondarDinheiro(recebido);
         if (!gravarLancamentos(db, linhasPagamento(p), EmissaoLancamento::Agora, motivo)) return false;
 
+        QList<LinhaDocumento> escritas;
         for (const LinhaVendaRapida& l : linhas) {
             ValoresLinhaComercio valores;
             valores.comercioId = v.comercioId;
@@ -305,17 +294,20 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
             valores.comissaoPercentual = l.comissao;
             valores.funcionarioId = funcionario;
             valores.inclusao = agora;
-            const QVariantMap linha = montarLinhaComercio(db, valores);
-            const QString linhaId = linha.value("id").toString();
-            const double qtd = linha.value("quantidade").toDouble();
-            if (inserirLinha(db, QStringLiteral("comerciositens"), linha, motivo).isEmpty()) return false;
-            if (l.insumobaixa != 1 && !inserirInsumos(db, v.comercioId, l.precoid, funcionario, qtd, linhaId, motivo))
-                return false;
+            LinhaDocumento linha;
+            linha.campos = montarLinhaComercio(db, valores);
+            linha.comInsumos = l.insumobaixa != 1;
+            escritas << linha;
         }
-        return processarEstoqueNaTransacao(db, v.comercioId, kStatusMovimentoAtivo, motivo);
+        // The stock pass of the finished sale follows at once.
+        OpcoesLinhasDocumento o;
+        o.funcionarioId = funcionario;
+        o.acompanharEstoqueReaberto = false;
+        return adicionarLinhasDocumento(db, v.comercioId, escritas, o, nullptr, motivo) &&
+               processarEstoqueNaTransacao(db, v.comercioId, kStatusMovimentoAtivo, motivo);
     };
     // Another station holding the register (a payment, a closing) runs it again from the start.
-    return emTransacaoRepetindo(db, [&](QSqlDatabase&, QString* motivo) { return passos(motivo); }, erro);
+    return Transacao{}.executar(db, [&](QSqlDatabase&, QString* motivo) { return passos(motivo); }, erro);
 }
 
 QStringList formasPagamentoVendaRapida()

@@ -7,6 +7,7 @@
 #include "sales/comandas/funcaoComandas.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -62,7 +63,7 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
                          const QString& imovelId, QString* erro)
 {
     int iniciadas = 0;
-    const bool ok = ::emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
+    const bool ok = Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         QSqlQuery cartoes(db);
         cartoes.prepare(QStringLiteral("SELECT DISTINCT \"numero\" FROM \"comandas\" WHERE \"status\" = ? AND \"empresaid\" = ? "
                                        "AND \"numero\" IS NOT NULL ORDER BY \"numero\""));
@@ -88,26 +89,12 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
             const bool temVenda = existe.value(0).toInt() > 0;
             existe.finish();
             if (temVenda) continue;
-            const QVariantMap venda{{"id", novoId()},
-                                    {"empresaid", empresaId},
-                                    {"tipo", kTipoComercioVenda},
-                                    {"subtipo", 0},
-                                    {"comanda", numero},
-                                    {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
-                                    {"origem", QStringLiteral("DESKTOP")},
-                                    {"subtotal", 0},
-                                    {"desconto", 0},
-                                    {"acrescimo", 0},
-                                    {"servico", 0},
-                                    {"frete", 0},
-                                    {"total", 0},
-                                    {"status", kStatusComercioAberto},
-                                    {"entregatipo", 0},
-                                    {"contratoid", QString()},
-                                    {"projetoid", QString()},
-                                    {"funcionarioid", funcionarioId},
-                                    {"imovelid", imovelId}};
-            if (inserirLinha(db, QStringLiteral("comercios"), venda, motivo).isEmpty()) return false;
+            AberturaDocumento a;
+            a.comanda = numero;
+            a.empresaId = empresaId;
+            a.imovelId = imovelId;
+            a.funcionarioId = funcionarioId;
+            if (abrirDocumento(db, a, motivo).isEmpty()) return false;
             ++iniciadas;
         }
         return true;
@@ -118,7 +105,7 @@ int iniciarTodasComandas(const QSqlDatabase& banco, const QString& empresaId, co
 bool cancelarComerciosComLancamentos(const QSqlDatabase& banco, const QStringList& ids, QString* erro)
 {
     if (ids.isEmpty()) return true;
-    return ::emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
+    return Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         for (const QString& id : ids) {
             if (!atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioCancelado}}, motivo))
                 return false;

@@ -1,4 +1,5 @@
 #include "sales/documento/funcaoComercioDivisao.h"
+#include "schema/tabelasTrabalho.h"
 
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
@@ -17,14 +18,7 @@
 namespace {
 QAtomicInt g_conexoes;
 
-const char* const kTabelas[] = {
-    "CREATE TABLE IF NOT EXISTS \"itensdivisaodisponiveis\" (\"id\" TEXT PRIMARY KEY, \"preconome\" TEXT, "
-    "\"itemnome\" TEXT, \"compra\" REAL, \"venda\" REAL, \"comissao\" REAL, \"itemid\" TEXT, \"precoid\" TEXT, "
-    "\"incluido\" INTEGER)",
-    "CREATE TABLE IF NOT EXISTS \"itensdivisao\" (\"id\" TEXT PRIMARY KEY, \"ordem\" TEXT, \"quantidade\" REAL, "
-    "\"compra\" REAL, \"venda\" REAL, \"comissao\" REAL, \"compratotal\" REAL, \"vendatotal\" REAL, \"precoid\" TEXT, "
-    "\"descricao\" TEXT, \"agrupamento\" TEXT)",
-};
+const TabelaTrabalho kTabelas[] = {TabelaTrabalho::ItensDivisaoDisponiveis, TabelaTrabalho::ItensDivisao};
 
 void definirErro(QString* erro, const QString& texto)
 {
@@ -74,12 +68,12 @@ bool DivisaoItens::abrir(QString* erro)
         }
     }
     // A new file gets its tables in one commit (one flush of the file instead of one a table).
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         db,
         [](QSqlDatabase& banco, QString* motivo) {
             QSqlQuery q(banco);
-            for (const char* sql : kTabelas)
-                if (!executarSQL(q, QString::fromLatin1(sql), {}, motivo)) return false;
+            for (const TabelaTrabalho tabela : kTabelas)
+                if (!executarSQL(q, comandoCriarTabelaTrabalho(tabela), {}, motivo)) return false;
             return true;
         },
         erro);

@@ -378,7 +378,7 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
     // Reads and writes in one transaction: one commit per line at the counter.
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivoRecusa;
-    const bool gravou = gravouItens(::emTransacao(formBanco().Banco(),
+    const bool gravou = gravouItens(Transacao{}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             QVariantMap campos;
             bool estoqueMovido = false;
@@ -431,7 +431,7 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
     // The note of who removed it always fits: the description gives way.
     const QString descricao = q.value(0).toString().left(qMax(0, kTamanhoDescricao - int(sufixo.size()))) + sufixo;
     q.finish();
-    const bool gravou = gravouItens(::emTransacao(formBanco().Banco(),
+    const bool gravou = gravouItens(Transacao{}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             return comercioAtualizarInsumos(t, comercioId, linhaId, motivo) &&
                    atualizarLinha(t, kLinhas, linhaId, {{"status", kStatusLinhaRemovida}, {"descricao", descricao}},
@@ -512,7 +512,7 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
     for (const QString& coluna : kValoresSemCadastro) linha.definir(coluna, c.value(coluna));
     if (!quantidade) linha.definir("quantidade", QVariant());
     const QString comercioId = linha.valor("comercioid").toString();
-    return gravouItens(::emTransacao(formBanco().Banco(),
+    return gravouItens(Transacao{.tentativas = 1}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
             return linha.gravar(t, motivo) && comercioAtualizarEstoqueLinhas(t, comercioId, motivo);
         },

@@ -1,4 +1,5 @@
 #include "sales/documento/funcaoComercioPagamentos.h"
+#include "core/data/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
@@ -254,17 +255,13 @@ int quitarLinhasDivisao(const QString& comercioId, double totalLancado, QString*
     }
     q.finish();
     if (pagando.isEmpty() || !alcanca(totalLancado, arredondarDinheiro(marcado - kToleranciaQuitacaoBalcao))) return 0;
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return -1;
-    }
-    bool ok = true;
-    for (const QString& id : pagando)
-        if (ok) ok = atualizarLinha(db, QStringLiteral("comerciositens"), id, {{"divisao", QString::fromLatin1(kDivisaoPago)}}, erro);
-    if (ok && db.commit()) return static_cast<int>(pagando.size());
-    if (ok) definirErro(erro, db.lastError().text());
-    db.rollback();
-    return -1;
+    const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
+        for (const QString& id : pagando)
+            if (!atualizarLinha(t, QStringLiteral("comerciositens"), id, {{"divisao", QString::fromLatin1(kDivisaoPago)}}, motivo))
+                return false;
+        return true;
+    }, erro);
+    return ok ? static_cast<int>(pagando.size()) : -1;
 }
 
 bool gravarPessoasDivisao(const QString& comercioId, int pessoas, QString* erro)

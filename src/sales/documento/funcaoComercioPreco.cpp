@@ -1,4 +1,7 @@
 #include "sales/documento/funcaoComercioPreco.h"
+#include "schema/tabelasTrabalho.h"
+#include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoTamanhoColunas.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoExecutarSQL.h"
@@ -248,6 +251,13 @@ bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinh
     *r = lerDados(db, l, &d, erro);
     if (*r != ResultadoLinha::Gravada) return false;
     const ConjuntoLinhas c = montarConjunto(db, l, d);
+    // A total its column cannot keep (the largest price at a large quantity) is the quantity's
+    // to correct, refused as such, not a failure of the database.
+    if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), c.produto); !p.isEmpty()) {
+        definirErro(erro, p);
+        *r = ResultadoLinha::QuantidadeInvalida;
+        return false;
+    }
     if (inserirLinhaComercio(db, c.produto, erro).isEmpty()) return false;
     if (d.tipoComercio == kTipoComercioCompra) {
         // Each statement of the transaction stands alone: a refused price update leaves the
@@ -324,18 +334,14 @@ ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString
         definirErro(erro, recusa);
         return ResultadoLinha::QuantidadeInvalida;
     }
-    QSqlDatabase db = formBanco().Banco();
     ResultadoLinha r = ResultadoLinha::Falhou;
     QString motivo;
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return ResultadoLinha::Falhou;
-    }
-    if (gravarConjunto(db, linha, &r, &motivo)) {
-        if (db.commit()) return ResultadoLinha::Gravada;
-        motivo = db.lastError().text();
-    }
-    db.rollback();
+    // Another station holding a row the line needs (the sale's totals) runs it again from the start.
+    if (Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* falha) {
+            r = ResultadoLinha::Falhou;
+            return gravarConjunto(db, linha, &r, falha);
+        }, &motivo))
+        return ResultadoLinha::Gravada;
     if (r == ResultadoLinha::Gravada) r = ResultadoLinha::Falhou;
     if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível gravar os itens da negociação.");
     definirErro(erro, motivo);
@@ -446,8 +452,7 @@ bool criarInsumosTemp(const QSqlDatabase& trabalho, QString* erro)
 {
     QSqlQuery t(trabalho);
     return executarSQL(t,
-                       QStringLiteral("CREATE TABLE IF NOT EXISTS \"insumostemp\" (\"id\" TEXT PRIMARY KEY, "
-                                      "\"quantidade\" REAL, \"insumoid\" TEXT, \"insumonome\" TEXT)"),
+                       comandoCriarTabelaTrabalho(TabelaTrabalho::InsumosPreco),
                        {}, erro);
 }
 
@@ -466,7 +471,7 @@ bool carregarInsumosTemp(const QSqlDatabase& trabalho, const QString& precoId, Q
     const bool vazia = !t.next();
     t.finish();
     if (vazia && novos.isEmpty()) return true;
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         trabalho,
         [&](QSqlDatabase& db, QString* motivo) {
             QSqlQuery w(db);

@@ -1,5 +1,6 @@
 #include "sales/documento/funcaoComercioStatus.h"
 
+#include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
@@ -139,10 +140,10 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     }
 
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("finalizar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    const bool gravou = avisarSeFalhou(QStringLiteral("finalizar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return mudarStatus(t, id,
                            {{"imovelid", imovel},
-                            {"fechamento", valorDataHora(t, QDateTime::currentDateTime())},
+                            {"fechamento", valorDataHora(t, agoraDoBanco())},
                             {"status", kStatusComercioFinalizado}},
                            kStatusMovimentoAtivo, motivo);
     }, &erroTransacao), erroTransacao);
@@ -194,7 +195,7 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
         }
     }
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return recalcularNaTransacao(t, id, motivo) &&
                mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) &&
                (!comLancamentos || cancelarLancamentosDoComercio(t, id, motivo));
@@ -214,7 +215,7 @@ ResultadoComercio reabrirComercio(const QString& id)
                               QStringLiteral("Confirmar Reabertura")))
         return ResultadoComercio::Recusado;
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    const bool gravou = avisarSeFalhou(QStringLiteral("reabrir"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         return reabrirComercioNaTransacao(t, id, motivo);
     }, &erroTransacao), erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
@@ -245,7 +246,7 @@ int converterComercio(const QString& id)
     if (!verificarPermissao(QStringLiteral("Iniciar ") + tituloComercio(novo), true)) return -1;
     if (!confirmarComTitulo(pergunta, QStringLiteral("Confirmar Transformação"))) return -1;
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("transformar"), ::emTransacao(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+    const bool gravou = avisarSeFalhou(QStringLiteral("transformar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
         if (!atualizarLinha(t, kTabela, id, {{"tipo", novo}}, motivo)) return false;
         if (d.status == kStatusComercioAberto) return true;
         return processarEstoqueNaTransacao(

@@ -5,6 +5,7 @@
 #include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoExecutarSQL.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
@@ -12,6 +13,7 @@
 #include "servers/comum/logServidor.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -22,8 +24,6 @@
 
 
 namespace {
-const QString kOrigemMovel = QStringLiteral("MOVEL");
-
 struct LinhaPedido
 {
     QString precoId, descricao, agrupamento;
@@ -99,25 +99,13 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
         if (mesma) return true;
         return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
     }
-    *id = inserirLinha(db, QStringLiteral("comercios"),
-                       {{"identificacao", identificacao},
-                        {"empresaid", empresa},
-                        {"imovelid", lerSessao(&TSessaoGlobal::imovelId)},
-                        {"tipo", 0},
-                        {"subtipo", 0},
-                        {"comanda", comanda},
-                        {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
-                        {"origem", kOrigemMovel},
-                        {"subtotal", 0},
-                        {"desconto", 0},
-                        {"acrescimo", 0},
-                        {"servico", 0},
-                        {"frete", 0},
-                        {"total", 0},
-                        {"status", 0},
-                        {"entregatipo", 0},
-                        {"funcionarioid", funcionario}},
-                       erro);
+    AberturaDocumento a;
+    a.origem = kOrigemDocumentoMovel;
+    a.identificacao = identificacao;
+    a.comanda = comanda;
+    a.empresaId = empresa;
+    a.funcionarioId = funcionario;
+    *id = abrirDocumento(db, a, erro);
     if (id->isEmpty()) return false;
     *base = baseTotaisVendaNova(comanda);
     registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
@@ -214,6 +202,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
 
     QString venda, erro;
     bool precoDesconhecido = false, jaGravado = false;
+    QString recusaValor;
     {
         TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
         // A row another station holds (the desktop saving the same sale) rolls the order back
@@ -223,6 +212,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
             formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {
                 precoDesconhecido = false;
+                recusaValor.clear();
                 if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuario.id, 0), &venda, e)) return false;
                 jaGravado = !venda.isEmpty();
                 if (jaGravado) return true;
@@ -238,7 +228,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                 if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, &base, e)) return false;
                 IngredientesLidos ingredientes;
                 if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
-                QList<LinhaTotalComercio> escritas;
+                QList<LinhaDocumento> novas;
                 for (qsizetype n = 0; n < linhas.size(); ++n) {
                     const LinhaPedido& l = linhas[n];
                     const Preco& p = precos[l.precoId];
@@ -253,17 +243,24 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                     v.comissaoPercentual = p.comissao;
                     v.entrega = kEntregaSolicitado;
                     v.funcionarioId = usuario.id;
-                    v.origem = kOrigemMovel;
+                    v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
                     v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
-                    QVariantMap campos = montarLinhaComercio(db, v);
-                    const QString linhaId = campos.value("id").toString();
-                    if (inserirLinhaComercio(db, campos, e).isEmpty()) return false;
-                    if (campos.value("tipo").toInt() != kTipoLinhaInsumo)
-                        escritas.append({campos.value("vendatotal").toDouble(), campos.value("compratotal").toDouble()});
-                    if (!inserirInsumos(db, venda, l.precoId, usuario.id, campos.value("quantidade").toDouble(), linhaId, e, nullptr,
-                                        &ingredientes))
+                    LinhaDocumento linha{montarLinhaComercio(db, v)};
+                    // A total the column cannot keep is the waiter's to correct, not the support's.
+                    if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
+                        recusaValor = l.descricao + ": " + p;
+                        *e = recusaValor;
                         return false;
+                    }
+                    novas.append(linha);
                 }
+                // The price is the one read by id above; the rest (ingredients, the stock of a
+                // reopened tab) is every channel's.
+                OpcoesLinhasDocumento o;
+                o.funcionarioId = usuario.id;
+                o.ingredientes = &ingredientes;
+                QList<LinhaTotalComercio> escritas;
+                if (!adicionarLinhasDocumento(db, venda, novas, o, &escritas, e)) return false;
                 EntradaTotaisComercio t;
                 if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
                 bool ok = false;
@@ -272,6 +269,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
             },
             &erro);
         if (!gravado) {
+            if (!recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + recusaValor, usuario, cliente);
             if (precoDesconhecido)
                 return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
                                              "monte o carrinho de novo."),

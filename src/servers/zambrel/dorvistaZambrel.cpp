@@ -42,8 +42,8 @@ bool conferirDorvista(const QString& caminho, QString* erro)
     const QString esperado = sha256EsperadoDorvista();
     if (!kHex.match(esperado).hasMatch()) {
         if (erro)
-            *erro = QStringLiteral("O Dorvista não foi aceito: a assinatura SHA-256 do programa não está configurada "
-                                   "(config-local.ini, [Nuvem] DorvistaSHA256).");
+            *erro = QStringLiteral("O Dorvista não foi aceito: a assinatura SHA-256 do programa não está configurada (") +
+                    kArquivoConfigLocal + QStringLiteral(", [Nuvem] DorvistaSHA256).");
         return false;
     }
     const QString obtido = sha256Arquivo(caminho);

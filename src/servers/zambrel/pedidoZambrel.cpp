@@ -14,6 +14,7 @@
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
@@ -28,7 +29,6 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kOrigemMovel = QStringLiteral("MOVEL");
 const QString kEnviarPedido = textoPermissao(Permissao::EnviarPedidoMovel);
 const QString kPerfilCliente = QStringLiteral("cliente");
 const QString kPerfilQrCode = QStringLiteral("qrcode");
@@ -471,26 +471,16 @@ private:
         m_base = baseTotaisVendaNova(int(m_p.comanda));
         m_pessoaVenda = m_p.pessoaId.value_or(QString());
         const QString funcionario = m_quem.perfil == QLatin1String("funcionario") ? m_quem.pessoa : QString();
-        const QVariantMap campos{{"id", vendaId},
-                                 {"empresaid", empresa},
-                                 {"tipo", kTipoComercioVenda},
-                                 {"subtipo", 0},
-                                 {"comanda", m_p.comanda},
-                                 {"identificacao", m_p.identificacao.value_or(QString())},
-                                 {"pessoaid", m_pessoaVenda},
-                                 {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
-                                 {"origem", kOrigemMovel},
-                                 {"subtotal", 0},
-                                 {"desconto", 0},
-                                 {"acrescimo", 0},
-                                 {"servico", 0},
-                                 {"frete", 0},
-                                 {"total", 0},
-                                 {"status", kStatusComercioAberto},
-                                 {"entregatipo", m_p.entregaTipo.value_or(0)},
-                                 {"funcionarioid", funcionario},
-                                 {"imovelid", lerSessao(&TSessaoGlobal::imovelId)}};
-        return !inserirLinha(db, "comercios", campos, erro).isEmpty();
+        AberturaDocumento a;
+        a.id = vendaId;
+        a.origem = kOrigemDocumentoMovel;
+        a.comanda = int(m_p.comanda);
+        a.identificacao = m_p.identificacao.value_or(QString());
+        a.pessoaId = m_pessoaVenda;
+        a.entregaTipo = int(m_p.entregaTipo.value_or(0));
+        a.empresaId = empresa;
+        a.funcionarioId = funcionario;
+        return !abrirDocumento(db, a, erro).isEmpty();
     }
 
     bool gravarLinha(QSqlDatabase& db, const LinhaPostada& l, QString* erro)
@@ -506,7 +496,7 @@ private:
         linha.precoId = l.precoId;
         linha.quantidade = l.quantidade;
         linha.funcionarioId = l.funcionarioId;
-        linha.origem = kOrigemMovel;
+        linha.origem = QString::fromLatin1(kOrigemDocumentoMovel);
         linha.seguirEstoque = false;
         linha.ingredientes = &m_ingredientes;
         linha.dados = &m_dados;

@@ -231,7 +231,7 @@ bool moverCopiadosParaEmpresa(const QSqlDatabase& destino, const QString& empres
     escrever(info, "Será alterado todas as tabelas para Empresa ID: #" + empresaId);
     QString falha;
     QStringList vinculadas;
-    const bool ok = emTransacao(
+    const bool ok = Transacao{.tentativas = 1}.executar(
         destino,
         [&](QSqlDatabase& db, QString* erro) {
             for (auto it = copiados.cbegin(); it != copiados.cend(); ++it) {

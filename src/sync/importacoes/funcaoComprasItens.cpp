@@ -225,7 +225,7 @@ QString comandoGravar()
 
 bool gravarLinhas(QSqlDatabase db, const QList<LinhaCompra>& linhas, QString* erro)
 {
-    return emTransacao(db, [&](QSqlDatabase& t, QString* motivo) {
+    return Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
         QSqlQuery q(t);
         if (!q.prepare(comandoGravar())) {
             definirErro(motivo, textoErro(q));

@@ -15,6 +15,7 @@
 #include "registers/funcaoPessoas.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sync/importacoes/funcaoVinculoCompra.h"
 
 #include <QHash>
@@ -226,39 +227,26 @@ bool criarCompra(QSqlDatabase& db, Contexto& c, QString* motivo)
         return false;
     if (q.next()) pessoaId = q.value(0).toString();
     q.finish();
-    const QVariant quando = valorDataHora(db, c.quando);
-    const QVariantMap compra{{"id", id},
-                             {"empresaid", c.empresa},
-                             {"identificacao", kIdentificacaoCompraXML},
-                             {"numero", QString()},
-                             {"senha", QString()},
-                             {"pessoaid", pessoaId},
-                             {"tipo", kTipoComercioCompra},
-                             {"subtipo", 0},
-                             {"comanda", 0},
-                             {"origem", kOrigemLinhaDesktop},
-                             {"abertura", quando},
-                             {"fechamento", quando},
-                             {"subtotal", 0},
-                             {"desconto", 0},
-                             {"acrescimo", 0},
-                             {"servico", 0},
-                             {"frete", 0},
-                             {"total", 0},
-                             {"status", kStatusComercioAberto},
-                             {"entregastatus", 0},
-                             {"entregatipo", 0},
-                             {"entregacontatos", QString()},
-                             {"totalpessoas", 1},
-                             {"chavenfe", c.nota.chave},
-                             {"obs", QStringLiteral("Venda criada automaticamente pela importação do XML da NF-e.")},
-                             {"contratoid", QString()},
-                             {"projetoid", QString()},
-                             {"entregadorid", QString()},
-                             {"operacaoid", QString()},
-                             {"funcionarioid", c.usuario},
-                             {"imovelid", c.imovel}};
-    if (inserirLinha(db, QStringLiteral("comercios"), compra, motivo).isEmpty()) return false;
+    AberturaDocumento a;
+    a.id = id;
+    a.tipo = kTipoComercioCompra;
+    a.identificacao = kIdentificacaoCompraXML;
+    a.pessoaId = pessoaId;
+    a.empresaId = c.empresa;
+    a.imovelId = c.imovel;
+    a.funcionarioId = c.usuario;
+    a.abertura = c.quando;
+    a.outras = {{"numero", QString()},
+                {"senha", QString()},
+                {"fechamento", valorDataHora(db, c.quando)},
+                {"entregastatus", 0},
+                {"entregacontatos", QString()},
+                {"totalpessoas", 1},
+                {"chavenfe", c.nota.chave},
+                {"obs", QStringLiteral("Venda criada automaticamente pela importação do XML da NF-e.")},
+                {"entregadorid", QString()},
+                {"operacaoid", QString()}};
+    if (abrirDocumento(db, a, motivo).isEmpty()) return false;
     for (const LinhaCompra& l : c.linhas) {
         ValoresLinhaComercio v;
         // A line of its own: the staged id stays with the staging, so importing the same
@@ -277,14 +265,17 @@ bool criarCompra(QSqlDatabase& db, Contexto& c, QString* motivo)
                     {"animalid", QString()},
                     {"equipamentoid", QString()},
                     {"localid", QString()}};
-        const QVariantMap linha = montarLinhaComercio(db, v);
+        LinhaDocumento linha;
+        linha.campos = montarLinhaComercio(db, v);
+        // A purchase brings its items in; it consumes no ingredients.
+        linha.comInsumos = false;
         QString e;
-        if (inserirLinha(db, QStringLiteral("comerciositens"), linha, &e).isEmpty()) {
+        if (!adicionarLinhasDocumento(db, id, {linha}, {}, nullptr, &e)) {
             *motivo = QStringLiteral("Erro ao criar item na compra: ") + l.texto("descricao") + "\n" + e;
             return false;
         }
         c.r.log << QStringLiteral("%1x %2 %3 adicionado ao pedido #%4")
-                       .arg(textoQuantidade(linha.value("quantidade").toDouble()), l.texto("vendaunidade"),
+                       .arg(textoQuantidade(linha.campos.value("quantidade").toDouble()), l.texto("vendaunidade"),
                             l.texto("itemnome"), id);
     }
     c.r.comercioId = id;
@@ -356,7 +347,7 @@ ResultadoConclusao concluirImportacaoCompra(const NotaCompraXML& nota, QList<Lin
     agora.setHMS(agora.hour(), agora.minute(), agora.second());
     Contexto c{nota, copia, opcoes, saldos, r, lerSessao(&TSessaoGlobal::empresaId), lerSessao(&TSessaoGlobal::imovelId),
                lerSessao(&TSessaoGlobal::usuarioId), QDateTime(data, agora)};
-    const bool ok = emTransacao(banco, [&](QSqlDatabase& db, QString* motivo) {
+    const bool ok = Transacao{.tentativas = 1}.executar(banco, [&](QSqlDatabase& db, QString* motivo) {
         for (LinhaCompra& l : copia) {
             if (!(l.vazio("precoid") ? criarItem(db, c, l, motivo) : atualizarVinculada(db, c, l, motivo))) return false;
         }

@@ -226,7 +226,7 @@ ResultadoColagem importarPessoasEnderecos(const QString& texto, bool substituir)
         endereco.insert("origemtabela", kPessoas);
         endereco.insert("nome", QStringLiteral("PRINCIPAL"));
         endereco.insert("status", 1);
-        const bool ok = emTransacao(db, [&](QSqlDatabase& t, QString* motivo) {
+        const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
             return gravarLinha(t, kPessoas, id, pessoa, motivo) && gravarLinha(t, kEnderecos, id, endereco, motivo);
         }, &erro);
         if (!ok) {
@@ -418,7 +418,7 @@ ResultadoColagem importarItensCompleto(const QString& texto, bool substituir)
         const QString nome = localeBR().toUpper(c.at(4).trimmed() == QLatin1String("0") ? QString() : c.at(4).trimmed());
         bool existente = false;
         QString erro;
-        const bool ok = emTransacao(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        const bool ok = Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
             return gravarItemColado(db, c, substituir, n, r, &existente, motivo);
         }, &erro);
         if (!ok) r.avisos << QStringLiteral("Linha %1 Erro: %2").arg(n).arg(erro);

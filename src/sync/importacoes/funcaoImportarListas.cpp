@@ -422,7 +422,7 @@ ResultadoLista importarListaItens(const QString& texto, int leiaute, const QStri
             continue;
         }
         const QString itemId = novoId();
-        const bool ok = emTransacao(db, [&](QSqlDatabase& t, QString* motivo) {
+        const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* motivo) {
             const QVariantMap item{{"id", itemId},          {"tipo", tipo},       {"empresaid", empresa},
                                    {"barras", i.barras},    {"nome", nome},       {"categoriaid", categoriaId},
                                    {"unidade", "UN"},       {"comissao", 0},      {"status", 1},

@@ -514,7 +514,7 @@ ParametrosBanco parametrosOrigemMigracao(const QString& usuario, const QString& 
     // The older product wrote its file names in any case.
     for (const QString& n : pasta.entryList(QDir::Files))
         if (n.compare(kArquivoOrigem, Qt::CaseInsensitive) == 0) p.arquivo = pasta.filePath(n);
-    const QString ini = pasta.filePath(QStringLiteral("config-local.ini"));
+    const QString ini = pasta.filePath(kArquivoConfigLocal);
     p.porta = 3053;
     if (QFileInfo::exists(ini))
         p.porta = lerINIInteger(QStringLiteral("Banco_Dados"), QStringLiteral("Port"), ini, 3053);

@@ -43,7 +43,7 @@ TEST_F(ConsultaPreparadaServidor, ReusadaNaTransacaoEPreparadaDeNovoNaSeguinte)
     const QSqlQuery* primeira = nullptr;
     const auto gravar = [&](const QString& id, int valor, bool confirmar) {
         QString erro;
-        const bool ok = emTransacao(
+        const bool ok = Transacao{.tentativas = 1}.executar(
             banco(),
             [&](QSqlDatabase& db, QString* e) {
                 for (int i = 0; i < 3; ++i) {
@@ -75,7 +75,7 @@ TEST_F(ConsultaPreparadaServidor, LeituraAninhadaDoMesmoTextoNaoTomaAsLinhas)
     for (int v : {1, 2, 3}) ASSERT_TRUE(executarSQL(q, kInserir, {QString::number(v), v}));
     QString erro;
     QList<int> externas, internas;
-    ASSERT_TRUE(emTransacao(
+    ASSERT_TRUE(Transacao{.tentativas = 1}.executar(
         banco(),
         [&](QSqlDatabase& db, QString* e) {
             ConsultaPreparada fora(db);
@@ -135,13 +135,13 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaComoADoDriverComDeclaracoesMant
 {
     QString erro;
     DadosTransacao doDriver, nativa;
-    ASSERT_TRUE(emTransacaoRepetindo(banco(), [&](QSqlDatabase& db, QString* e) { return lerDadosTransacao(db, &doDriver, e); },
+    ASSERT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& db, QString* e) { return lerDadosTransacao(db, &doDriver, e); },
                                      &erro))
         << erro.toStdString();
     QList<qlonglong> declaracoes;
     QList<int> afetadas;
     const auto umaNativa = [&](int valor) {
-        return emTransacaoNativaRepetindo(
+        return Transacao{.propria = true}.executar(
             banco(),
             [&](QSqlDatabase& db, QString* e) {
                 ConsultaPreparada q(db);
@@ -177,7 +177,7 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaComoADoDriverComDeclaracoesMant
 TEST_F(ConsultaPreparadaServidor, TransacaoNativaRecusaInstrucaoDoQtENadaFica)
 {
     QString erro;
-    EXPECT_FALSE(emTransacaoNativaRepetindo(
+    EXPECT_FALSE(Transacao{.propria = true}.executar(
         banco(),
         [&](QSqlDatabase& db, QString* e) {
             ConsultaPreparada q(db);
@@ -190,7 +190,7 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaRecusaInstrucaoDoQtENadaFica)
     EXPECT_TRUE(erro.contains("fora da transação")) << erro.toStdString();
     EXPECT_EQ(somar(banco()), std::make_pair(0, 0));
 
-    ASSERT_TRUE(emTransacaoNativaRepetindo(
+    ASSERT_TRUE(Transacao{.propria = true}.executar(
         banco(),
         [&](QSqlDatabase& db, QString* e) {
             ConsultaPreparada q(db);
@@ -217,7 +217,7 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaRepeteAoEncontrarOutraNaLinha)
     const auto somarUm = [&] {
         for (int i = 0; i < kVezes; ++i) {
             QString erro;
-            const bool ok = emTransacaoNativaRepetindo(
+            const bool ok = Transacao{.propria = true}.executar(
                 formBanco().Banco(),
                 [&](QSqlDatabase& db, QString* e) {
                     ConsultaPreparada c(db);

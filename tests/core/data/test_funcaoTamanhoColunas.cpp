@@ -1,3 +1,4 @@
+#include "schema/tabelasSchema.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
 #include <QDate>
@@ -77,7 +78,7 @@ TEST(FaixaColunas, LinhaPelaFonteDeTipos)
     EXPECT_TRUE(problemaValoresLinha("itens", {{"preco", 1e17}}).isEmpty());
     definirFonteTiposColunas(tipos);
     EXPECT_FALSE(problemaValorColuna("itens", "preco", 1e17).isEmpty());
-    definirFonteTiposColunas({});
+    registrarTamanhoColunasSchema(); // the schema's lookups back for the tests that follow
 }
 
 TEST(FaixaColunas, DatasDeLancamento)

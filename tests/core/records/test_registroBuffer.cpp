@@ -118,7 +118,6 @@ TEST_F(Registro, LinhaRemovidaDuranteEdicao)
 TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
 {
     criarTabelasTeste(banco(), {"itensprecos"});
-    registrarTamanhoColunasSchema();
     for (const QVariant& v : {QVariant(1e17), QVariant(std::nan("")), QVariant(QString("12345678901234567890123456")),
                               QVariant(QString("doze"))}) {
         SCOPED_TRACE(v.toString().toStdString());
@@ -137,6 +136,4 @@ TEST_F(Registro, NumeroForaDaColunaNaoEhGravado)
     QString erro;
     ASSERT_TRUE(r.gravar(banco(), &erro)) << erro.toStdString();
     EXPECT_DOUBLE_EQ(linhaSQL(banco(), "itensprecos", "p1").value("venda").toDouble(), 9999999999999.99);
-    definirFonteTamanhoColunas({});
-    definirFonteTiposColunas({});
 }

@@ -1,3 +1,4 @@
+#include "schema/tabelasSchema.h"
 #include "core/text/formatoEdicao.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
@@ -67,5 +68,5 @@ TEST(FormatoEdicao, TamanhoDasColunasPelaFonte)
     definirFonteTamanhoColunas([](const QString& t, const QString& c) { return t == "x" && c == "y" ? 12 : -1; });
     EXPECT_EQ(tamanhoColuna("x", "y"), 12);
     EXPECT_EQ(tamanhoColuna("x", "z"), 0);
-    definirFonteTamanhoColunas({});
+    registrarTamanhoColunasSchema(); // the schema's lookups back for the tests that follow
 }

@@ -601,7 +601,7 @@ TEST_F(Caixas, CancelarPagamentoCancelaOTrocoDele)
     pagamento("OUTRO_TROCO", kOperacaoDebito, 5, "TROCO", outro);      // another payment's
     pagamento("TROCO_OUTRA_VENDA", kOperacaoDebito, 7, "TROCO", t, "V2");
     QString erro;
-    ASSERT_TRUE(emTransacao(banco(), [](QSqlDatabase& db, QString* e) {
+    ASSERT_TRUE(Transacao{.tentativas = 1}.executar(banco(), [](QSqlDatabase& db, QString* e) {
         return alterarStatusLancamento(db, "PAGO", kStatusLancamentoRemovido, e);
     }, &erro)) << erro.toStdString();
     const auto status = [&](const char* id) {
@@ -630,7 +630,7 @@ TEST_F(Caixas, ReceberRemovidoDevolveOCreditoAoCliente)
              "VALUES ('Q1', 'E1', 1, 'RECEBIMENTO A PRAZO', ?, 30, 'DINHEIRO', 'C1', 'P1', 'R1', 1)",
              {QDateTime::currentDateTime()});
     QString erro;
-    ASSERT_TRUE(emTransacao(banco(), [](QSqlDatabase& db, QString* e) {
+    ASSERT_TRUE(Transacao{.tentativas = 1}.executar(banco(), [](QSqlDatabase& db, QString* e) {
         return alterarStatusLancamento(db, "R1", kStatusLancamentoRemovido, e);
     }, &erro)) << erro.toStdString();
     EXPECT_EQ(valor("SELECT \"quitacaoid\" FROM \"lancamentos\" WHERE \"id\" = 'Q1'").toString(), kQuitacaoCreditoFiados);

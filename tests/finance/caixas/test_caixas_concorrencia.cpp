@@ -6,6 +6,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
+#include "finance/fiados/funcaoFiados.h"
 #include "core/data/bancoConcorrente.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/text/funcaoUUID.h"
@@ -213,6 +214,136 @@ TEST_F(CaixasConcorrencia, RelogioDaEstacaoAtrasadoNaoTiraAVendaDoPeriodo)
     const QDateTime fechamento =
         valor("SELECT MAX(\"emissao\") FROM \"lancamentos\" WHERE \"operacao\" = 3").toDateTime();
     EXPECT_LE(std::abs(fechamento.msecsTo(QDateTime::currentDateTime())), 5000);
+}
+
+// A station stopped in the middle of a payment holds the register's row: another station's cash
+// payment on it is told in a few seconds that the register is busy (never the database's text),
+// writes nothing, and goes through once the first station lets go.
+TEST_F(CaixasConcorrencia, CaixaPresoNumPagamentoAvisaEmPoucosSegundos)
+{
+    std::atomic<bool> tomou{false}, soltar{false};
+    std::thread parada([&] {
+        QString erro;
+        Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+            if (!travarCaixa(db, "C1", motivo)) return false;
+            tomou = true;
+            while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return true;
+        }, &erro);
+    });
+    while (!tomou) std::this_thread::yield();
+    QElapsedTimer espera;
+    espera.start();
+    QString erro;
+    EXPECT_FALSE(vender("C1", 7, &erro));
+    const qint64 ms = espera.elapsed();
+    EXPECT_GE(ms, kEsperaLinhaOcupadaMs - 1500); // the server counts its wait in whole seconds
+    EXPECT_LT(ms, kEsperaLinhaOcupadaMs + 20000); // a few seconds, with room for a loaded machine
+    EXPECT_TRUE(erro.contains("O caixa CAIXA C1 está ocupado por outra estação")) << erro.toStdString();
+    EXPECT_EQ(contar("\"valor\" = 7"), 0);
+    soltar = true;
+    parada.join();
+    ASSERT_TRUE(vender("C1", 7, &erro)) << erro.toStdString();
+    ASSERT_TRUE(vender("C1", 8, &erro)) << erro.toStdString();
+    EXPECT_EQ(contar("\"valor\" = 7 OR \"valor\" = 8"), 2);
+}
+
+namespace {
+// A customer's purchases on the tab, and the cash paid on them at the counter (quitarFiadosPessoa).
+class FiadosConcorrencia : public CaixasConcorrencia
+{
+protected:
+    void SetUp() override
+    {
+        CaixasConcorrencia::SetUp();
+        SessaoGlobal.caixaId = "C1";
+        executar("INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('P1', 'MARIA')");
+        const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"operacao\", \"categoria\", \"emissao\", "
+                 "\"vencimento\", \"valor\", \"formadepagamento\", \"caixaid\", \"pessoaid\", \"status\", \"funcionarioid\", "
+                 "\"descricao\") VALUES ('F1', 'E1', ?, 'VENDAS RECEBIMENTO', ?, ?, 100000, 'PRAZO', 'GERAL', 'P1', 1, 'U1', 'FIADO')",
+                 {kOperacaoReceber, ontem, ontem.date()});
+    }
+    void TearDown() override
+    {
+        SessaoGlobal.caixaId.clear();
+        CaixasConcorrencia::TearDown();
+    }
+    // A refusal the user can read: the register's own message, never the database's English.
+    static bool recusaLegivel(const QString& erro)
+    {
+        return erro.contains("CAIXA C1") && !erro.contains("deadlock") && !erro.contains("conflict");
+    }
+};
+}
+
+// A station whose clock is 30 s behind the server: the receipt belongs to the period open when
+// it commits, and the closing moves it.
+TEST_F(FiadosConcorrencia, RecebimentoComRelogioAtrasadoCaiNoFechamento)
+{
+    definirDesvioRelogioEstacao(-30000);
+    formBanco().configurar(formBanco().parametros());
+    QString erro;
+    ASSERT_TRUE(quitarFiadosPessoa("P1", 2, {}, 10, {}, &erro)) << erro.toStdString();
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    EXPECT_DOUBLE_EQ(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), 10.0);
+}
+
+// Receipts beside sales on the same register, and during closings and openings: every receipt
+// is stored (or, while the register is closed, refused with the register's message), and each
+// stored one reaches the general register through exactly one closing.
+TEST_F(FiadosConcorrencia, RecebimentosAoLadoDeVendasEFechamentos)
+{
+    std::atomic<int> recebidos{0}, vendidos{0};
+    std::vector<std::string> ilegiveis;
+    std::thread balcao([&] {
+        for (int i = 0; i < 40; ++i) vendidos += vender("C1", 1) ? 1 : 0;
+    });
+    std::thread fiados([&] {
+        for (int i = 0; i < 40; ++i) {
+            QString erro;
+            if (quitarFiadosPessoa("P1", 2, {}, 1, {}, &erro)) ++recebidos;
+            else ilegiveis.push_back(erro.toStdString());
+        }
+    });
+    balcao.join();
+    fiados.join();
+    EXPECT_EQ(recebidos, 40);
+    EXPECT_EQ(vendidos, 40);
+    EXPECT_TRUE(ilegiveis.empty()) << ilegiveis.front();
+
+    std::atomic<bool> parar{false};
+    std::atomic<qint64> centavosRecebidos{4000};
+    std::vector<std::string> recusas;
+    std::thread caixa([&] {
+        int n = 0;
+        while (!parar) {
+            QString erro;
+            if (quitarFiadosPessoa("P1", 2, {}, 1 + (n++ % 5), {}, &erro)) {
+                centavosRecebidos += 100 * (1 + ((n - 1) % 5));
+                ++recebidos;
+            } else if (!recusaLegivel(erro)) {
+                recusas.push_back(erro.toStdString());
+            }
+        }
+    });
+    std::thread gerente([&] {
+        for (int i = 0; i < 10; ++i) {
+            const int antes = recebidos;
+            while (recebidos == antes) std::this_thread::yield();
+            EXPECT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+            EXPECT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
+        }
+        parar = true;
+    });
+    gerente.join();
+    caixa.join();
+    EXPECT_TRUE(recusas.empty()) << recusas.front();
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    const qint64 recebidoNoCaixa = qRound64(soma("\"caixaid\" = 'C1' AND \"operacao\" = 1 AND \"pessoaid\" = 'P1'") * 100);
+    EXPECT_EQ(recebidoNoCaixa, centavosRecebidos.load());
+    // Sales and receipts alike, every cent once through a closing.
+    EXPECT_EQ(qRound64(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0") * 100), recebidoNoCaixa + 4000);
 }
 
 namespace {

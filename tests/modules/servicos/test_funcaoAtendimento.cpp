@@ -187,7 +187,7 @@ TEST_F(Atendimento, OrdemETarefaDoAgendamento)
     const AgendamentoConfirmado a{"A1", "E1", "p1", "p2", "Banho e tosa"};
     const QDateTime agora(QDate(2026, 6, 10), QTime(9, 0));
     QString erro;
-    EXPECT_FALSE(emTransacao(banco(), [&](QSqlDatabase& db, QString* e) {
+    EXPECT_FALSE(Transacao{.tentativas = 1}.executar(banco(), [&](QSqlDatabase& db, QString* e) {
         if (!criarOsETarefaDoAgendamento(db, a, "func", agora, e)) return false;
         *e = "falha depois";
         return false;
@@ -196,7 +196,7 @@ TEST_F(Atendimento, OrdemETarefaDoAgendamento)
                   valorSQL(banco(), "SELECT COUNT(*) FROM \"tarefas\"").toInt(),
               0);
 
-    ASSERT_TRUE(emTransacao(banco(), [&](QSqlDatabase& db, QString* e) {
+    ASSERT_TRUE(Transacao{.tentativas = 1}.executar(banco(), [&](QSqlDatabase& db, QString* e) {
         return criarOsETarefaDoAgendamento(db, a, "func", agora, e);
     }, &erro)) << erro.toStdString();
     EXPECT_EQ(valorSQL(banco(), "SELECT \"pessoaid\" || '/' || \"descricao\" || '/' || \"funcionarioid\" || '/' || "
@@ -210,7 +210,7 @@ TEST_F(Atendimento, OrdemETarefaDoAgendamento)
               "A1/p1/Banho e tosa");
 
     executarSQL(banco(), "UPDATE \"os\" SET \"descricao\" = 'Mudada' WHERE \"id\" = 'A1'");
-    ASSERT_TRUE(emTransacao(banco(), [&](QSqlDatabase& db, QString* e) {
+    ASSERT_TRUE(Transacao{.tentativas = 1}.executar(banco(), [&](QSqlDatabase& db, QString* e) {
         return criarOsETarefaDoAgendamento(db, a, "func", agora, e);
     }));
     EXPECT_EQ(valorSQL(banco(), "SELECT \"descricao\" FROM \"os\" WHERE \"id\" = 'A1'").toString(), "Mudada");

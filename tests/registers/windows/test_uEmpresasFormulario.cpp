@@ -28,7 +28,6 @@ protected:
     {
         BancoEmbutidoFixture::SetUp();
         criarTabelasTeste(banco(), {"empresas", "enderecos"});
-        registrarTamanhoColunasSchema();
         SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = "dono";
         SessaoGlobal.empresaId = "E1";
         SessaoGlobal.empresaNome = "LOJA";
@@ -40,7 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        definirFonteTamanhoColunas({});
         BancoEmbutidoFixture::TearDown();
     }
     QVariant valor(const QString& sql) { return valorSQL(banco(), sql); }

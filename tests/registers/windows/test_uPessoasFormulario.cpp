@@ -40,7 +40,6 @@ protected:
         usarCustoMinimoSenhaEmTestes(true);
         criarTabelasTeste(banco(), {"pessoas", "enderecos", "permissoes", "categorias", "pessoasgrupos", "grupos",
                                     "empresas", "imoveis", "locais"});
-        registrarTamanhoColunasSchema();
         SessaoGlobal.firebaseLocalUID = SessaoGlobal.usuarioId = kDono;
         SessaoGlobal.firebaseEmail = "dono@loja.com";
         SessaoGlobal.empresaId = "E1";
@@ -48,7 +47,6 @@ protected:
     void TearDown() override
     {
         limparGanchos();
-        definirFonteTamanhoColunas({});
         usarCustoMinimoSenhaEmTestes(false);
         BancoEmbutidoFixture::TearDown();
     }

@@ -11,7 +11,7 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/documento/funcaoComercioStatus.h"
-#include "sales/documento/funcaoEmitirNFCeComercio.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/balcao/funcaoVendaRapida.h"
 
 #include <QFile>
@@ -523,14 +523,16 @@ TEST_F(Itens, LinhaSemCadastroGravadaComOEstoqueDoDocumentoReaberto)
 
 // Without the fiscal documents the user is told and nothing changes; with them a finalised
 // sale stays finalised while the emission runs (a failed one must not leave a paid sale
-// open), and its answer is the answer.
+// open), and its answer is the answer. A sale that holds its key goes to the emission alone.
 TEST_F(Itens, NFCeComercio)
 {
     documento("c9", kTipoComercioVenda, kStatusComercioFinalizado);
     msgs->esperar(Tipo::Avisar, "Os documentos fiscais não estão disponíveis nesta instalação.");
-    EXPECT_FALSE(emitirNFCeComercio(nullptr, "c9"));
+    EXPECT_EQ(finalizarComNotaFiscal(nullptr, "c9", {}), ResultadoNotaFiscal::Parada);
     EXPECT_EQ(doc("c9")["status"].toInt(), kStatusComercioFinalizado);
     EXPECT_EQ(doc("c9")["sincronizado"].toInt(), 1);
+    int verificacoes = 0;
+    ganchos().vendas.prepararNotaFiscal = [&](QWidget*, const QString&, int) { return ++verificacoes > 0; };
     for (bool emitida : {false, true}) {
         int statusDurante = -9, modelo = 0;
         ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& id, int m) {
@@ -538,12 +540,19 @@ TEST_F(Itens, NFCeComercio)
             modelo = m;
             return emitida;
         };
-        EXPECT_EQ(emitirNFCeComercio(nullptr, "c9"), emitida);
+        EXPECT_EQ(finalizarComNotaFiscal(nullptr, "c9", {}),
+                  emitida ? ResultadoNotaFiscal::Emitida : ResultadoNotaFiscal::NaoEmitida);
         EXPECT_EQ(statusDurante, kStatusComercioFinalizado);
         EXPECT_EQ(doc("c9")["status"].toInt(), kStatusComercioFinalizado);
         EXPECT_EQ(modelo, 65);
         EXPECT_EQ(doc("c9")["sincronizado"].toInt(), 0);
     }
+    EXPECT_EQ(verificacoes, 2);
+    executar("UPDATE \"comercios\" SET \"chavenfe\" = '35260100000000000000650010000000011000000010' WHERE \"id\" = 'c9'");
+    EXPECT_EQ(finalizarComNotaFiscal(nullptr, "c9", {}), ResultadoNotaFiscal::Emitida);
+    EXPECT_EQ(verificacoes, 2);
+    msgs->esperar(Tipo::Erro, "não localizada");
+    EXPECT_EQ(finalizarComNotaFiscal(nullptr, "c0", {}), ResultadoNotaFiscal::Parada);
 }
 
 namespace {

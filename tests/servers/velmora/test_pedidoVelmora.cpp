@@ -7,6 +7,9 @@
 #include "support/peerImpressora.h"
 #include "velmoraFixture.h"
 
+#include "registers/funcaoMovimentarEstoque.h"
+#include "support/bancoTeste.h"
+
 #include <QUrl>
 
 #include <condition_variable>
@@ -156,6 +159,60 @@ TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 9"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 18);
     EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 18 * 20);
+}
+
+// A tab whose stock already moved (a sale reopened) moves the stock of every order it takes,
+// as the other channels do; a tab whose stock never moved moves none.
+TEST_F(PedidoVelmora, AReopenedTabMovesTheStockOfItsNewOrders)
+{
+    const QString limao = linha("itens", {{"empresaid", kEmpresa}, {"nome", "LIMAO"}, {"tipo", 2}, {"status", 1}, {"controlarestoque", 1}});
+    const QString precoLimao = preco(limao, "", 0.5);
+    linha("itensinsumos", {{"precoid", suco}, {"insumoid", precoLimao}, {"quantidade", 2}, {"status", 1}});
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
+    const auto postarNaComanda = [&](const std::string& comanda) {
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, comanda, {{suco.toStdString(), "SUCO", "1"}}));
+        EXPECT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+        return valorSQL(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"status\" = 0 AND \"comanda\" = ?", {std::stoi(comanda)}).toString();
+    };
+    const auto movimentos = [&](const QString& venda) {
+        return valorSQL(banco(), "SELECT COUNT(*) FROM \"estoques\" e JOIN \"comerciositens\" l ON l.\"id\" = e.\"id\" WHERE l.\"comercioid\" = ?",
+                        {venda})
+            .toInt();
+    };
+    const QString reaberta = postarNaComanda("31");
+    QString erro;
+    ASSERT_TRUE(processarEstoque(reaberta, kStatusMovimentoAtivo, &erro)) << erro.toStdString();
+    ASSERT_EQ(movimentos(reaberta), 1); // the lemon of the first juice
+    EXPECT_EQ(postarNaComanda("31"), reaberta);
+    EXPECT_EQ(movimentos(reaberta), 2);
+
+    const QString nova = postarNaComanda("32");
+    EXPECT_EQ(postarNaComanda("32"), nova);
+    EXPECT_EQ(movimentos(nova), 0);
+}
+
+// A line whose total the column cannot keep (the price at its largest, the quantity at the
+// counter's limit) is refused with the reason, and nothing of the order is stored.
+TEST_F(PedidoVelmora, ATotalTheColumnCannotKeepIsRefused)
+{
+    const QString caro = preco(item(categoria("CAROS"), "RELOGIO"), "", 9999999999999.99);
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
+    auto r = t->postFormulario("/salvarpedido", pedido(tk, "6", {{suco.toStdString(), "SUCO", "1"}, {caro.toStdString(), "RELOGIO", "999999"}}));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "RELOGIO: O valor de")) << r->body;
+    EXPECT_TRUE(contem(r->body, "fora do limite permitido")) << r->body;
+    for (const char* q : {"1e17", "NaN", "inf", "12345678901234567890123456"}) {
+        r = t->postFormulario("/salvarpedido", pedido(tk, "6", {{suco.toStdString(), "SUCO", q}}));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!")) << q;
+        EXPECT_TRUE(contem(r->body, "SUCO: ")) << q << r->body;
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
 }
 
 // A double tap or a resend after a lost answer posts the same cart with the same order token:

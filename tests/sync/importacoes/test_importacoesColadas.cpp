@@ -220,3 +220,19 @@ TEST_F(ImportacoesColadas, PlanilhaModelo)
     EXPECT_FALSE(textoCabecalho(cabecalhoItensCompleto()).endsWith('\n'));
     gravadorPlanilhaRelatorio().limpar();
 }
+
+// A price the column cannot keep is refused on its line with a message, and nothing of that
+// line is stored: not wrapped around into a negative price, not a category of its own.
+TEST_F(ImportacoesColadas, PrecoForaDaColunaRecusado)
+{
+    for (const char* preco : {"1e17", "NaN", "inf", "-inf", "12345678901234567890123456"}) {
+        SCOPED_TRACE(preco);
+        const ResultadoColagem r = importarItensCompleto(
+            item({{1, "0"}, {2, "bebidas"}, {3, "Produto"}, {5, "Suco de uva"}, {10, "3,50"}, {11, preco}}), false);
+        ASSERT_TRUE(r.concluido) << r.erro.toStdString();
+        EXPECT_TRUE(r.sucessos.isEmpty());
+        ASSERT_EQ(r.avisos.size(), 1);
+        EXPECT_TRUE(r.avisos.first().startsWith("Linha 1 Erro: O valor de \"venda\"")) << r.avisos.first().toStdString();
+        for (const char* t : {"itens", "itensprecos", "categorias", "estoques"}) EXPECT_EQ(contar(t), 0) << t;
+    }
+}

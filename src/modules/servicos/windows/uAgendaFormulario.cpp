@@ -215,7 +215,7 @@ bool TformAgendaFormulario::gravarRegistro(QString* erro)
                                   coluna(QStringLiteral("usuarioid")), coluna(QStringLiteral("descricao"))};
     // The order and the task first: when the appointment's write fails, all of it rolls back
     // and the window keeps what was typed.
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase& db, QString* e) {
             return criarOsETarefaDoAgendamento(db, a, lerSessao(&TSessaoGlobal::usuarioId),

@@ -270,7 +270,7 @@ bool TformChamadosFormulario::gravarRegistro(QString* erro)
     const bool gravarLinha = registro().estado() == RegistroBuffer::Estado::Inserindo || registro().alterado();
     // The note first: when the ticket's write fails, both roll back and the buffer keeps its
     // changes for the next try.
-    return emTransacao(
+    return Transacao{.tentativas = 1}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase& db, QString* e) {
             if (!nota.isEmpty() &&

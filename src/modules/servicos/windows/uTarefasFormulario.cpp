@@ -329,7 +329,7 @@ bool TformTarefasFormulario::gravarRegistro(QString* erro)
     const QVariant obsAntes = registro().valor(QStringLiteral("obs"));
     const QDateTime agora = QDateTime::currentDateTime();
     m_acaoGravada = false;
-    const bool ok = emTransacao(
+    const bool ok = Transacao{.tentativas = 1}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase& db, QString* e) {
             if (!acao.isEmpty()) {

@@ -21,6 +21,7 @@
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioStatus.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/funcaoDebitoPessoa.h"
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
@@ -498,27 +499,15 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
         if (!verificarCaixaSelecionado()) return false;
         bool okComanda = false;
         const int numeroComanda = comanda.trimmed().toInt(&okComanda);
-        const QString vazio;
-        m_doc.inserir(id, {{"identificacao", identificacao},
-                           {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-                           {"tipo", tipo},
-                           {"subtipo", subtipo},
-                           {"comanda", okComanda ? numeroComanda : 0},
-                           {"abertura", valorDataHora(db, QDateTime::currentDateTime())},
-                           {"origem", QStringLiteral("DESKTOP")},
-                           {"subtotal", 0.0},
-                           {"desconto", 0.0},
-                           {"acrescimo", 0.0},
-                           {"servico", 0.0},
-                           {"frete", 0.0},
-                           {"total", 0.0},
-                           {"status", kStatusComercioAberto},
-                           {"entregatipo", 0},
-                           {"contratoid", contratoid.isEmpty() ? QVariant(vazio) : QVariant(contratoid)},
-                           {"projetoid", projetoid.isEmpty() ? QVariant(vazio) : QVariant(projetoid)},
-                           {"pessoaid", pessoaid},
-                           {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-                           {"imovelid", lerSessao(&TSessaoGlobal::imovelId)}});
+        AberturaDocumento a;
+        a.id = id;
+        a.tipo = tipo;
+        a.subtipo = subtipo;
+        a.identificacao = identificacao;
+        a.comanda = okComanda ? numeroComanda : 0;
+        a.pessoaId = pessoaid;
+        a.outras = {{"contratoid", contratoid}, {"projetoid", projetoid}};
+        m_doc.inserir(id, cabecalhoDocumento(db, a));
     } else {
         m_doc.editar();
         tipo = m_doc.valor("tipo").toInt();

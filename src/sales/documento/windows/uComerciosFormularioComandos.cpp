@@ -20,7 +20,7 @@
 #include "sales/documento/funcaoComercioBotoes.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/impressao/funcaoCupomTexto.h"
-#include "sales/documento/funcaoEmitirNFCeComercio.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "sales/impressao/windows/imprimirValeFicha.h"
@@ -675,18 +675,20 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
 
 void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
 {
-    const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
-    if (!emitir) return;
+    if (!ganchos().vendas.emitirNotaFiscal.definido()) return;
     if (!prepararNotaFiscal(modelo)) return;
-    const auto preparar = ganchos().vendas.prepararNotaFiscal.funcao();
-    const bool aprovada = !preparar || preparar(this, id, modelo);
-    m_doc.carregar(formBanco().Banco(), id); // the checks store the operation on the sale
-    if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
-    if (!aprovada) return;
     // The sale is finished first, its stock moved; the invoice follows. A failed or refused
     // emission leaves it finished with its invoice pending, to be issued again.
-    if (finalizar && statusDocumento() == kStatusComercioAberto && !devolucaoFiscal() && !finalizarSemFechar()) return;
-    const bool emitida = modelo == kModeloNFCe ? emitirNFCeComercio(this, id) : emitir(this, id, modelo);
+    FinalizacaoComNota f;
+    f.modelo = modelo;
+    if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(); };
+    f.aposVerificacoes = [this] {
+        m_doc.carregar(formBanco().Banco(), id); // the checks store the operation on the sale
+        if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
+    };
+    const ResultadoNotaFiscal r = finalizarComNotaFiscal(this, id, f);
+    if (r == ResultadoNotaFiscal::Parada) return;
+    const bool emitida = r == ResultadoNotaFiscal::Emitida;
     m_doc.carregar(formBanco().Banco(), id);
     if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
     if (emitida && statusDocumento() == kStatusComercioFinalizado) {

@@ -1,3 +1,4 @@
+#include "schema/tabelasSchema.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -402,7 +403,7 @@ TEST_F(JanelasBase, KitDeCamposMontaVinculaEValida)
     f.controle<QDateEdit>("nascimento")->setDate(QDate(1900, 1, 1)); // the blank date
     EXPECT_TRUE(f.registro().valor("nascimento").isNull());
     f.reject();
-    definirFonteTamanhoColunas({});
+    registrarTamanhoColunasSchema(); // the schema's lookups back for the tests that follow
 
     // Without an id the window says so and closes.
     TformTesteKit semId;
@@ -491,7 +492,7 @@ TEST_F(JanelasBase, KitRecusaNumeroForaDaColuna)
         teclaJanela(&f, Qt::Key_F4);
         EXPECT_FALSE(f.isVisible());
     }
-    definirFonteTiposColunas({});
+    registrarTamanhoColunasSchema(); // the schema's lookups back for the tests that follow
     ASSERT_TRUE(q.exec("SELECT \"quantidade\" FROM \"movs\" WHERE \"id\" = 'm2'"));
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 999999999999.999);

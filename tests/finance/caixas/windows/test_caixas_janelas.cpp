@@ -37,11 +37,9 @@ protected:
     void SetUp() override
     {
         CaixasFixture::SetUp();
-        registrarTamanhoColunasSchema();
     }
     void TearDown() override
     {
-        definirFonteTamanhoColunas({});
         CaixasFixture::TearDown();
     }
 };

@@ -36,14 +36,12 @@ protected:
     {
         LancamentosFixture::SetUp();
         criarTabelasTeste(banco(), {"itens"});
-        registrarTamanhoColunasSchema();
         pessoa("P1", "JOÃO DA SILVA");
         SessaoGlobal.empresaId = "E1";
         SessaoGlobal.caixaId = "C1";
     }
     void TearDown() override
     {
-        definirFonteTamanhoColunas({});
         limparGanchos();
         LancamentosFixture::TearDown();
     }

@@ -37,12 +37,10 @@ protected:
     void SetUp() override
     {
         LancamentosFixture::SetUp();
-        registrarTamanhoColunasSchema();
         pessoa("P1", "JOÃO DA SILVA", "(11) 98888-7777", "123.456.789-09");
     }
     void TearDown() override
     {
-        definirFonteTamanhoColunas({});
         limparGanchos();
         LancamentosFixture::TearDown();
     }

@@ -1,0 +1,100 @@
+#include "sales/documento/funcaoDocumentoVenda.h"
+
+#include "core/data/bancoConcorrente.h"
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/uBanco.h"
+#include "core/ganchos.h"
+#include "core/mensagens.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/funcaoUUID.h"
+
+#include <algorithm>
+
+QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& a)
+{
+    QVariantMap campos{
+        {"id", a.id.isEmpty() ? novoId() : a.id},
+        {"identificacao", a.identificacao},
+        {"empresaid", a.empresaId.value_or(lerSessao(&TSessaoGlobal::empresaId))},
+        {"imovelid", a.imovelId.value_or(lerSessao(&TSessaoGlobal::imovelId))},
+        {"tipo", a.tipo},
+        {"subtipo", a.subtipo},
+        {"comanda", a.comanda},
+        {"abertura", valorDataHora(db, a.abertura.isValid() ? a.abertura : agoraDoBanco())},
+        {"origem", QString::fromLatin1(a.origem)},
+        {"subtotal", 0.0},
+        {"desconto", 0.0},
+        {"acrescimo", 0.0},
+        {"servico", 0.0},
+        {"frete", 0.0},
+        {"total", 0.0},
+        {"status", kStatusComercioAberto},
+        {"entregatipo", a.entregaTipo},
+        {"contratoid", QString()},
+        {"projetoid", QString()},
+        {"pessoaid", a.pessoaId},
+        {"funcionarioid", a.funcionarioId.value_or(lerSessao(&TSessaoGlobal::usuarioId))},
+    };
+    for (auto it = a.outras.cbegin(); it != a.outras.cend(); ++it) campos.insert(it.key(), it.value());
+    return campos;
+}
+
+QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QString* erro)
+{
+    return inserirLinha(db, QStringLiteral("comercios"), cabecalhoDocumento(db, a), erro);
+}
+
+bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const QList<LinhaDocumento>& linhas,
+                              const OpcoesLinhasDocumento& opcoes, QList<LinhaTotalComercio>* escritas, QString* erro)
+{
+    const QString funcionario =
+        opcoes.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : opcoes.funcionarioId;
+    for (const LinhaDocumento& l : linhas) {
+        const QString linhaId = inserirLinhaComercio(db, l.campos, erro);
+        if (linhaId.isEmpty()) return false;
+        if (escritas && l.campos.value("tipo").toInt() != kTipoLinhaInsumo)
+            escritas->append({l.campos.value("vendatotal").toDouble(), l.campos.value("compratotal").toDouble()});
+        if (l.comInsumos &&
+            !inserirInsumos(db, comercioId, l.campos.value("precoid").toString(), funcionario,
+                            l.campos.value("quantidade").toDouble(), linhaId, erro,
+                            l.somenteMantidos ? &l.insumosMantidos : nullptr, opcoes.ingredientes))
+            return false;
+    }
+    // Only a line of a registered item moves stock; a stay or a free-text line never does.
+    const bool movemEstoque = std::any_of(linhas.cbegin(), linhas.cend(), [](const LinhaDocumento& l) {
+        return !l.campos.value("precoid").toString().isEmpty();
+    });
+    return !opcoes.acompanharEstoqueReaberto || !movemEstoque || comercioAtualizarEstoqueLinhas(db, comercioId, erro);
+}
+
+ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercioId, const FinalizacaoComNota& f)
+{
+    const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
+    if (!emitir) {
+        mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação."));
+        return ResultadoNotaFiscal::Parada;
+    }
+    const QSqlDatabase db = formBanco().Banco();
+    ConsultaPreparada q(db);
+    QString erro;
+    if (!q.executar(QStringLiteral("SELECT \"status\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}, &erro) ||
+        !q.next()) {
+        mensagens().erro(erro.isEmpty() ? QStringLiteral("Erro: \rNegociação: ") + comercioId + QStringLiteral(" não localizada!")
+                                        : comDetalheTecnico(QStringLiteral("Não foi possível ler a negociação."), erro));
+        return ResultadoNotaFiscal::Parada;
+    }
+    const int status = q.value(0).toInt();
+    const bool temChave = !q.value(1).toString().trimmed().isEmpty();
+    q.finish();
+    if (!temChave) {
+        const auto preparar = ganchos().vendas.prepararNotaFiscal.funcao();
+        const bool aprovada = !preparar || preparar(pai, comercioId, f.modelo);
+        if (f.aposVerificacoes) f.aposVerificacoes();
+        if (!aprovada) return ResultadoNotaFiscal::Parada;
+        if (status == kStatusComercioAberto && f.finalizar && !f.finalizar()) return ResultadoNotaFiscal::Parada;
+    }
+    const bool emitida = emitir(pai, comercioId, f.modelo);
+    atualizarLinha(db, QStringLiteral("comercios"), comercioId, {}); // stamped for the upload; a failure changes nothing here
+    return emitida ? ResultadoNotaFiscal::Emitida : ResultadoNotaFiscal::NaoEmitida;
+}

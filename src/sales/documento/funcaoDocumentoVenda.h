@@ -1,0 +1,123 @@
+#pragma once
+#include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+// The sequences of a sale document ("comercios" and its "comerciositens"), one way for every
+// channel that writes one: the sale window, the point of sale, self-service, quick sale, the
+// tabs, both order servers, lodging and the purchase import. Each step runs inside the
+// caller's transaction on db (the channel decides what goes with it: a payment, a stock pass),
+// and a channel's own difference is an option here, never a second copy of the step.
+//
+// The header of a new document is built here alone, from the named origins below, its opening
+// time from the database server's clock (agoraDoBanco): stations whose clocks disagree would
+// otherwise order sales before the counts and closings they came after.
+
+// Where a document was opened ("comercios"."origem"): stored texts that reports and the other
+// programs read as they stand.
+inline constexpr const char* kOrigemDocumentoDesktop = "DESKTOP";         // sale window, tabs, import
+inline constexpr const char* kOrigemDocumentoVendaRapida = "COMPUTADOR";  // quick sale
+inline constexpr const char* kOrigemDocumentoAutoAtendimento = "AUTO";    // self-service station
+inline constexpr const char* kOrigemDocumentoPDV = "DESKTOP-PDV";         // point of sale
+inline constexpr const char* kOrigemDocumentoMovel = "MOVEL";             // Zambrel and Velmora
+
+// What a channel gives for a new document. Every other column of the header is the one rule:
+// subtipo 0, zero amounts, open, no delivery, the selected company and property, the logged
+// employee, opened now by the server's clock.
+struct AberturaDocumento
+{
+    QString id; // empty: a new one
+    const char* origem = kOrigemDocumentoDesktop;
+    int tipo = kTipoComercioVenda;
+    int subtipo = 0;
+    QString identificacao;
+    int comanda = 0;
+    QString pessoaId;
+    int entregaTipo = 0;
+    std::optional<QString> funcionarioId; // absent: the logged employee
+    std::optional<QString> empresaId;     // absent: the selected company
+    std::optional<QString> imovelId;      // absent: the selected property
+    QDateTime abertura;                   // not valid: now, by the server's clock
+    // Columns a channel fills beyond the header (a quick sale stored finished, the invoice key
+    // of an imported purchase); they replace the header's own.
+    QVariantMap outras;
+};
+
+// The header row of a new document, not written: for a record window that posts it itself.
+QVariantMap cabecalhoDocumento(const QSqlDatabase& db, const AberturaDocumento& a);
+
+// Inserts the header, inside the caller's transaction. Its id; empty with erro.
+QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QString* erro = nullptr);
+
+// How lines already built (montarLinhaComercio) go into an open document.
+struct OpcoesLinhasDocumento
+{
+    // The employee of the ingredient lines; empty: the logged one.
+    QString funcionarioId;
+    // The ingredients of every price, read once for the whole order (lerIngredientesPrecos).
+    const IngredientesLidos* ingredientes = nullptr;
+    // False when the document's stock pass is the caller's next step anyway (a quick sale stored
+    // finished): the reopened-document pass would write the same movements twice.
+    bool acompanharEstoqueReaberto = true;
+};
+
+// A product line and what comes with it.
+struct LinhaDocumento
+{
+    QVariantMap campos;          // the row, as montarLinhaComercio builds it
+    bool comInsumos = true;      // false: its ingredients are already taken off (a quick sale's line)
+    QStringList insumosMantidos; // with somenteMantidos, only these ingredient prices
+    bool somenteMantidos = false;
+};
+
+// Writes the lines with their ingredient lines, inside the caller's transaction. A reopened
+// document (its lines already moved stock) has its movements written again from its lines, so
+// a line added to it moves its stock at once, whichever channel added it. escritas (when
+// given) gets each product line's totals for lerTotaisComercioAcrescido. False with erro; the
+// caller rolls back.
+bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const QList<LinhaDocumento>& linhas,
+                              const OpcoesLinhasDocumento& opcoes = {}, QList<LinhaTotalComercio>* escritas = nullptr,
+                              QString* erro = nullptr);
+
+// The invoice models a sale is finished with.
+inline constexpr int kModeloNFCe = 65;
+inline constexpr int kModeloNFe = 55;
+
+// How a channel finishes a sale with its invoice.
+struct FinalizacaoComNota
+{
+    int modelo = kModeloNFCe;
+    // The channel's finish of an open sale, with its own questions and messages (the window's
+    // form, the counter's finalizarComercio); false stops before the emission. Empty: an open
+    // sale is not finished here (a return invoice).
+    std::function<bool()> finalizar;
+    // After the fiscal checks ran, passed or not: they store the sale's operation on it, which a
+    // window showing the sale reads again.
+    std::function<void()> aposVerificacoes;
+};
+enum class ResultadoNotaFiscal {
+    Emitida,    // the emission authorised the invoice
+    NaoEmitida, // the emission ran and did not: the sale stays finished, its invoice pending
+    Parada,     // nothing was sent: no fiscal documents, the sale missing, a check or the finish refused
+};
+
+// Finishes the sale and issues its invoice, in that order, one way for the sale window and the
+// counter: the fiscal checks (ganchos().vendas.prepararNotaFiscal) before anything changes, so a
+// sale they refuse stays open; then the channel's finish of an open sale; then the emission
+// (ganchos().vendas.emitirNotaFiscal). A finished sale is never opened again by a failed
+// emission: paid and with its stock moved, it waits with its invoice pending. A sale that holds
+// its access key already only goes to the emission again (its checks ran when it was issued,
+// and they would rewrite its operation). The sale is stamped afterwards, so the invoice's data
+// travels with the next upload. Without the fiscal documents in this installation the user is
+// told and nothing changes.
+class QWidget;
+ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercioId, const FinalizacaoComNota& f);
