@@ -1,6 +1,7 @@
 // Slow clients cannot take the order-tab server off the air: 100 connections from one address
 // that send a header line every second and never end their headers, while a phone posts an order.
 #include "pedidoFixture.h"
+#include "support/esperarAte.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -70,8 +71,7 @@ TEST_F(ClientesLentos, AHundredSlowHeadersLeaveAPhonesOrderAnswered)
 
     // Every slow connection is closed in the end: the ones beyond the share at once, the
     // others at the deadline of their header.
-    for (int i = 0; i < 300 && servidor->conexoesEncerradas() < kLentas; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GE(servidor->conexoesEncerradas(), kLentas);
+    EXPECT_TRUE(esperarAte([&] { return servidor->conexoesEncerradas() >= kLentas; })) << servidor->conexoesEncerradas();
     parar = true;
     gotejar.join();
     // Each was told why before it was closed: too slow (408) or too many of its address (429).

@@ -207,14 +207,11 @@ int portaDe(const sockaddr_storage& a)
     return -1;
 }
 
-// The library listens with a queue of five connections waiting to be accepted. A phone's
-// browser opens six at once for one page, and a connection beyond the queue is dropped by the
-// system until the client sends again (one to three seconds later). Linux takes a second
-// listen() on a listening socket as a new length of its queue; the library does not hand out
-// its socket, so it is found among the process's sockets by its port.
-void ampliarFilaDeEspera(int porta)
+// The process's sockets on a local port, the listening one (ouvindo) or its connections. The
+// library hands out neither, so they are found among the process's descriptors.
+template <typename F>
+void paraCadaSoqueteDaPorta(int porta, bool ouvindo, F&& f)
 {
-    constexpr int kFila = 256;
     std::error_code erro;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
         int fd = -1;
@@ -223,14 +220,24 @@ void ampliarFilaDeEspera(int porta)
         } catch (...) {
             continue;
         }
-        int ouvindo = 0;
-        socklen_t n = sizeof ouvindo;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &ouvindo, &n) != 0 || !ouvindo) continue;
-        sockaddr_storage endereco{};
-        socklen_t t = sizeof endereco;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&endereco), &t) != 0) continue;
-        if (portaDe(endereco) == porta) ::listen(fd, kFila);
+        int escuta = 0;
+        socklen_t n = sizeof escuta;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &escuta, &n) != 0 || (escuta != 0) != ouvindo) continue;
+        sockaddr_storage local{};
+        socklen_t t = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &t) != 0 || portaDe(local) != porta) continue;
+        f(fd);
     }
+}
+
+// The library listens with a queue of five connections waiting to be accepted. A phone's
+// browser opens six at once for one page, and a connection beyond the queue is dropped by the
+// system until the client sends again (one to three seconds later). Linux takes a second
+// listen() on a listening socket as a new length of its queue.
+void ampliarFilaDeEspera(int porta)
+{
+    constexpr int kFila = 256;
+    paraCadaSoqueteDaPorta(porta, true, [](int fd) { ::listen(fd, kFila); });
 }
 
 // Short Portuguese texts for the answers the library itself gives.
@@ -326,28 +333,14 @@ private:
     std::vector<Soquete> soquetes() const
     {
         std::vector<Soquete> lista;
-        std::error_code erro;
-        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", erro)) {
-            char alvo[64];
-            const ssize_t n = ::readlink(e.path().c_str(), alvo, sizeof alvo - 1);
-            if (n <= 8 || std::strncmp(alvo, "socket:[", 8) != 0) continue;
-            int fd = -1;
-            try {
-                fd = std::stoi(e.path().filename().string());
-            } catch (...) {
-                continue;
-            }
-            int ouvindo = 0;
-            socklen_t t = sizeof ouvindo;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &ouvindo, &t) != 0 || ouvindo) continue;
-            sockaddr_storage local{}, par{};
-            socklen_t tl = sizeof local, tp = sizeof par;
-            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &tl) != 0 || portaDe(local) != m_porta) continue;
-            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&par), &tp) != 0) continue;
+        paraCadaSoqueteDaPorta(m_porta, false, [&lista](int fd) {
+            sockaddr_storage par{};
+            socklen_t tp = sizeof par;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&par), &tp) != 0) return;
             struct stat st{};
-            if (::fstat(fd, &st) != 0) continue;
+            if (::fstat(fd, &st) != 0) return;
             lista.push_back({fd, st.st_ino, enderecoDe(par), portaDe(par)});
-        }
+        });
         return lista;
     }
     // As the library gives it in remote_addr.

@@ -498,10 +498,17 @@ void consultarNFe(const QStringList& args, const QString& cStatRoteiro)
             if (t.contains("<nfeProc") && valorTag(t, "cStat") == "100") proc = t;
         }
     }
-    const QString s = !cStatRoteiro.isEmpty() ? cStatRoteiro : canceladas.contains(chave) ? "101" : !proc.isEmpty() ? "100" : "217";
-    const QString motivo = s == "100"   ? "Autorizado o uso da NF-e"
-                           : s == "101" ? "Cancelamento de NF-e homologado"
-                                        : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+    // The authority checks the key it is asked about before it looks it up.
+    const RejeicaoSefaz recusa = cStatRoteiro.isEmpty() ? validarChaveAcesso(chave) : RejeicaoSefaz{};
+    const QString s = !cStatRoteiro.isEmpty() ? cStatRoteiro
+                      : recusa.rejeitada()    ? recusa.cStat
+                      : canceladas.contains(chave) ? "101"
+                      : !proc.isEmpty()            ? "100"
+                                                   : "217";
+    const QString motivo = recusa.rejeitada() ? "Rejeicao: " + recusa.xMotivo
+                           : s == "100"       ? "Autorizado o uso da NF-e"
+                           : s == "101"       ? "Cancelamento de NF-e homologado"
+                                              : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
     QString prot;
     if (!proc.isEmpty() && (s == "100" || s == "101")) {
         const int a = proc.indexOf("<protNFe");
