@@ -1,5 +1,6 @@
 #include "registers/windows/uItensFormulario.h"
 
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/base/camposValor.h"
 
@@ -501,6 +502,8 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
          .nome = "edPMVAST", .dica = "Percentual da Margem de Valor Adicionado do ICMS ST"},
     }, &m_precoAtual);
     controle("icmspmvast", &m_precoAtual)->setToolTip(QStringLiteral("Percentual da Margem de Valor Adicionado do ICMS ST"));
+    // The origins and situations are whole sentences: the list shows them, the box shrinks.
+    for (const char* nome : {"cbOrigem", "cbCST"}) comboDeTextosLongos(findChild<QComboBox*>(QString::fromLatin1(nome)));
     cbSituacao = new QComboBox(icms);
     cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
     cbSituacao->addItem(QString());

@@ -207,8 +207,8 @@ void conferirCaixasDinheiro(QWidget* janela, const QString& rotulo, QStringList&
 
 // The windows whose content is still wider than the smallest screen lets it be (a horizontal
 // scroll bar): each is to be laid out again and leave this list, which the test keeps honest.
-const QStringList kAindaNaoCabem = {"TformItensFormulario", "TformOperacoesFiscaisFormulario", "TformRoboPDV",
-                                    "TformEmitente", "TformTEFConfig", "TformContratosFormulario"};
+const QStringList kAindaNaoCabem = {"TformOperacoesFiscaisFormulario", "TformRoboPDV", "TformEmitente", "TformTEFConfig",
+                                    "TformContratosFormulario"};
 
 // At the smallest screen served every widget of a window lies inside it (nothing past its right
 // or bottom edge, no horizontal scroll bar to reach it) and every caption shows whole. A picture of
