@@ -97,8 +97,9 @@ TEST_F(JanelaEmissao, AutorizadaGravaImprimeEFecha)
     for (const char* l : {"CPF incluso na nota: 12345678909", "Arquivo XML gerado com sucesso!", "Motivo: 100 - Autorizado",
                           "Sucesso ao emitir nota fiscal. Libera sequência!"})
         EXPECT_TRUE(log().contains(QString::fromUtf8(l))) << l << "\n" << log().toStdString();
-    ASSERT_TRUE(peer.esperarComandos(4));
-    EXPECT_EQ(comandos(), QStringList({"NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+    ASSERT_TRUE(peer.esperarComandos(5));
+    EXPECT_EQ(comandos(), QStringList({"NFE.StatusServico", "NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe",
+                                       "NFe.ImprimirDANFEPDF"}));
     EXPECT_TRUE(lerINIString("Destinatario", "CNPJ", pastasEmissor().trabalho + "nfini/v1.ini", "").contains("12345678909"));
 
     // A sale that has its key only prints, and the window closes without generating anything.
@@ -106,8 +107,8 @@ TEST_F(JanelaEmissao, AutorizadaGravaImprimeEFecha)
     outra->comercioid = "v1";
     ativarJanela(outra.get());
     EXPECT_TRUE(esperarAte([&] { return !outra->isVisible(); }));
-    ASSERT_TRUE(peer.esperarComandos(6));
-    EXPECT_EQ(comandos().mid(4), QStringList({"NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+    ASSERT_TRUE(peer.esperarComandos(7));
+    EXPECT_EQ(comandos().mid(5), QStringList({"NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
 }
 
 TEST_F(JanelaEmissao, RecusadaInformaEFicaComGerarEEnviar)
