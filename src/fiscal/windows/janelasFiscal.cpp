@@ -29,7 +29,7 @@ void registrarEmissaoFiscal()
     g.inicial.concluirPendenciasFiscais = [] {
         // The first sale's invoice then finds its statements prepared on this connection.
         if (emitenteCadastrado()) prepararMontagemDocumentoFiscal(formBanco().Banco());
-        concluirPendenciasFiscaisAoIniciar();
+        concluirPendenciasFiscaisSemBloquear();
     };
     g.financeiro.notasPendentesCaixa = [](const QString& caixaid) {
         QString texto;
@@ -49,6 +49,14 @@ void registrarEmissaoFiscal()
         else mensagens().informar(QStringLiteral("Todos os produtos ativos têm NCM."));
     });
 }
+}
+
+void concluirPendenciasFiscaisSemBloquear(int prazoConsultaMs)
+{
+    concluirPendenciasFiscaisEmTarefa(prazoConsultaMs).then(qApp, [](const ResumoPendenciasFiscais& r) {
+        const QString texto = textoPendenciasFiscais(r);
+        if (!texto.isEmpty()) mensagens().informar(texto);
+    });
 }
 
 void registrarJanelasFiscal()
