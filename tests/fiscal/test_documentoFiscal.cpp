@@ -288,7 +288,7 @@ TEST_F(DocumentoFiscalTeste, LeiturasPreparadasNoInicioEPorIndice)
     const QStringList planos = planosMontagemDocumentoFiscal(&erro);
     ASSERT_EQ(planos.size(), 4) << erro.toStdString();
     for (const QString& p : planos) EXPECT_FALSE(p.contains("NATURAL")) << p.toStdString();
-    EXPECT_TRUE(planos[1].contains("IDX_FISCALREGRAS_OPERACAOID", Qt::CaseInsensitive)) << planos[1].toStdString();
+    EXPECT_TRUE(planos[1].contains("IDX_FISCALREGRAS_OPER_INTERNO", Qt::CaseInsensitive)) << planos[1].toStdString();
     DocumentoFiscal d;
     ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
     EXPECT_EQ(doc(d), golden("nfce_tres_linhas.ini"));
