@@ -15,12 +15,13 @@
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QEventLoop>
-#include <numeric>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <numeric>
 
 namespace {
 QString comHora(const QString& texto) { return horaLogEmissor() + QStringLiteral(" - ") + texto; }

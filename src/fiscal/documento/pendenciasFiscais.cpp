@@ -9,9 +9,9 @@
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QSqlQuery>
 
 bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo, QString* erro)
 {

@@ -8,7 +8,6 @@
 #include "platform/processos.h"
 
 #include <QDeadlineTimer>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
