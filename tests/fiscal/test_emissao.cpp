@@ -321,6 +321,7 @@ TEST_F(Emissao, EmissorSemRespostaAvisadoAntesDeTomarONumero)
     };
     OpcoesEmissaoFiscal o = opcoes();
     o.prazoStatusEmissorMs = 500;
+    o.prazoRespostaStatusEmissorMs = 1500;
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
         const QString id = QStringLiteral("v%1").arg(k.congelado);
@@ -347,6 +348,14 @@ TEST_F(Emissao, EmissorSemRespostaAvisadoAntesDeTomarONumero)
     QString log;
     ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("numeronfe").toInt(), 42);
+
+    // An emitter that took the status command and answers it late (its authority slow, or none
+    // in contingency) is alive: the document is made once it answers.
+    o.prazoRespostaStatusEmissorMs = kGuardaEsperaMs;
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.StatusServico"}, {"atrasoMs", 1500}}}));
+    log.clear();
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v0", 65, o, &log)) << log.toStdString();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v0").value("numeronfe").toInt(), 43);
 }
 
 TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada)

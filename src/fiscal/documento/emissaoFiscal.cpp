@@ -161,8 +161,9 @@ void EmissaoFiscal::verificarEmissorEMontar(bool recemIniciado)
     m_tarefaAtiva = true;
     m_podeFechar = false;
     const QString pasta = pastasEmissor().emissor;
-    m_tarefa = QtConcurrent::run([this, pasta, prazo] {
-        const std::optional<QString> problema = emissorSemResposta(pasta, prazo);
+    const int prazoResposta = qMax(prazo, m_opcoes.prazoRespostaStatusEmissorMs);
+    m_tarefa = QtConcurrent::run([this, pasta, prazo, prazoResposta] {
+        const std::optional<QString> problema = emissorSemResposta(pasta, prazo, prazoResposta);
         QMetaObject::invokeMethod(this, [this, problema] {
             m_tarefaAtiva = false;
             m_podeFechar = true;

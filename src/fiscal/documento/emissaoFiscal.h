@@ -21,6 +21,8 @@ struct OpcoesEmissaoFiscal
     int prazoConsultaMs = 60000;
     // How long the emitter has to answer its status command before a new document is made.
     int prazoStatusEmissorMs = kPrazoStatusEmissorMs;
+    // How long an emitter that took the status command has to answer it.
+    int prazoRespostaStatusEmissorMs = kPrazoRespostaStatusEmissorMs;
     std::function<void()> iniciarEmissor; // empty: start the installed emitter when it is not running
     std::function<QString()> perguntarCPF; // NFC-e without recipient; empty answer: none
     // Closes the print previews left open, before generating, sending and printing.

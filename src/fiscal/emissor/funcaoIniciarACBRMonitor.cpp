@@ -52,7 +52,7 @@ std::optional<QString> emissorParado(const QString& pasta)
                           "Emissor Fiscal (ícone próximo ao relógio) e tente novamente.");
 }
 
-std::optional<QString> emissorSemResposta(const QString& pasta, int prazoMs)
+std::optional<QString> emissorSemResposta(const QString& pasta, int prazoMs, int prazoRespostaMs)
 {
     if (std::optional<QString> parado = emissorParado(pasta)) return parado;
     const QDeadlineTimer prazo(prazoMs);
@@ -70,8 +70,13 @@ std::optional<QString> emissorSemResposta(const QString& pasta, int prazoMs)
     if (!esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, int(qMax<qint64>(0, prazo.remainingTime()))).isEmpty())
         return std::nullopt;
     const bool lido = procurarArquivo(pasta, QLatin1String(kArquivoComando)).isEmpty();
+    // Taken but not answered yet: the emitter is working on it (its answer may wait on the
+    // authority), so its answer is awaited rather than the sale refused.
+    if (lido && !esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, qMax(0, prazoRespostaMs - prazoMs)).isEmpty())
+        return std::nullopt;
+    const QString esperado = QString::number((qMax(prazoMs, lido ? prazoRespostaMs : prazoMs) + 999) / 1000);
     return QStringLiteral("O Emissor Fiscal (ACBrMonitor) não respondeu ao comando de status (%1) em %2 segundos%3.")
-               .arg(status.linha, segundos,
+               .arg(status.linha, esperado,
                     lido ? QStringLiteral(": leu o comando, mas não responde")
                          : QStringLiteral(" e nem o leu: está travado")) +
            fim;

@@ -34,9 +34,14 @@ std::optional<QString> emissorParado(const QString& pasta);
 // (NFE.StatusServico(): any SAI.TXT, whatever the tax authority said) within prazoMs; else the
 // message for the operator: not running (emissorParado), or running without reading its
 // commands or without answering. A command the emitter has not taken yet is waited for first,
-// within the same time. Blocks the calling thread (a task of the pool).
+// within the same time. An emitter that took the status command is alive: its answer may wait
+// on a slow or unreachable authority (the emitter's own timeout, e.g. in contingency), so it is
+// waited for up to prazoRespostaMs before the emitter is called unresponsive. Blocks the
+// calling thread (a task of the pool).
 inline constexpr int kPrazoStatusEmissorMs = 5000;
-std::optional<QString> emissorSemResposta(const QString& pasta, int prazoMs = kPrazoStatusEmissorMs);
+inline constexpr int kPrazoRespostaStatusEmissorMs = 60000;
+std::optional<QString> emissorSemResposta(const QString& pasta, int prazoMs = kPrazoStatusEmissorMs,
+                                          int prazoRespostaMs = kPrazoRespostaStatusEmissorMs);
 
 // Starts the emitter unless it is already running, without waiting for it to be ready. A
 // missing executable or a start that fails is shown as "Erro ao iniciar o ACBrMonitor: "
