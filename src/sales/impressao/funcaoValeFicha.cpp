@@ -4,6 +4,29 @@
 
 #include <cmath>
 
+namespace {
+// How a quantity is held in a printed row: a whole number, a fraction, or text.
+enum class FormaQuantidade { Inteira, Fracionada, Texto };
+
+FormaQuantidade formaQuantidade(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FormaQuantidade::Inteira;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormaQuantidade::Fracionada;
+    default:
+        return FormaQuantidade::Texto;
+    }
+}
+}
+
 QString acharCampoQuantidade(const QVariantMap& linha)
 {
     for (const QString& c : kCamposQuantidade)
@@ -15,18 +38,12 @@ QString acharCampoQuantidade(const QVariantMap& linha)
 double lerQuantidadeCampo(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    switch (formaQuantidade(v)) {
+    case FormaQuantidade::Inteira:
         return double(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case FormaQuantidade::Fracionada:
         return v.toDouble();
-    default:
+    case FormaQuantidade::Texto:
         break;
     }
     bool ok = false;
@@ -36,23 +53,18 @@ double lerQuantidadeCampo(const QVariant& v)
 
 QVariant definirQuantidadeUm(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: {
+    switch (formaQuantidade(v)) {
+    case FormaQuantidade::Inteira: {
         QVariant r = 1;
         r.convert(v.metaType());
         return r;
     }
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case FormaQuantidade::Fracionada:
         return 1.0;
-    default:
-        return QStringLiteral("1");
+    case FormaQuantidade::Texto:
+        break;
     }
+    return QStringLiteral("1");
 }
 
 bool ehNumeroInteiro(double numero)
