@@ -1,6 +1,7 @@
 #include "sales/balcao/windows/uComercioRapidoQtd.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "devices/leitorBalanca.h"
 
@@ -33,10 +34,8 @@ TformComercioRapidoQtd::TformComercioRapidoQtd(QWidget* pai)
     qtd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), qtd));
     raiz->addWidget(qtd);
     auto* botoes = new QHBoxLayout;
-    auto* confirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
-    auto* cancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    confirmar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
+    auto* confirmar = botaoJanela(this, QString(), QStringLiteral("Confirmar [F4]"));
+    auto* cancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
     botoes->addWidget(confirmar);
     botoes->addWidget(cancelar);
     raiz->addLayout(botoes);
