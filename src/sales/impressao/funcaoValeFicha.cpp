@@ -1,31 +1,9 @@
 #include "sales/impressao/funcaoValeFicha.h"
 
 #include "core/text/formatoRegional.h"
+#include "core/text/funcaoExibicaoCampos.h"
 
 #include <cmath>
-
-namespace {
-// How a quantity is held in a printed row: a whole number, a fraction, or text.
-enum class FormaQuantidade { Inteira, Fracionada, Texto };
-
-FormaQuantidade formaQuantidade(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FormaQuantidade::Inteira;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormaQuantidade::Fracionada;
-    default:
-        return FormaQuantidade::Texto;
-    }
-}
-}
 
 QString acharCampoQuantidade(const QVariantMap& linha)
 {
@@ -38,14 +16,8 @@ QString acharCampoQuantidade(const QVariantMap& linha)
 double lerQuantidadeCampo(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return 0;
-    switch (formaQuantidade(v)) {
-    case FormaQuantidade::Inteira:
-        return double(v.toLongLong());
-    case FormaQuantidade::Fracionada:
-        return v.toDouble();
-    case FormaQuantidade::Texto:
-        break;
-    }
+    if (valorInteiro(v)) return double(v.toLongLong());
+    if (valorNumerico(v)) return v.toDouble();
     bool ok = false;
     const double d = localeBR().toDouble(v.toString().trimmed(), &ok);
     return ok ? d : 0;
@@ -53,17 +25,12 @@ double lerQuantidadeCampo(const QVariant& v)
 
 QVariant definirQuantidadeUm(const QVariant& v)
 {
-    switch (formaQuantidade(v)) {
-    case FormaQuantidade::Inteira: {
+    if (valorInteiro(v)) {
         QVariant r = 1;
         r.convert(v.metaType());
         return r;
     }
-    case FormaQuantidade::Fracionada:
-        return 1.0;
-    case FormaQuantidade::Texto:
-        break;
-    }
+    if (valorNumerico(v)) return 1.0;
     return QStringLiteral("1");
 }
 
