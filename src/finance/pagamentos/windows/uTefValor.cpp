@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TformTefValor::TformTefValor(QWidget* pai)
@@ -23,9 +22,6 @@ TformTefValor::TformTefValor(QWidget* pai)
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->setPlaceholderText(QStringLiteral("Valor "));
     edValor->setAlignment(Qt::AlignCenter);
-    edValor->setMaxLength(11);
-    // Digits, one decimal comma, a sign only in front.
-    edValor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*(,[0-9]*)?")), edValor));
     connect(edValor, &QLineEdit::returnPressed, this, [this] { confirmar(); });
     btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar [F5]"));
     btnCancelar = botaoJanela(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar [ESC]"));
