@@ -1,5 +1,6 @@
 #include "platform/arquivos.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 bool sincronizarPasta(const QString& pasta)
@@ -51,4 +53,27 @@ bool copiarArquivoDuravel(const QString& origem, const QString& destino, QString
     }
     sincronizarPasta(pasta);
     return true;
+}
+
+TravaArquivoProcessos::TravaArquivoProcessos(const QString& caminho, int esperaMs)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const QDeadlineTimer prazo(qMax(0, esperaMs));
+    while (true) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || prazo.hasExpired()) break;
+        ::usleep(20000);
+    }
+    ::close(fd);
+}
+
+TravaArquivoProcessos::~TravaArquivoProcessos()
+{
+    if (m_fd < 0) return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
 }

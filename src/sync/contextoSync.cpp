@@ -5,6 +5,7 @@
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "platform/arquivos.h"
 
 #include <QHash>
 #include <QLockFile>
@@ -59,7 +60,7 @@ struct TravaSync::Estado
     // Guarded by mutex: the holder's nesting depth and its lock file.
     int profundidade = 0;
     bool arquivoOk = false;
-    std::unique_ptr<QLockFile> arquivo;
+    std::unique_ptr<TravaArquivoProcessos> arquivo;
 };
 
 TravaSync::TravaSync(const QSqlDatabase& db, const QString& arquivoSync, int esperaMs)
@@ -77,10 +78,10 @@ TravaSync::TravaSync(const QSqlDatabase& db, const QString& arquivoSync, int esp
     if (!m_estado->mutex.tryLock(esperaMs)) return;
     m_travado = true;
     if (m_estado->profundidade++ == 0) {
-        m_estado->arquivo = std::make_unique<QLockFile>(caminho);
-        // Stale only when its program is gone: a long run of another program is waited for.
-        m_estado->arquivo->setStaleLockTime(0);
-        m_estado->arquivoOk = m_estado->arquivo->tryLock(esperaMs);
+        // Held by the kernel: a long run of another program is waited for, a killed one's
+        // lock ends with it.
+        m_estado->arquivo = std::make_unique<TravaArquivoProcessos>(caminho, esperaMs);
+        m_estado->arquivoOk = m_estado->arquivo->ok();
     }
     m_ok = m_estado->arquivoOk;
 }
