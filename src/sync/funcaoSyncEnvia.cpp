@@ -195,8 +195,8 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
     int confirmadas = 0;
     const int lote = qBound(1, c.loteEnvio, 500);
     // A window of batches in flight hides the link's and the store's latency: as soon as the
-    // oldest answers the next batch takes its place, while the others are still on their way; the
-    // rows are marked on this thread (the database connection is its own).
+    // oldest answers it is marked (on this thread: the database connection is its own) while the
+    // others are still on their way, and the next batch takes its place.
     constexpr int kEmVoo = 8;
     struct EmVoo
     {
@@ -249,11 +249,6 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
         }
         return guardadas;
     };
-    // The confirmed rows are marked some thousands a commit: every commit writes the pages it
-    // touched, each write synchronous. A row confirmed and not yet marked when the program dies
-    // is only sent again (the same document with the same content).
-    constexpr int kMarcarPorCommit = 2000;
-    QList<LinhaPendente> porMarcar;
     lancar();
     while (!janela.empty()) {
         EmVoo v = std::move(janela.front());
@@ -263,7 +258,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
         // No answer, or the token refused: the rest waits for the next push; the batches
         // already on their way are still marked by their own outcome.
         if (semResposta) parar = true;
-        // The batches that answered meanwhile are taken with this one.
+        // The batches that answered meanwhile are marked with this one: one commit for them all.
         while (!janela.empty() && janela.front().resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             EmVoo pronto = std::move(janela.front());
             janela.pop_front();
@@ -271,11 +266,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
             if (semResposta) parar = true;
         }
         lancar();
-        porMarcar += guardadas;
-        if (!porMarcar.isEmpty() && (porMarcar.size() >= kMarcarPorCommit || janela.empty())) {
-            confirmadas += marcarEnviadas(c, tabela, porMarcar);
-            porMarcar.clear();
-        }
+        if (!guardadas.isEmpty()) confirmadas += marcarEnviadas(c, tabela, guardadas);
     }
     registrarEstadoSync(c, tabela, true, motivo);
     // A push that did not send everything it had says so (the rows stay pending).
