@@ -34,7 +34,8 @@ struct ContextoSync
     // sync.ini: a name beside the program or an absolute path.
     QString arquivoSync = QStringLiteral("sync.ini");
     int loteEnvio = 200;
-    int paginaRecebe = 500;
+    // Documents per page of the pull; 0: the page size of where the query goes (paginaRecebimento).
+    int paginaRecebe = 0;
     // Time-outs of every request to the cloud: to connect, and for each read or write. A
     // request that gets no answer within them fails as "tempo esgotado".
     int tempoConexaoMs = 15000;

@@ -92,6 +92,12 @@ bool cabeEm32Bits(const QVariant& v)
 }
 }
 
+int paginaRecebimento(const ContextoSync& c)
+{
+    if (c.paginaRecebe > 0) return qMin(c.paginaRecebe, 1000);
+    return c.urlConsulta.isEmpty() ? 1000 : 500;
+}
+
 QString limitarDataSync(const QString& texto)
 {
     const QDateTime d = textoSQLParaData(texto);
@@ -464,7 +470,7 @@ void cursorDaPagina(const QJsonArray& elementos, const QString& campo, QString* 
 std::vector<Resposta> listarPaginas(const ContextoSync& pedido, const QString& tabela, const QString& filtro, const Passe& passe)
 {
     std::vector<Resposta> paginas;
-    const int pagina = qBound(1, pedido.paginaRecebe, 1000);
+    const int pagina = paginaRecebimento(pedido);
     QString data, nome;
     for (;;) {
         QString motivo;
@@ -557,7 +563,7 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
     };
     QList<Falha> falhas;
     QString ultimaBoa, ultima;
-    const int pagina = qBound(1, c.paginaRecebe, 1000);
+    const int pagina = paginaRecebimento(c);
     // The next page is asked for while this one is written: its cursor is this page's last
     // document, known before any row is written. The token is taken here, on this thread.
     const auto pedirPagina = [&](const QString& data, const QString& nome) {

@@ -43,7 +43,16 @@ inline constexpr qint64 kJanelaRelogioMs = 5 * 60 * 1000;
 inline constexpr qint64 kJanelaNuvemMs = 60 * 1000;
 inline constexpr int kTentativasDocumento = 3;
 // Pages written in one transaction, about so many documents (the watermark moves at each commit).
-inline constexpr int kDocumentosPorTransacao = 2000;
+// A commit writes every page its transaction touched, each write synchronous; the pages of the
+// people's search trigrams (some sixty rows a person, spread over the whole index) are touched
+// again by every transaction, so a few large commits cost far less than many small ones.
+inline constexpr int kDocumentosPorTransacao = 10000;
+
+// The pull's page size: ContextoSync::paginaRecebe when set (at most 1000); otherwise 500 for
+// the maker's query function, as it has always been asked, and 1000 for the store's own
+// run-query, where every page is one more round trip (and, on the emulator, one more reading
+// of the whole collection).
+int paginaRecebimento(const ContextoSync& c);
 
 // The conflict rule, for one received document's fields (the row writer of the pull, of the
 // per-sale refresh and of the servers' web API). The local row of that id:
