@@ -539,6 +539,9 @@ private:
                 if (excedeMaximo(grupos[g], totalEscolhidoGrupo(escolhas, g)))
                     return recusar(400, mensagemMaximo(grupos[g]) + " (linha " + n + ")", erro);
             linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
+            // As the web app posts them: requested, so that a paid complement reaches the
+            // ticket of its own production place.
+            linha.complementosSolicitados = true;
         }
         switch (comercioGravarLinhaPrecoNaTransacao(db, linha, erro, &m_totais)) {
         case ResultadoLinha::Gravada:

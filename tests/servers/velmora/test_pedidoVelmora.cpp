@@ -6,6 +6,7 @@
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
+#include "sales/impressao/funcaoCupomTexto.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidoZambrel.h"
 #include "support/peerImpressora.h"
@@ -230,6 +231,35 @@ TEST_F(PedidoVelmora, AHalfAndHalfCostsWhatTheDesktopAndZambrelCharge)
     auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "50", {{frango.toStdString(), "1/2 FRANGO G", "0.500"}}));
     ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
     EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"comanda\" = 50").toDouble(), 28);
+}
+
+// Every line of a cart arrives requested: a paid complement of a place of its own prints on that
+// place's ticket under its pizza; one without a place prints on no ticket.
+TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
+{
+    const QString pizzas = categoria("PIZZAS");
+    const QString cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"tipo", 1}, {"entrega", 1}, {"status", 1}});
+    const auto itemDe = [&](const QString& nome, int tipo, const QString& local, int controlarEntrega) {
+        return linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"tipo", tipo}, {"status", 1},
+                               {"controlarentrega", controlarEntrega}, {"localid", local}});
+    };
+    const QString pizza = preco(itemDe("PORTUGUESA", 0, cozinha, 1), "G", 50);
+    const QString catupiry = preco(itemDe("BORDA DE CATUPIRY", 1, cozinha, 0), "", 8);
+    const QString sache = preco(itemDe("SACHE DE KETCHUP", 1, {}, 0), "", 1);
+    auto t = garcom();
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "21",
+                                                       {{pizza.toStdString(), "PORTUGUESA G", "1"},
+                                                        {catupiry.toStdString(), "BORDA DE CATUPIRY", "1"},
+                                                        {sache.toStdString(), "SACHE DE KETCHUP", "1"}}));
+    ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+    const QString venda = valorSQL(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"comanda\" = 21").toString();
+    DadosCupom d;
+    QString erro;
+    ASSERT_TRUE(carregarDadosProducaoNovos(banco(), venda, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(locaisProducaoComercio(banco(), venda, kImpressaoEntregaNovos, VarianteCupom::Desktop, &erro), QStringList{cozinha});
+    QStringList ticket;
+    for (const QVariantMap& l : itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos)) ticket << l.value("descricao").toString();
+    EXPECT_EQ(ticket, (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY"}));
 }
 
 // Orders that wait for one tab are written together; one of them refused (an item no longer
