@@ -23,10 +23,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-#include <map>
-#include <mutex>
-#include <vector>
-
 
 namespace {
 struct LinhaPedido
@@ -170,124 +166,6 @@ bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString
 }
 
 namespace {
-// One order to a tab as it is written: what the request read, and what the writing answered.
-struct GravacaoPedido
-{
-    QList<LinhaPedido> linhas;
-    QString tokenPedido, usuarioId, identificacao;
-    int comanda = 0;
-
-    QString venda, erro, recusaValor;
-    bool precoDesconhecido = false, jaGravado = false, gravado = false;
-    bool feito = false; // written (or refused) by whoever held the tab
-
-    // The order's statements inside the writer's transaction; run again from the start when the
-    // transaction is.
-    bool operator()(QSqlDatabase& db, QString* e)
-    {
-        precoDesconhecido = false;
-        recusaValor.clear();
-        if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuarioId, 0), &venda, e)) return false;
-        jaGravado = !venda.isEmpty();
-        if (jaGravado) return true;
-        QHash<QString, Preco> precos;
-        if (!lerPrecos(db, linhas, &precos, e)) return false;
-        for (const LinhaPedido& l : linhas)
-            if (!precos.contains(l.precoId)) {
-                precoDesconhecido = true;
-                *e = "preço desconhecido: " + l.precoId;
-                return false;
-            }
-        BaseTotaisComercio base;
-        if (!vendaDaComanda(db, comanda, identificacao, usuarioId, &venda, &base, e)) return false;
-        IngredientesLidos ingredientes;
-        if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
-        const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(linhas, precos);
-        QList<LinhaDocumento> novas;
-        for (qsizetype n = 0; n < linhas.size(); ++n) {
-            const LinhaPedido& l = linhas[n];
-            const Preco& p = precos[l.precoId];
-            const auto fracao = fracoes.constFind(n);
-            ValoresLinhaComercio v;
-            v.id = idLinhaPedido(tokenPedido, usuarioId, n);
-            v.comercioId = venda;
-            v.precoId = l.precoId;
-            v.descricao = l.descricao;
-            v.quantidade = l.quantidade;
-            v.compraUnitario = p.compra;
-            v.vendaUnitario = p.venda;
-            v.comissaoPercentual = p.comissao;
-            v.entrega = kEntregaSolicitado;
-            v.funcionarioId = usuarioId;
-            v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
-            v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
-            if (fracao != fracoes.cend()) {
-                v.quantidade = fracao->quantidade;
-                v.vendaUnitario = fracao->vendaUnitario;
-                v.totalEtiqueta = fracao->vendaTotal;
-            }
-            LinhaDocumento linha{montarLinhaComercio(db, v)};
-            if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
-            linha.controlaEstoque = p.controlaEstoque;
-            // A total the column cannot keep is the waiter's to correct, not the support's.
-            if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
-                recusaValor = l.descricao + ": " + p;
-                *e = recusaValor;
-                return false;
-            }
-            novas.append(linha);
-        }
-        // The price is the one read by id above; the rest (ingredients, the stock of a
-        // reopened tab) is every channel's.
-        OpcoesLinhasDocumento o;
-        o.funcionarioId = usuarioId;
-        o.ingredientes = &ingredientes;
-        QList<LinhaTotalComercio> escritas;
-        if (!adicionarLinhasDocumento(db, venda, novas, o, &escritas, e)) return false;
-        EntradaTotaisComercio t;
-        if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
-        bool ok = false;
-        comercioGravarTotais(db, venda, t, &ok, e);
-        return ok;
-    }
-};
-
-// The orders waiting for their tab, by tab. Whoever takes the tab writes the orders waiting for
-// it with its own in one transaction (one start and one commit for them all: a busy tab is
-// written as fast as its orders come), and they find themselves written when the tab is theirs.
-std::mutex g_travaEspera;
-std::map<QString, std::vector<GravacaoPedido*>> g_esperando;
-constexpr size_t kPedidosPorTransacao = 16;
-
-void marcarFeitos(const std::vector<GravacaoPedido*>& lote)
-{
-    std::lock_guard l(g_travaEspera);
-    for (GravacaoPedido* g : lote) g->feito = true;
-}
-
-// The orders together; when the transaction fails (one order refused, a database error), each
-// alone, so that one order's fault is its own. A row another station holds (the desktop saving
-// the same sale) rolls the order back and writes it again from the start, as every write of a
-// sale does. The data layer's own transaction keeps the statements prepared from one order to
-// the next.
-void gravarPedidos(const std::vector<GravacaoPedido*>& lote)
-{
-    QSqlDatabase db = formBanco().Banco();
-    QString erro;
-    const bool juntos = lote.size() > 1 && emTransacaoNativaRepetindo(
-                                               db,
-                                               [&](QSqlDatabase& t, QString* e) {
-                                                   for (GravacaoPedido* g : lote)
-                                                       if (!(*g)(t, e)) return false;
-                                                   return true;
-                                               },
-                                               &erro);
-    for (GravacaoPedido* g : lote) g->gravado = juntos || emTransacaoNativaRepetindo(db, std::ref(*g), &g->erro);
-    marcarFeitos(lote);
-}
-}
-
-namespace {
 TravasPorChave& travasComandasMovel()
 {
     static TravasPorChave travas;
@@ -359,50 +237,95 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         return recusa(QStringLiteral("Informe o número da comanda antes de enviar o pedido: abra a comanda pela tela de comandas."), usuario, cliente);
     identificacao = identificacao.trimmed().left(100);
 
-    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    const QString chave = empresa + u'|' + QString::number(comanda);
-    GravacaoPedido g;
-    g.linhas = linhas;
-    g.tokenPedido = tokenPedido;
-    g.usuarioId = usuario.id;
-    g.identificacao = identificacao;
-    g.comanda = comanda;
+    QString venda, erro;
+    bool precoDesconhecido = false, jaGravado = false;
+    QString recusaValor;
     {
-        std::lock_guard l(g_travaEspera);
-        g_esperando[chave].push_back(&g);
-    }
-    {
-        TravaComandaMovel trava(empresa, comanda);
-        std::vector<GravacaoPedido*> lote;
-        {
-            std::lock_guard l(g_travaEspera);
-            if (!g.feito) {
-                std::vector<GravacaoPedido*>& fila = g_esperando[chave];
-                lote.push_back(&g);
-                for (auto it = fila.begin(); it != fila.end();) {
-                    if (*it != &g && lote.size() >= kPedidosPorTransacao) {
-                        ++it;
-                        continue;
+        TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
+        // A row another station holds (the desktop saving the same sale) rolls the order back
+        // and writes it again from the start, as every write of a sale does. The data layer's
+        // own transaction keeps the order's statements prepared from one order to the next.
+        const bool gravado = emTransacaoNativaRepetindo(
+            formBanco().Banco(),
+            [&](QSqlDatabase& db, QString* e) {
+                precoDesconhecido = false;
+                recusaValor.clear();
+                if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuario.id, 0), &venda, e)) return false;
+                jaGravado = !venda.isEmpty();
+                if (jaGravado) return true;
+                QHash<QString, Preco> precos;
+                if (!lerPrecos(db, linhas, &precos, e)) return false;
+                for (const LinhaPedido& l : linhas)
+                    if (!precos.contains(l.precoId)) {
+                        precoDesconhecido = true;
+                        *e = "preço desconhecido: " + l.precoId;
+                        return false;
                     }
-                    if (*it != &g) lote.push_back(*it);
-                    it = fila.erase(it);
+                BaseTotaisComercio base;
+                if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, &base, e)) return false;
+                IngredientesLidos ingredientes;
+                if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
+                const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(linhas, precos);
+                QList<LinhaDocumento> novas;
+                for (qsizetype n = 0; n < linhas.size(); ++n) {
+                    const LinhaPedido& l = linhas[n];
+                    const Preco& p = precos[l.precoId];
+                    const auto fracao = fracoes.constFind(n);
+                    ValoresLinhaComercio v;
+                    v.id = idLinhaPedido(tokenPedido, usuario.id, n);
+                    v.comercioId = venda;
+                    v.precoId = l.precoId;
+                    v.descricao = l.descricao;
+                    v.quantidade = l.quantidade;
+                    v.compraUnitario = p.compra;
+                    v.vendaUnitario = p.venda;
+                    v.comissaoPercentual = p.comissao;
+                    v.entrega = kEntregaSolicitado;
+                    v.funcionarioId = usuario.id;
+                    v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
+                    v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+                    if (fracao != fracoes.cend()) {
+                        v.quantidade = fracao->quantidade;
+                        v.vendaUnitario = fracao->vendaUnitario;
+                        v.totalEtiqueta = fracao->vendaTotal;
+                    }
+                    LinhaDocumento linha{montarLinhaComercio(db, v)};
+                    if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
+                    linha.controlaEstoque = p.controlaEstoque;
+                    // A total the column cannot keep is the waiter's to correct, not the support's.
+                    if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
+                        recusaValor = l.descricao + ": " + p;
+                        *e = recusaValor;
+                        return false;
+                    }
+                    novas.append(linha);
                 }
-                if (fila.empty()) g_esperando.erase(chave);
-            }
+                // The price is the one read by id above; the rest (ingredients, the stock of a
+                // reopened tab) is every channel's.
+                OpcoesLinhasDocumento o;
+                o.funcionarioId = usuario.id;
+                o.ingredientes = &ingredientes;
+                QList<LinhaTotalComercio> escritas;
+                if (!adicionarLinhasDocumento(db, venda, novas, o, &escritas, e)) return false;
+                EntradaTotaisComercio t;
+                if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
+                bool ok = false;
+                comercioGravarTotais(db, venda, t, &ok, e);
+                return ok;
+            },
+            &erro);
+        if (!gravado) {
+            if (!recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + recusaValor, usuario, cliente);
+            if (precoDesconhecido)
+                return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
+                                             "monte o carrinho de novo."),
+                              usuario, cliente);
+            const QString id = registrarErroServidor("Pedido do móvel, comanda " + QString::number(comanda) + ": " + erro);
+            registrarLogUsuario("Erro ao gravar o pedido da comanda " + QString::number(comanda) + " (log " + id + ").");
+            return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
         }
-        if (!lote.empty()) gravarPedidos(lote);
     }
-    if (!g.gravado) {
-        if (!g.recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + g.recusaValor, usuario, cliente);
-        if (g.precoDesconhecido)
-            return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
-                                         "monte o carrinho de novo."),
-                          usuario, cliente);
-        const QString id = registrarErroServidor("Pedido do móvel, comanda " + QString::number(comanda) + ": " + g.erro);
-        registrarLogUsuario("Erro ao gravar o pedido da comanda " + QString::number(comanda) + " (log " + id + ").");
-        return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
-    }
-    if (!g.jaGravado) filaImpressaoMovel().pedir(0, g.venda);
+    if (!jaGravado) filaImpressaoMovel().pedir(0, venda);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
 }
 

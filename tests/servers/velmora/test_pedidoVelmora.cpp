@@ -262,7 +262,7 @@ TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
     EXPECT_EQ(ticket, (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY"}));
 }
 
-// Orders that wait for one tab are written together; one of them refused (an item no longer
+// Orders sent for one tab at the same moment: one of them refused (an item no longer
 // registered) is refused alone, and every other is written once, with the tab's total.
 TEST_F(PedidoVelmora, AnOrderRefusedAmongOthersForItsTabIsRefusedAlone)
 {
