@@ -5,7 +5,6 @@
 #include "support/bancoTeste.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioTotais.h"
-#include "sales/impressao/funcaoCupomTexto.h"
 #include "servers/zambrel/impressaoZambrel.h"
 #include "servers/zambrel/pedidoZambrel.h"
 
@@ -459,12 +458,8 @@ TEST_F(PedidoZambrel, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
                               .value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"entrega\" = 'SOLICITADO'", {venda}), 3);
+    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA", "BORDA DE CATUPIRY"}));
     DadosCupom d;
-    QString erro;
-    ASSERT_TRUE(carregarDadosProducaoNovos(banco(), venda, &d, &erro)) << erro.toStdString();
-    EXPECT_EQ(locaisProducaoComercio(banco(), venda, kImpressaoEntregaNovos, VarianteCupom::Desktop, &erro), QStringList{cozinha});
-    QStringList ticket;
-    for (const QVariantMap& l : itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos)) ticket << l.value("descricao").toString();
-    EXPECT_EQ(ticket, (QStringList{"PORTUGUESA", "BORDA DE CATUPIRY"}));
+    ASSERT_TRUE(carregarDadosProducaoNovos(banco(), venda, &d));
     EXPECT_TRUE(gerarTextoCupom(d, itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos), {}).contains(" + BORDA DE CATUPIRY"));
 }

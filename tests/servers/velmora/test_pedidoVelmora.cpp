@@ -6,7 +6,6 @@
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
-#include "sales/impressao/funcaoCupomTexto.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidoZambrel.h"
 #include "support/peerImpressora.h"
@@ -253,13 +252,7 @@ TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
                                                         {sache.toStdString(), "SACHE DE KETCHUP", "1"}}));
     ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
     const QString venda = valorSQL(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"comanda\" = 21").toString();
-    DadosCupom d;
-    QString erro;
-    ASSERT_TRUE(carregarDadosProducaoNovos(banco(), venda, &d, &erro)) << erro.toStdString();
-    EXPECT_EQ(locaisProducaoComercio(banco(), venda, kImpressaoEntregaNovos, VarianteCupom::Desktop, &erro), QStringList{cozinha});
-    QStringList ticket;
-    for (const QVariantMap& l : itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos)) ticket << l.value("descricao").toString();
-    EXPECT_EQ(ticket, (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY"}));
+    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY"}));
 }
 
 // Orders sent for one tab at the same moment: one of them refused (an item no longer
