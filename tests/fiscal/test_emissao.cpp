@@ -359,8 +359,13 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     EXPECT_TRUE(xml.contains("<infNFeSupl><qrCode><![CDATA[https://")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("qrcode?p=" + chave + "|2|")) << xml.toStdString();
 
-    const QString texto = esperarTrabalhoImpressao(fila, marcador);
-    ASSERT_FALSE(texto.isEmpty());
+    // The print command goes through the emitter's queue after the emission ends: the job
+    // reaches the print system only once the emitter has run it.
+    QString texto;
+    ASSERT_TRUE(esperarAte([&] {
+        texto = esperarTrabalhoImpressao(fila, marcador);
+        return !texto.isEmpty();
+    }));
     QString junto = texto;
     junto.remove(QRegularExpression("\\s"));
     EXPECT_TRUE(junto.contains(chave)) << texto.toStdString();
