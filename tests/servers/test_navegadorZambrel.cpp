@@ -172,3 +172,31 @@ TEST_F(NavegadorZambrel, StaffWithoutTheRightIsToldBeforeACart)
     EXPECT_FALSE(r.value("botaoEnviar").toBool());
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }
+
+// A customer's order whose first answer is lost: the page says the connection dropped and that
+// sending again is safe, keeps the cart, and the order sent again is written once and waits for
+// the shop's approval, which the page tells the customer.
+TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsSafeToResend)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    pessoa("MARIA CLIENTE", "maria@cliente.com", "maria123"); // no staff right: a customer
+    const QString bebidas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "BEBIDAS"}, {"status", 1}, {"ordem", 1}});
+    preco(item(bebidas, "REFRIGERANTE"), "LATA", 6.5);
+    const QJsonObject r = rodarScript(f, QStringLiteral("cliente.cjs"), {"--usuario", "maria@cliente.com", "--senha", "maria123"});
+    ASSERT_FALSE(HasFailure());
+    const QString perdido = r.value("avisoPerdido").toString();
+    EXPECT_TRUE(perdido.contains("A conexão com o servidor caiu") && perdido.contains("o pedido pode ter chegado") &&
+                perdido.contains("não é gravado duas vezes"))
+        << perdido.toStdString();
+    EXPECT_EQ(r.value("telaDepoisDaQueda").toString(), "telaCarrinho");
+    EXPECT_TRUE(r.value("envioLiberado").toBool());
+    EXPECT_TRUE(r.value("avisoAguardando").toString().contains("aguarda a aprovação da loja")) << r.value("avisoAguardando").toString().toStdString();
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT c.\"status\", (SELECT COUNT(*) FROM \"comerciositens\" l WHERE l.\"comercioid\" = c.\"id\") FROM \"comercios\" c"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 10); // waiting for the counter
+    EXPECT_EQ(q.value(1).toInt(), 1);  // the resend wrote nothing more
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
+}

@@ -438,3 +438,28 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
     EXPECT_EQ(status(outra), kStatusPedidoAguardando);
     EXPECT_DOUBLE_EQ(total(entrega), 12);
 }
+
+// A paid complement is written as requested, as the web app posts it, whatever its item says:
+// on the ticket of its own production place it prints under its pizza; a complement without a
+// place of its own prints on no ticket (a line without a place never does).
+TEST_F(PedidoZambrel, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
+{
+    const QString cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"tipo", 1}, {"entrega", 1}, {"status", 1}});
+    const auto itemDe = [&](const QString& nome, int tipo, const QString& local, int controlarEntrega) {
+        return linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"tipo", tipo}, {"status", 1},
+                               {"controlarentrega", controlarEntrega}, {"localid", local}});
+    };
+    const QString pizza = preco(itemDe("PORTUGUESA", 0, cozinha, 1), "G", 50);
+    const QString catupiry = preco(itemDe("BORDA DE CATUPIRY", 1, cozinha, 0), "", 8);
+    const QString sache = preco(itemDe("SACHE DE KETCHUP", 1, {}, 0), "", 1);
+    for (const QString& c : {catupiry, sache}) linha("complementos", {{"categoriaid", pizzas}, {"precoid", c}, {"preconovo", 0}, {"status", 1}});
+    const QString venda = postar("/set_pedido", pedido(21, {linhaPost("p1", pizza, 1), linhaPost("p2", catupiry, 1, "p1"),
+                                                             linhaPost("p3", sache, 1, "p1")}), garcom)
+                              .value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"entrega\" = 'SOLICITADO'", {venda}), 3);
+    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA", "BORDA DE CATUPIRY"}));
+    DadosCupom d;
+    ASSERT_TRUE(carregarDadosProducaoNovos(banco(), venda, &d));
+    EXPECT_TRUE(gerarTextoCupom(d, itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos), {}).contains(" + BORDA DE CATUPIRY"));
+}

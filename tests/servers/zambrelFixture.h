@@ -8,6 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
+#include "sales/impressao/funcaoCupomTexto.h"
 #include "servers/comum/servidorHttp.h"
 #include "schema/tabelasSchema.h"
 #include "servers/comum/tokensServidor.h"
@@ -39,6 +40,20 @@ inline QVariantMap primeiraLinha(const QSqlDatabase& db, const QString& sql, con
     QVariantMap r;
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i), q.value(i));
+    return r;
+}
+
+// The descriptions on the production ticket of the sale's new lines for that place, in their
+// order; empty when the place is not among the sale's production places.
+inline QStringList linhasDoTicket(const QSqlDatabase& db, const QString& venda, const QString& local)
+{
+    QString erro;
+    DadosCupom d;
+    QStringList r;
+    if (!carregarDadosProducaoNovos(db, venda, &d, &erro) ||
+        !locaisProducaoComercio(db, venda, kImpressaoEntregaNovos, VarianteCupom::Desktop, &erro).contains(local))
+        return r;
+    for (const QVariantMap& l : itensDoLocal(d.itens, local, kImpressaoEntregaNovos)) r << l.value("descricao").toString();
     return r;
 }
 

@@ -221,6 +221,28 @@ double precoUnidadeDividida(const QList<double>& vendas, bool maiorValor)
     return arredondarDinheiro(soma / double(vendas.size()));
 }
 
+FracoesUnidade dividirUnidade(const QList<double>& compras, const QList<double>& vendas, bool maiorValor)
+{
+    FracoesUnidade f;
+    const qsizetype n = vendas.size();
+    if (n == 0 || compras.size() != n) return f;
+    QList<double> partes;
+    for (qsizetype i = 0; i < n; ++i) partes << 1.0 / double(n);
+    f.quantidades = repartir(1.0, partes, arredondarQuantidade);
+    const double maior = *std::max_element(vendas.cbegin(), vendas.cend());
+    QList<double> comprasPartes, vendasPartes;
+    for (qsizetype i = 0; i < n; ++i) {
+        f.vendasUnitarias << (maiorValor ? maior : vendas[i]);
+        comprasPartes << compras[i] * f.quantidades[i];
+        vendasPartes << f.vendasUnitarias[i] * f.quantidades[i];
+    }
+    // The whole line is one unit at the mean of the prices, to the cent (with the highest
+    // value every fraction holds the highest price).
+    f.comprasTotais = repartir(precoUnidadeDividida(compras, false), comprasPartes, arredondarDinheiro);
+    f.vendasTotais = repartir(precoUnidadeDividida(vendas, maiorValor), vendasPartes, arredondarDinheiro);
+    return f;
+}
+
 bool divisaoPeloMaiorValor()
 {
     return lerINIBoolean(QStringLiteral("ConfigsCheckboxs"), QStringLiteral("checkMeioAMeioMaiorValor"), kArquivoConfigLocal, false);
@@ -231,20 +253,16 @@ bool DivisaoItens::recalcular(QString* erro)
     const QList<FracaoDivisao> lista = fracoes();
     const int n = lista.size();
     if (n == 0) return true;
-    QList<double> partes;
-    for (int i = 0; i < n; ++i) partes << 1.0 / n;
-    const QList<double> quantidades = repartir(1.0, partes, arredondarQuantidade);
-    QList<double> precosCompra, precosVenda, compras, vendas;
+    QList<double> precosCompra, precosVenda;
     for (int i = 0; i < n; ++i) {
         precosCompra << lista[i].compra;
         precosVenda << lista[i].venda;
-        compras << lista[i].compra * quantidades[i];
-        vendas << lista[i].venda * quantidades[i];
     }
-    // The whole line is one unit at the mean of the prices, to the cent (with the highest
-    // value every fraction already holds the highest price).
-    const QList<double> comprasTotais = repartir(precoUnidadeDividida(precosCompra, false), compras, arredondarDinheiro);
-    const QList<double> vendasTotais = repartir(precoUnidadeDividida(precosVenda, false), vendas, arredondarDinheiro);
+    // With the highest value every fraction already holds the highest price.
+    const FracoesUnidade f = dividirUnidade(precosCompra, precosVenda, false);
+    const QList<double>& quantidades = f.quantidades;
+    const QList<double>& comprasTotais = f.comprasTotais;
+    const QList<double>& vendasTotais = f.vendasTotais;
     QSqlQuery q(banco());
     if (!q.prepare(QStringLiteral("UPDATE \"itensdivisao\" SET \"ordem\" = ?, \"quantidade\" = ?, \"compratotal\" = ?, "
                                   "\"vendatotal\" = ? WHERE \"id\" = ?"))) {

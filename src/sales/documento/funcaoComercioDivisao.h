@@ -19,6 +19,17 @@
 // prices it: their mean to the cent, or the highest with maiorValor. Every channel that sells a
 // half-and-half (the order servers too) prices it here.
 double precoUnidadeDividida(const QList<double>& vendas, bool maiorValor);
+
+// One unit written as one line per fraction, as the line dialog writes it: each fraction's
+// share of the unit, its sale price (the highest of all with maiorValor, else its own) and its
+// purchase and sale totals, which add up to precoUnidadeDividida of the purchase prices (their
+// mean) and of the sale prices. compras and vendas: the fractions' prices, in the order of the
+// answer.
+struct FracoesUnidade
+{
+    QList<double> quantidades, vendasUnitarias, comprasTotais, vendasTotais;
+};
+FracoesUnidade dividirUnidade(const QList<double>& compras, const QList<double>& vendas, bool maiorValor);
 // The line dialog's "Considerar Maior Valor" as this installation keeps it (config-local.ini,
 // [ConfigsCheckboxs] checkMeioAMeioMaiorValor; unticked when never set).
 bool divisaoPeloMaiorValor();

@@ -224,7 +224,7 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
                                       {"vendaunitario", k.vendaunitario},
                                       {"vendatotal", arredondarDinheiro(qtd * k.vendaunitario)},
                                       {"comissao", 0.0},
-                                      {"entrega", k.controlarEntrega ? kEntregaSolicitado : kEntregaEntregue}});
+                                      {"entrega", k.controlarEntrega || l.complementosSolicitados ? kEntregaSolicitado : kEntregaEntregue}});
     }
     QList<FracaoDivisao> fracoes = l.fracoes;
     std::stable_sort(fracoes.begin(), fracoes.end(),

@@ -69,6 +69,10 @@ struct LinhaPrecoComercio
     QString animalId;
     QString equipamentoId;
     QList<ComplementoLinha> complementos;
+    // The complements wait for production whatever their items say (an order server's complement
+    // lines arrive as requested, for the ticket of their own place); false: a complement whose
+    // item does not follow its delivery is handed over at once, as the line dialog writes it.
+    bool complementosSolicitados = false;
     // The fractions of a divided unit; none: an ordinary line.
     QList<FracaoDivisao> fracoes;
     // The ingredient prices the operator kept in the ingredients tab; empty optional: all of

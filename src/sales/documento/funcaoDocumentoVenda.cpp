@@ -61,10 +61,20 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
                             l.somenteMantidos ? &l.insumosMantidos : nullptr, opcoes.ingredientes))
             return false;
     }
-    // Only a line of a registered item moves stock; a stay or a free-text line never does.
-    const bool movemEstoque = std::any_of(linhas.cbegin(), linhas.cend(), [](const LinhaDocumento& l) {
-        return !l.campos.value("precoid").toString().isEmpty();
-    });
+    // Only a line of a registered item moves stock; a stay or a free-text line never does, nor
+    // one whose item keeps no stock and whose ingredients (the only ones written are those that
+    // keep stock) were read without any.
+    const auto moveEstoque = [&](const LinhaDocumento& l) {
+        const QString precoId = l.campos.value("precoid").toString();
+        if (precoId.isEmpty()) return false;
+        if (l.controlaEstoque.value_or(true)) return true;
+        if (!l.comInsumos) return false;
+        if (!opcoes.ingredientes) return true;
+        const auto i = opcoes.ingredientes->precos.constFind(precoId);
+        return i == opcoes.ingredientes->precos.cend() ||
+               std::any_of(i->cbegin(), i->cend(), [](const IngredientesLidos::Ingrediente& g) { return g.controlaEstoque; });
+    };
+    const bool movemEstoque = std::any_of(linhas.cbegin(), linhas.cend(), moveEstoque);
     return !opcoes.acompanharEstoqueReaberto || !movemEstoque || comercioAtualizarEstoqueLinhas(db, comercioId, erro);
 }
 

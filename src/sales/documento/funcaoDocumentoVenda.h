@@ -77,11 +77,16 @@ struct LinhaDocumento
     bool comInsumos = true;      // false: its ingredients are already taken off (a quick sale's line)
     QStringList insumosMantidos; // with somenteMantidos, only these ingredient prices
     bool somenteMantidos = false;
+    // Whether its item keeps stock, when the writer read it with the price; none: taken as yes.
+    std::optional<bool> controlaEstoque;
 };
 
 // Writes the lines with their ingredient lines, inside the caller's transaction. A reopened
 // document (its lines already moved stock) has its movements written again from its lines, so
-// a line added to it moves its stock at once, whichever channel added it. escritas (when
+// a line added to it moves its stock at once, whichever channel added it; lines that move no
+// stock (their items and ingredients keep none, as far as the writer told and the ingredients
+// read say) leave the movements as they are, without the read of the document's lines that
+// asks whether it was reopened. escritas (when
 // given) gets each product line's totals for lerTotaisComercioAcrescido. False with erro; the
 // caller rolls back.
 bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const QList<LinhaDocumento>& linhas,

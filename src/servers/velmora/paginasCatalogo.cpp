@@ -5,6 +5,7 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
+#include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/comum/logServidor.h"
 #include "servers/velmora/catalogoMovel.h"
 #include "servers/velmora/pedidoMovel.h"
@@ -110,7 +111,9 @@ QString movelCarrinho(const UsuarioMovel* usuario) { return movelCarrinho(usuari
 QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
 {
     QStringList l;
-    l << QStringLiteral("<!-- comeco-carrinho --><a name=\"carrinho\"></a><br><br><br><div id=\"carrinho\" style=\"display:block\">")
+    // The cart prices a half-and-half by the desktop's rule, read at each page.
+    l << QStringLiteral("<!-- comeco-carrinho --><a name=\"carrinho\"></a><br><br><br><div id=\"carrinho\" data-meiomaiorvalor=\"")
+             + QLatin1String(divisaoPeloMaiorValor() ? "1" : "0") + QStringLiteral("\" style=\"display:block\">")
       << QStringLiteral("<h1 onclick=\"window.location='#top'\"><i class=\"bi bi-cart-fill\"></i> Itens no Carrinho: <i class=\"bi bi-caret-up\"></i><br>"
                         "<i class=\"bi bi-grid-3x3-gap-fill\"></i><small> Comanda: <span id=\"cescolhida\">#999</span></small></h1>")
       << QStringLiteral("<form method=\"POST\" action=\"/salvarpedido\" id=\"formpedido\">")

@@ -11,6 +11,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "servers/comum/logServidor.h"
+#include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
@@ -34,6 +35,7 @@ struct Preco
 {
     double compra = 0, venda = 0, comissao = 0;
     int tipo = 0;
+    bool controlaEstoque = false;
 };
 
 // The id of an order's n-th line: the same token and waiter give the same ids, so a second
@@ -112,6 +114,39 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
     return true;
 }
 
+struct ValorFracao
+{
+    double quantidade = 0, vendaUnitario = 0, compraTotal = 0, vendaTotal = 0;
+};
+
+// The flavours of a half-and-half: the lines of one cart group whose quantities are fractions
+// of one unit (two or more under 1 making one whole), priced as the desktop's line dialog
+// prices a divided unit, by line position. Lines of any other group keep their own price.
+QHash<qsizetype, ValorFracao> fracoesDivididas(const QList<LinhaPedido>& linhas, const QHash<QString, Preco>& precos)
+{
+    QHash<QString, QList<qsizetype>> grupos;
+    for (qsizetype n = 0; n < linhas.size(); ++n)
+        if (!linhas[n].agrupamento.isEmpty() && linhas[n].quantidade > 0 && linhas[n].quantidade < 1)
+            grupos[linhas[n].agrupamento] << n;
+    QHash<qsizetype, ValorFracao> r;
+    std::optional<bool> maiorValor;
+    for (const QList<qsizetype>& g : std::as_const(grupos)) {
+        double soma = 0;
+        QList<double> compras, vendas;
+        for (const qsizetype n : g) {
+            soma += linhas[n].quantidade;
+            compras << precos.value(linhas[n].precoId).compra;
+            vendas << precos.value(linhas[n].precoId).venda;
+        }
+        if (g.size() < 2 || qAbs(soma - 1) > 0.01) continue;
+        if (!maiorValor) maiorValor = divisaoPeloMaiorValor();
+        const FracoesUnidade f = dividirUnidade(compras, vendas, *maiorValor);
+        for (qsizetype i = 0; i < g.size(); ++i)
+            r.insert(g[i], {f.quantidades[i], f.vendasUnitarias[i], f.comprasTotais[i], f.vendasTotais[i]});
+    }
+    return r;
+}
+
 // The prices of the order in one read; a price id missing from the answer is unknown.
 bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString, Preco>* precos, QString* erro)
 {
@@ -119,11 +154,13 @@ bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString
     for (const LinhaPedido& l : linhas)
         if (!ids.contains(l.precoId)) ids << l.precoId;
     ConsultaPreparada q(db);
-    if (!q.executar("SELECT p.\"id\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"tipo\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+    if (!q.executar("SELECT p.\"id\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"tipo\", i.\"controlarestoque\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
                      "WHERE p.\"id\" IN (" + QStringList(ids.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
                      QVariantList(ids.cbegin(), ids.cend()), erro))
         return false;
-    while (q.next()) precos->insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt()});
+    while (q.next())
+        precos->insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt(),
+                                               q.value(5).toInt() == 1});
     return true;
 }
 }
@@ -228,10 +265,12 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                 if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, &base, e)) return false;
                 IngredientesLidos ingredientes;
                 if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
+                const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(linhas, precos);
                 QList<LinhaDocumento> novas;
                 for (qsizetype n = 0; n < linhas.size(); ++n) {
                     const LinhaPedido& l = linhas[n];
                     const Preco& p = precos[l.precoId];
+                    const auto fracao = fracoes.constFind(n);
                     ValoresLinhaComercio v;
                     v.id = idLinhaPedido(tokenPedido, usuario.id, n);
                     v.comercioId = venda;
@@ -245,7 +284,14 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
                     v.funcionarioId = usuario.id;
                     v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
                     v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+                    if (fracao != fracoes.cend()) {
+                        v.quantidade = fracao->quantidade;
+                        v.vendaUnitario = fracao->vendaUnitario;
+                        v.totalEtiqueta = fracao->vendaTotal;
+                    }
                     LinhaDocumento linha{montarLinhaComercio(db, v)};
+                    if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
+                    linha.controlaEstoque = p.controlaEstoque;
                     // A total the column cannot keep is the waiter's to correct, not the support's.
                     if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
                         recusaValor = l.descricao + ": " + p;

@@ -539,6 +539,9 @@ private:
                 if (excedeMaximo(grupos[g], totalEscolhidoGrupo(escolhas, g)))
                     return recusar(400, mensagemMaximo(grupos[g]) + " (linha " + n + ")", erro);
             linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
+            // As the web app posts them: requested, so that a paid complement reaches the
+            // ticket of its own production place.
+            linha.complementosSolicitados = true;
         }
         switch (comercioGravarLinhaPrecoNaTransacao(db, linha, erro, &m_totais)) {
         case ResultadoLinha::Gravada:
@@ -626,6 +629,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
                              registro + ").");
     }
     r.comercioid = g.vendaId;
+    r.aguardando = g.aguardaBalcao();
     if (g.jaGravado || g.aguardaBalcao()) return responder(200, 200, QStringLiteral("sucesso"));
     const OpcoesImpressaoZambrel opcoes = lerOpcoesImpressaoZambrel();
     if (opcoes.imprimirNovosPedidos)
@@ -645,5 +649,7 @@ void uSetPedido(const httplib::Request& req, httplib::Response& res)
         r.mensagem = kSemPedido;
     }
     res.status = r.status;
-    res.set_content(respostaEscrita(r.code, r.mensagem, {{"comercioid", r.comercioid}}).toStdString(), kTipoJSON);
+    QList<QPair<QString, QJsonValue>> membros{{"comercioid", r.comercioid}};
+    if (r.aguardando) membros.append({"aguardando", true});
+    res.set_content(respostaEscrita(r.code, r.mensagem, membros).toStdString(), kTipoJSON);
 }

@@ -44,6 +44,8 @@ struct RespostaPedido
     int code = 200;   // the web app's code
     QString mensagem;
     QString comercioid;
+    // The order waits for the counter's approval (a customer's or a table's): the web app says so.
+    bool aguardando = false;
 };
 
 RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem);

@@ -1,15 +1,20 @@
 // Orders sent from the waiters' catalogue: the tab's sale, its lines and totals, and what is
 // refused without writing anything.
 #include "core/ganchos.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "registers/funcaoComodos.h"
+#include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/velmora/pedidoMovel.h"
+#include "servers/zambrel/pedidoZambrel.h"
 #include "support/peerImpressora.h"
 #include "velmoraFixture.h"
 
 #include "registers/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
 
+#include <QJsonArray>
 #include <QUrl>
 
 #include <condition_variable>
@@ -161,6 +166,134 @@ TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
     EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 18 * 20);
 }
 
+// The same half-and-half (half at R$ 44,00, half at R$ 56,00, size G) costs the same in the
+// desktop's line dialog, on Zambrel's tab and on Velmora's tab, with "Considerar Maior Valor"
+// ticked or not; Velmora's cart page carries the rule its cart prices by.
+TEST_F(PedidoVelmora, AHalfAndHalfCostsWhatTheDesktopAndZambrelCharge)
+{
+    const QString pizzas = categoria("PIZZAS", 2);
+    const QString calabresa = preco(item(pizzas, "CALABRESA"), "G", 44);
+    const QString frango = preco(item(pizzas, "FRANGO"), "G", 56);
+    auto t = garcom();
+    const QString garcomId = valorSQL(banco(), "SELECT \"id\" FROM \"pessoas\" WHERE \"email\" = 'garcom@loja.com'").toString();
+    const DadosToken funcionario{kContaId, garcomId, QStringLiteral("funcionario"), QDateTime::currentDateTimeUtc().addSecs(3600)};
+    const struct Caso
+    {
+        bool maiorValor;
+        double preco;
+        const char* marca;
+    } casos[] = {{false, 50, "data-meiomaiorvalor=\"0\""}, {true, 56, "data-meiomaiorvalor=\"1\""}};
+    int comanda = 40;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.maiorValor ? "maior valor" : "media");
+        ASSERT_TRUE(gravarINIBoolean("ConfigsCheckboxs", "checkMeioAMeioMaiorValor", c.maiorValor, kArquivoConfigLocal));
+
+        DivisaoItens d;
+        ASSERT_TRUE(d.abrir());
+        ASSERT_EQ(d.carregarCandidatos(pizzas, false), 2);
+        for (const CandidatoDivisao& k : d.candidatosVisiveis("G", false)) d.incluir(k.id, c.maiorValor);
+        double desktop = 0;
+        for (const FracaoDivisao& f : d.fracoes()) desktop += f.vendatotal;
+        EXPECT_DOUBLE_EQ(desktop, c.preco);
+
+        const QString ref = novoId();
+        const QJsonObject linhaZambrel{{"document", QJsonObject{{"fields", QJsonObject{
+            {"id", QJsonObject{{"stringValue", ref}}}, {"precoid", QJsonObject{{"stringValue", calabresa}}},
+            {"quantidade", QJsonObject{{"doubleValue", 1}}}, {"agrupamento", QJsonObject{{"stringValue", ref}}},
+            {"sabores", QJsonObject{{"arrayValue", QJsonObject{{"values", QJsonArray{QJsonObject{{"stringValue", calabresa}},
+                                                                                    QJsonObject{{"stringValue", frango}}}}}}}}}}}}};
+        const RespostaPedido z = gravarPedidoZambrel(
+            QJsonObject{{"comercio", QJsonObject{{"id", QJsonObject{{"stringValue", ""}}},
+                                                {"comanda", QJsonObject{{"integerValue", QString::number(comanda++)}}}}},
+                        {"comerciositens", QJsonArray{linhaZambrel}}},
+            funcionario);
+        ASSERT_EQ(z.code, 200) << z.mensagem.toStdString();
+        EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {z.comercioid}).toDouble(), c.preco);
+
+        const std::string pagina = t->corpo("/produtos?c=1");
+        EXPECT_TRUE(contem(pagina, c.marca));
+        const std::string numero = std::to_string(comanda++);
+        auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(pagina), numero, {{calabresa.toStdString(), "1/2 CALABRESA G", "0.500"},
+                                                                                           {frango.toStdString(), "1/2 FRANGO G", "0.500"}}));
+        ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+        const QString venda = valorSQL(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"comanda\" = ?", {std::stoi(numero)}).toString();
+        EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).toDouble(), c.preco);
+        // Each flavour its share of the unit at the desktop's prices; the unit's cost the mean of
+        // the flavours' costs.
+        EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT SUM(\"vendatotal\") FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}).toDouble(), c.preco);
+        EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT SUM(\"compratotal\") FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}).toDouble(),
+                         arredondarDinheiro((44 + 56) / 3.0 / 2));
+        EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT MIN(\"vendaunitario\") FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda}).toDouble(),
+                         c.maiorValor ? 56 : 44);
+    }
+    // A half on its own is no divided unit: it is sold at its price.
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "50", {{frango.toStdString(), "1/2 FRANGO G", "0.500"}}));
+    ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"comanda\" = 50").toDouble(), 28);
+}
+
+// Every line of a cart arrives requested: a paid complement of a place of its own prints on that
+// place's ticket under its pizza; one without a place prints on no ticket.
+TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
+{
+    const QString pizzas = categoria("PIZZAS");
+    const QString cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"tipo", 1}, {"entrega", 1}, {"status", 1}});
+    const auto itemDe = [&](const QString& nome, int tipo, const QString& local, int controlarEntrega) {
+        return linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"tipo", tipo}, {"status", 1},
+                               {"controlarentrega", controlarEntrega}, {"localid", local}});
+    };
+    const QString pizza = preco(itemDe("PORTUGUESA", 0, cozinha, 1), "G", 50);
+    const QString catupiry = preco(itemDe("BORDA DE CATUPIRY", 1, cozinha, 0), "", 8);
+    const QString sache = preco(itemDe("SACHE DE KETCHUP", 1, {}, 0), "", 1);
+    auto t = garcom();
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "21",
+                                                       {{pizza.toStdString(), "PORTUGUESA G", "1"},
+                                                        {catupiry.toStdString(), "BORDA DE CATUPIRY", "1"},
+                                                        {sache.toStdString(), "SACHE DE KETCHUP", "1"}}));
+    ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+    const QString venda = valorSQL(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"comanda\" = 21").toString();
+    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY"}));
+}
+
+// Orders sent for one tab at the same moment: one of them refused (an item no longer
+// registered) is refused alone, and every other is written once, with the tab's total.
+TEST_F(PedidoVelmora, AnOrderRefusedAmongOthersForItsTabIsRefusedAlone)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
+    constexpr int kFones = 8, kPedidos = 4;
+    std::mutex m;
+    std::condition_variable cv;
+    int prontos = 0;
+    std::atomic<int> gravados{0}, recusados{0};
+    std::vector<std::thread> fios;
+    for (int i = 0; i < kFones; ++i)
+        fios.emplace_back([&, i, cookie = t->cookie] {
+            Telefone f(velmora->porta());
+            f.cookie = cookie;
+            {
+                std::unique_lock l(m);
+                ++prontos;
+                cv.notify_all();
+                cv.wait(l, [&] { return prontos == kFones; });
+            }
+            for (int k = 0; k < kPedidos; ++k) {
+                const bool ruim = i == 0 && k == 1;
+                auto r = f.postFormulario("/salvarpedido", pedido(tk, "7", {{xsalada.toStdString(), "X", "1"},
+                                                                            {ruim ? novoId().toStdString() : suco.toStdString(), "S", "2"}}));
+                if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
+                if (r && contem(r->body, "não está mais cadastrado")) ++recusados;
+            }
+        });
+    for (auto& f : fios) f.join();
+    EXPECT_EQ(gravados.load(), kFones * kPedidos - 1);
+    EXPECT_EQ(recusados.load(), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 2 * (kFones * kPedidos - 1));
+    EXPECT_EQ(contar("SELECT CAST(\"total\" * 100 AS INTEGER) FROM \"comercios\""), (kFones * kPedidos - 1) * 3500);
+}
+
 // A tab whose stock already moved (a sale reopened) moves the stock of every order it takes,
 // as the other channels do; a tab whose stock never moved moves none.
 TEST_F(PedidoVelmora, AReopenedTabMovesTheStockOfItsNewOrders)
@@ -186,6 +319,11 @@ TEST_F(PedidoVelmora, AReopenedTabMovesTheStockOfItsNewOrders)
     ASSERT_TRUE(processarEstoque(reaberta, kStatusMovimentoAtivo, &erro)) << erro.toStdString();
     ASSERT_EQ(movimentos(reaberta), 1); // the lemon of the first juice
     EXPECT_EQ(postarNaComanda("31"), reaberta);
+    EXPECT_EQ(movimentos(reaberta), 2);
+
+    // A line that moves no stock (its item keeps none, nor any ingredient) leaves them as they are.
+    ASSERT_TRUE(contem(t->postFormulario("/salvarpedido", pedido(tk, "31", {{xsalada.toStdString(), "X", "1"}}))->body,
+                       "Pedido Recebido com Sucesso!"));
     EXPECT_EQ(movimentos(reaberta), 2);
 
     const QString nova = postarNaComanda("32");

@@ -37,11 +37,14 @@ function valorDoComplemento(complemento) {
   var n = typeof obterComplemento === 'function' ? Number(obterComplemento(complemento, 'valor')) : 0;
   return isFinite(n) ? n : 0;
 }
-// What a pizza of several flavours costs in the cart: each flavour's price for its share, as
-// the lines the order sends (quantity 1/n of each flavour).
+// What a pizza of several flavours costs in the cart, as the server prices the order's
+// fraction lines: the dearest flavour when the shop counts the highest value (the cart's
+// data-meiomaiorvalor), else the mean of the flavours, to the cent.
 function valorDaDivisao(escolhidos) {
-  var fracao = Math.round(1000 / escolhidos.length) / 1000;
-  return Math.round(escolhidos.reduce(function (s, preco) { return s + valorDoPreco(preco) * fracao; }, 0) * 100) / 100;
+  var valores = escolhidos.map(valorDoPreco);
+  var carrinho = elMovel('carrinho');
+  if (carrinho && carrinho.dataset.meiomaiorvalor === '1') return Math.max.apply(null, valores);
+  return Math.round(valores.reduce(function (s, v) { return s + v; }, 0) / valores.length * 100) / 100;
 }
 
 function atualizarTotalCarrinho() {
@@ -223,8 +226,13 @@ function linhaVisivel(preco, texto, lista, ocultas, valor, quantidade) {
   if (a) {
     a.textContent = '';
     a.appendChild(document.createTextNode(texto + ' '));
+    // The badge shows the unit's price: a half-and-half's, not its first flavour's.
     var preco0 = tpl ? tpl.querySelector('.badge') : null;
-    if (preco0) a.appendChild(preco0.cloneNode(true));
+    if (preco0) {
+      var etiqueta = preco0.cloneNode(true);
+      etiqueta.textContent = dinheiroMovel(valor);
+      a.appendChild(etiqueta);
+    }
     lista.forEach(function (complemento) {
       var s = document.createElement('span');
       s.innerHTML = ' ' + obterComplemento(complemento, '0');

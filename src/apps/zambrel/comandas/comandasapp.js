@@ -489,7 +489,9 @@ async function enviarPedido() {
     estado.comercioId = r.comercioid;
     estado.carrinho = [];
     atualizarBotaoCarrinho();
-    aviso('Pedido enviado!', 'success');
+    // A customer's or a table's order waits for the shop before it is made.
+    if (r.aguardando) aviso('Pedido enviado! Ele aguarda a aprovação da loja e será preparado assim que for aceito.', 'info');
+    else aviso('Pedido enviado!', 'success');
     await abrirLinhas();
   } catch (e) {
     if (e instanceof ConexaoPerdida)

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -92,6 +94,62 @@ TEST_F(ComandasJanelas, FiltroEnterECancelarSoOsListados)
     EXPECT_EQ(t->lbTotal->text(), "Total: 1");
 }
 
+namespace {
+// A paint device that keeps the texts drawn on it, in order.
+class TextosPintados final : public QPaintDevice
+{
+    class Motor final : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& t) override { textos << t.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList textos;
+    };
+
+public:
+    QPaintEngine* paintEngine() const override { return &m_motor; }
+    QStringList textos() const { return m_motor.textos; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 400;
+        case PdmHeight: return 400;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        default: return 1;
+        }
+    }
+
+private:
+    mutable Motor m_motor;
+};
+}
+
+// A tab's card shows its total as money is written everywhere: symbol, thousands and cents.
+TEST_F(ComandasJanelas, CartaoMostraOTotalEmReais)
+{
+    venda("v1", 7, "MESA 7");
+    executar("UPDATE \"comercios\" SET \"total\" = 1294 WHERE \"id\" = 'v1'");
+    auto t = tela();
+    ASSERT_EQ(t->comerciosListados(), QStringList({"v1"}));
+    TextosPintados d;
+    QPainter p(&d);
+    QStyleOptionViewItem o;
+    o.initFrom(t->cartoes);
+    o.rect = QRect(0, 0, 190, 170);
+    o.font = t->cartoes->font();
+    t->cartoes->itemDelegate()->paint(&p, o, t->cartoes->model()->index(0, 0));
+    p.end();
+    EXPECT_TRUE(d.textos().contains("R$ 1.294,00")) << d.textos().join(" | ").toStdString();
+    EXPECT_TRUE(d.textos().contains("7")) << d.textos().join(" | ").toStdString();
+}
+
 // A picked card opens its open sale unchanged, or a new one on its number; no pick starts
 // nothing. Queue numbers are asked once and counted whether or not the sale is kept.
 TEST_F(ComandasJanelas, NovoPedidoPeloCartaoESenhas)
@@ -150,6 +208,28 @@ TEST_F(ComandasJanelas, MonitorDePedidos)
     EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'w1'").toInt(), 0);
     EXPECT_EQ(m.modelo()->linhas(), 0);
     EXPECT_EQ(impressos, QStringList({"w1"}));
+    m.reject();
+}
+
+// Refusing asks for the reason and stores it with the order, which leaves the list; a refusal
+// whose question is cancelled changes nothing.
+TEST_F(ComandasJanelas, RecusarGuardaOMotivo)
+{
+    executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"abertura\") "
+             "VALUES ('w1', 'E1', 0, 10, CURRENT_TIMESTAMP)");
+    TformPedidosOnline m;
+    ativarJanela(&m);
+    ASSERT_EQ(m.modelo()->linhas(), 1);
+    msgs->esperar(Tipo::PerguntarTexto, "Motivo da recusa do pedido #W1", false);
+    m.btnCancelar->click();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'w1'").toInt(), 10);
+    EXPECT_EQ(m.modelo()->linhas(), 1);
+
+    msgs->esperar(Tipo::PerguntarTexto, "Motivo da recusa do pedido #W1", true, "  Sem entregador para o bairro ");
+    m.btnCancelar->click();
+    EXPECT_EQ(valor("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = 'w1'").toInt(), kStatusComercioCancelado);
+    EXPECT_EQ(valor("SELECT \"obs\" FROM \"comercios\" WHERE \"id\" = 'w1'").toString(), "Recusado: Sem entregador para o bairro");
+    EXPECT_EQ(m.modelo()->linhas(), 0);
     m.reject();
 }
 

@@ -1,0 +1,47 @@
+// A customer's order in a real browser at a phone's size. The first send reaches the server but
+// its answer is lost: the page says the connection dropped, that the order may have arrived and
+// that sending again is safe, and keeps the cart. Sent again, the order waits for the shop and
+// the page says so. Arguments: --url, --capturas, --chromium, --usuario, --senha. Prints one
+// JSON line.
+'use strict';
+const { executar, argumento } = require('./telefoneMovel.cjs');
+
+executar(async ({ url, page, clicarTexto, captura }) => {
+  const tela = (nome) => page.waitForSelector('body[data-tela="' + nome + '"]');
+  const textoAviso = () => page.$eval('#aviso', (e) => e.textContent.replace(/\s+/g, ' ').trim());
+  await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
+  await tela('telaLogin');
+  await page.type('#usuario', argumento('usuario'));
+  await page.type('#senha', argumento('senha'));
+  await page.click('#btnEntrar');
+  await tela('telaCatalogo');
+  await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+  await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+  await tela('telaItem');
+  await page.click('#btnAdicionar');
+  await tela('telaCatalogo');
+  await page.click('#btnCarrinho');
+  await tela('telaCarrinho');
+
+  // The first order goes to the server from here; the browser then sees its connection reset.
+  await page.setRequestInterception(true);
+  let perder = true;
+  page.on('request', async (r) => {
+    if (!perder || !r.url().endsWith('/set_pedido')) return r.continue();
+    perder = false;
+    await fetch(r.url(), { method: 'POST', headers: r.headers(), body: r.postData() });
+    await r.abort('connectionreset');
+  });
+  await page.click('#btnEnviarPedido');
+  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('conexão'));
+  const avisoPerdido = await textoAviso();
+  const telaDepoisDaQueda = await page.$eval('body', (e) => e.dataset.tela);
+  const envioLiberado = await page.$eval('#btnEnviarPedido', (e) => !e.disabled);
+  await captura('cliente-01-queda');
+
+  await page.click('#btnEnviarPedido');
+  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
+  const avisoAguardando = await textoAviso();
+  await captura('cliente-02-aguardando');
+  return { avisoPerdido, telaDepoisDaQueda, envioLiberado, avisoAguardando };
+});
