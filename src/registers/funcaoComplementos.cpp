@@ -1,6 +1,7 @@
 #include "registers/funcaoComplementos.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoMD5.h"
 #include "core/records/statusRegistro.h"
 
@@ -100,31 +101,27 @@ bool descartarVinculosSemCategoria(const QSqlDatabase& db, const QString& catego
     if (!consultar(q, QStringLiteral("SELECT 1 FROM \"categorias\" WHERE \"id\" = ?"), {categoriaId}, erro)) return false;
     if (q.next()) return true;
     q.finish();
-    QSqlDatabase banco = db;
-    if (!banco.transaction()) {
-        if (erro) *erro = banco.lastError().text();
-        return false;
-    }
-    QStringList enviados;
-    bool ok = consultar(q,
-                        QStringLiteral("SELECT \"id\" FROM \"complementos\" WHERE \"categoriaid\" = ? "
-                                       "AND COALESCE(\"sincronizado\", 0) <> 0"),
-                        {categoriaId}, erro);
-    while (ok && q.next()) enviados << q.value(0).toString();
-    q.finish();
-    // Deleted first: marking the uploaded ones stamps them as waiting again.
-    if (ok) {
-        QSqlQuery d(db);
-        ok = consultar(d,
-                       QStringLiteral("DELETE FROM \"complementos\" WHERE \"categoriaid\" = ? AND COALESCE(\"sincronizado\", 0) = 0"),
-                       {categoriaId}, erro);
-    }
-    for (const QString& id : std::as_const(enviados)) {
-        if (!ok) break;
-        ok = atualizarLinha(db, QStringLiteral("complementos"), id, {{"status", kStatusExcluido}}, erro);
-    }
-    if (ok && banco.commit()) return true;
-    if (ok && erro) *erro = banco.lastError().text();
-    banco.rollback();
-    return false;
+    return Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            QSqlQuery l(t);
+            QStringList enviados;
+            if (!consultar(l,
+                           QStringLiteral("SELECT \"id\" FROM \"complementos\" WHERE \"categoriaid\" = ? "
+                                          "AND COALESCE(\"sincronizado\", 0) <> 0"),
+                           {categoriaId}, e))
+                return false;
+            while (l.next()) enviados << l.value(0).toString();
+            l.finish();
+            // Deleted first: marking the uploaded ones stamps them as waiting again.
+            QSqlQuery d(t);
+            if (!consultar(d,
+                           QStringLiteral("DELETE FROM \"complementos\" WHERE \"categoriaid\" = ? AND COALESCE(\"sincronizado\", 0) = 0"),
+                           {categoriaId}, e))
+                return false;
+            for (const QString& id : std::as_const(enviados))
+                if (!atualizarLinha(t, QStringLiteral("complementos"), id, {{"status", kStatusExcluido}}, e)) return false;
+            return true;
+        },
+        erro);
 }

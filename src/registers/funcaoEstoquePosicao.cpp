@@ -151,18 +151,12 @@ bool lerLimiteQuantidade(const QString& texto, const QString& campo, std::option
 
 bool otimizarSaldos(const QList<QPair<QString, double>>& saldos, const QString& imovelid, QString* erro)
 {
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.transaction()) {
-        if (erro) *erro = db.lastError().text();
-        return false;
-    }
-    for (const auto& [preco, saldo] : saldos)
-        if (!estoqueOtimizar(preco, saldo, erro, imovelid)) {
-            db.rollback();
-            return false;
-        }
-    if (db.commit()) return true;
-    if (erro) *erro = db.lastError().text();
-    db.rollback();
-    return false;
+    return Transacao{}.executar(
+        formBanco().Banco(),
+        [&](QSqlDatabase&, QString* e) {
+            for (const auto& [preco, saldo] : saldos)
+                if (!estoqueOtimizar(preco, saldo, e, imovelid)) return false;
+            return true;
+        },
+        erro);
 }

@@ -224,21 +224,17 @@ bool processarEstoqueNaTransacao(QSqlDatabase& db, const QString& comercioid, in
 
 bool processarEstoque(const QString& comercioid, int status, QString* erro)
 {
-    QSqlDatabase db = formBanco().Banco();
     QString motivo;
     bool localizado = true;
-    if (!db.transaction()) {
-        motivo = db.lastError().text();
-        if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível iniciar a transação do estoque.");
-        definirErro(erro, motivo);
-        mensagens().erro(mensagemFalhaMovimento(motivo));
-        return false;
-    }
-    if (movimentarDocumento(db, comercioid, status, &localizado, &motivo)) {
-        if (db.commit()) return true;
-        motivo = db.lastError().text();
-    }
-    db.rollback();
+    const bool ok = Transacao{}.executar(
+        formBanco().Banco(),
+        [&](QSqlDatabase& db, QString* e) {
+            localizado = true;
+            return movimentarDocumento(db, comercioid, status, &localizado, e);
+        },
+        &motivo);
+    if (ok) return true;
+    if (motivo.trimmed().isEmpty()) motivo = QStringLiteral("Não foi possível iniciar a transação do estoque.");
     definirErro(erro, motivo);
     if (!localizado)
         mensagens().erro(QStringLiteral("Erro: \rNegociação: ") + comercioid + QStringLiteral(" não localizada!"));

@@ -138,10 +138,16 @@ void executarDefinicoes(QSqlDatabase db, const QStringList& comandos)
             executarSchema(q, c);
         }
     };
-    if (db.transaction()) {
+    // In one transaction; when its commit fails, one by one on a connection opened again, each
+    // statement then standing alone.
+    bool aberta = false;
+    const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase&, QString*) {
+        aberta = true;
         umAUm();
-        if (db.commit()) return;
-        db.rollback();
+        return true;
+    });
+    if (ok) return;
+    if (aberta) {
         db.close();
         if (!db.open()) return;
     }

@@ -579,116 +579,105 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
         if (passe.paginas.valid()) return passe.paginas.get()[indicePagina++];
         return proxima.get();
     };
-    // Several pages go into one transaction: its commit costs less than the pages' own.
+    // Several pages go into one transaction: its commit costs less than the pages' own. The
+    // pages are read as they come, so a transaction is not run again: a batch that fails to
+    // commit ends the pass with the watermark where the last good batch left it.
     QSqlDatabase db = c.db;
-    std::optional<EscritaPagina> escrita;
-    int naTransacao = 0;
-    bool emTransacao = false;
-    // Commits what was written and moves the watermark over it; false when the commit failed.
-    const auto fechar = [&]() {
-        if (!escrita) return true;
-        escrita->consultas.clear();
-        escrita.reset();
-        const bool ok = !emTransacao || db.commit();
-        emTransacao = false;
-        naTransacao = 0;
-        if (!ok) {
-            const QString erro = db.lastError().text();
-            db.rollback();
-            logSync(erro, "erro_FirebaseToDB", "\\");
-            res.motivo = "banco local: " + erro;
-            return false;
-        }
-        if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa, passe.nuvem);
-        return true;
-    };
-    for (;;) {
-        const Resposta resposta = tomarPagina();
-        if (!resposta.first) {
-            fechar();
-            res.motivo = resposta.second.isEmpty() ? QStringLiteral("consulta à nuvem falhou") : resposta.second;
+    bool ultimaTransacao = false; // the pass ends with this batch
+    bool sairDepois = false;      // and returns at once, without the failed documents' count
+    while (!ultimaTransacao) {
+        QString erroBanco;
+        const bool gravou = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase&, QString*) {
+            EscritaPagina escrita(c.db);
+            int naTransacao = 0;
+            for (;;) {
+                const Resposta resposta = tomarPagina();
+                if (!resposta.first) {
+                    res.motivo = resposta.second.isEmpty() ? QStringLiteral("consulta à nuvem falhou") : resposta.second;
+                    ultimaTransacao = sairDepois = true;
+                    return true;
+                }
+                const QJsonArray& elementos = *resposta.first;
+                // (name, time field text, fields to write; empty when the pass leaves it to the other)
+                struct Documento
+                {
+                    QString nome, quando;
+                    QJsonObject campos;
+                    bool escrever = true;
+                };
+                QList<Documento> docs;
+                QStringList faltam;
+                for (const QJsonValue& e : elementos) {
+                    const QJsonObject doc = e.toObject().value("document").toObject();
+                    if (doc.isEmpty()) continue;
+                    Documento d;
+                    d.nome = doc.value("name").toString();
+                    d.campos = doc.value("fields").toObject();
+                    d.quando = d.campos.value(passe.campo).toObject().value("timestampValue").toString();
+                    if (!passe.nuvem) {
+                        d.escrever = !d.campos.contains(kCampoDataNuvem);
+                        // Only documents of this account's table are fetched by name.
+                        if (d.escrever && d.nome.startsWith(prefixo)) faltam << d.nome;
+                        else if (d.escrever) d.escrever = false;
+                    }
+                    docs << d;
+                }
+                if (!docs.isEmpty()) {
+                    cursorData = docs.last().quando;
+                    cursorNome = docs.last().nome;
+                }
+                const bool cheia = elementos.size() >= pagina && !docs.isEmpty()
+                    && (!passe.paginas.valid() || indicePagina < passe.paginas.get().size());
+                if (cheia && !passe.paginas.valid()) proxima = pedirPagina(cursorData, cursorNome);
+                if (!faltam.isEmpty()) {
+                    QString motivo;
+                    const auto inteiros = buscarDocumentos(c, tabela, faltam, &motivo);
+                    if (!inteiros) {
+                        if (proxima.valid()) proxima.wait();
+                        res.motivo = motivo;
+                        ultimaTransacao = sairDepois = true;
+                        return true;
+                    }
+                    for (Documento& d : docs)
+                        if (d.escrever) d.campos = inteiros->value(d.nome);
+                }
+                QStringList ids;
+                for (const Documento& d : docs) {
+                    const QString id = d.campos.value("id").toObject().value("stringValue").toString();
+                    if (d.escrever && !id.isEmpty()) ids << id;
+                }
+                escrita.lerLocais(tabela, ids);
+                for (const Documento& d : docs) {
+                    const QDateTime quando = passe.nuvem ? lerInstante(d.quando) : dataupdateDocumento(d.campos);
+                    // A document deleted between the query and the fetch has nothing to write.
+                    const bool ok = !d.escrever || d.campos.isEmpty() || escreverDocumento(escrita, tabela, d.campos, 1);
+                    if (!ok) {
+                        logSync("Aviso SyncRecebe: Falha ao salvar documento no DB. Tabela: " + tabela, tabela, "recebe_falha_salvar");
+                        falhas << Falha{d.nome, ultimaBoa};
+                    } else if (d.escrever && !d.campos.isEmpty()) {
+                        ++res.tratados;
+                    }
+                    if (quando.isValid()) {
+                        ultima = dataParaTextoISO(quando);
+                        if (ok && falhas.isEmpty()) ultimaBoa = ultima;
+                    }
+                }
+                naTransacao += int(docs.size());
+                if (!docs.isEmpty())
+                    logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(docs.size()).arg(tabela), tabela, "recebe_dados");
+                if (!cheia) ultimaTransacao = true;
+                if (!cheia || naTransacao >= kDocumentosPorTransacao) return true;
+            }
+        }, &erroBanco);
+        if (!gravou) {
+            logSync(erroBanco, "erro_FirebaseToDB", "\\");
+            res.motivo = "banco local: " + erroBanco;
+            if (proxima.valid()) proxima.wait();
             return res;
         }
-        const QJsonArray& elementos = *resposta.first;
-        // (name, time field text, fields to write; empty when the pass leaves it to the other)
-        struct Documento
-        {
-            QString nome, quando;
-            QJsonObject campos;
-            bool escrever = true;
-        };
-        QList<Documento> docs;
-        QStringList faltam;
-        for (const QJsonValue& e : elementos) {
-            const QJsonObject doc = e.toObject().value("document").toObject();
-            if (doc.isEmpty()) continue;
-            Documento d;
-            d.nome = doc.value("name").toString();
-            d.campos = doc.value("fields").toObject();
-            d.quando = d.campos.value(passe.campo).toObject().value("timestampValue").toString();
-            if (!passe.nuvem) {
-                d.escrever = !d.campos.contains(kCampoDataNuvem);
-                // Only documents of this account's table are fetched by name.
-                if (d.escrever && d.nome.startsWith(prefixo)) faltam << d.nome;
-                else if (d.escrever) d.escrever = false;
-            }
-            docs << d;
-        }
-        if (!docs.isEmpty()) {
-            cursorData = docs.last().quando;
-            cursorNome = docs.last().nome;
-        }
-        const bool cheia = elementos.size() >= pagina && !docs.isEmpty()
-            && (!passe.paginas.valid() || indicePagina < passe.paginas.get().size());
-        if (cheia && !passe.paginas.valid()) proxima = pedirPagina(cursorData, cursorNome);
-        if (!faltam.isEmpty()) {
-            QString motivo;
-            const auto inteiros = buscarDocumentos(c, tabela, faltam, &motivo);
-            if (!inteiros) {
-                if (proxima.valid()) proxima.wait();
-                fechar();
-                res.motivo = motivo;
-                return res;
-            }
-            for (Documento& d : docs)
-                if (d.escrever) d.campos = inteiros->value(d.nome);
-        }
-        if (!escrita) {
-            emTransacao = db.transaction();
-            escrita.emplace(c.db);
-        }
-        QStringList ids;
-        for (const Documento& d : docs) {
-            const QString id = d.campos.value("id").toObject().value("stringValue").toString();
-            if (d.escrever && !id.isEmpty()) ids << id;
-        }
-        escrita->lerLocais(tabela, ids);
-        for (const Documento& d : docs) {
-            const QDateTime quando = passe.nuvem ? lerInstante(d.quando) : dataupdateDocumento(d.campos);
-            // A document deleted between the query and the fetch has nothing to write.
-            const bool ok = !d.escrever || d.campos.isEmpty() || escreverDocumento(*escrita, tabela, d.campos, 1);
-            if (!ok) {
-                logSync("Aviso SyncRecebe: Falha ao salvar documento no DB. Tabela: " + tabela, tabela, "recebe_falha_salvar");
-                falhas << Falha{d.nome, ultimaBoa};
-            } else if (d.escrever && !d.campos.isEmpty()) {
-                ++res.tratados;
-            }
-            if (quando.isValid()) {
-                ultima = dataParaTextoISO(quando);
-                if (ok && falhas.isEmpty()) ultimaBoa = ultima;
-            }
-        }
-        naTransacao += int(docs.size());
-        if (!docs.isEmpty())
-            logSync(QStringLiteral("Recebendo %1 documento(s) da tabela: %2").arg(docs.size()).arg(tabela), tabela, "recebe_dados");
-        if (!cheia || naTransacao >= kDocumentosPorTransacao) {
-            const bool ok = fechar();
-            if (!ok) {
-                if (proxima.valid()) proxima.wait();
-                return res;
-            }
-        }
-        if (!cheia) break;
+        // Committed: the watermark moves over what was written.
+        if (!ultimaBoa.isEmpty()) gravarUltimoSync(c, tabela, ultimaBoa, passe.nuvem);
+        if (sairDepois) return res;
     }
 
     // The count of pulls that met the same first failed document.

@@ -306,7 +306,7 @@ TEST_F(DuasEstacoes, SemNumeroRepetidoNemBuracoSemExplicacao)
     const int vezes = 300;
     // The sales of both stations, written beforehand in one transaction.
     QString erro;
-    ASSERT_TRUE(emTransacao(banco(), [&](QSqlDatabase& t, QString*) {
+    ASSERT_TRUE(Transacao{.tentativas = 1}.executar(banco(), [&](QSqlDatabase& t, QString*) {
         c.db = t;
         for (const char* estacao : {"A", "B"})
             for (int i = 0; i < vezes; ++i) {

@@ -1,6 +1,7 @@
 #include "core/access/funcaoEditorPermissoes.h"
 
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -32,20 +33,22 @@ bool gravarPermissoesPessoa(const QString& pessoaId, const ConjuntoPermissoes& c
     if (pessoaId.isEmpty()) return falhar(erro, QStringLiteral("Nenhuma pessoa selecionada."));
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) return falhar(erro, formBanco().ultimoErro());
-    if (!db.transaction()) return falhar(erro, db.lastError().text());
-    for (const DefinicaoPermissao& d : tabelaPermissoes()) {
-        QString motivo;
-        if (!gravarPermissao(pessoaId, d.permissao, concedidas.contains(d.permissao), &motivo)) {
-            db.rollback();
-            return falhar(erro, "\"" + textoPermissao(d.permissao) + "\": " + motivo);
-        }
-    }
-    if (!db.commit()) {
-        const QString motivo = db.lastError().text();
-        db.rollback();
-        return falhar(erro, motivo);
-    }
-    return true;
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase&, QString* e) {
+            for (const DefinicaoPermissao& d : tabelaPermissoes()) {
+                QString falha;
+                if (!gravarPermissao(pessoaId, d.permissao, concedidas.contains(d.permissao), &falha)) {
+                    // A conflict keeps its own text, for the transaction to run again.
+                    *e = erroConflitoConcorrente(falha) ? falha : "\"" + textoPermissao(d.permissao) + "\": " + falha;
+                    return false;
+                }
+            }
+            return true;
+        },
+        &motivo);
+    return ok || falhar(erro, motivo);
 }
 
 ConjuntoPermissoes aplicarPerfil(PerfilPermissoes perfil, ConjuntoPermissoes atuais)

@@ -42,19 +42,6 @@ QString mensagemServidorInacessivel();
 // gone, else the database's own text.
 QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro);
 
-// The names of before Transacao (uBanco.h), kept for the fiscal code and the order servers that
-// other changes are rewriting now; new code calls Transacao.
-inline bool emTransacaoRepetindo(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr,
-                                 int tentativas = kTentativasTransacao)
-{
-    return Transacao{.tentativas = tentativas}.executar(db, passos, erro);
-}
-inline bool emTransacaoNativaRepetindo(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr,
-                                       int tentativas = kTentativasTransacao)
-{
-    return Transacao{.tentativas = tentativas, .propria = true}.executar(db, passos, erro);
-}
-
 // Whether the row of that table and id can be taken now: another station's transaction holding
 // it (a register taken by a payment) is waited for limiteMs at most, in a short transaction of
 // its own on db's attachment that takes nothing and ends at once. *ocupada true when the other

@@ -1,5 +1,6 @@
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/bancoConcorrente.h"
+#include "core/data/driverFirebird.h"
 #include "core/data/uBanco.h"
 
 #include <QSqlDriver>
@@ -50,7 +51,7 @@ const std::shared_ptr<QSqlQuery>& semConexao()
 bool recusadaNaNativa(const QSqlQuery& q, QString* erro)
 {
     if (!nativaNaConexao(q)) return false;
-    if (erro) *erro = QStringLiteral("Instrução fora da transação em curso na mesma conexão: nada foi gravado.");
+    if (erro) *erro = mensagemInstrucaoForaDaTransacao();
     return true;
 }
 }

@@ -13,7 +13,7 @@
 // One statement, once: prepared on q (forward only: its rows are read once, in order), its
 // values bound in order, run. False with the database's reason in erro, which is left alone
 // on success; q keeps its error too. Refused on the connection of the data layer's own write
-// transaction while it runs (emTransacaoNativaRepetindo): it would run and commit outside it.
+// transaction while it runs (a Transacao propria): it would run and commit outside it.
 bool executarSQL(QSqlQuery& q, const QString& sql, const QVariantList& valores = {}, QString* erro = nullptr);
 // The same for a statement already prepared on q: its values bound in order, run.
 bool executarSQL(QSqlQuery& q, const QVariantList& valores, QString* erro = nullptr);
@@ -24,12 +24,12 @@ QString marcasLista(qsizetype n);
 inline constexpr qsizetype kValoresPorLista = 500;
 
 // A statement that runs again and again in one transaction (every line of an order): inside a
-// transaction the data layer opened on db (emTransacao, emTransacaoRepetindo) the statement of
+// transaction the data layer opened on db (a Transacao) the statement of
 // each text is prepared once and kept until the transaction ends, and each later run only binds
 // its values and runs, saving the server a compile and a round trip. Outside such a
 // transaction, or while another ConsultaPreparada holds the kept one (a nested read of the
 // same text), it is prepared anew, as executarSQL does. Inside the data layer's own write
-// transaction (emTransacaoNativaRepetindo) it runs there, its statement kept prepared across
+// transaction (a Transacao propria) it runs there, its statement kept prepared across
 // transactions, and its rows are read whole before executar returns. Values are always bound.
 class ConsultaPreparada
 {

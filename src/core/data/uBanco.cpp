@@ -1,5 +1,6 @@
 #include "core/data/uBanco.h"
 #include "core/data/bancoConcorrente.h"
+#include "core/data/driverFirebird.h"
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 
@@ -128,6 +129,8 @@ struct TformBanco::PorThread
 };
 
 namespace {
+// Before any connection of the process is made.
+[[maybe_unused]] const bool driverRegistrado = registrarDriverFirebird();
 QMutex travaParametros;
 ParametrosBanco parametrosAtuais;
 QString arquivoNFDefinido;
@@ -1213,7 +1216,11 @@ int contarLinhasAfetadas(DeclaracaoPreparada* d)
 }
 }
 
-bool emTransacaoNativa(const QSqlDriver* driver) { return nativaDaThread && driver && nativaDaThread->driver == driver; }
+// The connection's driver, or the Qt driver inside it that its Qt statements answer.
+bool emTransacaoNativa(const QSqlDriver* driver)
+{
+    return nativaDaThread && driver && (nativaDaThread->driver == driver || driverDoQt(nativaDaThread->driver) == driver);
+}
 bool emTransacaoNativa(const QSqlDatabase& db) { return emTransacaoNativa(db.driver()); }
 
 namespace {
@@ -1223,7 +1230,8 @@ bool transacaoPropria(QSqlDatabase db, const PassosTransacao& passos, QString* e
     if (emTransacaoNativa(db)) return passosNaNativa(db, passos, erro);
     // Another database (SQLite), a closed connection or a Qt transaction of the caller's open
     // on it: the driver's own transaction, whose behaviour for those cases is the known one.
-    isc_db_handle anexo = ehFirebird(db) ? anexoDe(db) : 0;
+    // Only where a Qt statement on the connection is refused while it runs (driverFirebird.h).
+    isc_db_handle anexo = ehFirebird(db) && ehDriverFirebirdGuardado(db.driver()) ? anexoDe(db) : 0;
     if (!anexo || DeclaracoesDaTransacao::abertaEm(db)) return transacaoDoDriver(db, passos, erro, tentativas);
     return repetirEmConflito(
         tentativas,

@@ -81,7 +81,7 @@ public:
                             const std::function<void(const QStringList&)>& aoAbrir,
                             const std::function<bool(QVector<QVariant>&)>& aoLer, QString* erro = nullptr,
                             bool* semLeitura = nullptr);
-    // One statement in this thread's write transaction of emTransacaoNativaRepetindo (false with
+    // One statement in this thread's write transaction of a Transacao propria (false with
     // a reason outside one), the statement of each text kept prepared on the attachment from one
     // transaction to the next: every row read before the call returns; *execucao numbers the
     // run for linhasAfetadasNativa. A statement kept from before that fails is prepared again
@@ -154,14 +154,8 @@ struct Transacao
     bool propria = false;
     bool executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr) const;
 };
-// The name of before, once and joining an open transaction: kept for the fiscal code that other
-// changes are rewriting now; new code calls Transacao.
-inline bool emTransacao(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr)
-{
-    return Transacao{.tentativas = 1}.executar(db, passos, erro);
-}
 
-// Whether this thread runs the steps of emTransacaoNativaRepetindo (bancoConcorrente.h) on db's
+// Whether this thread runs the steps of a Transacao propria on db's
 // connection now.
 bool emTransacaoNativa(const QSqlDatabase& db);
 bool emTransacaoNativa(const QSqlDriver* driver);

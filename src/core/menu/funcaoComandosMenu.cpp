@@ -2,6 +2,8 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -170,26 +172,21 @@ bool executarLimpezaLocal(LimpezaLocal limpeza, const QDate& hoje, QList<PassoLi
         return falhar(erro, QStringLiteral("o banco de dados é de outro computador"));
     QSqlDatabase db = formBanco().Banco();
     if (!db.isOpen()) return falhar(erro, formBanco().ultimoErro());
-    if (!db.transaction()) return falhar(erro, db.lastError().text());
     QList<PassoLimpeza> feitos;
-    for (const Comando& c : comandosLimpeza(limpeza, db, hoje)) {
-        QSqlQuery q(db);
-        bool ok = q.prepare(c.sql);
-        for (const QVariant& v : c.valores) q.addBindValue(v);
-        ok = ok && q.exec();
-        if (!ok) {
-            const QString motivo = q.lastError().text();
-            q.finish();
-            db.rollback();
-            return falhar(erro, motivo);
-        }
-        feitos.append({q.numRowsAffected(), c.texto});
-    }
-    if (!db.commit()) {
-        const QString motivo = db.lastError().text();
-        db.rollback();
-        return falhar(erro, motivo);
-    }
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            feitos.clear();
+            for (const Comando& c : comandosLimpeza(limpeza, t, hoje)) {
+                QSqlQuery q(t);
+                if (!executarSQL(q, c.sql, c.valores, e)) return false;
+                feitos.append({q.numRowsAffected(), c.texto});
+            }
+            return true;
+        },
+        &motivo);
+    if (!ok) return falhar(erro, motivo);
     *passos = feitos;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/filtroSQL.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoUUID.h"
 
 #include <QSqlError>
@@ -57,25 +58,29 @@ bool gravarMestreDetalhe(const QSqlDatabase& db, RegistroBuffer& mestre, const Q
     QList<RegistroBuffer> filhosAntes;
     for (RegistroFilho* f : filhos) filhosAntes << f->registro();
 
-    QSqlDatabase banco = db;
-    if (!banco.transaction()) {
-        if (erro) *erro = banco.lastError().text();
-        return false;
-    }
-    bool ok = mestre.gravar(db, erro);
-    for (RegistroFilho* f : filhos) {
-        if (!ok) break;
-        if (f->registro().estado() == RegistroBuffer::Estado::Fechado) continue;
-        // A child started before the main row had its final id follows it; a child without a
-        // key column hangs on another child (an ingredient of a price) and keeps its own keys.
-        if (!f->colunaChave().isEmpty() && f->registro().valor(f->colunaChave()).toString() != mestre.id())
-            f->registro().definir(f->colunaChave(), mestre.id());
-        ok = f->registro().gravar(db, erro);
-    }
-    if (ok && banco.commit()) return true;
-    if (ok && erro) *erro = banco.lastError().text();
-    banco.rollback();
-    mestre = mestreAntes;
-    for (int i = 0; i < filhos.size(); ++i) filhos[i]->registro() = filhosAntes[i];
+    const auto voltar = [&] {
+        mestre = mestreAntes;
+        for (int i = 0; i < filhos.size(); ++i) filhos[i]->registro() = filhosAntes[i];
+    };
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            // Run again after a conflict, from the buffers as they came.
+            voltar();
+            if (!mestre.gravar(t, e)) return false;
+            for (RegistroFilho* f : filhos) {
+                if (f->registro().estado() == RegistroBuffer::Estado::Fechado) continue;
+                // A child started before the main row had its final id follows it; a child
+                // without a key column hangs on another child (an ingredient of a price) and
+                // keeps its own keys.
+                if (!f->colunaChave().isEmpty() && f->registro().valor(f->colunaChave()).toString() != mestre.id())
+                    f->registro().definir(f->colunaChave(), mestre.id());
+                if (!f->registro().gravar(t, e)) return false;
+            }
+            return true;
+        },
+        erro);
+    if (ok) return true;
+    voltar();
     return false;
 }

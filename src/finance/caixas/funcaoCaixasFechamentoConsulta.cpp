@@ -105,18 +105,17 @@ int confirmarTransferenciasFechamento(const FechamentoRevisao& f, const QStringL
             if (ids.isEmpty() || ids.contains(q.value(0).toString())) pendentes << q.value(0).toString();
     }
     if (pendentes.isEmpty()) return 0;
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return -1;
-    }
-    for (const QString& id : pendentes)
-        if (!atualizarLinha(db, "lancamentos", id, {{"status", 1}}, erro)) {
-            db.rollback();
-            return -1;
-        }
-    if (!db.commit()) {
-        definirErro(erro, db.lastError().text());
-        db.rollback();
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            for (const QString& id : pendentes)
+                if (!atualizarLinha(t, "lancamentos", id, {{"status", 1}}, e)) return false;
+            return true;
+        },
+        &motivo);
+    if (!ok) {
+        definirErro(erro, motivo);
         return -1;
     }
     return static_cast<int>(pendentes.size());

@@ -263,18 +263,18 @@ bool gravarCodigosPix(const QString& arquivo, const QList<QVariantMap>& linhas, 
                  executarPix(q, comandoCriarTabelaTrabalho(TabelaTrabalho::CodigosPix),
                              {}, erro);
             if (ok && !linhas.isEmpty()) {
-                ok = db.transaction();
-                if (!ok) definirErro(erro, db.lastError().text());
-                for (int i = 0; ok && i < linhas.size(); ++i)
-                    ok = executarPix(q, QStringLiteral("INSERT INTO \"codigopix\" (\"id\", \"codigo\") VALUES (?, ?)"),
-                                     {linhas[i].value(QStringLiteral("id")), linhas[i].value(QStringLiteral("pix_codigo"))},
-                                     erro);
-                if (ok) {
-                    ok = db.commit();
-                    if (!ok) definirErro(erro, db.lastError().text());
-                } else {
-                    db.rollback();
-                }
+                QString motivo;
+                ok = Transacao{}.executar(
+                    db,
+                    [&](QSqlDatabase&, QString* e) {
+                        for (const QVariantMap& l : linhas)
+                            if (!executarPix(q, QStringLiteral("INSERT INTO \"codigopix\" (\"id\", \"codigo\") VALUES (?, ?)"),
+                                             {l.value(QStringLiteral("id")), l.value(QStringLiteral("pix_codigo"))}, e))
+                                return false;
+                        return true;
+                    },
+                    &motivo);
+                if (!ok) definirErro(erro, motivo);
             }
             q.finish();
             db.close();

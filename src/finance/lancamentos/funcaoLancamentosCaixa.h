@@ -19,7 +19,7 @@ bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoL
 // rest of its document (a quick sale with its lines): each entry checked as gravarLancamento
 // checks it, the registers taken and required open, with Agora their emissao set (and the due
 // date of those that are not term entries), then written, all on db. A conflict with another
-// station is left in erro for emTransacaoRepetindo; the caller rolls back on false.
+// station is left in erro for Transacao; the caller rolls back on false.
 bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& campos, EmissaoLancamento emissao,
                        QString* erro = nullptr);
 

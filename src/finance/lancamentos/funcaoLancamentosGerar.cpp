@@ -133,25 +133,23 @@ bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro)
     const QList<QVariantMap> linhas = montarParcelas(s);
     for (const QVariantMap& l : linhas)
         if (!podeGravarLancamento(l, erro)) return false;
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return false;
-    }
-    for (const QVariantMap& l : linhas) {
-        // Stored as any entry is, except that every instalment keeps its own due date, also
-        // in a series of credits or debits.
-        QVariantMap campos = normalizarLancamento(l);
-        campos.insert("vencimento", l.value("vencimento"));
-        campos.insert("emissao", valorDataHora(db, l.value("emissao").toDateTime()));
-        if (inserirLinha(db, QStringLiteral("lancamentos"), campos, erro).isEmpty()) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        definirErro(erro, db.lastError().text());
-        db.rollback();
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        formBanco().Banco(),
+        [&](QSqlDatabase& db, QString* e) {
+            for (const QVariantMap& l : linhas) {
+                // Stored as any entry is, except that every instalment keeps its own due date,
+                // also in a series of credits or debits.
+                QVariantMap campos = normalizarLancamento(l);
+                campos.insert("vencimento", l.value("vencimento"));
+                campos.insert("emissao", valorDataHora(db, l.value("emissao").toDateTime()));
+                if (inserirLinha(db, QStringLiteral("lancamentos"), campos, e).isEmpty()) return false;
+            }
+            return true;
+        },
+        &motivo);
+    if (!ok) {
+        definirErro(erro, motivo);
         return false;
     }
     if (ids)
@@ -162,21 +160,18 @@ bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro)
 bool cancelarParcelas(const QStringList& ids, QString* erro)
 {
     if (ids.isEmpty()) return true;
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return false;
-    }
-    for (const QString& id : ids) {
-        if (!atualizarLinha(db, QStringLiteral("lancamentos"), id, {{"status", kStatusLancamentoRemovido}}, erro)) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (db.commit()) return true;
-    definirErro(erro, db.lastError().text());
-    db.rollback();
-    return false;
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        formBanco().Banco(),
+        [&](QSqlDatabase& db, QString* e) {
+            for (const QString& id : ids)
+                if (!atualizarLinha(db, QStringLiteral("lancamentos"), id, {{"status", kStatusLancamentoRemovido}}, e))
+                    return false;
+            return true;
+        },
+        &motivo);
+    if (!ok) definirErro(erro, motivo);
+    return ok;
 }
 
 ConsultaSQL consultaParcelasSerie(const QString& origemid)

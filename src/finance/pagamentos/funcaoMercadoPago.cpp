@@ -227,20 +227,24 @@ bool funcaoMercadoPagoVerificarPagamento(const QString& pedidoId, const QString&
     }
     if (entradas.isEmpty()) return false;
 
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.transaction()) throw ErroPagamento(QStringLiteral("Não foi possível gravar os lançamentos do pagamento."));
-    for (const QVariantMap& e : entradas) {
-        QString erro;
-        if (!gravarLancamento(e, &erro)) {
-            db.rollback();
-            throw ErroPagamento(QStringLiteral("O pagamento foi aprovado, mas o lançamento não pôde ser gravado: ") + erro);
-        }
-    }
-    if (!db.commit()) {
-        db.rollback();
-        throw ErroPagamento(QStringLiteral("Não foi possível gravar os lançamentos do pagamento."));
-    }
-    return true;
+    QString falhaLancamento;
+    QString erro;
+    const bool ok = Transacao{}.executar(
+        formBanco().Banco(),
+        [&](QSqlDatabase&, QString* e) {
+            falhaLancamento.clear();
+            for (const QVariantMap& entrada : entradas)
+                if (!gravarLancamento(entrada, &falhaLancamento)) {
+                    *e = falhaLancamento;
+                    return false;
+                }
+            return true;
+        },
+        &erro);
+    if (ok) return true;
+    if (!falhaLancamento.isEmpty())
+        throw ErroPagamento(QStringLiteral("O pagamento foi aprovado, mas o lançamento não pôde ser gravado: ") + falhaLancamento);
+    throw ErroPagamento(QStringLiteral("Não foi possível gravar os lançamentos do pagamento."));
 }
 
 QString funcaoMercadoPagoGetAuthorizationCode(const QString& pagamentoId)

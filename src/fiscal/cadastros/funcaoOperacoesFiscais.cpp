@@ -184,7 +184,7 @@ bool gravarConjunto(const ConjuntoPadrao& c, QString* erro)
 {
     // The refusal was told by the check; erro stays empty.
     if (!verificarPermissao(Permissao::CadastrarOperacoesFiscais, true)) return false;
-    return emTransacao(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+    return Transacao{.tentativas = 1}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
         const QString opId = QString::fromLatin1(c.id);
         if (!gravarLinha(db, QStringLiteral("fiscaloperacoes"), opId,
                          {{"nome", QString::fromUtf8(c.nome)}, {"tipo", kOperacaoSaida}, {"nfe", 1}, {"nfce", c.nfce},

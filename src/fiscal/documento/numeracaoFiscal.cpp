@@ -147,7 +147,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         r.codigo = d.codigo;
         return true;
     };
-    bool ok = emTransacaoRepetindo(db, passos, erro);
+    bool ok = Transacao{}.executar(db, passos, erro);
     if (!ok && semSequencia) {
         // The first number of a model and series: its row is made once, outside the
         // transaction that locks it; two stations that make it at once leave one row (the
@@ -156,7 +156,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         QString e;
         executarSQL(q, QStringLiteral("INSERT INTO \"fiscalnumeracao\" (\"modelo\", \"serie\", \"ultimonumero\") VALUES (?, ?, 0)"),
                  {chave.modelo, chave.serie}, &e);
-        ok = emTransacaoRepetindo(db, passos, erro);
+        ok = Transacao{}.executar(db, passos, erro);
     }
     if (ok && resultado) *resultado = r;
     return ok;
@@ -165,7 +165,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
 bool registrarNotaAutorizada(QSqlDatabase db, const QString& comercioid, int modelo, int codigo, int numero,
                              const QString& chave, QString* erro)
 {
-    const bool ok = emTransacao(db, [&](QSqlDatabase& t, QString* e) {
+    const bool ok = Transacao{.tentativas = 1}.executar(db, [&](QSqlDatabase& t, QString* e) {
         if (!marcarTentativa(t, modelo, codigo, numero, SituacaoTentativa::Autorizada, e)) return false;
         if (comercioid.isEmpty()) return true;
         if (!atualizarLinha(t, QStringLiteral("comercios"), comercioid,

@@ -1,6 +1,7 @@
 // Builds municipios.db from the committed list (UTF-8, TAB separated: state code, municipality
 // code, official name; one heading line), with the names normalised as the look-up normalises
 // what the user typed. Usage: qv_gerar_municipios <list> <database>
+#include "core/data/uBanco.h"
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 
 #include <QCoreApplication>
@@ -36,31 +37,40 @@ int main(int argc, char** argv)
                                         "integer PRIMARY KEY, \"municipionome\" text NOT NULL, \"municipionomef\" text NOT NULL)")) &&
                   q.exec(QStringLiteral("CREATE INDEX \"idx_municipios_municipionomef\" ON \"municipios\" (\"ufcodigo\", "
                                         "\"municipionomef\")"));
-        ok = ok && db.transaction();
-        q.prepare(QStringLiteral("INSERT INTO \"municipios\" VALUES (?, ?, ?, ?)"));
-        bool cabecalho = true;
-        for (const QByteArray& bruta : lista.readAll().split('\n')) {
-            const QString l = QString::fromUtf8(bruta).trimmed();
-            if (l.isEmpty()) continue;
-            if (cabecalho) {
-                cabecalho = false;
-                continue;
-            }
-            const QStringList c = l.split(QLatin1Char('\t'));
-            if (c.size() != 3) {
-                std::fprintf(stderr, "linha inválida: %s\n", bruta.constData());
-                return 1;
-            }
-            q.addBindValue(c[0].toInt());
-            q.addBindValue(c[1].toInt());
-            q.addBindValue(c[2]);
-            q.addBindValue(normalizarNomeMunicipio(c[2]));
-            ok = ok && q.exec();
-            ++linhas;
-        }
-        ok = ok && db.commit();
+        // The file is new and this tool's alone: written once, all or nothing.
+        QString erro;
+        ok = ok && Transacao{.tentativas = 1}.executar(
+                       db,
+                       [&](QSqlDatabase&, QString* e) {
+                           q.prepare(QStringLiteral("INSERT INTO \"municipios\" VALUES (?, ?, ?, ?)"));
+                           bool cabecalho = true;
+                           for (const QByteArray& bruta : lista.readAll().split('\n')) {
+                               const QString l = QString::fromUtf8(bruta).trimmed();
+                               if (l.isEmpty()) continue;
+                               if (cabecalho) {
+                                   cabecalho = false;
+                                   continue;
+                               }
+                               const QStringList c = l.split(QLatin1Char('\t'));
+                               if (c.size() != 3) {
+                                   *e = QStringLiteral("linha inválida: ") + QString::fromUtf8(bruta);
+                                   return false;
+                               }
+                               q.addBindValue(c[0].toInt());
+                               q.addBindValue(c[1].toInt());
+                               q.addBindValue(c[2]);
+                               q.addBindValue(normalizarNomeMunicipio(c[2]));
+                               if (!q.exec()) {
+                                   *e = q.lastError().text();
+                                   return false;
+                               }
+                               ++linhas;
+                           }
+                           return true;
+                       },
+                       &erro);
         if (!ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            std::fprintf(stderr, "%s\n", qPrintable(erro.isEmpty() ? q.lastError().text() : erro));
             return 1;
         }
         db.close();

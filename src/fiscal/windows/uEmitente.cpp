@@ -1,4 +1,5 @@
 #include "fiscal/windows/uEmitente.h"
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/posicoesFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -221,6 +222,7 @@ TformEmitente::TformEmitente(QWidget* pai)
     cbTipoEmissao = new QComboBox(abaAvancado);
     cbTipoEmissao->setObjectName(QStringLiteral("cbTipoEmissao"));
     cbTipoEmissao->addItems(opcoesTipoEmissao());
+    comboDeTextosLongos(cbTipoEmissao);
     fa->addRow(QStringLiteral("Tipo de Emissão (Padrão = 1)"), cbTipoEmissao);
     abas->addTab(abaAvancado, QStringLiteral("Avançado"));
 

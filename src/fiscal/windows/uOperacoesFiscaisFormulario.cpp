@@ -125,12 +125,14 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
     montarCampos(aliquotas, {
         {.rotulo = "Modalidade de determinação da BC do ICMS", .coluna = "icmsmodbc", .tipo = TipoCampo::Radios,
          .opcoes = opcoes({{0, "0 = Margem Valor Agregado (%)."}, {1, "1 = Pauta (Valor)."},
-                           {2, "2 = Preço Tabelado Máx. (valor)."}, {3, "3 = Valor da operação."}})},
+                           {2, "2 = Preço Tabelado Máx. (valor)."}, {3, "3 = Valor da operação."}}),
+         .umaOpcaoPorLinha = true},
         {.rotulo = "Modalidade de determinação da base de cálculo do ICMS ST da NF-e", .coluna = "icmsmodbcst",
          .tipo = TipoCampo::Radios,
          .opcoes = opcoes({{0, "0 = Preço tabelado ou máximo sugerido."}, {1, "1 = Lista Negativa (valor)."},
                            {2, "2 = Lista Positiva (valor)."}, {3, "3 = Lista Neutra (valor)."},
-                           {4, "4 = Margem Valor Agregado (%)."}, {5, "5 = Pauta (valor)."}, {6, "6 = Valor da Operação."}})},
+                           {4, "4 = Margem Valor Agregado (%)."}, {5, "5 = Pauta (valor)."}, {6, "6 = Valor da Operação."}}),
+         .umaOpcaoPorLinha = true},
     });
     abas->addTab(aliquotas, QStringLiteral("Alíquotas"));
 
@@ -144,7 +146,8 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
                            {3, "3=Operação não presencial, Tele atendimento;"},
                            {4, "4=NFC-e em operação com entrega a domicílio;"},
                            {5, "5=Operação presencial, fora do estabelecimento;"},
-                           {9, "9=Operação não presencial, outros."}})},
+                           {9, "9=Operação não presencial, outros."}}),
+         .umaOpcaoPorLinha = true},
         {.rotulo = "Forma de Pagamento (indPag)", .coluna = "indpag", .tipo = TipoCampo::Radios,
          .opcoes = opcoes({{0, "0 = Pagamento à vista."}, {1, "1 = Pagamento a prazo."}, {2, "2 = Outros."}})},
         {.rotulo = "Finalidade (indFinal)", .coluna = "indfinal", .tipo = TipoCampo::Radios,
@@ -156,7 +159,8 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
          .opcoes = opcoes({{0, "0. Automático: Interestadual se UF do Destinatário for diferente."},
                            {1, "1. Operação Estadual (dentro do mesmo estado)."},
                            {2, "2. Operação Interestadual (entre estados diferentes)."},
-                           {3, "3. Operação com o Exterior (importação/exportação). "}})},
+                           {3, "3. Operação com o Exterior (importação/exportação). "}}),
+         .umaOpcaoPorLinha = true},
     });
     abas->addTab(identificacao, QStringLiteral("Identificação"));
 
@@ -169,7 +173,8 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
                            {2, "2. Contratação do Frete por conta de Terceiros;"},
                            {3, "3. Transporte Próprio por conta do Remetente;"},
                            {4, "4. Transporte Próprio por conta do Destinatário;"},
-                           {9, "9. Sem Ocorrência de Transporte."}})},
+                           {9, "9. Sem Ocorrência de Transporte."}}),
+         .umaOpcaoPorLinha = true},
     });
     abas->addTab(transporte, QStringLiteral("Transporte"));
 
@@ -182,7 +187,7 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
          .nome = "memoInfAdFisco", .dica = textoPadraoSimplesNacional(), .tipo = TipoCampo::Memo},
     });
     ld->addWidget(new QLabel(QStringLiteral("Tags: [vCredICMSSN] [pCredSN] [tributofederalnacionaltotal] "
-                                            "[tributofederalimportadototal] [tributoestadualtotal] [tributomunicipaltotal] "
+                                            "[tributofederalimportadototal]\n[tributoestadualtotal] [tributomunicipaltotal] "
                                             "[tributototal]"),
                              adicionais));
     montarCampos(adicionais, {
@@ -213,8 +218,7 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
     (new QVBoxLayout(avancado))->addWidget(memoAvancado);
     abas->addTab(avancado, QStringLiteral("Parametrização Avançada"));
 
-    // The rules' pages are wider and taller than the smallest screen: they scroll, "Salvar"
-    // stays in view.
+    // The rules' pages are taller than the smallest screen: they scroll, "Salvar" stays in view.
     auto* conteudo = new QWidget(this);
     auto* lc = new QVBoxLayout(conteudo);
     lc->setContentsMargins(0, 0, 0, 0);

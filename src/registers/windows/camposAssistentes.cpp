@@ -16,8 +16,3 @@ public:
 }
 
 QValidator* validadorMaiusculas(QObject* pai) { return new ValidadorMaiusculas(pai); }
-
-QValidator* validadorPrecoAssistente(QObject* pai)
-{
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?\\d*(,\\d*)?")), pai);
-}

@@ -1,6 +1,8 @@
 #include "registers/windows/uItensFormulario.h"
 
+#include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/camposValor.h"
 
 #include "core/text/formatoRegional.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -46,7 +48,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -86,12 +87,6 @@ QString chaveAtual(const QTableWidget* t)
 }
 
 QString moeda(const QVariant& v) { return floatParaMoeda(v.toDouble()); }
-
-// Price and quantity boxes: digits, one comma, a sign only at the start.
-QValidator* validadorCaixa(QObject* pai)
-{
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?\\d*(,\\d*)?")), pai);
-}
 
 QPushButton* botao(QWidget* pai, const char* nome, const QString& texto)
 {
@@ -192,20 +187,20 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     grupoPrecos = new QGroupBox(TabDados);
     grupoPrecos->setObjectName(QStringLiteral("grupoPrecos"));
     auto* lp = new QFormLayout(grupoPrecos);
-    const auto caixa = [this](QWidget* pai, const char* nome) {
-        auto* e = new QLineEdit(QStringLiteral("0"), pai);
+    // Read whole by the kit's reader, which tells what is no amount: a key dropped by a
+    // validator, or a text cut at a typing limit, would store another price unseen.
+    const auto caixa = [](auto* e, const char* nome, const QString& rotulo) {
         e->setObjectName(QString::fromLatin1(nome));
-        e->setMaxLength(7);
-        e->setValidator(validadorCaixa(e));
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->definirRotulo(rotulo);
+        e->setText(QStringLiteral("0"));
         return e;
     };
-    edPrecoCusto = caixa(grupoPrecos, "edPrecoCusto");
-    edPrecoVenda = caixa(grupoPrecos, "edPrecoVenda");
+    edPrecoCusto = caixa(new CampoMoeda(grupoPrecos), "edPrecoCusto", QStringLiteral("Preço de Compra"));
+    edPrecoVenda = caixa(new CampoMoeda(grupoPrecos), "edPrecoVenda", QStringLiteral("Preço de Venda"));
     lp->addRow(QStringLiteral("Preço de Compra"), edPrecoCusto);
     lp->addRow(QStringLiteral("Preço de Venda"), edPrecoVenda);
     ld->addWidget(grupoPrecos);
-    edQuantidadeInicial = caixa(TabDados, "edQuantidadeInicial");
+    edQuantidadeInicial = caixa(new CampoQuantidade(TabDados), "edQuantidadeInicial", QStringLiteral("Qtd. Atual"));
     connect(edQuantidadeInicial, &QLineEdit::editingFinished, this, &TformItensFormulario::aoSairQuantidade);
     checkTiraAcentos = new QCheckBox(QStringLiteral("Tirar Acentos"), TabDados);
     checkTiraAcentos->setObjectName(QStringLiteral("checkTiraAcentos"));
@@ -507,6 +502,8 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
          .nome = "edPMVAST", .dica = "Percentual da Margem de Valor Adicionado do ICMS ST"},
     }, &m_precoAtual);
     controle("icmspmvast", &m_precoAtual)->setToolTip(QStringLiteral("Percentual da Margem de Valor Adicionado do ICMS ST"));
+    // The origins and situations are whole sentences: the list shows them, the box shrinks.
+    for (const char* nome : {"cbOrigem", "cbCST"}) comboDeTextosLongos(findChild<QComboBox*>(QString::fromLatin1(nome)));
     cbSituacao = new QComboBox(icms);
     cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
     cbSituacao->addItem(QString());
@@ -779,8 +776,6 @@ void TformItensFormulario::carregarPrecos()
         edPrecoVenda->setText(textoDoValor(FormatoEdicao::Moeda, Mascara::Nenhuma, lista.first()->valor("venda")));
     }
     const bool variados = lista.size() > 1;
-    // The typing limit would cut "VARIADOS" short.
-    edQuantidadeInicial->setMaxLength(variados ? CadastroItem::textoVariados().size() : 7);
     if (m_cadastro.gravado() || !lista.isEmpty()) edQuantidadeInicial->setText(m_cadastro.textoQuantidade(checkInativos->isChecked()));
     edQuantidadeInicial->setReadOnly(variados);
     edQuantidadeInicial->setEnabled(!variados);
@@ -1119,12 +1114,8 @@ void TformItensFormulario::aoSairQuantidade()
     if (lista.size() != 1 || lista.first()->estado() == RegistroBuffer::Estado::Inserindo) return;
     const QString texto = edQuantidadeInicial->text();
     if (texto == m_saldoMostrado) return;
-    const std::optional<double> lido = quantidadeDigitada(texto);
-    if (!lido) {
-        mensagens().avisar("\"" + texto + "\" não é um valor válido.");
-        edQuantidadeInicial->setFocus();
-        return;
-    }
+    const std::optional<double> lido = edQuantidadeInicial->lerValor();
+    if (!lido) return;
     const double valor = *lido;
     QString erro;
     if (!estoqueOtimizar(lista.first()->id(), arredondarQuantidade(valor), &erro)) {
@@ -1142,12 +1133,8 @@ bool TformItensFormulario::validar()
         mensagens().avisar(QStringLiteral("Informe o tipo de item"));
         return false;
     }
-    for (QLineEdit* e : {edPrecoCusto, edPrecoVenda})
-        if (!lerValorCaixa(e->text())) {
-            mensagens().avisar("\"" + e->text() + "\" não é um valor válido.");
-            e->setFocus();
-            return false;
-        }
+    for (CampoNumero* e : std::initializer_list<CampoNumero*>{edPrecoCusto, edPrecoVenda, edQuantidadeInicial})
+        if (e->isEnabled() && !e->lerValor()) return false;
     // The phones and the item picker list items by category: one without is on neither. Asked
     // once while the window is open.
     if (registro().valor("categoriaid").toString().isEmpty() && !m_semCategoriaAceito) {

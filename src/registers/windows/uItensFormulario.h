@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class CampoMoeda;
+class CampoQuantidade;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -43,9 +45,9 @@ public:
     QLineEdit* edNome;
     QComboBox* cbCategoria;
     QGroupBox* grupoPrecos;
-    QLineEdit* edPrecoCusto;
-    QLineEdit* edPrecoVenda;
-    QLineEdit* edQuantidadeInicial;
+    CampoMoeda* edPrecoCusto;
+    CampoMoeda* edPrecoVenda;
+    CampoQuantidade* edQuantidadeInicial;
     QCheckBox* checkTiraAcentos;
     QLabel* lbVariacao;
     QCheckBox* checkInativos;

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -25,11 +24,9 @@ TformItensFormularioInsumo::TformItensFormularioInsumo(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Adicionar Insumo ::."));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    edQuantidade = new QLineEdit(this);
+    edQuantidade = new CampoQuantidade(this);
     edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
-    edQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edQuantidade->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(,\\d{0,3})?")), edQuantidade));
+    edQuantidade->definirRotulo(QStringLiteral("Quantidade"));
     edDescricao = new QLineEdit(this);
     edDescricao->setObjectName(QStringLiteral("edDescricao"));
     edDescricao->setReadOnly(true);
@@ -117,8 +114,9 @@ void TformItensFormularioInsumo::preparar()
 bool TformItensFormularioInsumo::confirmar()
 {
     const QString escolhido = cbPrecos->currentIndex() >= 0 ? cbPrecos->currentData().toString() : QString();
-    const std::optional<QVariant> lido = valorDoTexto(FormatoEdicao::Quantidade, Mascara::Nenhuma, edQuantidade->text());
-    const double valor = lido ? lido->toDouble() : 0;
+    const std::optional<double> lido = edQuantidade->lerValor();
+    if (!lido) return false;
+    const double valor = *lido;
     const QString falha = CadastroItem::validarInsumo(escolhido, valor);
     if (!falha.isEmpty()) {
         mensagens().avisar(falha);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ public:
     QString insumoid;
     double quantidade = 0;
 
-    QLineEdit* edQuantidade;
+    CampoQuantidade* edQuantidade;
     QLineEdit* edDescricao;
     QComboBox* cbPrecos;
     QPushButton* btnConfirmar;

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,15 +39,15 @@ TformItensFormularioPreco::TformItensFormularioPreco(const RegistroBuffer& p, QW
     edBarras = new QLineEdit(preco.valor("barras").toString(), this);
     edBarras->setObjectName(QStringLiteral("edBarras"));
     edBarras->setMaxLength(100);
-    const auto moeda = [this](const char* nome, const QVariant& v) {
-        auto* e = new QLineEdit(textoMoeda(v), this);
+    const auto moeda = [this](const char* nome, const QString& rotulo, const QVariant& v) {
+        auto* e = new CampoMoeda(this);
+        e->setText(textoMoeda(v));
         e->setObjectName(QString::fromLatin1(nome));
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,13}([,.]\\d{0,2})?")), e));
+        e->definirRotulo(rotulo);
         return e;
     };
-    edCompra = moeda("edCompra", preco.valor("compra"));
-    edVenda = moeda("edVenda", preco.valor("venda"));
+    edCompra = moeda("edCompra", QStringLiteral("Valor de Compra"), preco.valor("compra"));
+    edVenda = moeda("edVenda", QStringLiteral("Valor de Venda"), preco.valor("venda"));
     f->addRow(QStringLiteral("Nome da Variação de Preço"), edNome);
     f->addRow(QStringLiteral("Cód. Barras [F3]"), edBarras);
     f->addRow(QStringLiteral("Valor de Compra"), edCompra);
@@ -90,13 +89,9 @@ bool TformItensFormularioPreco::salvar()
     preco.definir("barras", edBarras->text());
     preco.definir("status", status->checkedId());
     for (const auto& [campo, caixa] : {std::pair{"compra", edCompra}, std::pair{"venda", edVenda}}) {
-        const std::optional<double> v = caixa->text().trimmed().isEmpty() ? 0.0 : moedaDigitada(caixa->text());
-        if (!v) {
-            mensagens().avisar("\"" + caixa->text() + "\" não é um valor válido.");
-            caixa->setFocus();
-            return false;
-        }
-        preco.definir(campo, arredondarDinheiro(*v));
+        const std::optional<double> v = caixa->lerValor();
+        if (!v) return false;
+        preco.definir(campo, *v);
     }
     const QString falha = CadastroItem::validarPreco(preco, precoDescricaoBranco);
     if (!falha.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/records/registroBuffer.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 class QButtonGroup;
@@ -19,8 +20,8 @@ public:
 
     QLineEdit* edNome;
     QLineEdit* edBarras;
-    QLineEdit* edCompra;
-    QLineEdit* edVenda;
+    CampoMoeda* edCompra;
+    CampoMoeda* edVenda;
     QButtonGroup* status;
 
     bool salvar();

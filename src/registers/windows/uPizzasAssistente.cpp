@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/funcaoAssistentesItens.h"
+#include "core/windows/base/camposValor.h"
 #include "registers/windows/camposAssistentes.h"
 
 #include <QAction>
@@ -97,9 +98,10 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
         k.nome = new QLineEdit(g);
         k.nome->setObjectName(QStringLiteral("edNome%1").arg(c));
         k.nome->setValidator(validadorMaiusculas(k.nome));
-        k.preco = new QLineEdit(QStringLiteral("0,00"), g);
+        k.preco = new CampoMoeda(g);
+        k.preco->setText(QStringLiteral("0,00"));
         k.preco->setObjectName(QStringLiteral("edPreco%1").arg(c));
-        k.preco->setValidator(validadorPrecoAssistente(k.preco));
+        k.preco->definirRotulo(QStringLiteral("Preço"));
         k.adicionar = new QPushButton(QStringLiteral("+"), g);
         k.adicionar->setObjectName(QStringLiteral("btnAdicionar%1").arg(c));
         k.nomes = new QListWidget(g);
@@ -336,6 +338,10 @@ void TformPizzasAssistente::adicionar(Coluna c)
     ControlesColuna& k = colunas[c];
     const QString nome = k.nome->text().trimmed();
     if (nome.isEmpty()) return;
+    // A price that is no amount is told here; the lists keep the amount read, in one form.
+    const std::optional<double> preco = k.preco->lerValor();
+    if (!preco) return;
+    const QString precoLido = k.preco->textoDe(*preco);
     const int existente = linhaIgual(k.nomes, nome);
     if (existente < 0) {
         if (listaTamanhos->currentRow() < 0) {
@@ -343,7 +349,7 @@ void TformPizzasAssistente::adicionar(Coluna c)
             return;
         }
         k.nomes->addItem(nome);
-        k.precos->addItem(k.preco->text().trimmed());
+        k.precos->addItem(precoLido);
         salvarListas();
         k.nome->clear();
         k.preco->clear();
@@ -353,8 +359,8 @@ void TformPizzasAssistente::adicionar(Coluna c)
     mensagens().avisar(QString::fromUtf8(kJaListado[c]));
     // Listed already: the entry takes the boxes' name and price.
     k.nomes->item(existente)->setText(k.nome->text());
-    if (existente < k.precos->count()) k.precos->item(existente)->setText(k.preco->text());
-    else k.precos->addItem(k.preco->text());
+    if (existente < k.precos->count()) k.precos->item(existente)->setText(precoLido);
+    else k.precos->addItem(precoLido);
     k.nome->clear();
     k.preco->clear();
     salvarListas();

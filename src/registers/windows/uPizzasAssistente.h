@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "registers/funcaoPizzasAssistente.h"
 
@@ -31,7 +32,7 @@ public:
     struct ControlesColuna
     {
         QLineEdit* nome;
-        QLineEdit* preco;
+        CampoMoeda* preco;
         QPushButton* adicionar;
         QListWidget* nomes;
         QListWidget* precos;

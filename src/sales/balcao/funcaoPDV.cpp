@@ -151,19 +151,41 @@ TotaisPDV pdvTotaisNovaVenda()
     return t;
 }
 
+ResultadoLinha pdvGravarLinhaComTotais(const QString& comercioId, const std::function<ResultadoLinha(QString*)>& gravar,
+                                       QString* erro)
+{
+    ResultadoLinha r = ResultadoLinha::Falhou;
+    // gravar's own transaction joins this one; a conflict runs both steps again.
+    const bool gravou = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase&, QString* motivo) {
+        r = gravar(motivo);
+        if (r != ResultadoLinha::Gravada) return false;
+        bool ok = true;
+        pdvCalcularTotais(comercioId, true, &ok, motivo);
+        return ok;
+    }, erro);
+    if (gravou) return ResultadoLinha::Gravada;
+    return r == ResultadoLinha::Gravada ? ResultadoLinha::Falhou : r;
+}
+
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,
                       QString* erro)
 {
-    if (statusComercio(formBanco().Banco(), comercioId) != kStatusComercioAberto) {
-        definirErro(erro, mensagemComercioFechado());
-        return false;
-    }
-    return atualizarLinha(formBanco().Banco(), QStringLiteral("comercios"), comercioId,
-                          {{"desconto", arredondarDinheiro(desconto)},
-                           {"acrescimo", arredondarDinheiro(acrescimo)},
-                           {"servico", arredondarDinheiro(servico)},
-                           {"frete", arredondarDinheiro(frete)}},
-                          erro);
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
+        if (statusComercio(db, comercioId) != kStatusComercioAberto) {
+            definirErro(motivo, mensagemComercioFechado());
+            return false;
+        }
+        if (!atualizarLinha(db, QStringLiteral("comercios"), comercioId,
+                            {{"desconto", arredondarDinheiro(desconto)},
+                             {"acrescimo", arredondarDinheiro(acrescimo)},
+                             {"servico", arredondarDinheiro(servico)},
+                             {"frete", arredondarDinheiro(frete)}},
+                            motivo))
+            return false;
+        bool ok = true;
+        pdvCalcularTotais(comercioId, true, &ok, motivo);
+        return ok;
+    }, erro);
 }
 
 bool pdvGravarCliente(const QString& comercioId, const QString& pessoaId, QString* erro)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The point-of-sale screen's sale: its header, the lines and entries it shows, its money, the
@@ -61,7 +63,16 @@ TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar = true, bool*
 // known without reading it back.
 TotaisPDV pdvTotaisNovaVenda();
 
-// What the amounts typed into the totals boxes store on an open sale (stamped); false with erro.
+enum class ResultadoLinha;
+// A line (or a set of lines) of an open sale written by gravar, and the sale's subtotal and
+// total stored from its lines, in one transaction: the header's total, which the open-sales
+// cards show, never lags behind the lines, whenever the counter dies. gravar's refusals come
+// back as they are (nothing written); a failure of the totals undoes the lines too (Falhou).
+ResultadoLinha pdvGravarLinhaComTotais(const QString& comercioId, const std::function<ResultadoLinha(QString*)>& gravar,
+                                       QString* erro = nullptr);
+
+// What the amounts typed into the totals boxes store on an open sale, with its total, in one
+// transaction (stamped); false with erro.
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,
                       QString* erro = nullptr);
 

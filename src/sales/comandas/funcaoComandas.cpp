@@ -1,6 +1,7 @@
 #include "sales/comandas/funcaoComandas.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoMD5.h"
 
 #include <QSqlError>
@@ -42,48 +43,41 @@ bool gerarComandas(const QSqlDatabase& banco, const GeracaoComandas& g, int* gra
         if (erro) *erro = QStringLiteral("Numeração inválida: informe de 0 até 999, a final não menor que a inicial.");
         return false;
     }
-    QSqlDatabase db = banco;
-    if (!db.transaction()) {
-        if (erro) *erro = db.lastError().text();
-        return false;
-    }
-    QString motivo;
     int n = 0;
-    bool ok = true;
-    QSqlQuery busca(db);
-    busca.prepare(QStringLiteral("SELECT \"id\" FROM \"comandas\" WHERE \"empresaid\" = ? AND (\"numero\" = ? OR \"id\" = ?)"));
-    for (int numero = g.inicial; ok && numero <= g.final; ++numero) {
-        const QString gerado = idComandaGerada(numero, g.empresaId);
-        busca.addBindValue(g.empresaId);
-        busca.addBindValue(numero);
-        busca.addBindValue(gerado);
-        if (!busca.exec()) {
-            motivo = busca.lastError().text();
-            ok = false;
-            break;
-        }
-        const QString existente = busca.next() ? busca.value(0).toString() : QString();
-        busca.finish();
-        QVariantMap campos{{"empresaid", g.empresaId},
-                           {"numero", numero},
-                           {"barras", barrasComandaGerada(numero, g.formatoBarras)},
-                           {"nome", QString("")}, // empty, not NULL: the card is unnamed
-                           {"status", kStatusComandaAtiva}};
-        if (existente.isEmpty()) {
-            campos.insert("id", gerado);
-            campos.insert("obs", QString(""));
-            ok = !inserirLinha(db, QStringLiteral("comandas"), campos, &motivo).isEmpty();
-        } else {
-            ok = atualizarLinha(db, QStringLiteral("comandas"), existente, campos, &motivo);
-        }
-        if (ok) ++n;
-    }
-    if (ok && db.commit()) {
-        if (gravadas) *gravadas = n;
-        return true;
-    }
-    if (ok) motivo = db.lastError().text();
-    db.rollback();
-    if (erro) *erro = motivo;
-    return false;
+    const bool ok = Transacao{}.executar(
+        banco,
+        [&](QSqlDatabase& db, QString* motivo) {
+            n = 0;
+            QSqlQuery busca(db);
+            busca.prepare(QStringLiteral("SELECT \"id\" FROM \"comandas\" WHERE \"empresaid\" = ? AND (\"numero\" = ? OR \"id\" = ?)"));
+            for (int numero = g.inicial; numero <= g.final; ++numero) {
+                const QString gerado = idComandaGerada(numero, g.empresaId);
+                busca.addBindValue(g.empresaId);
+                busca.addBindValue(numero);
+                busca.addBindValue(gerado);
+                if (!busca.exec()) {
+                    *motivo = busca.lastError().text();
+                    return false;
+                }
+                const QString existente = busca.next() ? busca.value(0).toString() : QString();
+                busca.finish();
+                QVariantMap campos{{"empresaid", g.empresaId},
+                                   {"numero", numero},
+                                   {"barras", barrasComandaGerada(numero, g.formatoBarras)},
+                                   {"nome", QString("")}, // empty, not NULL: the card is unnamed
+                                   {"status", kStatusComandaAtiva}};
+                if (existente.isEmpty()) {
+                    campos.insert("id", gerado);
+                    campos.insert("obs", QString(""));
+                    if (inserirLinha(db, QStringLiteral("comandas"), campos, motivo).isEmpty()) return false;
+                } else if (!atualizarLinha(db, QStringLiteral("comandas"), existente, campos, motivo)) {
+                    return false;
+                }
+                ++n;
+            }
+            return true;
+        },
+        erro);
+    if (ok && gravadas) *gravadas = n;
+    return ok;
 }

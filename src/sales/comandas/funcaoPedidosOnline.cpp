@@ -61,7 +61,7 @@ DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comerci
 {
     DecisaoPedido decisao = DecisaoPedido::Gravada;
     QString aceita, empresa;
-    const bool ok = emTransacaoRepetindo(
+    const bool ok = Transacao{}.executar(
         db,
         [&](QSqlDatabase& t, QString* e) {
             decisao = DecisaoPedido::Gravada;

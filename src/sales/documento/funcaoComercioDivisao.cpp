@@ -94,29 +94,37 @@ int DivisaoItens::carregarCandidatos(const QString& categoriaId, bool todasCateg
         valores << categoriaId;
     }
     if (!executarSQL(p, sql, valores, erro)) return -1;
-    QSqlDatabase db = banco();
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return -1;
-    }
-    QSqlQuery q(db);
+    // The list is read once, as it goes: the work file is this station's alone, nobody to conflict with.
     int n = 0;
-    bool ok = executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, erro) &&
-              executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisaodisponiveis\""), {}, erro) &&
-              q.prepare(QStringLiteral("INSERT INTO \"itensdivisaodisponiveis\" (\"id\", \"preconome\", \"itemnome\", "
-                                       "\"compra\", \"venda\", \"comissao\", \"itemid\", \"precoid\", \"incluido\") "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"));
-    while (ok && p.next()) {
-        q.addBindValue(novoId());
-        for (int c = 0; c < 7; ++c)
-            q.addBindValue(c >= 2 && c <= 4 ? QVariant(p.value(c).toDouble()) : QVariant(p.value(c).toString()));
-        ok = q.exec();
-        if (!ok) definirErro(erro, q.lastError().text());
-        ++n;
-    }
-    if (ok && db.commit()) return n;
-    if (ok) definirErro(erro, db.lastError().text());
-    db.rollback();
+    QString motivo;
+    const bool ok = Transacao{.tentativas = 1}.executar(
+        banco(),
+        [&](QSqlDatabase& db, QString* e) {
+            QSqlQuery q(db);
+            if (!executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\""), {}, e) ||
+                !executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisaodisponiveis\""), {}, e))
+                return false;
+            if (!q.prepare(QStringLiteral("INSERT INTO \"itensdivisaodisponiveis\" (\"id\", \"preconome\", \"itemnome\", "
+                                          "\"compra\", \"venda\", \"comissao\", \"itemid\", \"precoid\", \"incluido\") "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"))) {
+                *e = q.lastError().text();
+                return false;
+            }
+            while (p.next()) {
+                q.addBindValue(novoId());
+                for (int c = 0; c < 7; ++c)
+                    q.addBindValue(c >= 2 && c <= 4 ? QVariant(p.value(c).toDouble()) : QVariant(p.value(c).toString()));
+                if (!q.exec()) {
+                    *e = q.lastError().text();
+                    return false;
+                }
+                ++n;
+            }
+            return true;
+        },
+        &motivo);
+    if (ok) return n;
+    definirErro(erro, motivo);
     return -1;
 }
 
@@ -176,39 +184,40 @@ DivisaoItens::Inclusao DivisaoItens::incluir(const QString& candidatoId, bool ma
     const QVariantList valores{candidatoId, q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
                                q.value(3).toString(), q.value(4).toString()};
     q.finish();
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return Inclusao::Falhou;
-    }
-    const bool ok =
-        executarSQL(q,
-                 QStringLiteral("INSERT INTO \"itensdivisao\" (\"id\", \"compra\", \"venda\", \"comissao\", \"precoid\", "
-                                "\"descricao\") VALUES (?, ?, ?, ?, ?, ?)"),
-                 valores, erro) &&
-        executarSQL(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 1 WHERE \"id\" = ?"), {candidatoId},
-                 erro) &&
-        (maiorValor ? aplicarMaiorValor(erro) : recalcular(erro));
-    if (ok && db.commit()) return Inclusao::Incluida;
-    if (ok) definirErro(erro, db.lastError().text());
-    db.rollback();
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            QSqlQuery w(t);
+            return executarSQL(w,
+                               QStringLiteral("INSERT INTO \"itensdivisao\" (\"id\", \"compra\", \"venda\", \"comissao\", "
+                                              "\"precoid\", \"descricao\") VALUES (?, ?, ?, ?, ?, ?)"),
+                               valores, e) &&
+                   executarSQL(w, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 1 WHERE \"id\" = ?"),
+                               {candidatoId}, e) &&
+                   (maiorValor ? aplicarMaiorValor(e) : recalcular(e));
+        },
+        &motivo);
+    if (ok) return Inclusao::Incluida;
+    definirErro(erro, motivo);
     return Inclusao::Falhou;
 }
 
 bool DivisaoItens::remover(const QString& fracaoId, QString* erro)
 {
-    QSqlDatabase db = banco();
-    QSqlQuery q(db);
-    if (!db.transaction()) {
-        definirErro(erro, db.lastError().text());
-        return false;
-    }
-    const bool ok =
-        executarSQL(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 0 WHERE \"id\" = ?"), {fracaoId},
-                 erro) &&
-        executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\" WHERE \"id\" = ?"), {fracaoId}, erro) && recalcular(erro);
-    if (ok && db.commit()) return true;
-    if (ok) definirErro(erro, db.lastError().text());
-    db.rollback();
+    QString motivo;
+    const bool ok = Transacao{}.executar(
+        banco(),
+        [&](QSqlDatabase& t, QString* e) {
+            QSqlQuery q(t);
+            return executarSQL(q, QStringLiteral("UPDATE \"itensdivisaodisponiveis\" SET \"incluido\" = 0 WHERE \"id\" = ?"),
+                               {fracaoId}, e) &&
+                   executarSQL(q, QStringLiteral("DELETE FROM \"itensdivisao\" WHERE \"id\" = ?"), {fracaoId}, e) &&
+                   recalcular(e);
+        },
+        &motivo);
+    if (ok) return true;
+    definirErro(erro, motivo);
     return false;
 }
 

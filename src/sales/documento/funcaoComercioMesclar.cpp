@@ -7,6 +7,7 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -154,6 +155,9 @@ int comercioCopiarItens(const QString& origemId, const QString& destinoId, QStri
             QHash<QString, QString> novosIds;
             for (const QVariantMap& l : linhas) novosIds.insert(l.value("id").toString(), novoId());
             const QVariant agora = valorDataHora(db, QDateTime::currentDateTime());
+            // The copies go in as any line of a sale does; their ingredient lines are copied
+            // with them, not taken again from the prices.
+            QList<LinhaDocumento> copias;
             for (QVariantMap l : linhas) {
                 const bool acompanhada = l.take("qv_controlarentrega").toInt() == 1;
                 const QString antigo = l.value("id").toString();
@@ -168,9 +172,10 @@ int comercioCopiarItens(const QString& origemId, const QString& destinoId, QStri
                 const QString origemLinha = l.value("linhaorigemid").toString();
                 if (!origemLinha.isEmpty())
                     l.insert("linhaorigemid", novosIds.value(origemLinha));
-                if (inserirLinha(db, QStringLiteral("comerciositens"), l, motivo).isEmpty()) return false;
-                ++copiadas;
+                copias.append({l, false});
             }
+            if (!adicionarLinhasDocumento(db, destinoId, copias, {}, nullptr, motivo)) return false;
+            copiadas = int(copias.size());
             return guardarTotaisDestino(db, destinoId, motivo);
         },
         erro);

@@ -45,20 +45,21 @@ bool gravarTaxaServico(const ConfigTaxaServico& c)
     }
     const QString couvert = c.couvert.trimmed().isEmpty() ? QStringLiteral("0") : c.couvert;
     const QString tipo = textoTipoTaxaServico(c.fixo, c.comandas);
-    QSqlDatabase db = formBanco().Banco();
-    if (!db.transaction()) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a taxa de serviço."),
-                                           db.lastError().text()));
-        return false;
-    }
-    // gravarConfiguracao tells the user its own failure; the three settings go together.
-    const bool gravou = gravarConfiguracao(kChaveTaxaServicoTipo, tipo, QStringLiteral("*")) &&
-                        gravarConfiguracao(kChaveTaxaServicoValor, c.valor, QStringLiteral("*")) &&
-                        gravarConfiguracao(kChaveTaxaServicoCouvert, couvert, QStringLiteral("*"));
-    if (!gravou || !db.commit()) {
-        const QString erro = db.lastError().text();
-        db.rollback();
-        if (gravou)
+    // gravarConfiguracao tells the user its own failure, so the three settings, which go
+    // together, are written once.
+    bool gravou = false;
+    QString erro;
+    const bool ok = Transacao{.tentativas = 1}.executar(
+        formBanco().Banco(),
+        [&](QSqlDatabase&, QString*) {
+            gravou = gravarConfiguracao(kChaveTaxaServicoTipo, tipo, QStringLiteral("*")) &&
+                     gravarConfiguracao(kChaveTaxaServicoValor, c.valor, QStringLiteral("*")) &&
+                     gravarConfiguracao(kChaveTaxaServicoCouvert, couvert, QStringLiteral("*"));
+            return gravou;
+        },
+        &erro);
+    if (!ok) {
+        if (gravou || !erro.isEmpty())
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a taxa de serviço."), erro));
         return false;
     }

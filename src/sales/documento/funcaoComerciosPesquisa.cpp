@@ -101,34 +101,29 @@ ResultadoComercio removerComercioCancelado(const QString& id)
     if (!mensagens().confirmar(QStringLiteral("Tem certeza que deseja excluir Registro?"))) return ResultadoComercio::Recusado;
 
     QString erro;
-    bool ok = db.transaction();
-    if (ok) {
-        ok = atualizarLinha(db, QStringLiteral("comercios"), id, {{"status", kStatusComercioRemovido}}, &erro) &&
-             processarEstoqueNaTransacao(db, id, kStatusMovimentoCancelado, &erro);
-        if (ok) {
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            if (!atualizarLinha(t, QStringLiteral("comercios"), id, {{"status", kStatusComercioRemovido}}, e) ||
+                !processarEstoqueNaTransacao(t, id, kStatusMovimentoCancelado, e))
+                return false;
             // Entries still active on a document cancelled before its entries were voided.
-            QSqlQuery l(db);
+            QSqlQuery l(t);
             l.prepare(QStringLiteral("SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = ?"));
             l.addBindValue(id);
             l.addBindValue(kStatusLancamentoAtivo);
-            ok = l.exec();
-            QStringList ativos;
-            while (ok && l.next()) ativos << l.value(0).toString();
-            if (!ok) erro = l.lastError().text();
-            for (const QString& lancamento : ativos) {
-                if (!ok) break;
-                ok = atualizarLinha(db, QStringLiteral("lancamentos"), lancamento, {{"status", kStatusLancamentoRemovido}},
-                                    &erro);
+            if (!l.exec()) {
+                *e = l.lastError().text();
+                return false;
             }
-        }
-        if (ok) ok = db.commit();
-        if (!ok) {
-            if (erro.isEmpty()) erro = db.lastError().text();
-            db.rollback();
-        }
-    } else {
-        erro = db.lastError().text();
-    }
+            QStringList ativos;
+            while (l.next()) ativos << l.value(0).toString();
+            for (const QString& lancamento : ativos)
+                if (!atualizarLinha(t, QStringLiteral("lancamentos"), lancamento, {{"status", kStatusLancamentoRemovido}}, e))
+                    return false;
+            return true;
+        },
+        &erro);
     if (!ok) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao excluir Registro."), erro));
         return ResultadoComercio::Falhou;

@@ -1,6 +1,7 @@
 #include "sales/impressao/funcaoCupomTexto.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoQuebraLinha.h"
@@ -559,18 +560,12 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
 bool marcarItensImpressos(const QSqlDatabase& db, const QStringList& ids, QString* erro)
 {
     if (ids.isEmpty()) return true;
-    QSqlDatabase banco = db;
-    const bool transacao = banco.transaction();
-    for (const QString& id : ids) {
-        if (!atualizarLinha(db, QStringLiteral("comerciositens"), id, {{QStringLiteral("impresso"), 1}}, erro)) {
-            if (transacao) banco.rollback();
-            return false;
-        }
-    }
-    if (transacao && !banco.commit()) {
-        if (erro) *erro = banco.lastError().text();
-        banco.rollback();
-        return false;
-    }
-    return true;
+    return Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            for (const QString& id : ids)
+                if (!atualizarLinha(t, QStringLiteral("comerciositens"), id, {{QStringLiteral("impresso"), 1}}, e)) return false;
+            return true;
+        },
+        erro);
 }

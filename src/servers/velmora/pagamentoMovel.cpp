@@ -372,7 +372,7 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
     bool ok = false;
     {
         TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), v->comanda);
-        ok = emTransacaoRepetindo(
+        ok = Transacao{}.executar(
             db,
             [&](QSqlDatabase& b, QString* e) {
                 resultado = Resultado::Gravado;

@@ -208,7 +208,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         // A row another station holds (the desktop saving the same sale) rolls the order back
         // and writes it again from the start, as every write of a sale does. The data layer's
         // own transaction keeps the order's statements prepared from one order to the next.
-        const bool gravado = emTransacaoNativaRepetindo(
+        const bool gravado = Transacao{.propria = true}.executar(
             formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {
                 precoDesconhecido = false;

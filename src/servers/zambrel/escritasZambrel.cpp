@@ -179,14 +179,14 @@ bool exigirDireito(const DadosToken& quem, const QString& direito, httplib::Resp
     return false;
 }
 
-// As emTransacaoRepetindo; and when two phones create the same new row at once, the second
+// As Transacao; and when two phones create the same new row at once, the second
 // insert meets the first one's key once it committed: run again, it finds the row and updates it
 // (the later save wins), as two saves of a row that existed do.
 bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlDatabase&, QString*)>& passos, QString* erro)
 {
     for (int tentativa = 0;; ++tentativa) {
         QString motivo;
-        if (emTransacaoRepetindo(db, passos, &motivo)) return true;
+        if (Transacao{}.executar(db, passos, &motivo)) return true;
         if (tentativa < 3 && motivo.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)) continue;
         if (erro) *erro = motivo;
         return false;
@@ -418,7 +418,7 @@ void uSetPessoa(const httplib::Request& req, httplib::Response& res, LimiteTenta
     }
     const bool comEndereco = corpo->value("endereco").isObject();
     ResultadoDocumento pior = ResultadoDocumento::Gravado;
-    const bool ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+    const bool ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
         pior = gravarDocumentoZambrel(b, "pessoas", pessoa, colunas, e);
         if (pior == ResultadoDocumento::Recusado || pior == ResultadoDocumento::Falhou) return false;
         if (!comEndereco || !pessoa.contains("nome")) return true;

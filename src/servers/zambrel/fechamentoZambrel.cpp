@@ -77,7 +77,7 @@ bool funcaoComercioFinalizar(const QString& comercioId, FechamentoZambrel* resul
     bool ok = false;
     {
         TravaVendaZambrel trava(v.comanda, comercioId);
-        ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) { return fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &r, e); },
+        ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) { return fecharVendaPagaNaTransacao(b, comercioId, kToleranciaQuitacaoBalcao, &r, e); },
                                   &motivo);
     }
     if (!ok) {
@@ -157,7 +157,7 @@ void usetLancamento(const httplib::Request& req, httplib::Response& res)
     bool ok = false;
     {
         TravaVendaZambrel trava(v.comanda, comercioId);
-        ok = emTransacaoRepetindo(db, [&](QSqlDatabase& b, QString* e) {
+        ok = Transacao{}.executar(db, [&](QSqlDatabase& b, QString* e) {
             repetido = false;
             if (!id.isEmpty()) {
                 QSqlQuery q(b);

@@ -616,7 +616,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     bool gravou = false;
     {
         TravaVendaZambrel trava(comandaTrava, p.id);
-        gravou = emTransacaoNativaRepetindo(db, std::ref(g), &erro);
+        gravou = Transacao{.propria = true}.executar(db, std::ref(g), &erro);
     }
     if (!gravou) {
         if (g.recusa) return responder(g.recusa->status, 404, g.recusa->mensagem);

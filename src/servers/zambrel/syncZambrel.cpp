@@ -1,5 +1,6 @@
 #include "servers/zambrel/syncZambrel.h"
 
+#include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
@@ -187,21 +188,17 @@ int verificarConflitosVendasAbertas(const ContextoSync& c)
             if (l.value(0).toInt() != 0) {
                 l.finish();
                 // The local state goes up again and wins: the cloud still shows the sale open.
-                QSqlDatabase db = c.db;
-                db.transaction();
-                bool ok = true;
-                for (const QString& sql : {QStringLiteral("UPDATE \"comercios\" SET \"sincronizado\" = 0 WHERE \"id\" = ?"),
-                                           QStringLiteral("UPDATE \"comerciositens\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?"),
-                                           QStringLiteral("UPDATE \"lancamentos\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?")}) {
-                    QSqlQuery u(db);
-                    u.prepare(sql);
-                    u.addBindValue(id);
-                    ok = ok && u.exec();
-                }
-                if (!ok || !db.commit()) {
-                    db.rollback();
-                    throw std::runtime_error("não foi possível marcar o pedido para envio");
-                }
+                const bool ok = Transacao{}.executar(c.db, [&](QSqlDatabase& db, QString* e) {
+                    for (const QString& sql :
+                         {QStringLiteral("UPDATE \"comercios\" SET \"sincronizado\" = 0 WHERE \"id\" = ?"),
+                          QStringLiteral("UPDATE \"comerciositens\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?"),
+                          QStringLiteral("UPDATE \"lancamentos\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?")}) {
+                        QSqlQuery u(db);
+                        if (!executarSQL(u, sql, {id}, e)) return false;
+                    }
+                    return true;
+                });
+                if (!ok) throw std::runtime_error("não foi possível marcar o pedido para envio");
                 registrarLogServidor("Correção aplicada ao pedido: #" + codigo(id));
             } else {
                 registrarLogServidor("OK! Pedido #" + codigo(id) + " está aberto...");

@@ -189,35 +189,42 @@ CopiaTabela copiarTabelaConta(const QSqlDatabase& origem, const QSqlDatabase& de
     nomes << "\"dataupdate\"" << "\"sincronizado\"";
     marcas << "?" << "?";
 
-    QSqlDatabase d = destino;
-    if (!d.transaction()) {
-        escrever(erros, "Erro: não foi possível iniciar a gravação da tabela " + tabela + ".");
-        return c;
-    }
-    QSqlQuery inserir(d);
-    if (!inserir.prepare("INSERT INTO \"" + tabela + "\" (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")")) {
-        d.rollback();
-        escrever(erros, "Erro: " + inserir.lastError().text());
-        return c;
-    }
-    const QVariant agora = valorDataHora(d, agoraUTC());
-    while (ler.next()) {
-        int k = 0;
-        for (const QString& n : colunas) inserir.bindValue(k++, ler.value(n));
-        inserir.bindValue(k++, agora);
-        inserir.bindValue(k++, 0);
-        if (!inserir.exec()) {
-            ++c.erros;
-            escrever(erros, "Erro 163: " + ler.value("id").toString() + ": " + inserir.lastError().text());
-            continue;
-        }
-        c.copiados << ler.value("id").toString();
-    }
-    if (!d.commit()) {
-        d.rollback();
-        c.copiados.clear();
-        escrever(erros, "Erro: a tabela " + tabela + " não pôde ser gravada; nada dela foi copiado.");
-    }
+    // The source rows are read once, as they come: a failed row is counted and left out, the
+    // others go in together or, when the commit fails, none.
+    enum class Etapa { Inicio, Preparo, Gravacao };
+    Etapa etapa = Etapa::Inicio;
+    QString motivo;
+    const bool ok = Transacao{.tentativas = 1}.executar(
+        destino,
+        [&](QSqlDatabase& d, QString* e) {
+            etapa = Etapa::Preparo;
+            QSqlQuery inserir(d);
+            if (!inserir.prepare("INSERT INTO \"" + tabela + "\" (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")")) {
+                *e = inserir.lastError().text();
+                return false;
+            }
+            etapa = Etapa::Gravacao;
+            const QVariant agora = valorDataHora(d, agoraUTC());
+            while (ler.next()) {
+                int k = 0;
+                for (const QString& n : colunas) inserir.bindValue(k++, ler.value(n));
+                inserir.bindValue(k++, agora);
+                inserir.bindValue(k++, 0);
+                if (!inserir.exec()) {
+                    ++c.erros;
+                    escrever(erros, "Erro 163: " + ler.value("id").toString() + ": " + inserir.lastError().text());
+                    continue;
+                }
+                c.copiados << ler.value("id").toString();
+            }
+            return true;
+        },
+        &motivo);
+    if (ok) return c;
+    c.copiados.clear();
+    if (etapa == Etapa::Inicio) escrever(erros, "Erro: não foi possível iniciar a gravação da tabela " + tabela + ".");
+    else if (etapa == Etapa::Preparo) escrever(erros, "Erro: " + motivo);
+    else escrever(erros, "Erro: a tabela " + tabela + " não pôde ser gravada; nada dela foi copiado.");
     return c;
 }
 

@@ -1,6 +1,7 @@
 #include "sync/ferramentas/funcaoUnificarEmpresa.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/uBanco.h"
 #include "core/text/funcaoDatas.h"
 #include "schema/dialetoSchema.h"
 
@@ -30,32 +31,38 @@ bool unificarEmpresa(QSqlDatabase db, const QString& novaId, const EscritorLog& 
     agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
     const QVariant quando = valorDataHora(db, agora);
 
-    if (!db.transaction()) {
-        if (erro) *erro = QStringLiteral("Não foi possível iniciar a transação.");
-        return false;
-    }
     QStringList movidas;
-    for (const QString& tabela : tabelas) {
-        // Only the schema's tables that carry a company: a name from the catalogue never reaches
-        // a statement unless the schema knows it.
-        if (!ehTabelaSchema(tabela) || !ehColunaSchema(tabela, QStringLiteral("empresaid"))) continue;
-        QSqlQuery q(db);
-        QString falha;
-        if (!executarSchema(q,
-                            "UPDATE \"" + tabela
-                                + "\" SET \"empresaid\" = ?, \"sincronizado\" = ?, \"dataupdate\" = ? WHERE \"empresaid\" <> ?",
-                            {novaId, 0, quando, novaId}, &falha)) {
-            db.rollback();
-            escrever("Erro: " + falha + " na tabela " + tabela);
-            if (erro) *erro = falha;
-            return false;
+    QString tabelaFalha, motivo;
+    const bool ok = Transacao{}.executar(
+        db,
+        [&](QSqlDatabase& t, QString* e) {
+            movidas.clear();
+            tabelaFalha.clear();
+            for (const QString& tabela : tabelas) {
+                // Only the schema's tables that carry a company: a name from the catalogue never
+                // reaches a statement unless the schema knows it.
+                if (!ehTabelaSchema(tabela) || !ehColunaSchema(tabela, QStringLiteral("empresaid"))) continue;
+                QSqlQuery q(t);
+                if (!executarSchema(q,
+                                    "UPDATE \"" + tabela
+                                        + "\" SET \"empresaid\" = ?, \"sincronizado\" = ?, \"dataupdate\" = ? WHERE \"empresaid\" <> ?",
+                                    {novaId, 0, quando, novaId}, e)) {
+                    tabelaFalha = tabela;
+                    return false;
+                }
+                movidas << tabela;
+            }
+            return true;
+        },
+        &motivo);
+    if (!ok) {
+        if (!tabelaFalha.isEmpty()) {
+            escrever("Erro: " + motivo + " na tabela " + tabelaFalha);
+            if (erro) *erro = motivo;
+        } else {
+            if (erro) *erro = QStringLiteral("Não foi possível gravar a unificação.");
+            escrever("Erro: " + QStringLiteral("Não foi possível gravar a unificação."));
         }
-        movidas << tabela;
-    }
-    if (!db.commit()) {
-        db.rollback();
-        if (erro) *erro = QStringLiteral("Não foi possível gravar a unificação.");
-        escrever("Erro: " + (erro ? *erro : QString()));
         return false;
     }
     for (const QString& t : movidas) escrever("Sucesso: " + t);

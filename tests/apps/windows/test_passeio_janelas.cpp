@@ -53,7 +53,7 @@ const char* const kJanelasForaDoMenu[] = {"TformComandasPesquisa", "TformComerci
 
 struct Achados
 {
-    QStringList colunas, teclas, tamanhos, cortes, cortesConhecidos, salvar, dinheiro, falhas;
+    QStringList colunas, teclas, tamanhos, cortes, salvar, dinheiro, falhas;
 };
 
 // Each registered window once per set of presets its commands give it; those no command opens,
@@ -205,11 +205,6 @@ void conferirCaixasDinheiro(QWidget* janela, const QString& rotulo, QStringList&
     }
 }
 
-// The windows whose content is still wider than the smallest screen lets it be (a horizontal
-// scroll bar): each is to be laid out again and leave this list, which the test keeps honest.
-const QStringList kAindaNaoCabem = {"TformItensFormulario", "TformOperacoesFiscaisFormulario", "TformRoboPDV",
-                                    "TformEmitente", "TformTEFConfig", "TformContratosFormulario"};
-
 // At the smallest screen served every widget of a window lies inside it (nothing past its right
 // or bottom edge, no horizontal scroll bar to reach it) and every caption shows whole. A picture of
 // each window is kept beside the build's programs, in capturas-passeio/.
@@ -251,14 +246,7 @@ void conferir(QWidget* janela, const QString& rotulo, Achados& a)
     conferirColunas(janela, rotulo, a.colunas);
     conferirTeclas(janela, rotulo, a.teclas);
     conferirTamanho(janela, rotulo, a.tamanhos);
-    QStringList cortes;
-    conferirCortes(janela, rotulo, cortes);
-    for (const QString& c : std::as_const(cortes)) {
-        const QString janelaDoAchado = c.section(" > ", -2, -2);
-        bool conhecido = false;
-        for (const QString& k : kAindaNaoCabem) conhecido = conhecido || janelaDoAchado.contains(k);
-        (conhecido ? a.cortesConhecidos : a.cortes) << c;
-    }
+    conferirCortes(janela, rotulo, a.cortes);
     conferirCaixasDinheiro(janela, rotulo, a.dinheiro);
     conferirTeclasSalvar(janela, rotulo, a.salvar);
 }
@@ -360,11 +348,6 @@ TEST_F(PasseioJanelas, TeclasNaoSeRepetem)
 TEST_F(PasseioJanelas, NadaForaDaJanelaNemLegendaCortada)
 {
     EXPECT_TRUE(passeio().cortes.isEmpty()) << passeio().cortes.join('\n').toStdString();
-    // A window of the list that fits now leaves the list.
-    for (const QString& k : kAindaNaoCabem)
-        EXPECT_TRUE(std::any_of(passeio().cortesConhecidos.cbegin(), passeio().cortesConhecidos.cend(),
-                                [&](const QString& c) { return c.contains(k); }))
-            << k.toStdString() << " já cabe na tela: tire-a da lista";
 }
 
 TEST_F(PasseioJanelas, CaixasDeDinheiroRecusamLixo)

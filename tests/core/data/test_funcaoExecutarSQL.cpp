@@ -1,4 +1,5 @@
 #include "core/data/bancoConcorrente.h"
+#include "core/data/driverFirebird.h"
 #include "core/data/funcaoExecutarSQL.h"
 #include "core/data/uBanco.h"
 #include "support/fixtures.h"
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -204,6 +206,69 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaRecusaInstrucaoDoQtENadaFica)
         &erro))
         << erro.toStdString();
     EXPECT_EQ(somar(banco()), std::make_pair(2, 4));
+}
+
+// Every way a plain Qt statement reaches the connection inside that transaction is refused by
+// the connection's driver, whoever writes it: nothing it asked for is stored, what the
+// transaction wrote itself commits, and the same statement runs again once the transaction is over.
+TEST_F(ConsultaPreparadaServidor, TransacaoNativaRecusaQualquerConsultaDoQtNaConexao)
+{
+    const QString inserirB = QStringLiteral("INSERT INTO \"notas\" (\"id\", \"valor\") VALUES ('b', 2)");
+    struct Caso
+    {
+        const char* nome;
+        std::function<QString(QSqlDatabase&)> tentar; // the error the attempt met; empty when it ran
+    };
+    const Caso casos[] = {
+        {"exec de texto", [&](QSqlDatabase& db) {
+             QSqlQuery q(db);
+             return q.exec(inserirB) ? QString() : q.lastError().text();
+         }},
+        {"prepare e exec", [&](QSqlDatabase& db) {
+             QSqlQuery q(db);
+             if (q.prepare(kInserir)) {
+                 q.addBindValue(QStringLiteral("b"));
+                 q.addBindValue(2);
+                 if (q.exec()) return QString();
+             }
+             return q.lastError().text();
+         }},
+        {"exec da conexão", [&](QSqlDatabase& db) {
+             const QSqlQuery q = db.exec(inserirB);
+             return q.lastError().isValid() ? q.lastError().text() : QString();
+         }},
+        {"consulta do módulo", [&](QSqlDatabase&) {
+             QSqlQuery q = formBanco().query();
+             return q.exec(QStringLiteral("SELECT COUNT(*) FROM \"notas\"")) ? QString() : q.lastError().text();
+         }},
+        {"transação do Qt", [&](QSqlDatabase& db) {
+             if (db.transaction()) {
+                 db.rollback();
+                 return QString();
+             }
+             return db.lastError().text();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QSqlQuery limpar(banco());
+        ASSERT_TRUE(limpar.exec(QStringLiteral("DELETE FROM \"notas\"")));
+        QString erro, recusa;
+        ASSERT_TRUE(Transacao{.propria = true}.executar(
+            banco(),
+            [&](QSqlDatabase& db, QString* e) {
+                ConsultaPreparada q(db);
+                if (!q.executar(kInserir, {"a", 1}, e)) return false;
+                recusa = c.tentar(db);
+                return true;
+            },
+            &erro))
+            << erro.toStdString();
+        EXPECT_EQ(recusa, mensagemInstrucaoForaDaTransacao());
+        EXPECT_EQ(somar(banco()), std::make_pair(1, 1));
+        QSqlDatabase db = banco();
+        EXPECT_EQ(c.tentar(db), QString());
+    }
 }
 
 // Two threads adding to one row, each reading it and writing it back in its own transaction:

@@ -104,12 +104,18 @@ TEST_F(AssistentesJanelas, PizzasEditadasPorTamanhoEGeradas)
     EXPECT_EQ(textos(w.colunas[1].nomes), QStringList({"FINA"}));
     EXPECT_EQ(textos(w.colunas[0].precos), QStringList({"42,00"}));
 
-    // The price boxes take digits, one comma and a leading sign only.
+    // A price box keeps every key typed, and what is no amount is told and never listed.
     QLineEdit* preco = w.colunas[2].preco;
+    w.colunas[2].nome->setText("CATUPIRY");
     preco->clear();
     preco->setFocus();
     QTest::keyClicks(preco, "1a2,5,0-");
-    EXPECT_EQ(preco->text(), "12,50");
+    EXPECT_EQ(preco->text(), "1a2,5,0-");
+    msgs->esperar(Tipo::Avisar, "O valor de \"Preço\" não é um número válido.");
+    w.adicionar(TformPizzasAssistente::Bordas);
+    EXPECT_TRUE(textos(w.colunas[2].nomes).isEmpty());
+    w.colunas[2].nome->clear();
+    preco->clear();
 
     w.edComboLocal->setCurrentIndex(0);
     emit w.edComboLocal->activated(0);

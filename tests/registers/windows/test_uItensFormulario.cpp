@@ -1,4 +1,5 @@
 #include "core/access/funcaoPermissoes.h"
+#include <QApplication>
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoUUID.h"
 #include "core/ganchos.h"
@@ -113,6 +114,28 @@ TEST_F(ItensJanelas, NovoItemSalvoComSeusPrecos)
     // Esc closes without a question.
     f.reject();
     EXPECT_FALSE(f.isVisible());
+}
+
+// A price that is no amount is told by the box's name and stops the save: nothing of the item
+// is stored, and the same box then takes a good price.
+TEST_F(ItensJanelas, PrecoQueNaoEhValorNaoSalvaNada)
+{
+    TformItensFormulario f;
+    f.id = novoId();
+    ativarJanela(&f);
+    f.edNome->setText("CERVEJA");
+    for (const char* lixo : {"abc", "1e20", "100000000000000000000", "-0"}) {
+        f.edPrecoVenda->setText(QString::fromLatin1(lixo));
+        msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "O valor de \"Preço de Venda\" não é um número válido.");
+        teclaJanela(&f, Qt::Key_F4);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itens\""), 0) << lixo;
+        EXPECT_EQ(QApplication::focusWidget(), f.edPrecoVenda) << lixo;
+    }
+    f.edPrecoVenda->setText("2.500");
+    msgs->esperar(MensagensRoteirizadas::Tipo::Confirmar, "Este item está sem categoria", true);
+    teclaJanela(&f, Qt::Key_F4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"itensprecos\" WHERE \"venda\" = 2500"), 1);
 }
 
 // A category missing from the list is registered from the item form, of the item's kind, and

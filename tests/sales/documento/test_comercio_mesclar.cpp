@@ -5,6 +5,7 @@
 #include "sales/documento/funcaoComercioMesclar.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "registers/funcaoMovimentarEstoque.h"
 
 #include <QSqlQuery>
 
@@ -161,6 +162,29 @@ TEST_F(Mesclar, CopiaDeOrcamento)
     EXPECT_EQ(comercioCopiarItens("orc", "venda", &erro, &recusado), -1);
     EXPECT_TRUE(recusado);
     EXPECT_EQ(linhasDe("venda").size(), 3);
+}
+
+// Copied into a sale whose stock moved already (reopened), the copies move theirs in the same
+// write, as a line added there by any channel does; into a sale that moved none, nothing moves.
+TEST_F(Mesclar, CopiaParaVendaReabertaMoveOEstoqueDasCopias)
+{
+    documento("venda", kTipoComercioVenda);
+    documento("nova", kTipoComercioVenda);
+    documento("orc", kTipoComercioOrcamento);
+    linhaDoc("v1", "venda", "p1", 1, 5);
+    ASSERT_TRUE(processarEstoque("venda", kStatusMovimentoAtivo));
+    linhaDoc("q1", "orc", "p2", 2, 10);
+    const auto movidas = [&](const QString& doc) {
+        return valor("SELECT COUNT(*) FROM \"estoques\" e JOIN \"comerciositens\" l ON l.\"id\" = e.\"id\" "
+                     "WHERE l.\"comercioid\" = ? AND e.\"status\" = 1",
+                     {doc})
+            .toInt();
+    };
+    QString erro;
+    ASSERT_EQ(comercioCopiarItens("orc", "venda", &erro), 1) << erro.toStdString();
+    EXPECT_EQ(movidas("venda"), 2);
+    ASSERT_EQ(comercioCopiarItens("orc", "nova", &erro), 1) << erro.toStdString();
+    EXPECT_EQ(movidas("nova"), 0);
 }
 
 // Which documents the merge window offers, by action and type.

@@ -4,6 +4,9 @@
 #include "platform/areaTransferencia.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +16,15 @@ QList<OpcaoCombo> opcoesDeTextos(const QStringList& textos)
     QList<OpcaoCombo> r;
     for (const QString& t : textos) r << OpcaoCombo{t, t};
     return r;
+}
+
+void comboDeTextosLongos(QComboBox* combo, int caracteres)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(caracteres);
+    combo->setSizePolicy(QSizePolicy::Expanding, combo->sizePolicy().verticalPolicy());
+    QAbstractItemView* lista = combo->view();
+    lista->setMinimumWidth(lista->sizeHintForColumn(0) + lista->verticalScrollBar()->sizeHint().width());
 }
 
 namespace {

@@ -25,6 +25,10 @@ struct OpcaoCombo
 };
 // Choices whose stored value is their text ("SP").
 QList<OpcaoCombo> opcoesDeTextos(const QStringList& textos);
+// A combo box whose choices are long sentences: it takes no more width than caracteres
+// letters need (it still grows with its row), and its open list shows every choice whole.
+class QComboBox;
+void comboDeTextosLongos(QComboBox* combo, int caracteres = 40);
 
 // The radios of a choice field carry the value they store apart from their id in the group:
 // Qt takes the id -1 as "assign one for me", and a choice may well be -1 (an exit of stock).
@@ -77,6 +81,7 @@ struct CampoFormulario
     PesquisaCampo pesquisa;     // a lookup field (when escolher is set)
     bool foraDaTabulacao = false; // reached by a click, skipped by Tab
     QString mensagemTamanho; // told when a memo holds more than its column keeps; %1 = the size
+    bool umaOpcaoPorLinha = false; // Radios: the choices one under another (long texts), not in a row
 };
 
 // A search window as a picker: picker mode on, shown modally; the picked id, empty when none.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -83,9 +84,31 @@ void manterNaTela(QWidget* janela)
     if (x != f.x() || y != f.y()) janela->move(x, y);
 }
 
+namespace {
+// Scrolls up and down only: never narrower than its content with the vertical bar beside it, so
+// a window holding it is as wide as its fields need, and a field past the right edge shows as
+// a window too wide for the screen instead of hiding behind a horizontal bar.
+class AreaRolavelVertical final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override { return comLarguraDoConteudo(QScrollArea::minimumSizeHint()); }
+    QSize sizeHint() const override { return comLarguraDoConteudo(QScrollArea::sizeHint()); }
+
+private:
+    QSize comLarguraDoConteudo(QSize s) const
+    {
+        if (const QWidget* w = widget())
+            s.setWidth(std::max(s.width(), w->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() +
+                                               2 * frameWidth()));
+        return s;
+    }
+};
+}
+
 QScrollArea* areaRolavel(QWidget* conteudo, QWidget* pai)
 {
-    auto* area = new QScrollArea(pai);
+    auto* area = new AreaRolavelVertical(pai);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(conteudo);

@@ -28,7 +28,8 @@ void limitarATela(QWidget* janela, QSize desejado);
 // Moves a window that reaches past the free area of its screen (a stored placement of a larger
 // screen, a dialog that grew) back inside it, its title bar first; nothing else changes.
 void manterNaTela(QWidget* janela);
-// conteudo in a scroll area without a frame, for the part of a window that may be larger than
-// the smallest screen: the window's buttons stay outside it, in view, and its size no longer
-// has to hold every field at once.
+// conteudo in a scroll area without a frame, for the part of a window that may be taller than
+// the smallest screen: the window's buttons stay outside it, in view, and its height no longer
+// has to hold every field at once. It scrolls only up and down: its width is at least its
+// content's least width with the vertical bar beside it.
 QScrollArea* areaRolavel(QWidget* conteudo, QWidget* pai);

@@ -152,7 +152,7 @@ QWidget* VinculosCampos::criarCampo(QWidget* pai, const CampoFormulario& d, Regi
     QButtonGroup* grupoRadios = nullptr;
     if (d.tipo == TipoCampo::Radios) {
         auto* caixa = new QGroupBox(d.rotulo, pai);
-        auto* l = new QHBoxLayout(caixa);
+        QBoxLayout* l = d.umaOpcaoPorLinha ? static_cast<QBoxLayout*>(new QVBoxLayout(caixa)) : new QHBoxLayout(caixa);
         grupoRadios = new QButtonGroup(caixa);
         int posicao = 0;
         for (const OpcaoCombo& o : d.opcoes) {

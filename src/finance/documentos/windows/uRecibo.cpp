@@ -13,7 +13,6 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/documentos/funcaoMoedaExtenso.h"
 #include "finance/documentos/funcaoRecibo.h"
-#include "finance/caixas/windows/caixaValor.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -63,7 +62,6 @@ TformRecibo::TformRecibo(QWidget* pai) : TformDialogoBase(QStringLiteral("formRe
     docfin->setObjectName(QStringLiteral("docfin"));
     valor = new CampoMoeda(this);
     valor->setObjectName(QStringLiteral("valor"));
-    configurarCaixaValor(valor);
     valorextenso = new QLineEdit(QStringLiteral("zero"), this);
     valorextenso->setObjectName(QStringLiteral("valorextenso"));
     data = new CampoData(QDate::currentDate(), this);

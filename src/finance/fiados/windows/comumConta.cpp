@@ -7,7 +7,6 @@
 #include "registers/windows/uPessoasPesquisa.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 DelegadoCoresLinha::DelegadoCoresLinha(TGradeConsulta* grade, std::function<QString(int)> corDaLinha)
     : QStyledItemDelegate(grade)
@@ -29,12 +28,6 @@ void DelegadoCoresLinha::initStyleOption(QStyleOptionViewItem* opcao, const QMod
     }
     const QString cor = m_cor ? m_cor(linha) : QString();
     if (!cor.isEmpty()) opcao->backgroundBrush = QColor(cor);
-}
-
-void configurarCaixaNumero(QLineEdit* caixa, int tamanhoMaximo)
-{
-    caixa->setMaxLength(tamanhoMaximo);
-    caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), caixa));
 }
 
 QString escolherPessoaConta(QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); }

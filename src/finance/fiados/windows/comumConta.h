@@ -25,9 +25,6 @@ private:
     std::function<QString(int)> m_cor;
 };
 
-// A number box of these windows: digits, one comma, "+" or "-" only at the start.
-void configurarCaixaNumero(QLineEdit* caixa, int tamanhoMaximo);
-
 // The person picker; the picked id (empty when cancelled).
 QString escolherPessoaConta(QWidget* pai);
 

@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/fiados/funcaoFiados.h"
@@ -43,11 +44,11 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto)
     b->setAutoDefault(false);
     return b;
 }
-QLineEdit* caixaNumero(QWidget* pai, const char* nome, int tamanho)
+// Typed whole and read by validarFiado, which names a text that is no amount.
+CampoNumero* caixaNumero(CampoNumero* e, const char* nome, const QString& rotulo)
 {
-    auto* e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
-    configurarCaixaNumero(e, tamanho);
+    e->definirRotulo(rotulo);
     return e;
 }
 }
@@ -129,9 +130,9 @@ TformFiados::TformFiados(QWidget* pai)
         habilitarPagamento();
     });
     connect(edDescricao, &QComboBox::currentTextChanged, this, [this] { habilitarPagamento(); });
-    edQtd = caixaNumero(painel, "edQtd", 7);
-    edValorUnitario = caixaNumero(painel, "edValorUnitario", 15);
-    edCredito = caixaNumero(painel, "edCredito", 15);
+    edQtd = caixaNumero(new CampoQuantidade(painel), "edQtd", QStringLiteral("Quantidade"));
+    edValorUnitario = caixaNumero(new CampoMoeda(painel), "edValorUnitario", QStringLiteral("Valor Unitário"));
+    edCredito = caixaNumero(new CampoMoeda(painel), "edCredito", QStringLiteral("Crédito"));
     edCredito->installEventFilter(this);
     edVrTotal = new QLineEdit(painel);
     edVrTotal->setObjectName(QStringLiteral("edVrTotal"));

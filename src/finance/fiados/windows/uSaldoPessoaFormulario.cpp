@@ -39,7 +39,6 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->setPlaceholderText(QStringLiteral("Valor"));
-    configurarCaixaNumero(edValor, 15);
     connect(edValor, &QLineEdit::textChanged, this, [this] { atualizarRestante(); });
     connect(edValor, &QLineEdit::returnPressed, this, [this] { confirmar(); });
     edFormaPagamento = new QComboBox(this);

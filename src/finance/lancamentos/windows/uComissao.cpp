@@ -11,18 +11,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-// Digits and one comma, at most three decimals.
-QLineEdit* caixaPercentual(QWidget* pai, const char* nome)
+// A percentage to three places, typed whole and read by the kit's reader before it is stored.
+CampoQuantidade* caixaPercentual(QWidget* pai, const char* nome, const QString& rotulo)
 {
-    auto* e = new QLineEdit(pai);
+    auto* e = new CampoQuantidade(pai);
     e->setObjectName(QString::fromLatin1(nome));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*(,\\d{0,3})?")), e));
+    e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    e->definirRotulo(rotulo);
     return e;
 }
 }
@@ -58,14 +58,14 @@ TformComissao::TformComissao(QWidget* pai)
     }
     auto* grupoLanc = new QGroupBox(QStringLiteral("Comissão por Lançamentos: "), this);
     auto* gl = new QHBoxLayout(grupoLanc);
-    edComissaoLancamentos = caixaPercentual(grupoLanc, "edComissaoLancamentos");
+    edComissaoLancamentos = caixaPercentual(grupoLanc, "edComissaoLancamentos", QStringLiteral("Comissão por Lançamentos"));
     btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), grupoLanc);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     gl->addWidget(edComissaoLancamentos);
     gl->addWidget(btnSalvar);
     auto* grupoItens = new QGroupBox(QStringLiteral("Comissão por Itens"), this);
     auto* gi = new QHBoxLayout(grupoItens);
-    edComissaoItens = caixaPercentual(grupoItens, "edComissaoItens");
+    edComissaoItens = caixaPercentual(grupoItens, "edComissaoItens", QStringLiteral("Comissão por Itens"));
     btnAplicarItens = new QPushButton(QStringLiteral("Aplicar a Todos Os Itens"), grupoItens);
     btnAplicarItens->setObjectName(QStringLiteral("btnAplicarItens"));
     gi->addWidget(edComissaoItens);
@@ -95,6 +95,7 @@ void TformComissao::showEvent(QShowEvent* e)
 
 bool TformComissao::salvarLancamentos()
 {
+    if (!edComissaoLancamentos->lerValor()) return false;
     QString erro;
     if (!gravarComissaoLancamentos(edComissaoLancamentos->text(), lerSessao(&TSessaoGlobal::empresaId), &erro)) {
         mensagens().avisar(erro);
@@ -107,6 +108,7 @@ bool TformComissao::salvarLancamentos()
 
 bool TformComissao::aplicarItens()
 {
+    if (!edComissaoItens->lerValor()) return false;
     QString erro;
     const std::optional<double> p = lerPercentual(
         edComissaoItens->text(),

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 
 class QLineEdit;
@@ -13,8 +14,8 @@ public:
     explicit TformComissao(QWidget* pai = nullptr);
 
     QLineEdit* edEmpresa;
-    QLineEdit* edComissaoLancamentos;
-    QLineEdit* edComissaoItens;
+    CampoQuantidade* edComissaoLancamentos;
+    CampoQuantidade* edComissaoItens;
     QPushButton* btnSalvar;
     QPushButton* btnAplicarItens;
 

@@ -11,7 +11,6 @@
 #include "core/windows/base/camposValor.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosQuitacao.h"
-#include "finance/caixas/windows/caixaValor.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/documentos/windows/uRecibo.h"
 
@@ -71,7 +70,6 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     edCaixa->installEventFilter(this);
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
-    configurarCaixaValor(edValor);
     edValor->installEventFilter(this);
     checkRecibo = new QCheckBox(QStringLiteral("Imprimir Recibo?"), this);
     checkRecibo->setObjectName(QStringLiteral("formQuitacaoCheckRecibo"));

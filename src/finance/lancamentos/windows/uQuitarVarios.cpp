@@ -104,7 +104,6 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
-    configurarCaixaNumero(edValorRecebido, 10);
     edValorRecebido->installEventFilter(this);
     edForma = new QComboBox(this);
     edForma->setObjectName(QStringLiteral("edForma"));

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TformTefValor::TformTefValor(QWidget* pai)
@@ -22,9 +21,6 @@ TformTefValor::TformTefValor(QWidget* pai)
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->setPlaceholderText(QStringLiteral("Valor "));
     edValor->setAlignment(Qt::AlignCenter);
-    edValor->setMaxLength(11);
-    // Digits, one decimal comma, a sign only in front.
-    edValor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*(,[0-9]*)?")), edValor));
     connect(edValor, &QLineEdit::returnPressed, this, [this] { confirmar(); });
     btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F5]"), this);
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));

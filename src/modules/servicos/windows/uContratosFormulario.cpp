@@ -85,10 +85,12 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     datafinal = qobject_cast<QDateTimeEdit*>(
         criarCampo(grupoInfo, {.coluna = "datafinal", .formato = FormatoEdicao::Data, .nome = "datafinal"}));
     lbHoje = criarRotuloClicavel(QStringLiteral("Hoje?"), QStringLiteral("lbHoje"), grupoInfo);
-    // The value is read with the regional format at the save: a text that is no amount keeps
-    // the stored value.
-    edValor = new QLineEdit(grupoInfo);
+    // The value is read by the kit's reader at the save: a text that is no amount is told and
+    // stops the save, the window open with what was typed.
+    edValor = new CampoMoeda(grupoInfo);
+    edValor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edValor->setObjectName(QStringLiteral("edValor"));
+    edValor->definirRotulo(QStringLiteral("Valor"));
     edValor->setToolTip(QStringLiteral("Valor Total"));
     QList<OpcaoCombo> status{{QStringLiteral("Ativo"), kContratoAtivo},
                              {QStringLiteral("Inativo"), kContratoInativo},
@@ -486,14 +488,18 @@ bool TformContratosFormulario::salvarContrato()
         const QString v = coluna(col);
         if (v != v.trimmed()) registro().definir(col, v.trimmed());
     }
-    if (const std::optional<double> v = moedaDigitada(edValor->text()); v && !edValor->text().trimmed().isEmpty())
-        registro().definir(QStringLiteral("valor"), arredondarDinheiro(*v));
+    if (!edValor->vazio()) {
+        abas->setCurrentIndex(0);
+        const std::optional<double> v = edValor->lerValor();
+        if (!v) return false;
+        registro().definir(QStringLiteral("valor"), *v);
+    }
     if (!gravar()) {
         abas->setCurrentIndex(0);
         return false;
     }
     exibirRegistro();
-    // The box shows what is stored: a text that was no amount did not change the value.
+    // The box shows what is stored, in the regional format.
     edValor->setText(textoValor());
     return true;
 }

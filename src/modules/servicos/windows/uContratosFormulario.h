@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "modules/servicos/funcaoContratos.h"
 
@@ -38,7 +39,7 @@ public:
     QDateTimeEdit* datainicial;
     QDateTimeEdit* datafinal;
     QPushButton* lbHoje;
-    QLineEdit* edValor;
+    CampoMoeda* edValor;
     QButtonGroup* grupoStatus;
     CampoVinculo* edContratante;
     CampoVinculo* edContratado;

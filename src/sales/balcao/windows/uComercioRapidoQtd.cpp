@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,9 +27,7 @@ TformComercioRapidoQtd::TformComercioRapidoQtd(QWidget* pai)
     qtd->setText(QStringLiteral("1"));
     qtd->definirRotulo(QStringLiteral("Quantidade"));
     qtd->setObjectName(QStringLiteral("qtd"));
-    qtd->setMaxLength(7);
-    // Digits, one comma, a sign only at the start.
-    qtd->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), qtd));
+    // Every key stays as typed; the kit's reader tells what is no quantity.
     raiz->addWidget(qtd);
     auto* botoes = new QHBoxLayout;
     auto* confirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);

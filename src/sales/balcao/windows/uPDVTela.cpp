@@ -828,17 +828,11 @@ ResultadoLinha TformPDVTela::enfileirarLinhaPreco(const LinhaPrecoComercio& linh
 void TformPDVTela::enfileirarGravacao(const QString& venda, const QStringList& ids,
                                       std::function<ResultadoLinha(QString*)> gravar)
 {
-    // The stored totals follow the lines in the same step; their failure leaves the lines stored.
-    auto erroTotais = std::make_shared<QString>();
     m_gravacoes->enfileirar(
-        [venda, gravar = std::move(gravar), erroTotais](QString* e) {
-            if (gravar(e) != ResultadoLinha::Gravada) return false;
-            bool ok = true;
-            pdvCalcularTotais(venda, true, &ok, erroTotais.get());
-            if (ok) erroTotais->clear();
-            return true;
+        [venda, gravar = std::move(gravar)](QString* e) {
+            return pdvGravarLinhaComTotais(venda, gravar, e) == ResultadoLinha::Gravada;
         },
-        [this, venda, ids, erroTotais](bool ok, const QString& e) { linhaConcluida(venda, ids, ok, e, *erroTotais); });
+        [this, venda, ids](bool ok, const QString& e) { linhaConcluida(venda, ids, ok, e); });
 }
 
 void TformPDVTela::acrescentarLinhasNaGrade(const QList<QVariantMap>& novas, const QString& itemId)
@@ -864,15 +858,10 @@ void TformPDVTela::acrescentarLinhasNaGrade(const QList<QVariantMap>& novas, con
     m->definirLinhas(campos, std::move(linhas));
 }
 
-void TformPDVTela::linhaConcluida(const QString& venda, const QStringList& ids, bool ok, const QString& erro,
-                                  const QString& erroTotais)
+void TformPDVTela::linhaConcluida(const QString& venda, const QStringList& ids, bool ok, const QString& erro)
 {
     emit linhaGravada(ids.value(0), ok);
-    if (ok) {
-        if (!erroTotais.isEmpty() && venda == comercioid) mostrarTotais(m_totais, false, erroTotais);
-        return;
-    }
-    if (venda == m_vendaRecusada) return;
+    if (ok || venda == m_vendaRecusada) return;
     QString descricao;
     if (venda == comercioid) {
         const int linha = GridItens->modelo()->localizar(QStringLiteral("id"), ids.value(0));

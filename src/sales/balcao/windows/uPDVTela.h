@@ -185,13 +185,13 @@ private:
     // The same for the set the line dialog confirms; the refusals as comercioGravarLinhaPreco's.
     ResultadoLinha enfileirarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro);
     // The rows just shown (the set's line first) written by gravar on the queue's thread, with
-    // the stored totals after it; a failure marks every one of them.
+    // the stored totals in the same commit (pdvGravarLinhaComTotais); a failure marks every one
+    // of them.
     void enfileirarGravacao(const QString& venda, const QStringList& ids, std::function<ResultadoLinha(QString*)> gravar);
     void enfileirarCabecalho();
     // The rows at the end of the grid; the first is of the item itemId.
     void acrescentarLinhasNaGrade(const QList<QVariantMap>& linhas, const QString& itemId);
-    void linhaConcluida(const QString& venda, const QStringList& ids, bool ok, const QString& erro,
-                        const QString& erroTotais);
+    void linhaConcluida(const QString& venda, const QStringList& ids, bool ok, const QString& erro);
     void marcarNaoGravadas(const QStringList& ids);
 
     TotaisPDV m_totais;

@@ -93,9 +93,11 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
 
     auto* iniciar = new QWidget(abas);
     auto* li = new QVBoxLayout(iniciar);
+    // Broken by hand: a wrapped caption inside the scrolled pages would make them trade a
+    // horizontal bar for the vertical one.
     li->addWidget(new QLabel(
         QStringLiteral("Para o autoatendimento você precisa de uma balança para os produtos pesados, de um leitor de "
-                       "código de barras para as comandas ou os produtos com código e, para a numeração automática "
+                       "código de barras para as comandas\nou os produtos com código e, para a numeração automática "
                        "das comandas, de uma impressora."),
         iniciar));
     checkModoTeste = new QCheckBox(QStringLiteral("Modo Teste"), iniciar);

@@ -40,8 +40,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSqlQuery>
@@ -76,12 +74,6 @@ QButtonGroup* radios(QWidget* pai, QLayout* onde, const QStringList& textos, int
 }
 
 QString numero(double v) { return localeBR().toString(v, 'f', 2); }
-double lerNumero(const QString& t)
-{
-    bool ok = false;
-    const double v = localeBR().toDouble(t.trimmed(), &ok);
-    return ok ? v : 0;
-}
 
 QCheckBox* caixaLembrada(QWidget* pai, const char* nome, const QString& texto)
 {
@@ -140,13 +132,12 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     edCategoriaPadrao->setReadOnly(true);
     edCategoriaPadrao->setToolTip(QStringLiteral("Duplo Clique para Escolher Categoria..."));
     edCategoriaPadrao->installEventFilter(this);
-    edDespesasExtras = new QLineEdit(QStringLiteral("0"), inicio);
+    edDespesasExtras = new CampoMoeda(inicio);
+    edDespesasExtras->setText(QStringLiteral("0"));
     edDespesasExtras->setObjectName(QStringLiteral("edDespesasExtras"));
+    edDespesasExtras->definirRotulo(QStringLiteral("Despesas Extras (R$)"));
     edDespesasExtras->setToolTip(QStringLiteral("Você pode lançar frete, ou qualquer gasto extra que não consta na nota "
                                                 "fiscal, este valor lançado será rateado entre os produtos da nota."));
-    // Digits, one comma, and a sign only at the start.
-    edDespesasExtras->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*,?[0-9]*")), edDespesasExtras));
     edMargemInicio = new QLineEdit(QStringLiteral("0"), inicio);
     edMargemInicio->setObjectName(QStringLiteral("edMargemInicio"));
     form->addRow(QStringLiteral("Categoria Padrão (novos):"), edCategoriaPadrao);
@@ -246,8 +237,10 @@ TformImportarXML::TformImportarXML(QWidget* pai)
         edVendaUnidade->setText(maiusculo);
         edVendaUnidade->setCursorPosition(cursor);
     });
-    edConversao = new QLineEdit(cadastro);
+    edConversao = new CampoQuantidade(cadastro);
+    edConversao->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edConversao->setObjectName(QStringLiteral("edConversao"));
+    edConversao->definirRotulo(QStringLiteral("Conversão"));
     edConversao->setToolTip(QStringLiteral("Fator de Conversão da Embalagem de Compra para Embalagem de Venda."));
     lbVendaQuantidade = new QLabel(cadastro);
     lbCusto = new QLabel(cadastro);
@@ -258,10 +251,14 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     edIncidenciaTotal = new QLineEdit(cadastro);
     edIncidenciaTotal->setObjectName(QStringLiteral("edIncidenciaTotal"));
     edIncidenciaTotal->setReadOnly(true);
-    edIncidenciaFixa = new QLineEdit(cadastro);
+    edIncidenciaFixa = new CampoMoeda(cadastro);
+    edIncidenciaFixa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edIncidenciaFixa->setObjectName(QStringLiteral("edIncidenciaFixa"));
-    edNovoPreco = new QLineEdit(cadastro);
+    edIncidenciaFixa->definirRotulo(QStringLiteral("(+) Valor Fixo (R$)"));
+    edNovoPreco = new CampoMoeda(cadastro);
+    edNovoPreco->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edNovoPreco->setObjectName(QStringLiteral("edNovoPreco"));
+    edNovoPreco->definirRotulo(QStringLiteral("Novo Preço de Venda"));
     lbVendaTotal = new QLabel(cadastro);
     checkpercentual = caixaLembrada(cadastro, "checkpercentual", QStringLiteral("Percentual (%)"));
     checkvalorfixo = caixaLembrada(cadastro, "checkvalorfixo", QStringLiteral("(+) Valor Fixo (R$)"));
@@ -356,7 +353,8 @@ TformImportarXML::TformImportarXML(QWidget* pai)
                       {"(-) Descontos", "vendavdescontos", ""},
                       {"Custo por Unidade", "vendacunitario", "*conversao"},
                       {"Custo Total", "vendactotal", ""}});
-    for (QLineEdit* e : {edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
+    for (QLineEdit* e :
+         std::initializer_list<QLineEdit*>{edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
         e->installEventFilter(this);
 
     memoLog = new QPlainTextEdit(abas);
@@ -423,11 +421,20 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     connect(gradeItens, &QTableWidget::cellDoubleClicked, this, [this] { abas->setCurrentIndex(AbaPrecificacao); });
     connect(gradeItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
         if (m_preenchendo || linha < 0 || linha >= m_linhas.size()) return;
-        const double v = lerNumero(gradeItens->item(linha, coluna)->text());
+        if (coluna != kColunaConversao && coluna != kColunaPrecoVenda) return;
+        // A text that is no number is told and the cell shows the line's value again.
+        const std::optional<QVariant> lido =
+            valorDoTexto(coluna == kColunaPrecoVenda ? FormatoEdicao::Moeda : FormatoEdicao::Quantidade, Mascara::Nenhuma,
+                         gradeItens->item(linha, coluna)->text().trimmed());
+        if (!lido) {
+            mensagens().avisar(mensagemNumeroInvalido(gradeItens->horizontalHeaderItem(coluna)
+                                                          ? gradeItens->horizontalHeaderItem(coluna)->text()
+                                                          : QString()));
+            preencherGrade();
+            return;
+        }
         // Typing in the grid stores the value without recomputing the line.
-        if (coluna == kColunaConversao) m_linhas[linha].definir("conversaofator", v);
-        else if (coluna == kColunaPrecoVenda) m_linhas[linha].definir("vendavunitario", v);
-        else return;
+        m_linhas[linha].definir(coluna == kColunaConversao ? "conversaofator" : "vendavunitario", lido->toDouble());
         m_atual = linha;
         gravarStaging();
     });
@@ -447,7 +454,9 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     });
     connect(edConversao, &QLineEdit::editingFinished, this, [this] {
         if (m_atual < 0 || m_preenchendo) return;
-        m_linhas[m_atual].definir("conversaofator", lerNumero(edConversao->text()));
+        const std::optional<double> v = edConversao->lerValor();
+        if (!v) return;
+        m_linhas[m_atual].definir("conversaofator", *v);
         recalcularAtual();
     });
     connect(edVendaUnidade, &QLineEdit::editingFinished, this, [this] {
@@ -458,12 +467,16 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     connect(edIncidencia, &QLineEdit::editingFinished, this, &TformImportarXML::somarIncidenciaDigitada);
     connect(edIncidenciaFixa, &QLineEdit::editingFinished, this, [this] {
         if (m_atual < 0 || m_preenchendo) return;
-        m_linhas[m_atual].definir("vendavincidencia", lerNumero(edIncidenciaFixa->text()));
+        const std::optional<double> v = edIncidenciaFixa->lerValor();
+        if (!v) return;
+        m_linhas[m_atual].definir("vendavincidencia", *v);
         recalcularAtual();
     });
     connect(edNovoPreco, &QLineEdit::editingFinished, this, [this] {
         if (m_atual < 0 || m_preenchendo) return;
-        definirPrecoVenda(m_linhas[m_atual], lerNumero(edNovoPreco->text()));
+        const std::optional<double> v = edNovoPreco->lerValor();
+        if (!v) return;
+        definirPrecoVenda(m_linhas[m_atual], *v);
         gravarStaging();
         preencherLinha();
     });
@@ -540,7 +553,8 @@ void TformImportarXML::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     // The pricing keys come before the standard Enter-moves-on of the fields, whose filter the
     // base has just put first.
-    for (QLineEdit* c : {edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
+    for (QLineEdit* c :
+         std::initializer_list<QLineEdit*>{edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
         c->installEventFilter(this);
     if (m_preparado) return;
     m_preparado = true;
@@ -626,6 +640,7 @@ void TformImportarXML::comecar()
     }
     controlarestoque = 1;
     if (edDespesasExtras->text().trimmed().isEmpty()) edDespesasExtras->setText(QStringLiteral("0"));
+    if (!edDespesasExtras->lerValor()) return;
     MargemNoPreco->button(std::max(0, BasePrecoInicio->checkedId()))->setChecked(true);
     if (ConfigCadastrarFornecedor->isChecked()) MenuCadastrarFornecedor->setChecked(true);
     porcentualMargem = margemDigitada(edMargemInicio->text());

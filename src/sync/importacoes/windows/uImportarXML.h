@@ -1,4 +1,5 @@
 #pragma once
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sync/importacoes/funcaoComprasItens.h"
 #include "sync/importacoes/funcaoNotaCompraXML.h"
@@ -53,7 +54,7 @@ public:
     QCheckBox *ConfigCadastrarFornecedor, *ConfigCadastrarTodosItens, *ConfigMesmaMargemTodosItens,
         *ConfigMesmaUnidadeCompraVenda, *configPrecoMedio;
     QLineEdit* edCategoriaPadrao;
-    QLineEdit* edDespesasExtras;
+    CampoMoeda* edDespesasExtras;
     QLineEdit* edMargemInicio;
     QPushButton* btnComecar;
 
@@ -78,7 +79,9 @@ public:
     // Pricing page of the current line: sub-tabs "Cadastro", "Informações da Compra",
     // "Informações da Venda".
     QTabWidget* subabasPrecificacao;
-    QLineEdit *edItemNome, *edConversao, *edMargem, *edIncidencia, *edIncidenciaTotal, *edIncidenciaFixa, *edNovoPreco;
+    QLineEdit *edItemNome, *edMargem, *edIncidencia, *edIncidenciaTotal;
+    CampoQuantidade* edConversao;
+    CampoMoeda *edIncidenciaFixa, *edNovoPreco;
     QComboBox* cbVendaUnidade;  // editable; its text upper-cased
     QLineEdit* edVendaUnidade;  // the drop-down's edit
     QComboBox* cbCategoria;     // the category list; the line keeps the id

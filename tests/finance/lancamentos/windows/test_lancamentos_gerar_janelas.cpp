@@ -273,6 +273,11 @@ TEST_F(GerarJanelas, ComissaoDaJanela)
     c.edComissaoLancamentos->setText("5,5");
     msgs->esperar(Tipo::Informar, "#Configurações Salvas com Sucesso!");
     c.btnSalvar->click();
+    // A percentage that is no number is told by the box's name, and no item changes.
+    c.edComissaoItens->setText("1e20");
+    msgs->esperar(Tipo::Avisar, "O valor de \"Comissão por Itens\" não é um número válido.");
+    c.btnAplicarItens->click();
+    EXPECT_DOUBLE_EQ(valor("SELECT \"comissao\" FROM \"itens\" WHERE \"id\" = 'I1'").toDouble(), 0);
     c.edComissaoItens->setText("7,5");
     msgs->esperar(Tipo::Informar, "Nova Comissão: 7.5%");
     c.btnAplicarItens->click();

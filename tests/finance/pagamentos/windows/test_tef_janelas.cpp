@@ -104,11 +104,18 @@ TEST_F(TefJanelas, ValorAcimaDoRestanteMaisATolerancia)
     d.confirmar();
     d.cancelar();
     EXPECT_DOUBLE_EQ(d.valorDigitado, 0);
-    // The box takes one comma and a sign only in front.
-    d.edValor->clear();
-    d.edValor->setFocus();
-    digitarTexto(d.edValor, "1,2,3-x");
-    EXPECT_EQ(d.edValor->text(), "1,23");
+    // The box keeps every key typed (a dropped one would charge another amount); what is no
+    // amount is refused.
+    for (const char* lixo : {"1,2,3-x", "1e2", "100000000000000000000"}) {
+        d.edValor->clear();
+        d.edValor->setFocus();
+        digitarTexto(d.edValor, lixo);
+        EXPECT_EQ(d.edValor->text(), QString::fromLatin1(lixo));
+        msgs->esperar(Tipo::Avisar, "Digite um valor válido");
+        d.setResult(0);
+        d.confirmar();
+        EXPECT_NE(d.result(), QDialog::Accepted) << lixo;
+    }
     msgs->verificarConsumidas();
 }
 

@@ -203,13 +203,22 @@ TEST_F(ContratosJanelas, FecharNuncaPerdeEdicoes)
         TformContratosFormulario f;
         f.id = "C2";
         ativarJanela(&f);
+        // A value that is no amount is told and stops the close: nothing stored, nothing lost.
         f.edValor->setText("abc");
         f.edNumero->setText("7");
+        msgs->esperar(Tipo::Avisar, "O valor de \"Valor\" não é um número válido.");
+        f.btnFechar->click();
+        msgs->verificarConsumidas();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.edValor->text(), "abc");
+        EXPECT_NE(coluna("contratos", "C2", "numero").toString(), "7");
+        EXPECT_DOUBLE_EQ(coluna("contratos", "C2", "valor").toDouble(), 300);
+        f.edValor->setText("2.500");
         f.btnFechar->click();
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(coluna("contratos", "C2", "numero").toString(), "7");
-        EXPECT_DOUBLE_EQ(coluna("contratos", "C2", "valor").toDouble(), 300);
-        EXPECT_EQ(f.edValor->text(), "300,00");
+        EXPECT_DOUBLE_EQ(coluna("contratos", "C2", "valor").toDouble(), 2500);
+        EXPECT_EQ(f.edValor->text(), "2.500,00");
     }
     {
         TformContratosFormulario f;

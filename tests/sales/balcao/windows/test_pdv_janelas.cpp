@@ -1,6 +1,7 @@
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/text/funcaoExibicaoCampos.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/funcaoItemCarregarFoto.h"
@@ -8,6 +9,7 @@
 #include "sales/comercioDeTeste.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "sales/balcao/funcaoPDV.h"
+#include "sales/comandas/funcaoComandasAtendimento.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosLancamento.h"
 #include "sales/documento/windows/uComerciosPreco.h"
@@ -672,4 +674,53 @@ TEST_P(PDVLeituraInterrompida, LinhasInformadasGravadasResistemAoKill)
             << id.toStdString();
     EXPECT_EQ(valor("SELECT COUNT(DISTINCT l.\"comercioid\") FROM \"comerciositens\" l JOIN \"comercios\" c "
                     "ON c.\"id\" = l.\"comercioid\" WHERE c.\"status\" = 0").toInt(), 1);
+}
+
+// A counter killed while a line's write stands between the line and the sale's totals (held
+// there by another station's lock the header's trigger waits on): the open-sales card, which
+// shows the header's total, still shows what the stored lines add up to, and the line that was
+// never reported stored is not in the sale.
+TEST_F(PDVJanela, MortoEntreLinhaETotaisCartaoMostraOTotalDasLinhas)
+{
+    criarTabelasTeste(banco(), {"comandas"});
+    executar("UPDATE \"itensprecos\" SET \"venda\" = 3.3 WHERE \"id\" = 'p2'");
+    executar("CREATE TABLE \"trava\" (\"n\" INTEGER)");
+    executar("INSERT INTO \"trava\" VALUES (0)");
+    executar("CREATE TABLE \"marcas\" (\"n\" INTEGER)");
+    executar("CREATE TRIGGER totais_esperam FOR \"comercios\" BEFORE UPDATE AS BEGIN "
+             "IF (NEW.\"total\" IS DISTINCT FROM OLD.\"total\") THEN BEGIN "
+             "IN AUTONOMOUS TRANSACTION DO INSERT INTO \"marcas\" VALUES (1); "
+             "UPDATE \"trava\" SET \"n\" = \"n\" + 1; END END");
+    tela->reject();
+    const ParametrosBanco parametros = formBanco().parametros();
+    formBanco().desconectar();
+    QProcess p;
+    p.start(caminhoBinario("qv_pdv_leituras"), {pasta(), parametros.arquivo, "E1", "M1", "C1", "7891", "7892", "totais"});
+    ASSERT_TRUE(p.waitForStarted(60000));
+    bool nosTotais = false;
+    while (!nosTotais && p.state() == QProcess::Running) {
+        if (!p.canReadLine()) p.waitForReadyRead(1000);
+        while (p.canReadLine()) nosTotais = nosTotais || QString::fromLatin1(p.readLine()).trimmed() == "nos-totais";
+    }
+    p.kill(); // SIGKILL
+    p.waitForFinished(60000);
+    ASSERT_TRUE(nosTotais) << p.readAllStandardError().toStdString() << " código " << p.exitCode();
+    formBanco().configurar(parametros);
+    QString erro;
+    ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
+
+    const QString venda = valor("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = 0").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    const double dasLinhas =
+        valor("SELECT SUM(\"vendatotal\") FROM \"comerciositens\" WHERE \"status\" = 1").toDouble();
+    EXPECT_EQ(contar("comerciositens", "\"status\" = 1"), 2);
+    EXPECT_DOUBLE_EQ(dasLinhas, 8.3);
+    const ConsultaSQL cartoes = consultaComandasAbertas("E1", OrdemComandas::Abertura);
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.prepare(cartoes.texto));
+    for (const QVariant& v : cartoes.valores) q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value("id").toString(), venda);
+    EXPECT_EQ(textoMoedaRegional(q.value("total")), textoMoedaRegional(dasLinhas));
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -109,11 +110,17 @@ TEST_F(VendaRapidaJanela, QuantidadePerguntada)
     janela->checkEditarQuantidade->setChecked(true);
     bool aberto = false;
     quandoAbrirModal<TformComercioRapidoQtd>([&](TformComercioRapidoQtd* d) {
-        d->qtd->setText("-");
-        msgs->esperar(Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
-        d->btnConfirmarClick();
-        msgs->verificarConsumidas();
-        aberto = d->isVisible();
+        // Typed key by key: each text stays whole in the box and is refused there.
+        aberto = true;
+        for (const char* lixo : {"-", "abc", "1e20", "100000000000000000000", "-0"}) {
+            d->qtd->clear();
+            QTest::keyClicks(d->qtd, QString::fromLatin1(lixo));
+            EXPECT_EQ(d->qtd->text(), QString::fromLatin1(lixo));
+            msgs->esperar(Tipo::Avisar, "O valor de \"Quantidade\" não é um número válido.");
+            d->btnConfirmarClick();
+            msgs->verificarConsumidas();
+            aberto = aberto && d->isVisible();
+        }
         d->qtd->setText("1,5");
         d->btnConfirmarClick();
     });

@@ -174,6 +174,21 @@ TEST_F(JanelasImportacoes, ImportarXMLPaginaDePrecificacao)
     teclaEnter(j.edIncidenciaFixa);
     EXPECT_TRUE(j.edVendaUnidade->hasFocus());
 
+    // A price that is no number, in the box or in the grid's price column, is told and leaves
+    // the line's price as it was.
+    const double antes = j.linhas().at(0).numero("vendavunitario");
+    j.edNovoPreco->setText("1e20");
+    msgs->esperar(Tipo::Avisar, "O valor de \"Novo Preço de Venda\" não é um número válido.");
+    emit j.edNovoPreco->editingFinished();
+    msgs->verificarConsumidas();
+    EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("vendavunitario"), antes);
+    const QString celula = j.gradeItens->item(0, 7)->text(); // the sale price column
+    msgs->esperar(Tipo::Avisar, "não é um número válido.");
+    j.gradeItens->item(0, 7)->setText("abc");
+    msgs->verificarConsumidas();
+    EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("vendavunitario"), antes);
+    EXPECT_EQ(j.gradeItens->item(0, 7)->text(), celula);
+
     // Enter in the new price saves the line (with the code of the tax controls) and moves on.
     j.edNovoPreco->setFocus();
     j.edNovoPreco->selectAll();
