@@ -1,7 +1,9 @@
 // The invoice of a sale of 100 lines with every tax group (own ICMS with a reduced base, ST,
 // DIFAL to a consumer in another state, PIS, COFINS, IBS, CBS, a card and a cash payment),
 // built from the database on the server connection; and taking the next number with its
-// attempt record.
+// attempt record. The program prepares the assembly's statements at start-up: the loop runs
+// after that warm-up, and a second one times the first document of a fresh connection each
+// time, its warm-up apart (ms_preparo).
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
@@ -77,31 +79,77 @@ bool povoar(QSqlDatabase db)
     return ok;
 }
 
+// One document's INI, timed; 0 when it could not be built.
+double tempoINI(benchmark::State& estado, int* secoes)
+{
+    QElapsedTimer t;
+    t.start();
+    PedidoDocumentoFiscal p;
+    p.comercioid = QStringLiteral("venda");
+    p.modelo = 55;
+    DocumentoFiscal d;
+    QString erro;
+    if (!montarDocumentoFiscalSemNumero(formBanco().Banco(), p, &d, &erro)) {
+        estado.SkipWithError(qPrintable(erro));
+        return 0;
+    }
+    const QByteArray bytes = d.ini.bytes();
+    benchmark::DoNotOptimize(bytes);
+    const double ms = t.nsecsElapsed() / 1e6;
+    *secoes = int(d.ini.secoes().size());
+    return ms;
+}
+
+bool preparar(benchmark::State& estado)
+{
+    QString erro;
+    if (prepararMontagemDocumentoFiscal(formBanco().Banco(), &erro)) return true;
+    estado.SkipWithError(qPrintable(erro));
+    return false;
+}
+
 void BM_INI100Linhas(benchmark::State& estado)
 {
+    if (!preparar(estado)) return;
     MedidaIteracoes medida;
     int secoes = 0;
     for (auto _ : estado) {
-        QElapsedTimer t;
-        t.start();
-        PedidoDocumentoFiscal p;
-        p.comercioid = QStringLiteral("venda");
-        p.modelo = 55;
-        DocumentoFiscal d;
-        QString erro;
-        if (!montarDocumentoFiscalSemNumero(formBanco().Banco(), p, &d, &erro)) {
-            estado.SkipWithError(qPrintable(erro));
-            return;
-        }
-        const QByteArray bytes = d.ini.bytes();
-        benchmark::DoNotOptimize(bytes);
-        const double ms = t.nsecsElapsed() / 1e6;
-        secoes = int(d.ini.secoes().size());
+        const double ms = tempoINI(estado, &secoes);
+        if (ms <= 0) return;
         medida.somar(ms);
         estado.SetIterationTime(ms / 1e3);
     }
     medida.contar(estado, "ms_ini_100_linhas");
     estado.counters["secoes"] = secoes;
+}
+
+// The first document of a connection opened again (as the program starts), after its warm-up.
+void BM_PrimeiraINIDaConexao(benchmark::State& estado)
+{
+    MedidaIteracoes medida, preparo;
+    int secoes = 0;
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        const ParametrosBanco parametros = formBanco().parametros();
+        formBanco().desconectar();
+        formBanco().configurar(parametros);
+        QString erro;
+        if (!formBanco().conectar(&erro)) {
+            estado.SkipWithError(qPrintable(erro));
+            return;
+        }
+        QElapsedTimer t;
+        t.start();
+        if (!preparar(estado)) return;
+        preparo.somar(t.nsecsElapsed() / 1e6);
+        estado.ResumeTiming();
+        const double ms = tempoINI(estado, &secoes);
+        if (ms <= 0) return;
+        medida.somar(ms);
+        estado.SetIterationTime(ms / 1e3);
+    }
+    medida.contar(estado, "ms_ini_primeira_da_conexao");
+    preparo.contar(estado, "ms_preparo");
 }
 
 void BM_Numero(benchmark::State& estado)
@@ -143,6 +191,7 @@ int main(int argc, char** argv)
     verificarNumeracaoFiscal(servidor.db());
     if (!povoar(servidor.db())) return 1;
     benchmark::RegisterBenchmark("BM_INI100Linhas", BM_INI100Linhas)->UseManualTime()->Iterations(50);
+    benchmark::RegisterBenchmark("BM_PrimeiraINIDaConexao", BM_PrimeiraINIDaConexao)->UseManualTime()->Iterations(20);
     benchmark::RegisterBenchmark("BM_Numero", BM_Numero)->UseManualTime()->Iterations(200);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

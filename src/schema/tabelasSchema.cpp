@@ -1095,6 +1095,8 @@ const QList<IndiceSchema>& indicesSchema()
         // A sale's entries are read by document after every scan, payment and change: without
         // it each read walks every entry of the shop.
         indiceSimples("lancamentos", "comercioid"),
+        // Every invoice reads its operation's CFOP rules of one side of the border.
+        {"idx_fiscalregras_oper_interno", "fiscalregrascfops", {"operacaoid", "interno"}},
         // The sales search reads one type's documents of a period, the grouped reports the
         // same range; the ranking of items sold reads the lines of a period.
         {"idx_comercios_tipo_abertura", "comercios", {"tipo", "abertura"}},

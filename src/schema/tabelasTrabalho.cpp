@@ -1,5 +1,10 @@
 #include "schema/tabelasTrabalho.h"
 
+#include "platform/pastaPrograma.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
 namespace {
 struct Definicao
 {
@@ -40,4 +45,35 @@ QString comandoCriarTabelaTrabalho(TabelaTrabalho t)
 {
     const Definicao d = definicao(t);
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)").arg(QLatin1String(d.nome), QLatin1String(d.colunas));
+}
+
+namespace {
+QAtomicInt g_conexoesTrabalho;
+}
+
+ConexaoTrabalho::ConexaoTrabalho(const QString& prefixo, const QString& arquivo)
+    : m_conexao(prefixo + QStringLiteral("_%1").arg(g_conexoesTrabalho.fetchAndAddRelaxed(1)))
+    , m_arquivo(arquivo)
+{
+}
+
+ConexaoTrabalho::~ConexaoTrabalho()
+{
+    if (QSqlDatabase::contains(m_conexao)) {
+        QSqlDatabase::database(m_conexao, false).close();
+        QSqlDatabase::removeDatabase(m_conexao);
+    }
+}
+
+QSqlDatabase ConexaoTrabalho::banco() const { return QSqlDatabase::database(m_conexao, false); }
+
+bool ConexaoTrabalho::abrir(QString* erro)
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_conexao) ? banco() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
+    if (db.isOpen()) return true;
+    m_caminho = caminhoPrograma(m_arquivo); // the program's folder, whatever the current one
+    db.setDatabaseName(m_caminho);
+    if (db.open()) return true;
+    if (erro) *erro = db.lastError().text();
+    return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSqlDatabase>
 #include <QString>
 
 // The tables of the SQLite work files beside the program (a cart being typed, a split bill, the
@@ -17,3 +18,27 @@ enum class TabelaTrabalho {
 QString comandoCriarTabelaTrabalho(TabelaTrabalho t);
 // Its name.
 QString nomeTabelaTrabalho(TabelaTrabalho t);
+
+// A private SQLite connection to one work file beside the program, named for its owner and
+// this object (so two screens of the same kind never share it) and removed with it.
+class ConexaoTrabalho
+{
+public:
+    // prefixo names the connection ("vendarapida"); arquivo is the file's name in the program's
+    // folder, resolved when it opens.
+    ConexaoTrabalho(const QString& prefixo, const QString& arquivo);
+    ~ConexaoTrabalho();
+    ConexaoTrabalho(const ConexaoTrabalho&) = delete;
+    ConexaoTrabalho& operator=(const ConexaoTrabalho&) = delete;
+
+    // Opens the file (an open one stays as it is). False with the database's text.
+    bool abrir(QString* erro);
+    QSqlDatabase banco() const;
+    // The file's full path, once open.
+    QString caminho() const { return m_caminho; }
+
+private:
+    QString m_conexao;
+    QString m_arquivo;
+    QString m_caminho;
+};

@@ -278,6 +278,22 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
 //   IBS 0.1 + 0.2, CBS 0.9 + 1.8, base 300. Total: vBC 300, vICMS 36, vBCST 300, vST 36,
 //   vNF 330 + 36 = 366, DIFAL 24. One receivable by bank slip, code 15. The operation's
 //   complementary text gets the approximate taxes: 10% federal + 5% state of 300 = R$ 45,00.
+// The program prepares the assembly's reads at start-up (the first sale's invoice would pay
+// their preparation); the warm-up reads nothing of a shop's sales and the reads go by index.
+TEST_F(DocumentoFiscalTeste, LeiturasPreparadasNoInicioEPorIndice)
+{
+    cenarioNFCe();
+    QString erro;
+    ASSERT_TRUE(prepararMontagemDocumentoFiscal(banco(), &erro)) << erro.toStdString();
+    const QStringList planos = planosMontagemDocumentoFiscal(&erro);
+    ASSERT_EQ(planos.size(), 4) << erro.toStdString();
+    for (const QString& p : planos) EXPECT_FALSE(p.contains("NATURAL")) << p.toStdString();
+    EXPECT_TRUE(planos[1].contains("IDX_FISCALREGRAS_OPER_INTERNO", Qt::CaseInsensitive)) << planos[1].toStdString();
+    DocumentoFiscal d;
+    ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(doc(d), golden("nfce_tres_linhas.ini"));
+}
+
 TEST_F(DocumentoFiscalTeste, NFeParaOutroEstadoComSTEDIFAL)
 {
     cenarioNFeInterestadual();

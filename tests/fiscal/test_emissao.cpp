@@ -33,6 +33,7 @@
 #include <QXmlStreamReader>
 #include <QDateTime>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -236,10 +237,12 @@ TEST_F(Emissao, AutorizadaGravaAVendaELimpaAPendenciaRecusadaAMantem)
     EXPECT_EQ(v.value("chavenfe").toString().size(), 44);
     EXPECT_EQ(v.value("numeronfe").toInt(), 42);
     EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 0);
-    ASSERT_TRUE(peer.esperarComandos(4));
+    ASSERT_TRUE(peer.esperarComandos(5));
     QStringList nomes;
     for (const QJsonObject& o : peer.comandos()) nomes << o.value("comando").toString();
-    EXPECT_EQ(nomes, QStringList({"NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+    // The emitter's status is asked before anything is made.
+    EXPECT_EQ(nomes, QStringList({"NFE.StatusServico", "NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe",
+                                  "NFe.ImprimirDANFEPDF"}));
 
     // Refused: told, the sale untouched and still pending with the reason.
     vendaNFCeTeste(c, "v2");
@@ -303,6 +306,58 @@ TEST_F(Emissao, RespostaAtrasadaFicaPendenteEA204ConsultaAChaveSemSegundoNumero)
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v2").value("numeronfe").toInt(), 43);
 }
 
+// An emitter that runs but does not answer is told at once, before any number is taken: one
+// that takes its status command and never answers, and one frozen (it reads no command).
+TEST_F(Emissao, EmissorSemRespostaAvisadoAntesDeTomarONumero)
+{
+    const struct
+    {
+        const char* caso;
+        bool congelado;
+        const char* motivo;
+    } casos[] = {
+        {"lê e não responde", false, "leu o comando, mas não responde"},
+        {"congelado", true, "e nem o leu: está travado"},
+    };
+    OpcoesEmissaoFiscal o = opcoes();
+    o.prazoStatusEmissorMs = 500;
+    o.prazoRespostaStatusEmissorMs = 1500;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        const QString id = QStringLiteral("v%1").arg(k.congelado);
+        vendaNFCeTeste(c, id);
+        ASSERT_TRUE(marcarNotaPendente(banco(), id, 65));
+        if (k.congelado) ASSERT_EQ(::kill(pid_t(peer.pid()), SIGSTOP), 0);
+        else ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.StatusServico"}, {"acao", "semResposta"}}}));
+        QString log;
+        EXPECT_FALSE(emitirNotaFiscalSemJanela(id, 65, o, &log));
+        EXPECT_TRUE(log.contains("não respondeu ao comando de status (NFE.StatusServico())")) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(k.motivo))) << log.toStdString();
+        EXPECT_FALSE(log.contains("Verificação N°")) << log.toStdString();
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = '" + id + "'").toInt(), 0);
+        const auto pendentes = vendasComNotaPendente(banco(), QString());
+        ASSERT_FALSE(pendentes.isEmpty());
+        EXPECT_TRUE(pendentes.last().motivo.startsWith("O Emissor Fiscal (ACBrMonitor) não respondeu")) << pendentes.last().motivo.toStdString();
+        if (k.congelado) ASSERT_EQ(::kill(pid_t(peer.pid()), SIGCONT), 0);
+    }
+    QStringList nomes;
+    for (const QJsonObject& k : peer.comandos()) nomes << k.value("comando").toString();
+    EXPECT_FALSE(nomes.contains("NFe.CriarNFe")) << nomes.join(' ').toStdString();
+
+    // Answering again, the sale gets the first number: none was spent meanwhile.
+    QString log;
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("numeronfe").toInt(), 42);
+
+    // An emitter that took the status command and answers it late (its authority slow, or none
+    // in contingency) is alive: the document is made once it answers.
+    o.prazoRespostaStatusEmissorMs = kGuardaEsperaMs;
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.StatusServico"}, {"atrasoMs", 1500}}}));
+    log.clear();
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v0", 65, o, &log)) << log.toStdString();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v0").value("numeronfe").toInt(), 43);
+}
+
 TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada)
 {
     vendaNFCeTeste(c, "v1");
@@ -359,8 +414,13 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     EXPECT_TRUE(xml.contains("<infNFeSupl><qrCode><![CDATA[https://")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("qrcode?p=" + chave + "|2|")) << xml.toStdString();
 
-    const QString texto = esperarTrabalhoImpressao(fila, marcador);
-    ASSERT_FALSE(texto.isEmpty());
+    // The print command goes through the emitter's queue after the emission ends: the job
+    // reaches the print system only once the emitter has run it.
+    QString texto;
+    ASSERT_TRUE(esperarAte([&] {
+        texto = esperarTrabalhoImpressao(fila, marcador);
+        return !texto.isEmpty();
+    }));
     QString junto = texto;
     junto.remove(QRegularExpression("\\s"));
     EXPECT_TRUE(junto.contains(chave)) << texto.toStdString();
@@ -440,7 +500,13 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmCadaPassoUmaNotaPorVenda)
         ASSERT_TRUE(marcarNotaPendente(banco(), id, 65));
         peer.roteiro(deNovoLogo ? QJsonArray{QJsonObject{{"comando", "NFE.CONSULTARNFE"}, {"cStat", "217"}}} : QJsonArray{});
         peer.autoridade({{"reter", true}});
-        const int comandosAntes = int(peer.comandos().size());
+        // The commands of the document itself (its emitter's status is asked first).
+        auto comandosDocumento = [&] {
+            qsizetype n = 0;
+            for (const QJsonObject& k : peer.comandos()) n += k.value("comando").toString() != "NFE.StatusServico";
+            return n;
+        };
+        const qsizetype comandosAntes = comandosDocumento();
         const int autorizadasAntes = int(peer.autorizadas().size());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -461,10 +527,10 @@ TEST_F(EmissaoInterrompidaServidor, MortaEmCadaPassoUmaNotaPorVenda)
         };
         switch (passo) {
         case Logo: QThread::msleep(sorte.bounded(0, 40)); break;
-        case Gerado: ate([&] { return peer.comandos().size() > comandosAntes; }); break;
-        case Enviado: ate([&] { return peer.comandos().size() > comandosAntes + 1; }); break;
+        case Gerado: ate([&] { return comandosDocumento() > comandosAntes; }); break;
+        case Enviado: ate([&] { return comandosDocumento() > comandosAntes + 1; }); break;
         case Autorizado:
-            ate([&] { return peer.comandos().size() > comandosAntes + 1; });
+            ate([&] { return comandosDocumento() > comandosAntes + 1; });
             peer.autoridade({});
             ate([&] { return peer.autorizadas().size() > autorizadasAntes; });
             break;

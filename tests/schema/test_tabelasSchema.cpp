@@ -45,8 +45,8 @@ TEST(TabelasSchema, IndicesSobreColunasDoSchema)
 {
     // With the items' name index of the item picker's first screen, the purchase import's
     // lookups by description digest and purchase barcode, and the line dialog's complement
-    // lookups by price and category.
-    ASSERT_EQ(indicesSchema().size(), 62);
+    // lookups by price and category, and the invoice's CFOP rules by operation and side.
+    ASSERT_EQ(indicesSchema().size(), 63);
     QSet<QString> nomes;
     for (const IndiceSchema& i : indicesSchema()) {
         SCOPED_TRACE(i.nome.toStdString());

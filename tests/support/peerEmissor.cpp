@@ -80,3 +80,5 @@ bool PeerEmissor::esperarComandos(int n, int prazoMs) const
     }
     return true;
 }
+
+qint64 PeerEmissor::pid() const { return m_processo ? m_processo->processId() : 0; }

@@ -28,6 +28,8 @@ public:
     QList<QJsonObject> comandos() const;
     // Waits until at least n commands were taken; false when they did not come in prazoMs.
     bool esperarComandos(int n, int prazoMs = 10000) const;
+    // The stand-in's process (to freeze it with SIGSTOP: alive, reading nothing); 0 when not running.
+    qint64 pid() const;
 
 private:
     std::unique_ptr<QProcess> m_processo;

@@ -144,8 +144,8 @@ inline constexpr int kTentativasTransacao = 40;
 // - propria: on a Firebird attachment the transaction is the data layer's own (the order
 //   servers), whose statements stay prepared from one transaction to the next; its steps go
 //   through ConsultaPreparada and the helpers built on it, and a Qt statement on db, which
-//   would run outside it and commit on its own, is refused (executarSQL, ConsultaPreparada::q).
-//   Elsewhere it is the driver's.
+//   would run outside it and commit on its own, is refused by the connection's driver
+//   (driverFirebird.h; executarSQL refuses one made before). Elsewhere it is the driver's.
 // False with the reason in erro: the step's own, or the database's (the unreachable server's
 // message when the connection is gone).
 struct Transacao

@@ -6,21 +6,24 @@
 
 #include <cmath>
 
-bool valorNumerico(const QVariant& v)
+bool valorInteiro(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
     case QMetaType::Short:
     case QMetaType::UShort:
         return true;
     default:
         return false;
     }
+}
+
+bool valorNumerico(const QVariant& v)
+{
+    return valorInteiro(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
 namespace {

@@ -12,6 +12,8 @@ enum class FormatoCampo {
     MoedaRegional, // currency display with grouping: "R$ 1.234,50"
 };
 
+// True for a value of an integer type (every width).
+bool valorInteiro(const QVariant& valor);
 // True for a value of a numeric type (integers of every width, floating point).
 bool valorNumerico(const QVariant& valor);
 

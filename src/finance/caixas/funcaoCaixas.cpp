@@ -246,12 +246,10 @@ QString mensagemCaixaNaoRecebe(const DadosCaixa& caixa)
            QStringLiteral(" está fechado: ele deve ser aberto antes de receber lançamentos.");
 }
 
-bool caixaPodeReceberLancamentos(const QString& caixaId, QString* motivo)
+bool caixaRecebeLancamentos(const std::optional<DadosCaixa>& caixa, const QString& erroLeitura, QString* motivo)
 {
-    QString erro;
-    const auto caixa = carregarCaixa(caixaId, &erro);
     if (!caixa) {
-        definirErro(motivo, erro.isEmpty() ? QStringLiteral("O caixa informado não existe mais.") : erro);
+        definirErro(motivo, erroLeitura.isEmpty() ? QStringLiteral("O caixa informado não existe mais.") : erroLeitura);
         return false;
     }
     if (caixa->status != kStatusCaixaAberto) {
@@ -259,6 +257,13 @@ bool caixaPodeReceberLancamentos(const QString& caixaId, QString* motivo)
         return false;
     }
     return true;
+}
+
+bool caixaPodeReceberLancamentos(const QString& caixaId, QString* motivo)
+{
+    QString erro;
+    const auto caixa = carregarCaixa(caixaId, &erro);
+    return caixaRecebeLancamentos(caixa, erro, motivo);
 }
 
 bool excluirCaixa(const QString& caixaId)

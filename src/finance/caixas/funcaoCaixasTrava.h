@@ -28,6 +28,10 @@ bool caixaAlterarStatus(const QString& caixaId, int novoStatus, int statusAtual)
 
 // The message of a register that is closed (or removed) when money is booked to it.
 QString mensagemCaixaNaoRecebe(const DadosCaixa& caixa);
+// The rule for booking money to a register as it was read (carregarCaixa, travarCaixa, with
+// that read's error in erroLeitura): it exists and is open. motivo holds the user's message
+// otherwise (the read's error when there was one).
+bool caixaRecebeLancamentos(const std::optional<DadosCaixa>& caixa, const QString& erroLeitura, QString* motivo);
 
 // Removing a register ("Excluir" in the list): asks the right "Cadastrar Caixas" (its denial
 // told) and a confirmation, then marks it removed (status -1) while it is still closed. An

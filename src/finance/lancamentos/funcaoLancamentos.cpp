@@ -274,14 +274,7 @@ bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entr
     for (const QString& id : caixas) {
         QString e;
         const std::optional<DadosCaixa> c = travarCaixa(db, id, &e);
-        if (!c) {
-            definirErro(erro, e.isEmpty() ? QStringLiteral("O caixa informado não existe mais.") : e);
-            return false;
-        }
-        if (c->status != kStatusCaixaAberto) {
-            definirErro(erro, mensagemCaixaNaoRecebe(*c));
-            return false;
-        }
+        if (!caixaRecebeLancamentos(c, e, erro)) return false;
     }
     if (emissao != EmissaoLancamento::Agora || novas.isEmpty()) return true;
     QString e;

@@ -45,11 +45,18 @@ std::optional<bool> existeId(const char* tabela, const QString& id)
 std::optional<bool> vendaExiste(const QString& comercioId) { return existeId("comercios", comercioId); }
 std::optional<bool> lancamentoExiste(const QString& id) { return existeId("lancamentos", id); }
 
-CamposTEF pedidoFinal(const QString& cabecalho, const TransacaoTEF& t)
+// Every request opens with its kind (000-000) and an identification of its own (001-000).
+CamposTEF novoPedido(const QString& cabecalho)
 {
     CamposTEF c;
     c.definir(QStringLiteral("000-000"), cabecalho);
     c.definir(QStringLiteral("001-000"), ClienteTEF::novaIdentificacao());
+    return c;
+}
+
+CamposTEF pedidoFinal(const QString& cabecalho, const TransacaoTEF& t)
+{
+    CamposTEF c = novoPedido(cabecalho);
     c.definir(QStringLiteral("010-000"), t.rede);
     c.definir(QStringLiteral("012-000"), t.nsu);
     c.definir(QStringLiteral("027-000"), t.finalizacao);
@@ -329,9 +336,7 @@ ServicoTEF::ServicoTEF(const ConfiguracaoTEF& c, EventosTEF& eventos)
 
 CamposTEF ServicoTEF::requisicaoBase(const QString& cabecalho) const
 {
-    CamposTEF r;
-    r.definir(QStringLiteral("000-000"), cabecalho);
-    r.definir(QStringLiteral("001-000"), ClienteTEF::novaIdentificacao());
+    CamposTEF r = novoPedido(cabecalho);
     r.definir(QStringLiteral("716-000"), m_cfg.razaoSocial);
     r.definir(QStringLiteral("735-000"), m_cfg.nomeAplicacao);
     r.definir(QStringLiteral("736-000"), m_cfg.versaoAplicacao);

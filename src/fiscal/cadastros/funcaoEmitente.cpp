@@ -26,23 +26,26 @@ QString mais1(const QString& numero)
 const QStringList kUFsResponsavelTecnico{"AL", "AM", "MS", "PE", "PR", "SC", "TO"};
 }
 
-QString ambienteEmitente()
+QString ambienteEmitente() { return ambienteEmitente(ArquivoINI(kArquivo)); }
+int ultimoNumeroEmitente(int modelo) { return ultimoNumeroEmitente(ArquivoINI(kArquivo), modelo); }
+QString serieEmitente(int modelo) { return serieEmitente(ArquivoINI(kArquivo), modelo); }
+
+QString ambienteEmitente(const ArquivoINI& emitente)
 {
-    const QString v = lerINIString(QStringLiteral("Padroes"), QStringLiteral("tpAmb"), kArquivo,
-                                   QLatin1String(kAmbientePadrao)).trimmed();
+    const QString v = emitente.lerString(QStringLiteral("Padroes"), QStringLiteral("tpAmb"), QLatin1String(kAmbientePadrao)).trimmed();
     return v == QLatin1String(kAmbienteProducao) ? v : QLatin1String(kAmbienteHomologacao);
 }
 
-int ultimoNumeroEmitente(int modelo)
+int ultimoNumeroEmitente(const ArquivoINI& emitente, int modelo)
 {
-    return modelo == 65 ? lerINIInteger(QStringLiteral("SequenciaNFC"), QStringLiteral("numero"), kArquivo, kUltimoNumeroPadrao)
-                        : lerINIInteger(QStringLiteral("SequenciaNF"), QStringLiteral("nNF"), kArquivo, kUltimoNumeroPadrao);
+    return modelo == 65 ? emitente.lerInteger(QStringLiteral("SequenciaNFC"), QStringLiteral("numero"), kUltimoNumeroPadrao)
+                        : emitente.lerInteger(QStringLiteral("SequenciaNF"), QStringLiteral("nNF"), kUltimoNumeroPadrao);
 }
 
-QString serieEmitente(int modelo)
+QString serieEmitente(const ArquivoINI& emitente, int modelo)
 {
-    return lerINIString(modelo == 65 ? QStringLiteral("SequenciaNFC") : QStringLiteral("SequenciaNF"),
-                        QStringLiteral("serie"), kArquivo, QLatin1String(kSeriePadrao));
+    return emitente.lerString(modelo == 65 ? QStringLiteral("SequenciaNFC") : QStringLiteral("SequenciaNF"),
+                              QStringLiteral("serie"), QLatin1String(kSeriePadrao));
 }
 
 QStringList opcoesCRT()

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/settings/funcaoConfigINI.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,11 @@ QString ambienteEmitente();
 int ultimoNumeroEmitente(int modelo);
 // The series text of the model (SequenciaNF / SequenciaNFC serie).
 QString serieEmitente(int modelo);
+// The same three from the file already read: a document reads the file once for everything
+// it takes from it (each call above opens it).
+QString ambienteEmitente(const ArquivoINI& emitente);
+int ultimoNumeroEmitente(const ArquivoINI& emitente, int modelo);
+QString serieEmitente(const ArquivoINI& emitente, int modelo);
 
 // Captions of the two choices, in the order of their values (1 first).
 QStringList opcoesCRT();

@@ -66,6 +66,48 @@ struct Linha
     QString cfop, csosnDoc, cstDoc;
 };
 
+// The assembly's reads, named so that the warm-up prepares the very same statements.
+// The sale, its operation and its recipient with the address that counts most, in one read: a
+// recipient with several addresses gives one row for each, the first one counts.
+const char* const kSqlVenda =
+    "SELECT c.\"id\", c.\"pessoaid\", c.\"operacaoid\", c.\"subtotal\", c.\"desconto\", "
+    "c.\"acrescimo\", c.\"servico\", c.\"frete\", c.\"total\", "
+    "o.\"id\", o.\"nome\", o.\"indpag\", o.\"indpres\", o.\"indfinal\", o.\"finnfe\", o.\"tipo\", "
+    "o.\"modfrete\", o.\"infadfisco\", o.\"infcpl\", o.\"icmsmodbc\", o.\"icmsmodbcst\", "
+    "o.\"iddest\", o.\"tributada\", o.\"icmsaliquota\", o.\"icmsaliquotaexterno\", "
+    "o.\"icmsstaliquota\", o.\"icmspcredsn\", o.\"pisaliquota\", o.\"cofinsaliquota\", "
+    "o.\"tributofederalnacional\", o.\"tributofederalimportado\", o.\"tributoestadual\", "
+    "o.\"tributomunicipal\", "
+    "p.\"id\", p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
+    "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
+    "e.\"uf\", e.\"cep\", e.\"pais\" FROM \"comercios\" c "
+    "LEFT JOIN \"fiscaloperacoes\" o ON o.\"id\" = c.\"operacaoid\" "
+    "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
+    "LEFT JOIN \"enderecos\" e ON e.\"origemid\" = p.\"id\" "
+    "WHERE c.\"id\" = ? ORDER BY e.\"status\" DESC, e.\"id\"";
+// The CFOP rules of one side of the border, put in the order of their ids here: sorted by the
+// server, the read would walk the whole table in that order instead of the operation's index.
+const char* const kSqlRegras =
+    "SELECT \"cfop\", \"csosn\", \"cst\", \"csosnnovo\", \"cstnovo\", \"id\" FROM \"fiscalregrascfops\" "
+    "WHERE \"operacaoid\" = ? AND \"status\" = 1 AND \"interno\" = ?";
+// The lines in the order they were entered (then by id). The server would sort the joined
+// rows whole, every text at its declared width: the two keys are read instead and the hundred
+// or so lines sorted here.
+const char* const kSqlLinhas =
+    "SELECT ci.\"precoid\", ci.\"descricao\", ci.\"quantidade\", ci.\"vendaunitario\", "
+    "ci.\"vendatotal\", i.\"barras\", i.\"unidade\", p.\"ncm\", p.\"cest\", p.\"cbenef\", "
+    "p.\"icmsorigem\", p.\"icmscst\", p.\"icmscsosn\", p.\"piscst\", p.\"cofinscst\", "
+    "p.\"infadfisco\", p.\"infcpl\", p.\"icmsinterno\", p.\"icmsexterno\", p.\"icmsreducao\", "
+    "p.\"icmspmvast\", p.\"pisp\", p.\"cofinsp\", p.\"ibsp\", p.\"cbsp\", p.\"ibscbscst\", "
+    "p.\"cclasstrib\", CAST(ci.\"datainclusao\" AS VARCHAR(24)), ci.\"id\" "
+    "FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
+    "ci.\"precoid\" LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE ci.\"comercioid\" = ? "
+    "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1)";
+const char* const kSqlPagamentos =
+    "SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
+    "\"cnpjcredenciadora\", \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
+    "ORDER BY \"emissao\", \"id\"";
+
 // The rows of one read. On the thread's main connection the statement stays prepared between
 // documents (preparing costs the server far more than running it); on another connection it
 // is an ordinary query.
@@ -157,7 +199,7 @@ struct Montagem
     const PedidoDocumentoFiscal& pedido;
     DocumentoINI& ini;
     EstadoEmissao& e;
-    ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
+    const ArquivoINI& emitente; // read once for the whole document
     Venda venda;
     Operacao op;
     Destinatario dest;
@@ -209,25 +251,9 @@ struct Montagem
 void Montagem::carregar()
 {
     QString erro;
-    // The sale, its operation and its recipient with the address that counts most, in one
-    // read: a recipient with several addresses gives one row for each, the first one counts.
     Consulta q(db);
     if (!consultar(q,
-                   QStringLiteral("SELECT c.\"id\", c.\"pessoaid\", c.\"operacaoid\", c.\"subtotal\", c.\"desconto\", "
-                                  "c.\"acrescimo\", c.\"servico\", c.\"frete\", c.\"total\", "
-                                  "o.\"id\", o.\"nome\", o.\"indpag\", o.\"indpres\", o.\"indfinal\", o.\"finnfe\", o.\"tipo\", "
-                                  "o.\"modfrete\", o.\"infadfisco\", o.\"infcpl\", o.\"icmsmodbc\", o.\"icmsmodbcst\", "
-                                  "o.\"iddest\", o.\"tributada\", o.\"icmsaliquota\", o.\"icmsaliquotaexterno\", "
-                                  "o.\"icmsstaliquota\", o.\"icmspcredsn\", o.\"pisaliquota\", o.\"cofinsaliquota\", "
-                                  "o.\"tributofederalnacional\", o.\"tributofederalimportado\", o.\"tributoestadual\", "
-                                  "o.\"tributomunicipal\", "
-                                  "p.\"id\", p.\"docfin\", p.\"nome\", p.\"indiedest\", p.\"docid\", p.\"email\", p.\"fone1\", "
-                                  "e.\"logradouro\", e.\"numero\", e.\"complemento\", e.\"bairro\", e.\"municipio\", "
-                                  "e.\"uf\", e.\"cep\", e.\"pais\" FROM \"comercios\" c "
-                                  "LEFT JOIN \"fiscaloperacoes\" o ON o.\"id\" = c.\"operacaoid\" "
-                                  "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" "
-                                  "LEFT JOIN \"enderecos\" e ON e.\"origemid\" = p.\"id\" "
-                                  "WHERE c.\"id\" = ? ORDER BY e.\"status\" DESC, e.\"id\""),
+                   QString::fromLatin1(kSqlVenda),
                    {pedido.comercioid}, &erro))
         throw Erro(QStringLiteral("Erro ao ler a negociação: ") + erro);
     if (!q.next()) throw Erro(QStringLiteral("Erro: Negociação não localizada no seu banco de dados"));
@@ -291,27 +317,18 @@ void Montagem::carregar()
     // those of outside the state, for the CFOP and for the codes alike.
     Consulta r(db);
     if (!consultar(r,
-                   QStringLiteral("SELECT \"cfop\", \"csosn\", \"cst\", \"csosnnovo\", \"cstnovo\" FROM \"fiscalregrascfops\" "
-                                  "WHERE \"operacaoid\" = ? AND \"status\" = 1 AND \"interno\" = ? ORDER BY \"id\""),
+                   QString::fromLatin1(kSqlRegras),
                    {op.id, e.interno == 1 ? 1 : 0}, &erro))
         throw Erro(QStringLiteral("Erro: 1029 ") + erro);
-    while (r.next()) regras.append({texto(r, 0), texto(r, 1), texto(r, 2), texto(r, 3), texto(r, 4)});
+    QList<std::pair<ChaveOrdem, Regra>> lidas;
+    while (r.next()) lidas.append({{QString(), texto(r, 5)}, {texto(r, 0), texto(r, 1), texto(r, 2), texto(r, 3), texto(r, 4)}});
+    std::stable_sort(lidas.begin(), lidas.end(), [](const auto& a, const auto& b) { return antesNaOrdem(a.first, b.first); });
+    for (auto& l : lidas) regras.append(std::move(l.second));
 
-    // The lines in the order they were entered (then by id). The server would sort the
-    // joined rows whole, every text at its declared width: the two keys are read instead and
-    // the hundred or so lines sorted here.
     QList<ChaveOrdem> ordem;
     Consulta l(db);
     if (!consultar(l,
-                   QStringLiteral("SELECT ci.\"precoid\", ci.\"descricao\", ci.\"quantidade\", ci.\"vendaunitario\", "
-                                  "ci.\"vendatotal\", i.\"barras\", i.\"unidade\", p.\"ncm\", p.\"cest\", p.\"cbenef\", "
-                                  "p.\"icmsorigem\", p.\"icmscst\", p.\"icmscsosn\", p.\"piscst\", p.\"cofinscst\", "
-                                  "p.\"infadfisco\", p.\"infcpl\", p.\"icmsinterno\", p.\"icmsexterno\", p.\"icmsreducao\", "
-                                  "p.\"icmspmvast\", p.\"pisp\", p.\"cofinsp\", p.\"ibsp\", p.\"cbsp\", p.\"ibscbscst\", "
-                                  "p.\"cclasstrib\", CAST(ci.\"datainclusao\" AS VARCHAR(24)), ci.\"id\" "
-                                  "FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" p ON p.\"id\" = "
-                                  "ci.\"precoid\" LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE ci.\"comercioid\" = ? "
-                                  "AND ci.\"status\" = 1 AND ci.\"tipo\" IN (0, 1)"),
+                   QString::fromLatin1(kSqlLinhas),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro comerciositens.queryse: ") + erro);
     while (l.next()) {
@@ -499,7 +516,7 @@ void Montagem::identificacao()
     e.devolucao = op.nome.toUpper().contains(QLatin1String("DEVOLU")) || op.indfinal == QLatin1String("4");
     if (e.devolucao)
         mensagens().informar(QStringLiteral("Vamos iniciar uma operação para emissão de nota de devolução de mercadorias!"));
-    const QString tpAmb = ambienteEmitente();
+    const QString tpAmb = ambienteEmitente(emitente);
     const QString tpEmis = em("Padroes", "tpEmis", "1");
     const QString dataEmissao = textoDataHoraFiscal(emissao);
     // The number and its check code are put in place once every writer has succeeded.
@@ -508,7 +525,7 @@ void Montagem::identificacao()
         g(s, "natOp", op.nome);
         g(s, "indPag", op.indpag);
         g(s, "mod", "55");
-        g(s, "serie", serieEmitente(55));
+        g(s, "serie", serieEmitente(emitente, 55));
         g(s, "nNF", QString());
         g(s, "dhEmi", dataEmissao);
         g(s, "dhSaiEnt", QString());
@@ -532,7 +549,7 @@ void Montagem::identificacao()
         g(s, "natOp", op.nome);
         g(s, "indPag", "0");
         g(s, "mod", "65");
-        g(s, "serie", serieEmitente(65));
+        g(s, "serie", serieEmitente(emitente, 65));
         g(s, "nNF", QString());
         g(s, "cNF", QString());
         g(s, "dEmi", dataEmissao);
@@ -942,9 +959,7 @@ void Montagem::pagamentos()
     QString erro;
     Consulta q(db);
     if (!consultar(q,
-                   QStringLiteral("SELECT \"operacao\", \"formadepagamento\", \"valor\", \"detalhepagamento\", \"documento\", "
-                                  "\"cnpjcredenciadora\", \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = 1 "
-                                  "ORDER BY \"emissao\", \"id\""),
+                   QString::fromLatin1(kSqlPagamentos),
                    {venda.id}, &erro))
         throw Erro(QStringLiteral("Erro \"lancamentos\".\"queryse\": ") + erro);
     static const QStringList cartoes{"03", "04", "05", "10", "11", "12", "13"};
@@ -1021,6 +1036,13 @@ void Montagem::dadosAdicionais()
     g("DadosAdicionais", "infCpl", e.infCpl);
 }
 
+QString caminhoDocumento(const PastasEmissor& pastas, const QString& comercioid)
+{
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (!valido.match(comercioid).hasMatch()) return {};
+    return pastas.trabalho + QStringLiteral("nfini/") + comercioid + QStringLiteral(".ini");
+}
+
 bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* doc, bool numerar, QString* erro)
 {
     auto falha = [&](const QString& m) {
@@ -1029,12 +1051,13 @@ bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFisca
         return false;
     };
     if (pedido.modelo != 55 && pedido.modelo != 65) return falha(QStringLiteral("Modelo de nota fiscal inválido: %1").arg(pedido.modelo));
+    const ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
     DocumentoFiscal d;
-    d.caminho = caminhoDocumentoFiscal(pedido.comercioid);
+    d.caminho = caminhoDocumento(pastasEmissor(emitente), pedido.comercioid);
     if (d.caminho.isEmpty()) return falha(QStringLiteral("Identificação da negociação inválida para a nota fiscal."));
     if (numerar && QFile::exists(d.caminho) && !QFile::remove(d.caminho))
         return falha(QStringLiteral("Não foi possível apagar o arquivo anterior da nota: ") + d.caminho);
-    Montagem m{db, pedido, d.ini, d.estado};
+    Montagem m{db, pedido, d.ini, d.estado, emitente};
     m.modelo = pedido.modelo;
     QDateTime quando = pedido.emissao.isValid() ? pedido.emissao : agoraDoBanco();
     m.emissao = quando.addMSecs(-quando.time().msec());
@@ -1082,7 +1105,7 @@ bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFisca
         c.serie = textoINIParaInteger(d.ini.ler(s, QStringLiteral("serie")), 1);
         c.tpEmis = textoINIParaInteger(d.ini.ler(s, QStringLiteral("tpEmis")), 1);
         QString e;
-        if (!reservarNumeroFiscal(db, pedido.comercioid, c, ultimoNumeroEmitente(m.modelo), &d.numero, &e))
+        if (!reservarNumeroFiscal(db, pedido.comercioid, c, ultimoNumeroEmitente(emitente, m.modelo), &d.numero, &e))
             return falha(QStringLiteral("Erro ao obter o número da nota fiscal: ") + e);
         d.ini.gravar(s, QStringLiteral("cNF"), QString::number(d.numero.codigo));
         d.ini.gravar(s, QStringLiteral("nNF"), QString::number(d.numero.numero));
@@ -1094,12 +1117,7 @@ bool montar(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFisca
 }
 }
 
-QString caminhoDocumentoFiscal(const QString& comercioid)
-{
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (!valido.match(comercioid).hasMatch()) return {};
-    return pastasEmissor().trabalho + QStringLiteral("nfini/") + comercioid + QStringLiteral(".ini");
-}
+QString caminhoDocumentoFiscal(const QString& comercioid) { return caminhoDocumento(pastasEmissor(), comercioid); }
 
 bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento, QString* erro)
 {
@@ -1110,6 +1128,46 @@ bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal
                                     QString* erro)
 {
     return montar(db, pedido, documento, false, erro);
+}
+
+bool prepararMontagemDocumentoFiscal(QSqlDatabase db, QString* erro)
+{
+    const QVariantList nenhumaVenda{QString()};
+    const struct
+    {
+        const char* sql;
+        QVariantList valores;
+    } leituras[] = {{kSqlVenda, nenhumaVenda}, {kSqlRegras, {QString(), 1}}, {kSqlLinhas, nenhumaVenda},
+                    {kSqlPagamentos, nenhumaVenda}};
+    QString e;
+    for (const auto& l : leituras) {
+        Consulta q(db);
+        if (!consultar(q, QString::fromLatin1(l.sql), l.valores, &e)) {
+            if (erro) *erro = e;
+            return false;
+        }
+    }
+    bool ok = false;
+    carregarRegrasAliquotaICMS(db, &ok, &e);
+    if (!ok) {
+        if (erro) *erro = e;
+        return false;
+    }
+    const ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
+    obterCodigoMunicipio(emitente.lerString(QStringLiteral("Emitente"), QStringLiteral("xMun"), {}),
+                         emitente.lerString(QStringLiteral("Emitente"), QStringLiteral("UF"), {}));
+    return true;
+}
+
+QStringList planosMontagemDocumentoFiscal(QString* erro)
+{
+    QStringList planos;
+    for (const char* sql : {kSqlVenda, kSqlRegras, kSqlLinhas, kSqlPagamentos}) {
+        const QString plano = formBanco().planoPreparada(QString::fromLatin1(sql), erro);
+        if (plano.isEmpty()) return {};
+        planos << plano;
+    }
+    return planos;
 }
 
 QString fiscalFuncaoIdToNumero(const QString& texto, int maximo)

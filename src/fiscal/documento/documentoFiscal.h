@@ -84,6 +84,17 @@ bool montarDocumentoFiscal(QSqlDatabase db, const PedidoDocumentoFiscal& pedido,
 bool montarDocumentoFiscalSemNumero(QSqlDatabase db, const PedidoDocumentoFiscal& pedido, DocumentoFiscal* documento,
                                     QString* erro = nullptr);
 
+// Prepares on this thread's main connection the statements an assembly reads with (each run
+// once for a sale that does not exist: nothing is read or changed), reads the ICMS rate rules
+// and looks up the issuer's municipality, so that the first invoice after the program starts
+// costs what the later ones cost: preparing a statement costs the server far more than running
+// it. The program calls it at start-up on the thread that issues. False with the reason when a
+// read failed.
+bool prepararMontagemDocumentoFiscal(QSqlDatabase db, QString* erro = nullptr);
+// The server's plans of the assembly's reads of the sale, its rules, lines and payments, in
+// that order (the check that they go by index); empty with erro when one cannot be prepared.
+QStringList planosMontagemDocumentoFiscal(QString* erro = nullptr);
+
 // Product code of a line: each digit of the id becomes two digits ("00" to "09"), each letter
 // two digits from "11" (a) to "36" (z), other characters are dropped; "0" when nothing is left;
 // at most maximo digits when maximo > 0.

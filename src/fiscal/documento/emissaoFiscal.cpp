@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <numeric>
+
 namespace {
 QString comHora(const QString& texto) { return horaLogEmissor() + QStringLiteral(" - ") + texto; }
 
@@ -137,8 +139,9 @@ void EmissaoFiscal::gerar()
             return;
         }
     }
+    bool iniciado = false;
     if (m_opcoes.iniciarEmissor) m_opcoes.iniciarEmissor();
-    else if (emissorInstalado()) iniciarACBrMonitor();
+    else if (emissorInstalado()) iniciado = iniciarACBrMonitor();
     // Tried before and not settled: the authority is asked whether that document exists
     // before anything is made again (the one reservarNumeroFiscal would take up again).
     const QList<TentativaFiscal> pendentes = tentativasPendentes(formBanco().Banco(), m_modelo, m_comercioid);
@@ -148,7 +151,31 @@ void EmissaoFiscal::gerar()
         consultar(t.chave, [this, t](const SituacaoNFe& s) { aposConsultaPendente(t, s); });
         return;
     }
-    montarEGerar();
+    verificarEmissorEMontar(iniciado);
+}
+
+void EmissaoFiscal::verificarEmissorEMontar(bool recemIniciado)
+{
+    int prazo = m_opcoes.prazoStatusEmissorMs;
+    if (recemIniciado) prazo = qMax(prazo, std::accumulate(m_opcoes.atrasosGeracao.begin(), m_opcoes.atrasosGeracao.end(), 0));
+    m_tarefaAtiva = true;
+    m_podeFechar = false;
+    const QString pasta = pastasEmissor().emissor;
+    const int prazoResposta = qMax(prazo, m_opcoes.prazoRespostaStatusEmissorMs);
+    m_tarefa = QtConcurrent::run([this, pasta, prazo, prazoResposta] {
+        const std::optional<QString> problema = emissorSemResposta(pasta, prazo, prazoResposta);
+        QMetaObject::invokeMethod(this, [this, problema] {
+            m_tarefaAtiva = false;
+            m_podeFechar = true;
+            if (!problema) {
+                montarEGerar();
+                return;
+            }
+            registrar(comHora(*problema));
+            m_gerar = true;
+            falhar(*problema);
+        }, Qt::QueuedConnection);
+    });
 }
 
 void EmissaoFiscal::consultar(const QString& chave, std::function<void(const SituacaoNFe&)> continuar)

@@ -2,6 +2,7 @@
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/emissor/consultaNFe.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QFuture>
 #include <QList>
@@ -18,6 +19,10 @@ struct OpcoesEmissaoFiscal
     int protocoloPrimeiraMs = 1000, protocoloRestoMs = 20000;
     // How long a consultation of the key waits (the emitter may first finish a send it holds).
     int prazoConsultaMs = 60000;
+    // How long the emitter has to answer its status command before a new document is made.
+    int prazoStatusEmissorMs = kPrazoStatusEmissorMs;
+    // How long an emitter that took the status command has to answer it.
+    int prazoRespostaStatusEmissorMs = kPrazoRespostaStatusEmissorMs;
     std::function<void()> iniciarEmissor; // empty: start the installed emitter when it is not running
     std::function<QString()> perguntarCPF; // NFC-e without recipient; empty answer: none
     // Closes the print previews left open, before generating, sending and printing.
@@ -46,7 +51,11 @@ struct OpcoesEmissaoFiscal
 // is made; cancelled, its number is spent and a new one taken; unknown to the authority, the
 // same number is tried again; without an answer nothing is sent and the sale stays pending. A
 // send answered 204 (that key is already authorised) is settled by consulting the key too;
-// only 539 (the number belongs to another document) moves to the next number. A send whose
+// only 539 (the number belongs to another document) moves to the next number. Before a sale
+// without a pending attempt is assembled (and its number taken), the emitter is asked for its
+// status (task): one that is gone or does not answer is told at once, not after the
+// generation's whole schedule; one the emission has just started gets that schedule to be
+// ready. A send whose
 // wait ran out while the emitter still held the command leaves the document pending, to be
 // consulted, not "not sent".
 class EmissaoFiscal : public QObject
@@ -109,6 +118,7 @@ private:
     void registrarDeTarefa(const QString& linha); // from a task: queued to this thread
     void aposGeracao(bool saiChegou);
     void aposEnvio(const ResultadoEnvio& r);
+    void verificarEmissorEMontar(bool recemIniciado);
     void montarEGerar();
     void fecharPrevias();
     // Consults the key on a task; continuar runs on this thread with the answer.

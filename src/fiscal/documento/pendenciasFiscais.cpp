@@ -10,6 +10,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 bool marcarNotaPendente(QSqlDatabase db, const QString& comercioid, int modelo, const QString& motivo, QString* erro)
 {
@@ -64,18 +66,48 @@ QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& c
     return r;
 }
 
-void concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
+ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs)
 {
+    ResumoPendenciasFiscais r;
     for (int modelo : {55, 65}) fiscalVerificarSequenciaPendente(modelo, QString());
-    if (!emissorInstalado()) return;
+    if (!emissorInstalado()) return r;
     QSqlDatabase db = formBanco().Banco();
+    bool semResposta = false;
     for (const TentativaFiscal& t : tentativasPendentes(db, 0)) {
         if (t.chave.size() != 44) continue;
+        // The emitter does not answer now: the next emission of each sale asks again.
+        if (semResposta) {
+            ++r.pendentes;
+            continue;
+        }
         QString erro;
-        if (assentarTentativaConsultada(db, t, consultarSituacaoNFe(t.chave, prazoConsultaMs), &erro) ==
-            DesfechoConsulta::Incerta)
-            break; // the emitter does not answer now: the next emission of each sale asks again
+        switch (assentarTentativaConsultada(db, t, consultarSituacaoNFe(t.chave, prazoConsultaMs), &erro)) {
+        case DesfechoConsulta::Autorizada: ++r.registradas; break;
+        case DesfechoConsulta::Incerta:
+            semResposta = true;
+            ++r.pendentes;
+            break;
+        default: break;
+        }
     }
+    return r;
+}
+
+QFuture<ResumoPendenciasFiscais> concluirPendenciasFiscaisEmTarefa(int prazoConsultaMs)
+{
+    return QtConcurrent::run([prazoConsultaMs] { return concluirPendenciasFiscaisAoIniciar(prazoConsultaMs); });
+}
+
+QString textoPendenciasFiscais(const ResumoPendenciasFiscais& r)
+{
+    QStringList partes;
+    if (r.registradas > 0)
+        partes << QStringLiteral("%1 nota(s) fiscal(is) pendente(s) já autorizada(s) pela SEFAZ foi(ram) registrada(s) nas "
+                                 "suas vendas.").arg(r.registradas);
+    if (r.pendentes > 0)
+        partes << QStringLiteral("%1 nota(s) fiscal(is) continua(m) pendente(s): o Emissor Fiscal não respondeu à consulta. "
+                                 "Cada uma será consultada de novo antes da próxima emissão da sua venda.").arg(r.pendentes);
+    return partes.join(QStringLiteral("\r\r"));
 }
 
 QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro)

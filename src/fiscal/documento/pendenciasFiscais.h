@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -35,7 +36,19 @@ QList<VendaNotaPendente> vendasComNotaPendente(QSqlDatabase db, const QString& c
 // by its key (a re-issue overwrites the Logs file, and an answer may come after the program
 // ended), each consultation waiting up to prazoConsultaMs. When the emitter is not installed,
 // or it does not answer, the rest stays pending: the sale's next emission consults it first.
-void concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs = 20000);
+// Runs on the calling thread with that thread's connection, waiting for the emitter.
+struct ResumoPendenciasFiscais
+{
+    int registradas = 0; // authorised documents recorded on their sales by the consultation
+    int pendentes = 0;   // attempts still pending for want of an answer
+};
+ResumoPendenciasFiscais concluirPendenciasFiscaisAoIniciar(int prazoConsultaMs = 20000);
+// The same on a task of the pool (its own connection), so that the window stays free while
+// the emitter is waited for (up to some 20 s when it does not answer); the future ends with
+// the summary.
+QFuture<ResumoPendenciasFiscais> concluirPendenciasFiscaisEmTarefa(int prazoConsultaMs = 20000);
+// What the operator is told of it; empty when there is nothing to tell.
+QString textoPendenciasFiscais(const ResumoPendenciasFiscais& r);
 
 // The sale that holds the document's key, empty when none (erro set when it could not be read).
 QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro = nullptr);

@@ -15,7 +15,21 @@
 namespace {
 constexpr int kTipoLinhaInsumo = 3; // ingredient consumption: never on the invoice
 
-QString emitente(const char* chave) { return lerINIString(QStringLiteral("Emitente"), QLatin1String(chave), QLatin1String(kArquivoEmitente), {}).trimmed(); }
+// The issuer's file, read once by each check (a check reads several of its keys).
+struct Emitente
+{
+    ArquivoINI ini{QLatin1String(kArquivoEmitente)};
+    QString operator()(const char* chave) const { return ini.lerString(QStringLiteral("Emitente"), QLatin1String(chave), {}).trimmed(); }
+};
+
+bool tokenCSCEm(const PastasEmissor& pastas)
+{
+    const ArquivoINI ini(caminhoIniACBrMonitor(pastas));
+    return !ini.lerString(QStringLiteral("NFCe"), QStringLiteral("Token"), {}).trimmed().isEmpty();
+}
+
+bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, const QString& comercioid,
+                     const QString& operacaoid, QString* mensagemValidacao);
 
 
 FalhaPrerequisito falha(const QString& m, FalhaPrerequisito::Correcao c = FalhaPrerequisito::Correcao::Nenhuma,
@@ -29,22 +43,25 @@ const QString kLinhasAtivas = QStringLiteral(
     "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> ? AND ip.\"status\" = 1 ");
 }
 
-bool emitenteCadastrado() { return !emitente("CNPJCPF").isEmpty(); }
+bool emitenteCadastrado() { return !Emitente()("CNPJCPF").isEmpty(); }
 
-bool tokenCSCInformado()
-{
-    const auto ini = abrirIniACBrMonitor();
-    return ini && !ini->lerString(QStringLiteral("NFCe"), QStringLiteral("Token"), {}).trimmed().isEmpty();
-}
+bool tokenCSCInformado() { return tokenCSCEm(pastasEmissor()); }
 
 int destinoInterno(const QString& ufDestinatario)
 {
     const QString destino = ufDestinatario.trimmed().toUpper();
-    return destino.isEmpty() || destino == emitente("UF").toUpper() ? 1 : 0;
+    return destino.isEmpty() || destino == Emitente()("UF").toUpper() ? 1 : 0;
 }
 
 bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercioid, const QString& operacaoid,
                            QString* mensagemValidacao)
+{
+    return validarOperacao(Emitente(), db, interno, comercioid, operacaoid, mensagemValidacao);
+}
+
+namespace {
+bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, const QString& comercioid,
+                     const QString& operacaoid, QString* mensagemValidacao)
 {
     QString mensagem;
     auto fim = [&](bool r) {
@@ -87,6 +104,7 @@ bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercio
                              interno == 1 ? QStringLiteral(" dentro do estado (1)") : QStringLiteral(" fora do estado (0)"), crt);
     }
     return fim(ok);
+}
 }
 
 FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercioid)
@@ -146,18 +164,20 @@ FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& com
     if (!atualizarLinha(db, QStringLiteral("comercios"), comercioid, {{"operacaoid", operacaoid}}, &erro))
         return falha(QStringLiteral("Erro 2278: ") + erro);
     QString mensagem;
-    if (!funcaoValidarOperacao(db, 1, comercioid, operacaoid, &mensagem))
+    const Emitente emitente;
+    const PastasEmissor pastas = pastasEmissor(emitente.ini);
+    if (!validarOperacao(emitente, db, 1, comercioid, operacaoid, &mensagem))
         return falha(QStringLiteral("Problema de Validação:\r\r") + mensagem);
     if (arredondarDinheiro(total) > kLimiteNFCe && !dinheiroIgual(total, kLimiteNFCe))
         return falha(QStringLiteral("NFC-e com valor total superior ao permitido!\r\rPara este valor use a NF-e em vez de NFC-e."));
-    if (!emitenteCadastrado())
+    if (emitente("CNPJCPF").isEmpty())
         return falha(QStringLiteral("Antes de Emitir Nota Fiscal você deve fazer o Cadastro do Emitente.\r\rMenu Ferramentas -> "
                                     "Configurações Fiscais -> Cadastro do Emitente"));
-    if (!emissorInstalado())
+    if (!emissorInstalado(pastas))
         return falha(QStringLiteral("O Emissor Fiscal ainda não está instalado nesse computador.\r\rFaça o Download e Instalação "
                                     "do Emissor Fiscal!"),
                      FalhaPrerequisito::Correcao::Instalador);
-    if (!tokenCSCInformado())
+    if (!tokenCSCEm(pastas))
         return falha(QStringLiteral("Para emitir o Cupom Fiscal (NFCe) é necessário informar o código CSC.\r\rCaso você não saiba "
                                     "ou não tenha este código, procure a sua contabilidade, que eles irão te informar.\r\rVá Menu "
                                     "Ferramentas -> Configurações Fiscais -> Cadastro do Emitente -> Botão \"Configurações do "

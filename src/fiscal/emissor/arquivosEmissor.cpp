@@ -22,21 +22,22 @@ QString pastaComBarra(QString p)
     return p;
 }
 
-QString pastaConfigurada(const char* chave, const QString& padrao)
+QString pastaConfigurada(const ArquivoINI& emitente, const char* chave, const QString& padrao)
 {
-    const QString v = lerINIString(QLatin1String(kSecaoEmissor), QLatin1String(chave),
-                                   QLatin1String(kArquivoEmitente), QString()).trimmed();
+    const QString v = emitente.lerString(QLatin1String(kSecaoEmissor), QLatin1String(chave), QString()).trimmed();
     if (v.isEmpty()) return pastaComBarra(padrao);
     return pastaComBarra(QDir::isAbsolutePath(v) ? v : caminhoPrograma(v));
 }
 }
 
-PastasEmissor pastasEmissor()
+PastasEmissor pastasEmissor() { return pastasEmissor(ArquivoINI(QLatin1String(kArquivoEmitente))); }
+
+PastasEmissor pastasEmissor(const ArquivoINI& emitente)
 {
     PastasEmissor p;
-    p.emissor = pastaConfigurada("Pasta", caminhoPrograma(QStringLiteral("ACBrMonitorPLUS")));
-    p.trabalho = pastaConfigurada("PastaTrabalho", pastaPrograma());
-    p.arquivos = pastaConfigurada("PastaArquivos", p.emissor + QStringLiteral("Arqs"));
+    p.emissor = pastaConfigurada(emitente, "Pasta", caminhoPrograma(QStringLiteral("ACBrMonitorPLUS")));
+    p.trabalho = pastaConfigurada(emitente, "PastaTrabalho", pastaPrograma());
+    p.arquivos = pastaConfigurada(emitente, "PastaArquivos", p.emissor + QStringLiteral("Arqs"));
     return p;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/settings/funcaoConfigINI.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,8 @@ struct PastasEmissor
     QString logs() const { return emissor + QLatin1String(kPastaLogsEmissor) + QLatin1Char('/'); }
 };
 PastasEmissor pastasEmissor();
+// The same from the issuer's file already read (a document reads it once for all it needs).
+PastasEmissor pastasEmissor(const ArquivoINI& emitente);
 
 // Windows-1252, the emitter's code page. A character it cannot hold becomes '?'.
 QByteArray paraWindows1252(const QString& texto);

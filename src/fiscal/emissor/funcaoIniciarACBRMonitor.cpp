@@ -2,8 +2,12 @@
 
 #include "core/mensagens.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/comandosEmissor.h"
+#include "fiscal/emissor/esperasEmissor.h"
+#include "fiscal/emissor/filaEmissor.h"
 #include "platform/processos.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,13 +24,17 @@ QStringList nomesExecutavel(const QString& pasta, const QString& nome)
 }
 }
 
-QString caminhoExecutavelEmissor()
+namespace {
+QString executavelEm(const PastasEmissor& pastas)
 {
-    const QString c = procurarArquivo(pastasEmissor().emissor, QLatin1String(kExecutavelEmissor));
+    const QString c = procurarArquivo(pastas.emissor, QLatin1String(kExecutavelEmissor));
     return !c.isEmpty() && QFileInfo(c).isFile() ? c : QString();
 }
+}
 
-bool emissorInstalado() { return !caminhoExecutavelEmissor().isEmpty(); }
+QString caminhoExecutavelEmissor() { return executavelEm(pastasEmissor()); }
+bool emissorInstalado() { return emissorInstalado(pastasEmissor()); }
+bool emissorInstalado(const PastasEmissor& pastas) { return !executavelEm(pastas).isEmpty(); }
 
 bool verificarProcessoAberto(const QString& pasta, const QString& nomeExecutavel)
 {
@@ -44,15 +52,47 @@ std::optional<QString> emissorParado(const QString& pasta)
                           "Emissor Fiscal (ícone próximo ao relógio) e tente novamente.");
 }
 
-void iniciarACBrMonitor()
+std::optional<QString> emissorSemResposta(const QString& pasta, int prazoMs, int prazoRespostaMs)
+{
+    if (std::optional<QString> parado = emissorParado(pasta)) return parado;
+    const QDeadlineTimer prazo(prazoMs);
+    const QString segundos = QString::number((prazoMs + 999) / 1000);
+    const QString fim = QStringLiteral(" Feche e abra o Emissor Fiscal (ícone próximo ao relógio) e tente novamente.");
+    // The queue writes it once the emitter took what it holds.
+    const ComandoEmissor status = comandoStatusServico();
+    QFuture<ResultadoEnvioEmissor> envio = FilaEmissor::daPasta(pasta).enviar(status);
+    while (!envio.isFinished() && !prazo.hasExpired()) QThread::msleep(10);
+    if (!envio.isFinished())
+        return QStringLiteral("O Emissor Fiscal (ACBrMonitor) está aberto, mas não leu o comando anterior (ENT.TXT) em %1 "
+                              "segundos: está travado ou ocupado com outro comando.").arg(segundos) + fim;
+    const ResultadoEnvioEmissor gravado = envio.resultCount() > 0 ? envio.result() : ResultadoEnvioEmissor{};
+    if (!gravado.gravado) return gravado.erro.isEmpty() ? QStringLiteral("Comando não enviado ao Emissor Fiscal.") : gravado.erro;
+    if (!esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, int(qMax<qint64>(0, prazo.remainingTime()))).isEmpty())
+        return std::nullopt;
+    const bool lido = procurarArquivo(pasta, QLatin1String(kArquivoComando)).isEmpty();
+    // Taken but not answered yet: the emitter is working on it (its answer may wait on the
+    // authority), so its answer is awaited rather than the sale refused.
+    if (lido && !esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, qMax(0, prazoRespostaMs - prazoMs)).isEmpty())
+        return std::nullopt;
+    const QString esperado = QString::number((qMax(prazoMs, lido ? prazoRespostaMs : prazoMs) + 999) / 1000);
+    return QStringLiteral("O Emissor Fiscal (ACBrMonitor) não respondeu ao comando de status (%1) em %2 segundos%3.")
+               .arg(status.linha, esperado,
+                    lido ? QStringLiteral(": leu o comando, mas não responde")
+                         : QStringLiteral(" e nem o leu: está travado")) +
+           fim;
+}
+
+bool iniciarACBrMonitor()
 {
     const QString pasta = pastasEmissor().emissor;
-    if (verificarProcessoAberto(pasta, QLatin1String(kExecutavelEmissor))) return;
+    if (verificarProcessoAberto(pasta, QLatin1String(kExecutavelEmissor))) return false;
     const QString exe = caminhoExecutavelEmissor();
     QString erro;
     if (exe.isEmpty()) erro = QStringLiteral("Erro: Arquivo ACBrMonitor.exe não encontrado");
     else if (!iniciarProcessoDesanexado(exe, {}, pasta)) erro = QStringLiteral("Erro: não foi possível executar ") + exe;
-    if (!erro.isEmpty()) mensagens().erro(QStringLiteral("Erro ao iniciar o ACBrMonitor: ") + erro);
+    if (erro.isEmpty()) return true;
+    mensagens().erro(QStringLiteral("Erro ao iniciar o ACBrMonitor: ") + erro);
+    return false;
 }
 
 bool pararACBrMonitor(QString* erro)
@@ -72,9 +112,11 @@ bool pararACBrMonitor(QString* erro)
     return true;
 }
 
-QString caminhoIniACBrMonitor()
+QString caminhoIniACBrMonitor() { return caminhoIniACBrMonitor(pastasEmissor()); }
+
+QString caminhoIniACBrMonitor(const PastasEmissor& pastas)
 {
-    const QString pasta = pastasEmissor().emissor;
+    const QString pasta = pastas.emissor;
     const QString c = procurarArquivo(pasta, QLatin1String(kArquivoConfigEmissor));
     return c.isEmpty() ? pasta + QLatin1String(kArquivoConfigEmissor) : c;
 }

@@ -4,6 +4,7 @@
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
+#include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/windows/uCancelarNF.h"
@@ -25,7 +26,11 @@ void registrarEmissaoFiscal()
     g.vendas.prepararNotaFiscal = prepararNotaDoComercio;
     g.vendas.emitirNotaFiscal = emitirNotaDoComercio;
     g.vendas.notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
-    g.inicial.concluirPendenciasFiscais = [] { concluirPendenciasFiscaisAoIniciar(); };
+    g.inicial.concluirPendenciasFiscais = [] {
+        // The first sale's invoice then finds its statements prepared on this connection.
+        if (emitenteCadastrado()) prepararMontagemDocumentoFiscal(formBanco().Banco());
+        concluirPendenciasFiscaisSemBloquear();
+    };
     g.financeiro.notasPendentesCaixa = [](const QString& caixaid) {
         QString texto;
         for (const VendaNotaPendente& v : vendasComNotaPendente(formBanco().Banco(), caixaid))
@@ -44,6 +49,14 @@ void registrarEmissaoFiscal()
         else mensagens().informar(QStringLiteral("Todos os produtos ativos têm NCM."));
     });
 }
+}
+
+void concluirPendenciasFiscaisSemBloquear(int prazoConsultaMs)
+{
+    concluirPendenciasFiscaisEmTarefa(prazoConsultaMs).then(qApp, [](const ResumoPendenciasFiscais& r) {
+        const QString texto = textoPendenciasFiscais(r);
+        if (!texto.isEmpty()) mensagens().informar(texto);
+    });
 }
 
 void registrarJanelasFiscal()

@@ -12,7 +12,6 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "platform/pastaPrograma.h"
 #include "registers/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoBuscarItemCodigo.h"
@@ -20,13 +19,10 @@
 #include "sales/documento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
-#include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-QAtomicInt g_conexoes;
-
 void definirErro(QString* erro, const QString& texto)
 {
     if (erro) *erro = texto;
@@ -65,29 +61,17 @@ const QString kColunas = QStringLiteral(
 }
 
 CarrinhoVendaRapida::CarrinhoVendaRapida(const QString& arquivo)
-    : m_conexao(QStringLiteral("vendarapida_%1").arg(g_conexoes.fetchAndAddRelaxed(1)))
-    , m_arquivo(arquivo)
+    : m_trabalho(QStringLiteral("vendarapida"), arquivo)
 {
 }
 
-CarrinhoVendaRapida::~CarrinhoVendaRapida()
-{
-    if (QSqlDatabase::contains(m_conexao)) {
-        QSqlDatabase::database(m_conexao, false).close();
-        QSqlDatabase::removeDatabase(m_conexao);
-    }
-}
-
-QSqlDatabase CarrinhoVendaRapida::banco() const { return QSqlDatabase::database(m_conexao, false); }
+QSqlDatabase CarrinhoVendaRapida::banco() const { return m_trabalho.banco(); }
 
 bool CarrinhoVendaRapida::abrir(QString* erro)
 {
-    QSqlDatabase db = QSqlDatabase::contains(m_conexao) ? banco()
-                                                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
-    if (db.isOpen()) return true;
-    db.setDatabaseName(caminhoPrograma(m_arquivo));
-    if (db.open()) return true;
-    definirErro(erro, QStringLiteral("Erro ao abrir tabela Temporária de Itens:\r\r") + db.lastError().text());
+    QString motivo;
+    if (m_trabalho.abrir(&motivo)) return true;
+    definirErro(erro, QStringLiteral("Erro ao abrir tabela Temporária de Itens:\r\r") + motivo);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/filtroSQL.h"
+#include "schema/tabelasTrabalho.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,7 +42,6 @@ class CarrinhoVendaRapida
 {
 public:
     explicit CarrinhoVendaRapida(const QString& arquivo = QString::fromLatin1(kArquivoVendaRapida));
-    ~CarrinhoVendaRapida();
     CarrinhoVendaRapida(const CarrinhoVendaRapida&) = delete;
     CarrinhoVendaRapida& operator=(const CarrinhoVendaRapida&) = delete;
 
@@ -69,8 +69,7 @@ public:
     ConsultaSQL consulta() const;
 
 private:
-    QString m_conexao;
-    QString m_arquivo;
+    ConexaoTrabalho m_trabalho;
     bool abrir(QString* erro);
 };
 

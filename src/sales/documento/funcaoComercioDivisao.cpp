@@ -7,17 +7,13 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
-#include "platform/pastaPrograma.h"
 
-#include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 
 namespace {
-QAtomicInt g_conexoes;
-
 const TabelaTrabalho kTabelas[] = {TabelaTrabalho::ItensDivisaoDisponiveis, TabelaTrabalho::ItensDivisao};
 
 void definirErro(QString* erro, const QString& texto)
@@ -41,32 +37,16 @@ QList<double> repartir(double inteiro, const QList<double>& partes, double (*arr
 }
 
 DivisaoItens::DivisaoItens(const QString& arquivo)
-    : m_conexao(QStringLiteral("divisaoitens_%1").arg(g_conexoes.fetchAndAddRelaxed(1)))
-    , m_arquivo(arquivo)
+    : m_trabalho(QStringLiteral("divisaoitens"), arquivo)
 {
 }
 
-DivisaoItens::~DivisaoItens()
-{
-    if (QSqlDatabase::contains(m_conexao)) {
-        QSqlDatabase::database(m_conexao, false).close();
-        QSqlDatabase::removeDatabase(m_conexao);
-    }
-}
-
-QSqlDatabase DivisaoItens::banco() const { return QSqlDatabase::database(m_conexao, false); }
+QSqlDatabase DivisaoItens::banco() const { return m_trabalho.banco(); }
 
 bool DivisaoItens::abrir(QString* erro)
 {
-    QSqlDatabase db = QSqlDatabase::contains(m_conexao) ? banco() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
-    if (!db.isOpen()) {
-        m_caminho = caminhoPrograma(m_arquivo); // the program's folder, whatever the current one
-        db.setDatabaseName(m_caminho);
-        if (!db.open()) {
-            definirErro(erro, db.lastError().text());
-            return false;
-        }
-    }
+    if (!m_trabalho.abrir(erro)) return false;
+    QSqlDatabase db = banco();
     // A new file gets its tables in one commit (one flush of the file instead of one a table).
     return Transacao{.tentativas = 1}.executar(
         db,

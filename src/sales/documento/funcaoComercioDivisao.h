@@ -1,4 +1,6 @@
 #pragma once
+#include "schema/tabelasTrabalho.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -55,7 +57,6 @@ class DivisaoItens
 public:
     // arquivo: a name in the program's folder.
     explicit DivisaoItens(const QString& arquivo = QStringLiteral("temp_cprecos.db"));
-    ~DivisaoItens();
     DivisaoItens(const DivisaoItens&) = delete;
     DivisaoItens& operator=(const DivisaoItens&) = delete;
 
@@ -63,7 +64,7 @@ public:
     bool abrir(QString* erro = nullptr);
     QSqlDatabase banco() const;
     // The work file's full path, once open.
-    QString caminho() const { return m_caminho; }
+    QString caminho() const { return m_trabalho.caminho(); }
 
     // Empties both tables (the fractions chosen so far are dropped), then reads the active
     // prices of active products of the selected company or shared ones: of the category, or
@@ -90,7 +91,5 @@ private:
     bool recalcular(QString* erro);
     bool aplicarMaiorValor(QString* erro);
 
-    QString m_conexao;
-    QString m_arquivo;
-    QString m_caminho;
+    ConexaoTrabalho m_trabalho;
 };

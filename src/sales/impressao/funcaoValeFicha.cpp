@@ -1,6 +1,7 @@
 #include "sales/impressao/funcaoValeFicha.h"
 
 #include "core/text/formatoRegional.h"
+#include "core/text/funcaoExibicaoCampos.h"
 
 #include <cmath>
 
@@ -15,20 +16,8 @@ QString acharCampoQuantidade(const QVariantMap& linha)
 double lerQuantidadeCampo(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return double(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    default:
-        break;
-    }
+    if (valorInteiro(v)) return double(v.toLongLong());
+    if (valorNumerico(v)) return v.toDouble();
     bool ok = false;
     const double d = localeBR().toDouble(v.toString().trimmed(), &ok);
     return ok ? d : 0;
@@ -36,23 +25,13 @@ double lerQuantidadeCampo(const QVariant& v)
 
 QVariant definirQuantidadeUm(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: {
+    if (valorInteiro(v)) {
         QVariant r = 1;
         r.convert(v.metaType());
         return r;
     }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return 1.0;
-    default:
-        return QStringLiteral("1");
-    }
+    if (valorNumerico(v)) return 1.0;
+    return QStringLiteral("1");
 }
 
 bool ehNumeroInteiro(double numero)

@@ -3,6 +3,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/windows/janelasFiscal.h"
 #include "fiscal/windows/uFiscalGerar.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
@@ -16,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -97,8 +101,9 @@ TEST_F(JanelaEmissao, AutorizadaGravaImprimeEFecha)
     for (const char* l : {"CPF incluso na nota: 12345678909", "Arquivo XML gerado com sucesso!", "Motivo: 100 - Autorizado",
                           "Sucesso ao emitir nota fiscal. Libera sequência!"})
         EXPECT_TRUE(log().contains(QString::fromUtf8(l))) << l << "\n" << log().toStdString();
-    ASSERT_TRUE(peer.esperarComandos(4));
-    EXPECT_EQ(comandos(), QStringList({"NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+    ASSERT_TRUE(peer.esperarComandos(5));
+    EXPECT_EQ(comandos(), QStringList({"NFE.StatusServico", "NFe.CriarNFe", "NFE.ENVIARNFE", "NFE.ImprimirDanfe",
+                                       "NFe.ImprimirDANFEPDF"}));
     EXPECT_TRUE(lerINIString("Destinatario", "CNPJ", pastasEmissor().trabalho + "nfini/v1.ini", "").contains("12345678909"));
 
     // A sale that has its key only prints, and the window closes without generating anything.
@@ -106,8 +111,45 @@ TEST_F(JanelaEmissao, AutorizadaGravaImprimeEFecha)
     outra->comercioid = "v1";
     ativarJanela(outra.get());
     EXPECT_TRUE(esperarAte([&] { return !outra->isVisible(); }));
-    ASSERT_TRUE(peer.esperarComandos(6));
-    EXPECT_EQ(comandos().mid(4), QStringList({"NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+    ASSERT_TRUE(peer.esperarComandos(7));
+    EXPECT_EQ(comandos().mid(5), QStringList({"NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+}
+
+// At start the pending attempts are consulted on a task: with the emitter frozen the GUI thread
+// runs on, and the outcome is told once the emitter answers.
+TEST_F(JanelaEmissao, PendenciasDoInicioConsultadasSemPrenderAJanela)
+{
+    ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+    OpcoesEmissaoFiscal o = janela->opcoes;
+    QString log;
+    EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, o, &log)) << log.toStdString();
+    const QString chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toString();
+    ASSERT_EQ(chave.size(), 44);
+    // Authorised meanwhile; its Logs file made again without the protocol, so that only the
+    // consultation can tell.
+    ASSERT_TRUE(peer.autoridade({}));
+    ASSERT_TRUE(esperarAte([&] { return peer.autorizadas().size() == 1; }));
+    ASSERT_TRUE(esperarAte([&] { return !procurarArquivo(pastasEmissor().emissor, "SAI.TXT").isEmpty(); }));
+    ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().logs() + chave + "-nfe.xml",
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                     "<infNFe Id=\"NFe" + chave.toLatin1() + "\" versao=\"4.00\"/></NFe>"));
+    ASSERT_EQ(::kill(pid_t(peer.pid()), SIGSTOP), 0);
+
+    msgs->esperar(Tipo::Informar, "1 nota(s) fiscal(is) pendente(s) já autorizada(s) pela SEFAZ foi(ram) registrada(s)");
+    concluirPendenciasFiscaisSemBloquear(60000);
+    int voltas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++voltas; });
+    relogio.start(10);
+    ASSERT_TRUE(esperarAte([&] { return voltas >= 5; }));
+    EXPECT_TRUE(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString().isEmpty());
+    EXPECT_FALSE(msgs->houve("registrada"));
+
+    ASSERT_EQ(::kill(pid_t(peer.pid()), SIGCONT), 0);
+    ASSERT_TRUE(esperarAte([&] { return msgs->houve("registrada"); }, 60000));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString(), chave);
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 0);
 }
 
 TEST_F(JanelaEmissao, RecusadaInformaEFicaComGerarEEnviar)

@@ -12,6 +12,9 @@
 #include "fiscal/windows/uFiscalExplorarNotas.h"
 #include "fiscal/windows/uFiscalInutilizarNFe.h"
 #include "fiscal/windows/uFiscalSalvarXMLs.h"
+#include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
+#include "core/data/funcaoCarimbo.h"
+#include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
@@ -320,6 +323,69 @@ TEST_F(ExplorarNotas, MenuAbreCancelamentoCartaERelatorio)
     f.gerarRelatorio();
     msgs->verificarConsumidas();
     EXPECT_TRUE(abriu(pasta() + "relatorionotas.html"));
+}
+
+// Cancelled from the explorer against the emitter: the file reads "Cancelada" and the report
+// marks it and leaves it out of its total; the window says the sale still stands and offers a
+// new document for it (NFC-e: the operation is asked, and giving up changes nothing) or the
+// sale itself to cancel it (NF-e).
+TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVenda)
+{
+    criarTabelasTeste(banco(), {"fiscaloperacoes"});
+    for (const auto& [id, chave] : {std::pair{"venda1", kChaveNFe}, std::pair{"venda2", kChaveNFCe}}) {
+        QString erro;
+        ASSERT_FALSE(inserirLinha(banco(), "comercios", {{"id", id}, {"tipo", 0}, {"status", 1}, {"chavenfe", chave}}, &erro)
+                         .isEmpty())
+            << erro.toStdString();
+    }
+    QString aberta;
+    ganchos().financeiro.abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
+    TformFiscalExplorarNotas f;
+    ativarJanela(&f);
+    auto cancelar = [&](const QString& caminho) {
+        selecionar(f, caminho);
+        quandoAbrirModal<TformCancelarNF>([](TformCancelarNF* c) {
+            c->cancelamento().definirIntervaloMs(20);
+            c->justificativa->setPlainText("CLIENTE DESISTIU DA COMPRA");
+            c->cancelarNota();
+            esperarAte([&] { return c->confirmado() && !c->cancelamento().consultando(); });
+        });
+        f.cancelarNotaFiscal();
+        msgs->verificarConsumidas();
+    };
+    const QString continua = "A nota fiscal foi cancelada, mas a sua venda continua finalizada";
+
+    // NF-e: no new document; the sale opens to be cancelled.
+    msgs->esperar(Tipo::Informar, "Cancelamento da Nota Fiscal confirmado")
+        .esperar(Tipo::Confirmar, continua, false)
+        .esperar(Tipo::Confirmar, "Deseja abrir a venda para cancelá-la?", true);
+    cancelar(autorizada);
+    EXPECT_EQ(aberta, "venda1");
+    EXPECT_EQ(f.edMotivo->text(), "Cancelada");
+    EXPECT_TRUE(f.edMotivo->styleSheet().contains("red"));
+    msgs->esperar(Tipo::Informar, "Inciando o processo no diretório");
+    f.gerarRelatorio();
+    QFile relatorio(pasta() + "relatorionotas.html");
+    ASSERT_TRUE(relatorio.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(relatorio.readAll());
+    EXPECT_TRUE(html.contains("<tr class=\"cancelada\">\n<td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("R$ 150,50 - CANCELADA")) << html.toStdString();
+    EXPECT_TRUE(html.contains("Total Geral: R$ 10,00")) << html.toStdString(); // the one not sent, alone
+
+    // NFC-e: a new document is wanted; the operator gives up at the operation, and the sale
+    // keeps its key (nothing is undone before a new document can be made).
+    aberta.clear();
+    bool operacaoPerguntada = false;
+    quandoAbrirModal<TformOperacoesFiscaisPesquisa>([&](TformOperacoesFiscaisPesquisa*) { operacaoPerguntada = true; });
+    msgs->esperar(Tipo::Informar, "Cancelamento da Nota Fiscal confirmado")
+        .esperar(Tipo::Confirmar, continua, true)
+        .esperar(Tipo::Avisar, "você deve escolher pelo menos 1 operação fiscal");
+    cancelar(consumidor);
+    EXPECT_TRUE(operacaoPerguntada);
+    EXPECT_TRUE(aberta.isEmpty());
+    EXPECT_EQ(f.edMotivo->text(), "Cancelada");
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "venda2").value("chavenfe").toString(), kChaveNFCe);
+    ganchos().financeiro.abrirVenda = {};
 }
 
 TEST_F(ExplorarNotas, SemEmitenteNemEmissorAvisaEFecha)

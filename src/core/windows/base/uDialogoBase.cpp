@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 TformDialogoBase::TformDialogoBase(const QString& nome, QWidget* pai, Opcoes opcoes, Qt::WindowFlags flags)
     : QDialog(pai, flags)
@@ -31,6 +32,9 @@ void TformDialogoBase::showEvent(QShowEvent* e)
     }
     manterNaTela(this);
     AplicarEventosPadrao(this, m_opcoes.pintarCampos);
+    if (m_exibida) return;
+    m_exibida = true;
+    if (!aoPrimeiraExibicao()) QTimer::singleShot(0, this, [this] { reject(); });
 }
 
 void TformDialogoBase::keyPressEvent(QKeyEvent* e)

@@ -13,7 +13,9 @@
 //   after the constructor get it too; with pintarCampos the fields are coloured at once;
 // - window keys: atalho binds a key for the whole window, seen before its controls;
 // - the Enter rule: Enter acts on the focused control only (an auto-default button clicks
-//   itself, an edit moves on); it never falls back on a default button of the dialog.
+//   itself, an edit moves on); it never falls back on a default button of the dialog;
+// - the first show: aoPrimeiraExibicao runs once, after the rest of the show; false closes the
+//   window (queued, since closing inside the show would leave the modal loop waiting).
 class TformDialogoBase : public QDialog
 {
     Q_OBJECT
@@ -37,6 +39,11 @@ protected:
     // A key of the whole window (seen before its controls).
     void atalho(const QKeySequence& tecla, std::function<void()> acao);
 
+    // The checks and first load of the window's first show; false: the window closes.
+    virtual bool aoPrimeiraExibicao() { return true; }
+    // Whether the window was shown (set before aoPrimeiraExibicao runs).
+    bool exibida() const { return m_exibida; }
+
     // Windows that override these call the base first.
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -44,4 +51,5 @@ protected:
 private:
     Opcoes m_opcoes;
     bool m_posicaoCarregada = false;
+    bool m_exibida = false;
 };

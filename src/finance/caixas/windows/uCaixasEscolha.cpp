@@ -92,3 +92,11 @@ QString escolherCaixaPesquisa(QWidget* pai, bool incluirRetirada)
     e.exec();
     return e.ItemSelecionado;
 }
+
+QString escolherCaixaTrabalho(QWidget* pai)
+{
+    TformCaixasEscolha e(pai);
+    e.caixaRetirada = 0;
+    e.exec();
+    return e.ItemSelecionado;
+}

@@ -39,3 +39,6 @@ private:
 
 // The chooser in lookup mode as a picker: the register's id, empty when none was chosen.
 QString escolherCaixaPesquisa(QWidget* pai, bool incluirRetirada = true);
+// The chooser to book money, withdrawal registers left out: the chosen register becomes the
+// session's working register. Its id, empty when none was chosen.
+QString escolherCaixaTrabalho(QWidget* pai);

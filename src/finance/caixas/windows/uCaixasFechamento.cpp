@@ -15,6 +15,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -42,9 +43,7 @@ public:
 
 QLineEdit* caixaSomenteLeitura(QWidget* pai, const char* nome)
 {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setReadOnly(true);
+    QLineEdit* e = campoSomenteLeitura(pai, QString::fromLatin1(nome));
     e->setAlignment(Qt::AlignCenter);
     return e;
 }
@@ -150,12 +149,10 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     carregarColunasBalanco();
 }
 
-void TformCaixasFechamento::showEvent(QShowEvent* e)
+bool TformCaixasFechamento::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (m_preparado) return;
-    m_preparado = true;
     recarregar();
+    return true;
 }
 
 void TformCaixasFechamento::recarregar()

@@ -51,7 +51,7 @@ public:
     void done(int resultado) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
@@ -65,7 +65,6 @@ private:
     QList<LinhaBalancoCaixa> linhasNaOrdemDaGrade() const;
     bool m_abertura = false;
     bool m_verValores = true;
-    bool m_preparado = false;
     BalancoCaixa m_balanco;
     BalancoCaixa m_porPagamento;
 };

@@ -4,6 +4,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/access/funcaoPermissoes.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
@@ -41,10 +42,9 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
     painelTransferencias = new QWidget(principal);
     auto* lt = new QVBoxLayout(painelTransferencias);
     lbTransferencia = new QLabel(painelTransferencias);
-    btnConfirmarTudo = new QPushButton(QStringLiteral("Confirmar Tudo [F4]"), painelTransferencias);
-    btnConfirmarFechamento = new QPushButton(QStringLiteral("Confirmar Fechamento..."), painelTransferencias);
-    btnEditarFechamento = new QPushButton(QStringLiteral("Editar Fechamento..."), painelTransferencias);
-    btnEditarFechamento->setObjectName(QStringLiteral("btnEditarFechamento"));
+    btnConfirmarTudo = botaoJanela(painelTransferencias, QString(), QStringLiteral("Confirmar Tudo [F4]"));
+    btnConfirmarFechamento = botaoJanela(painelTransferencias, QString(), QStringLiteral("Confirmar Fechamento..."));
+    btnEditarFechamento = botaoJanela(painelTransferencias, QStringLiteral("btnEditarFechamento"), QStringLiteral("Editar Fechamento..."));
     gradeTransferencias = new TGradeConsulta(QStringLiteral("gradeTransferencias"), painelTransferencias);
     gradeTransferencias->definirColunas({{"formadepagamento", QStringLiteral("Forma de Pagamento"), 180},
                                          {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda, Qt::AlignCenter},
@@ -52,7 +52,6 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
                                           Qt::AlignCenter, {{"0", "A confirmar"}, {"1", "Confirmado"}}}});
     rbSaldoReal = new QRadioButton(QStringLiteral("Considerar Saldo Real..."), painelTransferencias);
     rbSaldoConferido = new QRadioButton(QStringLiteral("Considerar Saldo Conferido..."), painelTransferencias);
-    for (QPushButton* b : {btnConfirmarTudo, btnConfirmarFechamento, btnEditarFechamento}) b->setAutoDefault(false);
     connect(btnEditarFechamento, &QPushButton::clicked, this, [this] { editarFechamento(); });
     connect(btnConfirmarTudo, &QPushButton::clicked, this, [this] { confirmarTudo(); });
     connect(btnConfirmarFechamento, &QPushButton::clicked, this, [this] { confirmarFechamento(); });
@@ -82,9 +81,8 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
     memoImpressao->setReadOnly(true);
     abas->addTab(memoImpressao, QStringLiteral("Impressão"));
 
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    for (QPushButton* b : {btnFechar, btnImprimir}) b->setAutoDefault(false);
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
+    btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
         ganchos().financeiro.imprimirTexto(this, m_fechamento.descricao, QStringLiteral("lancamentosformulario"));
@@ -99,12 +97,10 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
     l->addLayout(barra);
 }
 
-void TformCaixasFechamentoConsulta::showEvent(QShowEvent* e)
+bool TformCaixasFechamentoConsulta::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (m_preparado) return;
-    m_preparado = true;
     carregar();
+    return true;
 }
 
 void TformCaixasFechamentoConsulta::carregar()

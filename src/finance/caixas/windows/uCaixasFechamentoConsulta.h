@@ -38,7 +38,7 @@ public:
     void editarFechamento();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
     void carregar();
@@ -48,5 +48,4 @@ private:
     QLineEdit* m_valor;
     QLineEdit* m_emissao;
     QLineEdit* m_funcionario;
-    bool m_preparado = false;
 };

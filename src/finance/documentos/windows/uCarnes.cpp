@@ -7,6 +7,7 @@
 #include "finance/pagamentos/funcaoPix.h"
 #include "finance/pagamentos/windows/imagemPix.h"
 #include "platform/pastaPrograma.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -74,24 +75,18 @@ TformCarnes::TformCarnes(QWidget* pai) : TformDialogoBase(QStringLiteral("formCa
         if (!f.isEmpty()) alterarLogo(f);
     });
 
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar [ESC]"), this);
-    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
+    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"));
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     auto* linhaModelo = new QHBoxLayout;
     linhaModelo->addWidget(new QLabel(QStringLiteral("Modelo de Documento: "), this));
     linhaModelo->addWidget(cbModelo, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btnImprimir);
-    botoes->addWidget(btnFechar);
     auto* l = new QVBoxLayout(this);
     l->setMenuBar(barra);
     l->addLayout(linhaModelo);
     l->addWidget(grupoPix);
-    l->addLayout(botoes);
+    l->addLayout(linhaBotoesDireita({btnImprimir, btnFechar}));
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 

@@ -8,11 +8,13 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "core/windows/uVisualizarRelatorio.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/documentos/funcaoMoedaExtenso.h"
 #include "finance/documentos/funcaoRecibo.h"
+#include "finance/lancamentos/windows/campoFormaPagamento.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -45,14 +47,7 @@ TformRecibo::TformRecibo(QWidget* pai) : TformDialogoBase(QStringLiteral("formRe
     tipoimpressora = new QComboBox(this);
     tipoimpressora->setObjectName(QStringLiteral("tipoimpressora"));
     tipoimpressora->addItems({QStringLiteral("Impressora Térmica"), QStringLiteral("Impressora A4")});
-    edForma = new QComboBox(this);
-    edForma->setObjectName(QStringLiteral("edForma"));
-    edForma->setEditable(true);
-    edForma->addItems(formasPagamentoPadrao());
-    edForma->setCurrentText(QStringLiteral("DINHEIRO"));
-    connect(edForma->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) edForma->lineEdit()->setText(t.toUpper());
-    });
+    edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     nome = new QLineEdit(this);
     nome->setObjectName(QStringLiteral("nome"));
     connect(nome, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -89,33 +84,24 @@ TformRecibo::TformRecibo(QWidget* pai) : TformDialogoBase(QStringLiteral("formRe
     ff->addRow(QStringLiteral("Data"), data);
     ff->addRow(QStringLiteral("Referente à:"), referente);
 
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar [ESC]"), this);
-    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
+    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"));
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Recibo N°:"), this));
     topo->addWidget(numero, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btnImprimir);
-    botoes->addWidget(btnFechar);
     auto* l = new QVBoxLayout(this);
     l->addLayout(topo);
     l->addWidget(config);
     l->addWidget(cliente);
     l->addWidget(financeiros);
-    l->addLayout(botoes);
+    l->addLayout(linhaBotoesDireita({btnImprimir, btnFechar}));
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformRecibo::showEvent(QShowEvent* e)
+bool TformRecibo::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
     tipoimpressora->setCurrentIndex(std::clamp(lerINIInteger(kSecao, QStringLiteral("tipoimpressora"), kArquivoLocal, 0), 0, 1));
     modelo->setCurrentIndex(std::clamp(lerINIInteger(kSecao, QStringLiteral("modelo"), kArquivoLocal, 0), 0, 1));
     // Without the plain-text print window the receipt printer cannot be reached.
@@ -125,6 +111,7 @@ void TformRecibo::showEvent(QShowEvent* e)
         tipoimpressora->setCurrentIndex(kA4);
     }
     if (!lancamentoid.isEmpty()) carregarLancamento();
+    return true;
 }
 
 void TformRecibo::carregarLancamento()

@@ -42,12 +42,11 @@ public:
     bool montarA4(struct RelatorioPronto* r, QString* erro) const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 public:
     void done(int resultado) override;
 
 private:
     void carregarLancamento();
-    bool m_mostrado = false;
 };

@@ -1,5 +1,6 @@
 #include "finance/fiados/windows/comumConta.h"
 
+#include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -31,6 +32,15 @@ void DelegadoCoresLinha::initStyleOption(QStyleOptionViewItem* opcao, const QMod
 }
 
 QString escolherPessoaConta(QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); }
+
+bool trocarPessoaConta(QWidget* pai, QString* pessoaid, QLineEdit* nome)
+{
+    const QString id = escolherPessoaConta(pai);
+    if (id.isEmpty()) return false;
+    *pessoaid = id;
+    nome->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), id, {}));
+    return true;
+}
 
 void imprimirGradeConta(QWidget* pai, const QString& titulo, TGradeConsulta* grade, const QString& campoTotalMoeda,
                         const QString& rodape)

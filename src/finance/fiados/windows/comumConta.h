@@ -27,6 +27,9 @@ private:
 
 // The person picker; the picked id (empty when cancelled).
 QString escolherPessoaConta(QWidget* pai);
+// The picker for the window's person: a pick becomes *pessoaid and its name shows in nome.
+// False, nothing changed, when none was picked.
+bool trocarPessoaConta(QWidget* pai, QString* pessoaid, QLineEdit* nome);
 
 // The generic report of a grid's rows.
 void imprimirGradeConta(QWidget* pai, const QString& titulo, TGradeConsulta* grade,

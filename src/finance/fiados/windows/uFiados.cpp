@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -37,13 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 // Typed whole and read by validarFiado, which names a text that is no amount.
 CampoNumero* caixaNumero(CampoNumero* e, const char* nome, const QString& rotulo)
 {
@@ -61,8 +55,8 @@ TformFiados::TformFiados(QWidget* pai)
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
     edNome->installEventFilter(this);
-    auto* btnFiltrar = botao(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
-    auto* button1 = botao(this, "Button1", QStringLiteral("Imprimir"));
+    auto* btnFiltrar = botaoJanela(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
+    auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Imprimir"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
     connect(button1, &QPushButton::clicked, this, [this] { imprimirComTotais(); });
     formFiadoscheckCredito = new QCheckBox(QStringLiteral("Mostrar Créditos (Pagamentos)"), this);
@@ -157,12 +151,12 @@ TformFiados::TformFiados(QWidget* pai)
     linhaValores->addWidget(edCredito);
     fp->addRow(linhaValores);
 
-    bntCadastrar = botao(this, "bntCadastrar", QStringLiteral("Novo [F2]"));
-    btnSalvar = botao(this, "btnSalvar", QStringLiteral("Salvar [F5]"));
-    btnCancelar = botao(this, "btnCancelar", QStringLiteral("Cancelar [ESC]"));
-    btnEditar = botao(this, "btnEditar", QStringLiteral("Editar [F3]"));
-    auto* btnImprimir = botao(this, "btnImprimir", QStringLiteral("Imprimir"));
-    auto* btnImpressao = botao(this, "btnImpressao", QStringLiteral("Impressão"));
+    bntCadastrar = botaoJanela(this, "bntCadastrar", QStringLiteral("Novo [F2]"));
+    btnSalvar = botaoJanela(this, "btnSalvar", QStringLiteral("Salvar [F5]"));
+    btnCancelar = botaoJanela(this, "btnCancelar", QStringLiteral("Cancelar [ESC]"));
+    btnEditar = botaoJanela(this, "btnEditar", QStringLiteral("Editar [F3]"));
+    auto* btnImprimir = botaoJanela(this, "btnImprimir", QStringLiteral("Imprimir"));
+    auto* btnImpressao = botaoJanela(this, "btnImpressao", QStringLiteral("Impressão"));
     auto* menuImpressao = new QMenu(btnImpressao);
     menuImpressao->addAction(QStringLiteral("Imprimir Recibo..."), this, [this] { imprimirRecibo(); });
     menuImpressao->addAction(QStringLiteral("Imprimir Cupom do Dia..."), this, [this] { imprimirLista(); });
@@ -210,15 +204,7 @@ TformFiados::TformFiados(QWidget* pai)
     novo();
 }
 
-void TformFiados::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
-    if (!aoMostrar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformFiados::aoMostrar()
+bool TformFiados::aoPrimeiraExibicao()
 {
     if (!verificarPermissao(QString::fromUtf8(kPermissaoModuloFiados), true)) return false;
     if (pessoaid.isEmpty()) pessoaid = escolherPessoaConta(this);
@@ -229,10 +215,7 @@ bool TformFiados::aoMostrar()
     btnCarregarLancamentos();
     grade->carregarLayout();
     if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
-        TformCaixasEscolha escolha(this);
-        escolha.caixaRetirada = 0;
-        escolha.modoTroca = 1;
-        escolha.exec();
+        escolherCaixaTrabalho(this);
     }
     if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
         mensagens().avisar(QStringLiteral("Para registrar lançamentos é necessário escolher 1 caixa"));

@@ -57,13 +57,11 @@ public:
     void imprimirComTotais();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    bool aoMostrar();
     void fecharPainel();
     void atualizarTotalDigitado();
     QString corDaLinha(int linha) const;
-    bool m_mostrado = false;
 };

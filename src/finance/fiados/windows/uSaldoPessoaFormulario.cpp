@@ -5,6 +5,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "core/text/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
@@ -60,11 +61,8 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
         r.ocultarBotoes = true;
         r.exec();
     });
-    auto* btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : {btnConfirmar, btnCancelar}) b->setAutoDefault(false);
+    auto* btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar [F4]"));
+    auto* btnCancelar = botaoJanela(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar [ESC]"));
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     auto* f = new QFormLayout;
@@ -85,15 +83,7 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformSaldoPessoaFormulario::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
-    if (!aoMostrar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformSaldoPessoaFormulario::aoMostrar()
+bool TformSaldoPessoaFormulario::aoPrimeiraExibicao()
 {
     if (!verificarPermissao(QString::fromUtf8(kPermissaoCadastrarLancamentos), true)) return false;
     if (pessoaid.isEmpty()) pessoaid = escolherPessoaConta(this);
@@ -120,11 +110,7 @@ bool TformSaldoPessoaFormulario::aoMostrar()
         if (c && c->status == kStatusCaixaAberto) caixaid = trabalho;
     }
     if (caixaid.isEmpty()) {
-        TformCaixasEscolha escolha(this);
-        escolha.modoTroca = 1;
-        escolha.caixaRetirada = 0;
-        escolha.exec();
-        caixaid = escolha.ItemSelecionado;
+        caixaid = escolherCaixaTrabalho(this);
     }
     if (caixaid.isEmpty()) {
         mensagens().avisar(QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\n"
@@ -192,10 +178,7 @@ void TformSaldoPessoaFormulario::confirmar()
 bool TformSaldoPessoaFormulario::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == edPessoa && evento->type() == QEvent::MouseButtonDblClick) {
-        const QString id = escolherPessoaConta(this);
-        if (!id.isEmpty()) {
-            pessoaid = id;
-            edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, {}));
+        if (trocarPessoaConta(this, &pessoaid, edPessoa)) {
             m_saldo = saldoCalcularPessoa(pessoaid, dataInicial, dataFinal.date());
             m_ultima = saldoUltimaRecarga(pessoaid);
             atualizarRestante();

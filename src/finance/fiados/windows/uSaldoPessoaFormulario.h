@@ -43,14 +43,12 @@ public:
     void atualizarRestante();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    bool aoMostrar();
     SaldoPessoa m_saldo;
     UltimaRecarga m_ultima;
-    bool m_mostrado = false;
 };
 
 // The "Saldo" payment of a sale: the consumption form for the rest to pay, or the message when

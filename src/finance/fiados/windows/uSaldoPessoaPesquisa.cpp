@@ -11,6 +11,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
@@ -30,12 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* botao(QWidget* pai, const QString& texto)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setAutoDefault(false);
-    return b;
-}
 QString corSaldo(int operacao)
 {
     if (operacao == 6 || operacao == -6) return QStringLiteral("#D4EDC9");
@@ -52,13 +48,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
     edPessoa->installEventFilter(this);
-    datainicial = new QDateEdit(QDate(2000, 1, 1), this);
+    datainicial = new CampoData(QDate(2000, 1, 1), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
-    datafinal = new QDateEdit(QDate::currentDate(), this);
+    datafinal = new CampoData(QDate::currentDate(), this);
     datafinal->setObjectName(QStringLiteral("datafinal"));
     for (QDateEdit* d : {datainicial, datafinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         connect(d, &QDateEdit::dateChanged, this, [this] { carregar(); });
     }
     checkRecargas = new QCheckBox(QStringLiteral("Recargas"), this);
@@ -98,11 +92,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
         gradeLancamentos, [this](int l) { return corSaldo(gradeLancamentos->modelo()->valor(l, "operacao").toInt()); }));
     gradeLancamentos->oferecerMenuColunas(QStringLiteral("emissao, valor"));
     connect(gradeLancamentos, &QAbstractItemView::doubleClicked, this, [this] { editar(); });
-    auto* btnEditar = botao(aba1, QStringLiteral("Editar"));
-    auto* btnExcluir = botao(aba1, QStringLiteral("Excluir"));
-    auto* btnNovaVenda = botao(aba1, QStringLiteral("Nova Venda"));
-    auto* btnConsumo = botao(aba1, QStringLiteral("Consumo Direto"));
-    auto* btnRecarregar = botao(aba1, QStringLiteral("Recarregar"));
+    auto* btnEditar = botaoJanela(aba1, QString(), QStringLiteral("Editar"));
+    auto* btnExcluir = botaoJanela(aba1, QString(), QStringLiteral("Excluir"));
+    auto* btnNovaVenda = botaoJanela(aba1, QString(), QStringLiteral("Nova Venda"));
+    auto* btnConsumo = botaoJanela(aba1, QString(), QStringLiteral("Consumo Direto"));
+    auto* btnRecarregar = botaoJanela(aba1, QString(), QStringLiteral("Recarregar"));
     btnRecarregar->setObjectName(QStringLiteral("btnRecarregar"));
     btnConsumo->setObjectName(QStringLiteral("btnConsumo"));
     connect(btnEditar, &QPushButton::clicked, this, [this] { editar(); });
@@ -135,7 +129,7 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
         ganchos().financeiro.abrirVenda(this, gradeItens->valorAtual("comercioid").toString());
         carregar();
     });
-    auto* btnNovaVenda2 = botao(aba2, QStringLiteral("Nova Venda"));
+    auto* btnNovaVenda2 = botaoJanela(aba2, QString(), QStringLiteral("Nova Venda"));
     btnNovaVenda2->setEnabled(ganchos().financeiro.novaVendaPessoa.definido());
     connect(btnNovaVenda2, &QPushButton::clicked, this, [this] { novaVenda(); });
     auto* painel2 = new QWidget(aba2);
@@ -166,8 +160,8 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
         figuras->addWidget(lb);
     }
     figuras->addStretch(1);
-    auto* btnRelatorio = botao(this, QStringLiteral("Relatório"));
-    auto* btnFechar = botao(this, QStringLiteral("Fechar Janela [ESC]"));
+    auto* btnRelatorio = botaoJanela(this, QString(), QStringLiteral("Relatório"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnRelatorio, &QPushButton::clicked, this, [this] { relatorio(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     figuras->addWidget(btnRelatorio);
@@ -181,15 +175,7 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformSaldoPessoaPesquisa::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
-    if (!aoMostrar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformSaldoPessoaPesquisa::aoMostrar()
+bool TformSaldoPessoaPesquisa::aoPrimeiraExibicao()
 {
     if (!verificarPermissao(QStringLiteral("Pesquisar Lançamentos Financeiros"), true)) return false;
     if (pessoaid.isEmpty()) pessoaid = escolherPessoaConta(this);
@@ -286,12 +272,7 @@ void TformSaldoPessoaPesquisa::relatorio()
 bool TformSaldoPessoaPesquisa::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == edPessoa && evento->type() == QEvent::MouseButtonDblClick) {
-        const QString id = escolherPessoaConta(this);
-        if (!id.isEmpty()) {
-            pessoaid = id;
-            edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, {}));
-            carregar();
-        }
+        if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
         return true;
     }
     return TformDialogoBase::eventFilter(objeto, evento);

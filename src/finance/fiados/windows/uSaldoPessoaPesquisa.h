@@ -46,13 +46,11 @@ public:
     void relatorio();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    bool aoMostrar();
     void abrirFormulario(int operacao, int modo);
     bool m_carregarLigado = false;
-    bool m_mostrado = false;
     QList<QWidget*> m_paineisBotoes;
 };

@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/lancamentos/funcaoComissao.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -59,19 +60,16 @@ TformComissao::TformComissao(QWidget* pai)
     auto* grupoLanc = new QGroupBox(QStringLiteral("Comissão por Lançamentos: "), this);
     auto* gl = new QHBoxLayout(grupoLanc);
     edComissaoLancamentos = caixaPercentual(grupoLanc, "edComissaoLancamentos", QStringLiteral("Comissão por Lançamentos"));
-    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), grupoLanc);
-    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
+    btnSalvar = botaoJanela(grupoLanc, QStringLiteral("btnSalvar"), QStringLiteral("Salvar [F4]"));
     gl->addWidget(edComissaoLancamentos);
     gl->addWidget(btnSalvar);
     auto* grupoItens = new QGroupBox(QStringLiteral("Comissão por Itens"), this);
     auto* gi = new QHBoxLayout(grupoItens);
     edComissaoItens = caixaPercentual(grupoItens, "edComissaoItens", QStringLiteral("Comissão por Itens"));
-    btnAplicarItens = new QPushButton(QStringLiteral("Aplicar a Todos Os Itens"), grupoItens);
-    btnAplicarItens->setObjectName(QStringLiteral("btnAplicarItens"));
+    btnAplicarItens = botaoJanela(grupoItens, QStringLiteral("btnAplicarItens"), QStringLiteral("Aplicar a Todos Os Itens"));
     gi->addWidget(edComissaoItens);
     gi->addWidget(btnAplicarItens);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnSalvar, btnAplicarItens, btnFechar}) b->setAutoDefault(false);
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     l->addWidget(grupoLanc);
     l->addWidget(grupoItens);
     l->addStretch();
@@ -82,15 +80,12 @@ TformComissao::TformComissao(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformComissao::showEvent(QShowEvent* e)
+bool TformComissao::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (m_mostrado || e->spontaneous()) return;
-    m_mostrado = true;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     edEmpresa->setText(lerSessao(&TSessaoGlobal::empresaNome));
     edComissaoLancamentos->setText(comissaoLancamentosGravada(empresa));
-    if (!exigirPermissao(Permissao::ConfigurarComissao, true, this)) QTimer::singleShot(0, this, [this] { reject(); });
+    return exigirPermissao(Permissao::ConfigurarComissao, true, nullptr);
 }
 
 bool TformComissao::salvarLancamentos()

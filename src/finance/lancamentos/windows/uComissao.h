@@ -25,8 +25,7 @@ public:
     bool aplicarItens();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
-    bool m_mostrado = false;
 };

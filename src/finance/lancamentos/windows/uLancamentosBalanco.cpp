@@ -5,6 +5,7 @@
 #include "core/reports/funcaoGerarGrafico.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uGraficosGerar.h"
 #include "core/windows/uRelatorioGenerico.h"
@@ -70,11 +71,9 @@ TformLancamentosBalanco::TformLancamentosBalanco(QWidget* pai)
     }
     totais->addStretch();
 
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    auto* btnGrafico = new QPushButton(QStringLiteral("Gráfico"), this);
-    btnGrafico->setObjectName(QStringLiteral("btnGrafico"));
-    for (QPushButton* b : {btnFechar, btnImprimir, btnGrafico}) b->setAutoDefault(false);
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
+    auto* btnGrafico = botaoJanela(this, QStringLiteral("btnGrafico"), QStringLiteral("Gráfico"));
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnGrafico, &QPushButton::clicked, this, [this] { grafico(); });
@@ -92,15 +91,13 @@ TformLancamentosBalanco::TformLancamentosBalanco(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformLancamentosBalanco::showEvent(QShowEvent* e)
+bool TformLancamentosBalanco::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (m_mostrado || e->spontaneous()) return;
-    m_mostrado = true;
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) +
                    QStringLiteral(": Financeiro - Balanço ::."));
     carregar();
     grade->carregarLayout();
+    return true;
 }
 
 void TformLancamentosBalanco::agrupar(QAction* item)
@@ -217,9 +214,8 @@ TformRelatorioMensalMEI::TformRelatorioMensalMEI(QWidget* pai)
     auto* rodape = new QFormLayout;
     rodape->addRow(QStringLiteral("Local e Data"), localdata);
     l->addLayout(rodape);
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     auto* botoes = new QHBoxLayout;

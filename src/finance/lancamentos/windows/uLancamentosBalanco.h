@@ -38,11 +38,10 @@ public:
     void grafico();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
     TotaisBalanco m_totais;
-    bool m_mostrado = false;
 };
 
 // The monthly gross-revenue report of an individual micro-entrepreneur: a fill-in form whose

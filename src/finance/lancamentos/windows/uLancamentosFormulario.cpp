@@ -1,4 +1,5 @@
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoesFormulario.h"
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
@@ -96,9 +97,7 @@ TformLancamentosFormulario::TformLancamentosFormulario(QWidget* pai)
     });
     lbTotalQuitado = new QLabel(m_paginaQuitacoes);
     lbTotalQuitado->setObjectName(QStringLiteral("lbTotalQuitado"));
-    auto* btnExcluirQuitacao = new QPushButton(QStringLiteral("Excluir Quitação..."), m_paginaQuitacoes);
-    btnExcluirQuitacao->setObjectName(QStringLiteral("btnExcluirQuitacao"));
-    btnExcluirQuitacao->setAutoDefault(false);
+    auto* btnExcluirQuitacao = botaoJanela(m_paginaQuitacoes, QStringLiteral("btnExcluirQuitacao"), QStringLiteral("Excluir Quitação..."));
     connect(btnExcluirQuitacao, &QPushButton::clicked, this, [this] { excluirQuitacao(); });
     lq->addWidget(gradeQuitacoes);
     lq->addWidget(lbTotalQuitado);

@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "core/text/funcaoUUID.h"
 #include "core/records/modeloConsulta.h"
@@ -59,13 +60,6 @@ QLabel* rotuloAcao(const QString& texto, QWidget* pai, std::function<void()> aca
     return l;
 }
 
-QLineEdit* somenteLeitura(QWidget* pai, const char* nome)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setReadOnly(true);
-    return e;
-}
 }
 
 TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
@@ -175,9 +169,9 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
     // Page 2: the links.
     auto* vinculos = new QWidget(abas);
     auto* fv = new QFormLayout(vinculos);
-    edEmpresa = somenteLeitura(vinculos, "edEmpresa");
-    edContrato = somenteLeitura(vinculos, "edContrato");
-    edNegociacao = somenteLeitura(vinculos, "edNegociacao");
+    edEmpresa = campoSomenteLeitura(vinculos, QStringLiteral("edEmpresa"));
+    edContrato = campoSomenteLeitura(vinculos, QStringLiteral("edContrato"));
+    edNegociacao = campoSomenteLeitura(vinculos, QStringLiteral("edNegociacao"));
     edPessoa = new CampoPesquisa(
         {.escolher = [](QWidget* p) { return escolherPessoa(p, false); }, .tabela = "pessoas", .textoVazio = "* Nenhum *"},
         vinculos);
@@ -188,7 +182,7 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
         vinculos);
     edFuncionario->setObjectName(QStringLiteral("edFuncionario"));
     connect(edFuncionario, &CampoPesquisa::idEscolhido, this, [this](const QString& id) { funcionarioid = id; });
-    edProjeto = somenteLeitura(vinculos, "edProjeto");
+    edProjeto = campoSomenteLeitura(vinculos, QStringLiteral("edProjeto"));
     fv->addRow(QStringLiteral("Empresa"), edEmpresa);
     fv->addRow(QStringLiteral("Contrato"), edContrato);
     fv->addRow(QStringLiteral("Negociação"), edNegociacao);
@@ -356,15 +350,7 @@ SerieParcelas TformLancamentosGerar::serieAtual() const
     return s;
 }
 
-void TformLancamentosGerar::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    if (m_mostrado || e->spontaneous()) return;
-    m_mostrado = true;
-    if (!aoMostrar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformLancamentosGerar::aoMostrar()
+bool TformLancamentosGerar::aoPrimeiraExibicao()
 {
     if (!exigirPermissao(Permissao::CadastrarLancamentosFinanceiros, true, this)) return false;
     if (!verificarPermissao(Permissao::EditarLancamentosFinanceiros, false))

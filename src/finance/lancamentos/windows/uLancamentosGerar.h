@@ -85,19 +85,17 @@ public:
     SerieParcelas serieAtual() const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
     void aplicarEdicaoParcela(const QString& id);
     QLineEdit* m_editor = nullptr;
-    bool aoMostrar();
     void mostrarVinculos();
     void falhar(const QString& mensagem, QWidget* foco);
     void recarregarGrade();
     int numero(const QLineEdit* caixa) const;
 
     QStringList m_geradas;
-    bool m_mostrado = false;
     bool m_atualizando = false;
 };
 

@@ -13,10 +13,12 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "core/data/uBanco.h"
+#include "finance/fiados/windows/comumConta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/caixas/windows/uCaixasFechamentoConsulta.h"
@@ -50,43 +52,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Paints each row in the colour of its kind and state; the selected cell stays blue with black
-// text.
-class DelegadoCores final : public QStyledItemDelegate
-{
-public:
-    DelegadoCores(TformLancamentosPesquisa* janela, QObject* pai)
-        : QStyledItemDelegate(pai)
-        , m_janela(janela)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        int linha = indice.row();
-        if (ModeloFiltroMemoria* f = m_janela->grade()->filtroMemoria(); f && indice.model() == f)
-            linha = f->mapToSource(indice).row();
-        if (opcao->state & QStyle::State_Selected) {
-            opcao->backgroundBrush = QColor(0x00, 0x80, 0xFF);
-            opcao->palette.setColor(QPalette::HighlightedText, Qt::black);
-            opcao->palette.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0xFF));
-            return;
-        }
-        const QString cor = m_janela->corDaLinha(linha);
-        if (!cor.isEmpty()) opcao->backgroundBrush = QColor(cor);
-    }
-
-private:
-    TformLancamentosPesquisa* m_janela;
-};
-
-QString escolherPessoa(QWidget* pai)
-{
-    return escolherNaPesquisa<TformPessoasPesquisa>(pai);
-}
-
 QComboBox* listaEditavel(QWidget* pai, const char* nome)
 {
     auto* c = new QComboBox(pai);
@@ -126,14 +91,10 @@ TformLancamentosPesquisa::TformLancamentosPesquisa(QWidget* pai)
     lp->setContentsMargins(0, 0, 0, 0);
     checkVencimento = new QCheckBox(QStringLiteral("Filtrar por Vencimento?"), periodo);
     checkVencimento->setObjectName(QStringLiteral("checkVencimento"));
-    dataInicio = new QDateEdit(QDate::currentDate(), periodo);
-    dataFim = new QDateEdit(QDate::currentDate(), periodo);
+    dataInicio = new CampoData(QDate::currentDate(), periodo);
+    dataFim = new CampoData(QDate::currentDate(), periodo);
     horaInicio = new QTimeEdit(QTime(0, 0, 1), periodo);
     horaFim = new QTimeEdit(QTime(23, 59, 59), periodo);
-    for (QDateEdit* d : {dataInicio, dataFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
     for (QTimeEdit* t : {horaInicio, horaFim}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     dataInicio->setObjectName(QStringLiteral("dataInicio"));
     dataFim->setObjectName(QStringLiteral("dataFim"));
@@ -146,7 +107,7 @@ TformLancamentosPesquisa::TformLancamentosPesquisa(QWidget* pai)
     auto* campos = new QWidget(painelFiltros());
     auto* lc = new QGridLayout(campos);
     lc->setContentsMargins(0, 0, 0, 0);
-    edPessoa = new CampoPesquisa({.escolher = escolherPessoa, .tabela = "pessoas"}, campos);
+    edPessoa = new CampoPesquisa({.escolher = escolherPessoaConta, .tabela = "pessoas"}, campos);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     connect(edPessoa, &CampoPesquisa::idEscolhido, this, [this](const QString& id) { pessoaid = id; });
     edCaixa = new CampoPesquisa({.escolher = [](QWidget* p) { return escolherCaixaPesquisa(p); }, .tabela = "caixas"},
@@ -242,7 +203,7 @@ TformLancamentosPesquisa::TformLancamentosPesquisa(QWidget* pai)
         {"pessoanome", QStringLiteral("Pessoa"), 160},
         {"funcionarionome", QStringLiteral("Responsável"), 130},
     });
-    grade()->setItemDelegate(new DelegadoCores(this, grade()));
+    grade()->setItemDelegate(new DelegadoCoresLinha(grade(), [this](int linha) { return corDaLinha(linha); }));
     grade()->oferecerMenuColunas(QStringLiteral("categoria, emissao, valor"));
     auto contar = [this] { lbTotal->setText(QStringLiteral("Total de Lançamentos: %1").arg(linhasMostradas())); };
     connect(modelo(), &QAbstractItemModel::modelReset, this, contar);

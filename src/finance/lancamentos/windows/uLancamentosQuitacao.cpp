@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/camposValor.h"
@@ -13,6 +14,7 @@
 #include "finance/lancamentos/funcaoLancamentosQuitacao.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/documentos/windows/uRecibo.h"
+#include "finance/lancamentos/windows/campoFormaPagamento.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,30 +28,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit* somenteLeitura(QWidget* pai, const char* nome)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setReadOnly(true);
-    return e;
-}
-}
-
 TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formLancamentosQuitacao"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Quitar Conta  - (Dar Baixa) ::."));
-    edParcela = somenteLeitura(this, "edParcela");
-    edDocumento = somenteLeitura(this, "edDocumento");
-    edEmissao = somenteLeitura(this, "edEmissao");
-    edVencimento = somenteLeitura(this, "edVencimento");
-    edValorTotal = somenteLeitura(this, "edValorTotal");
-    edComissao = somenteLeitura(this, "edComissao");
-    edDescricao = somenteLeitura(this, "edDescricao");
-    edPessoa = somenteLeitura(this, "edPessoa");
+    edParcela = campoSomenteLeitura(this, QStringLiteral("edParcela"));
+    edDocumento = campoSomenteLeitura(this, QStringLiteral("edDocumento"));
+    edEmissao = campoSomenteLeitura(this, QStringLiteral("edEmissao"));
+    edVencimento = campoSomenteLeitura(this, QStringLiteral("edVencimento"));
+    edValorTotal = campoSomenteLeitura(this, QStringLiteral("edValorTotal"));
+    edComissao = campoSomenteLeitura(this, QStringLiteral("edComissao"));
+    edDescricao = campoSomenteLeitura(this, QStringLiteral("edDescricao"));
+    edPessoa = campoSomenteLeitura(this, QStringLiteral("edPessoa"));
     edPessoa->setToolTip(QStringLiteral("Nome da Pessoa"));
-    edValorQuitadoAntes = somenteLeitura(this, "edValorQuitadoAntes");
+    edValorQuitadoAntes = campoSomenteLeitura(this, QStringLiteral("edValorQuitadoAntes"));
     edValorQuitadoAntes->setText(floatParaMoeda(0));
     lbVerComercio = new QLabel(QStringLiteral("<a href=\"#\">Ver Negociação</a>"), this);
     lbVerComercio->setObjectName(QStringLiteral("lbvercomercio"));
@@ -57,16 +49,8 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     connect(lbVerComercio, &QLabel::linkActivated, this, [this] {
         if (!m_comercioid.isEmpty()) ganchos().financeiro.abrirVenda(this, m_comercioid);
     });
-    edForma = new QComboBox(this);
-    edForma->setObjectName(QStringLiteral("edForma"));
-    edForma->setEditable(true);
-    edForma->addItems(formasPagamentoPadrao());
-    edForma->setCurrentText(QStringLiteral("DINHEIRO"));
-    edForma->lineEdit()->setMaxLength(50);
-    connect(edForma->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) edForma->lineEdit()->setText(t.toUpper());
-    });
-    edCaixa = somenteLeitura(this, "edCaixa");
+    edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
+    edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
     edCaixa->installEventFilter(this);
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
@@ -74,11 +58,8 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     checkRecibo = new QCheckBox(QStringLiteral("Imprimir Recibo?"), this);
     checkRecibo->setObjectName(QStringLiteral("formQuitacaoCheckRecibo"));
     connect(checkRecibo, &QCheckBox::clicked, this, [this] { salvarCheckBox(checkRecibo); });
-    btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
-    btnConfirmar->setObjectName(QStringLiteral("btnSalvar"));
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : {btnConfirmar, btnCancelar}) b->setAutoDefault(false);
+    btnConfirmar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Confirmar [F4]"));
+    auto* btnCancelar = botaoJanela(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar [ESC]"));
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -115,22 +96,16 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformLancamentosQuitacao::showEvent(QShowEvent* e)
+bool TformLancamentosQuitacao::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_carregado) return;
-    m_carregado = true;
-    if (!carregar()) {
-        // Closing from inside the show would leave the modal loop waiting.
-        QTimer::singleShot(0, this, [this] { reject(); });
-        return;
-    }
+    if (!carregar()) return false;
     caixaid = lerSessao(&TSessaoGlobal::caixaId);
     if (caixaid.isEmpty()) escolherCaixa();
     mostrarCaixa();
     carregarCheckBox(checkRecibo, false);
     edValor->setFocus();
     edValor->selectAll();
+    return true;
 }
 
 bool TformLancamentosQuitacao::carregar()

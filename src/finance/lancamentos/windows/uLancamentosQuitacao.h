@@ -47,7 +47,7 @@ public:
     bool escolherCaixa();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
@@ -55,7 +55,6 @@ private:
     void mostrarCaixa();
     double m_valorLancamento = 0;
     QString m_comercioid;
-    bool m_carregado = false;
 };
 
 // The one way every window settles an entry: refuses what is not a receivable or payable, a

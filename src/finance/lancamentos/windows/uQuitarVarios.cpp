@@ -13,6 +13,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/categoriasCombo.h"
@@ -27,6 +28,7 @@
 #include "finance/lancamentos/windows/uLancamentosPesquisa.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 #include "finance/documentos/windows/uRecibo.h"
+#include "finance/lancamentos/windows/campoFormaPagamento.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,9 +58,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     eddocfin = new QLineEdit(this);
     eddocfin->setObjectName(QStringLiteral("eddocfin"));
     eddocfin->setReadOnly(true);
-    auto* btnFiltrar = new QPushButton(QStringLiteral("Trocar [F9]"), this);
-    btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
-    btnFiltrar->setAutoDefault(false);
+    auto* btnFiltrar = botaoJanela(this, QStringLiteral("btnFiltrar"), QStringLiteral("Trocar [F9]"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
     lbitenscomprados = new QLabel(this);
     lbitenscomprados->setObjectName(QStringLiteral("lbitenscomprados"));
@@ -105,18 +105,9 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
     edValorRecebido->installEventFilter(this);
-    edForma = new QComboBox(this);
-    edForma->setObjectName(QStringLiteral("edForma"));
-    edForma->setEditable(true);
-    edForma->addItems(formasPagamentoPadrao());
-    edForma->setCurrentText(QStringLiteral("DINHEIRO"));
-    edForma->lineEdit()->setMaxLength(50);
-    edEmissao = new QLineEdit(this);
-    edEmissao->setObjectName(QStringLiteral("edEmissao"));
-    edEmissao->setReadOnly(true);
-    edSaldoDevedor = new QLineEdit(this);
-    edSaldoDevedor->setObjectName(QStringLiteral("edSaldoDevedor"));
-    edSaldoDevedor->setReadOnly(true);
+    edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
+    edEmissao = campoSomenteLeitura(this, QStringLiteral("edEmissao"));
+    edSaldoDevedor = campoSomenteLeitura(this, QStringLiteral("edSaldoDevedor"));
     edSaldoDevedor->installEventFilter(this);
     painelInfo = new QWidget(this);
     edObs = new QPlainTextEdit(painelInfo);
@@ -138,12 +129,8 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     formQuitarVariosCheckRecibo = new QCheckBox(QStringLiteral("Imprimir Recibo?"), this);
     formQuitarVariosCheckRecibo->setObjectName(QStringLiteral("formQuitarVariosCheckRecibo"));
     connect(formQuitarVariosCheckRecibo, &QCheckBox::clicked, this, [this] { salvarCheckBox(formQuitarVariosCheckRecibo); });
-    btnSalvar = new QPushButton(QStringLiteral("Realizar Quitação [F4]"), this);
-    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    btnSalvar->setAutoDefault(false);
-    auto* button2 = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    button2->setObjectName(QStringLiteral("Button2"));
-    button2->setAutoDefault(false);
+    btnSalvar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Realizar Quitação [F4]"));
+    auto* button2 = botaoJanela(this, QStringLiteral("Button2"), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
     connect(button2, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -195,9 +182,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
         c.definirConsulta(consultaQuitarVarios(pessoaid, operacaodestino));
         c.exec();
     });
-    auto* bntRelatorios = new QPushButton(QStringLiteral("Relatório"), this);
-    bntRelatorios->setObjectName(QStringLiteral("bntRelatorios"));
-    bntRelatorios->setAutoDefault(false);
+    auto* bntRelatorios = botaoJanela(this, QStringLiteral("bntRelatorios"), QStringLiteral("Relatório"));
     connect(bntRelatorios, &QPushButton::clicked, this, relatorio);
 
     auto* valores = new QFormLayout;
@@ -232,15 +217,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformQuitarVarios::showEvent(QShowEvent* e)
-{
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
-    if (!aoMostrar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformQuitarVarios::aoMostrar()
+bool TformQuitarVarios::aoPrimeiraExibicao()
 {
     const bool receber = operacaodestino == kQuitarReceber;
     if (!verificarPermissao(QString::fromUtf8(receber ? kPermissaoQuitarReceber : kPermissaoQuitarPagar), true))
@@ -296,10 +273,7 @@ bool TformQuitarVarios::carregarLista()
 
 bool TformQuitarVarios::escolherCaixa()
 {
-    TformCaixasEscolha e(this);
-    e.caixaRetirada = 0;
-    e.modoTroca = 1;
-    e.exec();
+    escolherCaixaTrabalho(this);
     mostrarCaixa();
     return !lerSessao(&TSessaoGlobal::caixaId).isEmpty();
 }
@@ -311,10 +285,7 @@ void TformQuitarVarios::mostrarCaixa()
 
 void TformQuitarVarios::trocarPessoa()
 {
-    const QString id = escolherPessoaConta(this);
-    if (id.isEmpty()) return;
-    pessoaid = id;
-    edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), pessoaid, {}));
+    if (!trocarPessoaConta(this, &pessoaid, edPessoa)) return;
     eddocfin->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("docfin"), pessoaid, {}));
     carregarLista();
 }

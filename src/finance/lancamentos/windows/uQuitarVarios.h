@@ -49,12 +49,10 @@ public:
     bool escolherCaixa();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    bool aoMostrar();
     void mostrarCaixa();
     QDateTime m_emissao;
-    bool m_mostrado = false;
 };

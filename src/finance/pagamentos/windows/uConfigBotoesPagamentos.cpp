@@ -2,6 +2,7 @@
 
 #include "core/mensagens.h"
 #include "finance/pagamentos/funcaoBotoesPagamentos.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -83,11 +84,7 @@ TformConfigBotoesPagamentos::TformConfigBotoesPagamentos(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(paginas, 1);
-    auto* barra = new QHBoxLayout;
-    barra->addStretch(1);
-    barra->addWidget(btnAplicar);
-    barra->addWidget(btnCancelar);
-    raiz->addLayout(barra);
+    raiz->addLayout(linhaBotoesDireita({btnAplicar, btnCancelar}));
     paginas->setCurrentIndex(0);
 }
 
@@ -121,4 +118,12 @@ void TformConfigBotoesPagamentos::aplicar()
     }
     mensagens().informar(QStringLiteral("Configurações Salvas com Sucesso!"));
     accept();
+}
+
+void editarBotoesPagamento(QWidget* janela, int tipo)
+{
+    TformConfigBotoesPagamentos editor(janela);
+    editor.formulario = janela->objectName();
+    editor.tipo = tipo;
+    editor.exec();
 }

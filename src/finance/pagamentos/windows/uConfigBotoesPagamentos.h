@@ -36,3 +36,7 @@ private:
     void aplicarRegras();
     QHash<QString, QCheckBox*> m_caixas;
 };
+
+// The editor for the payment buttons of janela (its objectName names the section) for
+// documents of tipo, shown modally.
+void editarBotoesPagamento(QWidget* janela, int tipo);

@@ -7,6 +7,7 @@
 #include "finance/pagamentos/funcaoMercadoPago.h"
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "platform/areaTransferencia.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QEvent>
 #include <QShowEvent>
@@ -46,10 +47,9 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
         l->installEventFilter(this);
     }
 
-    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
-    btnVincular = new QPushButton(QStringLiteral("Vincular Maquininha"), this);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    for (QPushButton* b : {btnSalvar, btnVincular, btnCancelar}) b->setAutoDefault(false);
+    btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
+    btnVincular = botaoJanela(this, QString(), QStringLiteral("Vincular Maquininha"));
+    btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
     connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
     connect(btnVincular, &QPushButton::clicked, this, [this] { vincular(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
@@ -172,10 +172,9 @@ TformMercadoPagoMaquininhas::TformMercadoPagoMaquininhas(QWidget* pai)
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->verticalHeader()->hide();
-    btnAtualizar = new QPushButton(QStringLiteral("Atualizar"), this);
-    btnSelecionar = new QPushButton(QStringLiteral("Selecionar"), this);
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    for (QPushButton* b : {btnAtualizar, btnSelecionar, btnFechar}) b->setAutoDefault(false);
+    btnAtualizar = botaoJanela(this, QString(), QStringLiteral("Atualizar"));
+    btnSelecionar = botaoJanela(this, QString(), QStringLiteral("Selecionar"));
+    btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar"));
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { carregar(); });
     connect(btnSelecionar, &QPushButton::clicked, this, [this] { selecionar(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });

@@ -6,6 +6,7 @@
 #include "finance/pagamentos/funcaoMercadoPago.h"
 #include "finance/pagamentos/windows/uStonePagamento.h"
 #include "platform/areaTransferencia.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,12 +20,11 @@ TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
 {
     lbMsg->installEventFilter(this);
 
-    btnCartaoCredito = new QPushButton(QStringLiteral("Cartão de Crédito [F3]"), this);
-    btnCartaoDebito = new QPushButton(QStringLiteral("Cartão de Débito [F4]"), this);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    btnConfirmar = new QPushButton(QStringLiteral("Confirmar Pagamento [F4]"), this);
+    btnCartaoCredito = botaoJanela(this, QString(), QStringLiteral("Cartão de Crédito [F3]"));
+    btnCartaoDebito = botaoJanela(this, QString(), QStringLiteral("Cartão de Débito [F4]"));
+    btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
+    btnConfirmar = botaoJanela(this, QString(), QStringLiteral("Confirmar Pagamento [F4]"));
     btnConfirmar->setEnabled(false);
-    for (QPushButton* b : {btnCartaoCredito, btnCartaoDebito, btnCancelar, btnConfirmar}) b->setAutoDefault(false);
     connect(btnCartaoCredito, &QPushButton::clicked, this,
             [this] { enviar(btnCartaoCredito, QStringLiteral("credit_card")); });
     connect(btnCartaoDebito, &QPushButton::clicked, this,

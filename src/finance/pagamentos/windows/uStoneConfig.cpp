@@ -6,6 +6,7 @@
 #include "finance/pagamentos/funcaoStone.h"
 #include "finance/pagamentos/windows/uStoneMaquininha.h"
 #include "finance/pagamentos/windows/uStonePedidos.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,11 +56,10 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
     cbTipoPedidos = new QComboBox(this);
     cbTipoPedidos->addItems({QStringLiteral("Direto"), QStringLiteral("Listado")});
 
-    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
-    btnVincular = new QPushButton(QStringLiteral("Vincular Maquininha"), this);
-    btnPedidos = new QPushButton(QStringLiteral("Consultar Pedidos"), this);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    for (QPushButton* b : {btnSalvar, btnVincular, btnPedidos, btnCancelar}) b->setAutoDefault(false);
+    btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
+    btnVincular = botaoJanela(this, QString(), QStringLiteral("Vincular Maquininha"));
+    btnPedidos = botaoJanela(this, QString(), QStringLiteral("Consultar Pedidos"));
+    btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
     connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnVincular, &QPushButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "finance/pagamentos/windows/uStoneMaquininha.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,11 +42,10 @@ TformStoneMaquininha::TformStoneMaquininha(QWidget* pai) : TformDialogoBase(QStr
         else mostrarSelecionada();
     });
 
-    btnNova = new QPushButton(QStringLiteral("Nova [F2]"), this);
-    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
-    btnRemover = new QPushButton(QStringLiteral("Remover [F3]"), this);
-    btnSelecionar = new QPushButton(QStringLiteral("Selecionar [F3]"), this);
-    for (QPushButton* b : {btnNova, btnSalvar, btnRemover, btnSelecionar}) b->setAutoDefault(false);
+    btnNova = botaoJanela(this, QString(), QStringLiteral("Nova [F2]"));
+    btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
+    btnRemover = botaoJanela(this, QString(), QStringLiteral("Remover [F3]"));
+    btnSelecionar = botaoJanela(this, QString(), QStringLiteral("Selecionar [F3]"));
     connect(btnNova, &QPushButton::clicked, this, [this] { nova(); });
     connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
     connect(btnRemover, &QPushButton::clicked, this, [this] { remover(); });

@@ -4,6 +4,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposFormulario.h"
 #include "finance/pagamentos/funcaoStone.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
@@ -21,14 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
-{
-    auto* b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }
 
@@ -59,10 +52,10 @@ TformStonePagamento::TformStonePagamento(QWidget* pai)
     lp->addWidget(grupoTipo);
     GrupoParcelamento->hide();
 
-    btnPix = botao(this, QStringLiteral("btnPix"), QStringLiteral("Pix [F2]"));
-    btnCartaoCredito = botao(this, QStringLiteral("btnCartaoCredito"), QStringLiteral("Cartão de Crédito [F3]"));
-    btnCartaoDebito = botao(this, QStringLiteral("btnCartaoDebito"), QStringLiteral("Cartão de Débito [F4]"));
-    btnValeRefeicao = botao(this, QStringLiteral("btnValeRefeicao"), QStringLiteral("Vale Refeição [F5]"));
+    btnPix = botaoJanela(this, QStringLiteral("btnPix"), QStringLiteral("Pix [F2]"));
+    btnCartaoCredito = botaoJanela(this, QStringLiteral("btnCartaoCredito"), QStringLiteral("Cartão de Crédito [F3]"));
+    btnCartaoDebito = botaoJanela(this, QStringLiteral("btnCartaoDebito"), QStringLiteral("Cartão de Débito [F4]"));
+    btnValeRefeicao = botaoJanela(this, QStringLiteral("btnValeRefeicao"), QStringLiteral("Vale Refeição [F5]"));
     connect(btnPix, &QPushButton::clicked, this, [this] { escolherPix(); });
     connect(btnCartaoCredito, &QPushButton::clicked, this, [this] { escolherCredito(); });
     connect(btnCartaoDebito, &QPushButton::clicked, this, [this] { escolherDebito(); });
@@ -73,8 +66,8 @@ TformStonePagamento::TformStonePagamento(QWidget* pai)
     memoDebug->setReadOnly(true);
     memoDebug->hide();
 
-    btnFecharJanela = botao(this, QStringLiteral("btnFecharJanela"), QStringLiteral("Fechar Janela [ESC]"));
-    btnVerificar = botao(this, QStringLiteral("btnVerificar"), QStringLiteral("Confirmar Pagamento [F6]"));
+    btnFecharJanela = botaoJanela(this, QStringLiteral("btnFecharJanela"), QStringLiteral("Fechar Janela [ESC]"));
+    btnVerificar = botaoJanela(this, QStringLiteral("btnVerificar"), QStringLiteral("Confirmar Pagamento [F6]"));
     btnVerificar->setEnabled(false);
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { fechar(); });
     connect(btnVerificar, &QPushButton::clicked, this, [this] { confirmar(); });

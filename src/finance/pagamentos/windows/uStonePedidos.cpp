@@ -1,6 +1,7 @@
 #include "finance/pagamentos/windows/uStonePedidos.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,7 +23,7 @@ TformStonePedidos::TformStonePedidos(QWidget* pai) : TformDialogoBase(QStringLit
     cbStatus->addItems({QStringLiteral("Todos"), QStringLiteral("pending"), QStringLiteral("paid"),
                         QStringLiteral("canceled"), QStringLiteral("failed")});
     cbStatus->setCurrentText(QStringLiteral("pending"));
-    btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), filtros);
+    btnFiltrar = botaoJanela(filtros, QString(), QStringLiteral("Filtrar..."));
     auto* lf = new QHBoxLayout(filtros);
     lf->addWidget(new QLabel(QStringLiteral("Status do pedido:"), filtros));
     lf->addWidget(cbStatus);
@@ -39,10 +40,9 @@ TformStonePedidos::TformStonePedidos(QWidget* pai) : TformDialogoBase(QStringLit
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    btnCancelarPedido = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnRegistrarFalha = new QPushButton(QStringLiteral("Registrar Falha"), this);
-    btnMarcarPago = new QPushButton(QStringLiteral("Marcar como Pago"), this);
-    for (QPushButton* b : {btnFiltrar, btnCancelarPedido, btnRegistrarFalha, btnMarcarPago}) b->setAutoDefault(false);
+    btnCancelarPedido = botaoJanela(this, QString(), QStringLiteral("Cancelar"));
+    btnRegistrarFalha = botaoJanela(this, QString(), QStringLiteral("Registrar Falha"));
+    btnMarcarPago = botaoJanela(this, QString(), QStringLiteral("Marcar como Pago"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] {
         FCurrentPage = 1;
         carregar();

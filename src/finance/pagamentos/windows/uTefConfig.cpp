@@ -1,5 +1,6 @@
 #include "finance/pagamentos/windows/uTefConfig.h"
 
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoesFormulario.h"
 
 #include "core/mensagens.h"
@@ -28,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
-{
-    auto* b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QSpinBox* numero(QWidget* pai, const QString& nome, int minimo, int maximo)
 {
     auto* s = new QSpinBox(pai);
@@ -71,16 +64,16 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     cbxPorta = new QComboBox(grupoImpressora);
     cbxPorta->setObjectName(QStringLiteral("cbxPorta"));
     cbxPorta->setEditable(true);
-    btProcurar = botao(grupoImpressora, QStringLiteral("btProcurar"), QStringLiteral("..."));
-    btSerial = botao(grupoImpressora, QStringLiteral("btSerial"), QStringLiteral("Serial"));
+    btProcurar = botaoJanela(grupoImpressora, QStringLiteral("btProcurar"), QStringLiteral("..."));
+    btSerial = botaoJanela(grupoImpressora, QStringLiteral("btSerial"), QStringLiteral("Serial"));
     cbxPagCodigo = new QComboBox(grupoImpressora);
     cbxPagCodigo->setObjectName(QStringLiteral("cbxPagCodigo"));
     cbxPagCodigo->addItems(paginasCodigoPos());
     seColunas = numero(grupoImpressora, QStringLiteral("seColunas"), 1, 999);
     seEspLinhas = numero(grupoImpressora, QStringLiteral("seEspLinhas"), 0, 255);
     seLinhasPular = numero(grupoImpressora, QStringLiteral("seLinhasPular"), 0, 255);
-    btTestarPosPrinter = botao(grupoImpressora, QStringLiteral("btTestarPosPrinter"), QStringLiteral("Testar Impressora"));
-    btAdministrativo = botao(grupoImpressora, QStringLiteral("btAdministrativo"), QStringLiteral("Administrativo"));
+    btTestarPosPrinter = botaoJanela(grupoImpressora, QStringLiteral("btTestarPosPrinter"), QStringLiteral("Testar Impressora"));
+    btAdministrativo = botaoJanela(grupoImpressora, QStringLiteral("btAdministrativo"), QStringLiteral("Administrativo"));
     auto* fi = new QFormLayout(grupoImpressora);
     fi->addRow(QStringLiteral("Modelo"), cbxModelo);
     auto* linhaPorta = new QHBoxLayout;
@@ -128,7 +121,7 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     cbSuportaReajusteValor = marca(grupoTEF, QStringLiteral("cbSuportaReajusteValor"), QStringLiteral("Suporta Reajuste Valor"));
     edPastaRequisicao = campo(grupoTEF, QStringLiteral("edPastaRequisicao"));
     edPastaResposta = campo(grupoTEF, QStringLiteral("edPastaResposta"));
-    btTestarTEF = botao(grupoTEF, QStringLiteral("btTestarTEF"), QStringLiteral("Testar TEF"));
+    btTestarTEF = botaoJanela(grupoTEF, QStringLiteral("btTestarTEF"), QStringLiteral("Testar TEF"));
     auto* grupoAplicacao = new QGroupBox(QStringLiteral("Software House e Aplicação"), grupoTEF);
     edRazaoSocial = campo(grupoAplicacao, QStringLiteral("edRazaoSocial"));
     edRegistro = campo(grupoAplicacao, QStringLiteral("edRegistro"));
@@ -153,16 +146,16 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     ft->addRow(grupoAplicacao);
     ft->addRow(btTestarTEF);
 
-    btLerParametros = botao(this, QStringLiteral("btLerParametros"), QStringLiteral("Ler Parâmetros"));
-    btSalvarParametros = botao(this, QStringLiteral("btSalvarParametros"), QStringLiteral("Salvar Parâmetros"));
-    btFechar = botao(this, QStringLiteral("btFechar"), QStringLiteral("Fechar Janela [ESC]"));
+    btLerParametros = botaoJanela(this, QStringLiteral("btLerParametros"), QStringLiteral("Ler Parâmetros"));
+    btSalvarParametros = botaoJanela(this, QStringLiteral("btSalvarParametros"), QStringLiteral("Salvar Parâmetros"));
+    btFechar = botaoJanela(this, QStringLiteral("btFechar"), QStringLiteral("Fechar Janela [ESC]"));
 
     auto* grupoSaida = new QGroupBox(QStringLiteral("Saída de Impressão"), this);
     mImpressao = new QPlainTextEdit(grupoSaida);
     mImpressao->setObjectName(QStringLiteral("mImpressao"));
     mImpressao->setFont(QFont(QStringLiteral("Monospace")));
-    btImprimir = botao(grupoSaida, QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
-    btLimpar = botao(grupoSaida, QStringLiteral("btLimpar"), QStringLiteral("Limpar"));
+    btImprimir = botaoJanela(grupoSaida, QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
+    btLimpar = botaoJanela(grupoSaida, QStringLiteral("btLimpar"), QStringLiteral("Limpar"));
     cbEnviarImpressora = marca(grupoSaida, QStringLiteral("cbEnviarImpressora"), QStringLiteral("Enviar Impressora"));
     cbEnviarImpressora->setChecked(true);
     auto* ls = new QVBoxLayout(grupoSaida);
@@ -174,7 +167,7 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     ls->addLayout(lb);
 
     auto* grupoMensagens = new QGroupBox(QStringLiteral("MENSAGENS / SAÍDA"), this);
-    btOperacoes = botao(grupoMensagens, QStringLiteral("btOperacoes"), QStringLiteral("Operaçoes"));
+    btOperacoes = botaoJanela(grupoMensagens, QStringLiteral("btOperacoes"), QStringLiteral("Operaçoes"));
     pMensagem = new QGroupBox(grupoMensagens);
     pMensagem->setObjectName(QStringLiteral("pMensagem"));
     lMensagemOperador = new QLabel(pMensagem);

@@ -3,6 +3,7 @@
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
@@ -21,11 +22,10 @@
 #include <QVBoxLayout>
 
 namespace {
+// The touch-sized buttons of the payment screen.
 QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
 {
-    auto* b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
+    QPushButton* b = botaoJanela(pai, nome, legenda);
     b->setMinimumHeight(48);
     return b;
 }

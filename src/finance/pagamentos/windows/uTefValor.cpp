@@ -2,6 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "finance/pagamentos/funcaoTEF.h"
 
@@ -22,12 +23,8 @@ TformTefValor::TformTefValor(QWidget* pai)
     edValor->setPlaceholderText(QStringLiteral("Valor "));
     edValor->setAlignment(Qt::AlignCenter);
     connect(edValor, &QLineEdit::returnPressed, this, [this] { confirmar(); });
-    btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F5]"), this);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    btnConfirmar->setAutoDefault(false);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setAutoDefault(false);
+    btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar [F5]"));
+    btnCancelar = botaoJanela(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar [ESC]"));
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelar(); });
     atalho(Qt::Key_Escape, [this] { cancelar(); });

@@ -1,6 +1,7 @@
 #include "sales/balcao/windows/uComercioRapidoQtd.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "devices/leitorBalanca.h"
 
@@ -30,10 +31,8 @@ TformComercioRapidoQtd::TformComercioRapidoQtd(QWidget* pai)
     // Every key stays as typed; the kit's reader tells what is no quantity.
     raiz->addWidget(qtd);
     auto* botoes = new QHBoxLayout;
-    auto* confirmar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
-    auto* cancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    confirmar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
+    auto* confirmar = botaoJanela(this, QString(), QStringLiteral("Confirmar [F4]"));
+    auto* cancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
     botoes->addWidget(confirmar);
     botoes->addWidget(cancelar);
     raiz->addLayout(botoes);

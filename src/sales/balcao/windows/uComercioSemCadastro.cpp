@@ -6,6 +6,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/camposValor.h"
@@ -13,6 +14,7 @@
 #include "registers/windows/uItensFormulario.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/windows/escolherFuncionario.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -22,20 +24,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-// The person picker titled for the employees (the register's own title would replace it).
-class PesquisaFuncionarios : public TformPessoasPesquisa
-{
-public:
-    explicit PesquisaFuncionarios(QWidget* pai)
-        : TformPessoasPesquisa(pai)
-    {
-        tituloCadastro.clear();
-        setWindowTitle(QStringLiteral(".:: Funcionários - Pesquisa ::."));
-    }
-};
-}
 
 TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComercioSemCadastro"), pai)
@@ -73,13 +61,9 @@ TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
     raiz->addWidget(lbPrecoId);
     raiz->addWidget(lbDataInclusao);
     raiz->addWidget(lbFuncionario);
-    auto* botoes = new QHBoxLayout;
     btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
     btnConfirmar = new QPushButton(QStringLiteral("Confirmar [F5]"), this);
-    botoes->addStretch(1);
-    botoes->addWidget(btnCancelar);
-    botoes->addWidget(btnConfirmar);
-    raiz->addLayout(botoes);
+    raiz->addLayout(linhaBotoesDireita({btnCancelar, btnConfirmar}));
 
     connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t == t.toUpper()) return;
@@ -194,7 +178,7 @@ void TformComercioSemCadastro::lbFuncionarioClick()
     const QString usuario = lerSessao(&TSessaoGlobal::usuarioId);
     if (usuario.isEmpty() || usuario != lerSessao(&TSessaoGlobal::firebaseLocalUID)) return;
     const QString escolhido =
-        escolherNaPesquisa<PesquisaFuncionarios>(this, [](PesquisaFuncionarios& p) { p.filtroPermissao = QStringLiteral("*"); });
+        escolherFuncionario(this, QStringLiteral(".:: Funcionários - Pesquisa ::."));
     if (escolhido.isEmpty()) return;
     m_linha.definir("funcionarioid", escolhido);
     exibirFuncionario();

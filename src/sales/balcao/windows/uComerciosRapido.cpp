@@ -8,6 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/camposPadrao.h"
@@ -138,11 +139,8 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
     direita->addWidget(lbMensagem);
     auto* botoes = new QHBoxLayout;
-    btnConfirmar = new QPushButton(QStringLiteral("Confirmar Venda (F5)"), this);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    btnConfirmar->setAutoDefault(false);
-    auto* btnMenu = new QPushButton(QStringLiteral("Opções"), this);
-    btnMenu->setAutoDefault(false);
+    btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar Venda (F5)"));
+    auto* btnMenu = botaoJanela(this, QString(), QStringLiteral("Opções"));
     auto* menu = new QMenu(btnMenu);
     connect(menu->addAction(QStringLiteral("Reiniciar Venda...")), &QAction::triggered, this,
             &TformComerciosRapido::reiniciarVenda);
@@ -218,12 +216,9 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
 bool TformComerciosRapido::exigirCaixa()
 {
     if (!lerSessao(&TSessaoGlobal::caixaId).isEmpty()) return true;
-    TformCaixasEscolha escolha(this);
-    escolha.modoTroca = 1;
-    escolha.caixaRetirada = 0;
-    escolha.exec();
-    if (!escolha.ItemSelecionado.isEmpty()) {
-        gravarSessao(&TSessaoGlobal::caixaId, escolha.ItemSelecionado);
+    const QString escolhido = escolherCaixaTrabalho(this);
+    if (!escolhido.isEmpty()) {
+        gravarSessao(&TSessaoGlobal::caixaId, escolhido);
         return true;
     }
     mensagens().avisar(QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\rSe "
@@ -489,14 +484,11 @@ void TformComerciosRapido::escolherPessoa()
 
 void TformComerciosRapido::trocarCaixa()
 {
-    TformCaixasEscolha escolha(this);
-    escolha.modoTroca = 1;
-    escolha.caixaRetirada = 0;
-    escolha.exec();
-    if (escolha.ItemSelecionado.isEmpty()) return;
-    gravarSessao(&TSessaoGlobal::caixaId, escolha.ItemSelecionado);
+    const QString escolhido = escolherCaixaTrabalho(this);
+    if (escolhido.isEmpty()) return;
+    gravarSessao(&TSessaoGlobal::caixaId, escolhido);
     lbTotal->setText(QStringLiteral("Total   Caixa: ") +
-                     obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), escolha.ItemSelecionado, QString()));
+                     obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), escolhido, QString()));
 }
 
 void TformComerciosRapido::trocarImovel()

@@ -12,6 +12,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoUUID.h"
@@ -152,18 +153,12 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     lbTotalLinha->setFont(grande);
     lateral->addWidget(lbTotalLinha);
     lateral->addStretch(1);
-    btnFechamento = new QPushButton(QStringLiteral("Receber [F5]"), panelLateral);
-    btnFechamento->setObjectName(QStringLiteral("btnFechamento"));
-    btnFechamento->setAutoDefault(false);
+    btnFechamento = botaoJanela(panelLateral, QStringLiteral("btnFechamento"), QStringLiteral("Receber [F5]"));
     lateral->addWidget(btnFechamento);
-    btnTempConfiguraBotoes = new QPushButton(QStringLiteral("Configurar Botões..."), panelLateral);
-    btnTempConfiguraBotoes->setObjectName(QStringLiteral("btnTempConfiguraBotoes"));
-    btnTempConfiguraBotoes->setAutoDefault(false);
+    btnTempConfiguraBotoes = botaoJanela(panelLateral, QStringLiteral("btnTempConfiguraBotoes"), QStringLiteral("Configurar Botões..."));
     lateral->addWidget(btnTempConfiguraBotoes);
     // The way out a free register has too (Esc leaves only a sale in progress).
-    btnFecharTela = new QPushButton(QStringLiteral("Fechar Tela"), panelLateral);
-    btnFecharTela->setObjectName(QStringLiteral("btnFecharTela"));
-    btnFecharTela->setAutoDefault(false);
+    btnFecharTela = botaoJanela(panelLateral, QStringLiteral("btnFecharTela"), QStringLiteral("Fechar Tela"));
     lateral->addWidget(btnFecharTela);
     meio->addWidget(panelLateral);
 
@@ -254,11 +249,8 @@ void TformPDVTela::showEvent(QShowEvent* e)
     if (comercioid.isEmpty()) pdvCaixaLivre();
     else pdvCarregarVenda();
     if (lerSessao(&TSessaoGlobal::caixaId).isEmpty()) {
-        TformCaixasEscolha escolha(this);
-        escolha.modoTroca = 0;
-        escolha.caixaRetirada = 0;
-        escolha.exec();
-        if (!escolha.ItemSelecionado.isEmpty()) gravarSessao(&TSessaoGlobal::caixaId, escolha.ItemSelecionado);
+        const QString escolhido = escolherCaixaTrabalho(this);
+        if (!escolhido.isEmpty()) gravarSessao(&TSessaoGlobal::caixaId, escolhido);
     }
     lbFuncionario->setText(lerSessao(&TSessaoGlobal::usuarioNome));
     lbCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), lerSessao(&TSessaoGlobal::caixaId),

@@ -177,12 +177,7 @@ void TformPDVTela::aplicarBotoesPagamento()
 
 void TformPDVTela::btnTempConfiguraBotoesClick()
 {
-    {
-        TformConfigBotoesPagamentos editor(this);
-        editor.formulario = objectName();
-        editor.tipo = kTipoComercioVenda;
-        editor.exec();
-    }
+    editarBotoesPagamento(this, kTipoComercioVenda);
     aplicarBotoesPagamento();
 }
 

@@ -276,20 +276,14 @@ OrdemComandas TformComandasAtendimento::ordem() const
     return rbOrdemAbertura->isChecked() ? OrdemComandas::Abertura : OrdemComandas::Comanda;
 }
 
-void TformComandasAtendimento::showEvent(QShowEvent* e)
+bool TformComandasAtendimento::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_preparado) return;
-    m_preparado = true;
     SessaoGlobal.telaVendaAberta = 1;
     if (lerSessao(&TSessaoGlobal::empresaId).isEmpty()) {
         trocarEmpresa();
-        if (lerSessao(&TSessaoGlobal::empresaId).isEmpty()) {
-            QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
-            return;
-        }
+        if (lerSessao(&TSessaoGlobal::empresaId).isEmpty()) return false;
     }
-    if (!exigirPermissao(Permissao::EfetuarVendasComandas, true, this)) return;
+    if (!exigirPermissao(Permissao::EfetuarVendasComandas, true, nullptr)) return false;
     // Windows of other modules: their commands stay disabled until those are installed.
     acConsultarFinalizadas->setEnabled(static_cast<bool>(ganchos().menu.janela(QStringLiteral("TformComerciosPesquisa"))));
     btnAutoatendimento->setEnabled(static_cast<bool>(ganchos().menu.janela(QStringLiteral("TformRoboPDV"))));
@@ -297,6 +291,7 @@ void TformComandasAtendimento::showEvent(QShowEvent* e)
     edPesquisa->setFocus();
     carregarMenuMarcado(acAtualizarAutomaticamente, this, false);
     temporizador.start();
+    return true;
 }
 
 void TformComandasAtendimento::done(int resultado)

@@ -86,7 +86,7 @@ public:
     void confirmarPesquisa();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     void done(int resultado) override;
 
 private:
@@ -98,6 +98,5 @@ private:
     ModeloConsulta* m_modelo;
     ModeloFiltroMemoria* m_filtro;
     QString m_manter;
-    bool m_preparado = false;
 };
 

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/comandas/funcaoComandas.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -42,26 +43,20 @@ TformComandasGerar::TformComandasGerar(QWidget* pai) : TformDialogoBase(QStringL
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     connect(btnConfirmar, &QPushButton::clicked, this, &TformComandasGerar::confirmar);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btnConfirmar);
-    botoes->addWidget(btnCancelar);
     auto* l = new QVBoxLayout(this);
     l->addLayout(form);
-    l->addLayout(botoes);
+    l->addLayout(linhaBotoesDireita({btnConfirmar, btnCancelar}));
     atalho(QKeySequence(Qt::Key_F2), [this] { edInicial->setFocus(); });
     atalho(QKeySequence(Qt::Key_F3), [this] { edFinal->setFocus(); });
     atalho(QKeySequence(Qt::Key_F4), [this] { confirmar(); });
     atalho(QKeySequence(Qt::Key_F5), [this] { confirmar(); });
 }
 
-void TformComandasGerar::showEvent(QShowEvent* e)
+bool TformComandasGerar::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_preparado) return;
-    m_preparado = true;
-    if (!exigirPermissao(Permissao::CadastrarComandas, true, this)) return;
+    if (!exigirPermissao(Permissao::CadastrarComandas, true, nullptr)) return false;
     edInicial->setFocus();
+    return true;
 }
 
 void TformComandasGerar::confirmar()

@@ -20,8 +20,7 @@ public:
     void confirmar();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
-    bool m_preparado = false;
 };

@@ -98,11 +98,16 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
     case ResultadoLinha::Falhou:
         break;
     }
+    avisarFalhaInclusaoItem(erro);
+    return false;
+}
+
+void avisarFalhaInclusaoItem(const QString& erro)
+{
     mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao incluir item \r\r") +
                                            QStringLiteral("Revise o cadastro do item, persistindo o problema, entre em "
                                                           "contato com o suporte"),
                                        erro));
-    return false;
 }
 
 bool itemBuscarPorCodigo(QWidget* janela, int tecla, const QString& comercioId, int comercioTipo, QLineEdit* edBarras,

@@ -41,3 +41,7 @@ bool comercioAdicionarItem(QWidget* janela, const QString& comercioId, int comer
 // that matched the code, if any). False when nothing was shown or written.
 bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId = QString(),
                                const GravarLinhaComercio& gravar = {});
+
+// A line that could not be written (ResultadoLinha::Falhou): the error, with the database's
+// text when the production flag is off. Nothing was written; the operator may try again.
+void avisarFalhaInclusaoItem(const QString& erro);

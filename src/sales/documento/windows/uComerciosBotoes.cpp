@@ -1,6 +1,7 @@
 #include "sales/documento/windows/uComerciosBotoes.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,13 +25,9 @@ TformComerciosBotoes::TformComerciosBotoes(QWidget* pai)
     }
     raiz->addLayout(form);
     raiz->addStretch(1);
-    auto* botoes = new QHBoxLayout;
     btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
     btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    botoes->addStretch(1);
-    botoes->addWidget(btnSalvar);
-    botoes->addWidget(btnCancelar);
-    raiz->addLayout(botoes);
+    raiz->addLayout(linhaBotoesDireita({btnSalvar, btnCancelar}));
     connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     atalho(Qt::Key_F4, [this] { btnSalvarClick(); });

@@ -7,6 +7,7 @@
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
@@ -107,9 +108,7 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
 
     auto* botoes = new QHBoxLayout;
     const auto botao = [&](const char* nome, const QString& legenda, void (TPagamentosVenda::*acao)()) {
-        auto* b = new QPushButton(legenda, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
+        auto* b = botaoJanela(this, QString::fromLatin1(nome), legenda);
         connect(b, &QPushButton::clicked, this, [this, acao] { pagar(acao); });
         botoes->addWidget(b);
         return b;
@@ -122,8 +121,7 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
     btnPrazo->setToolTip(QStringLiteral("Contas a Prazo, Fiado..."));
     btnOutros = botao("btnOutros", QStringLiteral("Outros"), &TPagamentosVenda::btnOutrosClick);
     botoes->addStretch(1);
-    auto* fechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    fechar->setAutoDefault(false);
+    auto* fechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(fechar, &QPushButton::clicked, this, [this] { reject(); });
     botoes->addWidget(fechar);
     raiz->addLayout(botoes);

@@ -27,6 +27,7 @@
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 #include "core/windows/base/posicoesFormulario.h"
 #include "core/windows/base/vinculosCampos.h"
+#include "sales/windows/escolherFuncionario.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -85,17 +86,6 @@ const ConjuntoFilhos& lancamentosDocumento()
     return lancamentos;
 }
 
-// The person picker titled for the drivers (the register's own title would replace it).
-class PesquisaEntregadores : public TformPessoasPesquisa
-{
-public:
-    explicit PesquisaEntregadores(QWidget* pai)
-        : TformPessoasPesquisa(pai)
-    {
-        tituloCadastro.clear();
-        setWindowTitle(QStringLiteral(".:: Entregadores - Pesquisa ::."));
-    }
-};
 }
 
 TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
@@ -791,7 +781,7 @@ void TformComerciosFormulario::edContatosEnter()
 void TformComerciosFormulario::edEntregadorPesquisa()
 {
     const QString escolhido =
-        escolherNaPesquisa<PesquisaEntregadores>(this, [](PesquisaEntregadores& p) { p.filtroPermissao = QStringLiteral("*"); });
+        escolherFuncionario(this, QStringLiteral(".:: Entregadores - Pesquisa ::."));
     if (!escolhido.isEmpty()) {
         m_doc.definir("entregadorid", escolhido);
         edEntregador->setText(obterNomeID("pessoas", "nome", escolhido, QString()));

@@ -22,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TGradeConsulta;
+class TformComerciosLancamento;
 class TPagamentosVenda;
 class VinculosCampos;
 
@@ -284,6 +285,9 @@ public:
     void done(int resultado) override;
 
 private:
+    // The entry window for this document, preset with its person, contract and project, then
+    // with preparar; the person chosen there becomes the document's.
+    void abrirLancamentoDoDocumento(const std::function<void(TformComerciosLancamento&)>& preparar);
     // Finds or creates the document and shows it; false when the window must close.
     bool btnCarregarComercioClick();
     void btnCarregarItensClick();

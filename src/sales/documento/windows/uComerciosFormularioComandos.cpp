@@ -15,6 +15,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoQuebraLinha.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioBotoes.h"
@@ -101,26 +102,20 @@ void TformComerciosFormulario::montarComandos()
     auto* itens = static_cast<QVBoxLayout*>(TabItens->layout());
     GrupoStatus->setTitle(QStringLiteral("Status dos Itens"));
     auto* status = new QHBoxLayout(GrupoStatus);
-    const auto botao = [this](QWidget* pai, const QString& nome, const QString& legenda) {
-        auto* b = new QPushButton(legenda, pai);
-        b->setObjectName(nome);
-        b->setAutoDefault(false);
-        return b;
-    };
     // The tickets stay available on a closed document (a copy for the kitchen); the line
     // states change only on an open one.
     auto* painelProducao = new QWidget(TabItens);
     auto* producao = new QHBoxLayout(painelProducao);
     producao->setContentsMargins(0, 0, 0, 0);
-    btnProducaoNovos = botao(painelProducao, QStringLiteral("btnProducaoNovos"), kEnviarPedido);
-    btnProducaoTodos = botao(painelProducao, QStringLiteral("btnProducaoTodos"), QStringLiteral("Reenviar Pedido [F8]"));
+    btnProducaoNovos = botaoJanela(painelProducao, QStringLiteral("btnProducaoNovos"), kEnviarPedido);
+    btnProducaoTodos = botaoJanela(painelProducao, QStringLiteral("btnProducaoTodos"), QStringLiteral("Reenviar Pedido [F8]"));
     producao->addWidget(btnProducaoNovos);
     producao->addWidget(btnProducaoTodos);
     producao->addWidget(GrupoStatus, 1);
-    btnSolicitado = botao(GrupoStatus, QStringLiteral("btnSolicitado"), QStringLiteral("SOLICITADO"));
-    btnProduzido = botao(GrupoStatus, QStringLiteral("btnProduzido"), QStringLiteral("PRODUZIDO"));
-    btnEntregue = botao(GrupoStatus, QStringLiteral("btnEntregue"), QStringLiteral("ENTREGUE"));
-    btnProducaoStatusEditar = botao(GrupoStatus, QStringLiteral("btnProducaoStatusEditar"), QStringLiteral("..."));
+    btnSolicitado = botaoJanela(GrupoStatus, QStringLiteral("btnSolicitado"), QStringLiteral("SOLICITADO"));
+    btnProduzido = botaoJanela(GrupoStatus, QStringLiteral("btnProduzido"), QStringLiteral("PRODUZIDO"));
+    btnEntregue = botaoJanela(GrupoStatus, QStringLiteral("btnEntregue"), QStringLiteral("ENTREGUE"));
+    btnProducaoStatusEditar = botaoJanela(GrupoStatus, QStringLiteral("btnProducaoStatusEditar"), QStringLiteral("..."));
     btnProducaoStatusEditar->setToolTip(QStringLiteral("Alterar Status de Produção"));
     for (QPushButton* b : {btnSolicitado, btnProduzido, btnEntregue, btnProducaoStatusEditar}) status->addWidget(b);
     status->addStretch(1);
@@ -258,7 +253,7 @@ void TformComerciosFormulario::montarComandos()
     QPushButton** botoes[] = {&btn01, &btn02, &btn03, &btn04};
     const QString legendas[] = {kLegendaBtn01, kLegendaBtn02, QStringLiteral("B3"), QStringLiteral("B4")};
     for (int i = 0; i < 4; ++i) {
-        QPushButton* b = botao(GrupoBotoes, QStringLiteral("btn0") + QString::number(i + 1), legendas[i]);
+        QPushButton* b = botaoJanela(GrupoBotoes, QStringLiteral("btn0") + QString::number(i + 1), legendas[i]);
         b->setFixedWidth(300);
         connect(b, &QPushButton::clicked, this, [this, i] { clicarBotaoPrincipal(i); });
         principais->addWidget(b);

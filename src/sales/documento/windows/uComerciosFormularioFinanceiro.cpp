@@ -107,12 +107,7 @@ void TformComerciosFormulario::aplicarBotoesPagamento()
 
 void TformComerciosFormulario::ConfigurarFormasdePagamentos1Click()
 {
-    {
-        TformConfigBotoesPagamentos editor(this);
-        editor.formulario = objectName();
-        editor.tipo = tipo;
-        editor.exec();
-    }
+    editarBotoesPagamento(this, tipo);
     aplicarBotoesPagamento();
 }
 
@@ -147,6 +142,23 @@ bool TformComerciosFormulario::exigirDocumentoAbertoParaTerminal()
     return true;
 }
 
+void TformComerciosFormulario::abrirLancamentoDoDocumento(const std::function<void(TformComerciosLancamento&)>& preparar)
+{
+    TformComerciosLancamento d(this);
+    d.comercioid = id;
+    d.contratoid = m_doc.valor("contratoid").toString();
+    d.projetoid = m_doc.valor("projetoid").toString();
+    d.pessoaid = m_doc.valor("pessoaid").toString();
+    d.edPessoa->setText(edPessoa->text());
+    preparar(d);
+    d.exec();
+    // The person may be changed in the entry window: the document follows it.
+    if (d.pessoaid != m_doc.valor("pessoaid").toString()) {
+        m_doc.definir("pessoaid", d.pessoaid);
+        edPessoa->setText(d.edPessoa->text());
+    }
+}
+
 void TformComerciosFormulario::btnAdicionarFinanceiroClick()
 {
     if (!exigirDocumentoAberto()) return;
@@ -154,13 +166,7 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
     // Entries point to the document: it is stored before the first one.
     if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     const QString forma = formadepagamentoselecionada;
-    {
-        TformComerciosLancamento d(this);
-        d.comercioid = id;
-        d.contratoid = m_doc.valor("contratoid").toString();
-        d.projetoid = m_doc.valor("projetoid").toString();
-        d.pessoaid = m_doc.valor("pessoaid").toString();
-        d.edPessoa->setText(edPessoa->text());
+    abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
         d.edValor->setText(textoValorDigitado(arredondarDinheiro(total - totallancado)));
         const PredefinicaoPagamento pre = predefinicaoPagamento(tipo, forma);
         if (pre.definida) {
@@ -173,12 +179,7 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
             d.lbvencimento->show();
             d.edVencimento->show();
         }
-        d.exec();
-        if (d.pessoaid != m_doc.valor("pessoaid").toString()) {
-            m_doc.definir("pessoaid", d.pessoaid);
-            edPessoa->setText(d.edPessoa->text());
-        }
-    }
+    });
     recarregarFinanceiro();
 }
 
@@ -196,25 +197,14 @@ void TformComerciosFormulario::btnTrocoClick()
     if (!exigirDocumentoAberto()) return;
     btnCalcularTotaisClick();
     if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
-    {
-        TformComerciosLancamento d(this);
-        d.comercioid = id;
-        d.contratoid = m_doc.valor("contratoid").toString();
-        d.projetoid = m_doc.valor("projetoid").toString();
-        d.pessoaid = m_doc.valor("pessoaid").toString();
-        d.edPessoa->setText(edPessoa->text());
+    abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
         d.operacao = kOperacaoDebito;
         d.categoria = QString::fromLatin1(kCategoriaTroco);
         d.formadepagamento = QString::fromLatin1(kFormaDinheiro);
         d.edDescricao->setPlainText(descricaoTroco(id, obterNomeHost()));
         const std::optional<double> troco = trocoSugerido(total - totallancado);
         d.edValor->setText(troco ? textoValorDigitado(*troco) : QString());
-        d.exec();
-        if (d.pessoaid != m_doc.valor("pessoaid").toString()) {
-            m_doc.definir("pessoaid", d.pessoaid);
-            edPessoa->setText(d.edPessoa->text());
-        }
-    }
+    });
     recarregarFinanceiro();
 }
 

@@ -204,11 +204,7 @@ void TformComerciosLancamento::showEvent(QShowEvent* e)
 
     caixaid = caixaDestinoPagamento(caixaid, lerSessao(&TSessaoGlobal::caixaId));
     if (caixaid.isEmpty()) {
-        TformCaixasEscolha escolha(this);
-        escolha.modoTroca = 1;
-        escolha.caixaRetirada = 0;
-        escolha.exec();
-        caixaid = escolha.ItemSelecionado;
+        caixaid = escolherCaixaTrabalho(this);
         if (caixaid.isEmpty()) {
             mensagens().avisar(mensagemCaixaNaoEscolhido());
             fecharDepois();
@@ -340,12 +336,9 @@ void TformComerciosLancamento::edPessoaDblClick()
 
 void TformComerciosLancamento::edCaixaDblClick()
 {
-    TformCaixasEscolha escolha(this);
-    escolha.modoTroca = 1;
-    escolha.caixaRetirada = 0;
-    escolha.exec();
-    if (escolha.ItemSelecionado.isEmpty()) return;
-    caixaid = escolha.ItemSelecionado;
+    const QString escolhido = escolherCaixaTrabalho(this);
+    if (escolhido.isEmpty()) return;
+    caixaid = escolhido;
     edCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), caixaid, caixaid));
 }
 

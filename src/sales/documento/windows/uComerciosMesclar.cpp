@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioMesclar.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
@@ -83,13 +84,9 @@ TformComerciosMesclar::TformComerciosMesclar(QWidget* pai)
     connect(MenuDesmarcarTodos, &QAction::triggered, this, &TformComerciosMesclar::DesmarcarTodosClick);
     connect(GridDestino, &QAbstractItemView::doubleClicked, this, [this] { btnConfirmarClick(); });
 
-    auto* botoes = new QHBoxLayout;
     btnConfirmar = new QPushButton(QStringLiteral("Confirmar a União"), this);
     btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    botoes->addStretch(1);
-    botoes->addWidget(btnConfirmar);
-    botoes->addWidget(btnCancelar);
-    raiz->addLayout(botoes);
+    raiz->addLayout(linhaBotoesDireita({btnConfirmar, btnCancelar}));
     connect(btnConfirmar, &QPushButton::clicked, this, &TformComerciosMesclar::btnConfirmarClick);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

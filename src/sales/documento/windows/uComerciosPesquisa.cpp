@@ -7,10 +7,11 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
-#include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
@@ -19,6 +20,7 @@
 #include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/relatorios/windows/uComerciosRelatorioComissoes.h"
+#include "sales/windows/filtroImovel.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -58,7 +60,6 @@ void limparEscolha(QButtonGroup* grupo)
     grupo->setExclusive(true);
 }
 
-const char* const kLegendaImovel = "Filtro por Imóvel...";
 }
 
 TformComerciosPesquisa::TformComerciosPesquisa(QWidget* pai)
@@ -118,21 +119,17 @@ TformComerciosPesquisa::TformComerciosPesquisa(QWidget* pai)
     auto* periodo = new QGroupBox(QStringLiteral("Filtro Entre Datas"), painelFiltros());
     auto* lp = new QVBoxLayout(periodo);
     const QDate hoje = QDate::currentDate();
-    dataInicio = new QDateEdit(hoje.addMonths(-1), periodo);
-    dataFim = new QDateEdit(hoje.addMonths(1), periodo);
+    dataInicio = new CampoData(hoje.addMonths(-1), periodo);
+    dataFim = new CampoData(hoje.addMonths(1), periodo);
     dataInicio->setObjectName(QStringLiteral("dataInicio"));
     dataFim->setObjectName(QStringLiteral("dataFim"));
     for (QDateEdit* d : {dataInicio, dataFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
         lp->addWidget(d);
         connect(d, &QDateEdit::dateChanged, this, [this] {
             if (isVisible()) filtrar();
         });
     }
-    btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), periodo);
-    btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
-    btnFiltrar->setAutoDefault(false);
+    btnFiltrar = botaoJanela(periodo, QStringLiteral("btnFiltrar"), QStringLiteral("Filtrar"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { filtrar(); });
     lp->addWidget(btnFiltrar);
 
@@ -207,7 +204,7 @@ void TformComerciosPesquisa::montarMenu()
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a] { alternarNota(a); });
     }
-    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaImovel), this, [this] { filtrarPorImovel(); });
+    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });
     QMenu* relatorios = menu->addMenu(QStringLiteral("Relatórios..."));
     acaoEntregador = relatorios->addAction(QStringLiteral("Relatório de Entregas por Entregador..."), this,
                                            [this] { relatorioEntregas(); });
@@ -276,7 +273,7 @@ bool TformComerciosPesquisa::aoMostrar()
     entregadorid.clear();
     funcionarioid.clear();
     imovelid.clear();
-    acaoImovel->setText(QString::fromUtf8(kLegendaImovel));
+    acaoImovel->setText(QString::fromUtf8(kLegendaFiltroImovel));
     escolherStatus(statusAoMostrar);
     statusAoMostrar = kStatusComercioAberto;
     limparEscolha(grupoTipoEntrega);
@@ -381,12 +378,7 @@ bool TformComerciosPesquisa::eventFilter(QObject* alvo, QEvent* evento)
 
 void TformComerciosPesquisa::filtrarPorImovel()
 {
-    TformImoveisPesquisa p(this);
-    p.modoTroca = 1;
-    p.exec();
-    imovelid = p.itemSelecionado;
-    acaoImovel->setText(imovelid.isEmpty() ? QString::fromUtf8(kLegendaImovel)
-                                           : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    imovelid = escolherImovelDoFiltro(this, acaoImovel);
     filtrar();
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/camposValor.h"
@@ -14,6 +15,7 @@
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
+#include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/documento/windows/uComerciosDivisao.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/documento/windows/gradesLinhas.h"
@@ -115,11 +117,7 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     btnRemoverInsumo = new QPushButton(QStringLiteral("Remover"), TabInsumos);
     btnRemoverInsumo->setObjectName(QStringLiteral("btnRemoverInsumo"));
     insumos->addWidget(GridInsumos, 1);
-    auto* botoesInsumos = new QHBoxLayout;
-    botoesInsumos->addStretch(1);
-    botoesInsumos->addWidget(btnAdicionarInsumo);
-    botoesInsumos->addWidget(btnRemoverInsumo);
-    insumos->addLayout(botoesInsumos);
+    insumos->addLayout(linhaBotoesDireita({btnAdicionarInsumo, btnRemoverInsumo}));
     abas->addTab(TabInsumos, QStringLiteral("Insumos"));
 
     TabComplementos = new QWidget(abas);
@@ -163,14 +161,10 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     obs->addStretch(1);
     abas->addTab(TabObservacoes, QStringLiteral("Observações"));
 
-    auto* barra = new QHBoxLayout;
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnSalvar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    barra->addStretch(1);
-    barra->addWidget(btnCancelar);
-    barra->addWidget(btnSalvar);
-    raiz->addLayout(barra);
+    raiz->addLayout(linhaBotoesDireita({btnCancelar, btnSalvar}));
 
     TimerBarras = new QTimer(this);
     TimerBarras->setInterval(50);
@@ -800,10 +794,7 @@ void TformComerciosPreco::btnSalvarClick()
         break;
     }
     // Nothing was written: the operator may try again or cancel.
-    mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao incluir item \r\r") +
-                                           QStringLiteral("Revise o cadastro do item, persistindo o problema, entre em "
-                                                          "contato com o suporte"),
-                                       erro));
+    avisarFalhaInclusaoItem(erro);
 }
 
 TformComerciosPreco* formComerciosPreco(QWidget* pai)

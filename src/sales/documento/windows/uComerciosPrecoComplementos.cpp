@@ -2,6 +2,7 @@
 
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,15 +28,11 @@ TformComerciosPrecoComplementos::TformComerciosPrecoComplementos(QWidget* pai)
     m_coluna->addStretch(1);
     rolagem->setWidget(conteudo);
     raiz->addWidget(rolagem, 1);
-    auto* barra = new QHBoxLayout;
     btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnSalvar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    barra->addStretch(1);
-    barra->addWidget(btnCancelar);
-    barra->addWidget(btnSalvar);
-    raiz->addLayout(barra);
+    raiz->addLayout(linhaBotoesDireita({btnCancelar, btnSalvar}));
     connect(btnSalvar, &QPushButton::clicked, this, &TformComerciosPrecoComplementos::btnSalvarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TformComerciosPrecoComplementos::btnCancelarClick);
     // The button says F4; F5 confirms as well, as it always did here.

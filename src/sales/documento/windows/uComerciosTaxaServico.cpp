@@ -3,6 +3,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -79,13 +80,9 @@ TformComerciosTaxaServico::TformComerciosTaxaServico(QWidget* pai)
     raiz->addWidget(lbCalculo);
     raiz->addStretch(1);
 
-    auto* botoes = new QHBoxLayout;
     btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
     btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    botoes->addStretch(1);
-    botoes->addWidget(btnSalvar);
-    botoes->addWidget(btnCancelar);
-    raiz->addLayout(botoes);
+    raiz->addLayout(linhaBotoesDireita({btnSalvar, btnCancelar}));
 
     edValor->installEventFilter(this);
     edCouvert->installEventFilter(this);

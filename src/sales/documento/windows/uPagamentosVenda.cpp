@@ -12,6 +12,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
@@ -74,10 +75,8 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
     , m_lancamentos(lancamentos)
 {
     const auto botao = [&](const QString& nome, const QString& legenda, const QString& dica = QString()) {
-        auto* b = new QPushButton(legenda, pai);
-        b->setObjectName(nome);
+        auto* b = botaoJanela(pai, nome, legenda);
         b->setToolTip(dica);
-        b->setAutoDefault(false);
         linha->addWidget(b);
         return b;
     };

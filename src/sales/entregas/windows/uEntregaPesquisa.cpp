@@ -229,14 +229,12 @@ TformEntregaPesquisa::TformEntregaPesquisa(QWidget* pai) : TformDialogoBase(QStr
     });
 }
 
-void TformEntregaPesquisa::showEvent(QShowEvent* e)
+bool TformEntregaPesquisa::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_preparado) return;
-    m_preparado = true;
-    if (!exigirPermissao(Permissao::IniciarVenda, true, this)) return;
+    if (!exigirPermissao(Permissao::IniciarVenda, true, nullptr)) return false;
     ExibeDados->carregarLayout();
     carregar();
+    return true;
 }
 
 void TformEntregaPesquisa::done(int resultado)

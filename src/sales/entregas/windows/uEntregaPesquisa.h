@@ -48,9 +48,8 @@ public:
     void imprimirLista();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     void done(int resultado) override;
 
 private:
-    bool m_preparado = false;
 };

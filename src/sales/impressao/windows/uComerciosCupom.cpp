@@ -6,6 +6,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoRevenda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "platform/impressoras.h"
 #include "sales/impressao/windows/impressaoTexto.h"
@@ -90,8 +91,8 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     lbLocal = new QLabel(this);
     lbLocal->setObjectName(QStringLiteral("lbLocal"));
     lbLocal->hide();
-    auto* btnAnterior = new QPushButton(QStringLiteral("<"), this);
-    auto* btnProximo = new QPushButton(QStringLiteral(">"), this);
+    auto* btnAnterior = botaoJanela(this, QString(), QStringLiteral("<"));
+    auto* btnProximo = botaoJanela(this, QString(), QStringLiteral(">"));
     connect(btnAnterior, &QPushButton::clicked, this, [this] { localAnterior(); });
     connect(btnProximo, &QPushButton::clicked, this, [this] { proximoLocal(); });
 
@@ -158,10 +159,8 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     lb->addWidget(btnTeste);
     lg->addLayout(lb);
 
-    auto* btnVoltar = new QPushButton(QStringLiteral("Voltar [ESC]"), this);
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir [F6]"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    for (QPushButton* b : {btnVoltar, btnImprimir, btnAnterior, btnProximo}) b->setAutoDefault(false);
+    auto* btnVoltar = botaoJanela(this, QString(), QStringLiteral("Voltar [ESC]"));
+    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"));
     connect(btnVoltar, &QPushButton::clicked, this, [this] { reject(); });
     // A ticket's button prints every place; the keys print the current one.
     connect(btnImprimir, &QPushButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "sales/impressao/windows/uComerciosCupomPersonalizar.h"
 
 #include "core/text/funcaoQuebraLinha.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/configINIJanelas.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 
@@ -49,9 +50,8 @@ TformComerciosCupomPersonalizar::TformComerciosCupomPersonalizar(QWidget* pai)
     (new QVBoxLayout(cab))->addWidget(memoCabecalho);
     auto* rod = new QGroupBox(QStringLiteral("Texto Rodapé"), this);
     (new QVBoxLayout(rod))->addWidget(memoRodape);
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
-    for (QPushButton* b : {btnCancelar, btnSalvar}) b->setAutoDefault(false);
+    auto* btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
+    auto* btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

@@ -4,6 +4,7 @@
 #include "platform/impressoras.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/impressao/windows/impressaoTexto.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QComboBox>
 #include <QFontDialog>
@@ -83,10 +84,8 @@ TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QS
     lg->addLayout(lm);
     grupoConfiguracoes->hide();
 
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar [ESC]"), this);
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir [F6]"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    for (QPushButton* b : {btnFechar, btnImprimir}) b->setAutoDefault(false);
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"));
+    auto* btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"));
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

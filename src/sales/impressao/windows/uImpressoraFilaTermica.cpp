@@ -1,6 +1,7 @@
 #include "sales/impressao/windows/uImpressoraFilaTermica.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/controlesJanela.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,10 +46,8 @@ TformImpressoraFilaTermica::TformImpressoraFilaTermica(const QString& fila, QWid
     form->addRow(QStringLiteral("Modelo"), cbxModelo);
     form->addRow(QStringLiteral("Pág.Código"), cbxPagCodigo);
     form->addRow(QStringLiteral("Linhas antes do corte"), seLinhasCorte);
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
-    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    for (QPushButton* b : {btnCancelar, btnSalvar}) b->setAutoDefault(false);
+    auto* btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
+    auto* btnSalvar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Salvar [F4]"));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

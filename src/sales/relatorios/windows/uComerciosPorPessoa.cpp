@@ -9,6 +9,8 @@
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
+#include "core/windows/base/camposValor.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/data/uBanco.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
@@ -38,13 +40,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 // The order code: the id's first five characters in upper case.
 class DelegadoCodigoPedido final : public QStyledItemDelegate
 {
@@ -72,13 +67,11 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComerciosPorPessoa"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Negociações por Pessoa ::."));
-    datainicial = new QDateEdit(QDate::currentDate().addMonths(-12), this);
+    datainicial = new CampoData(QDate::currentDate().addMonths(-12), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
-    datafinal = new QDateEdit(QDate::currentDate(), this);
+    datafinal = new CampoData(QDate::currentDate(), this);
     datafinal->setObjectName(QStringLiteral("datafinal"));
     for (QDateEdit* d : {datainicial, datafinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         connect(d, &QDateEdit::dateChanged, this, [this] { btnCarregar(); });
     }
     checkAberta = new QCheckBox(QStringLiteral("Abertas"), this);
@@ -97,9 +90,9 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     edDocfin->setObjectName(QStringLiteral("edDocfin"));
     edDocfin->setReadOnly(true);
     for (QLineEdit* e : {edNome, edDocfin}) e->installEventFilter(this);
-    auto* btnTrocar = botao(this, "btnTrocar", QStringLiteral("Trocar [F9]"));
+    auto* btnTrocar = botaoJanela(this, "btnTrocar", QStringLiteral("Trocar [F9]"));
     connect(btnTrocar, &QPushButton::clicked, this, [this] { trocar(); });
-    auto* btnPessoa = botao(this, "carregarPessoa", QStringLiteral("Pessoa"));
+    auto* btnPessoa = botaoJanela(this, "carregarPessoa", QStringLiteral("Pessoa"));
     connect(btnPessoa, &QPushButton::clicked, this, [this] { carregarPessoa(); });
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Data Inicial"), this));
@@ -187,9 +180,9 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
 
     lbtotaldebitopessoa = new QLabel(this);
     lbtotaldebitopessoa->setObjectName(QStringLiteral("lbtotaldebitopessoa"));
-    auto* bntCadastrar = botao(this, "bntCadastrar", QStringLiteral("Quitar"));
-    auto* button1 = botao(this, "Button1", QStringLiteral("Relatório (A4)"));
-    auto* btnFecharJanela = botao(this, "btnFecharJanela", QStringLiteral("Fechar Janela [ESC]"));
+    auto* bntCadastrar = botaoJanela(this, "bntCadastrar", QStringLiteral("Quitar"));
+    auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Relatório (A4)"));
+    auto* btnFecharJanela = botaoJanela(this, "btnFecharJanela", QStringLiteral("Fechar Janela [ESC]"));
     connect(bntCadastrar, &QPushButton::clicked, this, [this] { quitar(); });
     connect(button1, &QPushButton::clicked, this, [this] { relatorioA4(); });
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
@@ -208,15 +201,13 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformComerciosPorPessoa::showEvent(QShowEvent* e)
+bool TformComerciosPorPessoa::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
     btnCarregar();
     carregarPessoa();
     calcularDebito();
     for (TGradeConsulta* g : {gradeComercios, gradeItens, gradeLancamentos}) g->carregarLayout();
+    return true;
 }
 
 QList<int> TformComerciosPorPessoa::statusMarcados() const
@@ -230,7 +221,7 @@ QList<int> TformComerciosPorPessoa::statusMarcados() const
 
 void TformComerciosPorPessoa::btnCarregar()
 {
-    if (!m_mostrado || m_carregando) return;
+    if (!exibida() || m_carregando) return;
     m_carregando = true;
     const FiltroComerciosPessoa f{pessoaid, comerciotipo, datainicial->date(), datafinal->date(), statusMarcados()};
     QString erro;

@@ -48,12 +48,11 @@ public:
     void filtrarDetalhes();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void trocar();
     QList<int> statusMarcados() const;
-    bool m_mostrado = false;
     bool m_carregando = false;
 };

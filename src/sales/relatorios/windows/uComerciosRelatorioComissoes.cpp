@@ -4,6 +4,8 @@
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "platform/pastaPrograma.h"
@@ -24,21 +26,18 @@ TformComerciosRelatorioComissoes::TformComerciosRelatorioComissoes(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Relatório de Comissões por Funcionário ::."));
     resize(700, 500);
-    dataInicial = new QDateEdit(QDate::currentDate(), this);
-    dataFinal = new QDateEdit(QDate::currentDate(), this);
+    dataInicial = new CampoData(QDate::currentDate(), this);
+    dataFinal = new CampoData(QDate::currentDate(), this);
     dataInicial->setObjectName(QStringLiteral("dataInicial"));
     dataFinal->setObjectName(QStringLiteral("dataFinal"));
     for (QDateEdit* d : {dataInicial, dataFinal}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
         connect(d, &QDateEdit::dateChanged, this, [this] {
-            if (m_mostrado) carregar();
+            if (exibida()) carregar();
         });
     }
-    auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), this);
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnFiltrar, btnImprimir, btnFechar}) b->setAutoDefault(false);
+    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."));
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregar(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
@@ -72,13 +71,11 @@ TformComerciosRelatorioComissoes::TformComerciosRelatorioComissoes(QWidget* pai)
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformComerciosRelatorioComissoes::showEvent(QShowEvent* e)
+bool TformComerciosRelatorioComissoes::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (m_mostrado || e->spontaneous()) return;
-    m_mostrado = true;
     paginas->setCurrentIndex(0);
     carregar();
+    return true;
 }
 
 void TformComerciosRelatorioComissoes::carregar()

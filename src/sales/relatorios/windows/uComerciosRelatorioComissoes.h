@@ -27,8 +27,7 @@ public:
     void imprimir();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
-    bool m_mostrado = false;
 };

@@ -10,10 +10,12 @@
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uGraficosGerar.h"
 #include "core/windows/uRelatorioGenerico.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "sales/windows/filtroImovel.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -59,13 +61,11 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Relatórios ::."));
     resize(720, 560);
     const QDate hoje = QDate::currentDate();
-    dataInicial = new QDateEdit(hoje.addMonths(-1), this);
-    dataFinal = new QDateEdit(hoje.addMonths(1), this);
+    dataInicial = new CampoData(hoje.addMonths(-1), this);
+    dataFinal = new CampoData(hoje.addMonths(1), this);
     dataInicial->setObjectName(QStringLiteral("dataInicial"));
     dataFinal->setObjectName(QStringLiteral("dataFinal"));
     for (QDateEdit* d : {dataInicial, dataFinal}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
         connect(d, &QDateEdit::editingFinished, this, [this] {
             if (m_mostrado) carregar();
         });
@@ -88,7 +88,7 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
     rbPessoa = qobject_cast<QRadioButton*>(grupoAgrupamento->button(4));
     grupoAgrupamento->button(1)->setChecked(true);
     connect(grupoAgrupamento, &QButtonGroup::idClicked, this, [this](int i) { escolherAgrupamento(i); });
-    auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), this);
+    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregar(); });
 
     grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
@@ -96,11 +96,10 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
     grade->definirColunas({{"agrupamento", QStringLiteral("Agrupamento"), 398},
                            {"valortotal", QStringLiteral("Valor Total"), 173, FormatoCampo::Moeda, Qt::AlignCenter}});
 
-    auto* btnItens = new QPushButton(QStringLiteral("Itens por Horário"), this);
-    auto* btnGrafico = new QPushButton(QStringLiteral("Gráfico"), this);
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnFiltrar, btnItens, btnGrafico, btnImprimir, btnFechar}) b->setAutoDefault(false);
+    auto* btnItens = botaoJanela(this, QString(), QStringLiteral("Itens por Horário"));
+    auto* btnGrafico = botaoJanela(this, QString(), QStringLiteral("Gráfico"));
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnItens, &QPushButton::clicked, this, [this] { itensPorHorario(); });
     connect(btnGrafico, &QPushButton::clicked, this, [this] { grafico(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
@@ -114,7 +113,7 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
                        titulo + QStringLiteral(" ::."));
         carregar();
     });
-    acaoImovel = filtros->addAction(QStringLiteral("Filtro por Imóvel..."), this, [this] { filtrarPorImovel(); });
+    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(periodo);
@@ -261,11 +260,6 @@ void TformComerciosRelatorios::itensPorHorario()
 
 void TformComerciosRelatorios::filtrarPorImovel()
 {
-    TformImoveisPesquisa p(this);
-    p.modoTroca = 1;
-    p.exec();
-    imovelid = p.itemSelecionado;
-    acaoImovel->setText(imovelid.isEmpty() ? QStringLiteral("Filtro por Imóvel")
-                                           : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    imovelid = escolherImovelDoFiltro(this, acaoImovel);
     carregar();
 }

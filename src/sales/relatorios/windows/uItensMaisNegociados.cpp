@@ -9,13 +9,15 @@
 #include "core/reports/funcaoGerarGrafico.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uGraficosGerar.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "registers/funcaoEstoqueManutencao.h"
-#include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
+#include "sales/windows/filtroImovel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -60,13 +62,11 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Itens Mais Vendidos ::."));
     resize(1100, 650);
-    dataInicial = new QDateEdit(QDate::currentDate(), this);
-    dataFinal = new QDateEdit(QDate::currentDate(), this);
+    dataInicial = new CampoData(QDate::currentDate(), this);
+    dataFinal = new CampoData(QDate::currentDate(), this);
     dataInicial->setObjectName(QStringLiteral("dataInicial"));
     dataFinal->setObjectName(QStringLiteral("dataFinal"));
     for (QDateEdit* d : {dataInicial, dataFinal}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
         connect(d, &QDateEdit::editingFinished, this, [this] {
             if (m_mostrado) carregar();
         });
@@ -87,8 +87,7 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
                           QStringLiteral("Top 100")},
                          this);
     connect(grupoLimite, &QButtonGroup::buttonClicked, this, [this] { carregar(); });
-    auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), this);
-    btnFiltrar->setAutoDefault(false);
+    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { aplicarPesquisa(); });
 
     grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
@@ -113,10 +112,9 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
                                            edCategoria->currentText(), edPesquisa->text(), edFabricante->text());
     });
 
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    auto* btnGrafico = new QPushButton(QStringLiteral("Ver Gráfico"), this);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnImprimir, btnGrafico, btnFechar}) b->setAutoDefault(false);
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
+    auto* btnGrafico = botaoJanela(this, QString(), QStringLiteral("Ver Gráfico"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnGrafico, &QPushButton::clicked, this, [this] { verGrafico(); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,7 +123,7 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
 
     menu = new QMenuBar(this);
     QMenu* filtros = menu->addMenu(QStringLiteral("Filtros..."));
-    acaoImovel = filtros->addAction(QStringLiteral("Filtro por Imóvel..."), this, [this] { filtrarPorImovel(); });
+    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });
     acaoPessoa = filtros->addAction(QStringLiteral("Filtro por Pessoa..."), this, [this] { escolherPessoa(false); });
     acaoFuncionario =
         filtros->addAction(QStringLiteral("Filtro por Funcionário..."), this, [this] { escolherPessoa(true); });
@@ -256,11 +254,6 @@ void TformItensMaisNegociados::escolherPessoa(bool funcionario)
 
 void TformItensMaisNegociados::filtrarPorImovel()
 {
-    TformImoveisPesquisa p(this);
-    p.modoTroca = 1;
-    p.exec();
-    imovelid = p.itemSelecionado;
-    acaoImovel->setText(imovelid.isEmpty() ? QStringLiteral("Filtro por Imóvel...")
-                                           : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    imovelid = escolherImovelDoFiltro(this, acaoImovel);
     carregar();
 }

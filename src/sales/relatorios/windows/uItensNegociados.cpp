@@ -7,17 +7,19 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/camposValor.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
 #include "registers/funcaoMovimentarEstoque.h"
-#include "registers/windows/uImoveisPesquisa.h"
 #include "registers/windows/uItensPesquisa.h"
 #include "registers/windows/uPessoasPesquisa.h"
 #include "registers/windows/uPrecosEscolha.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
+#include "sales/windows/filtroImovel.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -33,7 +35,6 @@
 
 namespace {
 const QString kTodos = QStringLiteral("* Todos *");
-const char* const kLegendaImovel = "Filtro por Imóvel...";
 }
 
 TformItensNegociados::TformItensNegociados(QWidget* pai)
@@ -41,13 +42,11 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Itens Negociados ::."));
     resize(1100, 650);
-    dataInicial = new QDateEdit(QDate(2021, 1, 1), this);
-    dataFinal = new QDateEdit(QDate(2025, 12, 31), this);
+    dataInicial = new CampoData(QDate(2021, 1, 1), this);
+    dataFinal = new CampoData(QDate(2025, 12, 31), this);
     dataInicial->setObjectName(QStringLiteral("dataInicial"));
     dataFinal->setObjectName(QStringLiteral("dataFinal"));
     for (QDateEdit* d : {dataInicial, dataFinal}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
         connect(d, &QDateEdit::editingFinished, this, [this] {
             if (m_mostrado) carregar();
         });
@@ -70,12 +69,10 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
         edDescricao->setCursorPosition(pos);
         if (m_mostrado) carregar();
     });
-    btnPesquisar = new QPushButton(QStringLiteral("Pesquisar..."), this);
-    btnPesquisar->setAutoDefault(false);
+    btnPesquisar = botaoJanela(this, QString(), QStringLiteral("Pesquisar..."));
     connect(btnPesquisar, &QPushButton::clicked, this, [this] { carregar(); });
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -104,7 +101,7 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
         ganchos().inicial.exigirEmpresa();
         carregar();
     });
-    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaImovel), this, [this] { filtrarPorImovel(); });
+    acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });
     acaoTodosTipos = filtros->addAction(QStringLiteral("Mostrar todos os tipos..."), this, [this] { mostrarTodosTipos(); });
     acaoTodosTipos->setCheckable(true);
     acaoPendentes = filtros->addAction(QStringLiteral("Incluir Pendentes..."));
@@ -277,12 +274,7 @@ void TformItensNegociados::escolherPreco()
 
 void TformItensNegociados::filtrarPorImovel()
 {
-    TformImoveisPesquisa p(this);
-    p.modoTroca = 1;
-    p.exec();
-    imovelid = p.itemSelecionado;
-    acaoImovel->setText(imovelid.isEmpty() ? QStringLiteral("Filtro por Imóvel")
-                                           : QStringLiteral("Imóvel: ") + p.valorSelecionado(QStringLiteral("nome")).toString());
+    imovelid = escolherImovelDoFiltro(this, acaoImovel);
     carregar();
 }
 

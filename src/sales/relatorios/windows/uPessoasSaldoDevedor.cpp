@@ -1,5 +1,6 @@
 #include "sales/relatorios/windows/uPessoasSaldoDevedor.h"
 
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/delegadoMascara.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -51,37 +52,26 @@ TformPessoasSaldoDevedor::TformPessoasSaldoDevedor(QWidget* pai)
                                                grade));
     grade->hide();
     connect(grade, &QAbstractItemView::doubleClicked, this, [this] { detalhar(); });
-    auto* btnDetalhar = new QPushButton(QStringLiteral("Detalhar [F3]"), this);
-    btnDetalhar->setObjectName(QStringLiteral("btnDetalhar"));
-    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    auto* btnFecharJanela = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    btnFecharJanela->setObjectName(QStringLiteral("btnFecharJanela"));
-    for (QPushButton* b : {btnDetalhar, btnImprimir, btnFecharJanela}) b->setAutoDefault(false);
+    auto* btnDetalhar = botaoJanela(this, QStringLiteral("btnDetalhar"), QStringLiteral("Detalhar [F3]"));
+    auto* btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
+    auto* btnFecharJanela = botaoJanela(this, QStringLiteral("btnFecharJanela"), QStringLiteral("Fechar Janela [ESC]"));
     connect(btnDetalhar, &QPushButton::clicked, this, [this] { detalhar(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btnDetalhar);
-    botoes->addWidget(btnImprimir);
-    botoes->addWidget(btnFecharJanela);
     auto* l = new QVBoxLayout(this);
     l->addWidget(grupo);
     l->addWidget(m_progresso);
     l->addWidget(grade, 1);
-    l->addLayout(botoes);
+    l->addLayout(linhaBotoesDireita({btnDetalhar, btnImprimir, btnFecharJanela}));
     resize(950, 600);
     for (int tecla : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}) atalho(tecla, [this] { detalhar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
-void TformPessoasSaldoDevedor::showEvent(QShowEvent* e)
+bool TformPessoasSaldoDevedor::aoPrimeiraExibicao()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_mostrado) return;
-    m_mostrado = true;
     QTimer::singleShot(100, this, [this] { carregar(); });
+    return true;
 }
 
 void TformPessoasSaldoDevedor::carregar()

@@ -28,11 +28,10 @@ public:
     void imprimir();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aoPrimeiraExibicao() override;
 
 private:
     QProgressBar* m_progresso;
     QTimer m_espera;
     QString m_filtroAplicado;
-    bool m_mostrado = false;
 };

@@ -37,6 +37,7 @@
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -126,6 +127,28 @@ public:
     QCheckBox* marcado;
     int cliques = 0;
     int atalhos = 0;
+};
+
+// A dialog whose first show runs a step that answers aceitar.
+class TformTestePrimeiraExibicao : public TformDialogoBase
+{
+public:
+    explicit TformTestePrimeiraExibicao(bool aceitarPasso)
+        : TformDialogoBase(QStringLiteral("formTestePrimeiraExibicao"), nullptr, Opcoes{.guardarPosicao = false})
+        , aceitar(aceitarPasso)
+    {
+    }
+    bool aceitar;
+    int passos = 0;
+    bool exibidaNoPasso = false;
+
+protected:
+    bool aoPrimeiraExibicao() override
+    {
+        ++passos;
+        exibidaNoPasso = exibida();
+        return aceitar;
+    }
 };
 
 // A record window made of the field kit alone.
@@ -280,6 +303,28 @@ TEST_F(JanelasBase, PosicaoSobreviveAoReabrir)
 
 // The dialog base: placement kept under the window's name only when asked, fields coloured on
 // show, a window key, and Enter on a check box never clicking the default button.
+// The first-show step runs once however often the window is shown again; a step that fails
+// closes the window once the show is over, rejected.
+TEST_F(JanelasBase, PrimeiraExibicaoUmaVezEFalhaFecha)
+{
+    TformTestePrimeiraExibicao aceita(true);
+    EXPECT_FALSE(aceita.exibidaNoPasso);
+    ativarJanela(&aceita);
+    aceita.hide();
+    ativarJanela(&aceita);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(aceita.passos, 1);
+    EXPECT_TRUE(aceita.exibidaNoPasso);
+    EXPECT_TRUE(aceita.isVisible());
+
+    TformTestePrimeiraExibicao recusa(false);
+    int resultado = -1;
+    QObject::connect(&recusa, &QDialog::finished, [&](int r) { resultado = r; });
+    EXPECT_EQ(recusa.exec(), QDialog::Rejected);
+    EXPECT_EQ(recusa.passos, 1);
+    EXPECT_EQ(resultado, QDialog::Rejected);
+}
+
 TEST_F(JanelasBase, DialogoBasePosicaoCamposTeclasEEnter)
 {
     for (const bool guardar : {true, false}) {

@@ -10,6 +10,7 @@
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/lancamentos/windows/uLancamentosPesquisa.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
+#include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "finance/documentos/windows/uRecibo.h"
 #include "platform/pastaPrograma.h"
 #include "support/janelasTeste.h"
@@ -393,4 +394,26 @@ TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
     });
     ganchos().financeiro.abrirExtrato(nullptr, "C1", "CAIXA C1");
     EXPECT_TRUE(ganchos().itens.extratoLancamentos);
+}
+
+// The payment-method box is one in the three dialogs that write or print an entry. The
+// settlement of several entries used to keep lower case as typed; it now stores the method as
+// the list spells it, like the single settlement and the receipt, and all three take at most
+// 50 characters.
+TEST_F(LancamentosJanelas, FormaDePagamentoEmMaiusculasNasTresJanelas)
+{
+    TformQuitarVarios varios;
+    TformLancamentosQuitacao quitacao;
+    TformRecibo recibo;
+    for (QWidget* janela : std::initializer_list<QWidget*>{&varios, &quitacao, &recibo}) {
+        SCOPED_TRACE(janela->objectName().toStdString());
+        auto* forma = janela->findChild<QComboBox*>("edForma");
+        ASSERT_TRUE(forma);
+        EXPECT_EQ(forma->currentText(), "DINHEIRO");
+        EXPECT_TRUE(forma->findText("PIX") >= 0);
+        forma->lineEdit()->clear();
+        digitarTexto(forma->lineEdit(), "outros");
+        EXPECT_EQ(forma->currentText(), "OUTROS");
+        EXPECT_EQ(forma->lineEdit()->maxLength(), 50);
+    }
 }
