@@ -12,6 +12,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 QString sanitizarNomeHost(const QString& nome)
@@ -112,4 +115,19 @@ bool liberarPortaFirewall(quint16 porta, QString* detalhe)
     if (detalhe) *detalhe = saida.trimmed();
     return saida.contains("added", Qt::CaseInsensitive) || saida.contains("existing", Qt::CaseInsensitive)
            || saida.contains("success", Qt::CaseInsensitive);
+}
+
+void baixarPrioridadeDaThread()
+{
+    // Ten steps of niceness: about a tenth of a processor's share beside a thread of the normal
+    // level, and a GUI thread waking up takes the processor from it at once. The nice value of
+    // Linux is the thread's own (its id, not the process's).
+    constexpr int kPassos = 10;
+    thread_local bool baixada = false;
+    if (baixada) return;
+    baixada = true;
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int atual = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && atual < kPassos) ::setpriority(PRIO_PROCESS, tid, kPassos);
 }

@@ -31,3 +31,9 @@ QString executarComando(const QString& programa, const QStringList& argumentos, 
 // the local network. Opening needs administrator rights; false when it was not done.
 bool firewallAtivo();
 bool liberarPortaFirewall(quint16 porta, QString* detalhe = nullptr);
+
+// Lowers the scheduling priority of the calling thread for the rest of its life, for long work
+// that nobody waits on at once (a whole list read behind a window): on a PC of two cores the
+// GUI thread and the database server then get the processor first whenever they want it. Once
+// per thread; a thread lowered stays so (an ordinary user may not raise it again).
+void baixarPrioridadeDaThread();

@@ -11,6 +11,7 @@
 #include "registers/funcaoItensLote.h"
 
 #include "core/records/statusRegistro.h"
+#include "platform/sistema.h"
 #include "schema/tabelasSchema.h"
 
 #include <QHash>
@@ -101,13 +102,17 @@ Textos lerTextos(const QSqlDatabase& db)
 }
 
 // The part on a pool thread, on that thread's own connection; here when no pool thread is
-// free (the caller never waits for a full pool).
+// free (the caller never waits for a full pool). The query threads' pool, at the caller's
+// lowered priority: the global one's threads also paint.
 template <typename R>
 std::future<R> emParalelo(R (*parte)(const QSqlDatabase&))
 {
-    auto tarefa = std::make_shared<std::packaged_task<R()>>([parte] { return parte(formBanco().Banco()); });
+    auto tarefa = std::make_shared<std::packaged_task<R()>>([parte] {
+        baixarPrioridadeDaThread();
+        return parte(formBanco().Banco());
+    });
     std::future<R> resultado = tarefa->get_future();
-    if (!QThreadPool::globalInstance()->tryStart([tarefa] { (*tarefa)(); })) (*tarefa)();
+    if (!poolConsultas()->tryStart([tarefa] { (*tarefa)(); })) (*tarefa)();
     return resultado;
 }
 }

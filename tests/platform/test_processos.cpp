@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(NomeHost, CortaNoPrimeiroCaractereInvalido)
 {
@@ -22,6 +26,27 @@ TEST(NomeHost, CortaNoPrimeiroCaractereInvalido)
     for (const auto& c : casos) EXPECT_EQ(sanitizarNomeHost(QString::fromUtf8(c.nome)), QString::fromUtf8(c.esperado)) << c.nome;
     const QString proprio = obterNomeHost();
     EXPECT_EQ(proprio, sanitizarNomeHost(proprio));
+}
+
+namespace {
+int niceDaThread() { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); }
+}
+
+TEST(PrioridadeThread, BaixaSoAThreadQueChamaEUmaVez)
+{
+    const int principalAntes = niceDaThread();
+    int antes = 0, depois = 0, deNovo = 0;
+    std::thread t([&] {
+        antes = niceDaThread();
+        baixarPrioridadeDaThread();
+        depois = niceDaThread();
+        baixarPrioridadeDaThread();
+        deNovo = niceDaThread();
+    });
+    t.join();
+    EXPECT_EQ(depois, std::max(antes, 10));
+    EXPECT_EQ(deNovo, depois) << "lowered again on the second call";
+    EXPECT_EQ(niceDaThread(), principalAntes) << "the process or the calling thread's creator was lowered";
 }
 
 TEST(TravaInstancia, SegundaTravaDoMesmoNomeFalhaAteALiberacao)

@@ -16,6 +16,7 @@
 #include "core/windows/base/configINIJanelas.h"
 #include "core/windows/base/posicoesDBGrid.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "platform/sistema.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uCategoriasPesquisa.h"
 #include "registers/windows/uComodosPesquisa.h"
@@ -508,6 +509,9 @@ void TformItensPesquisa::iniciarCarga(const QString& manterId)
     m_carga = carga;
     QPointer<TformItensPesquisa> janela(this);
     poolConsultas()->start([carga, janela = std::move(janela)]() mutable {
+        // Seconds of work on a small PC: the window, its keys and the first screens of the
+        // other windows go first.
+        baixarPrioridadeDaThread();
         carga->ok = lerListaItens(&carga->lista, &carga->erro, &carga->cancelada);
         // Folding 100,000 rows' texts and looking at each of them is the longest part after the
         // read: here, not on the GUI thread.

@@ -255,6 +255,15 @@ const QString kSqlLinhaProduto = QStringLiteral(
     "LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
     "WHERE i.\"id\" = ? ORDER BY p.\"id\"");
 
+// The same columns for a line whose document the caller holds open: the item and its prices
+// alone. The document's own row and its lines are what the queued write of the line before is
+// changing; read here, they would wait for that write's commit to reach the disk.
+const QString kSqlLinhaProdutoSemDocumento = QStringLiteral(
+    "SELECT CAST(NULL AS INTEGER), CAST(NULL AS INTEGER), i.\"nome\", i.\"comissao\", i.\"controlarentrega\", 0, "
+    "p.\"id\", p.\"nome\", p.\"barras\", p.\"compra\", p.\"venda\", CAST(NULL AS VARCHAR(32)) "
+    "FROM \"itens\" i LEFT JOIN \"itensprecos\" p ON p.\"itemid\" = i.\"id\" AND p.\"status\" + 0 = 1 "
+    "WHERE i.\"id\" = ? ORDER BY p.\"id\"");
+
 // The line's columns from the rows of kSqlLinhaProduto. Answers Gravada when the line can be
 // written; *estoqueMovido tells whether the document's lines already moved stock (a reopened
 // document), whose movements then follow the new line.
@@ -366,7 +375,7 @@ ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipo
     if (const ResultadoLinha r = conferirQuantidade(linha, erro); r != ResultadoLinha::Gravada) return r;
     QStringList nomes;
     QList<QVector<QVariant>> linhas;
-    if (!formBanco().linhasPreparadas(kSqlLinhaProduto, {linha.comercioId, linha.itemId}, &nomes, &linhas, erro))
+    if (!formBanco().linhasPreparadas(kSqlLinhaProdutoSemDocumento, {linha.itemId}, &nomes, &linhas, erro))
         return ResultadoLinha::Falhou;
     bool estoqueMovido = false;
     return montarLinhaDasLinhas(formBanco().Banco(), linha, linhas, campos, &estoqueMovido, erro, tipoNovo);

@@ -148,9 +148,10 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
 
 // The row comercioIncluirLinha would write for the line, read (on this thread's main
 // connection, the statement kept prepared) and built without writing anything, with the same
-// refusals: for a screen that shows the line at once and has its write committed elsewhere. A
-// document not stored yet (its header queued before the line) is taken as an open one of type
-// tipoNovo.
+// refusals of the item and its prices: for a screen that shows the line at once and has its
+// write committed elsewhere, after the writes queued before it. The document is the caller's
+// to hold open, and is taken as an open one of type tipoNovo without reading it (its row and
+// lines are what those writes are changing); the write refuses a document closed meanwhile.
 ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipoNovo, QVariantMap* campos,
                                      QString* erro = nullptr);
 
