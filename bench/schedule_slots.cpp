@@ -7,7 +7,7 @@
 #include "platform/alocador.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
-#include "modules/servicos/funcaoHorariosGerar.h"
+#include "modules/servicos/atendimentos/funcaoHorariosGerar.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"

@@ -1,6 +1,6 @@
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
-#include "modules/servicos/funcaoOs.h"
-#include "modules/servicos/funcaoTarefas.h"
+#include "modules/servicos/os/funcaoOs.h"
+#include "modules/servicos/tarefas/funcaoTarefas.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/tabelasDeTeste.h"

@@ -5,8 +5,8 @@
 #include "core/windows/categoriasCombo.h"
 #include "modules/fazenda/funcaoAnimais.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "modules/servicos/windows/uOsFormulario.h"
-#include "modules/servicos/windows/uTarefasFormulario.h"
+#include "modules/servicos/os/windows/uOsFormulario.h"
+#include "modules/servicos/tarefas/windows/uTarefasFormulario.h"
 
 #include <QComboBox>
 #include <QFormLayout>

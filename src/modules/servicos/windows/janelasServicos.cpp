@@ -3,14 +3,14 @@
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
 #include "core/text/funcaoUUID.h"
-#include "modules/servicos/windows/uAgendaPesquisa.h"
-#include "modules/servicos/windows/uChamadosFormulario.h"
-#include "modules/servicos/windows/uChamadosPesquisa.h"
-#include "modules/servicos/windows/uContratosPesquisa.h"
-#include "modules/servicos/windows/uHorariosPesquisa.h"
-#include "modules/servicos/windows/uOsPesquisa.h"
-#include "modules/servicos/windows/uProjetosPesquisa.h"
-#include "modules/servicos/windows/uTarefasPesquisa.h"
+#include "modules/servicos/agenda/windows/uAgendaPesquisa.h"
+#include "modules/servicos/atendimentos/windows/uChamadosFormulario.h"
+#include "modules/servicos/atendimentos/windows/uChamadosPesquisa.h"
+#include "modules/servicos/contratos/windows/uContratosPesquisa.h"
+#include "modules/servicos/atendimentos/windows/uHorariosPesquisa.h"
+#include "modules/servicos/os/windows/uOsPesquisa.h"
+#include "modules/servicos/contratos/windows/uProjetosPesquisa.h"
+#include "modules/servicos/tarefas/windows/uTarefasPesquisa.h"
 
 void registrarJanelasServicos()
 {
