@@ -7,13 +7,13 @@
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
-#include "fiscal/windows/uCancelarNF.h"
-#include "fiscal/windows/uCartaCorrecao.h"
-#include "fiscal/windows/uEmitente.h"
-#include "fiscal/windows/uFiscalGerar.h"
-#include "fiscal/windows/uFiscalExplorarNotas.h"
-#include "fiscal/windows/uFiscalInutilizarNFe.h"
-#include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
+#include "fiscal/eventos/windows/uCancelarNF.h"
+#include "fiscal/eventos/windows/uCartaCorrecao.h"
+#include "fiscal/cadastros/windows/uEmitente.h"
+#include "fiscal/documento/windows/uFiscalGerar.h"
+#include "fiscal/arquivo/windows/uFiscalExplorarNotas.h"
+#include "fiscal/eventos/windows/uFiscalInutilizarNFe.h"
+#include "fiscal/cadastros/windows/uOperacoesFiscaisPesquisa.h"
 
 #include <QApplication>
 

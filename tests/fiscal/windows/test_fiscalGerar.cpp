@@ -4,7 +4,7 @@
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/windows/janelasFiscal.h"
-#include "fiscal/windows/uFiscalGerar.h"
+#include "fiscal/documento/windows/uFiscalGerar.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"

@@ -11,7 +11,7 @@
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/uProdutosPesquisa.h"
+#include "fiscal/cadastros/windows/uProdutosPesquisa.h"
 #include "registers/funcaoCSOSN.h"
 #include "registers/funcaoItens.h"
 #include "registers/windows/uCategoriasPesquisa.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uOperacoesFiscaisPesquisa.h"
+#include "fiscal/cadastros/windows/uOperacoesFiscaisPesquisa.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/ganchos.h"
@@ -6,7 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "fiscal/cadastros/funcaoOperacoesFiscais.h"
-#include "fiscal/windows/uOperacoesFiscaisFormulario.h"
+#include "fiscal/cadastros/windows/uOperacoesFiscaisFormulario.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

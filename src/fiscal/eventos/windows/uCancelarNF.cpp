@@ -1,4 +1,4 @@
-#include "fiscal/windows/uCancelarNF.h"
+#include "fiscal/eventos/windows/uCancelarNF.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uFiscalCPFNaNota.h"
+#include "fiscal/documento/windows/uFiscalCPFNaNota.h"
 
 #include "core/text/funcaoCNPJCPF.h"
 

@@ -1,9 +1,9 @@
-#include "fiscal/windows/uFiscalRegrasICMS.h"
+#include "fiscal/cadastros/windows/uFiscalRegrasICMS.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
-#include "fiscal/windows/uFiscalRegrasICMSFormulario.h"
+#include "fiscal/cadastros/windows/uFiscalRegrasICMSFormulario.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uEmitente.h"
+#include "fiscal/cadastros/windows/uEmitente.h"
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/posicoesFormulario.h"
 
@@ -13,9 +13,9 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/certificadoDigital.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/impressorasEmissor.h"
-#include "fiscal/windows/uACBRMonitorDownload.h"
-#include "fiscal/windows/uCertificadoConfiguracao.h"
+#include "fiscal/emissor/windows/impressorasEmissor.h"
+#include "fiscal/emissor/windows/uACBRMonitorDownload.h"
+#include "fiscal/emissor/windows/uCertificadoConfiguracao.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uOperacoesFiscaisRegra.h"
+#include "fiscal/cadastros/windows/uOperacoesFiscaisRegra.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/uBanco.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/fecharJanelaPeloTitulo.h"
+#include "fiscal/documento/windows/fecharJanelaPeloTitulo.h"
 
 #include <QApplication>
 #include <QPointer>

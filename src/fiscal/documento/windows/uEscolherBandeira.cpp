@@ -1,4 +1,4 @@
-#include "fiscal/windows/uEscolherBandeira.h"
+#include "fiscal/documento/windows/uEscolherBandeira.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uFiscalSalvarXMLs.h"
+#include "fiscal/arquivo/windows/uFiscalSalvarXMLs.h"
 
 #include "core/mensagens.h"
 #include "core/text/funcaoCNPJCPF.h"

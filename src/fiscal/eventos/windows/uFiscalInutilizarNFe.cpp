@@ -1,4 +1,4 @@
-#include "fiscal/windows/uFiscalInutilizarNFe.h"
+#include "fiscal/eventos/windows/uFiscalInutilizarNFe.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uOperacoesFiscaisFormulario.h"
+#include "fiscal/cadastros/windows/uOperacoesFiscaisFormulario.h"
 
 #include "core/windows/base/posicoesFormulario.h"
 
@@ -8,9 +8,9 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "fiscal/cadastros/funcaoOperacoesFiscais.h"
-#include "fiscal/windows/uFiscalRegrasICMS.h"
-#include "fiscal/windows/uFiscalRegrasICMSEstados.h"
-#include "fiscal/windows/uOperacoesFiscaisRegra.h"
+#include "fiscal/cadastros/windows/uFiscalRegrasICMS.h"
+#include "fiscal/cadastros/windows/uFiscalRegrasICMSEstados.h"
+#include "fiscal/cadastros/windows/uOperacoesFiscaisRegra.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

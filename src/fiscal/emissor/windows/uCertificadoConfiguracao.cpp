@@ -1,10 +1,10 @@
-#include "fiscal/windows/uCertificadoConfiguracao.h"
+#include "fiscal/emissor/windows/uCertificadoConfiguracao.h"
 
 #include "core/mensagens.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/configEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/impressorasEmissor.h"
+#include "fiscal/emissor/windows/impressorasEmissor.h"
 #include "platform/processos.h"
 
 #include <QComboBox>

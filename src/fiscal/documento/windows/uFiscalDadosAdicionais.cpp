@@ -1,10 +1,10 @@
-#include "fiscal/windows/uFiscalDadosAdicionais.h"
+#include "fiscal/documento/windows/uFiscalDadosAdicionais.h"
 
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
-#include "fiscal/windows/impressorasEmissor.h"
-#include "fiscal/windows/uFiscalChaveReferencia.h"
+#include "fiscal/emissor/windows/impressorasEmissor.h"
+#include "fiscal/documento/windows/uFiscalChaveReferencia.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uFiscalExplorarNotas.h"
+#include "fiscal/arquivo/windows/uFiscalExplorarNotas.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/uBanco.h"
@@ -13,12 +13,12 @@
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "fiscal/windows/fecharJanelaPeloTitulo.h"
+#include "fiscal/documento/windows/fecharJanelaPeloTitulo.h"
 #include "fiscal/documento/pendenciasFiscais.h"
-#include "fiscal/windows/uCancelarNF.h"
-#include "fiscal/windows/uFiscalGerar.h"
-#include "fiscal/windows/uCartaCorrecao.h"
-#include "fiscal/windows/uFiscalSalvarXMLs.h"
+#include "fiscal/eventos/windows/uCancelarNF.h"
+#include "fiscal/documento/windows/uFiscalGerar.h"
+#include "fiscal/eventos/windows/uCartaCorrecao.h"
+#include "fiscal/arquivo/windows/uFiscalSalvarXMLs.h"
 
 #include <QApplication>
 #include <QDesktopServices>

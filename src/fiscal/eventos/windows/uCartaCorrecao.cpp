@@ -1,4 +1,4 @@
-#include "fiscal/windows/uCartaCorrecao.h"
+#include "fiscal/eventos/windows/uCartaCorrecao.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/impressorasEmissor.h"
+#include "fiscal/emissor/windows/impressorasEmissor.h"
 
 #include "core/windows/base/vinculosCampos.h"
 #include "platform/impressoras.h"

@@ -1,4 +1,4 @@
-#include "fiscal/windows/uProdutosPesquisa.h"
+#include "fiscal/cadastros/windows/uProdutosPesquisa.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/records/modeloConsulta.h"

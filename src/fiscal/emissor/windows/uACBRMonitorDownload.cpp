@@ -1,4 +1,4 @@
-#include "fiscal/windows/uACBRMonitorDownload.h"
+#include "fiscal/emissor/windows/uACBRMonitorDownload.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"

@@ -1,10 +1,10 @@
-#include "fiscal/windows/uFiscalRegrasICMSFormulario.h"
+#include "fiscal/cadastros/windows/uFiscalRegrasICMSFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
-#include "fiscal/windows/uProdutosPesquisa.h"
+#include "fiscal/cadastros/windows/uProdutosPesquisa.h"
 
 #include <QComboBox>
 #include <QFormLayout>

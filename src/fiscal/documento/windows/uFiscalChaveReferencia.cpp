@@ -1,4 +1,4 @@
-#include "fiscal/windows/uFiscalChaveReferencia.h"
+#include "fiscal/documento/windows/uFiscalChaveReferencia.h"
 
 #include "core/mensagens.h"
 #include "core/text/funcaoCNPJCPF.h"

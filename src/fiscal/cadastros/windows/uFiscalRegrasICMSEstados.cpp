@@ -1,4 +1,4 @@
-#include "fiscal/windows/uFiscalRegrasICMSEstados.h"
+#include "fiscal/cadastros/windows/uFiscalRegrasICMSEstados.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
