@@ -17,7 +17,7 @@
 
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/windows/uItensPesquisa.h"
+#include "registers/itens/windows/uItensPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
 #include "servidorBench.h"

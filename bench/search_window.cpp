@@ -20,7 +20,7 @@
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/windows/uCategoriasPesquisa.h"
+#include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "schema/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"

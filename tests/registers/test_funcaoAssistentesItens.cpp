@@ -1,8 +1,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMD5.h"
-#include "registers/funcaoAssistentesItens.h"
-#include "registers/funcaoComplementosAssistente.h"
-#include "registers/funcaoPizzasAssistente.h"
+#include "registers/assistentes/funcaoAssistentesItens.h"
+#include "registers/assistentes/funcaoComplementosAssistente.h"
+#include "registers/assistentes/funcaoPizzasAssistente.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
-#include "registers/funcaoCategorias.h"
+#include "registers/categorias/funcaoCategorias.h"
 #include "support/fixtures.h"
 #include "support/bancoTeste.h"
 

@@ -1,7 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/funcaoComodos.h"
-#include "registers/funcaoOcupacoesTarifas.h"
+#include "registers/imoveis/funcaoComodos.h"
+#include "registers/imoveis/funcaoOcupacoesTarifas.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/funcaoEmpresas.h"
+#include "registers/pessoas/funcaoEmpresas.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "core/records/modeloConsulta.h"
 #include "registers/estoqueDeTeste.h"
-#include "registers/funcaoEstoqueManutencao.h"
-#include "registers/funcaoEstoqueMovimentoManual.h"
-#include "registers/funcaoEstoquePosicao.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoEstoqueManutencao.h"
+#include "registers/estoque/funcaoEstoqueMovimentoManual.h"
+#include "registers/estoque/funcaoEstoquePosicao.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;

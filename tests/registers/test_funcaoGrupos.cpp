@@ -1,8 +1,8 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/funcaoGrupos.h"
-#include "registers/funcaoImoveis.h"
+#include "registers/categorias/funcaoGrupos.h"
+#include "registers/imoveis/funcaoImoveis.h"
 #include "support/fixtures.h"
 
 #include <QSqlQuery>

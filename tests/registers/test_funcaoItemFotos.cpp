@@ -1,8 +1,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMD5.h"
-#include "registers/funcaoItemCarregarFoto.h"
-#include "registers/funcaoItemEnviarFoto.h"
+#include "registers/itens/funcaoItemCarregarFoto.h"
+#include "registers/itens/funcaoItemEnviarFoto.h"
 #include "support/fixtures.h"
 #include "support/peerFotos.h"
 

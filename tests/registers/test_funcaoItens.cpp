@@ -1,10 +1,10 @@
 #include "core/text/funcaoMD5.h"
 #include "core/records/modeloConsulta.h"
 #include "registers/estoqueDeTeste.h"
-#include "registers/funcaoCSOSN.h"
-#include "registers/funcaoComplementos.h"
-#include "registers/funcaoItens.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/itens/funcaoCSOSN.h"
+#include "registers/categorias/funcaoComplementos.h"
+#include "registers/itens/funcaoItens.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 namespace {
 class Itens : public EstoqueFixture

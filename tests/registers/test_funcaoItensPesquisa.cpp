@@ -1,10 +1,10 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
 #include "registers/estoqueDeTeste.h"
-#include "registers/funcaoItens.h"
-#include "registers/funcaoItensFerramentas.h"
-#include "registers/funcaoItensPesquisa.h"
-#include "registers/planilhaXlsx.h"
+#include "registers/itens/funcaoItens.h"
+#include "registers/itens/funcaoItensFerramentas.h"
+#include "registers/itens/funcaoItensPesquisa.h"
+#include "registers/itens/planilhaXlsx.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>

@@ -1,6 +1,6 @@
 #include "core/text/funcaoDatas.h"
 #include "registers/estoqueDeTeste.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "core/data/bancoConcorrente.h"
 #include "support/bancoTeste.h"
 

@@ -4,7 +4,7 @@
 #include "support/tabelasDeTeste.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/funcaoPessoas.h"
+#include "registers/pessoas/funcaoPessoas.h"
 #include "support/fixtures.h"
 #include "support/bancoTeste.h"
 

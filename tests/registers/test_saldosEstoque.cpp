@@ -1,6 +1,6 @@
 #include "core/data/uBanco.h"
 #include "registers/estoqueDeTeste.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "schema/funcaoSaldosEstoque.h"
 #include "support/bancoTeste.h"
 

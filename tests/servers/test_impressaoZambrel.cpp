@@ -5,7 +5,7 @@
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
-#include "registers/funcaoComodos.h"
+#include "registers/imoveis/funcaoComodos.h"
 #include "servers/zambrel/impressaoZambrel.h"
 #include "support/peerImpressora.h"
 

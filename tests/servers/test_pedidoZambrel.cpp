@@ -1,7 +1,7 @@
 // Orders from the web app: priced and written by the server in one transaction, into the tab's
 // open sale, whatever else the body carries.
 #include "pedidoFixture.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioTotais.h"

@@ -12,7 +12,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"

@@ -3,7 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/uBanco.h"
 #include "core/text/funcaoUUID.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoComandas.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"

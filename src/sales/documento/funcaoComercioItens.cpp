@@ -10,7 +10,7 @@
 #include "core/text/formatoRegional.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "schema/tiposColunasSchema.h"
 

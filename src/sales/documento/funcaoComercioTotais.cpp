@@ -6,7 +6,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

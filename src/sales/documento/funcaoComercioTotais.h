@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/funcaoExecutarSQL.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -4,7 +4,7 @@
 #include "core/data/uBanco.h"
 #include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
-#include "registers/funcaoComplementos.h"
+#include "registers/categorias/funcaoComplementos.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -3,7 +3,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "core/data/uBanco.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QSqlQuery>

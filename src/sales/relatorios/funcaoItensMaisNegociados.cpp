@@ -1,7 +1,7 @@
 #include "sales/relatorios/funcaoItensMaisNegociados.h"
 
 #include "core/text/formatoRegional.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "schema/funcaoResumoVendas.h"
 

@@ -1,7 +1,7 @@
 #include "sales/relatorios/funcaoItensNegociados.h"
 
 #include "core/text/formatoRegional.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/text/formatoRegional.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QDateTime>

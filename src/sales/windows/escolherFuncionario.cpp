@@ -1,7 +1,7 @@
 #include "sales/windows/escolherFuncionario.h"
 
 #include "core/windows/base/camposFormulario.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 namespace {
 class PesquisaFuncionarios : public TformPessoasPesquisa

@@ -1,6 +1,6 @@
 #include "sales/windows/filtroImovel.h"
 
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QAction>
 

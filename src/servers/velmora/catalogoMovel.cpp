@@ -6,7 +6,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "servers/comum/logServidor.h"
-#include "registers/funcaoComplementos.h"
+#include "registers/categorias/funcaoComplementos.h"
 #include "servers/velmora/paginaMovel.h"
 
 #include <QHash>

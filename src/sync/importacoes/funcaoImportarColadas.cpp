@@ -10,9 +10,9 @@
 #include "core/text/funcaoMD5.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/funcaoUUID.h"
-#include "registers/funcaoItens.h"
-#include "registers/funcaoMovimentarEstoque.h"
-#include "registers/funcaoPessoas.h"
+#include "registers/itens/funcaoItens.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
+#include "registers/pessoas/funcaoPessoas.h"
 
 #include <QDate>
 #include <QSqlQuery>

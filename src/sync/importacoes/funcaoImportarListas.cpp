@@ -10,7 +10,7 @@
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/funcaoUUID.h"
 #include "fiscal/emissor/arquivosEmissor.h"
-#include "registers/funcaoItens.h"
+#include "registers/itens/funcaoItens.h"
 
 #include <QFile>
 #include <QFileInfo>

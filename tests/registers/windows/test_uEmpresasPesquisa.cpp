@@ -2,7 +2,7 @@
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 

@@ -1,6 +1,6 @@
 #include "core/ganchos.h"
 #include "core/text/funcaoMD5.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/comandas/funcaoComandas.h"
 #include "sales/comandas/funcaoComandasAtendimento.h"

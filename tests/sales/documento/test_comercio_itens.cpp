@@ -3,7 +3,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/erros.h"
 #include "core/text/funcaoMoeda.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoBuscarItemCodigo.h"

@@ -5,7 +5,7 @@
 #include "sales/documento/funcaoComercioMesclar.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include <QSqlQuery>
 

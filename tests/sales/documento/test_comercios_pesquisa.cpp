@@ -1,5 +1,5 @@
 #include "core/ganchos.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"

@@ -1,4 +1,4 @@
-#include "registers/funcaoEstoqueManutencao.h"
+#include "registers/estoque/funcaoEstoqueManutencao.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/relatorios/funcaoComerciosRelatorios.h"
 #include "sales/relatorios/funcaoItensMaisNegociados.h"

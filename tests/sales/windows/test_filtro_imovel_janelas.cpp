@@ -1,7 +1,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/relatorios/windows/uItensNegociados.h"
 #include "sales/windows/filtroImovel.h"

@@ -4,14 +4,14 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
-#include "registers/funcaoComodos.h"
+#include "registers/imoveis/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidoZambrel.h"
 #include "support/peerImpressora.h"
 #include "velmoraFixture.h"
 
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMD5.h"
-#include "registers/planilhaXlsx.h"
+#include "registers/itens/planilhaXlsx.h"
 #include "sync/importacoes/funcaoImportarColadas.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"

@@ -10,7 +10,7 @@
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/caixas/windows/uCaixasFechamento.h"
 #include "finance/caixas/windows/uCaixasFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

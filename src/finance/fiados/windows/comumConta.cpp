@@ -5,7 +5,7 @@
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uRelatorioGenerico.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QLineEdit>
 

@@ -10,8 +10,8 @@
 #include "finance/lancamentos/funcaoLancamentosVinculos.h"
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/documentos/windows/uRecibo.h"
-#include "registers/windows/escolherPatrimonio.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/imoveis/windows/escolherPatrimonio.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QAction>
 #include <QCheckBox>

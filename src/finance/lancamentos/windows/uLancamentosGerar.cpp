@@ -18,7 +18,7 @@
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "finance/lancamentos/funcaoLancamentosModelos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

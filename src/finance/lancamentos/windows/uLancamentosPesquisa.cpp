@@ -28,7 +28,7 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 #include "finance/documentos/windows/uRecibo.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

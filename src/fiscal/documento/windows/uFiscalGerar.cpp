@@ -21,8 +21,8 @@
 #include "fiscal/documento/windows/uFiscalChaveReferencia.h"
 #include "fiscal/documento/windows/uFiscalDadosAdicionais.h"
 #include "fiscal/cadastros/windows/uOperacoesFiscaisPesquisa.h"
-#include "registers/windows/uItensFormulario.h"
-#include "registers/windows/uPessoasFormulario.h"
+#include "registers/itens/windows/uItensFormulario.h"
+#include "registers/pessoas/windows/uPessoasFormulario.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -20,7 +20,7 @@
 #include "modules/fazenda/windows/uAnimaisPesquisa.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/abrirPorNome.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

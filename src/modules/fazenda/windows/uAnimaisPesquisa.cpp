@@ -10,7 +10,7 @@
 #include "modules/fazenda/windows/grupoRadios.h"
 #include "modules/fazenda/windows/uAnimaisFormulario.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

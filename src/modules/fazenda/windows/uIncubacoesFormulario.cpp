@@ -7,7 +7,7 @@
 #include "modules/fazenda/funcaoIncubacoes.h"
 #include "modules/fazenda/windows/uAnimaisPesquisa.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QEvent>
 #include <QFormLayout>

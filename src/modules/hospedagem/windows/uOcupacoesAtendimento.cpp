@@ -11,9 +11,9 @@
 #include "modules/hospedagem/funcaoOcupacoesAtendimento.h"
 #include "modules/hospedagem/windows/uOcupacoesFormulario.h"
 #include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -20,7 +20,7 @@
 #include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/os/windows/uOsFormulario.h"
 #include "modules/servicos/tarefas/windows/uTarefasFormulario.h"
-#include "registers/windows/uComodosPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 

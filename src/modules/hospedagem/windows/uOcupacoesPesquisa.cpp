@@ -11,9 +11,9 @@
 #include "modules/hospedagem/funcaoOcupacoesPesquisa.h"
 #include "modules/hospedagem/windows/uOcupacoesFormulario.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>

@@ -8,8 +8,8 @@
 #include "core/windows/base/camposFormulario.h"
 #include "modules/locacoes/funcaoLocacoes.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uItensPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/itens/windows/uItensPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

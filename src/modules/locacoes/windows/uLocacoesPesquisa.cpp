@@ -12,7 +12,7 @@
 #include "modules/locacoes/funcaoLocacoes.h"
 #include "modules/locacoes/windows/uLocacoesFormulario.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>

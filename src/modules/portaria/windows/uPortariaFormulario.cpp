@@ -8,8 +8,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "modules/portaria/funcaoPortarias.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

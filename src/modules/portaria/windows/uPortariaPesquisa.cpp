@@ -13,9 +13,9 @@
 #include "modules/portaria/windows/uPortariaFormulario.h"
 #include "modules/portaria/windows/uPortariasCodigo.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>

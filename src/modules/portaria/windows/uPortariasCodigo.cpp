@@ -11,8 +11,8 @@
 #include "core/windows/base/camposPadrao.h"
 #include "modules/portaria/funcaoPortarias.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

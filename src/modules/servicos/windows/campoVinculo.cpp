@@ -3,9 +3,9 @@
 #include "core/mensagens.h"
 #include "core/records/registroBuffer.h"
 #include "core/windows/base/camposFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uGruposPesquisa.h"
-#include "registers/windows/uItensPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/categorias/windows/uGruposPesquisa.h"
+#include "registers/itens/windows/uItensPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

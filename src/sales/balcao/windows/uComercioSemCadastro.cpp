@@ -11,8 +11,8 @@
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/camposValor.h"
 #include "platform/areaTransferencia.h"
-#include "registers/windows/uItensFormulario.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/itens/windows/uItensFormulario.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/windows/escolherFuncionario.h"
 

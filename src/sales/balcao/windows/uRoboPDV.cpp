@@ -13,7 +13,7 @@
 #include "core/windows/base/configINIJanelas.h"
 #include "platform/pastaPrograma.h"
 #include "devices/funcaoBalancaPesar.h"
-#include "registers/windows/uItensPesquisa.h"
+#include "registers/itens/windows/uItensPesquisa.h"
 #include "sales/documento/funcaoBalancaEtiqueta.h"
 #include "sales/balcao/windows/uBalancaConfig.h"
 #include "sales/impressao/windows/uComerciosCupom.h"

@@ -7,7 +7,7 @@
 #include "core/windows/base/camposFormulario.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "sales/comandas/funcaoComandas.h"
 #include "sales/comandas/windows/uComandasFormulario.h"
 #include "sales/comandas/windows/uComandasGerar.h"

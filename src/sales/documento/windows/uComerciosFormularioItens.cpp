@@ -11,7 +11,7 @@
 #include "core/text/funcaoUUID.h"
 #include "core/windows/base/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"

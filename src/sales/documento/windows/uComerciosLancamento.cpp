@@ -17,7 +17,7 @@
 #include "finance/pagamentos/windows/imagemPix.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "platform/areaTransferencia.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -21,7 +21,7 @@
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "platform/sistema.h"
 #include "sales/documento/funcaoComercioPagamentos.h"
-#include "registers/funcaoMovimentarEstoque.h"
+#include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QBoxLayout>

@@ -15,8 +15,8 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/uGraficosGerar.h"
 #include "core/windows/uRelatorioGenerico.h"
-#include "registers/funcaoEstoqueManutencao.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/estoque/funcaoEstoqueManutencao.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "sales/windows/filtroImovel.h"
 
 #include <QButtonGroup>

@@ -12,10 +12,10 @@
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/cadastros/windows/uProdutosPesquisa.h"
-#include "registers/funcaoCSOSN.h"
-#include "registers/funcaoItens.h"
-#include "registers/windows/uCategoriasPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/itens/funcaoCSOSN.h"
+#include "registers/itens/funcaoItens.h"
+#include "registers/categorias/windows/uCategoriasPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "sync/importacoes/funcaoConcluirImportacao.h"
 
 #include <QApplication>

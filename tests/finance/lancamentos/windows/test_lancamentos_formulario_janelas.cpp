@@ -14,7 +14,7 @@
 #include "finance/documentos/windows/uRecibo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "registers/windows/janelasCadastros.h"
-#include "registers/windows/uCategoriasPesquisa.h"
+#include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "support/janelasTeste.h"
 
 #include <QAbstractItemModel>

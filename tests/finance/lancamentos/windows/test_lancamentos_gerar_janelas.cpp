@@ -12,7 +12,7 @@
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 #include "finance/lancamentos/windows/uLancamentosModelos.h"
-#include "registers/windows/uPessoasPesquisa.h"
+#include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "support/janelasTeste.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "modules/fazenda/windows/uIncubacoesFormulario.h"
 #include "modules/fazenda/windows/uIncubacoesPesquisa.h"
 #include "modules/servicos/windows/campoVinculo.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"

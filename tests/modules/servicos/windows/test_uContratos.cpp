@@ -13,7 +13,7 @@
 #include "modules/servicos/os/windows/uOsFormulario.h"
 #include "modules/servicos/contratos/windows/uProjetosFormulario.h"
 #include "modules/servicos/contratos/windows/uProjetosPesquisa.h"
-#include "registers/windows/uGruposFuncao.h"
+#include "registers/categorias/windows/uGruposFuncao.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"

@@ -13,7 +13,7 @@
 #include "sales/documento/windows/uComerciosLancamento.h"
 #include "sales/documento/windows/uComerciosMesclar.h"
 #include "sales/documento/windows/uComerciosTaxaServico.h"
-#include "registers/funcaoComodos.h"
+#include "registers/imoveis/funcaoComodos.h"
 #include "support/janelasTeste.h"
 #include "support/peerImpressora.h"
 

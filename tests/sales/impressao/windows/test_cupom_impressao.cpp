@@ -5,7 +5,7 @@
 #include "core/text/funcaoUUID.h"
 #include "platform/areaTransferencia.h"
 #include "platform/impressoras.h"
-#include "registers/funcaoComodos.h"
+#include "registers/imoveis/funcaoComodos.h"
 #include "sales/cupomDeTeste.h"
 #include "sales/impressao/windows/impressaoTexto.h"
 #include "sales/impressao/windows/imprimirValeFicha.h"

@@ -8,7 +8,7 @@
 #include "sync/importacoes/windows/uImportarColagem.h"
 #include "sync/importacoes/windows/uImportarListas.h"
 #include "sync/importacoes/windows/uImportarXML.h"
-#include "registers/funcaoCSOSN.h"
+#include "registers/itens/funcaoCSOSN.h"
 
 #include <QCheckBox>
 #include <QDir>

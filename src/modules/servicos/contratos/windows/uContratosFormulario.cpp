@@ -21,8 +21,8 @@
 #include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/os/windows/uOsFormulario.h"
 #include "modules/servicos/tarefas/windows/uTarefasFormulario.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QAbstractButton>
 #include <QAction>

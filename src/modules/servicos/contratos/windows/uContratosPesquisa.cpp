@@ -13,9 +13,9 @@
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/contratos/windows/uContratosFormulario.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QAction>
 #include <QButtonGroup>

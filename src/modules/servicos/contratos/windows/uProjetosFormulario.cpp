@@ -22,8 +22,8 @@
 #include "modules/servicos/os/windows/uOsFormulario.h"
 #include "modules/servicos/contratos/windows/uProjetosPesquisa.h"
 #include "modules/servicos/tarefas/windows/uTarefasFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
-#include "registers/windows/uGruposFuncao.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
+#include "registers/categorias/windows/uGruposFuncao.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -7,7 +7,7 @@
 #include "modules/servicos/contratos/funcaoProjetos.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/contratos/windows/uProjetosFormulario.h"
-#include "registers/windows/uEmpresasPesquisa.h"
+#include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>

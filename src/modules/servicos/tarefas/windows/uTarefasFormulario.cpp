@@ -16,8 +16,8 @@
 #include "modules/servicos/windows/abrirPorNome.h"
 #include "modules/servicos/contratos/windows/uContratosPesquisa.h"
 #include "modules/servicos/tarefas/windows/uTarefasVinculos.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

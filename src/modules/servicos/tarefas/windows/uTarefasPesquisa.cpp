@@ -11,8 +11,8 @@
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/contratos/windows/uContratosPesquisa.h"
 #include "modules/servicos/tarefas/windows/uTarefasFormulario.h"
-#include "registers/windows/uComodosPesquisa.h"
-#include "registers/windows/uImoveisPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

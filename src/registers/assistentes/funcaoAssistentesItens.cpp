@@ -1,0 +1,46 @@
+#include "registers/assistentes/funcaoAssistentesItens.h"
+
+#include "core/erros.h"
+#include "core/text/funcaoMoeda.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+std::optional<double> lerPrecoAssistente(const QString& texto)
+{
+    QString s = texto;
+    s.remove(QStringLiteral("R$"), Qt::CaseInsensitive);
+    s.remove(u'$');
+    s = s.trimmed();
+    // Thousands points only where a decimal comma follows them: "1.234,50", never "1.5".
+    static const QRegularExpression milhares(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+,\\d*$"));
+    if (milhares.match(s).hasMatch()) s.remove(u'.');
+    try {
+        return moedaParaFloat(s);
+    } catch (const ErroConversao&) {
+        return std::nullopt;
+    }
+}
+
+bool lerCategoriaAssistente(const QSqlDatabase& db, const QString& categoriaId, CategoriaAssistente* c, QString* erro)
+{
+    *c = CategoriaAssistente();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"id\", \"nome\", \"meiominimo\", \"meiomaximo\", \"minimo\", \"maximo\", \"diversos\" "
+                             "FROM \"categorias\" WHERE \"id\" = ?"));
+    q.addBindValue(categoriaId);
+    if (!q.exec()) {
+        if (erro) *erro = q.lastError().text();
+        return false;
+    }
+    if (!q.next()) return true;
+    c->id = q.value(0).toString();
+    c->nome = q.value(1).toString();
+    c->meiominimo = q.value(2).toInt();
+    c->meiomaximo = q.value(3).toInt();
+    c->minimo = q.value(4).toInt();
+    c->maximo = q.value(5).toInt();
+    c->diversos = q.value(6).toInt();
+    return true;
+}
