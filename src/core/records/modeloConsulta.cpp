@@ -7,6 +7,7 @@
 #include "core/data/uBanco.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -23,9 +24,20 @@
 #include <atomic>
 #include <numeric>
 
+// The pool's tasks reach the database layer: those still running when the application object
+// ends are waited for while it still stands (as Qt waits for its global pool there), not in
+// the static pool's destructor after it is gone, where a task's database call crashes.
 QThreadPool* poolConsultas()
 {
     static QThreadPool pool;
+    static const bool aguardadoNoFim = [] {
+        qAddPostRoutine([] {
+            poolConsultas()->clear();
+            poolConsultas()->waitForDone();
+        });
+        return true;
+    }();
+    Q_UNUSED(aguardadoNoFim);
     return &pool;
 }
 
