@@ -14,7 +14,7 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoVerificarTabelas.h"
-#include "sales/documento/funcaoBuscarItemCodigo.h"
+#include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "servidorBench.h"
 
 #include <QApplication>

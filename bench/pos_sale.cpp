@@ -23,7 +23,7 @@
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/windows/uPDVTela.h"
 #include "sales/documento/windows/uComerciosPreco.h"

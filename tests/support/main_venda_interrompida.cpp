@@ -7,7 +7,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoUUID.h"
 #include "sales/documento/funcaoComercioItens.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/balcao/funcaoPDV.h"
 #include "support/processoFilho.h"
 

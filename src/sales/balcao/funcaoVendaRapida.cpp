@@ -13,10 +13,10 @@
 #include "core/text/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
-#include "sales/documento/funcaoBuscarItemCodigo.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QSqlError>

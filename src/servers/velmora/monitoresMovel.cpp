@@ -8,7 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/funcaoMoeda.h"
 #include "sales/documento/funcaoComercioItens.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/entregas/funcaoEntregaComercio.h"
 #include "servers/comum/logServidor.h"

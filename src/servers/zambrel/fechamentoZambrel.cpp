@@ -8,7 +8,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"

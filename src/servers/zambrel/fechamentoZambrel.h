@@ -1,5 +1,5 @@
 #pragma once
-#include "sales/documento/funcaoComercioQuitacao.h"
+#include "sales/documento/pagamento/funcaoComercioQuitacao.h"
 #include "servers/comum/tokensServidor.h"
 
 #include <httplib.h>

@@ -1,6 +1,6 @@
 #include "core/ganchos.h"
 #include "sales/comercioDeTeste.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/funcaoPDV.h"
 #include "sales/balcao/funcaoVendaRapida.h"

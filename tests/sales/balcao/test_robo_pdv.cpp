@@ -1,5 +1,5 @@
 #include "sales/comercioDeTeste.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/balcao/funcaoRoboPDV.h"
 

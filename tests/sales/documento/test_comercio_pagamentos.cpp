@@ -2,7 +2,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "sales/comercioDeTeste.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QSqlError>

@@ -2,7 +2,7 @@
 #include "core/ganchos.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
-#include "sales/documento/funcaoDebitoPessoa.h"
+#include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;

@@ -4,8 +4,8 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/text/formatoRegional.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
-#include "sales/documento/funcaoBuscarItemCodigo.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 
 #include <QComboBox>
 #include <QFormLayout>

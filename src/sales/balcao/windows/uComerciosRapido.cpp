@@ -19,8 +19,8 @@
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/balcao/windows/uComercioRapidoQtd.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 

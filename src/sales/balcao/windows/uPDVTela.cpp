@@ -1,5 +1,5 @@
 #include "sales/documento/windows/uComerciosRemoverLinha.h"
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 #include "sales/balcao/windows/uPDVTela.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -24,13 +24,13 @@
 #include "registers/itens/funcaoItemCarregarFoto.h"
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
-#include "sales/documento/funcaoBuscarItemCodigo.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPreco.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
-#include "sales/documento/windows/entradaItensComercio.h"
+#include "sales/documento/entrada/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 

@@ -2,7 +2,7 @@
 #include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/balcao/funcaoPDV.h"
-#include "sales/documento/windows/entradaItensComercio.h"
+#include "sales/documento/entrada/windows/entradaItensComercio.h"
 
 #include <QSet>
 #include <QString>

@@ -20,9 +20,9 @@
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "platform/sistema.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
-#include "sales/documento/windows/uComerciosLancamento.h"
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

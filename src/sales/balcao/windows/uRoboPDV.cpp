@@ -14,7 +14,7 @@
 #include "platform/pastaPrograma.h"
 #include "devices/funcaoBalancaPesar.h"
 #include "registers/itens/windows/uItensPesquisa.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "sales/balcao/windows/uBalancaConfig.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 

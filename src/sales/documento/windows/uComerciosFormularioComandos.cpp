@@ -1,7 +1,7 @@
 // The sale window's commands: production tickets and line states, the bill, the receipt, the
 // invoices and the vouchers; the window's keyboard; the four main buttons from botoes.ini and
 // the "Configurações..." menu.
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"

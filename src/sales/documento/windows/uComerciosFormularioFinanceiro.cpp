@@ -20,10 +20,10 @@
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "platform/sistema.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
-#include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
-#include "sales/documento/windows/uComerciosLancamento.h"
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/windows/uComerciosFinanceiroDivisao.h"
+#include "sales/documento/pagamento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,7 +13,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
-#include "sales/documento/windows/entradaItensComercio.h"
+#include "sales/documento/entrada/windows/entradaItensComercio.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioMesclar.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -20,7 +20,7 @@
 #include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/relatorios/funcaoComerciosPorPessoa.h"
-#include "sales/documento/funcaoDebitoPessoa.h"
+#include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 #include "sales/windows/abridoresVendas.h"
 #include "sales/balcao/windows/uComercioSemCadastro.h"
 #include "sales/impressao/windows/uComerciosCupom.h"

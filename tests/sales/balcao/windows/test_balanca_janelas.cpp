@@ -1,7 +1,7 @@
 #include "core/access/funcaoSenha.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/comercioDeTeste.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "core/ganchos.h"
 #include "sales/balcao/windows/uBalancaConfig.h"
 #include "sales/balcao/windows/uBalancaEtiqueta.h"

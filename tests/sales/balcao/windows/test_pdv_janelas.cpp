@@ -11,7 +11,7 @@
 #include "sales/balcao/funcaoPDV.h"
 #include "sales/comandas/funcaoComandasAtendimento.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
-#include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uComerciosLancamento.h"
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 #include "sales/windows/janelasVendas.h"

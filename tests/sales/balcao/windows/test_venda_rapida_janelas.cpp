@@ -3,7 +3,7 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/balcao/windows/uComercioRapidoQtd.h"
 #include "sales/balcao/windows/uComerciosRapido.h"
 #include "support/janelasTeste.h"

@@ -10,7 +10,7 @@
 #include "sales/documento/windows/uComerciosBotoes.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
-#include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uComerciosLancamento.h"
 #include "sales/documento/windows/uComerciosMesclar.h"
 #include "sales/documento/windows/uComerciosTaxaServico.h"
 #include "registers/imoveis/funcaoComodos.h"

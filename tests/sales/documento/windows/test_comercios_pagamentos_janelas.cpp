@@ -9,12 +9,12 @@
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "platform/areaTransferencia.h"
 #include "sales/comercioDeTeste.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/windows/abridoresVendas.h"
-#include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
+#include "sales/documento/pagamento/windows/uComerciosFinanceiroDivisao.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
-#include "sales/documento/windows/uComerciosLancamento.h"
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 #include "support/janelasTeste.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "sales/documento/windows/uComerciosFinanceiroDivisao.h"
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/windows/uComerciosFinanceiroDivisao.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
@@ -11,7 +11,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
 #include <QFormLayout>

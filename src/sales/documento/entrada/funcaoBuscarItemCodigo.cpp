@@ -1,10 +1,10 @@
-#include "sales/documento/funcaoBuscarItemCodigo.h"
+#include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 
 #include "core/data/uBanco.h"
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sales/documento/funcaoComercioQuitacao.h"
+#include "sales/documento/pagamento/funcaoComercioQuitacao.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoMoeda.h"

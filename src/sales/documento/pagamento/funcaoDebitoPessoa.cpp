@@ -1,4 +1,4 @@
-#include "sales/documento/funcaoDebitoPessoa.h"
+#include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 
 #include "core/text/funcaoMoeda.h"
 #include "finance/fiados/funcaoFiados.h"

@@ -1,4 +1,4 @@
-#include "sales/documento/windows/entradaItensComercio.h"
+#include "sales/documento/entrada/windows/entradaItensComercio.h"
 
 #include "core/erros.h"
 #include "core/ganchos.h"
@@ -8,8 +8,8 @@
 #include "core/windows/base/camposFormulario.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "registers/itens/windows/uItensPesquisa.h"
-#include "sales/documento/funcaoBalancaEtiqueta.h"
-#include "sales/documento/funcaoBuscarItemCodigo.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 

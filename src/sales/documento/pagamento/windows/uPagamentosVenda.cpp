@@ -1,4 +1,4 @@
-#include "sales/documento/windows/uPagamentosVenda.h"
+#include "sales/documento/pagamento/windows/uPagamentosVenda.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
@@ -20,7 +20,7 @@
 #include "finance/pagamentos/funcaoBotoesPagamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "platform/sistema.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 

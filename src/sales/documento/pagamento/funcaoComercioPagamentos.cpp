@@ -1,4 +1,4 @@
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "core/data/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"

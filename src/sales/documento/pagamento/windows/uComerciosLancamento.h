@@ -2,7 +2,7 @@
 #include "core/windows/base/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "finance/pagamentos/funcaoPix.h"
-#include "sales/documento/funcaoComercioPagamentos.h"
+#include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 
 #include <QString>
 

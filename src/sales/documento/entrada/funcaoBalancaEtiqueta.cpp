@@ -1,4 +1,4 @@
-#include "sales/documento/funcaoBalancaEtiqueta.h"
+#include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 
 #include "core/erros.h"
 #include "core/mensagens.h"

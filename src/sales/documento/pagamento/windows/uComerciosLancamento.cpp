@@ -1,4 +1,4 @@
-#include "sales/documento/windows/uComerciosLancamento.h"
+#include "sales/documento/pagamento/windows/uComerciosLancamento.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
