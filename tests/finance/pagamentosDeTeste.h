@@ -6,8 +6,8 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "finance/caixasDeTeste.h"
 #include "finance/caixas/funcaoCaixas.h"
-#include "finance/pagamentos/funcaoMercadoPago.h"
-#include "finance/pagamentos/funcaoStone.h"
+#include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
 #include "support/peerPagamentos.h"
 
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/pagamentos/funcaoTEF.h"
+#include "finance/pagamentos/tef/funcaoTEF.h"
 #include "platform/pastaPrograma.h"
 #include "support/peerImpressora.h"
 #include "support/peerTEF.h"

@@ -1,9 +1,9 @@
 #include "finance/pagamentosDeTeste.h"
 #include "finance/windows/janelasFinanceiro.h"
-#include "finance/pagamentos/windows/uMercadoPagoConfig.h"
-#include "finance/pagamentos/windows/uMercadoPagoPagamento.h"
-#include "finance/pagamentos/windows/uStoneConfig.h"
-#include "finance/pagamentos/windows/uStonePagamento.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoConfig.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/stone/windows/uStoneConfig.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "support/janelasTeste.h"
 
 #include <QFile>

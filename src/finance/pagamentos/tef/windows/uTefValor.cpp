@@ -1,10 +1,10 @@
-#include "finance/pagamentos/windows/uTefValor.h"
+#include "finance/pagamentos/tef/windows/uTefValor.h"
 
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposValor.h"
-#include "finance/pagamentos/funcaoTEF.h"
+#include "finance/pagamentos/tef/funcaoTEF.h"
 
 #include <QLabel>
 #include <QLineEdit>

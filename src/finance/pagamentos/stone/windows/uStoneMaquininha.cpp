@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/uStoneMaquininha.h"
+#include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
 
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"

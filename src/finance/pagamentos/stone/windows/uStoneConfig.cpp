@@ -1,11 +1,11 @@
-#include "finance/pagamentos/windows/uStoneConfig.h"
+#include "finance/pagamentos/stone/windows/uStoneConfig.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
-#include "finance/pagamentos/funcaoStone.h"
-#include "finance/pagamentos/windows/uStoneMaquininha.h"
-#include "finance/pagamentos/windows/uStonePedidos.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
+#include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
+#include "finance/pagamentos/stone/windows/uStonePedidos.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QCheckBox>

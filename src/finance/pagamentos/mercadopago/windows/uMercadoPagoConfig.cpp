@@ -1,10 +1,10 @@
-#include "finance/pagamentos/windows/uMercadoPagoConfig.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoConfig.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/windows/abrirLink.h"
-#include "finance/pagamentos/funcaoMercadoPago.h"
+#include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "platform/areaTransferencia.h"
 #include "core/windows/base/controlesJanela.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/windows/base/uDialogoBase.h"
-#include "finance/pagamentos/funcaoTEF.h"
+#include "finance/pagamentos/tef/funcaoTEF.h"
 
 #include <functional>
 

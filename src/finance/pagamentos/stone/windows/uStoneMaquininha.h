@@ -1,6 +1,6 @@
 #pragma once
 #include "core/windows/base/uDialogoBase.h"
-#include "finance/pagamentos/funcaoStone.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
 
 #include <QList>
 #include <QString>

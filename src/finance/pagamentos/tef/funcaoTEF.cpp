@@ -1,4 +1,4 @@
-#include "finance/pagamentos/funcaoTEF.h"
+#include "finance/pagamentos/tef/funcaoTEF.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "finance/pagamentos/funcaoTefCliente.h"
+#include "finance/pagamentos/tef/funcaoTefCliente.h"
 #include "devices/impressoraPos.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/uStonePedidos.h"
+#include "finance/pagamentos/stone/windows/uStonePedidos.h"
 
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"

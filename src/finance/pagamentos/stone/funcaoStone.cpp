@@ -1,4 +1,4 @@
-#include "finance/pagamentos/funcaoStone.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/cloud/funcaoLoginFirebase.h"

@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/uStonePagamento.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
 
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -6,9 +6,9 @@
 #include "core/text/funcaoMoeda.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/camposFormulario.h"
-#include "finance/pagamentos/funcaoStone.h"
+#include "finance/pagamentos/stone/funcaoStone.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
-#include "finance/pagamentos/windows/uStoneMaquininha.h"
+#include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/uTefConfig.h"
+#include "finance/pagamentos/tef/windows/uTefConfig.h"
 
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoesFormulario.h"

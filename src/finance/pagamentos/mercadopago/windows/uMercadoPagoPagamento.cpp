@@ -1,10 +1,10 @@
-#include "finance/pagamentos/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
 
 #include "core/mensagens.h"
 #include "core/text/funcaoMoeda.h"
 #include "core/text/funcaoUUID.h"
-#include "finance/pagamentos/funcaoMercadoPago.h"
-#include "finance/pagamentos/windows/uStonePagamento.h"
+#include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "platform/areaTransferencia.h"
 #include "core/windows/base/controlesJanela.h"
 

@@ -1,4 +1,4 @@
-#include "finance/pagamentos/funcaoMercadoPago.h"
+#include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"

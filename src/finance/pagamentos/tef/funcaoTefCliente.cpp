@@ -1,4 +1,4 @@
-#include "finance/pagamentos/funcaoTefCliente.h"
+#include "finance/pagamentos/tef/funcaoTefCliente.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "finance/pagamentos/windows/uTefPagamento.h"
+#include "finance/pagamentos/tef/windows/uTefPagamento.h"
 
 #include "core/data/uBanco.h"
 #include "core/mensagens.h"
@@ -7,9 +7,9 @@
 #include "core/windows/base/camposValor.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
-#include "finance/pagamentos/windows/uStonePagamento.h"
-#include "finance/pagamentos/windows/uTefConfig.h"
-#include "finance/pagamentos/windows/uTefValor.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
+#include "finance/pagamentos/tef/windows/uTefConfig.h"
+#include "finance/pagamentos/tef/windows/uTefValor.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
