@@ -5,7 +5,7 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/escritasZambrel.h"
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "servers/zambrel/syncZambrel.h"
 #include "sync/funcaoSyncRecebe.h"
 

@@ -1,6 +1,6 @@
 // Payments from the web app and the closing of the sale they pay, with its rounding.
 #include "pedidoFixture.h"
-#include "servers/zambrel/fechamentoZambrel.h"
+#include "servers/zambrel/pedidos/fechamentoZambrel.h"
 
 class FechamentoZambrel_ : public PedidoFixture
 {

@@ -6,7 +6,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "registers/imoveis/funcaoComodos.h"
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "support/peerImpressora.h"
 
 #include <QElapsedTimer>

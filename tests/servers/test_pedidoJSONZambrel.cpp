@@ -1,7 +1,7 @@
 // /obterPedido: one sale with its address, lines, entries and people as plain JSON, ASCII
 // only, without "senha", for a login that may see the sale of the selected company.
 #include "servers/zambrel/loginZambrel.h"
-#include "servers/zambrel/pedidoJSONZambrel.h"
+#include "servers/zambrel/pedidos/pedidoJSONZambrel.h"
 #include "zambrelFixture.h"
 
 class PedidoJSONZambrel : public ZambrelFixture

@@ -5,8 +5,8 @@
 #include "support/bancoTeste.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioTotais.h"
-#include "servers/zambrel/impressaoZambrel.h"
-#include "servers/zambrel/pedidoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/pedidoZambrel.h"
 
 #include <QElapsedTimer>
 #include <QThread>

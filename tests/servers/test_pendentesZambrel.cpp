@@ -1,6 +1,6 @@
 // Online orders waiting for the counter: which are listed, and a status change that never
 // overwrites what another station or the cloud did first.
-#include "servers/zambrel/pendentesZambrel.h"
+#include "servers/zambrel/pedidos/pendentesZambrel.h"
 #include "zambrelFixture.h"
 
 class PendentesZambrel : public ZambrelFixture

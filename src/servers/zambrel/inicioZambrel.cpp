@@ -14,7 +14,7 @@
 #include "platform/pastaPrograma.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "servers/zambrel/syncZambrel.h"
 
 #include <QDateTime>

@@ -4,10 +4,10 @@
 #include "servers/comum/arquivosEstaticos.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/zambrel/escritasZambrel.h"
-#include "servers/zambrel/fechamentoZambrel.h"
+#include "servers/zambrel/pedidos/fechamentoZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
-#include "servers/zambrel/pedidoJSONZambrel.h"
-#include "servers/zambrel/pedidoZambrel.h"
+#include "servers/zambrel/pedidos/pedidoJSONZambrel.h"
+#include "servers/zambrel/pedidos/pedidoZambrel.h"
 #include "servers/zambrel/repasseZambrel.h"
 #include "servers/zambrel/tabelasZambrel.h"
 

@@ -4,7 +4,7 @@
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "sync/estadoSync.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"

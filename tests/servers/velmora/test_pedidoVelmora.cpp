@@ -7,7 +7,7 @@
 #include "registers/imoveis/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/velmora/pedidoMovel.h"
-#include "servers/zambrel/pedidoZambrel.h"
+#include "servers/zambrel/pedidos/pedidoZambrel.h"
 #include "support/peerImpressora.h"
 #include "velmoraFixture.h"
 

@@ -2,8 +2,8 @@
 // their accept and refuse; the integrator's download when it fails.
 #include "../zambrelFixture.h"
 #include "servers/zambrel/dorvistaZambrel.h"
-#include "servers/zambrel/impressaoZambrel.h"
-#include "servers/zambrel/pendentesZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/pendentesZambrel.h"
 #include "servers/zambrel/syncZambrel.h"
 #include "servers/zambrel/windows/uIFoodDownload.h"
 #include "servers/zambrel/windows/uPedidosPendentes.h"

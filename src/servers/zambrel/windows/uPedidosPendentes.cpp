@@ -1,8 +1,8 @@
 #include "servers/zambrel/windows/uPedidosPendentes.h"
 
 #include "core/mensagens.h"
-#include "servers/zambrel/impressaoZambrel.h"
-#include "servers/zambrel/pendentesZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/pendentesZambrel.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "servers/zambrel/pendentesZambrel.h"
+#include "servers/zambrel/pedidos/pendentesZambrel.h"
 
 #include "core/data/bancoConcorrente.h"
 #include "core/data/uBanco.h"

@@ -1,4 +1,4 @@
-#include "servers/zambrel/pedidoZambrel.h"
+#include "servers/zambrel/pedidos/pedidoZambrel.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
@@ -20,7 +20,7 @@
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
 #include "servers/zambrel/camposZambrel.h"
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
 
 #include <QHash>

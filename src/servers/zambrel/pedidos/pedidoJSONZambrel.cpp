@@ -1,4 +1,4 @@
-#include "servers/zambrel/pedidoJSONZambrel.h"
+#include "servers/zambrel/pedidos/pedidoJSONZambrel.h"
 
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"

@@ -1,4 +1,4 @@
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 
 #include "core/data/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"

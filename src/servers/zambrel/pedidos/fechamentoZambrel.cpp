@@ -1,4 +1,4 @@
-#include "servers/zambrel/fechamentoZambrel.h"
+#include "servers/zambrel/pedidos/fechamentoZambrel.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/bancoConcorrente.h"
@@ -14,9 +14,9 @@
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
 #include "servers/zambrel/camposZambrel.h"
-#include "servers/zambrel/impressaoZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "servers/zambrel/loginZambrel.h"
-#include "servers/zambrel/pedidoZambrel.h"
+#include "servers/zambrel/pedidos/pedidoZambrel.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
