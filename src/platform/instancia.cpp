@@ -8,10 +8,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
 QString pastaTravas()
 {
@@ -41,25 +37,13 @@ TravaInstancia::~TravaInstancia() { liberar(); }
 
 bool TravaInstancia::adquirir()
 {
-    if (m_fd >= 0) return true;
-    const QByteArray c = QFile::encodeName(m_caminho);
-    const int fd = ::open(c.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
+    if (adquirida()) return true;
+    m_trava = std::make_unique<TravaArquivoProcessos>(m_caminho, 0);
+    if (!m_trava->ok()) m_trava.reset();
+    return adquirida();
 }
 
-void TravaInstancia::liberar()
-{
-    if (m_fd < 0) return;
-    ::flock(m_fd, LOCK_UN);
-    ::close(m_fd);
-    m_fd = -1;
-}
+void TravaInstancia::liberar() { m_trava.reset(); }
 
 QString canalJanelaInstancia(const TravaInstancia& trava) { return trava.caminho() + ".janela"; }
 

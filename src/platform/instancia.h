@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/arquivos.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,14 +21,14 @@ public:
     TravaInstancia& operator=(const TravaInstancia&) = delete;
     // True when this process now holds the lock; false when another process holds it.
     bool adquirir();
-    bool adquirida() const { return m_fd >= 0; }
+    bool adquirida() const { return m_trava && m_trava->ok(); }
     void liberar();
     // The lock file: in the user's runtime folder, named after the lock and the folder.
     QString caminho() const { return m_caminho; }
 
 private:
     QString m_caminho;
-    int m_fd = -1;
+    std::unique_ptr<TravaArquivoProcessos> m_trava;
 };
 
 // The lock names of the programs that another one looks for.
