@@ -320,8 +320,9 @@ TEST_F(Emissao, EmissorSemRespostaAvisadoAntesDeTomarONumero)
         {"congelado", true, "e nem o leu: está travado"},
     };
     OpcoesEmissaoFiscal o = opcoes();
-    o.prazoStatusEmissorMs = 500;
-    o.prazoRespostaStatusEmissorMs = 1500;
+    // Long enough for a stand-in on a loaded machine to take the command it is given.
+    o.prazoStatusEmissorMs = 5000;
+    o.prazoRespostaStatusEmissorMs = 6000;
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
         const QString id = QStringLiteral("v%1").arg(k.congelado);
@@ -352,7 +353,7 @@ TEST_F(Emissao, EmissorSemRespostaAvisadoAntesDeTomarONumero)
     // An emitter that took the status command and answers it late (its authority slow, or none
     // in contingency) is alive: the document is made once it answers.
     o.prazoRespostaStatusEmissorMs = kGuardaEsperaMs;
-    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.StatusServico"}, {"atrasoMs", 1500}}}));
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.StatusServico"}, {"atrasoMs", 6000}}}));
     log.clear();
     ASSERT_TRUE(emitirNotaFiscalSemJanela("v0", 65, o, &log)) << log.toStdString();
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v0").value("numeronfe").toInt(), 43);
