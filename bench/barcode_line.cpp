@@ -13,7 +13,7 @@
 #include "sales/windows/abridoresVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 #include "servidorBench.h"
 

@@ -16,7 +16,7 @@
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoNumeracaoFiscal.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "medidaIteracoes.h"
 #include "servidorBench.h"
 

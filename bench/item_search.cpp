@@ -19,7 +19,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/itens/windows/uItensPesquisa.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

@@ -7,7 +7,7 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "fiscal/documento/documentoFiscal.h"
@@ -18,11 +18,11 @@
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoNumeracaoFiscal.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "medidaIteracoes.h"
 #include "servidorBench.h"
 #include "support/bancoTeste.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 #include "fiscal/cenarioEmissao.h"
 
 #include <algorithm>

@@ -17,9 +17,9 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
-#include "schema/funcaoBuscaTexto.h"
+#include "schema/derivados/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

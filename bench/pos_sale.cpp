@@ -29,7 +29,7 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/windows/janelasVendas.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "medidorBloqueio.h"
 #include "servidorBench.h"
 

@@ -9,8 +9,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoSaldosCaixa.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/derivados/funcaoSaldosCaixa.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

@@ -14,8 +14,8 @@
 #include "sales/documento/funcaoComerciosPesquisa.h"
 #include "sales/relatorios/funcaoItensMaisNegociados.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoResumoVendas.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/derivados/funcaoResumoVendas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "modules/servicos/atendimentos/funcaoHorariosGerar.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

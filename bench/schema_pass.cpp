@@ -3,10 +3,10 @@
 // statements it sends: on a complete database that must stay a handful of catalogue reads, not
 // one query per column.
 #include "platform/alocador.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
-#include "schema/dialetoSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
 #include "schema/passesSchema.h"
 #include "support/fixtures.h"
 

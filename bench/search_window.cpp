@@ -21,9 +21,9 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
-#include "schema/funcaoBuscaTexto.h"
+#include "schema/derivados/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

@@ -12,8 +12,8 @@
 #include "registers/estoque/funcaoEstoquePosicao.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoSaldosEstoque.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/derivados/funcaoSaldosEstoque.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

@@ -12,12 +12,12 @@
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/comandas/funcaoComandasAtendimento.h"
 #include "sales/comandas/windows/uComandasAtendimento.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"
 

@@ -16,7 +16,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
 #include "servers/velmora/inicioVelmora.h"
 #include "support/tabelasDeTeste.h"

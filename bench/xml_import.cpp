@@ -9,7 +9,7 @@
 #include "platform/alocador.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "schema/funcaoCriarIndices.h"
-#include "schema/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "medidaIteracoes.h"
 #include "servidorBench.h"
 #include "support/fixtures.h"

@@ -13,7 +13,7 @@
 #include "cargaWrk.h"
 #include "servidorBench.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"

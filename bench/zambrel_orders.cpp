@@ -15,9 +15,9 @@
 #include "servidorBench.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "schema/funcaoCriarIndices.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/servidorHttp.h"
