@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -303,11 +303,11 @@ void TformFiscalExplorarNotas::localizarVenda()
         mensagens().informar(QStringLiteral("Venda não localizada."));
         return;
     }
-    if (!ganchos().financeiro.abrirVenda) {
+    if (!ganchosFinanceiro().abrirVenda) {
         mensagens().avisar(QStringLiteral("A janela de vendas não está disponível nesta instalação."));
         return;
     }
-    ganchos().financeiro.abrirVenda(this, id);
+    ganchosFinanceiro().abrirVenda(this, id);
 }
 
 void TformFiscalExplorarNotas::enviarContabilidade()
@@ -353,8 +353,8 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
         emitirNotaDoComercio(this, venda, modelo);
         return;
     }
-    if (!ganchos().financeiro.abrirVenda) return;
-    if (mensagens().confirmar(QStringLiteral("Deseja abrir a venda para cancelá-la?"))) ganchos().financeiro.abrirVenda(this, venda);
+    if (!ganchosFinanceiro().abrirVenda) return;
+    if (mensagens().confirmar(QStringLiteral("Deseja abrir a venda para cancelá-la?"))) ganchosFinanceiro().abrirVenda(this, venda);
 }
 
 void TformFiscalExplorarNotas::gerarCartaCorrecao()

@@ -3,7 +3,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"

@@ -1,7 +1,7 @@
 #include "sync/importacoes/windows/uImportarXML.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
@@ -886,7 +886,7 @@ void TformImportarXML::concluir()
     QString erro;
     if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
     btnConcluir->setEnabled(false);
-    ganchos().financeiro.abrirVenda(this, comercioid);
+    ganchosFinanceiro().abrirVenda(this, comercioid);
     accept();
 }
 
