@@ -166,6 +166,14 @@ TEST_F(BuscaTexto, SoTrigramasQueABuscaUsa)
     QStringList esperado{"ANA/p1", "BIA/p1", "123/p1", "456/p1", "567/p1"};
     esperado.sort();
     EXPECT_EQ(conjunto("pessoas"), esperado);
+    // A set an older routine built (its trigger carrying the older mark) is built again at the
+    // next start, and what that routine wrote is gone.
+    executarSQL(banco(), "INSERT INTO \"pessoastrigramas\" (\"trigrama\", \"linhaid\") VALUES ('(11', 'p1')");
+    executarSQL(banco(), "COMMENT ON TRIGGER BUSCATEXTO_PESSOAS IS 'trigramas construidos'");
+    ASSERT_FALSE(buscaTextoDisponivel(banco(), "pessoas"));
+    verificarBuscaTexto(banco());
+    EXPECT_TRUE(buscaTextoDisponivel(banco(), "pessoas"));
+    EXPECT_EQ(conjunto("pessoas"), esperado);
 }
 
 // A text the trigrams can narrow reads the rows through their index, never the whole table.
