@@ -15,6 +15,8 @@
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
@@ -370,10 +372,10 @@ void TformFiados::excluir()
 
 void TformFiados::imprimirLista()
 {
-    imprimirGradeConta(this,
-                       lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
-                           edNome->text(),
-                       grade);
+    imprimirGrade(this,
+                  lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
+                      edNome->text(),
+                  grade);
 }
 
 void TformFiados::imprimirComTotais()
@@ -381,8 +383,8 @@ void TformFiados::imprimirComTotais()
     const QString rodape = QStringLiteral("<p align=\"right\" style=\"font-family: Arial; font-size: 13px\">Total Débitos: ") +
                            lbdebito->text() + QStringLiteral(" | Total Créditos: ") + lbtotalcredito->text() +
                            QStringLiteral(" | Saldo Devedor: ") + lbsaldodevedor->text() + QStringLiteral("</p>");
-    imprimirGradeConta(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
-                       grade, {}, rodape);
+    imprimirGrade(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
+                  grade, {}, rodape);
 }
 
 QString TformFiados::corDaLinha(int linha) const

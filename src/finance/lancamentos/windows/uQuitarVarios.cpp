@@ -16,6 +16,8 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "core/windows/categoriasCombo.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
@@ -167,10 +169,8 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
                         marcado ? QStringLiteral("true") : QStringLiteral("false"), kArquivoConfigLocal);
     });
     auto relatorio = [this] {
-        imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": Lançamentos - ") +
-                                  edPessoa->text())
-                                     .toUpper(),
-                           grade);
+        const QString titulo = lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": Lançamentos - ") + edPessoa->text();
+        imprimirGrade(this, titulo.toUpper(), grade);
     };
     opcoes->addAction(QStringLiteral("Lançamentos..."), this, relatorio);
     opcoes->addAction(QStringLiteral("Carnê de Pagamento..."), this, [this] {
