@@ -1,6 +1,6 @@
 #include "core/funcaoLog.h"
 
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "platform/pastaPrograma.h"
 
 #include <QDir>

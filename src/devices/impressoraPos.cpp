@@ -1,6 +1,6 @@
 #include "devices/impressoraPos.h"
 
-#include "platform/filaImpressao.h"
+#include "platform/impressao/filaImpressao.h"
 
 #include <QDir>
 #include <QFile>

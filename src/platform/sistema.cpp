@@ -1,6 +1,6 @@
 #include "platform/sistema.h"
 
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "schema/funcaoCriarIndices.h"
 
-#include "schema/dialetoSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
 
 void verificarIndices(QSqlDatabase db)
 {

@@ -1,6 +1,6 @@
 #include "schema/funcaoNumeracaoFiscal.h"
 
-#include "schema/dialetoSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
 
 #include <QStringList>
 

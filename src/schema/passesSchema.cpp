@@ -1,13 +1,13 @@
 #include "schema/passesSchema.h"
 
-#include "schema/funcaoBuscaTexto.h"
+#include "schema/derivados/funcaoBuscaTexto.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/funcaoNumeracaoFiscal.h"
-#include "schema/funcaoResumoVendas.h"
-#include "schema/funcaoSaldosCaixa.h"
-#include "schema/funcaoSaldosEstoque.h"
-#include "schema/funcaoVerificarTabelas.h"
-#include "schema/funcaoVerificarTodosCamposSQLite.h"
+#include "schema/derivados/funcaoResumoVendas.h"
+#include "schema/derivados/funcaoSaldosCaixa.h"
+#include "schema/derivados/funcaoSaldosEstoque.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
+#include "schema/tabelas/funcaoVerificarTodosCamposSQLite.h"
 
 bool executarPassesSchema(QSqlDatabase db, const EscritorLog& log, QString* erro)
 {

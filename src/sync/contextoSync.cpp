@@ -1,7 +1,7 @@
 #include "sync/contextoSync.h"
 
 #include "core/cloud/funcaoLoginFirebase.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"

@@ -1,8 +1,8 @@
 #include "sync/funcaoReiniciarSync.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoDatas.h"
-#include "schema/dialetoSchema.h"
+#include "core/text/formato/funcaoDatas.h"
+#include "schema/tabelas/dialetoSchema.h"
 
 #include <QSqlQuery>
 

@@ -2,18 +2,18 @@
 
 #include "core/erros.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "core/funcaoLog.h"
 #include "core/access/funcaoSenha.h"
 #include "core/data/funcaoSyncConverteTipos.h"
-#include "core/data/funcaoVerificarCampoExisteSQLite.h"
-#include "core/data/uBanco.h"
+#include "core/data/sqlite/funcaoVerificarCampoExisteSQLite.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/startup/uConectarBanco.h"
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
-#include "schema/funcaoVerificarTabelas.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/funcaoVerificarTabelas.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QCoreApplication>
 #include <QDate>

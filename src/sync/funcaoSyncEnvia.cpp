@@ -1,10 +1,10 @@
 #include "sync/funcaoSyncEnvia.h"
 
 #include "core/cloud/httpCliente.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
-#include "schema/dialetoSchema.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "sync/estadoSync.h"
 #include "sync/funcaoSyncFormato.h"
 

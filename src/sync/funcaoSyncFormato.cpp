@@ -1,8 +1,8 @@
 #include "sync/funcaoSyncFormato.h"
 
 #include "core/data/funcaoSyncConverteTipos.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoDatas.h"
 
 #include <QJsonValue>
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "core/data/bancoConcorrente.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 

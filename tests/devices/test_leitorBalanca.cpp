@@ -1,7 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "devices/leitorBalanca.h"
 #include "support/fixtures.h"
-#include "support/peerBalanca.h"
+#include "support/peers/peerBalanca.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "devices/leitorBalanca.h"
-#include "support/peerBalanca.h"
+#include "support/peers/peerBalanca.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "schema/dialetoSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
 #include "support/fixtures.h"
 
 #include <QSqlError>

@@ -8,7 +8,7 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/stone/funcaoStone.h"
-#include "support/peerPagamentos.h"
+#include "support/peers/peerPagamentos.h"
 
 #include <QJsonDocument>
 

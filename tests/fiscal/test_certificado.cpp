@@ -3,7 +3,7 @@
 #include "fiscal/emissor/certificadoDigital.h"
 #include "fiscal/emissor/configEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>

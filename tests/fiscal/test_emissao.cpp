@@ -1,5 +1,5 @@
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/emissaoFiscal.h"
 #include "fiscal/documento/numeracaoFiscal.h"
@@ -13,8 +13,8 @@
 #include "support/bancoTeste.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
-#include "support/peerEmissor.h"
-#include "support/peerImpressora.h"
+#include "support/peers/peerEmissor.h"
+#include "support/peers/peerImpressora.h"
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioEmissao.h"
 

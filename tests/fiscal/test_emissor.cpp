@@ -6,7 +6,7 @@
 #include "fiscal/emissor/instaladorEmissor.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/fixtures.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "fiscal/notasDeTeste.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 #include "support/tabelasDeTeste.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/session/uVariaveisGlobais.h"

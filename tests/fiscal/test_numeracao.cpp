@@ -1,4 +1,4 @@
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/cadastros/funcaoEmitente.h"
 #include "fiscal/documento/documentoFiscal.h"
@@ -12,7 +12,7 @@
 #include "schema/funcaoNumeracaoFiscal.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioFiscal.h"
 

@@ -6,7 +6,7 @@
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "support/fixtures.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 
 #include <QDir>
 #include <QFile>

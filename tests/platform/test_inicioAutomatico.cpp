@@ -1,4 +1,4 @@
-#include "platform/inicioAutomatico.h"
+#include "platform/processos/inicioAutomatico.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "platform/instancia.h"
-#include "platform/processos.h"
+#include "platform/processos/instancia.h"
+#include "platform/processos/processos.h"
 #include "platform/sistema.h"
 #include "support/esperarAte.h"
 

@@ -1,5 +1,5 @@
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "registers/assistentes/funcaoAssistentesItens.h"
 #include "registers/assistentes/funcaoComplementosAssistente.h"
 #include "registers/assistentes/funcaoPizzasAssistente.h"

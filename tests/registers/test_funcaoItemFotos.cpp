@@ -1,10 +1,10 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "registers/itens/funcaoItemCarregarFoto.h"
 #include "registers/itens/funcaoItemEnviarFoto.h"
 #include "support/fixtures.h"
-#include "support/peerFotos.h"
+#include "support/peers/peerFotos.h"
 
 #include <QDir>
 #include <QFile>

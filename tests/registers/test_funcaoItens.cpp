@@ -1,4 +1,4 @@
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/records/modeloConsulta.h"
 #include "registers/estoqueDeTeste.h"
 #include "registers/itens/funcaoCSOSN.h"

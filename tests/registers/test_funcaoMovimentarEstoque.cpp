@@ -1,7 +1,7 @@
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "registers/estoqueDeTeste.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "support/bancoTeste.h"
 
 #include <limits>

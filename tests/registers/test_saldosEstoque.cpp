@@ -1,7 +1,7 @@
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "registers/estoqueDeTeste.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
-#include "schema/funcaoSaldosEstoque.h"
+#include "schema/derivados/funcaoSaldosEstoque.h"
 #include "support/bancoTeste.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
-#include "schema/dialetoSchema.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A small menu for the order and payment routes: a pizza category that allows halves, two
 // flavours in one size, a complement offered at its own price, a drink whose price consumes an
 // ingredient, a waiter with the right to post orders and a register open for payments.
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "zambrelFixture.h"
 
 #include <QSqlRecord>

@@ -7,7 +7,7 @@
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
-#include "support/peerImpressora.h"
+#include "support/peers/peerImpressora.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The real order-tab server killed (SIGKILL) while phones post orders, then started again: every
 // order it answered 200 is complete in the database, and no order is there half-written.
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "servers/comum/tokensServidor.h"

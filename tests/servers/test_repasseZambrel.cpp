@@ -1,7 +1,7 @@
 // The payment relay: the three paths reach the maker's service (a stand-in here) as they were
 // sent, with the login and the caller's socket address, and never the phone's cookies.
 #include "servers/zambrel/repasseZambrel.h"
-#include "support/peerLocal.h"
+#include "support/peers/peerLocal.h"
 #include "zambrelFixture.h"
 #include "support/portaLivre.h"
 

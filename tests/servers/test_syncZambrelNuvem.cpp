@@ -4,7 +4,7 @@
 #include "sync/syncNuvemFixture.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "servers/zambrel/syncZambrel.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"

@@ -10,7 +10,7 @@
 #include "core/settings/uCriptografia.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "servers/comum/servidorHttp.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
 #include "support/fixtures.h"

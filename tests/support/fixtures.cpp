@@ -2,7 +2,7 @@
 
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
-#include "platform/servidorFirebird.h"
+#include "platform/firebird/servidorFirebird.h"
 
 #include <QDir>
 #include <QFile>

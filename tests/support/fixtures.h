@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "support/mensagensRoteirizadas.h"
 
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // killed (the test sends SIGKILL), so nothing after the payment ever runs.
 // Arguments: program folder, database file (embedded), company, property, price, "pago" or
 // "aberto", cash register.
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/balcao/funcaoPDV.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Creates only the tables a test needs, from the schema's own list (faster than the whole
 // table pass on every test).
-#include "schema/dialetoSchema.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

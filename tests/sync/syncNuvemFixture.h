@@ -3,12 +3,12 @@
 // query stand-in running beside them, and one installation (database on the test server,
 // sync.ini) per call.
 #include "core/cloud/funcaoLoginFirebase.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
-#include "support/peerFirestore.h"
+#include "support/peers/peerFirestore.h"
 #include "sync/contextoSync.h"
 
 #include <QDir>

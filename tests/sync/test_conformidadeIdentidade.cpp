@@ -3,7 +3,7 @@
 #include "core/cloud/httpCliente.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
-#include "support/peerIdentidade.h"
+#include "support/peers/peerIdentidade.h"
 #include "support/portaLivre.h"
 
 #include <QDeadlineTimer>

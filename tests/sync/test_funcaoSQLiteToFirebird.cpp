@@ -1,5 +1,5 @@
 #include "core/access/funcaoSenha.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
 #include "sync/funcaoSQLiteToFirebird.h"

@@ -5,7 +5,7 @@
 #include "syncNuvemFixture.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "platform/pastaPrograma.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncFormato.h"

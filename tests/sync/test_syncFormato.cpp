@@ -1,4 +1,4 @@
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "sync/funcaoSyncFormato.h"

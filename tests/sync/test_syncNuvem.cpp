@@ -2,7 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/funcaoLog.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "sync/estadoSync.h"
 #include "support/esperarAte.h"
 #include "sync/funcaoSyncEnvia.h"

@@ -3,9 +3,9 @@
 // Folder, port, listening address and database folder come from the installation's settings
 // unless given. The SYSDBA password comes from the installation's setting, or from the
 // environment variable QUORVEL_SENHA_SYSDBA, never from the command line.
-#include "core/data/funcaoServidorBanco.h"
+#include "core/data/servidor/funcaoServidorBanco.h"
 #include "core/startup/funcaoTraducaoQt.h"
-#include "platform/servidorFirebird.h"
+#include "platform/firebird/servidorFirebird.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

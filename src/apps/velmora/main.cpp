@@ -2,9 +2,9 @@
 // first one's window forward. The window lives in the tray; the server runs until it is ended.
 #include "core/windows/base/mensagensCaixa.h"
 #include "platform/alocador.h"
-#include "platform/instancia.h"
+#include "platform/processos/instancia.h"
 #include "platform/pastaPrograma.h"
-#include "platform/sinais.h"
+#include "platform/processos/sinais.h"
 #include "sales/windows/janelasVendas.h"
 #include "servers/velmora/windows/uStatusMovel.h"
 

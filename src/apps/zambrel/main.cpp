@@ -5,10 +5,10 @@
 #include "core/mensagens.h"
 #include "core/windows/base/mensagensCaixa.h"
 #include "platform/alocador.h"
-#include "platform/instancia.h"
+#include "platform/processos/instancia.h"
 #include "platform/pastaPrograma.h"
-#include "platform/processos.h"
-#include "platform/sinais.h"
+#include "platform/processos/processos.h"
+#include "platform/processos/sinais.h"
 #include "sales/windows/janelasVendas.h"
 #include "servers/zambrel/windows/uZambrel.h"
 

@@ -1,11 +1,11 @@
 #include "core/access/funcaoEditorPermissoes.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

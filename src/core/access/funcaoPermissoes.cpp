@@ -2,10 +2,10 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/funcaoLog.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "core/access/uLoginFuncionarioLogica.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/funcaoLog.h"
@@ -8,8 +8,8 @@
 #include "core/text/funcaoSoNumeros.h"
 #include "core/mensagens.h"
 #include "core/session/notificacaoSessao.h"
-#include "core/data/uBanco.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
 

@@ -1,7 +1,7 @@
 #include "core/cloud/funcaoCicloSincronizacao.h"
 
 #include "core/ganchos.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QMutex>

@@ -2,7 +2,7 @@
 
 #include "core/settings/funcaoConfigINI.h"
 #include "core/funcaoLog.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
 

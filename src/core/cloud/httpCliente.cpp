@@ -1,6 +1,6 @@
 #include "core/cloud/httpCliente.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 
 #include <QFile>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoRemoverAcentos.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 
 namespace {
 // Longest search text compared.

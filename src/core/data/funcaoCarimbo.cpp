@@ -1,11 +1,11 @@
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/bancoConcorrente.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
-#include "core/text/funcaoDatas.h"
-#include "core/text/funcaoUUID.h"
-#include "core/data/uBanco.h"
+#include "core/text/formato/funcaoDatas.h"
+#include "core/text/codigos/funcaoUUID.h"
+#include "core/data/conexao/uBanco.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -1,9 +1,9 @@
 #include "core/data/funcaoConfiguracoes.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QSqlError>

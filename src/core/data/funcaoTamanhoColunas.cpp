@@ -1,7 +1,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -2,17 +2,17 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
-#include "platform/ferramentasFirebird.h"
+#include "platform/firebird/ferramentasFirebird.h"
 #include "platform/pastaPrograma.h"
-#include "platform/instancia.h"
-#include "platform/processos.h"
+#include "platform/processos/instancia.h"
+#include "platform/processos/processos.h"
 #include "platform/sistema.h"
 
 #include <QFile>

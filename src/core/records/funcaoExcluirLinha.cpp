@@ -1,10 +1,10 @@
 #include "core/records/funcaoExcluirLinha.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "core/records/funcaoObterNomeID.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
 #include "core/records/modeloConsulta.h"
 
-#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 
 #include <QCollator>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/data/filtroSQL.h"
-#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

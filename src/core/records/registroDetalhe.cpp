@@ -2,8 +2,8 @@
 
 #include "core/data/filtroSQL.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoUUID.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoUUID.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

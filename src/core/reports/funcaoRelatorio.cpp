@@ -1,8 +1,8 @@
 #include "core/reports/funcaoRelatorio.h"
 
-#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/records/modeloConsulta.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 

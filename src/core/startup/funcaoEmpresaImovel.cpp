@@ -4,11 +4,11 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/funcaoLog.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/ganchos.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoEmpresaImovel.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QSqlError>

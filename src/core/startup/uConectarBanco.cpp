@@ -2,16 +2,16 @@
 
 #include "core/settings/funcaoConfigINI.h"
 #include "core/funcaoLog.h"
-#include "core/data/funcaoServidorBanco.h"
-#include "core/text/formatoRegional.h"
+#include "core/data/servidor/funcaoServidorBanco.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/arquivos.h"
 #include "platform/pastaPrograma.h"
-#include "platform/processos.h"
-#include "platform/servidorFirebird.h"
+#include "platform/processos/processos.h"
+#include "platform/firebird/servidorFirebird.h"
 #include "platform/sistema.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/funcaoServidorBanco.h" // hostBancoConfigurado, portaBancoConfigurada
+#include "core/data/servidor/funcaoServidorBanco.h" // hostBancoConfigurado, portaBancoConfigurada
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "core/windows/uSQLiteNavegacao.h"
 
 #include "core/settings/funcaoConfigINI.h"
-#include "core/data/funcaoSQLiteNavegacao.h"
+#include "core/data/sqlite/funcaoSQLiteNavegacao.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
-#include "core/windows/base/posicoesDBGrid.h"
+#include "core/windows/base/posicoes/posicoesDBGrid.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,12 +1,12 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 

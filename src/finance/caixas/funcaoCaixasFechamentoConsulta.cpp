@@ -2,7 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"

@@ -1,7 +1,7 @@
 #include "finance/caixas/funcaoCaixasSaldoMantido.h"
 
-#include "core/data/uBanco.h"
-#include "schema/funcaoSaldosCaixa.h"
+#include "core/data/conexao/uBanco.h"
+#include "schema/derivados/funcaoSaldosCaixa.h"
 
 std::optional<SaldoCaixaMantido> lerSaldoCaixaMantido(const QString& caixaId, bool porCategoria, const QDateTime& fim)
 {

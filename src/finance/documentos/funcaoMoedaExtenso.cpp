@@ -1,6 +1,6 @@
 #include "finance/documentos/funcaoMoedaExtenso.h"
 
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "finance/documentos/funcaoRecibo.h"
 
-#include "core/data/uBanco.h"
-#include "core/text/formatoRegional.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/text/funcaoQuebraLinha.h"
 
 #include <QSqlError>

@@ -1,16 +1,16 @@
 #include "finance/fiados/funcaoFiados.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #include "finance/fiados/funcaoSaldoPessoa.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 
 #include <QRegularExpression>

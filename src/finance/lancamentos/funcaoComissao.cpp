@@ -2,9 +2,9 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoConfiguracoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,16 +1,16 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoTamanhoColunas.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "finance/caixas/funcaoCaixas.h"
-#include "schema/tiposColunasSchema.h"
+#include "schema/tabelas/tiposColunasSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "finance/lancamentos/funcaoLancamentosBalanco.h"
 
-#include "core/data/uBanco.h"
-#include "core/text/formatoRegional.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/text/funcaoCNPJCPF.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 

@@ -1,9 +1,9 @@
 #include "finance/lancamentos/funcaoLancamentosGerar.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 
 #include <QSqlError>

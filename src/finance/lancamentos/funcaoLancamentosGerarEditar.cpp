@@ -1,8 +1,8 @@
 #include "finance/lancamentos/funcaoLancamentosGerarEditar.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosGerar.h"
 

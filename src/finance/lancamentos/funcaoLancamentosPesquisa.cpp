@@ -1,7 +1,7 @@
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 
-#include "core/text/funcaoMoeda.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/formato/formatoRegional.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 
 #include <QStringList>

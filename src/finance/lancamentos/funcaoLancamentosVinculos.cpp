@@ -1,7 +1,7 @@
 #include "finance/lancamentos/funcaoLancamentosVinculos.h"
 
-#include "core/data/uBanco.h"
-#include "core/text/formatoRegional.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/formatoRegional.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

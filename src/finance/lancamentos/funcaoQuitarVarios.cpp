@@ -1,11 +1,11 @@
 #include "finance/lancamentos/funcaoQuitarVarios.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 

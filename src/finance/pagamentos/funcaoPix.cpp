@@ -2,7 +2,7 @@
 
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/text/funcaoCNPJCPF.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "platform/pastaPrograma.h"

@@ -1,6 +1,6 @@
 #include "fiscal/cadastros/funcaoCriarTabelasNotas.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 
 #include "core/text/funcaoRemoverAcentos.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMD5.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/text/funcaoSoNumeros.h"
 
 #include <QSqlError>

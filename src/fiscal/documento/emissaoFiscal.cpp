@@ -1,6 +1,6 @@
 #include "fiscal/documento/emissaoFiscal.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/session/uVariaveisGlobais.h"

@@ -1,9 +1,9 @@
 #include "fiscal/documento/pendenciasFiscais.h"
 
-#include "core/data/bancoConcorrente.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "fiscal/documento/numeracaoFiscal.h"
 #include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"

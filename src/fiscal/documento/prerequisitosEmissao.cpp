@@ -1,9 +1,9 @@
 #include "fiscal/documento/prerequisitosEmissao.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 #include "fiscal/documento/funcaoValidarProdutos.h"
 #include "fiscal/emissor/arquivosEmissor.h"

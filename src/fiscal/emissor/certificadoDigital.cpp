@@ -1,6 +1,6 @@
 #include "fiscal/emissor/certificadoDigital.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/text/funcaoCNPJCPF.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/comandosEmissor.h"

@@ -1,7 +1,7 @@
 #include "fiscal/emissor/configEmissor.h"
 
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 

@@ -5,7 +5,7 @@
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "platform/pastaPrograma.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 
 #include <QCryptographicHash>
 #include <QDir>

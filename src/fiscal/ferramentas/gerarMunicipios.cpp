@@ -1,7 +1,7 @@
 // Builds municipios.db from the committed list (UTF-8, TAB separated: state code, municipality
 // code, official name; one heading line), with the names normalised as the look-up normalises
 // what the user typed. Usage: qv_gerar_municipios <list> <database>
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "fiscal/cadastros/funcaoObterCodigoMunicipio.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "fiscal/windows/janelasFiscal.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"

@@ -1,6 +1,6 @@
 #include "modules/fazenda/funcaoIncubacoes.h"
 
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "modules/hospedagem/funcaoOcupacoes.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/records/conjuntoFilhos.h"
 #include "core/records/registroBuffer.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioStatus.h"

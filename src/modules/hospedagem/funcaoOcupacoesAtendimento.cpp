@@ -1,8 +1,8 @@
 #include "modules/hospedagem/funcaoOcupacoesAtendimento.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "modules/hospedagem/funcaoOcupacoes.h"
 

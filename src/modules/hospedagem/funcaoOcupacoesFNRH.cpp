@@ -1,6 +1,6 @@
 #include "modules/hospedagem/funcaoOcupacoesFNRH.h"
 
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/text/funcaoCNPJCPF.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "modules/hospedagem/funcaoOcupacoesQuantidade.h"
 
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoSoNumeros.h"
 
 #include <cmath>

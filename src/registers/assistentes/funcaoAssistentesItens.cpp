@@ -1,7 +1,7 @@
 #include "registers/assistentes/funcaoAssistentesItens.h"
 
 #include "core/erros.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -1,10 +1,10 @@
 #include "registers/assistentes/funcaoComplementosAssistente.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "registers/assistentes/funcaoAssistentesItens.h"
 #include "registers/itens/funcaoItensLote.h"
 

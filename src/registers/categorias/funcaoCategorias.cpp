@@ -1,7 +1,7 @@
 #include "registers/categorias/funcaoCategorias.h"
 
-#include "core/data/uBanco.h"
-#include "schema/funcaoBuscaTexto.h"
+#include "core/data/conexao/uBanco.h"
+#include "schema/derivados/funcaoBuscaTexto.h"
 
 namespace {
 // The trigrams narrow a search with a text, when they are there to read.

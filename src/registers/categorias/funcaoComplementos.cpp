@@ -1,8 +1,8 @@
 #include "registers/categorias/funcaoComplementos.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMD5.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/records/statusRegistro.h"
 
 #include <QSqlError>

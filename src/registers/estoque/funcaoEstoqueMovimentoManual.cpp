@@ -1,9 +1,9 @@
 #include "registers/estoque/funcaoEstoqueMovimentoManual.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoExibicaoCampos.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/data/uBanco.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 

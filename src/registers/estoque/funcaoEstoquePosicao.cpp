@@ -1,9 +1,9 @@
 #include "registers/estoque/funcaoEstoquePosicao.h"
 
 #include "core/erros.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/records/modeloConsulta.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 
 #include <QSqlError>

@@ -1,18 +1,18 @@
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
-#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/funcaoLog.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "schema/funcaoSaldosEstoque.h"
-#include "schema/tiposColunasSchema.h"
+#include "schema/derivados/funcaoSaldosEstoque.h"
+#include "schema/tabelas/tiposColunasSchema.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

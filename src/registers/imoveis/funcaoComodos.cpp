@@ -1,10 +1,10 @@
 #include "registers/imoveis/funcaoComodos.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoSoNumeros.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/records/statusRegistro.h"
 #include "registers/imoveis/funcaoImoveis.h"
 

@@ -4,8 +4,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "platform/pastaPrograma.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/cloud/httpCliente.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "registers/itens/funcaoItemCarregarFoto.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/records/statusRegistro.h"
 #include "registers/estoque/funcaoEstoqueManutencao.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"

@@ -1,10 +1,10 @@
 #include "registers/itens/funcaoItensFerramentas.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/records/modeloConsulta.h"
 #include "registers/itens/funcaoItensLote.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

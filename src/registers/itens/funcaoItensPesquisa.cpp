@@ -1,8 +1,8 @@
 #include "registers/itens/funcaoItensPesquisa.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
@@ -12,7 +12,7 @@
 
 #include "core/records/statusRegistro.h"
 #include "platform/sistema.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -3,10 +3,10 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoEmpresaImovel.h"
 #include "core/text/funcaoSoNumeros.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/records/statusRegistro.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QSqlQuery>

@@ -4,9 +4,9 @@
 #include "core/access/funcaoSenha.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "schema/funcaoBuscaTexto.h"
+#include "schema/derivados/funcaoBuscaTexto.h"
 
 #include <QSqlQuery>
 

@@ -3,7 +3,7 @@
 #include "core/ganchos.h"
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/itens/planilhaXlsx.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "registers/imoveis/windows/uComodosPesquisa.h"

@@ -1,6 +1,6 @@
 #include "sales/balcao/funcaoBalancaTxItens.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/text/funcaoRemoverAcentos.h"
 
 #include <QRegularExpression>

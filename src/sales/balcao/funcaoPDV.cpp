@@ -1,11 +1,11 @@
 #include "sales/balcao/funcaoPDV.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"

@@ -1,10 +1,10 @@
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
 #include "core/mensagensTitulo.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/balcao/funcaoPDV.h"

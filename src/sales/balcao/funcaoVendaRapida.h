@@ -1,6 +1,6 @@
 #pragma once
 #include "core/data/filtroSQL.h"
-#include "schema/tabelasTrabalho.h"
+#include "schema/tabelas/tabelasTrabalho.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "sales/comandas/funcaoComandas.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMD5.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoMD5.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

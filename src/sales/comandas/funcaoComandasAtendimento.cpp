@@ -1,8 +1,8 @@
 #include "sales/comandas/funcaoComandasAtendimento.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoUUID.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comandas/funcaoComandas.h"
 #include "sales/documento/funcaoComercioStatus.h"

@@ -1,8 +1,8 @@
 #include "sales/comandas/funcaoPedidosOnline.h"
 
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/ganchos.h"
 #include "sales/documento/funcaoComercioTotais.h"

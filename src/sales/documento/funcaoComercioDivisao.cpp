@@ -1,12 +1,12 @@
 #include "sales/documento/funcaoComercioDivisao.h"
-#include "schema/tabelasTrabalho.h"
+#include "schema/tabelas/tabelasTrabalho.h"
 
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

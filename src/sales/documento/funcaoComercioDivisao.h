@@ -1,5 +1,5 @@
 #pragma once
-#include "schema/tabelasTrabalho.h"
+#include "schema/tabelas/tabelasTrabalho.h"
 
 #include <QList>
 #include <QSqlDatabase>

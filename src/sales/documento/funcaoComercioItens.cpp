@@ -1,18 +1,18 @@
 #include "sales/documento/funcaoComercioItens.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/records/registroBuffer.h"
 #include "core/funcaoLog.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
-#include "schema/tiposColunasSchema.h"
+#include "schema/tabelas/tiposColunasSchema.h"
 
 #include <QDateTime>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "sales/documento/funcaoComercioMesclar.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoUUID.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"

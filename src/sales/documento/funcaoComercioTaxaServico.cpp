@@ -1,10 +1,10 @@
 #include "sales/documento/funcaoComercioTaxaServico.h"
 
 #include "core/data/funcaoConfiguracoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 
 #include <QMutexLocker>
 #include <QSqlError>

@@ -1,10 +1,10 @@
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/funcaoLog.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/data/uBanco.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 

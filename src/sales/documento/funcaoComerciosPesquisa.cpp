@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"

@@ -1,9 +1,9 @@
 #include "sales/documento/funcaoComplementosEscolha.h"
 
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "registers/categorias/funcaoComplementos.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "sales/entregas/funcaoEntregaComercio.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

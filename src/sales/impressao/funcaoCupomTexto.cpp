@@ -1,9 +1,9 @@
 #include "sales/impressao/funcaoCupomTexto.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoQuebraLinha.h"
 
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "sales/impressao/funcaoValeFicha.h"
 
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "sales/relatorios/funcaoComerciosPorPessoa.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/funcaoLog.h"
 

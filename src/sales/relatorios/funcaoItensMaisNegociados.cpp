@@ -1,9 +1,9 @@
 #include "sales/relatorios/funcaoItensMaisNegociados.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
-#include "schema/funcaoResumoVendas.h"
+#include "schema/derivados/funcaoResumoVendas.h"
 
 #include <QDateTime>
 

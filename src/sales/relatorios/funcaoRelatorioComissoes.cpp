@@ -1,6 +1,6 @@
 #include "sales/relatorios/funcaoRelatorioComissoes.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"

@@ -1,6 +1,6 @@
 #include "sales/windows/escolherFuncionario.h"
 
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 namespace {

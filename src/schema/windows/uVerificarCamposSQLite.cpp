@@ -1,9 +1,9 @@
 #include "schema/windows/uVerificarCamposSQLite.h"
 
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
-#include "schema/funcaoVerificarTodosCamposSQLite.h"
+#include "core/data/conexao/uBanco.h"
+#include "schema/tabelas/funcaoVerificarTodosCamposSQLite.h"
 #include "sync/funcaoReiniciarSync.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #pragma once
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QDialog>
 

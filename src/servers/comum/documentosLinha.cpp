@@ -1,6 +1,6 @@
 #include "servers/comum/documentosLinha.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "sync/funcaoSyncFormato.h"
 
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "servers/comum/impressaoServidor.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "devices/impressoraPos.h"
-#include "platform/filaImpressao.h"
+#include "platform/impressao/filaImpressao.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "servers/comum/logServidor.h"

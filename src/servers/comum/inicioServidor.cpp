@@ -1,12 +1,12 @@
 #include "servers/comum/inicioServidor.h"
 
 #include "core/cloud/funcaoLoginFirebase.h"
-#include "core/data/funcaoServidorBanco.h"
-#include "core/data/uBanco.h"
+#include "core/data/servidor/funcaoServidorBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/uConectarBanco.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

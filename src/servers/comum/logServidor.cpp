@@ -1,7 +1,7 @@
 #include "servers/comum/logServidor.h"
 
 #include "core/startup/uConectarBanco.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 
 #include <QMutex>
 

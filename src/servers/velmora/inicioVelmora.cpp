@@ -1,6 +1,6 @@
 #include "servers/velmora/inicioVelmora.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"

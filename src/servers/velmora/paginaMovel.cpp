@@ -3,9 +3,9 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
-#include "core/text/funcaoExibicaoCampos.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoRemoverAcentos.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 #include "sales/documento/funcaoComercioDivisao.h"

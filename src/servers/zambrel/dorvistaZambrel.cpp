@@ -3,7 +3,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 
 #include <QCryptographicHash>
 #include <QFile>

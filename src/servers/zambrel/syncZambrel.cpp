@@ -1,7 +1,7 @@
 #include "servers/zambrel/syncZambrel.h"
 
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"

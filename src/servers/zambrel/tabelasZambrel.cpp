@@ -1,6 +1,6 @@
 #include "servers/zambrel/tabelasZambrel.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/comum/documentosLinha.h"

@@ -1,10 +1,10 @@
 #include "sync/ferramentas/funcaoLimparDados.h"
 
 #include "core/cloud/httpCliente.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "schema/dialetoSchema.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "sync/ferramentas/dataHoraRelatorio.h"
 
 #include <QDateTime>

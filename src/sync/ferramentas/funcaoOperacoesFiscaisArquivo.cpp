@@ -1,6 +1,6 @@
 #include "sync/ferramentas/funcaoOperacoesFiscaisArquivo.h"
 
-#include "schema/dialetoSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
 #include "sync/contextoSync.h"
 #include "sync/funcaoSyncFormato.h"
 #include "sync/funcaoSyncRecebe.h"

@@ -1,9 +1,9 @@
 #include "sync/ferramentas/funcaoSyncManual.h"
 
-#include "core/text/funcaoDatas.h"
-#include "core/text/formatoRegional.h"
-#include "schema/dialetoSchema.h"
-#include "schema/tabelasSchema.h"
+#include "core/text/formato/funcaoDatas.h"
+#include "core/text/formato/formatoRegional.h"
+#include "schema/tabelas/dialetoSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "sync/funcaoSyncFormato.h"
 #include "sync/funcaoSyncRecebe.h"
 

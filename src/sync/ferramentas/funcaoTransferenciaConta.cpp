@@ -2,11 +2,11 @@
 
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "core/startup/uConectarBanco.h"
-#include "schema/dialetoSchema.h"
+#include "schema/tabelas/dialetoSchema.h"
 #include "sync/funcaoSyncRecebe.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "sync/ferramentas/funcaoUnificarEmpresa.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoDatas.h"
-#include "schema/dialetoSchema.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/funcaoDatas.h"
+#include "schema/tabelas/dialetoSchema.h"
 
 #include <QSqlQuery>
 #include <QTime>

@@ -1,10 +1,10 @@
 #include "sync/importacoes/funcaoComprasItens.h"
 
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/text/funcaoSoNumeros.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "registers/itens/funcaoItens.h"
 

@@ -1,11 +1,11 @@
 #include "sync/importacoes/funcaoVinculoCompra.h"
 
-#include "core/data/funcaoExecutarSQL.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoMoeda.h"
-#include "schema/tabelasSchema.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QHash>
 #include <QSet>

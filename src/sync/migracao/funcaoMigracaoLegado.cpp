@@ -4,8 +4,8 @@
 #include "core/menu/funcaoComandosMenu.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
 #include "sync/migracao/migracaoInterno.h"
 

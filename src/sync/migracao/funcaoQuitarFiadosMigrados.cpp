@@ -1,8 +1,8 @@
 #include "sync/migracao/funcaoQuitarFiadosMigrados.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "sync/migracao/funcaoMigracaoLegado.h"
 

@@ -1,6 +1,6 @@
 // Quotes, orders, purchases, stock, order-tab cards and service orders of the legacy database.
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "sync/migracao/migracaoInterno.h"
 
 namespace migracao {

@@ -1,7 +1,7 @@
 // The money records and the school data of the legacy database.
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "sync/migracao/migracaoInterno.h"
 

@@ -7,15 +7,15 @@
 #include "core/ganchos.h"
 #include "core/menu/comandosMenu.h"
 #include "core/records/modeloConsulta.h"
-#include "core/windows/base/posicoesFormulario.h"
-#include "core/text/formatoEdicao.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
+#include "core/text/formato/formatoEdicao.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uFormularioBase.h"
-#include "core/windows/base/vinculosCampos.h"
+#include "core/windows/base/campos/vinculosCampos.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/data/uBanco.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/windows/uInicial.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/windows/inicio/uInicial.h"
 
 #include <QAction>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "core/ganchos.h"
 #include "core/menu/comandosMenu.h"
-#include "core/windows/uInicial.h"
+#include "core/windows/inicio/uInicial.h"
 #include "support/mensagensRoteirizadas.h"
 
 #include <QAction>

@@ -5,13 +5,13 @@
 #include "core/menu/comandosMenu.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/uPesquisaBase.h"
-#include "core/windows/uInicial.h"
+#include "core/windows/inicio/uInicial.h"
 #include "core/records/modeloConsulta.h"
 #include "platform/pastaPrograma.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "support/fixtures.h"
 
 #include <QApplication>

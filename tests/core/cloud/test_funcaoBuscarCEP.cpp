@@ -2,7 +2,7 @@
 #include "core/records/registroBuffer.h"
 #include "support/tabelasDeTeste.h"
 #include "support/fixtures.h"
-#include "support/peerCEP.h"
+#include "support/peers/peerCEP.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

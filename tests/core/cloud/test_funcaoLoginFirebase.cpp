@@ -1,10 +1,10 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/cloud/funcaoLoginFirebase.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/settings/uCriptografia.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "support/peerIdentidade.h"
+#include "support/peers/peerIdentidade.h"
 
 #include <QDirIterator>
 #include <QFile>

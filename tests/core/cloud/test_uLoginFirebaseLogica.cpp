@@ -2,11 +2,11 @@
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/ganchos.h"
 #include "core/startup/uConectarBanco.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/settings/uCriptografia.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "support/peerIdentidade.h"
+#include "support/peers/peerIdentidade.h"
 
 #include <QFile>
 #include <QTcpServer>

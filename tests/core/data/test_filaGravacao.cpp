@@ -1,6 +1,6 @@
 #include "core/data/filaGravacao.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 

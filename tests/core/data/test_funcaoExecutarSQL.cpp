@@ -1,7 +1,7 @@
-#include "core/data/bancoConcorrente.h"
-#include "core/data/driverFirebird.h"
-#include "core/data/funcaoExecutarSQL.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/driverFirebird.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/uBanco.h"
 #include "support/fixtures.h"
 
 #include <QSqlError>

@@ -1,5 +1,5 @@
-#include "core/data/funcaoSQLiteNavegacao.h"
-#include "core/data/funcaoVerificarCampoExisteSQLite.h"
+#include "core/data/sqlite/funcaoSQLiteNavegacao.h"
+#include "core/data/sqlite/funcaoVerificarCampoExisteSQLite.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
 #include <QDate>

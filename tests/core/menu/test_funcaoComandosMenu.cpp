@@ -4,7 +4,7 @@
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "platform/instancia.h"
+#include "platform/processos/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/sistema.h"
 #include "support/esperarAte.h"

@@ -1,5 +1,5 @@
 #include "core/data/funcaoTamanhoColunas.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "core/records/registroBuffer.h"
 #include "support/tabelasDeTeste.h"
 #include "support/fixtures.h"

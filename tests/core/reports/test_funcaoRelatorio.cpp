@@ -1,4 +1,4 @@
-#include "core/text/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/reports/funcaoRelatorio.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/fixtures.h"
-#include "support/peerAtualizacao.h"
+#include "support/peers/peerAtualizacao.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "schema/tabelasSchema.h"
-#include "core/text/formatoEdicao.h"
+#include "schema/tabelas/tabelasSchema.h"
+#include "core/text/formato/formatoEdicao.h"
 #include "core/data/funcaoTamanhoColunas.h"
 
 #include <QDate>

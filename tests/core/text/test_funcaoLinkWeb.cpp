@@ -1,4 +1,4 @@
-#include "core/text/funcaoLinkWeb.h"
+#include "core/text/codigos/funcaoLinkWeb.h"
 
 #include <gtest/gtest.h>
 

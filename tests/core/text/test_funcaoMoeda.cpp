@@ -1,8 +1,8 @@
 #include "core/erros.h"
-#include "core/text/formatoEdicao.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoExibicaoCampos.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoEdicao.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/text/funcaoQuebraLinha.h"
 
 #include <QLocale>

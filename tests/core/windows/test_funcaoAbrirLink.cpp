@@ -1,4 +1,4 @@
-#include "core/windows/abrirLink.h"
+#include "core/windows/comandos/abrirLink.h"
 #include "support/fixtures.h"
 #include "support/urlsAbertas.h"
 

@@ -1,8 +1,8 @@
-#include "core/windows/uConfigBanco.h"
+#include "core/windows/acesso/uConfigBanco.h"
 
 #include "core/settings/funcaoConfigINI.h"
-#include "core/data/uBanco.h"
-#include "platform/servidorFirebird.h"
+#include "core/data/conexao/uBanco.h"
+#include "platform/firebird/servidorFirebird.h"
 #include "support/fixtures.h"
 #include "support/portaLivre.h"
 

@@ -1,5 +1,5 @@
 #include "core/reports/funcaoGerarGrafico.h"
-#include "core/windows/uGraficosGerar.h"
+#include "core/windows/relatorios/uGraficosGerar.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 

@@ -1,8 +1,8 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/uAssistenteInicial.h"
-#include "core/windows/uInicial.h"
+#include "core/windows/inicio/uAssistenteInicial.h"
+#include "core/windows/inicio/uInicial.h"
 #include "support/fixtures.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/uLoginFirebase.h"
-#include "support/peerIdentidade.h"
+#include "core/windows/acesso/uLoginFirebase.h"
+#include "support/peers/peerIdentidade.h"
 #include "support/janelasTeste.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/windows/uLoginFuncionario.h"
+#include "core/windows/acesso/uLoginFuncionario.h"
 #include "core/windows/categoriasCombo.h"
 
 #include "core/data/funcaoCarimbo.h"

@@ -1,6 +1,6 @@
-#include "core/windows/uPermissoes.h"
+#include "core/windows/acesso/uPermissoes.h"
 
-#include "core/windows/comandosProprios.h"
+#include "core/windows/comandos/comandosProprios.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"

@@ -1,5 +1,5 @@
 #include "core/settings/funcaoConfigINI.h"
-#include "core/data/funcaoSQLiteNavegacao.h"
+#include "core/data/sqlite/funcaoSQLiteNavegacao.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/uSQLiteNavegacao.h"
 #include "support/fixtures.h"

@@ -7,10 +7,10 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/fiados/funcaoFiados.h"
-#include "core/data/bancoConcorrente.h"
+#include "core/data/conexao/bancoConcorrente.h"
 #include "core/access/uLoginFuncionarioLogica.h"
-#include "core/text/funcaoUUID.h"
-#include "platform/servidorFirebird.h"
+#include "core/text/codigos/funcaoUUID.h"
+#include "platform/firebird/servidorFirebird.h"
 #include "support/tabelasDeTeste.h"
 #include "support/portaLivre.h"
 

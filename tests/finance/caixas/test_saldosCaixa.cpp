@@ -2,7 +2,7 @@
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "schema/funcaoSaldosCaixa.h"
+#include "schema/derivados/funcaoSaldosCaixa.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoQuitarVarios.h"

@@ -4,7 +4,7 @@
 #include "finance/lancamentos/funcaoLancamentosGerarEditar.h"
 #include "finance/lancamentos/funcaoLancamentosModelos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentosDeTeste.h"
 
 #include <cmath>

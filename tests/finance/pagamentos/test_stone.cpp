@@ -1,6 +1,6 @@
 #include "finance/pagamentosDeTeste.h"
 #include "core/settings/uCriptografia.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 
 #include <QJsonDocument>
 

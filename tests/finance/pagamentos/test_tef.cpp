@@ -6,8 +6,8 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/tef/funcaoTEF.h"
 #include "platform/pastaPrograma.h"
-#include "support/peerImpressora.h"
-#include "support/peerTEF.h"
+#include "support/peers/peerImpressora.h"
+#include "support/peers/peerTEF.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/emissor/arquivosEmissor.h"
@@ -8,7 +8,7 @@
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 #include "fiscal/cenarioEmissao.h"
 
 #include <QElapsedTimer>

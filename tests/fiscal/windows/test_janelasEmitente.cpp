@@ -12,7 +12,7 @@
 #include "fiscal/documento/windows/uFiscalCPFNaNota.h"
 #include "fiscal/documento/windows/uFiscalChaveReferencia.h"
 #include "fiscal/documento/windows/uFiscalDadosAdicionais.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/tabelasDeTeste.h"

@@ -18,7 +18,7 @@
 #include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
-#include "support/peerEmissor.h"
+#include "support/peers/peerEmissor.h"
 #include "support/tabelasDeTeste.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "modules/servicos/agenda/funcaoAgendamentos.h"
 #include "modules/servicos/atendimentos/funcaoChamados.h"
 #include "modules/servicos/os/funcaoOs.h"

@@ -1,4 +1,4 @@
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
 #include "modules/servicos/contratos/funcaoContratos.h"

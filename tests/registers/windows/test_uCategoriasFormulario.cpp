@@ -1,4 +1,4 @@
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"

@@ -6,7 +6,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/pessoas/windows/uEmpresasFormulario.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/bancoTeste.h"

@@ -9,8 +9,8 @@
 #include "registers/estoque/windows/uEstoquesPesquisa.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
-#include "core/windows/uRelatorioGenerico.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 

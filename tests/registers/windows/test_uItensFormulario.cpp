@@ -1,7 +1,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include <QApplication>
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -14,7 +14,7 @@
 #include "registers/itens/windows/uPrecosEscolha.h"
 #include "registers/itens/windows/uItensFormulario.h"
 #include "registers/itens/windows/uItensFormularioPreco.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"

@@ -8,7 +8,7 @@
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"
-#include "support/peerFotos.h"
+#include "support/peers/peerFotos.h"
 #include "support/tabelasDeTeste.h"
 
 #include <QBuffer>

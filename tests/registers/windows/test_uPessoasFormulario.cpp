@@ -11,12 +11,12 @@
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "registers/categorias/windows/uGruposFuncao.h"
 #include "registers/categorias/windows/uGruposPesquisa.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/bancoTeste.h"
 #include "support/esperarAte.h"
-#include "schema/funcaoBuscaTexto.h"
+#include "schema/derivados/funcaoBuscaTexto.h"
 
 #include <QApplication>
 #include <QComboBox>

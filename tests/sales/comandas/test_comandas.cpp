@@ -1,5 +1,5 @@
 #include "core/ganchos.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/comandas/funcaoComandas.h"

@@ -2,7 +2,7 @@
 #include "core/records/registroBuffer.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/erros.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"

@@ -1,5 +1,5 @@
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"

@@ -6,7 +6,7 @@
 #include "sales/documento/funcaoComplementosEscolha.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/impressao/funcaoImpressaoAutomaticaPedido.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QCoreApplication>
 #include <QDir>

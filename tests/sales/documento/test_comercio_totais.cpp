@@ -1,4 +1,4 @@
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "sales/comercioDeTeste.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/entregas/funcaoEntregas.h"
 

@@ -3,7 +3,7 @@
 #include "sales/relatorios/funcaoComerciosRelatorios.h"
 #include "sales/relatorios/funcaoItensMaisNegociados.h"
 #include "sales/relatorios/funcaoItensNegociados.h"
-#include "schema/funcaoResumoVendas.h"
+#include "schema/derivados/funcaoResumoVendas.h"
 
 #include <functional>
 

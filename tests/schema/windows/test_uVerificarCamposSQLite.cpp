@@ -1,4 +1,4 @@
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "schema/passesSchema.h"
 #include "schema/windows/uVerificarCamposSQLite.h"
 #include "support/fixtures.h"

@@ -4,7 +4,7 @@
 // pages are answered with a 4xx, and the server goes on answering a real order.
 #include "velmoraFixture.h"
 
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "support/bancoTeste.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // and the changes they make only through forms with the session's token.
 #include "velmoraFixture.h"
 
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 
 #include "servers/velmora/monitoresMovel.h"
 

@@ -2,7 +2,7 @@
 // paid sale, and what is refused without writing anything.
 #include "velmoraFixture.h"
 
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 
 #include "servers/velmora/pagamentoMovel.h"
 

@@ -2,13 +2,13 @@
 // refused without writing anything.
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidos/pedidoZambrel.h"
-#include "support/peerImpressora.h"
+#include "support/peers/peerImpressora.h"
 #include "velmoraFixture.h"
 
 #include "registers/estoque/funcaoMovimentarEstoque.h"

@@ -1,9 +1,9 @@
 #include "../syncNuvemFixture.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoDatas.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "core/startup/uConectarBanco.h"
-#include "support/peerContaDados.h"
+#include "support/peers/peerContaDados.h"
 #include "sync/ferramentas/funcaoLimparDados.h"
 #include "sync/ferramentas/funcaoMeusDados.h"
 #include "sync/ferramentas/funcaoOperacoesFiscaisArquivo.h"

@@ -1,6 +1,6 @@
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "sync/importacoes/funcaoConcluirImportacao.h"
 #include "sync/importacoes/funcaoVinculoCompra.h"
 #include "sync/importacoes/notaDeTeste.h"

@@ -1,6 +1,6 @@
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "registers/itens/planilhaXlsx.h"
 #include "sync/importacoes/funcaoImportarColadas.h"
 #include "support/bancoTeste.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A database in the older product's layout, filled with a small shop, built on the test server
 // through our own connection code.
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 
 #include <QString>
 #include <QStringList>

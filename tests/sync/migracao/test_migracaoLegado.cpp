@@ -2,7 +2,7 @@
 // older layout on the test server, migrated, and checked the way its owner would check it.
 #include "core/data/funcaoCarimbo.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoMD5.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "sync/migracao/bancoLegado.h"

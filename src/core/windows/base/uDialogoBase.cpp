@@ -1,7 +1,7 @@
 #include "core/windows/base/uDialogoBase.h"
 
-#include "core/windows/base/camposPadrao.h"
-#include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/campos/camposPadrao.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include <QKeyEvent>
 #include <QShortcut>

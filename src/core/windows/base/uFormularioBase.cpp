@@ -1,7 +1,7 @@
 #include "core/windows/base/uFormularioBase.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/windows/base/uGradeConsulta.h"
 

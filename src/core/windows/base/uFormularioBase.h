@@ -1,9 +1,9 @@
 #pragma once
 #include "core/records/registroBuffer.h"
 #include "core/records/registroDetalhe.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uDialogoBase.h"
-#include "core/windows/base/vinculosCampos.h"
+#include "core/windows/base/campos/vinculosCampos.h"
 
 #include <QList>
 #include <QString>

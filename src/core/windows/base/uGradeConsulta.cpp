@@ -1,8 +1,8 @@
 #include "core/windows/base/uGradeConsulta.h"
 
 #include "core/records/modeloFiltroMemoria.h"
-#include "core/data/uBanco.h"
-#include "core/windows/base/posicoesDBGrid.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/windows/base/posicoes/posicoesDBGrid.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>

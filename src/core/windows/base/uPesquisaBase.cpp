@@ -2,15 +2,15 @@
 
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/mensagens.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/records/modeloConsulta.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

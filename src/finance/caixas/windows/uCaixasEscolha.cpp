@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/windows/uCaixasPesquisa.h"

@@ -1,7 +1,7 @@
 #include "finance/caixas/windows/uCaixasFechamentoConsulta.h"
 
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"

@@ -2,7 +2,7 @@
 #include "finance/caixas/windows/uCaixasFechamento.h"
 
 #include "core/settings/funcaoPosicoes.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
 
 #include <QEvent>

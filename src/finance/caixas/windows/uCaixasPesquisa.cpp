@@ -4,7 +4,7 @@
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/funcaoCaixasTrava.h"

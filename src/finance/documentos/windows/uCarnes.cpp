@@ -3,7 +3,7 @@
 #include "core/mensagens.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/text/funcaoCNPJCPF.h"
-#include "core/windows/uVisualizarRelatorio.h"
+#include "core/windows/relatorios/uVisualizarRelatorio.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "finance/pagamentos/windows/imagemPix.h"
 #include "platform/pastaPrograma.h"

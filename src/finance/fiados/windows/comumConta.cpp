@@ -2,9 +2,9 @@
 
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloFiltroMemoria.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QLineEdit>

@@ -7,9 +7,9 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uGraficosGerar.h"
-#include "core/windows/uRelatorioGenerico.h"
-#include "core/windows/uVisualizarRelatorio.h"
+#include "core/windows/relatorios/uGraficosGerar.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uVisualizarRelatorio.h"
 #include "platform/areaTransferencia.h"
 
 #include <QAction>

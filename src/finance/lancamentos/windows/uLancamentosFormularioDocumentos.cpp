@@ -3,10 +3,10 @@
 
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/windows/base/configINIJanelas.h"
+#include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/abrirComandoMenu.h"
-#include "core/windows/escolherRegistrada.h"
+#include "core/windows/comandos/abrirComandoMenu.h"
+#include "core/windows/comandos/escolherRegistrada.h"
 #include "finance/lancamentos/funcaoLancamentosVinculos.h"
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/documentos/windows/uRecibo.h"

@@ -3,8 +3,8 @@
 
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentosGerarEditar.h"
 

@@ -1,13 +1,13 @@
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
-#include "core/text/funcaoJson.h"
-#include "core/text/funcaoMD5.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/codigos/funcaoJson.h"
+#include "core/text/codigos/funcaoMD5.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 
 #include <QCryptographicHash>

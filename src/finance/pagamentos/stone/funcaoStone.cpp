@@ -7,8 +7,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/uCriptografia.h"
-#include "core/text/funcaoJson.h"
-#include "core/text/funcaoMD5.h"
+#include "core/text/codigos/funcaoJson.h"
+#include "core/text/codigos/funcaoMD5.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "fiscal/arquivo/windows/uFiscalExplorarNotas.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"

@@ -1,9 +1,9 @@
 #include "fiscal/cadastros/windows/uEmitente.h"
-#include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoSoNumeros.h"

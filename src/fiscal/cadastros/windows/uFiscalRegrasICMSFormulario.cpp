@@ -1,7 +1,7 @@
 #include "fiscal/cadastros/windows/uFiscalRegrasICMSFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 #include "fiscal/cadastros/windows/uProdutosPesquisa.h"

@@ -1,11 +1,11 @@
 #include "fiscal/cadastros/windows/uOperacoesFiscaisFormulario.h"
 
-#include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "fiscal/cadastros/funcaoOperacoesFiscais.h"
 #include "fiscal/cadastros/windows/uFiscalRegrasICMS.h"

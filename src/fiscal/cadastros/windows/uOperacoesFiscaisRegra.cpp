@@ -1,7 +1,7 @@
 #include "fiscal/cadastros/windows/uOperacoesFiscaisRegra.h"
 
 #include "core/access/tabelaPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "fiscal/cadastros/funcaoOperacoesFiscais.h"
 

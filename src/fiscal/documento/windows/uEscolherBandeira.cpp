@@ -1,9 +1,9 @@
 #include "fiscal/documento/windows/uEscolherBandeira.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "fiscal/emissor/windows/impressorasEmissor.h"
 
-#include "core/windows/base/vinculosCampos.h"
-#include "platform/impressoras.h"
+#include "core/windows/base/campos/vinculosCampos.h"
+#include "platform/impressao/impressoras.h"
 
 #include <QComboBox>
 #include <QLineEdit>

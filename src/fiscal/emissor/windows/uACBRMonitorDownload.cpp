@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
-#include "core/windows/abrirLink.h"
+#include "core/windows/comandos/abrirLink.h"
 #include "fiscal/emissor/instaladorEmissor.h"
 
 #include <QProgressBar>

@@ -5,7 +5,7 @@
 #include "fiscal/emissor/configEmissor.h"
 #include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/emissor/windows/impressorasEmissor.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "modules/hospedagem/windows/uOcupacoesFNRH.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/uVisualizarRelatorio.h"
+#include "core/windows/relatorios/uVisualizarRelatorio.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

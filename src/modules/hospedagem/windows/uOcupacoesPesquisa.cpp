@@ -5,7 +5,7 @@
 #include "core/ganchos.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/hospedagem/funcaoOcupacoes.h"
 #include "modules/hospedagem/funcaoOcupacoesPesquisa.h"

@@ -1,7 +1,7 @@
 #include "modules/locacoes/windows/janelasLocacoes.h"
 
 #include "core/ganchos.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "modules/locacoes/windows/uLocacoesFormulario.h"
 #include "modules/locacoes/windows/uLocacoesPesquisa.h"
 

@@ -5,7 +5,7 @@
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "modules/locacoes/funcaoLocacoes.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"

@@ -1,8 +1,8 @@
 #include "modules/locacoes/windows/uLocacoesPesquisa.h"
 
 #include "core/access/tabelaPermissoes.h"
-#include "core/data/bancoConcorrente.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/ganchos.h"
 #include "core/records/funcaoObterNomeID.h"

@@ -6,7 +6,7 @@
 #include "core/ganchos.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/fazenda/windows/grupoRadios.h"
 #include "modules/portaria/funcaoPortarias.h"

@@ -1,9 +1,9 @@
 #include "modules/servicos/atendimentos/funcaoHorariosGerar.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/records/statusRegistro.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "modules/servicos/atendimentos/funcaoHorarios.h"
 
 #include <QSqlError>

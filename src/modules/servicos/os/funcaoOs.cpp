@@ -1,7 +1,7 @@
 #include "modules/servicos/os/funcaoOs.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "modules/servicos/tarefas/funcaoTarefas.h"
 
 #include <QHash>

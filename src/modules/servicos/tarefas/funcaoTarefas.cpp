@@ -1,9 +1,9 @@
 #include "modules/servicos/tarefas/funcaoTarefas.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
-#include "schema/tabelasSchema.h"
+#include "schema/tabelas/tabelasSchema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

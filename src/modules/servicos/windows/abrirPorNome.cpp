@@ -1,8 +1,8 @@
 #include "modules/servicos/windows/abrirPorNome.h"
 
 #include "core/ganchos.h"
-#include "core/text/funcaoUUID.h"
-#include "core/windows/escolherRegistrada.h"
+#include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/comandos/escolherRegistrada.h"
 
 #include <QDialog>
 #include <QVariantMap>

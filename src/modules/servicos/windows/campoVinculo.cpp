@@ -2,7 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/records/registroBuffer.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "registers/categorias/windows/uGruposPesquisa.h"
 #include "registers/itens/windows/uItensPesquisa.h"

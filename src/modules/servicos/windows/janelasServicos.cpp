@@ -2,7 +2,7 @@
 
 #include "core/ganchos.h"
 #include "core/records/statusRegistro.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "modules/servicos/agenda/windows/uAgendaPesquisa.h"
 #include "modules/servicos/atendimentos/windows/uChamadosFormulario.h"
 #include "modules/servicos/atendimentos/windows/uChamadosPesquisa.h"

@@ -1,6 +1,6 @@
 #include "registers/assistentes/windows/uComplementosAssistente.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/assistentes/windows/camposAssistentes.h"

@@ -1,10 +1,10 @@
 #include "registers/assistentes/windows/uPizzasAssistente.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/assistentes/funcaoAssistentesItens.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "registers/assistentes/windows/camposAssistentes.h"
 
 #include <QAction>

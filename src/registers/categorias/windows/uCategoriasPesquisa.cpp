@@ -3,7 +3,7 @@
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/categorias/funcaoCategorias.h"
 #include "registers/categorias/windows/uCategoriasFormulario.h"

@@ -1,7 +1,7 @@
 #include "registers/categorias/windows/uComplementosFormulario.h"
 
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/categorias/funcaoComplementos.h"
 #include "registers/itens/funcaoItens.h"

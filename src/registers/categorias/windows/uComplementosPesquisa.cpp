@@ -4,7 +4,7 @@
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/categorias/funcaoComplementos.h"
 #include "registers/itens/funcaoItens.h"

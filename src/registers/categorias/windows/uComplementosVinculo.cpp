@@ -1,10 +1,10 @@
 #include "registers/categorias/windows/uComplementosVinculo.h"
 
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/categorias/funcaoComplementos.h"
 #include "registers/categorias/windows/uComplementosPesquisa.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/ganchos.h"
 #include "core/mensagens.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/categorias/funcaoGrupos.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "registers/imoveis/windows/uComodosPesquisa.h"

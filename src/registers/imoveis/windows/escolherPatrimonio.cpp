@@ -1,6 +1,6 @@
 #include "registers/imoveis/windows/escolherPatrimonio.h"
 
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/itens/windows/uItensPesquisa.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "registers/imoveis/windows/uImoveisPesquisa.h"

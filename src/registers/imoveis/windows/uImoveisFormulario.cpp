@@ -1,7 +1,7 @@
 #include "registers/imoveis/windows/uImoveisFormulario.h"
 
 #include "core/records/funcaoExcluirLinha.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/statusRegistro.h"

@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/imoveis/funcaoImoveis.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"

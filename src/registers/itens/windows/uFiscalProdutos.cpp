@@ -4,7 +4,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "platform/pastaPrograma.h"
 #include "registers/itens/funcaoItensFerramentas.h"
 #include "registers/itens/planilhaXlsx.h"

@@ -1,10 +1,10 @@
 #include "registers/itens/windows/uItensFormularioInsumo.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
-#include "core/text/formatoEdicao.h"
-#include "core/windows/base/camposFormulario.h"
-#include "core/windows/base/camposPadrao.h"
+#include "core/text/formato/formatoEdicao.h"
+#include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/campos/camposPadrao.h"
 #include "registers/itens/funcaoItens.h"
 #include "registers/categorias/windows/uComplementosPesquisa.h"
 

@@ -1,9 +1,9 @@
 #include "registers/itens/windows/uItensFormularioPreco.h"
 
-#include "core/text/formatoEdicao.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/formatoEdicao.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/mensagens.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "registers/itens/funcaoItens.h"
 
 #include <QButtonGroup>

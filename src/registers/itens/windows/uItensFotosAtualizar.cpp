@@ -1,6 +1,6 @@
 #include "registers/itens/windows/uItensFotosAtualizar.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/itens/windows/fotoItemJanela.h"

@@ -1,6 +1,6 @@
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
-#include "core/windows/base/delegadoMascara.h"
+#include "core/windows/base/campos/delegadoMascara.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/records/statusRegistro.h"

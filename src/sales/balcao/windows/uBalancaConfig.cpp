@@ -4,7 +4,7 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "devices/funcaoBalancaPesar.h"
 #include "sales/balcao/funcaoRoboPDV.h"
 

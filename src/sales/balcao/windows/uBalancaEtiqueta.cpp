@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 

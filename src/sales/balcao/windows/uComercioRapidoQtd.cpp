@@ -2,7 +2,7 @@
 
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "devices/leitorBalanca.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 #include <optional>
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/balcao/funcaoVendaRapida.h"
 

@@ -1,7 +1,7 @@
 #include "sales/comandas/windows/uComandasGerar.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/comandas/funcaoComandas.h"

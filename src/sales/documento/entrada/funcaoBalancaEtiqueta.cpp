@@ -3,7 +3,7 @@
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sales/documento/entrada/funcaoBuscarItemCodigo.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"

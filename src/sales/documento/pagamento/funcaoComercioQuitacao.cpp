@@ -1,7 +1,7 @@
 #include "sales/documento/pagamento/funcaoComercioQuitacao.h"
 
 #include "core/data/funcaoCarimbo.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 

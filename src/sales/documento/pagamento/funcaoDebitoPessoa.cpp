@@ -1,8 +1,8 @@
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
 
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/fiados/funcaoFiados.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
 

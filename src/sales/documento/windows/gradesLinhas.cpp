@@ -1,6 +1,6 @@
 #include "sales/documento/windows/gradesLinhas.h"
 
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -3,8 +3,8 @@
 
 #include "core/erros.h"
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/windows/base/configINIJanelas.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/posicoes/configINIJanelas.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

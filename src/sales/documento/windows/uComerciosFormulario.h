@@ -1,6 +1,6 @@
 #pragma once
 #include "core/records/registroBuffer.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "sales/documento/funcaoComercioTotais.h"
 

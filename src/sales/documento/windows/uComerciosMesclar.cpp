@@ -1,10 +1,10 @@
 #include "sales/documento/windows/uComerciosMesclar.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioMesclar.h"

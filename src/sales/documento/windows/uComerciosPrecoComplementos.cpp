@@ -1,6 +1,6 @@
 #include "sales/documento/windows/uComerciosPrecoComplementos.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"
 

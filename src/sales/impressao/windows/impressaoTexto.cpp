@@ -1,9 +1,9 @@
 #include "sales/impressao/windows/impressaoTexto.h"
 
 #include "core/mensagens.h"
-#include "core/windows/imprimirRelatorio.h"
+#include "core/windows/relatorios/imprimirRelatorio.h"
 #include "platform/areaTransferencia.h"
-#include "platform/impressoras.h"
+#include "platform/impressao/impressoras.h"
 #include "sales/impressao/windows/uImpressoraFilaTermica.h"
 
 #include <QDesktopServices>

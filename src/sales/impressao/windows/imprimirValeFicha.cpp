@@ -1,10 +1,10 @@
 #include "sales/impressao/windows/imprimirValeFicha.h"
 
 #include "core/reports/funcaoRelatorio.h"
-#include "core/text/formatoRegional.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/windows/imprimirRelatorio.h"
-#include "platform/impressoras.h"
+#include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/relatorios/imprimirRelatorio.h"
+#include "platform/impressao/impressoras.h"
 #include "sales/impressao/funcaoValeFicha.h"
 #include "sales/impressao/windows/impressaoTexto.h"
 

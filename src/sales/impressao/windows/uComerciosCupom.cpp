@@ -1,14 +1,14 @@
 #include "sales/impressao/windows/uComerciosCupom.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoRevenda.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/configINIJanelas.h"
-#include "platform/impressoras.h"
+#include "core/windows/base/posicoes/configINIJanelas.h"
+#include "platform/impressao/impressoras.h"
 #include "sales/impressao/windows/impressaoTexto.h"
 #include "sales/impressao/windows/uComerciosCupomPersonalizar.h"
 

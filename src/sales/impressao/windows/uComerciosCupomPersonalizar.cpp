@@ -2,7 +2,7 @@
 
 #include "core/text/funcaoQuebraLinha.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/configINIJanelas.h"
+#include "core/windows/base/posicoes/configINIJanelas.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 
 #include <QCheckBox>

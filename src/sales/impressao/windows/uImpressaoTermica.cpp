@@ -1,7 +1,7 @@
 #include "sales/impressao/windows/uImpressaoTermica.h"
 
 #include "core/mensagens.h"
-#include "platform/impressoras.h"
+#include "platform/impressao/impressoras.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/impressao/windows/impressaoTexto.h"
 #include "core/windows/base/controlesJanela.h"

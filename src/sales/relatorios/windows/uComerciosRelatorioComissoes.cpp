@@ -5,9 +5,9 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "platform/pastaPrograma.h"
 
 #include <QDateEdit>

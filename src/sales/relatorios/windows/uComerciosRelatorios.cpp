@@ -1,7 +1,7 @@
 #include "sales/relatorios/windows/uComerciosRelatorios.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
@@ -11,10 +11,10 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uGraficosGerar.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uGraficosGerar.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "sales/windows/filtroImovel.h"
 
 #include <QApplication>

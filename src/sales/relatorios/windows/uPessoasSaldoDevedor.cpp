@@ -1,7 +1,7 @@
 #include "sales/relatorios/windows/uPessoasSaldoDevedor.h"
 
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/delegadoMascara.h"
+#include "core/windows/base/campos/delegadoMascara.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/funcaoLog.h"

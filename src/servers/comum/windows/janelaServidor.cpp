@@ -2,7 +2,7 @@
 
 #include "finance/pagamentos/funcaoPix.h"
 #include "finance/pagamentos/windows/imagemPix.h"
-#include "platform/inicioAutomatico.h"
+#include "platform/processos/inicioAutomatico.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "platform/pastaPrograma.h"
-#include "platform/processos.h"
+#include "platform/processos/processos.h"
 #include "platform/sistema.h"
 #include "servers/comum/windows/janelaServidor.h"
 

@@ -1,9 +1,9 @@
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "platform/filaImpressao.h"
+#include "platform/impressao/filaImpressao.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/impressao/funcaoCupomTexto.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"

@@ -1,6 +1,6 @@
 #include "servers/zambrel/pedidos/pedidoJSONZambrel.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"

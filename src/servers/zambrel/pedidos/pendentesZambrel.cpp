@@ -1,9 +1,9 @@
 #include "servers/zambrel/pedidos/pendentesZambrel.h"
 
-#include "core/data/bancoConcorrente.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/bancoConcorrente.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/formatoRegional.h"
+#include "core/text/formato/formatoRegional.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sync/ferramentas/windows/uFerramentasSync.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"

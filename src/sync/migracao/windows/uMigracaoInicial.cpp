@@ -1,7 +1,7 @@
 #include "sync/migracao/windows/uMigracaoInicial.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"

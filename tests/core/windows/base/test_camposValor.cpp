@@ -1,5 +1,5 @@
-#include "core/text/funcaoMoeda.h"
-#include "core/windows/base/camposValor.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/mensagensRoteirizadas.h"

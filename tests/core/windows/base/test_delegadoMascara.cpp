@@ -1,5 +1,5 @@
 #include "core/records/modeloConsulta.h"
-#include "core/windows/base/delegadoMascara.h"
+#include "core/windows/base/campos/delegadoMascara.h"
 #include "core/windows/base/uGradeConsulta.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/ganchos.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uVisualizarRelatorio.h"
+#include "core/windows/relatorios/uVisualizarRelatorio.h"
 #include "finance/caixas/funcaoCaixasFechamentoConsulta.h"
 #include "finance/lancamentosDeTeste.h"
 #include "finance/caixas/windows/uCaixasFechamentoConsulta.h"

@@ -7,8 +7,8 @@
 #include "finance/pagamentos/tef/windows/uTefPagamento.h"
 #include "finance/pagamentos/tef/windows/uTefValor.h"
 #include "support/janelasTeste.h"
-#include "support/peerImpressora.h"
-#include "support/peerTEF.h"
+#include "support/peers/peerImpressora.h"
+#include "support/peers/peerTEF.h"
 
 #include <QLineEdit>
 

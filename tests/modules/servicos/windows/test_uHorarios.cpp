@@ -3,7 +3,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "modules/servicos/atendimentos/funcaoHorarios.h"
 #include "modules/servicos/windows/janelasServicos.h"
 #include "modules/servicos/atendimentos/windows/uHorarios.h"

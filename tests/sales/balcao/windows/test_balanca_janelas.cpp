@@ -8,7 +8,7 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 #include "sales/balcao/windows/uRoboPDV.h"
 #include "support/janelasTeste.h"
-#include "support/peerBalanca.h"
+#include "support/peers/peerBalanca.h"
 
 #include <QCheckBox>
 #include <QComboBox>

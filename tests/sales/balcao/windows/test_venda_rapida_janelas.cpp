@@ -1,6 +1,6 @@
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"

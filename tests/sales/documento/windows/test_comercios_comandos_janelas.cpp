@@ -15,7 +15,7 @@
 #include "sales/documento/windows/uComerciosTaxaServico.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "support/janelasTeste.h"
-#include "support/peerImpressora.h"
+#include "support/peers/peerImpressora.h"
 
 #include <QAbstractButton>
 #include <QAction>

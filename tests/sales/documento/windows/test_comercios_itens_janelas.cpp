@@ -1,6 +1,6 @@
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"

@@ -1,4 +1,4 @@
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/uGradeConsulta.h"

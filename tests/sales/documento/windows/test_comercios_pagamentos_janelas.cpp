@@ -2,7 +2,7 @@
 #include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"

@@ -1,4 +1,4 @@
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/comercioDeTeste.h"

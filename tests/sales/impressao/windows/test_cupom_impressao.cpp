@@ -2,9 +2,9 @@
 // server of scripts/test to its stand-in network printers, read back from what they received.
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "platform/areaTransferencia.h"
-#include "platform/impressoras.h"
+#include "platform/impressao/impressoras.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "sales/cupomDeTeste.h"
 #include "sales/impressao/windows/impressaoTexto.h"
@@ -14,7 +14,7 @@
 #include "sales/impressao/windows/uImpressaoTermica.h"
 #include "sales/impressao/windows/uImpressoraFilaTermica.h"
 #include "support/janelasTeste.h"
-#include "support/peerImpressora.h"
+#include "support/peers/peerImpressora.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/ganchos.h"
 #include "core/startup/uConectarBanco.h"
 #include "support/janelasTeste.h"
-#include "support/peerContaDados.h"
+#include "support/peers/peerContaDados.h"
 #include "sync/ferramentas/funcaoTransferenciaConta.h"
 #include "sync/ferramentas/windows/janelasFerramentasSync.h"
 #include "sync/ferramentas/windows/uFerramentasSync.h"

@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
-#include "core/windows/abrirLink.h"
+#include "core/windows/comandos/abrirLink.h"
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "platform/areaTransferencia.h"

@@ -1,8 +1,8 @@
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
 
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/formato/funcaoMoeda.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "platform/areaTransferencia.h"

@@ -1,13 +1,13 @@
 #include "finance/pagamentos/tef/windows/uTefConfig.h"
 
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/posicoesFormulario.h"
+#include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "devices/windows/uConfiguraSerial.h"
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
-#include "platform/impressoras.h"
+#include "platform/impressao/impressoras.h"
 
 #include <QCheckBox>
 #include <QComboBox>

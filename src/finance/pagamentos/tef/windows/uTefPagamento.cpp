@@ -1,10 +1,10 @@
 #include "finance/pagamentos/tef/windows/uTefPagamento.h"
 
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/stone/windows/uStonePagamento.h"

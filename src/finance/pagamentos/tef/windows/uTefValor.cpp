@@ -1,9 +1,9 @@
 #include "finance/pagamentos/tef/windows/uTefValor.h"
 
 #include "core/mensagens.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/controlesJanela.h"
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "finance/pagamentos/tef/funcaoTEF.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "modules/servicos/agenda/windows/uAgendaFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"

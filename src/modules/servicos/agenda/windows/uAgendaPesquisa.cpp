@@ -6,7 +6,7 @@
 #include "core/ganchos.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/camposFormulario.h"
+#include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/agenda/funcaoAgendamentos.h"
 #include "modules/servicos/windows/campoVinculo.h"

@@ -1,14 +1,14 @@
 #include "modules/servicos/atendimentos/windows/uHorarios.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoUUID.h"
+#include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "core/windows/uRelatorioGenerico.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "modules/servicos/atendimentos/windows/uHorariosFormulario.h"
 #include "modules/servicos/atendimentos/windows/uHorariosGerar.h"
 

@@ -1,7 +1,7 @@
 #include "modules/servicos/atendimentos/windows/uHorariosGerar.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/data/uBanco.h"
+#include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "modules/servicos/atendimentos/funcaoHorarios.h"

@@ -7,7 +7,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/text/funcaoMoeda.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/contratos/funcaoContratos.h"
 #include "modules/servicos/windows/campoVinculo.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/base/camposValor.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uDialogoBase.h"
 #include "finance/pagamentos/funcaoPix.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"

@@ -1,0 +1,214 @@
+// Orders posted to the order-tab server under load, on loopback against the test database
+// server: 20 phones post 100 orders each at once, 5 lines per order (a half-and-half with its
+// complement, a drink whose price consumes an ingredient, two more products), two phones per
+// tab, so two orders on one tab meet at the same moment all the time.
+//
+// One order in ten is posted a second time right after its answer, as a phone does when it lost
+// the answer and sends the same cart again.
+//
+// Counters: media_ms_pedido, p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders,
+// re-posts included), pedidos_por_segundo, and the checks that hold the figures: orders answered
+// other than 200, lines missing from the database, orders written twice (pedidos_gravados_duas_vezes,
+// 0), and tabs whose stored total differs from their lines.
+// Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
+#include "platform/alocador.h"
+#include "servidorBench.h"
+
+#include "core/data/funcaoCarimbo.h"
+#include "core/data/conexao/uBanco.h"
+#include "core/session/uVariaveisGlobais.h"
+#include "core/text/codigos/funcaoUUID.h"
+#include "schema/funcaoCriarIndices.h"
+#include "servers/comum/inicioServidor.h"
+#include "servers/comum/servidorHttp.h"
+#include "servers/comum/tokensServidor.h"
+#include "servers/zambrel/rotasZambrel.h"
+#include "support/tabelasDeTeste.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+namespace {
+// QV_BENCH_FONES and QV_BENCH_PEDIDOS change the load (a single phone shows one order's own time).
+const int kFones = qEnvironmentVariableIntValue("QV_BENCH_FONES") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_FONES") : 20;
+const int kPedidos = qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") : 100;
+const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
+
+struct Cardapio
+{
+    QString calabresa, mussarela, borda, caipirinha, agua, suco;
+};
+
+QString inserir(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos)
+{
+    QString erro;
+    const QString id = inserirLinha(db, tabela, campos, &erro);
+    if (id.isEmpty()) std::fprintf(stderr, "%s: %s\n", qPrintable(tabela), qPrintable(erro));
+    return id;
+}
+
+Cardapio montarCardapio(const QSqlDatabase& db)
+{
+    const auto categoria = [&](const char* nome) {
+        return inserir(db, "categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", nome}, {"status", 1}});
+    };
+    const auto preco = [&](const QString& cat, const QString& nome, double venda, int estoque = 0) {
+        const QString item = inserir(db, "itens", {{"empresaid", kEmpresa}, {"categoriaid", cat}, {"nome", nome}, {"tipo", 0},
+                                                   {"status", 1}, {"controlarentrega", 1}, {"controlarestoque", estoque}});
+        return inserir(db, "itensprecos", {{"itemid", item}, {"nome", ""}, {"venda", venda}, {"compra", venda / 3}, {"status", 1}});
+    };
+    const QString pizzas = categoria("PIZZAS");
+    const QString bebidas = categoria("BEBIDAS");
+    Cardapio c;
+    c.calabresa = preco(pizzas, "CALABRESA", 42);
+    c.mussarela = preco(pizzas, "MUSSARELA", 45);
+    c.borda = preco(pizzas, "BORDA", 9);
+    inserir(db, "complementos", {{"categoriaid", pizzas}, {"precoid", c.borda}, {"preconovo", 7}, {"status", 1}});
+    const QString limao = preco(bebidas, "LIMAO", 0.5, 1);
+    c.caipirinha = preco(bebidas, "CAIPIRINHA", 12);
+    inserir(db, "itensinsumos", {{"precoid", c.caipirinha}, {"insumoid", limao}, {"quantidade", 2}, {"status", 1}});
+    c.agua = preco(bebidas, "AGUA", 4);
+    c.suco = preco(bebidas, "SUCO", 8.5);
+    return c;
+}
+
+QJsonObject linha(const QString& ref, const QString& preco, double quantidade, const QString& de = {}, const QStringList& sabores = {})
+{
+    QJsonObject f{{"id", QJsonObject{{"stringValue", ref}}},
+                  {"precoid", QJsonObject{{"stringValue", preco}}},
+                  {"quantidade", QJsonObject{{"doubleValue", quantidade}}},
+                  {"agrupamento", QJsonObject{{"stringValue", de.isEmpty() ? ref : de}}}};
+    if (!sabores.isEmpty()) {
+        QJsonArray v;
+        for (const QString& s : sabores) v.append(QJsonObject{{"stringValue", s}});
+        f.insert("sabores", QJsonObject{{"arrayValue", QJsonObject{{"values", v}}}});
+    }
+    return QJsonObject{{"document", QJsonObject{{"fields", f}}}};
+}
+
+// One order of the phone: 5 product lines' worth (the pizza, its complement, three drinks).
+std::string pedido(const Cardapio& c, int comanda)
+{
+    const QString p = novoId();
+    const QJsonArray linhas{linha(p, c.calabresa, 1, {}, {c.calabresa, c.mussarela}), linha(novoId(), c.borda, 1, p),
+                            linha(novoId(), c.caipirinha, 2), linha(novoId(), c.agua, 1), linha(novoId(), c.suco, 3)};
+    const QJsonObject corpo{{"comercio", QJsonObject{{"id", QJsonObject{{"stringValue", ""}}},
+                                                     {"comanda", QJsonObject{{"integerValue", QString::number(comanda)}}}}},
+                            {"comerciositens", linhas}};
+    return QJsonDocument(corpo).toJson(QJsonDocument::Compact).toStdString();
+}
+
+int contar(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+void BM_ZambrelPedidos(benchmark::State& estado)
+{
+    Servidor s;
+    s.preparar();
+    QSqlDatabase db = s.db();
+    criarTabelasTeste(db, nomesTabelasSchema());
+    verificarIndices(db);
+    SessaoGlobal.empresaId = kEmpresa;
+    SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
+    // As the server runs: production mode, no diagnostic files.
+    SessaoGlobal.modoProducao = 1;
+    const Cardapio cardapio = montarCardapio(db);
+    const std::string token =
+        "Bearer " + gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)}).toStdString();
+
+    ServidorHttp zambrel(montarRoteadorZambrel(), opcoesServidorComBanco());
+    QString erro;
+    if (!zambrel.iniciar("127.0.0.1", 0, &erro)) {
+        estado.SkipWithError(qPrintable(erro));
+        s.encerrar();
+        return;
+    }
+    for (auto _ : estado) {
+        std::vector<double> tempos;
+        std::mutex travaTempos;
+        std::atomic<int> recusados{0};
+        const auto inicio = std::chrono::steady_clock::now();
+        std::vector<std::thread> fones;
+        for (int f = 0; f < kFones; ++f)
+            fones.emplace_back([&, f] {
+                httplib::Client c("127.0.0.1", zambrel.porta());
+                c.set_read_timeout(60, 0);
+                // A connection per order: a kept-alive connection that the server closes as idle
+                // just when the next order leaves loses that order on the client's side (it was
+                // never received), which would be counted here as a refusal.
+                c.set_keep_alive(false);
+                // As browsers send: no wait for the ACK between the headers and the body.
+                c.set_tcp_nodelay(true);
+                std::vector<double> meus;
+                for (int p = 0; p < kPedidos; ++p) {
+                    // Two phones per tab.
+                    const std::string corpo = pedido(cardapio, 1 + f / 2);
+                    for (int vez = 0; vez < (p % 10 == 9 ? 2 : 1); ++vez) {
+                        const auto t0 = std::chrono::steady_clock::now();
+                        auto r = c.Post("/set_pedido", {{"Authorization", token}}, corpo, "application/json");
+                        meus.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                        if (!r || r->status != 200) {
+                            if (recusados++ < 5)
+                                std::fprintf(stderr, "pedido recusado: %s\n",
+                                             r ? r->body.c_str() : ("sem resposta: " + httplib::to_string(r.error())).c_str());
+                        }
+                    }
+                }
+                std::lock_guard l(travaTempos);
+                tempos.insert(tempos.end(), meus.begin(), meus.end());
+            });
+        for (std::thread& t : fones) t.join();
+        const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        std::sort(tempos.begin(), tempos.end());
+        const int total = kFones * kPedidos;
+        // 5 posted lines each, plus the ingredient line of the drink.
+        const int linhas = contar(db, "SELECT COUNT(*) FROM \"comerciositens\" WHERE \"status\" = 1");
+        const int tabsErradas = contar(db,
+                                       "SELECT COUNT(*) FROM \"comercios\" c WHERE c.\"status\" = 0 AND c.\"total\" <> "
+                                       "(SELECT COALESCE(SUM(i.\"vendatotal\"), 0) FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" "
+                                       "AND i.\"status\" = 1 AND i.\"tipo\" <> 3)");
+        const int vendasAbertas = contar(db, "SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = 0");
+        estado.counters["media_ms_pedido"] = std::accumulate(tempos.begin(), tempos.end(), 0.0) / double(tempos.size());
+        estado.counters["p50_ms_pedido"] = tempos[tempos.size() / 2];
+        estado.counters["p99_ms_pedido"] = tempos[size_t(tempos.size() * 0.99)];
+        estado.counters["pior_ms_pedido"] = tempos.back();
+        estado.counters["pedidos_por_segundo"] = total / segundos;
+        estado.counters["pedidos_recusados"] = recusados.load();
+        estado.counters["linhas_faltando"] = std::max(0, total * 6 - linhas);
+        // Each order is 6 rows: a re-post written again shows as 6 rows too many.
+        estado.counters["pedidos_gravados_duas_vezes"] = std::max(0, linhas - total * 6) / 6;
+        estado.counters["comandas_total_errado"] = tabsErradas;
+        estado.counters["vendas_abertas"] = vendasAbertas; // one per tab
+    }
+    zambrel.parar();
+    s.encerrar();
+}
+BENCHMARK(BM_ZambrelPedidos)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+    ajustarAlocadorMemoria(); // as the programs run
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

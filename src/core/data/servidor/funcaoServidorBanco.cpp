@@ -1,0 +1,99 @@
+#include "core/data/servidor/funcaoServidorBanco.h"
+
+#include "core/settings/funcaoConfigINI.h"
+#include "core/data/conexao/uBanco.h"
+#include "platform/pastaPrograma.h"
+
+namespace {
+void definirErro(QString* erro, const QString& texto)
+{
+    if (erro) *erro = texto;
+}
+
+// Banco's next connections (every thread's) log in with the new password.
+void usarSenhaNoBanco(const QString& senha)
+{
+    ParametrosBanco p = formBanco().parametros();
+    if (p.senha == senha) return;
+    p.senha = senha;
+    formBanco().configurar(p);
+}
+
+bool gravarSenhaConferida(const QString& senha)
+{
+    return gravarSenhaAdministradorBanco(senha) && senhaAdministradorBanco() == senha;
+}
+}
+
+bool servidorDaRedeConfigurado() { return lerINIBoolean("Banco_Dados", "ServidorRede", kArquivoConfigLocal, false); }
+
+ConfigServidorFirebird configServidorLocal()
+{
+    ConfigServidorFirebird c;
+    c.pasta = lerINIString("Banco_Dados", "PastaServidor", kArquivoConfigLocal, caminhoPrograma("firebird30"));
+    c.porta = static_cast<quint16>(portaBancoConfigurada());
+    c.senhaSysdba = senhaAdministradorBanco();
+    c.enderecoEscuta = servidorDaRedeConfigurado() ? QString() : QStringLiteral("127.0.0.1");
+    c.pastasBancos = {pastaPrograma()};
+    return c;
+}
+
+bool definirServidorDaRede(bool servidor, QString* erro)
+{
+    if (!gravarINIBoolean("Banco_Dados", "ServidorRede", servidor, kArquivoConfigLocal)) {
+        definirErro(erro, "Não foi possível gravar a configuração \"" + kArquivoConfigLocal + "\" na pasta do programa.");
+        return false;
+    }
+    const ConfigServidorFirebird c = configServidorLocal();
+    if (servidor) return ServidorFirebird::reiniciar(c, erro);
+    ServidorFirebird::parar(c);
+    return true;
+}
+
+bool alterarSenhaAdministradorBanco(const QString& novaSenha, QString* erro)
+{
+    const ParametrosBanco p = formBanco().parametros();
+    if (p.host.isEmpty()) {
+        definirErro(erro, "A conexão com o banco de dados não usa um servidor.");
+        return false;
+    }
+    const quint16 porta = static_cast<quint16>(p.porta);
+    const QString atual = senhaAdministradorBanco();
+    if (!ServidorFirebird::alterarSenha(porta, atual, novaSenha, erro, p.host)) return false;
+    if (!gravarSenhaConferida(novaSenha)) {
+        QString erroVolta;
+        if (ServidorFirebird::alterarSenha(porta, novaSenha, atual, &erroVolta, p.host))
+            definirErro(erro, "Não foi possível gravar a nova senha na configuração deste computador; o servidor de banco de "
+                              "dados continua com a senha anterior.");
+        else
+            definirErro(erro, "Não foi possível gravar a nova senha na configuração deste computador, nem devolver a senha "
+                              "anterior ao servidor de banco de dados. (" + erroVolta + ")");
+        return false;
+    }
+    usarSenhaNoBanco(novaSenha);
+    return true;
+}
+
+bool adotarSenhaServidorBanco(const QString& host, const QString& senha, QString* erro)
+{
+    if (!ServidorFirebird::verificar(static_cast<quint16>(portaBancoConfigurada()), senha, erro, host)) return false;
+    if (!gravarSenhaConferida(senha)) {
+        definirErro(erro, "Não foi possível gravar a senha na configuração deste computador.");
+        return false;
+    }
+    usarSenhaNoBanco(senha);
+    return true;
+}
+
+QString hostBancoConfigurado()
+{
+    QString host = lerINIString("Banco_Dados", "HostName", kArquivoConfigLocal, "127.0.0.1");
+    if (host == "localhost") host = "127.0.0.1";
+    return host;
+}
+
+int portaBancoConfigurada()
+{
+    const int p = lerINIInteger("Banco_Dados", "Porta", kArquivoConfigLocal, 3053);
+    return (p > 0 && p < 65536) ? p : 3053;
+}

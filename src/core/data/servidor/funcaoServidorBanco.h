@@ -1,0 +1,38 @@
+#pragma once
+#include "platform/firebird/servidorFirebird.h"
+
+#include <QString>
+
+// The program's own database server of this PC, as the installation's settings describe it,
+// and the two things the host window changes on it: whether it serves the shop's other PCs,
+// and its administrator (SYSDBA) password.
+//
+// The server answers only on loopback unless this PC is the database server of other PCs, and
+// it opens database files only inside the program's folder.
+
+// The database host of config-local.ini ("127.0.0.1" when absent; "localhost" becomes
+// "127.0.0.1"; a present empty value stays empty).
+QString hostBancoConfigurado();
+// TCP port of the database server (3053 unless the installation says otherwise).
+int portaBancoConfigurada();
+
+// Whether this PC is the database server of other PCs (config-local.ini, Banco_Dados /
+// ServidorRede; off when absent).
+bool servidorDaRedeConfigurado();
+
+// The server's configuration from the settings: its folder, port, password, listening address
+// and the folder of the databases.
+ConfigServidorFirebird configServidorLocal();
+
+// Stores the role and applies it to the server: the server role restarts it listening on every
+// address; the client role stops it when it runs (the next local use starts it on loopback).
+bool definirServidorDaRede(bool servidor, QString* erro = nullptr);
+
+// Changes the SYSDBA password of the server Banco is configured for, and the setting with it:
+// both change or neither does. A server that refuses leaves the setting; a setting that cannot
+// be saved puts the server's old password back. Banco reconnects with the new password.
+bool alterarSenhaAdministradorBanco(const QString& novaSenha, QString* erro = nullptr);
+
+// On a PC that uses another PC's server: stores the password that server takes, only after the
+// server at host accepted it.
+bool adotarSenhaServidorBanco(const QString& host, const QString& senha, QString* erro = nullptr);

@@ -1,0 +1,7 @@
+#include "core/text/formato/formatoRegional.h"
+
+const QLocale& localeBR()
+{
+    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    return locale;
+}

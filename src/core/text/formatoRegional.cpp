@@ -1,7 +1,0 @@
-#include "core/text/formatoRegional.h"
-
-const QLocale& localeBR()
-{
-    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    return locale;
-}
