@@ -15,6 +15,8 @@
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
@@ -51,6 +53,26 @@ TformFiados::TformFiados(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formFiados"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Controle de Fiados - Contas à Receber ::."));
+    auto* cliente = montarCliente();
+    montarGrade();
+    auto* totais = montarTotais();
+    montarPainelLancamento();
+    auto* botoes = montarBotoes();
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(cliente);
+    l->addWidget(grade, 1);
+    l->addLayout(totais);
+    l->addWidget(painel);
+    l->addLayout(botoes);
+    resize(900, 600);
+
+    ligarTeclas();
+    novo();
+}
+
+QGroupBox* TformFiados::montarCliente()
+{
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
@@ -75,7 +97,11 @@ TformFiados::TformFiados(QWidget* pai)
     lc->addWidget(button1);
     lc->addWidget(formFiadoscheckCredito);
     lc->addWidget(formFiadoscheckQuitados);
+    return cliente;
+}
 
+void TformFiados::montarGrade()
+{
     grade = new TGradeConsulta(QStringLiteral("gridFiados"), this);
     QHash<QString, QString> nomes;
     for (int op : {kOperacaoPagar, kOperacaoDebito, kOperacaoCredito, kOperacaoReceber, kOperacaoFechamento})
@@ -95,7 +121,10 @@ TformFiados::TformFiados(QWidget* pai)
         m.exec(grade->viewport()->mapToGlobal(p));
     });
     connect(grade, &QAbstractItemView::doubleClicked, this, [this] { editar(); });
+}
 
+QHBoxLayout* TformFiados::montarTotais()
+{
     lbdebito = new QLabel(this);
     lbdebito->setObjectName(QStringLiteral("lbdebito"));
     lbtotalcredito = new QLabel(this);
@@ -110,7 +139,11 @@ TformFiados::TformFiados(QWidget* pai)
     totais->addWidget(new QLabel(QStringLiteral("Saldo Devedor:"), this));
     totais->addWidget(lbsaldodevedor);
     totais->addStretch(1);
+    return totais;
+}
 
+void TformFiados::montarPainelLancamento()
+{
     painel = new QGroupBox(this);
     painel->setObjectName(QStringLiteral("painelLancamento"));
     edDescricao = new QComboBox(painel);
@@ -150,7 +183,10 @@ TformFiados::TformFiados(QWidget* pai)
     linhaValores->addWidget(lbCredito);
     linhaValores->addWidget(edCredito);
     fp->addRow(linhaValores);
+}
 
+QHBoxLayout* TformFiados::montarBotoes()
+{
     bntCadastrar = botaoJanela(this, "bntCadastrar", QStringLiteral("Novo [F2]"));
     btnSalvar = botaoJanela(this, "btnSalvar", QStringLiteral("Salvar [F5]"));
     btnCancelar = botaoJanela(this, "btnCancelar", QStringLiteral("Cancelar [ESC]"));
@@ -182,15 +218,11 @@ TformFiados::TformFiados(QWidget* pai)
         botoes->addWidget(w);
     botoes->addStretch(1);
     botoes->addWidget(lbFuncionario);
+    return botoes;
+}
 
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(cliente);
-    l->addWidget(grade, 1);
-    l->addLayout(totais);
-    l->addWidget(painel);
-    l->addLayout(botoes);
-    resize(900, 600);
-
+void TformFiados::ligarTeclas()
+{
     atalho(Qt::Key_F2, [this] { novo(); });
     atalho(Qt::Key_F3, [this] { editar(); });
     atalho(Qt::Key_F4, [this] { btnSalvarClick(); });
@@ -201,7 +233,6 @@ TformFiados::TformFiados(QWidget* pai)
         if (btnCancelar->isVisible()) cancelar();
         else reject();
     });
-    novo();
 }
 
 bool TformFiados::aoPrimeiraExibicao()
@@ -370,10 +401,10 @@ void TformFiados::excluir()
 
 void TformFiados::imprimirLista()
 {
-    imprimirGradeConta(this,
-                       lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
-                           edNome->text(),
-                       grade);
+    imprimirGrade(this,
+                  lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
+                      edNome->text(),
+                  grade);
 }
 
 void TformFiados::imprimirComTotais()
@@ -381,8 +412,8 @@ void TformFiados::imprimirComTotais()
     const QString rodape = QStringLiteral("<p align=\"right\" style=\"font-family: Arial; font-size: 13px\">Total Débitos: ") +
                            lbdebito->text() + QStringLiteral(" | Total Créditos: ") + lbtotalcredito->text() +
                            QStringLiteral(" | Saldo Devedor: ") + lbsaldodevedor->text() + QStringLiteral("</p>");
-    imprimirGradeConta(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
-                       grade, {}, rodape);
+    imprimirGrade(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
+                  grade, {}, rodape);
 }
 
 QString TformFiados::corDaLinha(int linha) const

@@ -14,6 +14,8 @@
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "finance/fiados/windows/comumConta.h"
@@ -261,11 +263,11 @@ void TformSaldoPessoaPesquisa::relatorio()
         const QString rodape = QStringLiteral("<p align=\"right\"><b>Saldo Total: ") + lbSaldoTotal->text() +
                                QStringLiteral(" | Saldo Usado: ") + lbSaldoUsado->text() +
                                QStringLiteral(" | Saldo Restante: ") + lbSaldoRestante->text() + QStringLiteral("</b></p>");
-        imprimirGradeConta(this, (QStringLiteral("Relatório de Recargas e Consumos: *") + edPessoa->text() + periodo).toUpper(),
-                           gradeLancamentos, {}, rodape);
+        imprimirGrade(this, (QStringLiteral("Relatório de Recargas e Consumos: *") + edPessoa->text() + periodo).toUpper(),
+                      gradeLancamentos, {}, rodape);
     } else {
-        imprimirGradeConta(this, (QStringLiteral("Relatório de Itens Consumidos: *") + edPessoa->text() + periodo).toUpper(),
-                           gradeItens, QStringLiteral("vendatotal"));
+        imprimirGrade(this, (QStringLiteral("Relatório de Itens Consumidos: *") + edPessoa->text() + periodo).toUpper(),
+                      gradeItens, QStringLiteral("vendatotal"));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "core/data/conexao/uBanco.h"
@@ -542,12 +543,7 @@ void TformLancamentosPesquisa::imprimirLista()
     QList<int> marcadas;
     for (auto it = checkOperacao.cbegin(); it != checkOperacao.cend(); ++it)
         if (it.value()->isChecked()) marcadas << it.key();
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = tituloRelatorio();
-    r.dbgridRecebida = grade();
-    r.queryRecebida = modelo();
-    r.campototalmoeda = campoTotalImpressaoLancamentos(marcadas);
-    r.exec();
+    imprimirGrade(this, tituloRelatorio(), grade(), campoTotalImpressaoLancamentos(marcadas));
 }
 
 void TformLancamentosPesquisa::imprimirDocumento(ModeloDocumento modeloDoc, AlvoDocumento alvo)

@@ -91,6 +91,29 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     // Out of full screen the station's pages scroll on the smallest screen.
     raiz->addWidget(areaRolavel(abas, this));
 
+    montarPaginaInicio();
+    montarPaginaAtendimento();
+    montarPaginaConfiguracoes();
+
+    memoLogs = new QPlainTextEdit(abas);
+    memoLogs->setReadOnly(true);
+    abas->addTab(memoLogs, QStringLiteral("Logs"));
+
+    auto* barra = new QHBoxLayout;
+    for (QLabel*& p : painelStatus) {
+        p = new QLabel(this);
+        barra->addWidget(p);
+    }
+    raiz->addLayout(barra);
+
+    ligarConfiguracoes();
+    ligarEstacao();
+    ligarTeclas();
+    balancaEtiquetaCarregar();
+}
+
+void TformRoboPDV::montarPaginaInicio()
+{
     auto* iniciar = new QWidget(abas);
     auto* li = new QVBoxLayout(iniciar);
     // Broken by hand: a wrapped caption inside the scrolled pages would make them trade a
@@ -109,7 +132,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     li->addWidget(btnIniciar);
     li->addStretch();
     abas->addTab(iniciar, QStringLiteral("Iniciar"));
+}
 
+void TformRoboPDV::montarPaginaAtendimento()
+{
     auto* atendimento = new QWidget(abas);
     auto* la = new QVBoxLayout(atendimento);
     lbEmpresa = new QLabel(SessaoGlobal.empresaNome, atendimento);
@@ -137,7 +163,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
                                                       btnImprimirLivre})
         la->addWidget(w);
     abas->addTab(atendimento, QStringLiteral("Autoatendimento"));
+}
 
+void TformRoboPDV::montarPaginaConfiguracoes()
+{
     auto* config = new QWidget(abas);
     auto* lc = new QVBoxLayout(config);
     GrupoOrdemAcoes = grupo(QStringLiteral("Ordem das ações"),
@@ -212,18 +241,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     lc->addLayout(botoesBalanca);
     lc->addStretch();
     abas->addTab(config, QStringLiteral("Configurações"));
+}
 
-    memoLogs = new QPlainTextEdit(abas);
-    memoLogs->setReadOnly(true);
-    abas->addTab(memoLogs, QStringLiteral("Logs"));
-
-    auto* barra = new QHBoxLayout;
-    for (QLabel*& p : painelStatus) {
-        p = new QLabel(this);
-        barra->addWidget(p);
-    }
-    raiz->addLayout(barra);
-
+void TformRoboPDV::ligarConfiguracoes()
+{
     connect(GrupoOrdemAcoes, &QButtonGroup::idClicked, this, [this](int i) {
         gravarINIString(kSecao, QStringLiteral("GrupoOrdemAcoesIndex"), QString::number(i), kConfigLocal);
         lerOpcoes();
@@ -242,7 +263,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
             j.balancaid = secao;
             j.exec();
         });
+}
 
+void TformRoboPDV::ligarEstacao()
+{
     connect(&m_estacao, &EstacaoAutoatendimento::statusMudou, lbStatus, &QLabel::setText);
     connect(&m_estacao, &EstacaoAutoatendimento::registro, memoLogs, &QPlainTextEdit::appendPlainText);
     connect(&m_estacao, &EstacaoAutoatendimento::carrinhoMudou, this, &TformRoboPDV::atualizarCarrinho);
@@ -268,15 +292,16 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
         });
     TimerUltimoPeso.setInterval(1000);
     connect(&TimerUltimoPeso, &QTimer::timeout, this, &TformRoboPDV::atualizarStatus);
+}
 
+void TformRoboPDV::ligarTeclas()
+{
     atalho(Qt::Key_Escape, [this] { sair(); });
     atalho(Qt::Key_F3, [this] { edCodigo->setFocus(); });
     atalho(Qt::Key_F5, [this] { atualizarCarrinho(); });
     atalho(Qt::Key_F12, [this] { m_estacao.esquecer(); });
     for (QWidget* w : std::initializer_list<QWidget*>{lbStatus, lbTotal, lbComanda, gradeCarrinho->viewport()})
         w->installEventFilter(this);
-    edCodigo->installEventFilter(this);
-    balancaEtiquetaCarregar();
 }
 
 TformRoboPDV::~TformRoboPDV()
@@ -498,11 +523,8 @@ bool TformRoboPDV::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == edBalanca2) escolherProduto(2);
         else if (alvo == edLivre) escolherProduto(3);
     }
-    if (e->type() == QEvent::MouseButtonPress && alvo != edCodigo &&
+    if (e->type() == QEvent::MouseButtonPress &&
         (alvo == lbStatus || alvo == lbTotal || alvo == lbComanda || alvo == gradeCarrinho->viewport()))
         edCodigo->setFocus();
-    if (alvo == edCodigo && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
-        edCodigo->setStyleSheet(e->type() == QEvent::FocusIn ? QStringLiteral("background: #ccffcc;")
-                                                              : QStringLiteral("background: #ffffcc;"));
     return TformDialogoBase::eventFilter(alvo, e);
 }

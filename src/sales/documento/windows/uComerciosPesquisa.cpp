@@ -332,12 +332,7 @@ QString TformComerciosPesquisa::tituloRelatorio() const
 
 void TformComerciosPesquisa::imprimirLista()
 {
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = tituloRelatorio();
-    r.dbgridRecebida = grade();
-    r.queryRecebida = modelo();
-    r.conteudorodape = rodapeRelatorioComercios();
-    r.exec();
+    imprimirGrade(this, tituloRelatorio(), grade(), QString(), rodapeRelatorioComercios());
 }
 
 void TformComerciosPesquisa::alternarNota(QAction* clicada)

@@ -13,6 +13,7 @@
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/fiados/windows/comumConta.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
@@ -148,25 +149,25 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
                  {QStringLiteral("Imprimir Cupom..."), [this] { imprimirCupom(); }},
                  {QStringLiteral("Imprimir Lista..."), [this] {
                       gradeComercios->setColumnHidden(0, true);
-                      imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) +
-                                                QStringLiteral(" - Relatório de Negociações")).toUpper(),
-                                         gradeComercios, QStringLiteral("total"));
+                      imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) +
+                                           QStringLiteral(" - Relatório de Negociações")).toUpper(),
+                                    gradeComercios, QStringLiteral("total"));
                       gradeComercios->setColumnHidden(0, false);
                   }}});
     menuDaGrade(gradeItens, this,
                 {{QStringLiteral("Imprimir..."), [this] {
-                      imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) +
-                                                QStringLiteral(" - Relatório de Itens")).toUpper(),
-                                         gradeItens, QStringLiteral("vendatotal"));
+                      imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) +
+                                           QStringLiteral(" - Relatório de Itens")).toUpper(),
+                                    gradeItens, QStringLiteral("vendatotal"));
                   }}});
     menuDaGrade(gradeLancamentos, this,
                 {{QStringLiteral("Quitar Conta..."), [this] { quitarLancamento(); }},
                  {QStringLiteral("Editar Lançamento..."), [this] { editarLancamento(); }},
                  {QStringLiteral("Excluir Lançamento..."), [this] { excluirLancamento(); }},
                  {QStringLiteral("Imprimir Lista..."), [this] {
-                      imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) +
-                                                QStringLiteral(" - Relatório de Lançamentos")).toUpper(),
-                                         gradeLancamentos);
+                      imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) +
+                                           QStringLiteral(" - Relatório de Lançamentos")).toUpper(),
+                                    gradeLancamentos);
                   }}},
                 [this](int i) {
                     if (i != 0) return true;
@@ -354,8 +355,8 @@ void TformComerciosPorPessoa::relatorioA4()
         mensagens().erro(erro);
         return;
     }
-    imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper(),
-                       &relatorio, QStringLiteral("vendatotal"));
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper(),
+                  &relatorio, QStringLiteral("vendatotal"));
 }
 
 bool TformComerciosPorPessoa::eventFilter(QObject* objeto, QEvent* evento)

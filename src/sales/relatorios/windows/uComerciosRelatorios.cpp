@@ -190,12 +190,8 @@ void TformComerciosRelatorios::grafico()
 
 void TformComerciosRelatorios::imprimir()
 {
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") + titulo).toUpper();
-    r.dbgridRecebida = grade;
-    r.queryRecebida = grade->modelo();
-    r.campototalmoeda = QStringLiteral("valortotal");
-    r.exec();
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") + titulo).toUpper(), grade,
+                  QStringLiteral("valortotal"));
 }
 
 void TformComerciosRelatorios::itensPorHorario()

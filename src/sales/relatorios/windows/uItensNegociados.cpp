@@ -209,12 +209,8 @@ void TformItensNegociados::imprimir()
         venda += m->valor(i, "vendatotal").toDouble();
         comissao += m->valor(i, "comissao").toDouble();
     }
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens Negociados")).toUpper();
-    r.dbgridRecebida = grade;
-    r.queryRecebida = m;
-    r.conteudorodape = rodapeItensNegociados(quantidade, compra, venda, comissao);
-    r.exec();
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens Negociados")).toUpper(),
+                  grade, QString(), rodapeItensNegociados(quantidade, compra, venda, comissao));
 }
 
 void TformItensNegociados::abrirDocumento()

@@ -13,6 +13,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
@@ -27,32 +28,20 @@
 #include <QBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 
 namespace {
 // The entries' rows coloured by state and kind: cancelled pink, pending yellow, confirmed
 // receipts green, confirmed term entries blue.
-class CoresLancamentos : public QStyledItemDelegate
+AparenciaLinha corLancamento(const ModeloConsulta* m, int linha)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        const auto* m = qobject_cast<const ModeloConsulta*>(indice.model());
-        if (!m) return;
-        const int status = m->valor(indice.row(), "status").toInt();
-        const int operacao = qAbs(m->valor(indice.row(), "operacao").toInt());
-        QColor cor;
-        if (status == kStatusLancamentoRemovido) cor = QColor(0xF8, 0xD8, 0xD9);
-        else if (status == kStatusLancamentoPendente) cor = QColor(0xFF, 0xF3, 0xCD);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) cor = QColor(0xD4, 0xED, 0xC9);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) cor = QColor(0xD1, 0xEC, 0xF1);
-        if (cor.isValid()) opcao->backgroundBrush = cor;
-    }
-};
+    const int status = m->valor(linha, "status").toInt();
+    const int operacao = qAbs(m->valor(linha, "operacao").toInt());
+    if (status == kStatusLancamentoRemovido) return {QColor(0xF8, 0xD8, 0xD9)};
+    if (status == kStatusLancamentoPendente) return {QColor(0xFF, 0xF3, 0xCD)};
+    if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) return {QColor(0xD4, 0xED, 0xC9)};
+    if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) return {QColor(0xD1, 0xEC, 0xF1)};
+    return {};
+}
 
 QString mensagemNaoConfigurado(int tag)
 {
@@ -116,7 +105,8 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
                 connect(*d.botao, &QPushButton::clicked, this, d.acao);
             }
 
-    m_lancamentos->setItemDelegate(new CoresLancamentos(m_lancamentos));
+    m_lancamentos->setItemDelegate(new DelegadoCoresLinha(
+        m_lancamentos, [g = m_lancamentos](int l) { return corLancamento(g->modelo(), l); }, false));
     m_lancamentos->setContextMenuPolicy(Qt::CustomContextMenu);
     PopLancamentos = new QMenu(m_lancamentos);
     MenuConfirmarLancamento = PopLancamentos->addAction(QStringLiteral("Confirmar Lançamento..."));
