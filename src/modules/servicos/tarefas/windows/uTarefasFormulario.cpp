@@ -10,6 +10,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/tarefas/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
@@ -23,7 +24,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -105,7 +105,13 @@ QGroupBox* TformTarefasFormulario::caixaTarefaAtual()
     lt->addWidget(new QLabel(QStringLiteral("Descrição da Tarefa"), grupoTarefa), 2, 0, 1, 4);
     lt->addWidget(edDescricao, 3, 0, 1, 4);
     // Leaving a described task moves on and stores it.
-    edDescricao->installEventFilter(this);
+    aoSair(edDescricao, [this] {
+        if (!isVisible() || edDescricao->toPlainText().trimmed().isEmpty() ||
+            registro().estado() == RegistroBuffer::Estado::Fechado)
+            return;
+        // Queued: the save may tell the user something, which must not happen inside the focus change.
+        QMetaObject::invokeMethod(this, [this] { btnSalvarClick(); }, Qt::QueuedConnection);
+    });
 
     connect(lbDataInicio, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("inicio")); });
     connect(lbConclusaoPrevista, &QPushButton::clicked, this,
@@ -458,15 +464,4 @@ void TformTarefasFormulario::abrirFinanceiro(const std::function<void()>& acao)
     if (!btnSalvarClick()) return;
     acao();
     btnCarregarFinanceiroClick();
-}
-
-bool TformTarefasFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // Leaving the description stores the task: a rule of this window alone, not the kit's.
-    if (objeto == edDescricao && evento->type() == QEvent::FocusOut && isVisible() &&
-        !edDescricao->toPlainText().trimmed().isEmpty() && registro().estado() != RegistroBuffer::Estado::Fechado) {
-        // Queued: the save may tell the user something, which must not happen inside the focus change.
-        QMetaObject::invokeMethod(this, [this] { btnSalvarClick(); }, Qt::QueuedConnection);
-    }
-    return TformFormularioBase::eventFilter(objeto, evento);
 }
