@@ -223,12 +223,7 @@ QWidget* TformTarefasFormulario::paginaFinanceiro()
     barraFin->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraFin->addWidget(b);
     gridFinanceiro = new TGradeConsulta(QStringLiteral("gridFinanceiro"), financeiro);
-    gridFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                    {"parcela", QStringLiteral("Parc."), 60},
-                                    {"vencimento", QStringLiteral("Vencimento"), 100},
-                                    {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                    {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                    {"pessoanome", QStringLiteral("Nome"), 250}});
+    gridFinanceiro->definirColunas(colunasLancamentosVinculados(QStringLiteral("Nome")));
     lf->addLayout(barraFin);
     lf->addWidget(gridFinanceiro, 1);
 
