@@ -6,6 +6,7 @@
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
@@ -68,7 +69,10 @@ TformFiscalExplorarNotas::TformFiscalExplorarNotas(QWidget* pai)
     FileListBox1->setVisible(false);
     edDir = new QLabel(this);
     edDir->setObjectName(QStringLiteral("edDir"));
-    aoDuploClique(edDir, [this] { abrirPastaNoExplorer(); });
+    aoDuploClique(edDir, [this] {
+        abrirPastaNoExplorer();
+        return false;
+    });
     auto* info = new QGroupBox(QStringLiteral("Informações:"), this);
     edDestinatario = somenteLeitura(info, "edDestinatario");
     edNumeroNF = somenteLeitura(info, "edNumeroNF");

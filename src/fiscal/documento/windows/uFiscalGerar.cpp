@@ -10,6 +10,7 @@
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
