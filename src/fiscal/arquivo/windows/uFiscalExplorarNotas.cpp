@@ -6,6 +6,7 @@
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -68,7 +68,7 @@ TformFiscalExplorarNotas::TformFiscalExplorarNotas(QWidget* pai)
     FileListBox1->setVisible(false);
     edDir = new QLabel(this);
     edDir->setObjectName(QStringLiteral("edDir"));
-    edDir->installEventFilter(this);
+    aoDuploClique(edDir, [this] { abrirPastaNoExplorer(); });
     auto* info = new QGroupBox(QStringLiteral("Informações:"), this);
     edDestinatario = somenteLeitura(info, "edDestinatario");
     edNumeroNF = somenteLeitura(info, "edNumeroNF");
@@ -173,12 +173,6 @@ void TformFiscalExplorarNotas::showEvent(QShowEvent* e)
     }
     setWindowTitle(QStringLiteral(".:: Explorar Notas Fiscais Emitidas - CNPJ: ") + CNPJ_EMITENTE + QStringLiteral(" ::."));
     if (fechar) fecharDepois();
-}
-
-bool TformFiscalExplorarNotas::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == edDir && e->type() == QEvent::MouseButtonDblClick) abrirPastaNoExplorer();
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformFiscalExplorarNotas::encherArvore(QTreeWidgetItem* item, const QString& pasta)

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -74,9 +76,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    QGroupBox* montarTamanhos();
+    QGroupBox* montarColuna(Coluna coluna);
+    QGroupBox* montarInformacoes();
+    QHBoxLayout* montarBarraInferior();
     // The six slots of a size position: names and prices of flavours, crusts, borders.
     using Slots = std::array<QStringList, 6>;
     void salvarListas();

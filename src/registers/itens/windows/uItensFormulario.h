@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 class TGradeConsulta;
 
 // The record window of one item with its priced variants and what hangs on them: ingredients,
@@ -116,9 +117,25 @@ protected:
     void aoCarregar() override;
     bool validar() override;
     bool gravarRegistro(QString* erro) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The window's construction, tab by tab.
+    void montarAbaPrincipal();
+    void montarCamposPrincipais(QVBoxLayout* ld);
+    void montarPrecoEQuantidade(QVBoxLayout* ld);
+    void montarFoto(QVBoxLayout* ld);
+    void montarAbaPrecos();
+    void montarAbaComplementos();
+    void montarAbaInsumos();
+    void montarAbaEstoque();
+    void montarAbaFinanceiro();
+    void montarAbaFiscal();
+    void montarPaginaCodigos(QTabWidget* paginas);
+    void montarPaginaICMS(QTabWidget* paginas);
+    void montarPaginasTributos(QTabWidget* paginas);
+    void montarPaginaInformacoes(QTabWidget* paginas);
+    QHBoxLayout* montarBarraVariacao();
+
     bool m_semCategoriaAceito = false; // the user chose to save without a category
     void aplicarAbas();
     void carregarCategorias();

@@ -9,6 +9,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/pessoas/funcaoPessoas.h"
@@ -46,6 +47,8 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
     carregarEmSegundoPlano = true;
 
     criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2);
+    // Enter in the box lists the text typed; a list of one row is then opened or picked.
+    aoEnter(edPesquisa, [this](Qt::KeyboardModifiers m) { return enterNaBusca(m); });
     PesquisaCampo categoria;
     categoria.tabela = QStringLiteral("categorias");
     categoria.textoVazio = QStringLiteral("* Todas *");
@@ -199,13 +202,6 @@ void TformPessoasPesquisa::teclaF3()
         abrirOuSelecionar();
 }
 
-void TformPessoasPesquisa::showEvent(QShowEvent* e)
-{
-    TformPesquisaBase::showEvent(e);
-    // Ahead of the standard field handling, which turns Enter into Tab.
-    if (edPesquisa) edPesquisa->installEventFilter(this);
-}
-
 bool TformPessoasPesquisa::enterNaLinhaUnica()
 {
     esperarPrimeirasLinhas();
@@ -216,17 +212,12 @@ bool TformPessoasPesquisa::enterNaLinhaUnica()
     return true;
 }
 
-bool TformPessoasPesquisa::eventFilter(QObject* alvo, QEvent* e)
+bool TformPessoasPesquisa::enterNaBusca(Qt::KeyboardModifiers modificadores)
 {
-    if (alvo == edPesquisa && e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            // The list of the text as typed, not of a filter still waiting for a pause.
-            if (modoFiltro == ModoFiltro::SQL) filtrar();
-            if (enterNaLinhaUnica()) return true;
-        }
-    }
-    return TformPesquisaBase::eventFilter(alvo, e);
+    if (modificadores != Qt::NoModifier) return false;
+    // The list of the text as typed, not of a filter still waiting for a pause.
+    if (modoFiltro == ModoFiltro::SQL) filtrar();
+    return enterNaLinhaUnica();
 }
 
 void TformPessoasPesquisa::keyPressEvent(QKeyEvent* e)

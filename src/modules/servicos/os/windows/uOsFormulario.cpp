@@ -68,6 +68,38 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     resize(1000, 660);
     escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
 
+    QWidget* topo = montarTopo();
+    abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("abas"));
+    abas->addTab(paginaTarefas(), QStringLiteral("Tarefas"));
+    abas->addTab(paginaExtrato(), QStringLiteral("Extrato Financeiro"));
+    for (const AbaDocumento& a : abasDocumentos()) {
+        auto* pagina = new QWidget(abas);
+        auto* l = new QVBoxLayout(pagina);
+        auto* g = new TGradeConsulta(a.nomeGrade, pagina);
+        g->definirColunas(a.colunas);
+        l->addWidget(g);
+        gradesDocumentos.insert(a.documento, g);
+        abas->addTab(pagina, a.aba);
+    }
+
+    btnSalvar->hide();
+    btnCancelar->hide();
+    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S."), QStringLiteral("btnEncerrar"), barraBotoes());
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
+    barraBotoes()->layout()->addWidget(btnEncerrar);
+    barraBotoes()->layout()->addWidget(btnFechar);
+    connect(btnEncerrar, &QPushButton::clicked, this, &TformOsFormulario::encerrar);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(topo);
+    layout->addWidget(abas, 1);
+    layout->addWidget(barraBotoes());
+}
+
+QWidget* TformOsFormulario::montarTopo()
+{
     auto* topo = new QWidget(this);
     auto* lt = new QGridLayout(topo);
     edCliente = new CampoVinculo(QStringLiteral("edCliente"), topo);
@@ -109,8 +141,14 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     docs->addStretch(1);
     lt->addLayout(docs, 5, 0, 1, 4);
 
-    abas = new QTabWidget(this);
-    abas->setObjectName(QStringLiteral("abas"));
+    atalho(QKeySequence(Qt::Key_F9), [this] { escolherCliente(); });
+    connect(lbAbertura, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("abertura")); });
+    connect(lbFechamento, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("fechamento")); });
+    return topo;
+}
+
+QWidget* TformOsFormulario::paginaTarefas()
+{
     auto* tarefas = new QWidget(abas);
     auto* ltar = new QVBoxLayout(tarefas);
     auto* barraTarefas = new QHBoxLayout;
@@ -131,8 +169,15 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
                                  {"conclusaoefetiva", QStringLiteral("Conclusão"), 130}});
     ltar->addLayout(barraTarefas);
     ltar->addWidget(gridTarefas, 1);
-    abas->addTab(tarefas, QStringLiteral("Tarefas"));
+    connect(btnConcluida, &QPushButton::clicked, this, [this] { marcarTarefa(true); });
+    connect(btnPendente, &QPushButton::clicked, this, [this] { marcarTarefa(false); });
+    connect(btnAdicionarTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
+    connect(gridTarefas, &QTableView::doubleClicked, this, [this] { abrirTarefa(false); });
+    return tarefas;
+}
 
+QWidget* TformOsFormulario::paginaExtrato()
+{
     auto* extrato = new QWidget(abas);
     auto* lext = new QVBoxLayout(extrato);
     auto* barraExtrato = new QHBoxLayout;
@@ -153,39 +198,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
                                  {"pessoanome", QStringLiteral("Pessoa"), 250}});
     lext->addLayout(barraExtrato);
     lext->addWidget(gridExtrato, 1);
-    abas->addTab(extrato, QStringLiteral("Extrato Financeiro"));
 
-    for (const AbaDocumento& a : abasDocumentos()) {
-        auto* pagina = new QWidget(abas);
-        auto* l = new QVBoxLayout(pagina);
-        auto* g = new TGradeConsulta(a.nomeGrade, pagina);
-        g->definirColunas(a.colunas);
-        l->addWidget(g);
-        gradesDocumentos.insert(a.documento, g);
-        abas->addTab(pagina, a.aba);
-    }
-
-    btnSalvar->hide();
-    btnCancelar->hide();
-    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S."), QStringLiteral("btnEncerrar"), barraBotoes());
-    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
-    barraBotoes()->layout()->addWidget(btnEncerrar);
-    barraBotoes()->layout()->addWidget(btnFechar);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(topo);
-    layout->addWidget(abas, 1);
-    layout->addWidget(barraBotoes());
-
-    connect(btnEncerrar, &QPushButton::clicked, this, &TformOsFormulario::encerrar);
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
-    atalho(QKeySequence(Qt::Key_F9), [this] { escolherCliente(); });
-    connect(lbAbertura, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("abertura")); });
-    connect(lbFechamento, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("fechamento")); });
-    connect(btnConcluida, &QPushButton::clicked, this, [this] { marcarTarefa(true); });
-    connect(btnPendente, &QPushButton::clicked, this, [this] { marcarTarefa(false); });
-    connect(btnAdicionarTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
-    connect(gridTarefas, &QTableView::doubleClicked, this, [this] { abrirTarefa(false); });
     connect(lbExtrato, &QPushButton::clicked, this, &TformOsFormulario::carregarExtrato);
     connect(btnGerar, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
@@ -221,6 +234,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
             abrirExtrato(this, extrato);
         });
     });
+    return extrato;
 }
 
 QString TformOsFormulario::permissao() const { return textoPermissao(Permissao::IniciarOrdensServicos); }
