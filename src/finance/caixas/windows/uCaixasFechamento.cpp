@@ -2,7 +2,7 @@
 
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/data/conexao/uBanco.h"
@@ -238,7 +238,7 @@ void TformCaixasFechamento::carregarBalanco()
     const bool vazio = m_balanco.linhas.isEmpty();
     gradeBalanco->setVisible(!m_abertura && !vazio && m_verValores);
     lbSemLancamentos->setVisible(!m_abertura && vazio);
-    const auto pendentes = ganchos().financeiro.notasPendentesCaixa.funcao();
+    const auto pendentes = ganchosFinanceiro().notasPendentesCaixa.funcao();
     const QString notas = pendentes && !m_abertura ? pendentes(caixaid) : QString();
     lbNotasPendentes->setText(QStringLiteral("Vendas com nota fiscal pendente (emita novamente pela venda):\n") + notas);
     lbNotasPendentes->setVisible(!notas.isEmpty());
@@ -267,7 +267,7 @@ void TformCaixasFechamento::confirmar()
         switch (verificarVendasAbertasCaixa()) {
         case VendasPendentes::VerVendas:
             // The sales window closes itself only: the closing waits here to be done again.
-            ganchos().financeiro.abrirVendasAbertas(this);
+            ganchosFinanceiro().abrirVendasAbertas(this);
             return;
         case VendasPendentes::Abortar: return;
         case VendasPendentes::Seguir: break;
@@ -298,7 +298,7 @@ void TformCaixasFechamento::confirmar()
         return;
     case FalhaOperacaoCaixa::Nenhuma: break;
     }
-    ganchos().financeiro.imprimirTexto(this, r.relatorio, QStringLiteral("caixafechamento"));
+    ganchosFinanceiro().imprimirTexto(this, r.relatorio, QStringLiteral("caixafechamento"));
     accept();
 }
 

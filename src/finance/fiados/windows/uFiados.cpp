@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -210,9 +210,9 @@ QHBoxLayout* TformFiados::montarBotoes()
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimirLista(); });
     auto* label4 = new QLabel(QStringLiteral("<a href=\"#\">Consultar Itens Vendidos</a>"), this);
     label4->setObjectName(QStringLiteral("Label4"));
-    label4->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    label4->setVisible(ganchosFinanceiro().abrirContaPessoa.definido());
     connect(label4, &QLabel::linkActivated, this, [this] {
-        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        ganchosFinanceiro().abrirContaPessoa(this, pessoaid);
         btnCarregarLancamentos();
     });
     auto* lbFuncionario = new QLabel(QStringLiteral("Funcionário: ") + lerSessao(&TSessaoGlobal::usuarioNome), this);

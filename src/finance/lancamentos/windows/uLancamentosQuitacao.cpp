@@ -1,6 +1,6 @@
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -47,7 +47,7 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     lbVerComercio->setObjectName(QStringLiteral("lbvercomercio"));
     lbVerComercio->hide();
     connect(lbVerComercio, &QLabel::linkActivated, this, [this] {
-        if (!m_comercioid.isEmpty()) ganchos().financeiro.abrirVenda(this, m_comercioid);
+        if (!m_comercioid.isEmpty()) ganchosFinanceiro().abrirVenda(this, m_comercioid);
     });
     edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
@@ -129,7 +129,7 @@ bool TformLancamentosQuitacao::carregar()
     edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), l.value("pessoaid").toString(), {}));
     edValorQuitadoAntes->setText(floatParaMoeda(t->quitadoAntes));
     edValor->definirValor(t->restante);
-    lbVerComercio->setVisible(!m_comercioid.isEmpty() && ganchos().financeiro.abrirVenda.definido());
+    lbVerComercio->setVisible(!m_comercioid.isEmpty() && ganchosFinanceiro().abrirVenda.definido());
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -105,7 +105,7 @@ QHBoxLayout* TformQuitarVarios::montarTopo()
     lbitenscomprados = new QLabel(this);
     lbitenscomprados->setObjectName(QStringLiteral("lbitenscomprados"));
     connect(lbitenscomprados, &QLabel::linkActivated, this, [this] {
-        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        ganchosFinanceiro().abrirContaPessoa(this, pessoaid);
         carregarLista();
     });
     auto* topo = new QHBoxLayout;
@@ -265,7 +265,7 @@ bool TformQuitarVarios::aoPrimeiraExibicao()
     lbitenscomprados->setText(QStringLiteral("<a href=\"#\">") +
                               (receber ? QStringLiteral("Consultar Itens Vendidos") : QStringLiteral("Consultar Itens Comprados")) +
                               QStringLiteral("</a>"));
-    lbitenscomprados->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    lbitenscomprados->setVisible(ganchosFinanceiro().abrirContaPessoa.definido());
     formQuitarVariosCheckRecibo->setVisible(receber);
     carregarCheckBox(formQuitarVariosCheckRecibo, false);
     carregarCategoriasComboBox(QStringLiteral("formasdepagamentos"), edForma);

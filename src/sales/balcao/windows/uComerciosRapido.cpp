@@ -1,7 +1,6 @@
 #include "sales/balcao/windows/uComerciosRapido.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"

@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -100,7 +100,7 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     menu = new QMenuBar(this);
     QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
     filtros->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
-        ganchos().inicial.exigirEmpresa();
+        ganchosInicial().exigirEmpresa();
         carregar();
     });
     acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });
