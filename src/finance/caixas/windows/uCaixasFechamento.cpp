@@ -144,7 +144,7 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal})
         if (QWidget* rotulo = form->labelForField(w)) {
             rotulo->setCursor(Qt::PointingHandCursor);
-            rotulo->installEventFilter(this);
+            aoClicar(rotulo, [this] { calcularEsperados(); });
         }
     carregarColunasBalanco();
 }

@@ -32,7 +32,13 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
     edPessoa = new QLineEdit(QStringLiteral("* NÃO INFORMADO *"), this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
-    edPessoa->installEventFilter(this);
+    aoDuploClique(edPessoa, [this] {
+        if (trocarPessoaConta(this, &pessoaid, edPessoa)) {
+            m_saldo = saldoCalcularPessoa(pessoaid, dataInicial, dataFinal.date());
+            m_ultima = saldoUltimaRecarga(pessoaid);
+            atualizarRestante();
+        }
+    }, true);
     edCaixa = new QLineEdit(QStringLiteral("*** CAIXA DESTINO DO VALOR ***"), this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
@@ -173,19 +179,6 @@ void TformSaldoPessoaFormulario::confirmar()
         return;
     }
     accept();
-}
-
-bool TformSaldoPessoaFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == edPessoa && evento->type() == QEvent::MouseButtonDblClick) {
-        if (trocarPessoaConta(this, &pessoaid, edPessoa)) {
-            m_saldo = saldoCalcularPessoa(pessoaid, dataInicial, dataFinal.date());
-            m_ultima = saldoUltimaRecarga(pessoaid);
-            atualizarRestante();
-        }
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }
 
 void saldoPessoaPagarComercio(QWidget* pai, const QString& pessoaId, const QString& comercioId, double resto)

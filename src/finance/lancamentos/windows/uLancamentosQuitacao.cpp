@@ -51,7 +51,7 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     });
     edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
-    edCaixa->installEventFilter(this);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); }, true);
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->installEventFilter(this);
@@ -151,10 +151,6 @@ void TformLancamentosQuitacao::mostrarCaixa()
 
 bool TformLancamentosQuitacao::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
-        escolherCaixa();
-        return true;
-    }
     if (objeto == edValor && evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (k->text() == QLatin1String("%")) {

@@ -149,7 +149,7 @@ void TformQuitarVarios::montarCamposQuitacao()
     edCaixa = new QLineEdit(this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
-    edCaixa->installEventFilter(this);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); }, true);
     edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
@@ -363,10 +363,6 @@ void TformQuitarVarios::btnSalvarClick()
 
 bool TformQuitarVarios::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
-        escolherCaixa();
-        return true;
-    }
     if (objeto == edSaldoDevedor && evento->type() == QEvent::MouseButtonPress) {
         edValorRecebido->setFocus();
         return false;

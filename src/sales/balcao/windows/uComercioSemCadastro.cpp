@@ -80,8 +80,18 @@ TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
         m_linha.cancelar();
         reject();
     });
-    lbPrecoId->installEventFilter(this);
-    lbFuncionario->installEventFilter(this);
+    aoClicar(lbPrecoId, [this] { copiarTextoAreaTransferencia(lbPrecoId->text()); });
+    aoDuploClique(lbPrecoId, [this] {
+        // The item record edits its prices: the right to edit items, not this line's.
+        if (!verificarPermissao(Permissao::EditarItens, true)) return;
+        const QString item = obterNomeID("itensprecos", "itemid", lbPrecoId->text(), QString());
+        if (!item.isEmpty()) {
+            TformItensFormulario itens(this);
+            itens.id = item;
+            itens.exec();
+        }
+    }, true);
+    aoClicar(lbFuncionario, [this] { lbFuncionarioClick(); });
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F1, [this] { edDescricao->setFocus(); });
     atalho(Qt::Key_F2, [this] { edQuantidade->setFocus(); });
@@ -182,28 +192,4 @@ void TformComercioSemCadastro::lbFuncionarioClick()
     if (escolhido.isEmpty()) return;
     m_linha.definir("funcionarioid", escolhido);
     exibirFuncionario();
-}
-
-bool TformComercioSemCadastro::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonRelease) {
-        copiarTextoAreaTransferencia(lbPrecoId->text());
-        return true;
-    }
-    if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonDblClick) {
-        // The item record edits its prices: the right to edit items, not this line's.
-        if (!verificarPermissao(Permissao::EditarItens, true)) return true;
-        const QString item = obterNomeID("itensprecos", "itemid", lbPrecoId->text(), QString());
-        if (!item.isEmpty()) {
-            TformItensFormulario itens(this);
-            itens.id = item;
-            itens.exec();
-        }
-        return true;
-    }
-    if (alvo == lbFuncionario && e->type() == QEvent::MouseButtonRelease) {
-        lbFuncionarioClick();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
 }

@@ -18,7 +18,7 @@
 TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     : TformPagamentoTerminal(QStringLiteral("formMercadoPagoPagamento"), pai)
 {
-    lbMsg->installEventFilter(this);
+    aoDuploClique(lbMsg, [this] { copiarTextoAreaTransferencia(lbMsg->text()); }, false);
 
     btnCartaoCredito = botaoJanela(this, QString(), QStringLiteral("Cartão de Crédito [F3]"));
     btnCartaoDebito = botaoJanela(this, QString(), QStringLiteral("Cartão de Débito [F4]"));
@@ -46,12 +46,6 @@ TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     rodape->addWidget(btnConfirmar);
     l->addLayout(rodape);
     resize(640, 320);
-}
-
-bool TformMercadoPagoPagamento::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == lbMsg && e->type() == QEvent::MouseButtonDblClick) copiarTextoAreaTransferencia(lbMsg->text());
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformMercadoPagoPagamento::preparar()
