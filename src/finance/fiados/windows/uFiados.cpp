@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
@@ -76,7 +77,7 @@ QGroupBox* TformFiados::montarCliente()
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
-    aoDuploClique(edNome, [this] { trocarPessoa(); }, true);
+    aoDuploClique(edNome, [this] { trocarPessoa(); return true; });
     auto* btnFiltrar = botaoJanela(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
     auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Imprimir"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
@@ -175,7 +176,8 @@ void TformFiados::montarPainelLancamento()
             edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
             habilitarPagamento();
             edCredito->setFocus();
-        }, true);
+            return true;
+        });
     auto* fp = new QFormLayout(painel);
     fp->addRow(QStringLiteral("Nome do Produto / Digite \"PAGAMENTO\" para Quitar "), edDescricao);
     auto* linhaValores = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -52,8 +53,8 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     aoDuploClique(
         edPessoa, [this] {
             if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
-        },
-        true);
+            return true;
+        });
     datainicial = new CampoData(QDate(2000, 1, 1), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
     datafinal = new CampoData(QDate::currentDate(), this);

@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
@@ -51,7 +52,7 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     });
     edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
-    aoDuploClique(edCaixa, [this] { escolherCaixa(); }, true);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -61,8 +62,8 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     edFuncionario = caixa("edFuncionario");
     edPreco = caixa("edPreco");
     for (auto [e, funcionario] : {std::pair{edPessoa, false}, std::pair{edFuncionario, true}})
-        aoDuploClique(e, [this, funcionario] { escolherPessoa(funcionario); }, true);
-    aoDuploClique(edPreco, [this] { escolherPreco(); }, true);
+        aoDuploClique(e, [this, funcionario] { escolherPessoa(funcionario); return true; });
+    aoDuploClique(edPreco, [this] { escolherPreco(); return true; });
     edDescricao = new QLineEdit(this);
     edDescricao->setObjectName(QStringLiteral("edDescricao"));
     connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {

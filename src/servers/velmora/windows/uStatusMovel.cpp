@@ -2,6 +2,7 @@
 
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos/processos.h"
@@ -60,8 +61,8 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
     aoDuploClique(
         m_log, [this] {
             for (const QString& l : retirarLogUsuario()) adicionarRelatorio(l);
-        },
-        true);
+            return true;
+        });
     m_inicioAutomatico = new QCheckBox(this);
     m_inicioAutomatico->setObjectName(QStringLiteral("checkInicioAutomatico"));
     ligarCaixaInicioAutomatico(m_inicioAutomatico, QStringLiteral("Velmora do Quorvel"), QApplication::applicationFilePath(),
