@@ -15,6 +15,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QButtonGroup>
@@ -144,7 +145,7 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal})
         if (QWidget* rotulo = form->labelForField(w)) {
             rotulo->setCursor(Qt::PointingHandCursor);
-            rotulo->installEventFilter(this);
+            aoClicar(rotulo, [this] { calcularEsperados(); }, Qt::AllButtons);
         }
     carregarColunasBalanco();
 }

@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
@@ -76,7 +77,7 @@ QGroupBox* TformFiados::montarCliente()
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
-    edNome->installEventFilter(this);
+    aoDuploClique(edNome, [this] { trocarPessoa(); return true; });
     auto* btnFiltrar = botaoJanela(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
     auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Imprimir"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
@@ -160,7 +161,6 @@ void TformFiados::montarPainelLancamento()
     edQtd = caixaNumero(new CampoQuantidade(painel), "edQtd", QStringLiteral("Quantidade"));
     edValorUnitario = caixaNumero(new CampoMoeda(painel), "edValorUnitario", QStringLiteral("Valor Unitário"));
     edCredito = caixaNumero(new CampoMoeda(painel), "edCredito", QStringLiteral("Crédito"));
-    edCredito->installEventFilter(this);
     edVrTotal = new QLineEdit(painel);
     edVrTotal->setObjectName(QStringLiteral("edVrTotal"));
     edVrTotal->setReadOnly(true);
@@ -170,7 +170,14 @@ void TformFiados::montarPainelLancamento()
     connect(edCredito, &QLineEdit::returnPressed, this, [this] { btnSalvarClick(); });
     auto* lbCredito = new QLabel(QStringLiteral("Crédito / Pagamento"), painel);
     lbCredito->setObjectName(QStringLiteral("lbCredito"));
-    lbCredito->installEventFilter(this);
+    // A double click on the credit or its caption turns the panel into a payment.
+    for (QWidget* w : std::initializer_list<QWidget*>{edCredito, lbCredito})
+        aoDuploClique(w, [this] {
+            edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
+            habilitarPagamento();
+            edCredito->setFocus();
+            return true;
+        });
     auto* fp = new QFormLayout(painel);
     fp->addRow(QStringLiteral("Nome do Produto / Digite \"PAGAMENTO\" para Quitar "), edDescricao);
     auto* linhaValores = new QHBoxLayout;
@@ -422,21 +429,4 @@ QString TformFiados::corDaLinha(int linha) const
     return corLinhaLancamento(m->valor(linha, "operacao").toInt(), m->valor(linha, "valor").toDouble(),
                               m->valor(linha, "valorquitado").toDouble(), m->valor(linha, "vencimento").toDate(),
                               QDate::currentDate());
-}
-
-bool TformFiados::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (objeto == edNome) {
-            trocarPessoa();
-            return true;
-        }
-        if (objeto == edCredito || objeto->objectName() == QLatin1String("lbCredito")) {
-            edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
-            habilitarPagamento();
-            edCredito->setFocus();
-            return true;
-        }
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }

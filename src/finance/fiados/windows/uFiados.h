@@ -60,7 +60,6 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     // The customer, with the change and print buttons and the list's two filters.

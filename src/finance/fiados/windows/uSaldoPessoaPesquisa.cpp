@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -49,7 +50,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     edPessoa = new QLineEdit(this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
-    edPessoa->installEventFilter(this);
+    aoDuploClique(
+        edPessoa, [this] {
+            if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
+            return true;
+        });
     datainicial = new CampoData(QDate(2000, 1, 1), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
     datafinal = new CampoData(QDate::currentDate(), this);
@@ -269,13 +274,4 @@ void TformSaldoPessoaPesquisa::relatorio()
         imprimirGrade(this, (QStringLiteral("Relatório de Itens Consumidos: *") + edPessoa->text() + periodo).toUpper(),
                       gradeItens, QStringLiteral("vendatotal"));
     }
-}
-
-bool TformSaldoPessoaPesquisa::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == edPessoa && evento->type() == QEvent::MouseButtonDblClick) {
-        if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }

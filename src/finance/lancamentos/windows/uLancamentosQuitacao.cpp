@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
@@ -51,7 +52,7 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     });
     edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
-    edCaixa->installEventFilter(this);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->installEventFilter(this);
@@ -151,10 +152,6 @@ void TformLancamentosQuitacao::mostrarCaixa()
 
 bool TformLancamentosQuitacao::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
-        escolherCaixa();
-        return true;
-    }
     if (objeto == edValor && evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (k->text() == QLatin1String("%")) {

@@ -13,6 +13,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -149,7 +150,7 @@ void TformQuitarVarios::montarCamposQuitacao()
     edCaixa = new QLineEdit(this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
-    edCaixa->installEventFilter(this);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
@@ -363,10 +364,6 @@ void TformQuitarVarios::btnSalvarClick()
 
 bool TformQuitarVarios::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
-        escolherCaixa();
-        return true;
-    }
     if (objeto == edSaldoDevedor && evento->type() == QEvent::MouseButtonPress) {
         edValorRecebido->setFocus();
         return false;

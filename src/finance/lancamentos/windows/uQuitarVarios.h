@@ -52,6 +52,8 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
+    // '%' in the amount: a percentage of the balance; a press on the balance gives the amount
+    // the focus.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

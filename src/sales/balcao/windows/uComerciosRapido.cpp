@@ -7,10 +7,10 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -175,13 +175,30 @@ void TformComerciosRapido::ligarGradesETroco()
 
 void TformComerciosRapido::ligarTeclas()
 {
-    for (QWidget* w : {static_cast<QWidget*>(edBarras), static_cast<QWidget*>(gridProdutos),
-                       static_cast<QWidget*>(gridPedido), static_cast<QWidget*>(edTroco),
-                       static_cast<QWidget*>(cbFormaPagamento), static_cast<QWidget*>(edPessoa)})
-        w->installEventFilter(this);
-    manterEventosProprios(edBarras, EventoCampo::Enter);
-    manterEventosProprios(edTroco, EventoCampo::Enter);
-    manterEventosProprios(cbFormaPagamento, EventoCampo::Enter);
+    // Enter acts in the barcode, the products, the change and the payment method instead of moving on.
+    aoEnter(edBarras, [this](Qt::KeyboardModifiers) {
+        edBarrasEnter();
+        return true;
+    });
+    aoEnter(gridProdutos, [this](Qt::KeyboardModifiers) {
+        adicionarProduto();
+        return true;
+    });
+    aoEnter(edTroco, [this](Qt::KeyboardModifiers) {
+        confirmarVenda();
+        return true;
+    });
+    aoEnter(cbFormaPagamento, [this](Qt::KeyboardModifiers) {
+        formaPagamentoSaida();
+        if (cbFormaPagamento->currentText().trimmed() == QLatin1String(kFormaDinheiro)) edTroco->setFocus();
+        else if (edValorRecebido->isVisible()) edValorRecebido->setFocus();
+        else confirmarVenda();
+        return true;
+    });
+    aoSair(cbFormaPagamento, [this] { formaPagamentoSaida(); });
+    aoDuploClique(edPessoa, [this] { escolherPessoa(); return true; });
+    // Backspace takes one unit off the cart's line: no kit action covers a key other than Enter.
+    gridPedido->installEventFilter(this);
 
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F1, [this] {
@@ -296,35 +313,8 @@ void TformComerciosRapido::done(int resultado)
 
 bool TformComerciosRapido::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick && alvo == edPessoa) {
-        escolherPessoa();
-        return true;
-    }
-    if (e->type() == QEvent::FocusOut && alvo == cbFormaPagamento) formaPagamentoSaida();
-    if (e->type() != QEvent::KeyPress) return TformDialogoBase::eventFilter(alvo, e);
-    const int tecla = static_cast<QKeyEvent*>(e)->key();
-    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    if (alvo == edBarras && enter) {
-        edBarrasEnter();
-        return true;
-    }
-    if (alvo == gridProdutos && enter) {
-        adicionarProduto();
-        return true;
-    }
-    if (alvo == gridPedido && tecla == Qt::Key_Backspace) {
+    if (alvo == gridPedido && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backspace) {
         removerUmaUnidade();
-        return true;
-    }
-    if (alvo == edTroco && enter) {
-        confirmarVenda();
-        return true;
-    }
-    if (alvo == cbFormaPagamento && enter) {
-        formaPagamentoSaida();
-        if (cbFormaPagamento->currentText().trimmed() == QLatin1String(kFormaDinheiro)) edTroco->setFocus();
-        else if (edValorRecebido->isVisible()) edValorRecebido->setFocus();
-        else confirmarVenda();
         return true;
     }
     return TformDialogoBase::eventFilter(alvo, e);

@@ -82,7 +82,8 @@ private:
     void ligarMenuDoPedido();
     // Picking a category or product, the change as the cash is typed, the message's timeout.
     void ligarGradesETroco();
-    // The fields' own Enter and the window's function keys.
+    // The fields' own Enter, the payment method on leaving, the customer picker, the cart's
+    // Backspace and the window's function keys.
     void ligarTeclas();
     void recarregarPedido();
     void recarregarProdutos();

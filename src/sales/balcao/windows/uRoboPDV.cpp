@@ -1,5 +1,7 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
@@ -179,9 +181,9 @@ void TformRoboPDV::montarPaginaConfiguracoes()
     edBalanca1 = new QLineEdit(config);
     edBalanca2 = new QLineEdit(config);
     edLivre = new QLineEdit(config);
-    for (QLineEdit* e : {edBalanca1, edBalanca2, edLivre}) {
+    for (auto [e, qual] : {std::pair{edBalanca1, 1}, std::pair{edBalanca2, 2}, std::pair{edLivre, 3}}) {
         e->setReadOnly(true);
-        e->installEventFilter(this);
+        aoDuploClique(e, [this, qual] { escolherProduto(qual); return false; });
     }
     produtos->addRow(QStringLiteral("PRODUTO PRINCIPAL KG (Balança 01) (Duplo Clique p/ Escolher)"), edBalanca1);
     produtos->addRow(QStringLiteral("PRODUTO SECUNDÁRIO KG (Balança 02) (Duplo Clique p/ Escolher)"), edBalanca2);
@@ -518,11 +520,6 @@ void TformRoboPDV::reject()
 
 bool TformRoboPDV::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick) {
-        if (alvo == edBalanca1) escolherProduto(1);
-        else if (alvo == edBalanca2) escolherProduto(2);
-        else if (alvo == edLivre) escolherProduto(3);
-    }
     if (e->type() == QEvent::MouseButtonPress &&
         (alvo == lbStatus || alvo == lbTotal || alvo == lbComanda || alvo == gradeCarrinho->viewport()))
         edCodigo->setFocus();

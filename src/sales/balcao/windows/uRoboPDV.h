@@ -79,6 +79,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
+    // A press on the station's labels or cart gives the code field the focus back.
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:

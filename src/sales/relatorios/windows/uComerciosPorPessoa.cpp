@@ -9,6 +9,7 @@
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -90,7 +91,8 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     edDocfin = new QLineEdit(this);
     edDocfin->setObjectName(QStringLiteral("edDocfin"));
     edDocfin->setReadOnly(true);
-    for (QLineEdit* e : {edNome, edDocfin}) e->installEventFilter(this);
+    for (QLineEdit* e : {edNome, edDocfin})
+        aoDuploClique(e, [this] { trocar(); return true; });
     auto* btnTrocar = botaoJanela(this, "btnTrocar", QStringLiteral("Trocar [F9]"));
     connect(btnTrocar, &QPushButton::clicked, this, [this] { trocar(); });
     auto* btnPessoa = botaoJanela(this, "carregarPessoa", QStringLiteral("Pessoa"));
@@ -357,13 +359,4 @@ void TformComerciosPorPessoa::relatorioA4()
     }
     imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper(),
                   &relatorio, QStringLiteral("vendatotal"));
-}
-
-bool TformComerciosPorPessoa::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if ((objeto == edNome || objeto == edDocfin) && evento->type() == QEvent::MouseButtonDblClick) {
-        trocar();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }
