@@ -1,5 +1,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -335,7 +336,7 @@ TEST_F(ItensPesquisaJanelas, FerramentasConferemOsCodigosAoSair)
 TEST_F(ItensPesquisaJanelas, AtualizacaoOnlineQueFalha)
 {
     bool falhar = true;
-    ganchos().itens.atualizarDaNuvem = [&] {
+    ganchosItens().atualizarDaNuvem = [&] {
         if (falhar) throw std::runtime_error("sem rede");
     };
     TformItensPesquisa* p = formItensPesquisa();

@@ -5,8 +5,11 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVariant>
 #include <QWidget>
 
@@ -111,6 +114,20 @@ void aoEnter(QWidget* controle, std::function<bool(Qt::KeyboardModifiers)> acao)
 {
     if (!controle || !acao) return;
     garantirAcoes(controle)->enter.append(std::move(acao));
+}
+
+void liberarEdicaoAoClicar(QWidget* controle, bool umClique)
+{
+    if (!controle) return;
+    const auto liberar = [controle](QEvent*) {
+        if (auto* l = qobject_cast<QLineEdit*>(controle)) l->setReadOnly(false);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(controle)) m->setReadOnly(false);
+        else if (auto* t = qobject_cast<QTextEdit*>(controle)) t->setReadOnly(false);
+        return false;
+    };
+    QWidget* alvo = alvoDoMouse(controle);
+    aoEvento(alvo, QEvent::MouseButtonDblClick, liberar);
+    if (umClique) aoEvento(alvo, QEvent::MouseButtonPress, liberar);
 }
 
 bool oferecerEnter(QWidget* controle, Qt::KeyboardModifiers modificadores)

@@ -24,6 +24,10 @@ void aoSair(QWidget* controle, std::function<void()> acao);
 // leaves the key to the control and to the standard Enter, which moves on as Tab.
 void aoEnter(QWidget* controle, std::function<bool(Qt::KeyboardModifiers)> acao);
 
+// A read-only edit or memo, shown for reading, that the user may still correct or annotate: a
+// double click (with umClique, a single press too) makes it editable.
+void liberarEdicaoAoClicar(QWidget* controle, bool umClique = false);
+
 // For the standard field behaviour, which sees Enter first: runs the control's Enter actions;
 // true when one took the key.
 bool oferecerEnter(QWidget* controle, Qt::KeyboardModifiers modificadores);

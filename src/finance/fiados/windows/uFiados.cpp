@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -11,6 +11,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
@@ -76,7 +77,10 @@ QGroupBox* TformFiados::montarCliente()
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
-    aoDuploClique(edNome, [this] { trocarPessoa(); }, true);
+    aoDuploClique(edNome, [this] {
+        trocarPessoa();
+        return true;
+    });
     auto* btnFiltrar = botaoJanela(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
     auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Imprimir"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
@@ -175,7 +179,8 @@ void TformFiados::montarPainelLancamento()
             edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
             habilitarPagamento();
             edCredito->setFocus();
-        }, true);
+            return true;
+        });
     auto* fp = new QFormLayout(painel);
     fp->addRow(QStringLiteral("Nome do Produto / Digite \"PAGAMENTO\" para Quitar "), edDescricao);
     auto* linhaValores = new QHBoxLayout;
@@ -210,9 +215,9 @@ QHBoxLayout* TformFiados::montarBotoes()
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimirLista(); });
     auto* label4 = new QLabel(QStringLiteral("<a href=\"#\">Consultar Itens Vendidos</a>"), this);
     label4->setObjectName(QStringLiteral("Label4"));
-    label4->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    label4->setVisible(ganchosFinanceiro().abrirContaPessoa.definido());
     connect(label4, &QLabel::linkActivated, this, [this] {
-        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        ganchosFinanceiro().abrirContaPessoa(this, pessoaid);
         btnCarregarLancamentos();
     });
     auto* lbFuncionario = new QLabel(QStringLiteral("Funcionário: ") + lerSessao(&TSessaoGlobal::usuarioNome), this);

@@ -5,6 +5,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -38,7 +39,8 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
             m_ultima = saldoUltimaRecarga(pessoaid);
             atualizarRestante();
         }
-    }, true);
+        return true;
+    });
     edCaixa = new QLineEdit(QStringLiteral("*** CAIXA DESTINO DO VALOR ***"), this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);

@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -12,6 +12,7 @@
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/campos/camposValor.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/campos/delegadoCoresLinha.h"
@@ -49,11 +50,10 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     edPessoa = new QLineEdit(this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
-    aoDuploClique(
-        edPessoa, [this] {
-            if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
-        },
-        true);
+    aoDuploClique(edPessoa, [this] {
+        if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
+        return true;
+    });
     datainicial = new CampoData(QDate(2000, 1, 1), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
     datafinal = new CampoData(QDate::currentDate(), this);
@@ -110,7 +110,7 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     connect(btnNovaVenda, &QPushButton::clicked, this, [this] { novaVenda(); });
     connect(btnConsumo, &QPushButton::clicked, this, [this] { consumoDireto(); });
     connect(btnRecarregar, &QPushButton::clicked, this, [this] { recarregar(); });
-    btnNovaVenda->setEnabled(ganchos().financeiro.novaVendaPessoa.definido());
+    btnNovaVenda->setEnabled(ganchosFinanceiro().novaVendaPessoa.definido());
     auto* painel1 = new QWidget(aba1);
     auto* lb1 = new QHBoxLayout(painel1);
     lb1->setContentsMargins(0, 0, 0, 0);
@@ -132,11 +132,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     gradeItens->oferecerMenuColunas(QStringLiteral("quantidade, descricao, vendatotal"));
     connect(gradeItens, &QAbstractItemView::doubleClicked, this, [this] {
         if (!gradeItens->temLinhas()) return;
-        ganchos().financeiro.abrirVenda(this, gradeItens->valorAtual("comercioid").toString());
+        ganchosFinanceiro().abrirVenda(this, gradeItens->valorAtual("comercioid").toString());
         carregar();
     });
     auto* btnNovaVenda2 = botaoJanela(aba2, QString(), QStringLiteral("Nova Venda"));
-    btnNovaVenda2->setEnabled(ganchos().financeiro.novaVendaPessoa.definido());
+    btnNovaVenda2->setEnabled(ganchosFinanceiro().novaVendaPessoa.definido());
     connect(btnNovaVenda2, &QPushButton::clicked, this, [this] { novaVenda(); });
     auto* painel2 = new QWidget(aba2);
     auto* lb2 = new QHBoxLayout(painel2);
@@ -238,7 +238,7 @@ void TformSaldoPessoaPesquisa::consumoDireto()
 
 void TformSaldoPessoaPesquisa::novaVenda()
 {
-    ganchos().financeiro.novaVendaPessoa(this, pessoaid);
+    ganchosFinanceiro().novaVendaPessoa(this, pessoaid);
     carregar();
 }
 

@@ -5,7 +5,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -265,7 +266,7 @@ void TformLancamentosPesquisa::montarMenu()
         painelFiltros()->setVisible(!painelFiltros()->isVisible());
     });
     acaoTrocarEmpresa = opcoes->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
-        if (!ganchos().inicial.exigirEmpresa().isEmpty()) filtrarSePronto();
+        if (!ganchosInicial().exigirEmpresa().isEmpty()) filtrarSePronto();
     });
     acaoAtualizarOnline = opcoes->addAction(QStringLiteral("Atualizar Dados Online..."), this, [this] { atualizarOnline(); });
     acaoAtualizarOnline->setObjectName(QStringLiteral("AtualizarDadosOnline1"));
@@ -433,8 +434,8 @@ void TformLancamentosPesquisa::showEvent(QShowEvent* e)
 
 bool TformLancamentosPesquisa::aoMostrar()
 {
-    acaoAtualizarOnline->setEnabled(ganchos().financeiro.atualizarDaNuvem.definido());
-    acaoTrocarEmpresa->setEnabled(ganchos().inicial.exigirEmpresa.definido());
+    acaoAtualizarOnline->setEnabled(ganchosFinanceiro().atualizarDaNuvem.definido());
+    acaoTrocarEmpresa->setEnabled(ganchosInicial().exigirEmpresa.definido());
     btnQuitar->setVisible(modoPesquisa != kModoPesquisaSelecao);
     if (!exigirPermissao(Permissao::PesquisarLancamentosFinanceiros, true, this)) return false;
     return true;
@@ -584,7 +585,7 @@ void TformLancamentosPesquisa::imprimirRecibo()
 
 void TformLancamentosPesquisa::atualizarOnline()
 {
-    const auto tarefa = ganchos().financeiro.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosFinanceiro().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     acaoAtualizarOnline->setEnabled(false);
     QPointer<TformLancamentosPesquisa> janela(this);

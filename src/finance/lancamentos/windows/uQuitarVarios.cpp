@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -13,6 +13,7 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -105,7 +106,7 @@ QHBoxLayout* TformQuitarVarios::montarTopo()
     lbitenscomprados = new QLabel(this);
     lbitenscomprados->setObjectName(QStringLiteral("lbitenscomprados"));
     connect(lbitenscomprados, &QLabel::linkActivated, this, [this] {
-        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        ganchosFinanceiro().abrirContaPessoa(this, pessoaid);
         carregarLista();
     });
     auto* topo = new QHBoxLayout;
@@ -149,7 +150,10 @@ void TformQuitarVarios::montarCamposQuitacao()
     edCaixa = new QLineEdit(this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
-    aoDuploClique(edCaixa, [this] { escolherCaixa(); }, true);
+    aoDuploClique(edCaixa, [this] {
+        escolherCaixa();
+        return true;
+    });
     edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
@@ -265,7 +269,7 @@ bool TformQuitarVarios::aoPrimeiraExibicao()
     lbitenscomprados->setText(QStringLiteral("<a href=\"#\">") +
                               (receber ? QStringLiteral("Consultar Itens Vendidos") : QStringLiteral("Consultar Itens Comprados")) +
                               QStringLiteral("</a>"));
-    lbitenscomprados->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    lbitenscomprados->setVisible(ganchosFinanceiro().abrirContaPessoa.definido());
     formQuitarVariosCheckRecibo->setVisible(receber);
     carregarCheckBox(formQuitarVariosCheckRecibo, false);
     carregarCategoriasComboBox(QStringLiteral("formasdepagamentos"), edForma);

@@ -1,5 +1,6 @@
 #include "fiscal/cadastros/windows/uEmitente.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
@@ -185,7 +186,10 @@ QWidget* TformEmitente::montarAbaConfiguracoes()
     edArquivoPFX = new QLineEdit(abaConfiguracoes);
     edArquivoPFX->setObjectName(QStringLiteral("edArquivoPFX"));
     edArquivoPFX->setReadOnly(true);
-    aoDuploClique(edArquivoPFX, [this] { escolherCertificado(); }, true);
+    aoDuploClique(edArquivoPFX, [this] {
+        escolherCertificado();
+        return true;
+    });
     auto* btnPFX = new QPushButton(QStringLiteral(".."), abaConfiguracoes);
     btnPFX->setObjectName(QStringLiteral("btnArquivoPFX"));
     linhaPFX->addWidget(edArquivoPFX, 1);

@@ -3,6 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"

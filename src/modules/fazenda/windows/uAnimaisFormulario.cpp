@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -55,7 +55,7 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
         e.exec();
         return e.itemSelecionado;
     };
-    escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
+    escolherPessoa = [](QWidget* j) { return ganchosCadastros().escolherPessoa(j); };
     escolherAnimal = [](QWidget* j) { return escolherAnimalNaPesquisa(j, false); };
     escolherIndividuo = [](QWidget* j) { return escolherAnimalNaPesquisa(j, true); };
     escolherLancamento = [](QWidget* j) { return escolherLancamentoNaPesquisa(j); };

@@ -4,7 +4,8 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -69,7 +70,7 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Registro de Ocupações de Cômodos ::."));
     resize(980, 640);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     escolherComodo = [](QWidget* janela) {
         return escolherNaPesquisa<TformComodosPesquisa>(janela, [](TformComodosPesquisa& p) {
             p.definirUso(UsoComodo::Locacao);
@@ -428,7 +429,7 @@ bool TformOcupacoesFormulario::aoMostrar()
     }
     acCupom->setEnabled(cupomDisponivel());
     btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     btnConsumo->setEnabled(vendaDisponivel());
     return true;
 }
@@ -540,7 +541,7 @@ void TformOcupacoesFormulario::adaptarAoStatus()
                                                       btnFinalizar, gridHospedes, gridLancamentos, gridItens})
         w->setEnabled(aberto);
     btnAdicionarLancamento->setEnabled(aberto && lancamentoDisponivel());
-    btnGerar->setEnabled(aberto && ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(aberto && ganchosVendas().gerarParcelas.definido());
     btnConsumo->setEnabled(aberto && vendaDisponivel());
     edComboTarifa->setEnabled(aberto && m_podeAlterarTarifa);
     acTrocarQuarto->setEnabled(aberto && !m_novo);
@@ -738,7 +739,7 @@ void TformOcupacoesFormulario::adicionarLancamento()
 void TformOcupacoesFormulario::gerarLancamentos()
 {
     if (!salvarOcupacao()) return;
-    ganchos().vendas.gerarParcelas(this, {{QStringLiteral("comercioid"), id},
+    ganchosVendas().gerarParcelas(this, {{QStringLiteral("comercioid"), id},
                                           {QStringLiteral("edCategoria"), QStringLiteral("HOSPEDAGEM A PRAZO")},
                                           {QStringLiteral("Intervalo"), QStringLiteral("Mensal")},
                                           {QStringLiteral("GrupoOperacao"), 0}});

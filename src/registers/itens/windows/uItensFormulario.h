@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ganchos.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "registers/itens/funcaoItemCarregarFoto.h"
@@ -106,9 +106,9 @@ public:
     void done(int resultado) override;
 
     // The finance windows, filled by the finance module; while empty their buttons are off.
-    static inline auto& gerarLancamentos = ganchos().itens.gerarLancamentos;
-    static inline auto& abrirLancamento = ganchos().itens.abrirLancamento;
-    static inline auto& extratoLancamentos = ganchos().itens.extratoLancamentos;
+    static inline auto& gerarLancamentos = ganchosItens().gerarLancamentos;
+    static inline auto& abrirLancamento = ganchosItens().abrirLancamento;
+    static inline auto& extratoLancamentos = ganchosItens().extratoLancamentos;
 
 protected:
     QVariantMap valoresNovo() const override;

@@ -5,6 +5,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
@@ -276,7 +277,7 @@ void TformItensPesquisa::montarMenu()
         });
     };
     connect(MenuImportarLista, &QAction::triggered, this, [this] {
-        if (const auto criar = ganchos().menu.janela(QStringLiteral("TformImportarItensCompleto"))) {
+        if (const auto criar = ganchosMenu().janela(QStringLiteral("TformImportarItensCompleto"))) {
             std::unique_ptr<QWidget> janela(criar(this, {}, nullptr));
             if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
         }
@@ -813,7 +814,7 @@ bool TformItensPesquisa::aoMostrar()
     btnCadastrar->setVisible(!somenteEscolha && temDireito(kCadastrarItens));
     btnEditar->setVisible(!somenteEscolha && temDireito(kEditarItens));
     btnExcluir->setVisible(!somenteEscolha && !picker && temDireito(kExcluirItens));
-    MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
+    MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchosItens().atualizarDaNuvem.definido());
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
     aplicarFiltroPendente();
@@ -1037,7 +1038,7 @@ void TformItensPesquisa::abrirAssistenteComplementos()
 
 void TformItensPesquisa::atualizarDadosOnline()
 {
-    const auto tarefa = ganchos().itens.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosItens().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     MenuAtualizarDados->setEnabled(false);
     reiniciarMarcasSincronizacaoItens(lerSessao(&TSessaoGlobal::firebaseLocalUID));

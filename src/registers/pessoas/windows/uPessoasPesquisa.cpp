@@ -4,7 +4,7 @@
 #include "core/text/formato/formatoRegional.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "core/ganchos.h"
+#include "registers/pessoas/ganchosPessoas.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/statusRegistro.h"
@@ -135,9 +135,9 @@ bool TformPessoasPesquisa::aoMostrar()
     btnEditar->setVisible(temDireito(textoPermissao(Permissao::EditarPessoas)));
     btnExcluir->setVisible(modoPesquisa != kModoPesquisaSelecao && temDireito(direitos.excluir));
     btnVerConta->setVisible(modoFiados == 1);
-    btnVerConta->setEnabled(ganchos().pessoas.verConta.definido());
+    btnVerConta->setEnabled(ganchosPessoas().verConta.definido());
     // Without the sync module there is nothing to refresh from.
-    acaoAtualizarOnline->setEnabled(ganchos().pessoas.atualizarDaNuvem.definido());
+    acaoAtualizarOnline->setEnabled(ganchosPessoas().atualizarDaNuvem.definido());
     return true;
 }
 
@@ -230,12 +230,12 @@ void TformPessoasPesquisa::keyPressEvent(QKeyEvent* e)
 
 void TformPessoasPesquisa::verConta()
 {
-    if (temLinhas() && ganchos().pessoas.verConta) ganchos().pessoas.verConta(this, idAtual());
+    if (temLinhas() && ganchosPessoas().verConta) ganchosPessoas().verConta(this, idAtual());
 }
 
 void TformPessoasPesquisa::atualizarOnline()
 {
-    const auto tarefa = ganchos().pessoas.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosPessoas().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     acaoAtualizarOnline->setEnabled(false);
     QPointer<TformPessoasPesquisa> janela(this);

@@ -1,7 +1,6 @@
 #include "sales/balcao/windows/uComerciosRapido.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -197,7 +196,10 @@ void TformComerciosRapido::ligarTeclas()
         return true;
     });
     aoSair(cbFormaPagamento, [this] { formaPagamentoSaida(); });
-    aoDuploClique(edPessoa, [this] { escolherPessoa(); }, true);
+    aoDuploClique(edPessoa, [this] {
+        escolherPessoa();
+        return true;
+    });
     // Backspace takes one unit off the cart's line: no kit action covers a key other than Enter.
     gridPedido->installEventFilter(this);
 

@@ -2,11 +2,12 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -61,8 +62,14 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     edFuncionario = caixa("edFuncionario");
     edPreco = caixa("edPreco");
     for (auto [e, funcionario] : {std::pair{edPessoa, false}, std::pair{edFuncionario, true}})
-        aoDuploClique(e, [this, funcionario] { escolherPessoa(funcionario); }, true);
-    aoDuploClique(edPreco, [this] { escolherPreco(); }, true);
+        aoDuploClique(e, [this, funcionario] {
+            escolherPessoa(funcionario);
+            return true;
+        });
+    aoDuploClique(edPreco, [this] {
+        escolherPreco();
+        return true;
+    });
     edDescricao = new QLineEdit(this);
     edDescricao->setObjectName(QStringLiteral("edDescricao"));
     connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -100,7 +107,7 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     menu = new QMenuBar(this);
     QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
     filtros->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
-        ganchos().inicial.exigirEmpresa();
+        ganchosInicial().exigirEmpresa();
         carregar();
     });
     acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });

@@ -1,12 +1,13 @@
 #include "sync/importacoes/windows/uImportarXML.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "fiscal/emissor/comandosEmissor.h"
@@ -175,7 +176,10 @@ QWidget* TformImportarXML::montarPaginaInicio()
     edCategoriaPadrao = new QLineEdit(inicio);
     edCategoriaPadrao->setReadOnly(true);
     edCategoriaPadrao->setToolTip(QStringLiteral("Duplo Clique para Escolher Categoria..."));
-    aoDuploClique(edCategoriaPadrao, [this] { escolherCategoria(); });
+    aoDuploClique(edCategoriaPadrao, [this] {
+        escolherCategoria();
+        return false;
+    });
     edCategoriaPadrao->installEventFilter(this);
     edDespesasExtras = new CampoMoeda(inicio);
     edDespesasExtras->setText(QStringLiteral("0"));
@@ -339,7 +343,10 @@ QWidget* TformImportarXML::montarPaginaCadastro()
     edItemNome = new QLineEdit(cadastro);
     edItemNome->setReadOnly(true);
     edItemNome->setToolTip(QStringLiteral("Duplo clique: Editar Vínculo"));
-    aoDuploClique(edItemNome, [this] { vincularManualmente({}); });
+    aoDuploClique(edItemNome, [this] {
+        vincularManualmente({});
+        return false;
+    });
     cbCategoria = new QComboBox(cadastro);
     cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
     lbVendaAtual = new QLabel(cadastro);
@@ -949,7 +956,7 @@ void TformImportarXML::concluir()
     QString erro;
     if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
     btnConcluir->setEnabled(false);
-    ganchos().financeiro.abrirVenda(this, comercioid);
+    ganchosFinanceiro().abrirVenda(this, comercioid);
     accept();
 }
 
@@ -957,7 +964,7 @@ QLabel* TformImportarXML::rotuloClicavel(const QString& texto, QWidget* pai, std
 {
     auto* r = new QLabel(QStringLiteral("<u>%1</u>").arg(texto.toHtmlEscaped()), pai);
     r->setCursor(Qt::PointingHandCursor);
-    aoClicar(r, std::move(acao));
+    aoClicar(r, std::move(acao), Qt::AllButtons);
     return r;
 }
 

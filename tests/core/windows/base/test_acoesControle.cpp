@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // A click runs the action for the buttons asked only, and goes no further: the box it hangs on
 // is not ticked by it.
 TEST(AcoesControle, CliqueDosBotoesPedidosNaoChegaAoControle)
@@ -133,4 +135,48 @@ TEST(AcoesControle, EnterDaJanelaAntesDoEnterPadrao)
 
     teclaEnter(somenteLeitura);
     EXPECT_EQ(naLeitura, 1);
+}
+
+// A read-only edit or memo turns editable on a double click, or with umClique on any press;
+// a single click leaves one that waits for a double click read-only. The memo's clicks land
+// on its viewport.
+TEST(AcoesControle, LiberaEdicaoAoClicar)
+{
+    const struct
+    {
+        bool memo;
+        bool umClique;
+        bool duplo;
+        bool liberado;
+    } casos[] = {
+        {false, false, false, false}, {false, false, true, true}, {true, false, false, false},
+        {true, false, true, true},    {true, true, false, true},  {false, true, false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "memo " << c.memo << " umClique " << c.umClique << " duplo " << c.duplo);
+        QDialog janela;
+        auto* l = new QVBoxLayout(&janela);
+        QWidget* controle;
+        QWidget* ondeClicar;
+        std::function<bool()> somenteLeitura;
+        if (c.memo) {
+            auto* m = new QPlainTextEdit(QStringLiteral("Resultado"), &janela);
+            m->setReadOnly(true);
+            controle = m;
+            ondeClicar = m->viewport();
+            somenteLeitura = [m] { return m->isReadOnly(); };
+        } else {
+            auto* e = new QLineEdit(QStringLiteral("1"), &janela);
+            e->setReadOnly(true);
+            controle = e;
+            ondeClicar = e;
+            somenteLeitura = [e] { return e->isReadOnly(); };
+        }
+        l->addWidget(controle);
+        liberarEdicaoAoClicar(controle, c.umClique);
+        ativarJanela(&janela);
+        if (c.duplo) QTest::mouseDClick(ondeClicar, Qt::LeftButton);
+        else QTest::mouseClick(ondeClicar, Qt::LeftButton);
+        EXPECT_EQ(somenteLeitura(), !c.liberado);
+    }
 }

@@ -7,6 +7,7 @@
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "platform/areaTransferencia.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QEvent>
@@ -32,20 +33,23 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
     edWebhookURL->setObjectName(QStringLiteral("edWebhookURL"));
     edWebhookURL->setReadOnly(true);
     edWebhookURL->installEventFilter(this); // selects the whole address on entry
-    aoDuploClique(edWebhookURL, [this] { copiarWebhook(); }, false);
+    aoDuploClique(edWebhookURL, [this] {
+        copiarWebhook();
+        return false;
+    });
     lbTerminal = new QLabel(this);
     lbTerminal->setObjectName(QStringLiteral("lbTerminal"));
-    aoClicar(lbTerminal, [this] { atualizarTerminal(); });
+    aoClicar(lbTerminal, [this] { atualizarTerminal(); }, Qt::AllButtons);
     lbCopiar = new QLabel(QStringLiteral("Copiar"), this);
     lbCopiar->setCursor(Qt::PointingHandCursor);
-    aoClicar(lbCopiar, [this] { copiarWebhook(); });
+    aoClicar(lbCopiar, [this] { copiarWebhook(); }, Qt::AllButtons);
     const QString painel = mercadoPagoEnderecoPainel();
     lbLinkAplicacao = new QLabel(QStringLiteral("Você cria sua aplicação no Mercado Pago\nLink: ") + painel, this);
     lbLinkPainel =
         new QLabel(QStringLiteral("Você deve copiar e colar essas informações no seu painel MercadoPago\nLink: ") + painel, this);
     for (QLabel* l : {lbLinkAplicacao, lbLinkPainel}) {
         l->setCursor(Qt::PointingHandCursor);
-        aoClicar(l, [] { abrirLinkWeb(mercadoPagoEnderecoPainel()); });
+        aoClicar(l, [] { abrirLinkWeb(mercadoPagoEnderecoPainel()); }, Qt::AllButtons);
     }
 
     btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));

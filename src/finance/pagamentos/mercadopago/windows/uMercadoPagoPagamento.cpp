@@ -6,6 +6,7 @@
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "platform/areaTransferencia.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QEvent>
@@ -18,7 +19,10 @@
 TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     : TformPagamentoTerminal(QStringLiteral("formMercadoPagoPagamento"), pai)
 {
-    aoDuploClique(lbMsg, [this] { copiarTextoAreaTransferencia(lbMsg->text()); }, false);
+    aoDuploClique(lbMsg, [this] {
+        copiarTextoAreaTransferencia(lbMsg->text());
+        return false;
+    });
 
     btnCartaoCredito = botaoJanela(this, QString(), QStringLiteral("Cartão de Crédito [F3]"));
     btnCartaoDebito = botaoJanela(this, QString(), QStringLiteral("Cartão de Débito [F4]"));

@@ -6,6 +6,7 @@
 #include "finance/pagamentos/stone/funcaoStone.h"
 #include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
 #include "finance/pagamentos/stone/windows/uStonePedidos.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QCheckBox>
@@ -38,7 +39,10 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
     edWebhookUrl = leitura(QStringLiteral("edWebhookUrl"), stoneWebhookUrl());
 
     lbSecretKey = new QLabel(QStringLiteral("Chave Secreta (SecretKey)"), this);
-    aoDuploClique(lbSecretKey, [this] { alternarMascara(); }, false);
+    aoDuploClique(lbSecretKey, [this] {
+        alternarMascara();
+        return false;
+    });
     edSecretKey = new QLineEdit(this);
     edSecretKey->setObjectName(QStringLiteral("edSecretKey"));
     edSecretKey->setEchoMode(QLineEdit::Password);

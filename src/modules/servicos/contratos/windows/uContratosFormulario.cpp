@@ -3,7 +3,8 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -66,7 +67,7 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Contrato - Formulário ::."));
     resize(1000, 640);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
@@ -245,7 +246,7 @@ QHBoxLayout* TformContratosFormulario::botoesFinanceiro(QWidget* financeiro)
 
     connect(btnGerar, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
-            ganchos().vendas.gerarParcelas(this, {{QStringLiteral("contratoid"), id},
+            ganchosVendas().gerarParcelas(this, {{QStringLiteral("contratoid"), id},
                                                   {QStringLiteral("pessoaid"), coluna(QStringLiteral("contratadoid"))},
                                                   {QStringLiteral("edPessoa"), edContratado->text()},
                                                   {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
@@ -459,7 +460,7 @@ QVariantMap TformContratosFormulario::valoresNovo() const
 bool TformContratosFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     for (QPushButton* b : {btnAdicionar, btnEditar}) b->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());
     btnQuitar->setEnabled(quitacaoDisponivel());

@@ -2,7 +2,8 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -71,7 +72,7 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Projetos - Formulário de Cadastro ::."));
     resize(1000, 640);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
     montarDados();
@@ -176,7 +177,7 @@ void TformProjetosFormulario::montarFinanceiro()
 
     connect(lbExtrato, &QPushButton::clicked, this, &TformProjetosFormulario::carregarListas);
     connect(btnGerar, &QPushButton::clicked, this, [this] {
-        abrirComSalvar([this] { ganchos().vendas.gerarParcelas(this, {{QStringLiteral("projetoid"), id}}); });
+        abrirComSalvar([this] { ganchosVendas().gerarParcelas(this, {{QStringLiteral("projetoid"), id}}); });
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
@@ -334,7 +335,7 @@ QVariantMap TformProjetosFormulario::valoresNovo() const
 bool TformProjetosFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     for (QPushButton* b : {btnAdicionarLancamento, btnEditarLancamento}) b->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());
     btnQuitar->setEnabled(quitacaoDisponivel());

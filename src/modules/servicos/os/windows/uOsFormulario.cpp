@@ -3,7 +3,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -66,7 +67,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Ordem de Serviço - Formulário ::."));
     resize(1000, 660);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
     QWidget* topo = montarTopo();
     abas = new QTabWidget(this);
@@ -202,7 +203,7 @@ QWidget* TformOsFormulario::paginaExtrato()
     connect(lbExtrato, &QPushButton::clicked, this, &TformOsFormulario::carregarExtrato);
     connect(btnGerar, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            ganchos().vendas.gerarParcelas(
+            ganchosVendas().gerarParcelas(
                 this, {{QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))}, {QStringLiteral("osid"), id}});
         });
     });
@@ -244,7 +245,7 @@ bool TformOsFormulario::aoMostrar()
     abas->setCurrentIndex(0);
     const bool venda = vendaDisponivel();
     for (QPushButton* b : std::as_const(botoesDocumentos)) b->setEnabled(venda);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
     btnEditarLancamento->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());

@@ -3,7 +3,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -42,7 +43,7 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Adicionar Tarefa ::."));
     resize(900, 650);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
     QGroupBox* tarefa = caixaTarefaAtual();
     abas = new QTabWidget(this);
@@ -227,7 +228,7 @@ QWidget* TformTarefasFormulario::paginaFinanceiro()
     lf->addWidget(gridFinanceiro, 1);
 
     connect(btnGerar, &QPushButton::clicked, this, [this] {
-        abrirFinanceiro([this] { ganchos().vendas.gerarParcelas(this, {{QStringLiteral("comercioid"), id}}); });
+        abrirFinanceiro([this] { ganchosVendas().gerarParcelas(this, {{QStringLiteral("comercioid"), id}}); });
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
@@ -260,7 +261,7 @@ bool TformTarefasFormulario::aoMostrar()
     // An employee who may not see everybody's tasks only gets tasks of his own.
     if (!verificarPermissao(Permissao::ConsultarTarefasTodos, false))
         responsavelid = lerSessao(&TSessaoGlobal::usuarioId);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
     btnEditarLancamento->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());

@@ -4,7 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -130,14 +130,14 @@ double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.tot
 void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)
 {
     if (!m_tela.exigirAbertoParaTerminal()) return;
-    if (!ganchos().vendas.pagarTEF) {
+    if (!ganchosVendas().pagarTEF) {
         mensagens().avisar(mensagemNaoConfigurado(kTagPagamentoTEF));
         return;
     }
     m_tela.calcularTotais();
     std::function<void()> dinheiro;
     if (comDinheiro) dinheiro = [this] { m_tela.adicionarPagamento(QString::fromLatin1(kFormaDinheiro)); };
-    const bool aprovado = ganchos().vendas.pagarTEF(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
+    const bool aprovado = ganchosVendas().pagarTEF(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
     m_tela.recarregar();
     if (aprovado) m_tela.aposTEF();
 }
@@ -146,16 +146,16 @@ void TPagamentosVenda::pagarNaMaquininha(int tag, const QString& metodo)
 {
     if (!m_tela.exigirAbertoParaTerminal()) return;
     const bool stone = tag == kTagPagamentoStone;
-    if (stone ? !ganchos().vendas.pagarStone : !ganchos().vendas.pagarMercadoPago) {
+    if (stone ? !ganchosVendas().pagarStone : !ganchosVendas().pagarMercadoPago) {
         mensagens().avisar(mensagemNaoConfigurado(tag));
         return;
     }
     m_tela.calcularTotais();
     const QString comanda = m_tela.comanda();
     if (stone)
-        ganchos().vendas.pagarStone(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(), m_tela.nomePessoa(), 1);
+        ganchosVendas().pagarStone(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(), m_tela.nomePessoa(), 1);
     else
-        ganchos().vendas.pagarMercadoPago(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(),
+        ganchosVendas().pagarMercadoPago(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(),
                                           m_tela.nomePessoa(), 1);
     m_tela.recarregar();
 }
@@ -250,7 +250,7 @@ void TPagamentosVenda::btnOutrosClick()
 
 void TPagamentosVenda::btnParcelasClick()
 {
-    if (!ganchos().vendas.gerarParcelas) return;
+    if (!ganchosVendas().gerarParcelas) return;
     if (!m_tela.parcelasSemBotao && (!btnParcelas || btnParcelas->isHidden() || !btnParcelas->isEnabled())) return;
     if (!m_tela.exigirAberto()) return;
     if (m_tela.antesDasParcelas) m_tela.antesDasParcelas();
@@ -258,7 +258,7 @@ void TPagamentosVenda::btnParcelasClick()
     const int tipo = m_tela.tipo();
     const bool venda = tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento;
     const QString comercio = m_tela.comercioId();
-    ganchos().vendas.gerarParcelas(m_tela.janela,
+    ganchosVendas().gerarParcelas(m_tela.janela,
                                    {{"comercioid", comercio},
                                     {"pessoaid", m_tela.pessoaId()},
                                     {"contratoid", m_tela.contratoId ? m_tela.contratoId() : QString()},
@@ -279,7 +279,7 @@ void TPagamentosVenda::btnTrocoClick()
 
 void TPagamentosVenda::btnSaldoClick()
 {
-    if (!btnSaldo || btnSaldo->isHidden() || !btnSaldo->isEnabled() || !ganchos().vendas.pagarComSaldo) return;
+    if (!btnSaldo || btnSaldo->isHidden() || !btnSaldo->isEnabled() || !ganchosVendas().pagarComSaldo) return;
     if (!m_tela.exigirAberto()) return;
     if (m_tela.pessoaId().isEmpty()) {
         m_tela.escolherPessoa();
@@ -287,7 +287,7 @@ void TPagamentosVenda::btnSaldoClick()
     }
     m_tela.recarregar();
     if (!m_tela.gravarNovo()) return;
-    ganchos().vendas.pagarComSaldo(m_tela.janela, m_tela.pessoaId(), m_tela.comercioId(),
+    ganchosVendas().pagarComSaldo(m_tela.janela, m_tela.pessoaId(), m_tela.comercioId(),
                                    m_tela.total() - m_tela.totalLancado());
     m_tela.recarregar();
 }
