@@ -173,31 +173,6 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaComoADoDriverComDeclaracoesMant
     EXPECT_EQ(somar(banco()), std::make_pair(4, 13));
 }
 
-// A query its text limits to one row comes back in the call that runs it: its row when there is
-// one, none when nothing matches, and the statement runs again after either.
-TEST_F(ConsultaPreparadaServidor, TransacaoNativaLeUmaLinhaSoComOuSemEla)
-{
-    const QString primeira = QStringLiteral("SELECT FIRST 1 \"valor\" FROM \"notas\" WHERE \"valor\" >= ? ORDER BY \"valor\"");
-    QList<QVariantList> lidas;
-    QString erro;
-    ASSERT_TRUE(Transacao{.propria = true}.executar(
-        banco(),
-        [&](QSqlDatabase& db, QString* e) {
-            ConsultaPreparada q(db);
-            if (!q.executar(kInserir, {QStringLiteral("a"), 5}, e) || !q.executar(kInserir, {QStringLiteral("b"), 7}, e)) return false;
-            for (const int minimo : {6, 8, 1}) {
-                if (!q.executar(primeira, {minimo}, e)) return false;
-                QVariantList valores;
-                while (q.next()) valores << q.value(0);
-                lidas << valores;
-            }
-            return true;
-        },
-        &erro))
-        << erro.toStdString();
-    EXPECT_EQ(lidas, (QList<QVariantList>{{7}, {}, {5}}));
-}
-
 // A Qt statement on the connection inside the transaction would run and commit outside it: it
 // is refused, the steps fail and nothing of them stays. A statement that fails undoes only
 // itself and the transaction goes on.

@@ -1303,21 +1303,15 @@ bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantLis
         if (!vincularValores(d, valores, &textos, &nulos, erro)) return false;
         ISC_STATUS_ARRAY st{};
         const bool cursor = d->tipo == isc_info_sql_stmt_select || d->tipo == isc_info_sql_stmt_select_for_upd;
-        // A query that its own text limits to one row ("SELECT FIRST 1 ...", the open sale of a
-        // tab) runs as a singleton select: its row comes back in the call that runs it, one
-        // round trip instead of a run and a fetch.
-        const bool singular = cursor && sql.startsWith(QLatin1String("SELECT FIRST 1 "));
         // A statement that answers one row without a cursor (RETURNING, a procedure) answers it
         // in the same call.
-        const bool umaLinha = (!cursor && d->saida->sqld > 0) || singular;
+        const bool umaLinha = !cursor && d->saida->sqld > 0;
         const ISC_STATUS r = umaLinha ? isc_dsql_execute2(st, &n->tr, &d->stmt, SQL_DIALECT_V6, d->entrada, d->saida)
                                       : isc_dsql_execute(st, &n->tr, &d->stmt, SQL_DIALECT_V6, d->entrada);
-        // A singleton select without its row answers "past the last record": no row.
-        const bool semLinha = singular && falhou(st) && st[1] == isc_stream_eof;
-        bool ok = !falhou(st) || semLinha;
+        bool ok = !falhou(st);
         const auto lerLinha = [&] { linhas->append(linhaDaSaida(d)); };
-        if (ok && umaLinha && r != 100 && !semLinha) lerLinha();
-        if (ok && cursor && !singular) {
+        if (ok && umaLinha && r != 100) lerLinha();
+        if (ok && cursor) {
             ISC_STATUS f = 0;
             while ((f = isc_dsql_fetch(st, &d->stmt, SQLDA_VERSION1, d->saida)) == 0) lerLinha();
             ok = f == 100 && !falhou(st);

@@ -77,10 +77,7 @@ QGroupBox* TformFiados::montarCliente()
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
-    aoDuploClique(edNome, [this] {
-        trocarPessoa();
-        return true;
-    });
+    aoDuploClique(edNome, [this] { trocarPessoa(); return true; });
     auto* btnFiltrar = botaoJanela(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
     auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Imprimir"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });

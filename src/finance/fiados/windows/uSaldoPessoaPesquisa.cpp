@@ -11,8 +11,8 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
-#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/acoesControle.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/campos/delegadoCoresLinha.h"
@@ -50,10 +50,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     edPessoa = new QLineEdit(this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
-    aoDuploClique(edPessoa, [this] {
-        if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
-        return true;
-    });
+    aoDuploClique(
+        edPessoa, [this] {
+            if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
+            return true;
+        });
     datainicial = new CampoData(QDate(2000, 1, 1), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
     datafinal = new CampoData(QDate::currentDate(), this);

@@ -52,10 +52,7 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     });
     edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
-    aoDuploClique(edCaixa, [this] {
-        escolherCaixa();
-        return true;
-    });
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->installEventFilter(this);

@@ -150,10 +150,7 @@ void TformQuitarVarios::montarCamposQuitacao()
     edCaixa = new QLineEdit(this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
-    aoDuploClique(edCaixa, [this] {
-        escolherCaixa();
-        return true;
-    });
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));

@@ -115,3 +115,13 @@ TGradeConsulta* gradeNaPagina(QWidget* pagina, const QString& nome, const QList<
     pagina->layout()->addWidget(g);
     return g;
 }
+
+QList<ColunaGrade> colunasLancamentosVinculados(const QString& tituloPessoa, int larguraPessoa)
+{
+    return {{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
+            {"parcela", QStringLiteral("Parc."), 60},
+            {"vencimento", QStringLiteral("Vencimento"), 100},
+            {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
+            {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
+            {"pessoanome", tituloPessoa, larguraPessoa}};
+}

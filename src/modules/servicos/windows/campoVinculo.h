@@ -83,3 +83,8 @@ QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWid
 QWidget* novaPagina(QTabWidget* abas, const QString& titulo);
 QHBoxLayout* barraNaPagina(QWidget* pagina);
 TGradeConsulta* gradeNaPagina(QWidget* pagina, const QString& nome, const QList<ColunaGrade>& colunas);
+
+// The columns of the entries linked to a contract, project, service order or task: operation,
+// term, due date, value, settled value and the person (its caption and width by record).
+QList<ColunaGrade> colunasLancamentosVinculados(const QString& tituloPessoa = QStringLiteral("Pessoa"),
+                                                int larguraPessoa = 250);

@@ -86,7 +86,7 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
 }
 
 // "TAMANHOS": the size box, its "+" and the list of sizes.
-QGroupBox* TformPizzasAssistente::montarTamanhos()
+QWidget* TformPizzasAssistente::montarTamanhos()
 {
     auto* gTamanhos = new QGroupBox(QStringLiteral("TAMANHOS"), this);
     auto* lt = new QVBoxLayout(gTamanhos);
@@ -122,7 +122,7 @@ QGroupBox* TformPizzasAssistente::montarTamanhos()
 
 // One of "SABORES", "MASSAS", "BORDAS": the name, the price, "+", and the two lists that
 // move together.
-QGroupBox* TformPizzasAssistente::montarColuna(Coluna coluna)
+QWidget* TformPizzasAssistente::montarColuna(Coluna coluna)
 {
     const int c = coluna;
     auto* g = new QGroupBox(QString::fromUtf8(kTitulos[c]), this);
@@ -167,7 +167,7 @@ QGroupBox* TformPizzasAssistente::montarColuna(Coluna coluna)
 
 // "Informações Padrão": the category, the name prefix, delivery, and the half-and-half
 // settings, written as they change.
-QGroupBox* TformPizzasAssistente::montarInformacoes()
+QWidget* TformPizzasAssistente::montarInformacoes()
 {
     auto* gInfo = new QGroupBox(QStringLiteral("Informações Padrão"), this);
     auto* fi = new QFormLayout(gInfo);

@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -78,9 +77,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    QGroupBox* montarTamanhos();
-    QGroupBox* montarColuna(Coluna coluna);
-    QGroupBox* montarInformacoes();
+    QWidget* montarTamanhos();
+    QWidget* montarColuna(Coluna coluna);
+    QWidget* montarInformacoes();
     QHBoxLayout* montarBarraInferior();
     // The six slots of a size position: names and prices of flavours, crusts, borders.
     using Slots = std::array<QStringList, 6>;

@@ -90,10 +90,7 @@ TformItensFerramentas::TformItensFerramentas(TformItensPesquisa* pesquisa, QWidg
     log = new QPlainTextEdit(this);
     log->setObjectName(QStringLiteral("log"));
     log->setReadOnly(true);
-    aoDuploClique(log, [this] {
-        log->setReadOnly(false);
-        return false;
-    });
+    liberarEdicaoAoClicar(log);
     btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -129,7 +129,6 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
 
     auto* painel = new QGridLayout;
     layoutFiltros()->addLayout(painel, 1);
-    montarTipos(painel);
     montarFiltros(painel);
     btnFechar->setText(QStringLiteral("Fechar Janela [ESC]"));
     btnSelecionar->setText(QStringLiteral("Selecionar [F3]"));
@@ -153,8 +152,9 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     contar();
 }
 
-// The kinds of item listed ("Produtos", "Serviços", ...): a change filters again.
-void TformItensPesquisa::montarTipos(QGridLayout* painel)
+// The kinds of item listed (a change filters again), the search, category, manufacturer, status
+// and company filters, "Filtrar" and the total.
+void TformItensPesquisa::montarFiltros(QGridLayout* painel)
 {
     auto caixa = [this](const QString& nome, const QString& texto) {
         auto* c = new QCheckBox(texto, painelFiltros());
@@ -176,11 +176,7 @@ void TformItensPesquisa::montarTipos(QGridLayout* painel)
         tipos->addWidget(c);
     tipos->addStretch(1);
     painel->addLayout(tipos, 0, 0, 1, 4);
-}
 
-// The search, category, manufacturer, status and company filters, "Filtrar" and the total.
-void TformItensPesquisa::montarFiltros(QGridLayout* painel)
-{
     edPesquisa = new QLineEdit(painelFiltros());
     edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
     edPesquisa->setPlaceholderText(QStringLiteral("Digite termos da sua busca..."));

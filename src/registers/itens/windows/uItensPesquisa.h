@@ -138,7 +138,6 @@ signals:
     void listaCarregada();
 
 private:
-    void montarTipos(QGridLayout* painel);
     void montarFiltros(QGridLayout* painel);
     void montarMenu();
     void montarGrade();

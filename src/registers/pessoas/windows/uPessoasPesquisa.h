@@ -38,14 +38,14 @@ protected:
     void cadastrar() override;
     void editar() override;
     void excluir() override;
-    void teclaF3() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
+    void teclaF3() override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    FiltroPessoas filtroAtual() const;
-    // Enter on a list of exactly one row acts as a double click; false: it did nothing.
-    bool enterNaLinhaUnica();
     // Enter in the search box; false leaves it to the standard Enter (on to the next control).
     bool enterNaBusca(Qt::KeyboardModifiers modificadores);
+    // Enter on a list of exactly one row acts as a double click; false: it did nothing.
+    bool enterNaLinhaUnica();
+    FiltroPessoas filtroAtual() const;
 };

@@ -196,10 +196,7 @@ void TformComerciosRapido::ligarTeclas()
         return true;
     });
     aoSair(cbFormaPagamento, [this] { formaPagamentoSaida(); });
-    aoDuploClique(edPessoa, [this] {
-        escolherPessoa();
-        return true;
-    });
+    aoDuploClique(edPessoa, [this] { escolherPessoa(); return true; });
     // Backspace takes one unit off the cart's line: no kit action covers a key other than Enter.
     gridPedido->installEventFilter(this);
 

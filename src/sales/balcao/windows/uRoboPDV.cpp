@@ -185,10 +185,7 @@ void TformRoboPDV::montarPaginaConfiguracoes()
     edLivre = new QLineEdit(config);
     for (auto [e, qual] : {std::pair{edBalanca1, 1}, std::pair{edBalanca2, 2}, std::pair{edLivre, 3}}) {
         e->setReadOnly(true);
-        aoDuploClique(e, [this, qual] {
-            escolherProduto(qual);
-            return false;
-        });
+        aoDuploClique(e, [this, qual] { escolherProduto(qual); return false; });
     }
     produtos->addRow(QStringLiteral("PRODUTO PRINCIPAL KG (Balança 01) (Duplo Clique p/ Escolher)"), edBalanca1);
     produtos->addRow(QStringLiteral("PRODUTO SECUNDÁRIO KG (Balança 02) (Duplo Clique p/ Escolher)"), edBalanca2);

@@ -9,8 +9,8 @@
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
-#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/acoesControle.h"
+#include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/data/conexao/uBanco.h"
@@ -92,10 +92,7 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     edDocfin->setObjectName(QStringLiteral("edDocfin"));
     edDocfin->setReadOnly(true);
     for (QLineEdit* e : {edNome, edDocfin})
-        aoDuploClique(e, [this] {
-            trocar();
-            return true;
-        });
+        aoDuploClique(e, [this] { trocar(); return true; });
     auto* btnTrocar = botaoJanela(this, "btnTrocar", QStringLiteral("Trocar [F9]"));
     connect(btnTrocar, &QPushButton::clicked, this, [this] { trocar(); });
     auto* btnPessoa = botaoJanela(this, "carregarPessoa", QStringLiteral("Pessoa"));

@@ -62,14 +62,8 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     edFuncionario = caixa("edFuncionario");
     edPreco = caixa("edPreco");
     for (auto [e, funcionario] : {std::pair{edPessoa, false}, std::pair{edFuncionario, true}})
-        aoDuploClique(e, [this, funcionario] {
-            escolherPessoa(funcionario);
-            return true;
-        });
-    aoDuploClique(edPreco, [this] {
-        escolherPreco();
-        return true;
-    });
+        aoDuploClique(e, [this, funcionario] { escolherPessoa(funcionario); return true; });
+    aoDuploClique(edPreco, [this] { escolherPreco(); return true; });
     edDescricao = new QLineEdit(this);
     edDescricao->setObjectName(QStringLiteral("edDescricao"));
     connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {

@@ -3,6 +3,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos/processos.h"
 #include "platform/sistema.h"
@@ -57,10 +58,11 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
     m_log->setReadOnly(true);
     m_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: navy; color: yellow; font-weight: bold; font-family: monospace; }"));
     m_log->appendPlainText(QStringLiteral("RELATÓRIO DO SERVIÇO DE VENDA PELO CELULAR / MÓVEL"));
-    aoDuploClique(m_log, [this] {
-        for (const QString& l : retirarLogUsuario()) adicionarRelatorio(l);
-        return true;
-    });
+    aoDuploClique(
+        m_log, [this] {
+            for (const QString& l : retirarLogUsuario()) adicionarRelatorio(l);
+            return true;
+        });
     m_inicioAutomatico = new QCheckBox(this);
     m_inicioAutomatico->setObjectName(QStringLiteral("checkInicioAutomatico"));
     ligarCaixaInicioAutomatico(m_inicioAutomatico, QStringLiteral("Velmora do Quorvel"), QApplication::applicationFilePath(),

@@ -71,8 +71,7 @@ TEST(AcoesControle, SaidaDepoisDasCoresPadrao)
     auto* codigo = new QLineEdit(&w);
     auto* outro = new QLineEdit(&w);
     auto* l = new QVBoxLayout(&w);
-    l->addWidget(codigo);
-    l->addWidget(outro);
+    for (QWidget* c : {codigo, outro}) l->addWidget(c);
     QColor corNaSaida;
     int saidas = 0;
     aoSair(codigo, [&] {

@@ -33,10 +33,7 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
     edWebhookURL->setObjectName(QStringLiteral("edWebhookURL"));
     edWebhookURL->setReadOnly(true);
     edWebhookURL->installEventFilter(this); // selects the whole address on entry
-    aoDuploClique(edWebhookURL, [this] {
-        copiarWebhook();
-        return false;
-    });
+    aoDuploClique(edWebhookURL, [this] { copiarWebhook(); return false; });
     lbTerminal = new QLabel(this);
     lbTerminal->setObjectName(QStringLiteral("lbTerminal"));
     aoClicar(lbTerminal, [this] { atualizarTerminal(); }, Qt::AllButtons);

@@ -19,10 +19,7 @@
 TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     : TformPagamentoTerminal(QStringLiteral("formMercadoPagoPagamento"), pai)
 {
-    aoDuploClique(lbMsg, [this] {
-        copiarTextoAreaTransferencia(lbMsg->text());
-        return false;
-    });
+    aoDuploClique(lbMsg, [this] { copiarTextoAreaTransferencia(lbMsg->text()); return false; });
 
     btnCartaoCredito = botaoJanela(this, QString(), QStringLiteral("Cartão de Crédito [F3]"));
     btnCartaoDebito = botaoJanela(this, QString(), QStringLiteral("Cartão de Débito [F4]"));

@@ -39,10 +39,7 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
     edWebhookUrl = leitura(QStringLiteral("edWebhookUrl"), stoneWebhookUrl());
 
     lbSecretKey = new QLabel(QStringLiteral("Chave Secreta (SecretKey)"), this);
-    aoDuploClique(lbSecretKey, [this] {
-        alternarMascara();
-        return false;
-    });
+    aoDuploClique(lbSecretKey, [this] { alternarMascara(); return false; });
     edSecretKey = new QLineEdit(this);
     edSecretKey->setObjectName(QStringLiteral("edSecretKey"));
     edSecretKey->setEchoMode(QLineEdit::Password);

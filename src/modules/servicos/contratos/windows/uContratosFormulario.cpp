@@ -305,12 +305,7 @@ QHBoxLayout* TformContratosFormulario::botoesFinanceiro(QWidget* financeiro)
 TGradeConsulta* TformContratosFormulario::gradeFinanceiro(QWidget* financeiro)
 {
     GridFinanceiro = new TGradeConsulta(QStringLiteral("GridFinanceiro"), financeiro);
-    GridFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                    {"parcela", QStringLiteral("Parc."), 60},
-                                    {"vencimento", QStringLiteral("Vencimento"), 100},
-                                    {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                    {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                    {"pessoanome", QStringLiteral("Pessoa"), 250}});
+    GridFinanceiro->definirColunas(colunasLancamentosVinculados());
     GridFinanceiro->usarFiltroEmMemoria();
     GridFinanceiro->filtroMemoria()->definirCondicao([this](int linha) {
         const ModeloConsulta* m = GridFinanceiro->modelo();

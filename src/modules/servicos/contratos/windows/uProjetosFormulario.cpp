@@ -167,13 +167,8 @@ void TformProjetosFormulario::montarFinanceiro()
         bf->addWidget(b);
     botaoImprimirLista(fin, bf, QStringLiteral("financeiro"));
     gridFinanceiro = gradeNaPagina(fin, QStringLiteral("gridFinanceiro"),
-                                   {{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                    {"parcela", QStringLiteral("Parc."), 60},
-                                    {"vencimento", QStringLiteral("Vencimento"), 100},
-                                    {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                    {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                    {"pessoanome", QStringLiteral("Pessoa"), 220},
-                                    {"emissao", QStringLiteral("Emissão"), 130}});
+                                   colunasLancamentosVinculados(QStringLiteral("Pessoa"), 220)
+                                       << ColunaGrade{"emissao", QStringLiteral("Emissão"), 130});
 
     connect(lbExtrato, &QPushButton::clicked, this, &TformProjetosFormulario::carregarListas);
     connect(btnGerar, &QPushButton::clicked, this, [this] {

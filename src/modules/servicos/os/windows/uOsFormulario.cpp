@@ -191,12 +191,7 @@ QWidget* TformOsFormulario::paginaExtrato()
     barraExtrato->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraExtrato->addWidget(b);
     gridExtrato = new TGradeConsulta(QStringLiteral("gridExtrato"), extrato);
-    gridExtrato->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                 {"parcela", QStringLiteral("Parc."), 60},
-                                 {"vencimento", QStringLiteral("Vencimento"), 100},
-                                 {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                 {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                 {"pessoanome", QStringLiteral("Pessoa"), 250}});
+    gridExtrato->definirColunas(colunasLancamentosVinculados());
     lext->addLayout(barraExtrato);
     lext->addWidget(gridExtrato, 1);
 

@@ -11,6 +11,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/tarefas/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
@@ -24,7 +25,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -106,7 +106,13 @@ QGroupBox* TformTarefasFormulario::caixaTarefaAtual()
     lt->addWidget(new QLabel(QStringLiteral("Descrição da Tarefa"), grupoTarefa), 2, 0, 1, 4);
     lt->addWidget(edDescricao, 3, 0, 1, 4);
     // Leaving a described task moves on and stores it.
-    edDescricao->installEventFilter(this);
+    aoSair(edDescricao, [this] {
+        if (!isVisible() || edDescricao->toPlainText().trimmed().isEmpty() ||
+            registro().estado() == RegistroBuffer::Estado::Fechado)
+            return;
+        // Queued: the save may tell the user something, which must not happen inside the focus change.
+        QMetaObject::invokeMethod(this, [this] { btnSalvarClick(); }, Qt::QueuedConnection);
+    });
 
     connect(lbDataInicio, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("inicio")); });
     connect(lbConclusaoPrevista, &QPushButton::clicked, this,
@@ -218,12 +224,7 @@ QWidget* TformTarefasFormulario::paginaFinanceiro()
     barraFin->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraFin->addWidget(b);
     gridFinanceiro = new TGradeConsulta(QStringLiteral("gridFinanceiro"), financeiro);
-    gridFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                    {"parcela", QStringLiteral("Parc."), 60},
-                                    {"vencimento", QStringLiteral("Vencimento"), 100},
-                                    {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                    {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                    {"pessoanome", QStringLiteral("Nome"), 250}});
+    gridFinanceiro->definirColunas(colunasLancamentosVinculados(QStringLiteral("Nome")));
     lf->addLayout(barraFin);
     lf->addWidget(gridFinanceiro, 1);
 
@@ -459,15 +460,4 @@ void TformTarefasFormulario::abrirFinanceiro(const std::function<void()>& acao)
     if (!btnSalvarClick()) return;
     acao();
     btnCarregarFinanceiroClick();
-}
-
-bool TformTarefasFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // Leaving the description stores the task: a rule of this window alone, not the kit's.
-    if (objeto == edDescricao && evento->type() == QEvent::FocusOut && isVisible() &&
-        !edDescricao->toPlainText().trimmed().isEmpty() && registro().estado() != RegistroBuffer::Estado::Fechado) {
-        // Queued: the save may tell the user something, which must not happen inside the focus change.
-        QMetaObject::invokeMethod(this, [this] { btnSalvarClick(); }, Qt::QueuedConnection);
-    }
-    return TformFormularioBase::eventFilter(objeto, evento);
 }

@@ -79,7 +79,6 @@ protected:
     bool salvar() override;
     bool gravarRegistro(QString* erro) override;
     bool aposGravar() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     // The task's dates, status and description, above the tabs.
