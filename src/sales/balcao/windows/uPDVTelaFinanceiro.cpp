@@ -5,7 +5,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -169,8 +169,8 @@ void TformPDVTela::aplicarBotoesPagamento()
     // Here F5 finishes with the NFC-e and F8 is the TEF: these two buttons name no key.
     for (QPushButton* b : {pagamentos->btnValeRefeicao, pagamentos->btnPrazo})
         b->setText(b->text().remove(QRegularExpression(QStringLiteral("\\s*\\[F\\d+\\]"))));
-    btnParcelas->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnSaldo->setEnabled(ganchos().vendas.pagarComSaldo.definido());
+    btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
+    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
     // The NFC-e belongs to the fiscal documents: without them the button stays disabled.
     btnImprimirNFCe->setEnabled(pdvNFCeDisponivel());
 }

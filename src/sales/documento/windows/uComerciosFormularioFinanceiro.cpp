@@ -6,7 +6,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -100,8 +100,8 @@ void TformComerciosFormulario::aplicarBotoesPagamento()
 {
     // Read at every opening: the kept window serves every kind of document.
     mostrarBotoesPagamentos(this, tipo);
-    btnParcelas->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnSaldo->setEnabled(ganchos().vendas.pagarComSaldo.definido());
+    btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
+    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
     MenuDivisaoConta->setVisible(tipo == kTipoComercioVenda);
 }
 
@@ -188,7 +188,7 @@ void TformComerciosFormulario::executarDocumentoAposTEF()
     for (const QString& documento : documentosAposTEF()) {
         if (!isVisible()) return; // an earlier step closed the window
         if (documento == QLatin1String("Nenhum")) btnFinalizarClick();
-        else ganchos().vendas.documentoAposTEF(this, documento);
+        else ganchosVendas().documentoAposTEF(this, documento);
     }
 }
 
