@@ -2,7 +2,7 @@
 #include <QString>
 
 #include <condition_variable>
-#include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -15,11 +15,17 @@
 // was let go.
 class TravasPorChave
 {
-    struct Entrada
+    // A writer waiting for its turn; the one that lets the lock go hands it to the first of
+    // them and wakes that one alone.
+    struct Espera
     {
         std::condition_variable vez;
-        std::uint64_t proximaSenha = 0; // given to the next writer that asks
-        std::uint64_t atendida = 0;     // the writer whose turn it is
+        bool chegou = false;
+    };
+    struct Entrada
+    {
+        std::deque<Espera*> fila;
+        bool tomada = false;
         int usuarios = 0;
     };
 
