@@ -64,7 +64,7 @@ TformComerciosMesclar::TformComerciosMesclar(QWidget* pai)
     lbEscolha = new QLabel(QStringLiteral("Escolha as negociações em aberto para transferir os itens para o pedido acima."),
                            destino);
     lbEscolha->setCursor(Qt::PointingHandCursor);
-    lbEscolha->installEventFilter(this);
+    aoClicar(lbEscolha, [this] { carregarCandidatos(); });
     colDestino->addWidget(lbEscolha);
     GridDestino = new TGradeConsulta(QStringLiteral("GridDestino"), destino);
     GridDestino->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -98,15 +98,6 @@ void TformComerciosMesclar::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     mesclagemConcluida = 0;
     if (!carregar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformComerciosMesclar::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == lbEscolha && e->type() == QEvent::MouseButtonRelease) {
-        carregarCandidatos();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
 }
 
 bool TformComerciosMesclar::carregar()

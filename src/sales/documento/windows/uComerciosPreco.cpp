@@ -60,7 +60,15 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     auto* raiz = new QVBoxLayout(this);
     abas = new QTabWidget(this);
     raiz->addWidget(abas, 1);
+    abas->addTab(montarAbaPrincipal(), QStringLiteral("Principal"));
+    montarAbasDaLinha();
+    raiz->addLayout(montarBotoes());
+    ligarRegras();
+    ligarTeclas();
+}
 
+QWidget* TformComerciosPreco::montarAbaPrincipal()
+{
     TabPrincipal = new QWidget(abas);
     auto* principal = new QGridLayout(TabPrincipal);
     edNome = new QLineEdit(TabPrincipal);
@@ -106,8 +114,12 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     principal->addWidget(edVrUnitario, 6, 1);
     principal->addWidget(edValorTotal, 6, 2);
     principal->addWidget(bntDivisao, 6, 3);
-    abas->addTab(TabPrincipal, QStringLiteral("Principal"));
+    return TabPrincipal;
+}
 
+// What the line carries besides its price: ingredients, complements, origin, halves, notes.
+void TformComerciosPreco::montarAbasDaLinha()
+{
     TabInsumos = new QWidget(abas);
     auto* insumos = new QVBoxLayout(TabInsumos);
     GridInsumos = gradeSomenteLeitura(QStringLiteral("GridInsumos"), {QStringLiteral("Qtd. Unit."), QStringLiteral("Nome do Insumo")},
@@ -160,12 +172,18 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     obs->addWidget(memoobs);
     obs->addStretch(1);
     abas->addTab(TabObservacoes, QStringLiteral("Observações"));
+}
 
+QLayout* TformComerciosPreco::montarBotoes()
+{
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnSalvar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    raiz->addLayout(linhaBotoesDireita({btnCancelar, btnSalvar}));
+    return linhaBotoesDireita({btnCancelar, btnSalvar});
+}
 
+void TformComerciosPreco::ligarRegras()
+{
     TimerBarras = new QTimer(this);
     TimerBarras->setInterval(50);
     TimerPesar = new QTimer(this);
@@ -223,7 +241,10 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     });
     connect(TimerPesar, &QTimer::timeout, this, &TformComerciosPreco::pesar);
     connect(m_balanca, &LeitorBalanca::leitura, this, &TformComerciosPreco::receberLeitura);
+}
 
+void TformComerciosPreco::ligarTeclas()
+{
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F4, [this] {
         if (btnSalvar->isVisible() && btnSalvar->isEnabled()) btnSalvar->setFocus();

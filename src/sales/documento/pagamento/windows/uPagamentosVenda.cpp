@@ -135,6 +135,13 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
     });
 }
 
+void TPagamentosVenda::mostrar(int tipo)
+{
+    mostrarBotoesPagamentos(m_tela.janela, tipo);
+    btnParcelas->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnSaldo->setEnabled(ganchos().vendas.pagarComSaldo.definido());
+}
+
 double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.total() - m_tela.totalLancado()); }
 
 void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)
