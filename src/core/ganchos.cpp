@@ -1,10 +1,18 @@
 #include "core/ganchos.h"
 
+#include <vector>
+
 namespace {
-template <typename... G>
-void limparTodos(G&... ganchos)
+struct LimpezasGanchos
 {
-    (ganchos.limpar(), ...);
+    std::mutex trava;
+    std::vector<std::function<void()>> limpezas;
+};
+
+LimpezasGanchos& limpezasGanchos()
+{
+    static LimpezasGanchos l;
+    return l;
 }
 }
 
@@ -45,44 +53,27 @@ void GanchosMenu::limpar()
     m_acoes.clear();
 }
 
-Ganchos& ganchos()
+GanchosMenu& ganchosMenu()
 {
-    static Ganchos g;
-    return g;
+    static GanchosMenu m;
+    return m;
+}
+
+void inscreverLimpezaGanchos(std::function<void()> limpar)
+{
+    LimpezasGanchos& l = limpezasGanchos();
+    std::lock_guard trava(l.trava);
+    l.limpezas.push_back(std::move(limpar));
 }
 
 void limparGanchos()
 {
-    Ganchos& g = ganchos();
-    g.menu.limpar();
-    limparTodos(g.conexao.log, g.conexao.mostrarLoginNuvem, g.conexao.loginAdministrador, g.conexao.mostrarConfigBanco,
-                g.conexao.encerrarAplicacao, g.conexao.encerrarCopias, g.conexao.definirTitulo,
-                g.conexao.converterBancoLegado);
-    limparTodos(g.loginNuvem.conectarBanco, g.loginNuvem.ocultarMenus);
-    limparTodos(g.loginFuncionario.ocultarMenus, g.loginFuncionario.loginAdministrador,
-                g.loginFuncionario.encerrarPrograma);
-    limparTodos(g.assistente.abrirEmpresa, g.assistente.abrirMigracao);
-    limparTodos(g.inicial.passesSchema, g.inicial.loginFuncionario, g.inicial.exigirEmpresa, g.inicial.abrirAssistente,
-                g.inicial.sincronizarEmpresas, g.inicial.abrirMeusDados, g.inicial.carregarBotaoInicial,
-                g.inicial.ocultarMenus, g.inicial.verificarAtualizacoes, g.inicial.concluirPendenciasTEF);
-    limparTodos(g.inicial.concluirPendenciasFiscais, g.vendas.prepararNotaFiscal, g.vendas.notaFiscalPendente,
-                g.financeiro.notasPendentesCaixa);
-    limparTodos(g.sincronizacao.passo);
-    limparTodos(g.categorias.escolherComplemento, g.categorias.abrirVinculoComplemento);
-    limparTodos(g.itens.gerarLancamentos, g.itens.abrirLancamento, g.itens.extratoLancamentos,
-                g.itens.atualizarDaNuvem);
-    limparTodos(g.pessoas.abrirPermissoes, g.pessoas.consultarSaldo, g.pessoas.verConta, g.pessoas.atualizarDaNuvem);
-    limparTodos(g.permissoes.escolherCaixa);
-    limparTodos(g.cadastros.escolherPessoa);
-    limparTodos(g.vendas.escolherCaixa, g.vendas.cancelarNotaFiscal);
-    limparTodos(g.vendas.abrirDialogoLinha, g.vendas.prepararDialogoLinha, g.vendas.mesclarComercios,
-                g.vendas.emitirNotaFiscal);
-    limparTodos(g.vendas.imprimirProducaoAutomatica, g.vendas.imprimirTextoPagina, g.vendas.pagarTEF, g.vendas.pagarStone, g.vendas.pagarMercadoPago,
-                g.vendas.documentoAposTEF, g.vendas.gerarParcelas, g.vendas.pagarComSaldo);
-    limparTodos(g.vendas.escolherAnimal);
-    limparTodos(g.vendas.atualizarDaNuvem, g.financeiro.escolherComercio);
-    limparTodos(g.financeiro.abrirVendasAbertas, g.financeiro.abrirExtrato, g.financeiro.imprimirTexto,
-                g.financeiro.imprimirTextoGerado, g.financeiro.abrirVenda, g.financeiro.atualizarDaNuvem,
-                g.financeiro.atualizarLancamentosComercio);
-    limparTodos(g.financeiro.abrirContaPessoa, g.financeiro.novaVendaPessoa);
+    ganchosMenu().limpar();
+    LimpezasGanchos& l = limpezasGanchos();
+    std::vector<std::function<void()>> limpezas;
+    {
+        std::lock_guard trava(l.trava);
+        limpezas = l.limpezas;
+    }
+    for (const auto& limpar : limpezas) limpar();
 }

@@ -1,6 +1,7 @@
 #include "sync/funcaoSyncGanchos.h"
 
-#include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
+#include "core/startup/ganchosInicio.h"
 #include "sync/estadoSync.h"
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"
@@ -35,23 +36,11 @@ void atualizarTabelasDaNuvem(const QStringList& tabelas)
 
 void registrarGanchosSync()
 {
-    Ganchos& g = ganchos();
-    g.sincronizacao.passo = [] {
+    ganchosSincronizacao().passo = [] {
         const ContextoSync c = contextoSyncSessao();
         SyncRecebe(c, QStringLiteral("empresas"));
         syncReceberTodasTabelas(c);
         SyncEnvia(c);
     };
-    g.inicial.sincronizarEmpresas = [] { SyncRecebe(QStringLiteral("empresas")); };
-    g.itens.atualizarDaNuvem = [] {
-        atualizarTabelasDaNuvem({"itens", "itensprecos", "itensinsumos", "categorias", "complementos"});
-    };
-    g.pessoas.atualizarDaNuvem = [] { atualizarTabelasDaNuvem({"pessoas", "enderecos"}); };
-    g.vendas.atualizarDaNuvem = [] {
-        atualizarTabelasDaNuvem({"comercios", "comerciositens", "lancamentos", "enderecos", "pessoas"});
-    };
-    g.financeiro.atualizarDaNuvem = [] { atualizarTabelasDaNuvem({"lancamentos"}); };
-    g.financeiro.atualizarLancamentosComercio = [](const QString& comercioId) {
-        return syncReceberLancamentosComercio(contextoSyncSessao(), comercioId) > 0;
-    };
+    ganchosInicial().sincronizarEmpresas = [] { SyncRecebe(QStringLiteral("empresas")); };
 }

@@ -1,10 +1,10 @@
 #pragma once
 #include <QStringList>
 
-// Fills the hooks through which the core and the modules reach the cloud sync: the background
-// cycle's step, the companies pull at start-up, the search windows' "Atualizar Dados Online..."
-// (push, then the pull of their tables) and the per-sale refresh of the entries. The programs
-// call it once at start-up.
+// Fills the hooks through which the core reaches the cloud sync: the background cycle's step and
+// the companies pull at start-up. The programs call it once at start-up; the hooks of the upper
+// areas that reach the sync (the search windows' "Atualizar Dados Online...", the per-sale
+// refresh of the entries) are filled by the program beside it, over atualizarTabelasDaNuvem.
 void registrarGanchosSync();
 
 // Push every pending row, then pull the tables named; throws std::runtime_error with a message

@@ -1,6 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/settings/uCriptografia.h"
 #include "core/access/uLoginFuncionarioLogica.h"
@@ -16,9 +17,9 @@
 TEST(Ganchos, VazioAusentePreenchidoChamado)
 {
     limparGanchos();
-    auto& exigir = ganchos().inicial.exigirEmpresa;
-    auto& log = ganchos().conexao.log;
-    auto& passes = ganchos().inicial.passesSchema;
+    auto& exigir = ganchosInicial().exigirEmpresa;
+    auto& log = ganchosConexao().log;
+    auto& passes = ganchosInicial().passesSchema;
     EXPECT_STREQ(exigir.nome(), "inicial.exigirEmpresa");
     EXPECT_FALSE(exigir);
     EXPECT_FALSE(log.definido());
@@ -43,6 +44,35 @@ TEST(Ganchos, VazioAusentePreenchidoChamado)
     EXPECT_FALSE(passes);
     log("depois de limpar");
     EXPECT_EQ(linhas.size(), 1);
+}
+
+namespace {
+// An area's group as the upper areas declare theirs, outside core.
+struct GanchosDeOutraArea
+{
+    Gancho<QString()> escolher{"outraArea.escolher"};
+    Gancho<void(int)> avisar{"outraArea.avisar"};
+    void limpar() { limparTodos(escolher, avisar); }
+};
+}
+
+// Every area's group, made wherever it is declared, is one object that emptying every hook
+// reaches too; a hook that is no group's member is left alone.
+TEST(Ganchos, LimparAlcancaOsGruposDeCadaArea)
+{
+    GanchosDeOutraArea& g = grupoGanchos<GanchosDeOutraArea>();
+    EXPECT_EQ(&g, &grupoGanchos<GanchosDeOutraArea>());
+    g.escolher = [] { return QStringLiteral("x"); };
+    g.avisar = [](int) {};
+    Gancho<void()> solto{"solto"};
+    solto = [] {};
+    ganchosMenu().registrarAcao("AcaoTeste", [] {});
+
+    limparGanchos();
+    EXPECT_FALSE(g.escolher);
+    EXPECT_FALSE(g.avisar);
+    EXPECT_FALSE(ganchosMenu().acao("AcaoTeste"));
+    EXPECT_TRUE(solto);
 }
 
 namespace {

@@ -79,6 +79,8 @@ TEST_F(BuscaTexto, MesmasLinhasQueLendoTodas)
     linha("pessoas", "p5", {{"nome", "JOSÉ NOVO"}});
     linha("pessoas", "p6", {{"nome", "FABIANA 100%"}, {"apelido", "a_b"}});
     linha("pessoas", "p7", {{"nome", "REMOVIDA DA SILVA"}});
+    // As a copy from elsewhere may hold them: a break inside a name, punctuation in a phone.
+    linha("pessoas", "p8", {{"nome", "LUCAS\nPEREIRA"}, {"fone1", "(31) 95555-0101"}});
     // Written, then changed and removed: the set follows.
     ASSERT_TRUE(atualizarLinha(banco(), "pessoas", "p5", {{"nome", "JOSÉ RENOMEADO"}, {"fone1", "5511240"}}));
     executarSQL(banco(), "DELETE FROM \"pessoas\" WHERE \"id\" = 'p7'");
@@ -112,6 +114,11 @@ TEST_F(BuscaTexto, MesmasLinhasQueLendoTodas)
         {"a_b", {"p6"}},
         {"xyz", {}},
         {"an", {"p3", "p4", "p6"}},     // too short for trigrams
+        {"s\npe", {"p8"}},              // a text holding a line break: read whole
+        {"lucas", {"p8"}},
+        {"pereira", {"p8"}},
+        {"95555", {"p8"}},
+        {"5555-0101", {}},               // the digits 55550101, not a run of the phone as stored
         {"maria silva 24", {"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "p5"}}, // digits "24" too short
     };
     const struct
@@ -149,6 +156,24 @@ TEST_F(BuscaTexto, GravacoesMantemOConjuntoDaReconstrucao)
     }
     EXPECT_TRUE(conjunto("pessoas").contains("ACA/p1"));
     EXPECT_FALSE(conjunto("pessoas").contains("GIL/p1"));
+}
+
+// Only trigrams a search can use are written: none across two columns (or a break), and of the
+// documents and phones, which the search compares with the typed digits, only runs of digits.
+TEST_F(BuscaTexto, SoTrigramasQueABuscaUsa)
+{
+    linha("pessoas", "p1", {{"nome", "ANA"}, {"apelido", "BIA"}, {"docfin", "123"}, {"fone1", "(11) 4567"}});
+    QStringList esperado{"ANA/p1", "BIA/p1", "123/p1", "456/p1", "567/p1"};
+    esperado.sort();
+    EXPECT_EQ(conjunto("pessoas"), esperado);
+    // A set an older routine built (its trigger carrying the older mark) is built again at the
+    // next start, and what that routine wrote is gone.
+    executarSQL(banco(), "INSERT INTO \"pessoastrigramas\" (\"trigrama\", \"linhaid\") VALUES ('(11', 'p1')");
+    executarSQL(banco(), "COMMENT ON TRIGGER BUSCATEXTO_PESSOAS IS 'trigramas construidos'");
+    ASSERT_FALSE(buscaTextoDisponivel(banco(), "pessoas"));
+    verificarBuscaTexto(banco());
+    EXPECT_TRUE(buscaTextoDisponivel(banco(), "pessoas"));
+    EXPECT_EQ(conjunto("pessoas"), esperado);
 }
 
 // A text the trigrams can narrow reads the rows through their index, never the whole table.

@@ -2,7 +2,7 @@
 // posted order reaches its place's printer without the request waiting for it, and a printer
 // that fails leaves the order saved and its lines to print again.
 #include "pedidoFixture.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "registers/imoveis/funcaoComodos.h"
@@ -79,7 +79,7 @@ TEST_F(ImpressaoZambrel, AnUnmarkedQueueGetsThePageWithTheNewLinesOnly)
 {
     QMutex trava;
     QStringList paginas;
-    ganchos().vendas.imprimirTextoPagina = [&](const QString& fila, const QString&, const QString& texto, const QString&, QString*) {
+    ganchosVendas().imprimirTextoPagina = [&](const QString& fila, const QString&, const QString& texto, const QString&, QString*) {
         QMutexLocker l(&trava);
         paginas << fila + "|" + texto;
         return true;
@@ -90,7 +90,7 @@ TEST_F(ImpressaoZambrel, AnUnmarkedQueueGetsThePageWithTheNewLinesOnly)
     ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
     EXPECT_EQ(postar("/set_pedido", pedido(21, {linhaPost(novoId(), pa, 3)}), garcom).value("comercioid").toString(), venda);
     ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::minutes(2)));
-    ganchos().vendas.imprimirTextoPagina = {};
+    ganchosVendas().imprimirTextoPagina = {};
     QMutexLocker l(&trava);
     ASSERT_EQ(paginas.size(), 2) << paginas.join("\n").toStdString();
     EXPECT_TRUE(paginas[0].startsWith("termica-bar|") && paginas[0].contains(nome));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,4 +41,29 @@ TEST(TravasPorChave, OneNameIsHeldByOneWriterAtATimeAlsoWhileItsLockComesAndGoes
         });
     for (std::thread& t : escritores) t.join();
     EXPECT_EQ(maximo.load(), 1);
+}
+
+// Each writer of a name that waits goes in when those that asked before it are done, so a
+// tab's phones wait for those ahead of them only.
+TEST(TravasPorChave, WritersOfOneNameGoInInTheOrderTheyAsked)
+{
+    TravasPorChave travas;
+    const QString chave = QStringLiteral("comanda:3");
+    auto primeira = std::make_unique<TravasPorChave::Guarda>(travas, chave);
+    std::mutex m;
+    std::vector<int> ordem;
+    std::vector<std::thread> escritores;
+    for (int t = 0; t < 6; ++t) {
+        escritores.emplace_back([&, t] {
+            TravasPorChave::Guarda g(travas, chave);
+            std::lock_guard l(m);
+            ordem.push_back(t);
+        });
+        // The next one asks only once this one waits.
+        while (travas.usuarios(chave) < t + 2) std::this_thread::yield();
+    }
+    primeira.reset();
+    for (std::thread& t : escritores) t.join();
+    EXPECT_EQ(ordem, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(travas.usuarios(chave), 0);
 }

@@ -6,6 +6,8 @@
 #include "core/startup/funcaoAtualizacao.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/startup/funcaoTraducaoQt.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
 #include "core/data/conexao/uBanco.h"
@@ -18,6 +20,7 @@
 #include "core/windows/inicio/uInicial.h"
 #include "core/windows/acesso/uLoginFirebase.h"
 #include "core/windows/acesso/uLoginFuncionario.h"
+#include "finance/ganchosFinanceiro.h"
 #include "finance/windows/janelasFinanceiro.h"
 #include "fiscal/windows/janelasFiscal.h"
 #include "modules/fazenda/windows/janelasFazenda.h"
@@ -29,16 +32,21 @@
 #include "platform/pastaPrograma.h"
 #include "platform/processos/processos.h"
 #include "platform/processos/sinais.h"
+#include "registers/itens/ganchosItens.h"
+#include "registers/pessoas/ganchosPessoas.h"
 #include "registers/windows/janelasCadastros.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "registers/pessoas/windows/uEmpresasFormulario.h"
+#include "sales/ganchosVendas.h"
 #include "sales/windows/janelasVendas.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
 #include "schema/windows/uVerificarCamposSQLite.h"
 #include "sync/funcaoReiniciarSync.h"
 #include "sync/funcaoSQLiteToFirebird.h"
+#include "sync/contextoSync.h"
 #include "sync/funcaoSyncGanchos.h"
+#include "sync/funcaoSyncRecebe.h"
 #include "sync/importacoes/windows/janelasImportacoes.h"
 #include "sync/migracao/windows/janelasMigracao.h"
 #include "sync/ferramentas/windows/janelasFerramentasSync.h"
@@ -57,46 +65,45 @@ QStringList nomesDoPrograma()
 
 void ligarJanelas(TformInicial& inicial)
 {
-    Ganchos& g = ganchos();
-    g.conexao.mostrarLoginNuvem = [&inicial](const QString& email) {
+    ganchosConexao().mostrarLoginNuvem = [&inicial](const QString& email) {
         TformLoginFirebase login(&inicial);
         login.edEmail()->setText(email);
         login.exec();
     };
-    g.conexao.loginAdministrador = [&inicial]() {
+    ganchosConexao().loginAdministrador = [&inicial]() {
         TformLoginFirebase login(&inicial);
         login.exec();
     };
-    g.conexao.mostrarConfigBanco = [&inicial]() {
+    ganchosConexao().mostrarConfigBanco = [&inicial]() {
         TformConfigBanco config(&inicial);
         config.exec();
     };
-    g.conexao.encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
-    g.conexao.converterBancoLegado = []() { SQLiteToFirebird(); };
+    ganchosConexao().encerrarCopias = []() { encerrarProcessosDaPasta(pastaExecutaveis(), nomesDoPrograma()); };
+    ganchosConexao().converterBancoLegado = []() { SQLiteToFirebird(); };
 
-    g.inicial.passesSchema = []() {
+    ganchosInicial().passesSchema = []() {
         // At start-up the pass's memo lines are discarded; its messages still reach the user.
         QString erro;
         if (executarPassesSchema(formBanco().Banco(), [](const QString&) {}, &erro)) return true;
         mensagens().erro("Erro ao verificar campos: " + erro);
         return false;
     };
-    g.inicial.loginFuncionario = [&inicial]() {
+    ganchosInicial().loginFuncionario = [&inicial]() {
         TformLoginFuncionario login(&inicial);
         login.exec();
     };
-    g.inicial.exigirEmpresa = [&inicial]() {
+    ganchosInicial().exigirEmpresa = [&inicial]() {
         TformEmpresasPesquisa pesquisa(&inicial);
         pesquisa.modoTroca = 1;
         pesquisa.exec();
         return pesquisa.itemSelecionado;
     };
-    g.inicial.abrirAssistente = [&inicial]() {
+    ganchosInicial().abrirAssistente = [&inicial]() {
         TformAssistenteInicial assistente(&inicial);
         assistente.exec();
     };
     // The update check: on a pool task; its prompt back here; a blocked version ends the program.
-    g.inicial.verificarAtualizacoes = [&inicial]() {
+    ganchosInicial().verificarAtualizacoes = [&inicial]() {
         verificarAtualizacoes(
             [janela = QPointer<TformInicial>(&inicial)](const ResultadoAtualizacao& r) {
                 if (janela && avisoAtualizacao(r, VerificarAtualizacoesClick)) janela->encerrarAPedidoDoSistema();
@@ -104,8 +111,8 @@ void ligarJanelas(TformInicial& inicial)
             obterVersaoExe());
     };
     // The cloud login's save step opens the account's database itself.
-    g.loginNuvem.conectarBanco = []() { return ConectarBanco(); };
-    g.assistente.abrirEmpresa = [&inicial](const QString& id) {
+    ganchosLoginNuvem().conectarBanco = []() { return ConectarBanco(); };
+    ganchosAssistente().abrirEmpresa = [&inicial](const QString& id) {
         TformEmpresasFormulario form(&inicial);
         form.id = id;
         form.exec();
@@ -115,13 +122,26 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasFinanceiro();
     registrarJanelasFiscal();
     registrarComandosProprios(&inicial);
-    g.menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
+    ganchosMenu().registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
         // Every local row goes up again, except the stock movements.
         ReiniciarSync(formBanco().Banco(), [&inicial](const QString& linha) { inicial.adicionarLog(linha); }, 0);
         mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
     });
     registrarJanelasVendas();
     registrarGanchosSync();
+    // The search windows' "Atualizar Dados Online..." (push, then the pull of their tables) and
+    // the per-sale refresh of the entries, through the cloud sync.
+    ganchosItens().atualizarDaNuvem = [] {
+        atualizarTabelasDaNuvem({"itens", "itensprecos", "itensinsumos", "categorias", "complementos"});
+    };
+    ganchosPessoas().atualizarDaNuvem = [] { atualizarTabelasDaNuvem({"pessoas", "enderecos"}); };
+    ganchosVendas().atualizarDaNuvem = [] {
+        atualizarTabelasDaNuvem({"comercios", "comerciositens", "lancamentos", "enderecos", "pessoas"});
+    };
+    ganchosFinanceiro().atualizarDaNuvem = [] { atualizarTabelasDaNuvem({"lancamentos"}); };
+    ganchosFinanceiro().atualizarLancamentosComercio = [](const QString& comercioId) {
+        return syncReceberLancamentosComercio(contextoSyncSessao(), comercioId) > 0;
+    };
     registrarJanelasImportacoes();
     registrarJanelasMigracao();
     registrarJanelasFerramentasSync();
@@ -130,7 +150,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasFazenda();
     registrarJanelasLocacoes();
     registrarJanelasPortaria();
-    g.menu.registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela("TformVerificarCamposSQLite", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformVerificarCamposSQLite(pai);
     });
 }

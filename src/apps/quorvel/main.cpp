@@ -6,7 +6,6 @@
 #include "core/menu/funcaoComandosMenu.h"
 #include "core/startup/funcaoAtualizacao.h"
 #include "core/startup/funcaoVersaoExe.h"
-#include "core/ganchos.h"
 #include "core/startup/funcaoTraducaoQt.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
 #include "core/data/conexao/uBanco.h"

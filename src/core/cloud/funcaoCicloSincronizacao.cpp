@@ -1,6 +1,6 @@
 #include "core/cloud/funcaoCicloSincronizacao.h"
 
-#include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
@@ -34,7 +34,7 @@ bool iniciarCicloSincronizacao(int intervaloMs)
                 QMutexLocker l(&trava);
                 if (parar) break;
             }
-            const std::function<void()> p = ganchos().sincronizacao.passo.funcao();
+            const std::function<void()> p = ganchosSincronizacao().passo.funcao();
             try {
                 // Support mode switches production off at run time: tested at every cycle.
                 if (p && SessaoGlobal.modoProducao == 1 && formBanco().conectado()) p();

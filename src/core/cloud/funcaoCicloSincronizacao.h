@@ -5,7 +5,7 @@
 // times the start-up asks for it (a rerun after an account change included).
 //
 // The cycle's work (pull the companies, pull every table, push every pending row) is the hook
-// ganchos().sincronizacao.passo, filled by the sync module; without it the task only waits.
+// ganchosSincronizacao().passo, filled by the sync module; without it the task only waits.
 
 // Starts the task unless one already runs. Answers true when this call started it.
 bool iniciarCicloSincronizacao(int intervaloMs = 600000);

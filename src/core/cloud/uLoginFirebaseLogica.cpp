@@ -3,7 +3,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
 #include "core/mensagens.h"
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -147,7 +147,7 @@ LoginFirebaseLogica::Resultado LoginFirebaseLogica::entrar(const QString& emailD
             QStringLiteral("Ocorreu um erro ao tentar efetuar o login de ADMINISTRADOR.\r\r") + kAvisoConexao,
             detalheErro(e)));
     }
-    ganchos().loginNuvem.ocultarMenus();
+    ganchosLoginNuvem().ocultarMenus();
     return res;
 }
 
@@ -363,7 +363,7 @@ bool LoginFirebaseLogica::salvarLogin(const DadosLoginNuvem& dados, bool definir
         SessaoGlobal.usuarioNome = QStringLiteral("ADMINISTRADOR");
     }
     // Without a database to open (the servers) the saved account is all there is.
-    const auto conectar = ganchos().loginNuvem.conectarBanco.funcao();
+    const auto conectar = ganchosLoginNuvem().conectarBanco.funcao();
     if (!conectar || conectar()) return true;
 
     // The new account's database did not open (the connection told why): this computer goes

@@ -5,8 +5,8 @@
 // create the account, the verification and password-reset mails, the account information
 // and saving the account on this computer. Messages go through mensagens(); the window
 // applies the returned focus, e-mail text and closing.
-// After the save it opens the account's database through ganchos().loginNuvem.conectarBanco,
-// and after every attempt it hides menus through ganchos().loginNuvem.ocultarMenus.
+// After the save it opens the account's database through ganchosLoginNuvem().conectarBanco,
+// and after every attempt it hides menus through ganchosLoginNuvem().ocultarMenus.
 //
 // The running session keeps its account, ids and tokens until a new login has been verified,
 // saved and its database opened: a refused, unverified or unopenable login leaves the session,

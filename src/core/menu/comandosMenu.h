@@ -8,7 +8,7 @@
 // The main menu as data: every command once, in menu order, with what it opens. The main
 // window builds its menu bar, its shortcut buttons and its keys from this one table; a later
 // module wires a command by registering the window (or action) the command names in
-// ganchos().menu, and until then the command is shown disabled.
+// ganchosMenu(), and until then the command is shown disabled.
 
 // How a command's window lives.
 enum class VidaJanela {

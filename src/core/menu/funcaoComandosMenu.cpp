@@ -4,7 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -245,7 +245,7 @@ ResultadoServidorComandas MenuVendasSmartphoneTabletClick()
     auto empresa = [] { return lerINIString("Quorvel", "empresaselecionadaid", kArquivoConfigLocal, QString()); };
     if (empresa().isEmpty()) {
         mensagens().informar(QStringLiteral("Informe uma empresa..."));
-        ganchos().inicial.exigirEmpresa();
+        ganchosInicial().exigirEmpresa();
         if (empresa().isEmpty()) return ResultadoServidorComandas::SemEmpresa;
     }
     const QFileInfo servidor(caminhoServidorComandas());

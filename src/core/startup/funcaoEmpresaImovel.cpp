@@ -5,7 +5,7 @@
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/funcaoLog.h"
 #include "core/text/formato/formatoRegional.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
@@ -71,7 +71,7 @@ bool cadastrarAdministradorAgora()
 
 void cadastrarAdministrador()
 {
-    QThreadPool::globalInstance()->start([abrirMeusDados = ganchos().inicial.abrirMeusDados.funcao()]() {
+    QThreadPool::globalInstance()->start([abrirMeusDados = ganchosInicial().abrirMeusDados.funcao()]() {
         try {
             cadastrarAdministradorAgora();
             if (!SessaoGlobal.usuarioEhAdministrador() || !abrirMeusDados) return;

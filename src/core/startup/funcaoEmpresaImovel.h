@@ -13,7 +13,7 @@ void validarImovelSelecionado();
 
 // Starts, in the background, the creation of the administrator's person row when it is
 // missing; afterwards, when the administrator is logged in, the account data were never
-// updated and no reseller branding is set, the hook ganchos().inicial.abrirMeusDados is
+// updated and no reseller branding is set, the hook ganchosInicial().abrirMeusDados is
 // queued to the GUI thread.
 void cadastrarAdministrador();
 // The task body, run on the calling thread (tests).

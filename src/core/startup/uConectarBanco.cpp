@@ -4,7 +4,7 @@
 #include "core/funcaoLog.h"
 #include "core/data/servidor/funcaoServidorBanco.h"
 #include "core/text/formato/formatoRegional.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -19,7 +19,7 @@
 #include <QFileInfo>
 
 namespace {
-Ganchos::Conexao& conexao() { return ganchos().conexao; }
+GanchosConexao& conexao() { return ganchosConexao(); }
 
 void log(const QString& texto)
 {

@@ -6,7 +6,7 @@
 // Opening the main database for the account stored on this installation.
 //
 // The windows the connection may need (cloud login, administrator login, host window) and the
-// main window's log and caption are reached through the hooks ganchos().conexao, which the
+// main window's log and caption are reached through the hooks ganchosConexao(), which the
 // desktop program fills at start-up; without a hook the step is skipped, which is what the
 // servers and the tests want.
 

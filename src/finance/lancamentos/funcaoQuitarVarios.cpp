@@ -8,6 +8,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosQuitacao.h"
 
 namespace {
 void definirErro(QString* erro, const QString& t)
@@ -47,10 +48,7 @@ QList<qint64> distribuirPagamento(const QList<qint64>& abertos, qint64 centavosP
 
 std::optional<double> valorPercentualSaldo(const QString& texto, double saldodevedor)
 {
-    bool ok = false;
-    const double p = localeBR().toDouble(texto.trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return arredondarDinheiro(p / 100.0 * saldodevedor);
+    return valorPorPercentual(saldodevedor, texto);
 }
 
 FalhaQuitarVarios validarQuitarVarios(double saldo, const QString& valor, const QString& forma, const QString& categoria)

@@ -30,7 +30,8 @@ ConsultaSQL consultaQuitarVarios(const QString& pessoaId, int operacaodestino);
 // what is open of it until the amount runs out.
 QList<qint64> distribuirPagamento(const QList<qint64>& abertosCentavos, qint64 centavos);
 
-// "50" then "%" on a balance of 80 gives 40 (to the cent); nothing when not a number.
+// "50" then "%" on a balance of 80 gives 40: the settlement's percentage rule
+// (valorPorPercentual) over the balance.
 std::optional<double> valorPercentualSaldo(const QString& texto, double saldodevedor);
 
 // The save checks after the register, in the window's order.

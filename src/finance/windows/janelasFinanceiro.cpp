@@ -1,6 +1,12 @@
 #include "finance/windows/janelasFinanceiro.h"
 
 #include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
+#include "core/startup/ganchosInicio.h"
+#include "finance/ganchosFinanceiro.h"
+#include "registers/itens/ganchosItens.h"
+#include "registers/pessoas/ganchosPessoas.h"
+#include "sales/ganchosVendas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/caixas/windows/uCaixasPesquisa.h"
@@ -61,84 +67,83 @@ QWidget* janelaLancamentos(QWidget* pai, const QVariantMap& p, QWidget* existent
 
 void registrarJanelasFinanceiro()
 {
-    Ganchos& g = ganchos();
-    g.menu.registrarJanela(QStringLiteral("TformCaixasPesquisa"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformCaixasPesquisa"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformCaixasPesquisa(pai);
     });
-    g.menu.registrarJanela(QStringLiteral("TformLancamentosPesquisa"), janelaLancamentos);
+    ganchosMenu().registrarJanela(QStringLiteral("TformLancamentosPesquisa"), janelaLancamentos);
     // The permission editor links an employee to a register picked in lookup mode.
-    g.permissoes.escolherCaixa = [](QWidget* pai) { return escolherCaixaPesquisa(pai); };
-    g.itens.abrirLancamento = [](QWidget* pai, const QString& lancamentoId, const QString& itemId) {
+    ganchosPermissoes().escolherCaixa = [](QWidget* pai) { return escolherCaixaPesquisa(pai); };
+    ganchosItens().abrirLancamento = [](QWidget* pai, const QString& lancamentoId, const QString& itemId) {
         TformLancamentosFormulario f(pai);
         f.id = lancamentoId;
         f.itemid = itemId;
         f.exec();
     };
-    g.financeiro.abrirExtrato = [](QWidget* pai, const QString& caixaId, const QString& caixaNome) {
+    ganchosFinanceiro().abrirExtrato = [](QWidget* pai, const QString& caixaId, const QString& caixaNome) {
         abrirExtratoCaixa(pai, caixaId, caixaNome);
     };
-    g.itens.extratoLancamentos = [](QWidget* pai, const QString& itemId) {
+    ganchosItens().extratoLancamentos = [](QWidget* pai, const QString& itemId) {
         TformLancamentosPesquisa p(pai);
         p.marcarOperacoes({kOperacaoTransferencia, kOperacaoCredito, kOperacaoDebito, kOperacaoReceber, kOperacaoPagar});
         p.itemid = itemId;
         p.exec();
     };
-    g.menu.registrarJanela(QStringLiteral("TformStoneConfig"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformStoneConfig"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformStoneConfig(pai);
     });
-    g.menu.registrarJanela(QStringLiteral("TformMercadoPagoConfig"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformMercadoPagoConfig"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMercadoPagoConfig(pai); });
     // The card terminals of the payment buttons; the tab comes as text ("0": none).
-    g.vendas.pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+    ganchosVendas().pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
                              double valor, const QString& pessoa, int parcelas) {
         stoneChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
     };
-    g.vendas.pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+    ganchosVendas().pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
                                    double valor, const QString& pessoa, int parcelas) {
         funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
     };
-    g.vendas.pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+    ganchosVendas().pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
                            std::function<void()> pagarDinheiro) {
         return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
     };
     // The settings window lives for the run: the menu shows the same one every time.
-    g.menu.registrarJanela(QStringLiteral("TformTEFConfig"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformTEFConfig"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return formTefConfig(pai); });
-    g.inicial.concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
+    ganchosInicial().concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
     // The instalment generator of the sale payments and of an item's finance tab.
-    g.vendas.gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
-    g.itens.gerarLancamentos = [](QWidget* pai, const QString& itemId) {
+    ganchosVendas().gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
+    ganchosItens().gerarLancamentos = [](QWidget* pai, const QString& itemId) {
         abrirGeradorParcelas(pai, {{QStringLiteral("itemid"), itemId}});
     };
-    g.menu.registrarJanela(QStringLiteral("TformLancamentosModelos"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformLancamentosModelos"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformLancamentosModelos(pai); });
-    g.menu.registrarJanela(QStringLiteral("TformComissao"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComissao"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformComissao(pai); });
     // A person's account: settling several entries, the prepaid balance, the credit-sale ledger.
-    g.menu.registrarJanela(QStringLiteral("TformQuitarVarios"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformQuitarVarios"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
         auto* j = new TformQuitarVarios(pai);
         j->operacaodestino = p.value(QStringLiteral("operacaodestino"), 1).toInt();
         return j;
     });
-    g.menu.registrarJanela(QStringLiteral("TformSaldoPessoaPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformSaldoPessoaPesquisa"),
                            [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                auto* j = new TformSaldoPessoaPesquisa(pai);
                                j->operacao = p.value(QStringLiteral("operacao"), kOperacaoRecargaSaldo).toInt();
                                return j;
                            });
-    g.pessoas.consultarSaldo = [](QWidget* pai, const QString& pessoaId) {
+    ganchosPessoas().consultarSaldo = [](QWidget* pai, const QString& pessoaId) {
         TformSaldoPessoaPesquisa j(pai);
         j.pessoaid = pessoaId;
         j.exec();
     };
-    g.pessoas.verConta = [](QWidget* pai, const QString& pessoaId) {
+    ganchosPessoas().verConta = [](QWidget* pai, const QString& pessoaId) {
         TformFiados j(pai);
         j.pessoaid = pessoaId;
         j.exec();
     };
     // The entry record for another module's record (a task, a service order): a new id creates
     // the entry with the link columns given.
-    g.menu.registrarJanela(QStringLiteral("TformLancamentosFormulario"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformLancamentosFormulario"),
                            [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                auto* f = new TformLancamentosFormulario(pai);
                                f->id = p.value(QStringLiteral("id")).toString();
@@ -154,7 +159,7 @@ void registrarJanelasFinanceiro()
     // Settling an entry of another module's list: the entry is checked as every settlement is
     // (a term entry, the user's right, not settled in full; each refusal told), and only then
     // is the settlement window made.
-    g.menu.registrarJanela(QStringLiteral("TformLancamentosQuitacao"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformLancamentosQuitacao"),
                            [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                const QString id = p.value(QStringLiteral("id")).toString();
                                if (id.isEmpty()) return nullptr;
@@ -171,13 +176,13 @@ void registrarJanelasFinanceiro()
                            });
     // The booklets of another module's entries: the caller's query ("sql", "valores"), the
     // first model chosen.
-    g.menu.registrarJanela(QStringLiteral("TformCarnes"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformCarnes"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
         auto* c = new TformCarnes(pai);
         c->definirConsulta({p.value(QStringLiteral("sql")).toString(), p.value(QStringLiteral("valores")).toList()});
         c->definirModelo(ModeloDocumento::Carne01);
         return c;
     });
-    g.vendas.pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
+    ganchosVendas().pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
         saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
     };
 }

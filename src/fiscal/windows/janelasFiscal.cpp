@@ -2,6 +2,9 @@
 
 #include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
+#include "finance/ganchosFinanceiro.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/documento/documentoFiscal.h"
@@ -22,16 +25,15 @@ namespace {
 // invoices left pending and the products' check of the menu.
 void registrarEmissaoFiscal()
 {
-    Ganchos& g = ganchos();
-    g.vendas.prepararNotaFiscal = prepararNotaDoComercio;
-    g.vendas.emitirNotaFiscal = emitirNotaDoComercio;
-    g.vendas.notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
-    g.inicial.concluirPendenciasFiscais = [] {
+    ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;
+    ganchosVendas().emitirNotaFiscal = emitirNotaDoComercio;
+    ganchosVendas().notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
+    ganchosInicial().concluirPendenciasFiscais = [] {
         // The first sale's invoice then finds its statements prepared on this connection.
         if (emitenteCadastrado()) prepararMontagemDocumentoFiscal(formBanco().Banco());
         concluirPendenciasFiscaisSemBloquear();
     };
-    g.financeiro.notasPendentesCaixa = [](const QString& caixaid) {
+    ganchosFinanceiro().notasPendentesCaixa = [](const QString& caixaid) {
         QString texto;
         for (const VendaNotaPendente& v : vendasComNotaPendente(formBanco().Banco(), caixaid))
             texto += QStringLiteral("%1 %2 - %3 - %4%5\n")
@@ -40,7 +42,7 @@ void registrarEmissaoFiscal()
                               v.comercioid.left(8), v.motivo.isEmpty() ? QString() : QStringLiteral(" (") + v.motivo.left(80) + QLatin1Char(')'));
         return texto.trimmed();
     };
-    g.menu.registrarAcao(QStringLiteral("ValidarCadastrosdeTodosProdutos1Click"), [] {
+    ganchosMenu().registrarAcao(QStringLiteral("ValidarCadastrosdeTodosProdutos1Click"), [] {
         QString erro;
         const QString texto = validarCadastrosProdutos(formBanco().Banco(), &erro);
         if (!erro.isEmpty()) mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível validar os produtos."), erro));
@@ -61,26 +63,26 @@ void concluirPendenciasFiscaisSemBloquear(int prazoConsultaMs)
 
 void registrarJanelasFiscal()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformOperacoesFiscaisPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformOperacoesFiscaisPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOperacoesFiscaisPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformEmitente"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformEmitente"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformEmitente(pai);
     });
     registrarEmissaoFiscal();
-    ganchos().menu.registrarJanela(QStringLiteral("TformFiscalInutilizarNFe"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformFiscalInutilizarNFe"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformFiscalInutilizarNFe(pai);
     });
-    ganchos().menu.registrarJanela(QStringLiteral("TformCartaCorrecao"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformCartaCorrecao"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformCartaCorrecao(pai);
     });
-    ganchos().menu.registrarJanela(QStringLiteral("TformFiscalExplorarNotas"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformFiscalExplorarNotas"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformFiscalExplorarNotas(pai);
     });
     // The sale window's cancellation of a sale with an invoice: true once the tax authority
     // confirmed the invoice's cancellation.
-    ganchos().vendas.cancelarNotaFiscal = [](const QString& comercioId, const QString& chaveNfe) {
+    ganchosVendas().cancelarNotaFiscal = [](const QString& comercioId, const QString& chaveNfe) {
         TformCancelarNF f(QApplication::activeWindow());
         f.comercioid = comercioId;
         f.chavenfe = chaveNfe;

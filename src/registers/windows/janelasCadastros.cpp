@@ -1,6 +1,8 @@
 #include "registers/windows/janelasCadastros.h"
 
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "registers/categorias/ganchosCategorias.h"
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -34,9 +36,8 @@ GanchosMenu::CriarJanela semPredefinicoes()
 // The hooks of the category window filled with the complement picker and the link window.
 void registrarJanelasComplementos()
 {
-    Ganchos& g = ganchos();
-    g.categorias.escolherComplemento = [](QWidget* pai) { return escolherNaPesquisa<TformComplementosPesquisa>(pai); };
-    g.categorias.abrirVinculoComplemento = [](QWidget* pai, const QString& vinculoId, const QString& categoriaId,
+    ganchosCategorias().escolherComplemento = [](QWidget* pai) { return escolherNaPesquisa<TformComplementosPesquisa>(pai); };
+    ganchosCategorias().abrirVinculoComplemento = [](QWidget* pai, const QString& vinculoId, const QString& categoriaId,
                                               const QString& precoId) {
         TformComplementosVinculo v(pai);
         v.id = vinculoId;
@@ -50,7 +51,7 @@ void registrarJanelasComplementos()
 void registrarJanelasCadastros()
 {
     registrarJanelasComplementos();
-    GanchosMenu& menu = ganchos().menu;
+    GanchosMenu& menu = ganchosMenu();
     menu.registrarJanela(QStringLiteral("TformCategoriasPesquisa"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
         auto* janela = new TformCategoriasPesquisa(pai);
         janela->tipodecategoria = p.value(QStringLiteral("tipodecategoria")).toString();
@@ -91,7 +92,7 @@ void registrarJanelasCadastros()
     });
 
     // The person fields of the groups, properties and functions pick in the person register.
-    ganchos().cadastros.escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
+    ganchosCadastros().escolherPessoa = [](QWidget* pai) { return escolherNaPesquisa<TformPessoasPesquisa>(pai); };
     // The report preview's spreadsheet.
     gravadorPlanilhaRelatorio() = [](const QString& caminho, const QString& planilha, const QList<QStringList>& linhas,
                                      QString* erro) { return gravarPlanilhaXlsx(caminho, planilha, linhas, erro); };

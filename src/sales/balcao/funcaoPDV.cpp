@@ -2,7 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -283,11 +283,11 @@ QString pdvRecusaNFCe(const TotaisPDV& t)
     return {};
 }
 
-bool pdvNFCeDisponivel() { return ganchos().vendas.emitirNotaFiscal.definido(); }
+bool pdvNFCeDisponivel() { return ganchosVendas().emitirNotaFiscal.definido(); }
 
 bool pdvNotaPendente(const QString& comercioId)
 {
-    const auto pendente = ganchos().vendas.notaFiscalPendente.funcao();
+    const auto pendente = ganchosVendas().notaFiscalPendente.funcao();
     return pendente && pendente(comercioId) != 0;
 }
 

@@ -109,9 +109,9 @@ QString pdvRecusaFinalizar(const TotaisPDV& t);
 QString pdvRecusaNFCe(const TotaisPDV& t);
 
 // "Finalizar com NFCe": the checks of the button and the fiscal checks
-// (ganchos().vendas.prepararNotaFiscal), then the finish (finalizarComercio, which checks
+// (ganchosVendas().prepararNotaFiscal), then the finish (finalizarComercio, which checks
 // everything before writing anything); only a finished sale goes to the fiscal emission
-// (ganchos().vendas.emitirNotaFiscal, model 65). True when the sale then holds an access key,
+// (ganchosVendas().emitirNotaFiscal, model 65). True when the sale then holds an access key,
 // so the register can be freed. Without the fiscal documents nothing is finished.
 bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinalizar& opcoes = {});
 

@@ -81,14 +81,8 @@ QString roboComercioDaComanda(const QString& comanda, const QString& empresaId, 
 {
     int numero = 0;
     if (!numeroComanda(comanda, &numero)) return {};
-    QSqlQuery q(formBanco().Banco());
-    if (!executarSQL(q,
-                  QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = 0 AND \"comanda\" = ? AND "
-                                 "\"empresaid\" = ? ORDER BY \"abertura\", \"id\""),
-                  {numero, empresaId}, erro) ||
-        !q.next())
-        return {};
-    return q.value(0).toString();
+    // The station has always added to whatever document is open on the tab.
+    return comercioAbertoNaComanda(formBanco().Banco(), empresaId, numero, erro, true);
 }
 
 QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& linhas, QString* erro)

@@ -1,6 +1,7 @@
 #include "sales/comandas/funcaoComandasAtendimento.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
@@ -35,16 +36,20 @@ ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas orde
     return c;
 }
 
-QString comercioAbertoNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda)
+QString comercioAbertoNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, QString* erro,
+                                bool qualquerTipo)
 {
+    QString sql = QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? ");
+    QVariantList valores{kStatusComercioAberto, empresaId};
+    if (!qualquerTipo) {
+        sql += QStringLiteral("AND \"tipo\" = ? ");
+        valores << kTipoComercioVenda;
+    }
+    sql += QStringLiteral("AND \"comanda\" = ? ORDER BY \"abertura\", \"id\"");
+    valores << comanda;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
-                             "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\""));
-    q.addBindValue(kStatusComercioAberto);
-    q.addBindValue(empresaId);
-    q.addBindValue(kTipoComercioVenda);
-    q.addBindValue(comanda);
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    if (!executarSQL(q, sql, valores, erro) || !q.next()) return {};
+    return q.value(0).toString();
 }
 
 int proximaComanda(const QSqlDatabase& db, const QString& empresaId)

@@ -17,8 +17,11 @@ enum class OrdemComandas { Comanda, Abertura };
 // name) and "comandabarras" (the barcode of the company's active card of that number).
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem);
 
-// The first open sale on that tab number, empty when there is none (or on a database error).
-QString comercioAbertoNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda);
+// The first open sale on that tab number, empty when there is none, or on a database error
+// (its text in erro). qualquerTipo: the first open document of any kind on the tab (the
+// self-service station adds to whatever is open there).
+QString comercioAbertoNaComanda(const QSqlDatabase& db, const QString& empresaId, int comanda, QString* erro = nullptr,
+                                bool qualquerTipo = false);
 
 // The tab number after the highest one of the company's open sales; 1 without one.
 int proximaComanda(const QSqlDatabase& db, const QString& empresaId);

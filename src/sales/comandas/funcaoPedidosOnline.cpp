@@ -4,7 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QDateTime>
@@ -134,7 +134,7 @@ bool imprimirProducaoPendente(const QSqlDatabase& db, const QStringList& empresa
     for (const QString& id : ids) {
         registrar(QStringLiteral(" - Acionando a impressão do pedido #") + id);
         QString falha;
-        if (!ganchos().vendas.imprimirProducaoAutomatica(id, &falha)) {
+        if (!ganchosVendas().imprimirProducaoAutomatica(id, &falha)) {
             tudo = false;
             registrar(QStringLiteral("Erro ao Imprimir: ") +
                       (falha.isEmpty() ? QStringLiteral("a impressão de produção não está disponível.") : falha));

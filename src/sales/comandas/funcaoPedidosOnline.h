@@ -39,7 +39,7 @@ bool comerciosComProducaoPendente(const QSqlDatabase& db, const QStringList& emp
                                   QString* erro = nullptr);
 
 // Prints the production tickets of every sale comerciosComProducaoPendente lists, through
-// ganchos().vendas.imprimirProducaoAutomatica, telling each step to registrar (the monitor's
+// ganchosVendas().imprimirProducaoAutomatica, telling each step to registrar (the monitor's
 // log; lines without the time). modoDev adds the "nothing to print" line. False when a sale
 // could not be printed or the list could not be read.
 bool imprimirProducaoPendente(const QSqlDatabase& db, const QStringList& empresas, bool modoDev,

@@ -4,7 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/data/conexao/uBanco.h"
@@ -183,12 +183,12 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
     if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
         mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação\r\rCaso queira pode "
                                             "efetuar o cancelamento também na nota fiscal!"));
-        if (!ganchos().vendas.cancelarNotaFiscal) {
+        if (!ganchosVendas().cancelarNotaFiscal) {
             mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação.\r\rA "
                                               "Negociação não foi cancelada."));
             return ResultadoComercio::Recusado;
         }
-        if (!ganchos().vendas.cancelarNotaFiscal(id, d.chavenfe)) {
+        if (!ganchosVendas().cancelarNotaFiscal(id, d.chavenfe)) {
             mensagens().avisar(QStringLiteral("A Negociação não foi cancelada, pois o cancelamento da nota fiscal não foi "
                                               "confirmado."));
             return ResultadoComercio::Recusado;
@@ -263,7 +263,7 @@ void marcarComercioParaEnvio(const QString& id)
 bool verificarCaixaSelecionado()
 {
     if (SessaoGlobal.usuarioEhAdministrador() || !lerSessao(&TSessaoGlobal::caixaId).isEmpty()) return true;
-    const QString caixa = ganchos().vendas.escolherCaixa().trimmed();
+    const QString caixa = ganchosVendas().escolherCaixa().trimmed();
     if (!caixa.isEmpty()) {
         gravarSessao(&TSessaoGlobal::caixaId, caixa);
         return true;

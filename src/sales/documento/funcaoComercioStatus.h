@@ -37,7 +37,7 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 
 // Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
 // cancelled, in one transaction. A sale with an issued invoice goes through the invoice
-// cancellation first (ganchos().vendas.cancelarNotaFiscal) and is cancelled only when the tax
+// cancellation first (ganchosVendas().cancelarNotaFiscal) and is cancelled only when the tax
 // authority confirmed it; otherwise it stays as it was (Recusado). Runs again on a cancelled
 // document.
 // With comLancamentos the document's entries are cancelled in the same transaction (a list
@@ -65,6 +65,6 @@ int converterComercio(const QString& id);
 void marcarComercioParaEnvio(const QString& id);
 
 // Whether financial entries may be written: the administrator and a session with a working
-// cash register pass; otherwise the register chooser (ganchos().vendas.escolherCaixa) is
+// cash register pass; otherwise the register chooser (ganchosVendas().escolherCaixa) is
 // shown, and a chosen register becomes the session's. None chosen: the user is told, false.
 bool verificarCaixaSelecionado();

@@ -4,7 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -80,7 +80,7 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
 
 ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercioId, const FinalizacaoComNota& f)
 {
-    const auto emitir = ganchos().vendas.emitirNotaFiscal.funcao();
+    const auto emitir = ganchosVendas().emitirNotaFiscal.funcao();
     if (!emitir) {
         mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação."));
         return ResultadoNotaFiscal::Parada;
@@ -98,7 +98,7 @@ ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercio
     const bool temChave = !q.value(1).toString().trimmed().isEmpty();
     q.finish();
     if (!temChave) {
-        const auto preparar = ganchos().vendas.prepararNotaFiscal.funcao();
+        const auto preparar = ganchosVendas().prepararNotaFiscal.funcao();
         const bool aprovada = !preparar || preparar(pai, comercioId, f.modelo);
         if (f.aposVerificacoes) f.aposVerificacoes();
         if (!aprovada) return ResultadoNotaFiscal::Parada;

@@ -116,9 +116,9 @@ enum class ResultadoNotaFiscal {
 };
 
 // Finishes the sale and issues its invoice, in that order, one way for the sale window and the
-// counter: the fiscal checks (ganchos().vendas.prepararNotaFiscal) before anything changes, so a
+// counter: the fiscal checks (ganchosVendas().prepararNotaFiscal) before anything changes, so a
 // sale they refuse stays open; then the channel's finish of an open sale; then the emission
-// (ganchos().vendas.emitirNotaFiscal). A finished sale is never opened again by a failed
+// (ganchosVendas().emitirNotaFiscal). A finished sale is never opened again by a failed
 // emission: paid and with its stock moved, it waits with its invoice pending. A sale that holds
 // its access key already only goes to the emission again (its checks ran when it was issued,
 // and they would rewrite its operation). The sale is stamped afterwards, so the invoice's data

@@ -2,7 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -173,7 +173,7 @@ QString relatorioEntregador(const QString& entregadorId, const QList<VendaEntreg
         linhas = textoEntregadorFretes(nome, vendas, QDateTime::currentDateTime());
         origem = kOrigemEntregadorFretes;
     }
-    ganchos().financeiro.imprimirTexto(nullptr,
+    ganchosFinanceiro().imprimirTexto(nullptr,
                                        quebrarLinhasLista(larguraRelatorioEntregador(origem), linhas), origem);
     return origem;
 }

@@ -59,7 +59,7 @@ int larguraRelatorioEntregador(const QString& origem);
 // The deliverer reports of the sales search: when the deliverer still has open sales in the
 // period, the warning and their list; otherwise the list of the given (concluded) sales with
 // their freight, or the warning that there is none. The text goes to the plain-text print
-// window (ganchos().financeiro.imprimirTexto) wrapped to the origin's width. Answers the
+// window (ganchosFinanceiro().imprimirTexto) wrapped to the origin's width. Answers the
 // origin printed ("" when only a warning was shown).
 QString relatorioEntregador(const QString& entregadorId, const QList<VendaEntregador>& vendas, const QDate& inicio,
                             const QDate& fim);

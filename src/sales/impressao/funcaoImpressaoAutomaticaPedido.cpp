@@ -1,7 +1,7 @@
 #include "sales/impressao/funcaoImpressaoAutomaticaPedido.h"
 
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 void impressaoAutomaticaPedido(const QString& comercioId)
 {
     if (comercioId.isEmpty()) return;
-    const auto imprimir = ganchos().vendas.imprimirProducaoAutomatica.funcao();
+    const auto imprimir = ganchosVendas().imprimirProducaoAutomatica.funcao();
     if (!imprimir) return;
     QString erro;
     bool ok = true;

@@ -2,6 +2,8 @@
 
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
+#include "sales/ganchosVendas.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -49,7 +51,7 @@ namespace {
 // Beside it the quick sale.
 void registrarJanelasPDV()
 {
-    ganchos().menu.registrarAcao(QStringLiteral("ModoPDV1Click"), [] {
+    ganchosMenu().registrarAcao(QStringLiteral("ModoPDV1Click"), [] {
         ModoPDVClick([] {
             // Once allowed, the hidden item shows in the menu.
             if (TformInicial* inicial = TformInicial::instancia())
@@ -57,7 +59,7 @@ void registrarJanelasPDV()
             abrirTelaPDV();
         });
     });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRapido"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComerciosRapido"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformComerciosRapido(pai);
                                    });
@@ -66,19 +68,19 @@ void registrarJanelasPDV()
 // The order-tab, card and delivery windows, and the open sales the register reaches.
 void registrarJanelasComandas()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformComandasAtendimento"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComandasAtendimento"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformComandasAtendimento(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformEntregaPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformEntregaPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformEntregaPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComandasPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComandasPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformComandasPesquisa(pai);
                                    });
-    ganchos().financeiro.abrirVendasAbertas = [](QWidget* pai) {
+    ganchosFinanceiro().abrirVendasAbertas = [](QWidget* pai) {
         TformComandasAtendimento tela(pai);
         tela.exec();
     };
@@ -88,7 +90,7 @@ void registrarJanelasComandas()
 void registrarJanelasPesquisaVendas()
 {
     // Every opener of the sales search shows the one kept window with its presets.
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComerciosPesquisa"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        TformComerciosPesquisa* j = janelaComerciosPesquisa(pai);
                                        j->modoPesquisa = 0;
@@ -99,7 +101,7 @@ void registrarJanelasPesquisaVendas()
                                        return j;
                                    });
     // The sale picker of the financial entry form: the previous type stays.
-    ganchos().financeiro.escolherComercio = [](QWidget* pai) {
+    ganchosFinanceiro().escolherComercio = [](QWidget* pai) {
         TformComerciosPesquisa* j = janelaComerciosPesquisa(pai);
         const QString id = escolherNaPesquisa<TformComerciosPesquisa>(*j, [](TformComerciosPesquisa& p) {
             p.titulo = QStringLiteral("Negociações");
@@ -108,17 +110,17 @@ void registrarJanelasPesquisaVendas()
         j->modoPesquisa = 0;
         return id;
     };
-    ganchos().menu.registrarJanela(QStringLiteral("TformItensNegociados"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformItensNegociados"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformItensNegociados(pai);
                                        j->tipo = p.value(QStringLiteral("tipo")).toString();
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformItensMaisNegociados"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformItensMaisNegociados"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformItensMaisNegociados(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRelatorios"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComerciosRelatorios"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformComerciosRelatorios(pai);
                                        j->tipo = p.value(QStringLiteral("tipo")).toString();
@@ -130,13 +132,13 @@ void registrarJanelasPesquisaVendas()
 // The line dialog the sale screens reach through the hook: the one kept dialog.
 void registrarDialogoLinha()
 {
-    ganchos().vendas.abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
+    ganchosVendas().abrirDialogoLinha = [](QWidget* pai, const PedidoLinhaComercio& pedido) {
         TformComerciosPreco* dialogo = formComerciosPreco(pai);
         dialogo->prepararLinha(pedido);
         dialogo->exec();
     };
     // Made from the event loop too: making it is a step of its own.
-    ganchos().vendas.prepararDialogoLinha = [](QWidget* pai) {
+    ganchosVendas().prepararDialogoLinha = [](QWidget* pai) {
         QTimer::singleShot(0, pai, [pai] { formComerciosPreco(pai)->preparar(); });
     };
 }
@@ -144,7 +146,7 @@ void registrarDialogoLinha()
 void registrarJanelasVendas()
 {
     // The commission report, opened by the sales search with its two dates.
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosRelatorioComissoes"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComerciosRelatorioComissoes"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformComerciosRelatorioComissoes(pai);
                                        if (p.contains(QStringLiteral("dataInicial")))
@@ -153,7 +155,7 @@ void registrarJanelasVendas()
                                            j->dataFinal->setDate(p.value(QStringLiteral("dataFinal")).toDate());
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosFormulario"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComerciosFormulario"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        TformComerciosFormulario* j = janelaComercios(pai);
                                        j->id = p.value(QStringLiteral("novoId")).toBool() ? novoId()
@@ -171,7 +173,7 @@ void registrarJanelasVendas()
                                    });
     // The receipt and the line without register, for the modules that open a sale's on its
     // behalf (an occupation's sale).
-    ganchos().menu.registrarJanela(QStringLiteral("TformComerciosCupom"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComerciosCupom"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformComerciosCupom(pai);
                                        j->comercioid = p.value(QStringLiteral("comercioid")).toString();
@@ -180,24 +182,24 @@ void registrarJanelasVendas()
                                        j->OrigemID = p.value(QStringLiteral("OrigemID")).toString();
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformComercioSemCadastro"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformComercioSemCadastro"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformComercioSemCadastro(pai);
                                        j->id = p.value(QStringLiteral("id")).toString();
                                        j->comercioid = p.value(QStringLiteral("comercioid")).toString();
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformPessoasSaldoDevedor"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformPessoasSaldoDevedor"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformPessoasSaldoDevedor(pai);
                                    });
-    ganchos().financeiro.abrirContaPessoa = [](QWidget* pai, const QString& pessoaId) {
+    ganchosFinanceiro().abrirContaPessoa = [](QWidget* pai, const QString& pessoaId) {
         TformComerciosPorPessoa j(pai);
         j.pessoaid = pessoaId;
         j.exec();
     };
     // A sale paid from the prepaid balance: the person's oldest open sale, else a new one.
-    ganchos().financeiro.novaVendaPessoa = [](QWidget* pai, const QString& pessoaId) {
+    ganchosFinanceiro().novaVendaPessoa = [](QWidget* pai, const QString& pessoaId) {
         const QString aberta = comercioAbertoPessoa(pessoaId);
         TformComerciosFormulario* j = janelaComercios(pai);
         j->id = aberta.isEmpty() ? novoId() : aberta;
@@ -213,10 +215,10 @@ void registrarJanelasVendas()
         j->id.clear();
     };
     // "Ver Negociação" of a settlement shows the document the entry came from.
-    ganchos().financeiro.abrirVenda = [](QWidget*, const QString& comercioId) { comercioAbrir(comercioId); };
+    ganchosFinanceiro().abrirVenda = [](QWidget*, const QString& comercioId) { comercioAbrir(comercioId); };
     // A document needs a working register to book its entries: the chooser in booking mode,
     // withdrawal registers left out; the chosen one becomes the session's.
-    ganchos().vendas.escolherCaixa = [] {
+    ganchosVendas().escolherCaixa = [] {
         TformCaixasEscolha escolha(QApplication::activeWindow());
         escolha.caixaRetirada = 0;
         escolha.somentePesquisa = 0;
@@ -228,24 +230,24 @@ void registrarJanelasVendas()
     registrarJanelasPesquisaVendas();
     // The scales: the settings of one scale section, the label rules, the label scale's item
     // file, and the self-service station (opened by the order-tab screen with its company).
-    ganchos().menu.registrarJanela(QStringLiteral("TformBalancaConfig"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformBalancaConfig"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformBalancaConfig(pai);
                                        j->balancaid = p.value(QStringLiteral("balancaid"), QStringLiteral("PDVBalanca1")).toString();
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformBalancaEtiqueta"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformBalancaEtiqueta"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformBalancaEtiqueta(pai); });
-    ganchos().menu.registrarJanela(QStringLiteral("TformBalancaTxItens"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformBalancaTxItens"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformBalancaTxItens(pai); });
-    ganchos().menu.registrarJanela(QStringLiteral("TformRoboPDV"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QStringLiteral("TformRoboPDV"), [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
         auto* j = new TformRoboPDV(pai);
         j->empresaid = p.value(QStringLiteral("empresaid"), lerSessao(&TSessaoGlobal::empresaId)).toString();
         j->setWindowState(Qt::WindowMaximized);
         return j;
     });
     // The tickets of the lines not printed yet, without showing the receipt window.
-    ganchos().vendas.imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
+    ganchosVendas().imprimirProducaoAutomatica = [](const QString& comercioId, QString* erro) {
         TformComerciosCupom cupom(QApplication::activeWindow());
         cupom.comercioid = comercioId;
         cupom.tipodeimpressao = kImpressaoEntregaNovos;
@@ -254,19 +256,19 @@ void registrarJanelasVendas()
         if (!ok && erro) *erro = cupom.ultimoErro();
         return ok;
     };
-    ganchos().vendas.imprimirTextoPagina = [](const QString& fila, const QString& origem, const QString& texto, const QString& titulo,
+    ganchosVendas().imprimirTextoPagina = [](const QString& fila, const QString& origem, const QString& texto, const QString& titulo,
                                               QString* erro) {
         const QFont fonte = fonteQt(carregarFonteINI(kArquivoImpressoraCupom, secaoImpressoraFonte(origem), fontePadraoImpressao()));
         return imprimirTextoImpressora(fila, texto, fonte, titulo, erro);
     };
-    ganchos().financeiro.imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
+    ganchosFinanceiro().imprimirTexto = [](QWidget* pai, const QString& texto, const QString& origem) {
         TformImpressaoTermica janela(pai);
         janela.OrigemID = origem;
         janela.tipoImpressao.clear();
         janela.textoSimplesDireto = texto;
         janela.exec();
     };
-    ganchos().financeiro.imprimirTextoGerado = [](QWidget* pai, std::function<QString(int, const QString&)> gerar,
+    ganchosFinanceiro().imprimirTextoGerado = [](QWidget* pai, std::function<QString(int, const QString&)> gerar,
                                                   const QString& origem) {
         TformImpressaoTermica janela(pai);
         janela.OrigemID = origem;
@@ -275,7 +277,7 @@ void registrarJanelasVendas()
         janela.exec();
     };
     // Merging other open documents into one, or copying a quote's lines into it.
-    ganchos().vendas.mesclarComercios = [](QWidget* pai, const QString& comercioOrigemId, const QString& acao) {
+    ganchosVendas().mesclarComercios = [](QWidget* pai, const QString& comercioOrigemId, const QString& acao) {
         TformComerciosMesclar mesclar(pai);
         mesclar.comercioorigemid = comercioOrigemId;
         mesclar.acao = acao;
@@ -283,11 +285,11 @@ void registrarJanelasVendas()
         return mesclar.mesclagemConcluida == 1;
     };
     // The default document after an approved TEF payment, through the sale window's commands.
-    ganchos().vendas.documentoAposTEF = [](QWidget* janelaVenda, const QString& documento) {
+    ganchosVendas().documentoAposTEF = [](QWidget* janelaVenda, const QString& documento) {
         auto* venda = qobject_cast<TformComerciosFormulario*>(janelaVenda);
         if (!venda) return;
         const bool nota = documento == QLatin1String("NFCe") || documento == QLatin1String("NFe");
-        if (nota && !ganchos().vendas.emitirNotaFiscal) {
+        if (nota && !ganchosVendas().emitirNotaFiscal) {
             mensagens().avisar(QStringLiteral("A emissão de %1 não está disponível nesta instalação.")
                                    .arg(documento == QLatin1String("NFCe") ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
             return;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the sale windows in ganchos().menu with the presets of the menu's commands, and
+// Registers the sale windows in ganchosMenu() with the presets of the menu's commands, and
 // fills the hooks through which other modules reach them. Called once by the program at
 // start-up; the windows find each other through abridoresVendas.h, never through this.
 void registrarJanelasVendas();

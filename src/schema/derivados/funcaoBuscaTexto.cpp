@@ -11,19 +11,24 @@
 #include <algorithm>
 
 namespace {
-const QString kMarca = QStringLiteral("trigramas construidos");
+// Changing what the routine writes changes the mark (at most 40 characters), so that each
+// database builds its sets again, once, with the new routine.
+const QString kMarca = QStringLiteral("trigramas construidos v2");
 
 struct TabelaBusca
 {
     const char* tabela;
     QStringList colunas;
+    // Columns the search compares only with the digits of what was typed (documents, phones):
+    // of their texts only the runs of three digits can narrow a search.
+    QStringList numeros;
 };
 
 const QList<TabelaBusca>& tabelasBusca()
 {
     static const QList<TabelaBusca> t = {
-        {"categorias", {"nome", "descricao"}},
-        {"pessoas", {"id", "nome", "apelido", "docid", "email", "docfin", "fone1", "fone2", "fone3"}},
+        {"categorias", {"nome", "descricao"}, {}},
+        {"pessoas", {"id", "nome", "apelido", "docid", "email"}, {"docfin", "fone1", "fone2", "fone3"}},
     };
     return t;
 }
@@ -43,48 +48,70 @@ QString tabelaTrigramas(const QString& tabela) { return tabela + QStringLiteral(
 QString nomeGatilho(const QString& tabela) { return "BUSCATEXTO_" + tabela.toUpper(); }
 QString nomeRotina(const QString& tabela) { return "BUSCATEXTO_" + tabela.toUpper() + "_TRIGRAMAS"; }
 
-// The joined texts of a row: the searched columns with a line break between them, which no
-// typed text holds, so no trigram of a text spans two columns.
-int tamanhoTexto(const TabelaBusca& t)
+// The joined texts of a row: the searched columns with a line break between them. A trigram
+// holding a line break is never written: it spans two columns (or a break inside one), and
+// the search never narrows a text that holds one (see trigramasDaBusca), so such rows would
+// only cost their writes, a fifth of a person's trigrams.
+int tamanhoTexto(const TabelaBusca& t, const QStringList& colunas)
 {
     int n = 0;
-    for (const QString& c : t.colunas) n += std::max(1, tamanhoColunaSchema(t.tabela, c)) + 1;
-    return n;
+    for (const QString& c : colunas) n += std::max(1, tamanhoColunaSchema(t.tabela, c)) + 1;
+    return std::max(n, 1);
 }
 
-QString textoDaLinha(const TabelaBusca& t, const QString& registro)
+QString textoDaLinha(const TabelaBusca& t, const QStringList& colunas, const QString& registro)
 {
     QStringList partes;
-    for (const QString& c : t.colunas)
+    for (const QString& c : colunas)
         partes << QStringLiteral("SUBSTRING(COALESCE(%1.\"%2\", '') FROM 1 FOR %3)")
                       .arg(registro, c)
                       .arg(std::max(1, tamanhoColunaSchema(t.tabela, c)));
-    return partes.join(QStringLiteral(" || ASCII_CHAR(10) || "));
+    return partes.isEmpty() ? QStringLiteral("''") : partes.join(QStringLiteral(" || ASCII_CHAR(10) || "));
 }
 
-// The distinct trigrams of a folded text, one per row.
+// The routine's arguments for the row: the joined texts, then the joined numbers.
+QString argumentosDaLinha(const TabelaBusca& t, const QString& registro)
+{
+    return textoDaLinha(t, t.colunas, registro) + ", " + textoDaLinha(t, t.numeros, registro);
+}
+
+// The distinct trigrams of a row, one per row of the answer: those of the folded texts T without
+// a line break, then the runs of three digits of the numbers D that T does not hold.
 QString rotina(const TabelaBusca& t)
 {
     const QString simples = removerAcentos(kAcentuadas);
     QString dobrado = QStringLiteral("T");
     for (int i = 0; i < kAcentuadas.size(); ++i)
         dobrado = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(dobrado, kAcentuadas[i], simples[i]);
-    return QStringLiteral("CREATE OR ALTER PROCEDURE %1 (T VARCHAR(%2)) RETURNS (G VARCHAR(3)) AS "
+    return QStringLiteral("CREATE OR ALTER PROCEDURE %1 (T VARCHAR(%2), D VARCHAR(%4)) RETURNS (G VARCHAR(3)) AS "
                           "DECLARE VARIABLE f VARCHAR(%2); "
                           "DECLARE VARIABLE i INTEGER = 1; "
                           "DECLARE VARIABLE n INTEGER; "
+                          "DECLARE VARIABLE r INTEGER = 0; "
                           "BEGIN "
                           "  f = UPPER(%3); "
                           "  n = CHAR_LENGTH(f) - 2; "
                           "  WHILE (i <= n) DO BEGIN "
                           "    G = SUBSTRING(f FROM i FOR 3); "
-                          "    IF (POSITION(G, f) = i) THEN SUSPEND; "
+                          "    IF (POSITION(ASCII_CHAR(10), G) = 0 AND POSITION(G, f) = i) THEN SUSPEND; "
+                          "    i = i + 1; "
+                          "  END "
+                          // r: the digits in a row up to the i-th character of D.
+                          "  i = 1; "
+                          "  n = CHAR_LENGTH(D); "
+                          "  WHILE (i <= n) DO BEGIN "
+                          "    IF (POSITION(SUBSTRING(D FROM i FOR 1), '0123456789') > 0) THEN r = r + 1; ELSE r = 0; "
+                          "    IF (r >= 3) THEN BEGIN "
+                          "      G = SUBSTRING(D FROM i - 2 FOR 3); "
+                          "      IF (POSITION(G, f) = 0 AND POSITION(G, D) = i - 2) THEN SUSPEND; "
+                          "    END "
                           "    i = i + 1; "
                           "  END "
                           "END")
         .arg(nomeRotina(t.tabela))
-        .arg(tamanhoTexto(t))
-        .arg(dobrado);
+        .arg(tamanhoTexto(t, t.colunas))
+        .arg(dobrado)
+        .arg(tamanhoTexto(t, t.numeros));
 }
 
 // A change that touches no searched column (the sync mark, a status) returns at once.
@@ -93,7 +120,7 @@ QString gatilho(const TabelaBusca& t)
     const QString tabela = QString::fromLatin1(t.tabela);
     const QString trigramas = tabelaTrigramas(tabela);
     QStringList iguais{QStringLiteral("old.\"id\" = new.\"id\"")};
-    for (const QString& c : t.colunas)
+    for (const QString& c : t.colunas + t.numeros)
         if (c != QLatin1String("id")) iguais << QStringLiteral("old.\"%1\" IS NOT DISTINCT FROM new.\"%1\"").arg(c);
     return "CREATE OR ALTER TRIGGER " + nomeGatilho(tabela) + " FOR \"" + tabela +
            "\" ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 110 AS "
@@ -101,11 +128,11 @@ QString gatilho(const TabelaBusca& t)
            "BEGIN "
            "  IF (UPDATING) THEN IF (" + iguais.join(QStringLiteral(" AND ")) + ") THEN EXIT; "
            "  IF (NOT INSERTING) THEN "
-           "    FOR SELECT G FROM " + nomeRotina(tabela) + "(" + textoDaLinha(t, QStringLiteral("old")) + ") INTO :g DO "
+           "    FOR SELECT G FROM " + nomeRotina(tabela) + "(" + argumentosDaLinha(t, QStringLiteral("old")) + ") INTO :g DO "
            "      DELETE FROM \"" + trigramas + "\" WHERE \"trigrama\" = :g AND \"linhaid\" = old.\"id\"; "
            "  IF (NOT DELETING) THEN "
            "    INSERT INTO \"" + trigramas + "\" (\"trigrama\", \"linhaid\") SELECT G, new.\"id\" FROM " +
-           nomeRotina(tabela) + "(" + textoDaLinha(t, QStringLiteral("new")) + "); "
+           nomeRotina(tabela) + "(" + argumentosDaLinha(t, QStringLiteral("new")) + "); "
            "END";
 }
 
@@ -115,11 +142,13 @@ QStringList comandosReconstruir(const TabelaBusca& t)
     const QString trigramas = tabelaTrigramas(tabela);
     return {
         "DELETE FROM \"" + trigramas + "\"",
-        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE id VARCHAR(32); DECLARE VARIABLE t VARCHAR(%1); BEGIN "
-                       "FOR SELECT r.\"id\", %2 FROM \"%3\" r INTO :id, :t DO "
-                       "INSERT INTO \"%4\" (\"trigrama\", \"linhaid\") SELECT G, :id FROM %5(:t); END")
-            .arg(tamanhoTexto(t))
-            .arg(textoDaLinha(t, QStringLiteral("r")), tabela, trigramas, nomeRotina(tabela)),
+        QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE id VARCHAR(32); DECLARE VARIABLE t VARCHAR(%1); "
+                       "DECLARE VARIABLE d VARCHAR(%6); BEGIN "
+                       "FOR SELECT r.\"id\", %2 FROM \"%3\" r INTO :id, :t, :d DO "
+                       "INSERT INTO \"%4\" (\"trigrama\", \"linhaid\") SELECT G, :id FROM %5(:t, :d); END")
+            .arg(tamanhoTexto(t, t.colunas))
+            .arg(argumentosDaLinha(t, QStringLiteral("r")), tabela, trigramas, nomeRotina(tabela))
+            .arg(tamanhoTexto(t, t.numeros)),
         "COMMENT ON TRIGGER " + nomeGatilho(tabela) + " IS '" + kMarca + "'",
     };
 }
@@ -150,7 +179,7 @@ bool letraComum(QChar c) { return !c.isLetter() || c.unicode() < 0x80; }
 QStringList colunasBuscaTexto(const QString& tabela)
 {
     const TabelaBusca* t = tabelaBusca(tabela);
-    return t ? t->colunas : QStringList();
+    return t ? t->colunas + t->numeros : QStringList();
 }
 
 QString dobrarBuscaTexto(const QString& texto)
@@ -184,9 +213,10 @@ void verificarBuscaTexto(QSqlDatabase db)
                                     // the 31 characters Firebird allows.
                                     "CREATE INDEX idx_" + trigramas + " ON \"" + trigramas +
                                         "\" (\"trigrama\", \"linhaid\")"});
-        // The trigger goes in first and on its own: from its commit on, every write keeps its
+        // The routine and the trigger go in first and on their own (a set built by an older
+        // routine is built again with this one): from their commit on, every write keeps its
         // rows. The rebuild then replaces whatever the set held with what the table says.
-        if (!ativo && !executarEmTransacaoSchema(db, {rotina(t), gatilho(t)}, nullptr)) continue;
+        if (!executarEmTransacaoSchema(db, {rotina(t), gatilho(t)}, nullptr)) continue;
         repararBuscaTexto(db, tabela);
     }
 }
@@ -220,7 +250,7 @@ bool trigramasDaBusca(const QString& tabela, const QStringList& textos, QStringL
 {
     if (!tabelaBusca(tabela) || textos.isEmpty()) return false;
     for (const QString& texto : textos) {
-        if (texto.size() < 3 || texto.size() > kTamanhoMaximoTexto) return false;
+        if (texto.size() < 3 || texto.size() > kTamanhoMaximoTexto || texto.contains(QLatin1Char('\n'))) return false;
         if (!std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return letraComum(removerAcentos(QString(c))[0]); }))
             return false;
     }

@@ -8,11 +8,13 @@
 // contain what was typed, case and accents ignored. Reading every row for it costs hundreds of
 // milliseconds at a shop's scale, so the database keeps, beside each such table, the folded
 // trigrams of every row: "<table>trigramas" ("trigrama", "linhaid"), one row per distinct
-// run of three characters in the row's searched columns, upper case and without accents, with
-// an index on ("trigrama", "linhaid") named idx_<table>trigramas. A trigger on the table
-// writes them in the transaction of every insert, change and removal, whoever writes the row
-// (the record windows, the sync, the imports, the servers); a built set is marked by the comment on its trigger, and a database
-// that never had them (or whose trigger went missing) builds them again at the next start.
+// run of three characters in the row's searched columns, upper case and without accents (of
+// the columns searched by digits alone, the documents and phones, only the runs of three
+// digits), with an index on ("trigrama", "linhaid") named idx_<table>trigramas. A trigger on
+// the table writes them in the transaction of every insert, change and removal, whoever
+// writes the row (the record windows, the sync, the imports, the servers); a built set is
+// marked by the comment on its trigger, and a database that never had them (or whose trigger
+// went missing, or whose set an older routine built) builds them again at the next start.
 //
 // A row whose column contains a text holds every trigram of the text, so the rows under the
 // text's rarest trigram are a superset of the rows that match: the search reads those through
@@ -21,7 +23,7 @@
 // Firebird only; the tables are derived data, not part of the schema's list: the cloud sync
 // neither sends nor receives them.
 
-// The searched columns of each table kept so, in the order their texts are joined.
+// The searched columns of each table kept so: the texts', then those searched by digits.
 QStringList colunasBuscaTexto(const QString& tabela);
 
 // A text folded as the trigrams are: accents removed, upper case, character by character.
@@ -41,8 +43,9 @@ bool buscaTextoDisponivel(QSqlDatabase db, const QString& tabela);
 // The ids of the rows of tabela that may contain any of textos (each folded), as the derived
 // table "<alias>" with the column "linhaid", to be joined with the table by id; the values to
 // bind, in order, are appended to valores. Empty when the trigrams cannot narrow the rows: a
-// text shorter than three characters or longer than the search compares through them, or with
-// a letter outside the plain and accented Latin ones (whose folding the trigrams do not share).
+// text shorter than three characters or longer than the search compares through them, with a
+// line break (no trigram holds one), or with a letter outside the plain and accented Latin
+// ones (whose folding the trigrams do not share).
 QString candidatosBuscaTexto(const QString& tabela, const QStringList& textos, const QString& alias,
                              QVariantList* valores);
 

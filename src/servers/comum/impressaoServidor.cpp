@@ -1,7 +1,7 @@
 #include "servers/comum/impressaoServidor.h"
 
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "devices/impressoraPos.h"
 #include "platform/impressao/filaImpressao.h"
@@ -34,7 +34,7 @@ bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, c
 {
     const ConfigFilaTermica termica = lerFilaTermica(fila);
     if (termica.escPos) return imprimirDadosImpressora(fila, gerarEscPosTexto(texto, configPosFila(fila, termica, colunas)), titulo, erro);
-    const auto pagina = ganchos().vendas.imprimirTextoPagina.funcao();
+    const auto pagina = ganchosVendas().imprimirTextoPagina.funcao();
     if (!pagina) {
         if (erro)
             *erro = "A impressora " + fila + " não está marcada como térmica (ESC/POS) e este programa não imprime páginas; "

@@ -26,7 +26,7 @@ OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& t
 
 // A text of the receipts on a printer queue, as the desktop sends it: ESC/POS on a queue marked
 // thermal, the page drawn in the font chosen for that origin otherwise (through the receipt
-// printing, ganchos().vendas.imprimirTextoPagina; a program without it cannot print pages).
+// printing, ganchosVendas().imprimirTextoPagina; a program without it cannot print pages).
 bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
                                    const QString& titulo, QString* erro = nullptr);
 

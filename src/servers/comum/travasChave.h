@@ -1,17 +1,25 @@
 #pragma once
-#include <QMutex>
 #include <QString>
 
+#include <condition_variable>
+#include <cstdint>
 #include <map>
+#include <mutex>
 
 // Locks named by a text (a tab, a sale): two writers with the same name wait for each other,
 // writers with different names never do. A name's lock exists while someone holds or waits
 // for it, so names used once (a delivery's sale) leave nothing behind.
+//
+// Writers of one name take it in the order they asked for it: the phones of a busy tab each
+// wait for those ahead of them only, never for one that came later and took the lock as it
+// was let go.
 class TravasPorChave
 {
     struct Entrada
     {
-        QMutex mutex;
+        std::condition_variable vez;
+        std::uint64_t proximaSenha = 0; // given to the next writer that asks
+        std::uint64_t atendida = 0;     // the writer whose turn it is
         int usuarios = 0;
     };
 
@@ -30,7 +38,10 @@ public:
         std::map<QString, Entrada>::iterator m_entrada;
     };
 
+    // How many writers hold or wait for the name now.
+    int usuarios(const QString& chave);
+
 private:
-    QMutex m_guarda;
+    std::mutex m_guarda;
     std::map<QString, Entrada> m_entradas;
 };

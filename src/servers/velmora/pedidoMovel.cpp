@@ -66,6 +66,12 @@ QString pagina(const QString& alerta, const UsuarioMovel& u, const QString& clie
            + movelRodape(u, cliente);
 }
 
+// The answer to a cart written, now or by an earlier send of it.
+QString pedidoRecebido(const UsuarioMovel& u, const QString& cliente)
+{
+    return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), u, cliente, true);
+}
+
 QString recusa(const QString& texto, const UsuarioMovel& u, const QString& cliente)
 {
     return pagina(alertaMovel(QStringLiteral("danger"), html(texto)), u, cliente);
@@ -240,6 +246,15 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     QString venda, erro;
     bool precoDesconhecido = false, jaGravado = false;
     QString recusaValor;
+    // A cart sent again (a double tap, a resend after a lost answer) is answered as it was
+    // the first time from a read of what is committed, without waiting for the tab or writing:
+    // only a cart not found there goes on to be written, where the tab's lock decides.
+    QVariantList gravada;
+    QString erroLeitura;
+    if (formBanco().linhaPreparada(QStringLiteral("SELECT \"comercioid\" FROM \"comerciositens\" WHERE \"id\" = ?"),
+                                   {idLinhaPedido(tokenPedido, usuario.id, 0)}, &gravada, &erroLeitura) &&
+        !gravada.isEmpty())
+        return pedidoRecebido(usuario, cliente);
     {
         TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
         // A row another station holds (the desktop saving the same sale) rolls the order back
@@ -326,7 +341,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         }
     }
     if (!jaGravado) filaImpressaoMovel().pedir(0, venda);
-    return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
+    return pedidoRecebido(usuario, cliente);
 }
 
 QString campoTokenPedido()

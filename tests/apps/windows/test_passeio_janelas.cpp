@@ -63,7 +63,7 @@ QList<Abertura> aberturas(Achados& a)
     QList<Abertura> r;
     QSet<QString> vistas, comComando;
     for (const ComandoMenu& c : comandosMenu()) {
-        if (c.janela.isEmpty() || !ganchos().menu.janela(c.janela)) continue;
+        if (c.janela.isEmpty() || !ganchosMenu().janela(c.janela)) continue;
         comComando << c.janela;
         const QString chave = c.janela + QJsonDocument::fromVariant(c.predefinicoes).toJson(QJsonDocument::Compact);
         if (vistas.contains(chave)) continue;
@@ -71,7 +71,7 @@ QList<Abertura> aberturas(Achados& a)
         r << Abertura{c.janela, c.predefinicoes, c.item + " (" + c.janela + ")"};
     }
     for (const char* nome : kJanelasForaDoMenu) {
-        if (!ganchos().menu.janela(nome))
+        if (!ganchosMenu().janela(nome))
             a.falhas << QString::fromLatin1(nome) + ": não está registrada";
         else if (!comComando.contains(nome))
             r << Abertura{nome, {}, nome};
@@ -273,7 +273,7 @@ Achados percorrer()
         atual = ab.rotulo;
         QPointer<QWidget> janela;
         try {
-            janela = ganchos().menu.janela(ab.janela)(amb.inicial.get(), ab.predefinicoes, nullptr);
+            janela = ganchosMenu().janela(ab.janela)(amb.inicial.get(), ab.predefinicoes, nullptr);
         } catch (const std::exception& e) {
             a.falhas << ab.rotulo + ": " + QString::fromUtf8(e.what());
             continue;
@@ -313,7 +313,7 @@ Achados percorrer()
                              "MenuPersonalizarBotoesClick"}) {
         atual = QString::fromLatin1(acao);
         vigia.limpar();
-        if (const GanchosMenu::Acao executar = ganchos().menu.acao(acao)) executar();
+        if (const GanchosMenu::Acao executar = ganchosMenu().acao(acao)) executar();
         vigia.tratarPendentes();
         if (vigia.abertas.isEmpty()) a.falhas << atual + ": nada abriu";
     }

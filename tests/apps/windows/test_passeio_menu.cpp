@@ -111,7 +111,7 @@ TEST_F(PasseioMenu, CadaComandoAbrePeloMenuEPelaTecla)
     QStringList falhas, naoConstruidos;
     bool modoSuporte = false;
     for (const ComandoMenu& c : comandosMenu()) {
-        const bool registrado = c.janela.isEmpty() ? bool(ganchos().menu.acao(c.acao)) : bool(ganchos().menu.janela(c.janela));
+        const bool registrado = c.janela.isEmpty() ? bool(ganchosMenu().acao(c.acao)) : bool(ganchosMenu().janela(c.janela));
         if (!registrado) {
             naoConstruidos << c.item;
             EXPECT_FALSE(amb.inicial->acaoMenu(c.item)->isEnabled()) << c.item.toStdString();

@@ -1,6 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/cloud/funcaoLoginFirebase.h"
-#include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/startup/uConectarBanco.h"
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/settings/uCriptografia.h"
@@ -34,16 +35,16 @@ protected:
     {
         PeerIdentidadeFixture::SetUp();
         if (HasFatalFailure()) return;
-        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; return true; };
-        ganchos().loginNuvem.ocultarMenus = [this] { ++ocultacoes; };
+        ganchosLoginNuvem().conectarBanco = [this] { ++conexoes; return true; };
+        ganchosLoginNuvem().ocultarMenus = [this] { ++ocultacoes; };
         SessaoGlobal.sistemaSite = QStringLiteral("https://site.exemplo/");
         localIdDono = peer.criarConta("dono@loja.com", "segredo1", true);
         ASSERT_FALSE(localIdDono.isEmpty());
     }
     void TearDown() override
     {
-        ganchos().loginNuvem.conectarBanco.limpar();
-        ganchos().loginNuvem.ocultarMenus.limpar();
+        ganchosLoginNuvem().conectarBanco.limpar();
+        ganchosLoginNuvem().ocultarMenus.limpar();
         PeerIdentidadeFixture::TearDown();
     }
 
@@ -241,7 +242,7 @@ TEST_F(LoginNuvem, BancoDaNovaContaQueNaoAbreDevolveAContaAnterior)
     SessaoGlobal.firebaseIdToken = "token-da-conta-em-uso";
     SessaoGlobal.usuarioId = "funcionario-1";
     QStringList abertos;
-    ganchos().loginNuvem.conectarBanco = [&] {
+    ganchosLoginNuvem().conectarBanco = [&] {
         abertos << chaveConta("FirebaseLocalUID");
         return abertos.size() > 1; // the new account's fails, the previous one opens again
     };
@@ -394,7 +395,7 @@ TEST_F(LoginNuvem, LoginRecusadoNaoAbreAConfiguracaoDoAdministrador)
     gravarINIString("Quorvel", "FirebaseLocalUID", gerarMD5(localIdDono, 1), "config-local.ini");
     gravarINIString("Banco_Dados", "HostName", "servidor-que-nao-existe.invalid", "config-local.ini");
     bool janela = false, encerrou = false;
-    Ganchos::Conexao& g = ganchos().conexao;
+    GanchosConexao& g = ganchosConexao();
     g.loginAdministrador = [&] { login.entrar("dono@loja.com", "errada1"); };
     g.mostrarConfigBanco = [&] { janela = true; };
     g.encerrarAplicacao = [&] { encerrou = true; };

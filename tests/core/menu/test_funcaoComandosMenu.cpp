@@ -2,6 +2,7 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "platform/processos/instancia.h"
@@ -105,7 +106,7 @@ TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
     QDir::setCurrent(pasta());
 
     int picker = 0;
-    ganchos().inicial.exigirEmpresa = [&] {
+    ganchosInicial().exigirEmpresa = [&] {
         ++picker;
         return QString();
     };
@@ -113,7 +114,7 @@ TEST_F(ComandosPropriosPasta, ServidorDeComandasNaPastaDoPrograma)
     EXPECT_EQ(MenuVendasSmartphoneTabletClick(), ResultadoServidorComandas::SemEmpresa);
     EXPECT_EQ(picker, 1);
 
-    ganchos().inicial.exigirEmpresa = [&] {
+    ganchosInicial().exigirEmpresa = [&] {
         gravarINIString("Quorvel", "empresaselecionadaid", "emp1", "config-local.ini");
         return QStringLiteral("emp1");
     };

@@ -2,6 +2,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoEmpresaImovel.h"
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/startup/uConectarBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -58,7 +59,7 @@ TEST_F(Inicio, SemServidorLocalOServicoEIniciadoEConecta)
     copiarModelo();
     usarServidorProprioParado();
     QStringList linhas;
-    Ganchos::Conexao& g = ganchos().conexao;
+    GanchosConexao& g = ganchosConexao();
     g.log = [&](const QString& l) { linhas << l; };
 
     msgs->esperar(MensagensRoteirizadas::Tipo::Avisar, "Falha ao conectar ao Banco de Dados");
@@ -102,7 +103,7 @@ TEST_F(Inicio, ClienteComHostErradoLevaAJanelaDeHost)
     gravarINIString("Banco_Dados", "HostName", "servidor-que-nao-existe.invalid", "config-local.ini");
 
     bool encerrou = false, janela = false;
-    Ganchos::Conexao& g = ganchos().conexao;
+    GanchosConexao& g = ganchosConexao();
     g.encerrarAplicacao = [&] { encerrou = true; };
     g.mostrarConfigBanco = [&] {
         janela = true;
@@ -134,7 +135,7 @@ TEST_F(Inicio, SemContaPedeLoginEEncerra)
     gravarINIString("Quorvel", "Firebaseemail", "dono@loja.com.br", "config-local.ini");
     QString emailNaJanela;
     int encerrar = 0;
-    Ganchos::Conexao& g = ganchos().conexao;
+    GanchosConexao& g = ganchosConexao();
     g.mostrarLoginNuvem = [&](const QString& e) { emailNaJanela = e; };
     g.encerrarAplicacao = [&] { ++encerrar; };
     msgs->esperar(MensagensRoteirizadas::Tipo::Informar, "criar uma conta simples");
@@ -147,7 +148,7 @@ TEST_F(Inicio, SemContaPedeLoginEEncerra)
 TEST_F(Inicio, ModeloCopiadoUmaVezENuncaPorCima)
 {
     bool encerrou = false;
-    Ganchos::Conexao& g = ganchos().conexao;
+    GanchosConexao& g = ganchosConexao();
     g.encerrarAplicacao = [&] { encerrou = true; };
     msgs->esperar(MensagensRoteirizadas::Tipo::Erro, "Não foi encontrado o arquivo \"modelo.fdb\"");
     EXPECT_FALSE(criarBancoFirebird(kUid));

@@ -1,5 +1,6 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/inicio/uAssistenteInicial.h"
 #include "core/windows/inicio/uInicial.h"
@@ -123,7 +124,7 @@ TEST_F(JanelaInicial, InicioSemContaNaoLiberaAJanela)
     j->show();
     msgs->tolerarTudo();
     bool loginChamado = false;
-    Ganchos::Inicial& g = ganchos().inicial;
+    GanchosInicial& g = ganchosInicial();
     g.loginFuncionario = [&] { loginChamado = true; };
     j->TimerComecarTudoTimer();
     EXPECT_FALSE(loginChamado);

@@ -4,6 +4,8 @@
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/startup/uConectarBanco.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
@@ -121,7 +123,7 @@ TEST_F(MenuPrincipal, BotoesDe1a20OcupamSuasCelulas)
 TEST_F(MenuPrincipal, JanelaMostraOsBotoesDoBotoesIni)
 {
     JanelaFalsa categorias;
-    ganchos().menu.registrarJanela("TformCategoriasPesquisa", categorias.fabrica());
+    ganchosMenu().registrarJanela("TformCategoriasPesquisa", categorias.fabrica());
     gravarBotoesIni({"menucategoriasprodutos", "MenuNovaVenda", "NaoExiste", "", "MenuSAIR"});
     TformInicial& janela = criar();
 
@@ -152,8 +154,8 @@ TEST_F(MenuPrincipal, JanelaMostraOsBotoesDoBotoesIni)
 TEST_F(MenuPrincipal, ModuloOcultoRecusaBotaoETecla)
 {
     JanelaFalsa pessoas, categorias;
-    ganchos().menu.registrarJanela("TformPessoasPesquisa", pessoas.fabrica());
-    ganchos().menu.registrarJanela("TformCategoriasPesquisa", categorias.fabrica());
+    ganchosMenu().registrarJanela("TformPessoasPesquisa", pessoas.fabrica());
+    ganchosMenu().registrarJanela("TformCategoriasPesquisa", categorias.fabrica());
     gravarBotoesIni({"MenuCadastroPessoas", "MenuCategoriasPessoas", "MenuSair"});
     SessaoGlobal.usuarioId = kJoao;
     TformInicial& janela = criar();
@@ -188,10 +190,10 @@ TEST_F(MenuPrincipal, ConfiguracoesDeConexaoPedemOAdministrador)
 {
     JanelaFalsa config;
     TformInicial& janela = criar();
-    ganchos().menu.registrarJanela("TformConfigBanco", config.fabrica());
+    ganchosMenu().registrarJanela("TformConfigBanco", config.fabrica());
     int pedidos = 0;
     bool donoEntra = false;
-    ganchos().conexao.mostrarLoginNuvem = [&](const QString&) {
+    ganchosConexao().mostrarLoginNuvem = [&](const QString&) {
         ++pedidos;
         if (donoEntra) SessaoGlobal.usuarioId = kAdmin;
     };
@@ -218,10 +220,10 @@ TEST_F(MenuPrincipal, ComandosDeSuporteSoParaOAdministrador)
     gravarBotoesIni({"NavegarBancodeDadosSQLite1", "VerificarTodososCamposdasTabelas1", "ReiniciarSincronizaonaNuvem1",
                      "StatusdaSincronizaoemNuvem1"});
     TformInicial& janela = criar();
-    ganchos().menu.registrarJanela("TformSQLiteNavegacao", navegar.fabrica());
-    ganchos().menu.registrarJanela("TformVerificarCamposSQLite", campos.fabrica());
-    ganchos().menu.registrarJanela("TformSincronicaoStatus", status.fabrica());
-    ganchos().menu.registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&] { ++reenvios; });
+    ganchosMenu().registrarJanela("TformSQLiteNavegacao", navegar.fabrica());
+    ganchosMenu().registrarJanela("TformVerificarCamposSQLite", campos.fabrica());
+    ganchosMenu().registrarJanela("TformSincronicaoStatus", status.fabrica());
+    ganchosMenu().registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&] { ++reenvios; });
     janela.ocultarMenus();
     SessaoGlobal.usuarioId = kAdmin;
     for (int i = 0; i < 6; ++i) QTest::keyClick(&janela, Qt::Key_F11);
@@ -251,7 +253,7 @@ TEST_F(MenuPrincipal, OcultarModulosDoAdministradorAlternaOMenusIni)
     TformInicial& janela = criar();
     QMenu* ocultar = janela.menu("MenuOcularModulos");
     SessaoGlobal.usuarioId = kJoao;
-    ganchos().inicial.loginFuncionario = [] {};
+    ganchosInicial().loginFuncionario = [] {};
     janela.MenuLoginFuncionarioClick();
     EXPECT_FALSE(ocultar->menuAction()->isVisible());
     EXPECT_FALSE(janela.acaoMenu("MenuAssistente")->isVisible());
@@ -279,7 +281,7 @@ TEST_F(MenuPrincipal, AssistenteMostraAEmpresaNoTituloNaHora)
     TformInicial& janela = criar();
     SessaoGlobal.usuarioNome = "Administrador";
     SessaoGlobal.empresaId.clear();
-    ganchos().inicial.abrirAssistente = [] {
+    ganchosInicial().abrirAssistente = [] {
         SessaoGlobal.empresaId = "e1";
         SessaoGlobal.empresaNome = "PADARIA NOVA";
     };
@@ -339,8 +341,8 @@ protected:
         ASSERT_TRUE(QFile::copy(caminhoBinario("modelo.fdb"), caminho("modelo.fdb")));
         TformInicial::definirAcaoSaida([] {});
         TformInicial::definirEncerramento([](int) {});
-        ganchos().loginNuvem.conectarBanco = [] { return ConectarBanco(); };
-        ganchos().conexao.mostrarLoginNuvem = [this](const QString&) { LoginFirebaseLogica().entrar(email, senha); };
+        ganchosLoginNuvem().conectarBanco = [] { return ConectarBanco(); };
+        ganchosConexao().mostrarLoginNuvem = [this](const QString&) { LoginFirebaseLogica().entrar(email, senha); };
         peer.criarConta("dono@loja.com", "segredo1", true);
         localIdOutra = peer.criarConta("outra@loja.com", "segredo2", true);
         // The running program: the owner's account saved and its database open.
@@ -396,7 +398,7 @@ TEST_F(TrocaConta, OutraContaRodaOInicioNoBancoDela)
     EXPECT_FALSE(j->centralWidget()->isEnabled());
 
     QString bancoNoLogin;
-    ganchos().inicial.loginFuncionario = [&] {
+    ganchosInicial().loginFuncionario = [&] {
         if (formBanco().conectado()) bancoNoLogin = formBanco().parametros().arquivo;
     };
     msgs->tolerarTudo(); // the rest of the start-up: no company on the new database

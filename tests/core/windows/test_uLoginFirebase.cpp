@@ -1,7 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/startup/funcaoVersaoExe.h"
-#include "core/ganchos.h"
+#include "core/cloud/ganchosNuvem.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/acesso/uLoginFirebase.h"
 #include "support/peers/peerIdentidade.h"
@@ -21,13 +21,13 @@ protected:
     {
         PeerIdentidadeFixture::SetUp();
         if (HasFatalFailure()) return;
-        ganchos().loginNuvem.conectarBanco = [this] { ++conexoes; return true; };
+        ganchosLoginNuvem().conectarBanco = [this] { ++conexoes; return true; };
         localId = peer.criarConta("dono@loja.com", "segredo1", true);
         ASSERT_FALSE(localId.isEmpty());
     }
     void TearDown() override
     {
-        ganchos().loginNuvem.conectarBanco.limpar();
+        ganchosLoginNuvem().conectarBanco.limpar();
         PeerIdentidadeFixture::TearDown();
     }
     QString localId;

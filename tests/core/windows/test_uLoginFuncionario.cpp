@@ -5,7 +5,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
-#include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
 #include "core/settings/uCriptografia.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "support/tabelasDeTeste.h"
@@ -43,15 +43,15 @@ protected:
                             {{"nome", "JOÃO"}, {"email", "joao@loja.com"}, {"senha", gerarHashSenha("abc123")}, {"status", 1}},
                             &erro);
         ASSERT_FALSE(joao.isEmpty()) << erro.toStdString();
-        ganchos().loginFuncionario.encerrarPrograma = [this] { ++encerrou; };
-        ganchos().loginFuncionario.ocultarMenus = [this] { ++menus; };
-        ganchos().loginFuncionario.loginAdministrador = [this] { ++loginAdministrador; };
+        ganchosLoginFuncionario().encerrarPrograma = [this] { ++encerrou; };
+        ganchosLoginFuncionario().ocultarMenus = [this] { ++menus; };
+        ganchosLoginFuncionario().loginAdministrador = [this] { ++loginAdministrador; };
     }
     void TearDown() override
     {
-        ganchos().loginFuncionario.encerrarPrograma.limpar();
-        ganchos().loginFuncionario.ocultarMenus.limpar();
-        ganchos().loginFuncionario.loginAdministrador.limpar();
+        ganchosLoginFuncionario().encerrarPrograma.limpar();
+        ganchosLoginFuncionario().ocultarMenus.limpar();
+        ganchosLoginFuncionario().loginAdministrador.limpar();
         usarCustoMinimoSenhaEmTestes(false);
         BancoEmbutidoFixture::TearDown();
     }

@@ -5,6 +5,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
@@ -47,11 +49,11 @@ protected:
         q.prepare("INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES (?, 'DONO')");
         q.addBindValue(kAdmin);
         ASSERT_TRUE(q.exec());
-        ganchos().cadastros.escolherPessoa = [this](QWidget*) {
+        ganchosCadastros().escolherPessoa = [this](QWidget*) {
             ++pessoasPedidas;
             return pessoa;
         };
-        ganchos().permissoes.escolherCaixa = [this](QWidget*) {
+        ganchosPermissoes().escolherCaixa = [this](QWidget*) {
             ++caixasPedidos;
             return caixaEscolhido;
         };
@@ -203,7 +205,7 @@ TEST_F(JanelaPermissoes, PeloMenuEPeloCadastroDaPessoa)
     {
         QWidget inicial;
         registrarComandosProprios(&inicial);
-        const auto criar = ganchos().menu.janela("TformPermissoes");
+        const auto criar = ganchosMenu().janela("TformPermissoes");
         ASSERT_TRUE(criar);
         std::unique_ptr<QWidget> w(criar(&inicial, {}, nullptr));
         EXPECT_TRUE(qobject_cast<TformPermissoes*>(w.get()));
@@ -216,8 +218,8 @@ TEST_F(JanelaPermissoes, PeloMenuEPeloCadastroDaPessoa)
             EXPECT_EQ(e->funcionarioid, kJoao);
             EXPECT_EQ(e->edFuncionario->text(), "JOÃO");
         });
-        ASSERT_TRUE(ganchos().pessoas.abrirPermissoes);
-        ganchos().pessoas.abrirPermissoes(&inicial, kJoao, "JOÃO");
+        ASSERT_TRUE(ganchosPermissoes().abrirPermissoes);
+        ganchosPermissoes().abrirPermissoes(&inicial, kJoao, "JOÃO");
         EXPECT_TRUE(aberta);
         EXPECT_EQ(pessoasPedidas, 0);
     }

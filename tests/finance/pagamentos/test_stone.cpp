@@ -1,4 +1,5 @@
 #include "finance/pagamentosDeTeste.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/settings/uCriptografia.h"
 #include "core/text/codigos/funcaoMD5.h"
 
@@ -39,7 +40,7 @@ TEST(StoneValores, CentavosComEmpateParaOPar)
 TEST_F(StoneFixture, PagamentoNaMaquininhaConfirmaEPuxaOsLancamentosDaVenda)
 {
     QStringList puxados;
-    ganchos().financeiro.atualizarLancamentosComercio = [&](const QString& id) {
+    ganchosFinanceiro().atualizarLancamentosComercio = [&](const QString& id) {
         puxados << id;
         return true;
     };

@@ -1,5 +1,5 @@
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/arquivo/notaXML.h"
@@ -339,7 +339,7 @@ TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVend
             << erro.toStdString();
     }
     QString aberta;
-    ganchos().financeiro.abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
+    ganchosFinanceiro().abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
     TformFiscalExplorarNotas f;
     ativarJanela(&f);
     auto cancelar = [&](const QString& caminho) {
@@ -385,7 +385,7 @@ TEST_F(ExplorarNotas, CanceladaMostraCanceladaForaDoTotalEOfereceNovaNotaOuAVend
     EXPECT_TRUE(aberta.isEmpty());
     EXPECT_EQ(f.edMotivo->text(), "Cancelada");
     EXPECT_EQ(linhaSQL(banco(), "comercios", "venda2").value("chavenfe").toString(), kChaveNFCe);
-    ganchos().financeiro.abrirVenda = {};
+    ganchosFinanceiro().abrirVenda = {};
 }
 
 TEST_F(ExplorarNotas, SemEmitenteNemEmissorAvisaEFecha)

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/inicio/uInicial.h"
@@ -140,14 +141,14 @@ TEST_F(MenuCadastros, EscolherPessoaAbreAPesquisaDePessoas)
 {
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('p1', 'ANA', 1)"));
-    ASSERT_TRUE(ganchos().cadastros.escolherPessoa.definido());
+    ASSERT_TRUE(ganchosCadastros().escolherPessoa.definido());
     int modo = -1;
     quandoAbrirModal<TformPessoasPesquisa>([&](TformPessoasPesquisa* p) {
         modo = p->modoPesquisa;
         p->selecionar();
     });
-    EXPECT_EQ(ganchos().cadastros.escolherPessoa(janela.get()), "p1");
+    EXPECT_EQ(ganchosCadastros().escolherPessoa(janela.get()), "p1");
     EXPECT_EQ(modo, kModoPesquisaSelecao);
     quandoAbrirModal<TformPessoasPesquisa>([](TformPessoasPesquisa* p) { p->reject(); });
-    EXPECT_EQ(ganchos().cadastros.escolherPessoa(janela.get()), "");
+    EXPECT_EQ(ganchosCadastros().escolherPessoa(janela.get()), "");
 }

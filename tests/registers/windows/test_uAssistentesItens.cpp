@@ -131,6 +131,25 @@ TEST_F(AssistentesJanelas, PizzasEditadasPorTamanhoEGeradas)
     msgs->verificarConsumidas();
 }
 
+// A click (of any button) on "NOVO TAMANHO" renames the first size to the box's text; without
+// a size it does nothing.
+TEST_F(AssistentesJanelas, CliqueEmNovoTamanhoRenomeiaOPrimeiro)
+{
+    TformPizzasAssistente w;
+    w.categoriaid = "C1";
+    ativarJanela(&w);
+    w.edTamanho->setText("BROTO");
+    QTest::mouseClick(w.lbNovoTamanho, Qt::LeftButton);
+    EXPECT_EQ(w.listaTamanhos->count(), 0);
+    for (const char* t : {"BROTO", "MEDIA"}) {
+        w.edTamanho->setText(t);
+        w.adicionarTamanho();
+    }
+    w.edTamanho->setText("PEQUENA");
+    QTest::mouseClick(w.lbNovoTamanho, Qt::RightButton);
+    EXPECT_EQ(textos(w.listaTamanhos), QStringList({"PEQUENA", "MEDIA"}));
+}
+
 TEST_F(AssistentesJanelas, PizzasReabertasComOCardapioEMeioAMeio)
 {
     {

@@ -1,6 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -49,7 +50,7 @@ protected:
                   "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('p1', 'ANA', 1)",
                   "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('func', 'CAIXA', 1)",
                   "INSERT INTO \"imoveis\" (\"id\", \"empresaid\", \"nome\", \"status\") VALUES ('i1', 'E1', 'HOTEL', 1)"});
-        ganchos().cadastros.escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
+        ganchosCadastros().escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
     }
     void TearDown() override
     {
@@ -125,7 +126,7 @@ TEST_F(LocaisJanelas, RemoverMembroExigeDireito)
               "INSERT INTO \"pessoasgrupos\" (\"id\", \"empresaid\", \"pessoaid\", \"grupoid\", \"status\") "
               "VALUES ('m1', 'E1', 'p1', 'g1', 1)"});
     entrarComoFuncionario({"Cadastrar Grupos de Pessoas"});
-    ganchos().cadastros.escolherPessoa.limpar();
+    ganchosCadastros().escolherPessoa.limpar();
     TformGruposFormulario f;
     f.id = "g1";
     f.titulo = "Grupos de Pessoas";

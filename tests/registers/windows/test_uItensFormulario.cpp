@@ -3,6 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "registers/categorias/ganchosCategorias.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/categorias/windows/uCategoriasFormulario.h"
@@ -165,8 +166,8 @@ TEST_F(ItensJanelas, CategoriaIncluidaPeloFormularioEhEscolhida)
 // category keeps the ones added before its save.
 TEST_F(ItensJanelas, VinculosDeCategoriaCancelada)
 {
-    ganchos().categorias.escolherComplemento = [](QWidget*) { return QStringLiteral("pc"); };
-    ganchos().categorias.abrirVinculoComplemento = [](QWidget*, const QString& v, const QString& c, const QString& p) {
+    ganchosCategorias().escolherComplemento = [](QWidget*) { return QStringLiteral("pc"); };
+    ganchosCategorias().abrirVinculoComplemento = [](QWidget*, const QString& v, const QString& c, const QString& p) {
         inserirLinha(formBanco().Banco(), QStringLiteral("complementos"),
                      {{"id", v}, {"categoriaid", c}, {"precoid", p}, {"status", 1}});
     };

@@ -1,5 +1,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -15,6 +16,7 @@
 #include "support/mensagensRoteirizadas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -298,11 +300,43 @@ TEST_F(ItensPesquisaJanelas, AcoesEmLoteDoCadastro)
     p->reject();
 }
 
+// Leaving a code's box in the batch tools keeps its digits only; a code of the wrong size, or
+// an origin past 8, is told and keeps the focus; a good one lets it go.
+TEST_F(ItensPesquisaJanelas, FerramentasConferemOsCodigosAoSair)
+{
+    TformItensFerramentas f(formItensPesquisa(), nullptr);
+    ativarJanela(&f);
+    const struct
+    {
+        QLineEdit* caixa;
+        QString digitado, fica, aviso;
+    } casos[] = {
+        {f.ncm, "1234.56.78", "12345678", ""},
+        {f.cest, "12.345", "12345", "CEST Inválido!"},
+        {f.aplicarCSOSN, "1-02", "102", ""},
+        {f.forCSOSN, "1o2", "12", "CSOSN Inválido!"},
+        {f.icmsorigem, "9", "9", "A origem precisa ser um número de 0 até 8..."},
+    };
+    for (const auto& c : casos) {
+        c.caixa->setFocus();
+        c.caixa->setText(c.digitado);
+        if (!c.aviso.isEmpty()) msgs->esperar(Tipo::Avisar, c.aviso);
+        f.btnFechar->setFocus();
+        EXPECT_EQ(c.caixa->text(), c.fica) << c.digitado.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), c.aviso.isEmpty() ? static_cast<QWidget*>(f.btnFechar) : c.caixa)
+            << c.digitado.toStdString();
+        c.caixa->clear(); // an empty box is let go
+        f.btnFechar->setFocus();
+    }
+    msgs->verificarConsumidas();
+    f.reject();
+}
+
 // A failed cloud refresh is told and leaves the entry usable; a good one stamps its caption.
 TEST_F(ItensPesquisaJanelas, AtualizacaoOnlineQueFalha)
 {
     bool falhar = true;
-    ganchos().itens.atualizarDaNuvem = [&] {
+    ganchosItens().atualizarDaNuvem = [&] {
         if (falhar) throw std::runtime_error("sem rede");
     };
     TformItensPesquisa* p = formItensPesquisa();

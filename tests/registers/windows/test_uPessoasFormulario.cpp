@@ -2,6 +2,8 @@
 #include "core/access/funcaoSenha.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
+#include "registers/pessoas/ganchosPessoas.h"
 #include "core/records/modeloConsulta.h"
 #include "support/tabelasDeTeste.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -151,7 +153,7 @@ TEST_F(PessoasJanelas, CadastroDoAdministrador)
 TEST_F(PessoasJanelas, LinkDoMapaEPermissoes)
 {
     int aberturas = 0;
-    ganchos().pessoas.abrirPermissoes = [&](QWidget*, const QString&, const QString&) { ++aberturas; };
+    ganchosPermissoes().abrirPermissoes = [&](QWidget*, const QString&, const QString&) { ++aberturas; };
 
     ASSERT_FALSE(inserirLinha(banco(), "pessoas", {{"id", "p1"}, {"nome", "ANA"}, {"status", 1}}).isEmpty());
     SessaoGlobal.usuarioId = "p1"; // holds no right
@@ -314,7 +316,7 @@ TEST_F(PessoasJanelas, EnterNaLinhaUnicaEDuploCliqueNosFiados)
     emit p.grade()->doubleClicked(p.grade()->model()->index(0, 0));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QString conta;
-    ganchos().pessoas.verConta.definir([&](QWidget*, const QString& pessoa) { conta = pessoa; });
+    ganchosPessoas().verConta.definir([&](QWidget*, const QString& pessoa) { conta = pessoa; });
     p.grade()->definirLinhaAtual(p.modelo()->localizar("id", "bruno"));
     emit p.grade()->doubleClicked(p.grade()->currentIndex());
     EXPECT_EQ(conta, "bruno");

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/documento/funcaoComercioStatus.h"
@@ -130,16 +131,16 @@ TEST_F(PDV, NFCeSoDepoisDeFinalizar)
     EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "v1"));
 
     QStringList emitidas;
-    ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& id, int modelo) {
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int modelo) {
         emitidas << QString("%1 %2 %3").arg(id).arg(modelo).arg(doc(id)["status"].toInt());
         executar("UPDATE \"comercios\" SET \"chavenfe\" = 'CHAVE' WHERE \"id\" = ?", {id});
         return true;
     };
     // Fiscal checks that refuse leave the sale open.
-    ganchos().vendas.prepararNotaFiscal = [](QWidget*, const QString&, int) { return false; };
+    ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString&, int) { return false; };
     EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "v1"));
     EXPECT_EQ(doc("v1")["status"].toInt(), 0);
-    ganchos().vendas.prepararNotaFiscal.limpar();
+    ganchosVendas().prepararNotaFiscal.limpar();
     msgs->esperar(Tipo::Avisar, "imóvel onde os itens");
     EXPECT_FALSE(pdvFinalizarNFCe(nullptr, "v1", {.escolherImovel = [] { return QString(); }}));
     msgs->verificarConsumidas();

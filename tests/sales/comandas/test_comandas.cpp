@@ -186,6 +186,21 @@ TEST_F(Comandas, VendaPorNumeroDoCartaoEProximaComanda)
     EXPECT_EQ(comercioAbertoNaComanda(banco(), "E2", 5), "");
 }
 
+// On a tab holding an older open quote and a sale, the sale is the tab's; asked for any kind
+// (the self-service station), the older document is.
+TEST_F(Comandas, AbertoNaComandaDeQualquerTipo)
+{
+    executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\", \"abertura\", "
+             "\"total\") VALUES (?, ?, ?, 0, 7, ?, 0)",
+             {"orcamento", "E1", kTipoComercioOrcamento, QDateTime::currentDateTime().addSecs(-3600)});
+    venda("v7", 7);
+    QString erro;
+    EXPECT_EQ(comercioAbertoNaComanda(banco(), "E1", 7, &erro), "v7");
+    EXPECT_EQ(comercioAbertoNaComanda(banco(), "E1", 7, &erro, true), "orcamento");
+    EXPECT_EQ(comercioAbertoNaComanda(banco(), "E1", 8, &erro, true), "");
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+}
+
 TEST_F(Comandas, IniciarTodasNaoDuplica)
 {
     cartao("k1", "E1", 1);

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
@@ -118,7 +119,7 @@ TEST_F(PedidosOnline, ImpressaoDosPendentesPorEmpresa)
     pedido("aguardando", kStatusPedidoAguardando);
     linha("g", "aguardando", 0);
     QStringList chamados;
-    ganchos().vendas.imprimirProducaoAutomatica = [&](const QString& id, QString* erro) {
+    ganchosVendas().imprimirProducaoAutomatica = [&](const QString& id, QString* erro) {
         chamados << id;
         if (id == "e2") *erro = "sem papel";
         return id != "e2";

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/registroBuffer.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/erros.h"
@@ -532,10 +533,10 @@ TEST_F(Itens, NFCeComercio)
     EXPECT_EQ(doc("c9")["status"].toInt(), kStatusComercioFinalizado);
     EXPECT_EQ(doc("c9")["sincronizado"].toInt(), 1);
     int verificacoes = 0;
-    ganchos().vendas.prepararNotaFiscal = [&](QWidget*, const QString&, int) { return ++verificacoes > 0; };
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString&, int) { return ++verificacoes > 0; };
     for (bool emitida : {false, true}) {
         int statusDurante = -9, modelo = 0;
-        ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& id, int m) {
+        ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int m) {
             statusDurante = doc(id)["status"].toInt();
             modelo = m;
             return emitida;

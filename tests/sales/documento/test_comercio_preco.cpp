@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioPreco.h"
@@ -546,7 +547,7 @@ TEST_F(Pizzaria, ImpressaoAutomaticaUmaVezNaThreadPrincipal)
     impressaoAutomaticaPedido("c1"); // empty hook
     QList<QThread*> threads;
     QStringList pedidos;
-    ganchos().vendas.imprimirProducaoAutomatica = [&](const QString& id, QString* erro) {
+    ganchosVendas().imprimirProducaoAutomatica = [&](const QString& id, QString* erro) {
         threads << QThread::currentThread();
         pedidos << id;
         *erro = "sem impressora";

@@ -1,5 +1,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
@@ -138,7 +139,7 @@ TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
     ASSERT_EQ(finalizarComercio("c1"), ResultadoComercio::Concluido);
     QStringList chamadas;
     bool confirmada = false;
-    ganchos().vendas.cancelarNotaFiscal = [&](const QString& id, const QString& chave) {
+    ganchosVendas().cancelarNotaFiscal = [&](const QString& id, const QString& chave) {
         chamadas << id + ":" + chave + ":" + doc("c1")["status"].toString();
         return confirmada;
     };
@@ -169,7 +170,7 @@ TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
     EXPECT_EQ(ativos("c1"), 0);
 
     // Without the fiscal module nothing can confirm the invoice's cancellation.
-    ganchos().vendas.cancelarNotaFiscal.limpar();
+    ganchosVendas().cancelarNotaFiscal.limpar();
     documento("c2", kTipoComercioVenda, 0, "M1", "3525");
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
         .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
@@ -247,10 +248,10 @@ TEST_F(Status, CaixaSelecionado)
     SessaoGlobal.caixaId.clear();
     msgs->esperar(Tipo::Avisar, "Você precisa escolher um Caixa");
     EXPECT_FALSE(verificarCaixaSelecionado()); // no chooser installed
-    ganchos().vendas.escolherCaixa = [] { return QString(); };
+    ganchosVendas().escolherCaixa = [] { return QString(); };
     msgs->esperar(Tipo::Avisar, "Você precisa escolher um Caixa");
     EXPECT_FALSE(verificarCaixaSelecionado());
-    ganchos().vendas.escolherCaixa = [] { return QString("CX1"); };
+    ganchosVendas().escolherCaixa = [] { return QString("CX1"); };
     EXPECT_TRUE(verificarCaixaSelecionado());
     EXPECT_EQ(SessaoGlobal.caixaId, "CX1");
     msgs->verificarConsumidas();

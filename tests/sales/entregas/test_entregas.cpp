@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "sales/comercioDeTeste.h"
@@ -135,7 +136,7 @@ TEST_F(Entregas, RelatorioEntregadorEscolheOTexto)
 {
     pessoa("ENT");
     QStringList impressos, origens;
-    ganchos().financeiro.imprimirTexto = [&](QWidget*, const QString& texto, const QString& origem) {
+    ganchosFinanceiro().imprimirTexto = [&](QWidget*, const QString& texto, const QString& origem) {
         impressos << texto;
         origens << origem;
     };

@@ -1,6 +1,6 @@
 // Orders sent from the waiters' catalogue: the tab's sale, its lines and totals, and what is
 // refused without writing anything.
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -408,7 +408,7 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     std::condition_variable sinal;
     bool liberar = false;
     QStringList paginas;
-    ganchos().vendas.imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
+    ganchosVendas().imprimirTextoPagina = [&](const QString&, const QString&, const QString& texto, const QString&, QString*) {
         std::unique_lock l(trava);
         sinal.wait(l, [&] { return liberar; }); // the printer answers only once the waiter has the answer
         paginas << texto;
@@ -424,7 +424,7 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     }
     sinal.notify_all();
     EXPECT_TRUE(filaImpressaoMovel().aguardarVazia(std::chrono::minutes(1)));
-    ganchos().vendas.imprimirTextoPagina = {};
+    ganchosVendas().imprimirTextoPagina = {};
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_TRUE(paginas[0].contains("2 " + nome)) << paginas[0].toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 1);

@@ -2,7 +2,7 @@
 
 #include "core/text/formato/formatoRegional.h"
 #include "core/startup/funcaoVersaoExe.h"
-#include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
 #include "core/mensagens.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void ocultarMenus() { ganchos().loginFuncionario.ocultarMenus(); }
+void ocultarMenus() { ganchosLoginFuncionario().ocultarMenus(); }
 }
 
 TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
@@ -191,7 +191,7 @@ void TformLoginFuncionario::Image2Click()
 
 void TformLoginFuncionario::loginAdministrador()
 {
-    ganchos().loginFuncionario.loginAdministrador();
+    ganchosLoginFuncionario().loginAdministrador();
 }
 
 void TformLoginFuncionario::fecharDepois()
@@ -246,8 +246,8 @@ void TformLoginFuncionario::done(int resultado)
     gravarSessao(&TSessaoGlobal::caixaId, QString());
     TformDialogoBase::done(ninguem ? QDialog::Rejected : resultado);
     if (!ninguem) return;
-    if (ganchos().loginFuncionario.encerrarPrograma)
-        ganchos().loginFuncionario.encerrarPrograma();
+    if (ganchosLoginFuncionario().encerrarPrograma)
+        ganchosLoginFuncionario().encerrarPrograma();
     else
         QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
 }

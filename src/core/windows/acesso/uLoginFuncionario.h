@@ -21,7 +21,7 @@ public:
     explicit TformLoginFuncionario(QWidget* parent = nullptr);
 
     // The menu hiding, the administrator's cloud login (modal) and how the program ends
-    // (default: quit once the event loop runs) are the hooks ganchos().loginFuncionario.
+    // (default: quit once the event loop runs) are the hooks ganchosLoginFuncionario().
 
 public slots:
     void bntEntrarClick();

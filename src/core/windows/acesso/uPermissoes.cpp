@@ -1,7 +1,8 @@
 #include "core/windows/acesso/uPermissoes.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -182,7 +183,7 @@ void TformPermissoes::showEvent(QShowEvent* e)
     if (m_mostrada) return;
     m_mostrada = true;
     lbempresa->setText("Empresa: " + lerSessao(&TSessaoGlobal::empresaNome));
-    btnVincularCaixa->setEnabled(ganchos().permissoes.escolherCaixa.definido());
+    btnVincularCaixa->setEnabled(ganchosPermissoes().escolherCaixa.definido());
     // The right first: without it nobody is picked nor loaded.
     if (!exigirPermissao(Permissao::AlterarPermissoes, true, this)) return;
     if (!funcionarioid.isEmpty())
@@ -215,7 +216,7 @@ void TformPermissoes::fecharDepois() { QMetaObject::invokeMethod(this, "reject",
 
 void TformPermissoes::escolherPessoa()
 {
-    const QString escolhida = ganchos().cadastros.escolherPessoa(this);
+    const QString escolhida = ganchosCadastros().escolherPessoa(this);
     if (!escolhida.isEmpty()) {
         edFuncionario->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), escolhida, QString()));
         funcionarioid = escolhida;
@@ -268,8 +269,8 @@ void TformPermissoes::regraCaixa(QCheckBox* box, bool marcada)
 
 void TformPermissoes::vincularCaixaClick()
 {
-    if (funcionarioid.isEmpty() || !ganchos().permissoes.escolherCaixa.definido()) return;
-    const QString caixaId = ganchos().permissoes.escolherCaixa(this);
+    if (funcionarioid.isEmpty() || !ganchosPermissoes().escolherCaixa.definido()) return;
+    const QString caixaId = ganchosPermissoes().escolherCaixa(this);
     if (!caixaId.isEmpty()) {
         QString erro;
         if (!vincularCaixa(funcionarioid, caixaId, &erro)) mensagens().erro("Erro 368: " + erro);

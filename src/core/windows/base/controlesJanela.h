@@ -2,8 +2,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -18,11 +16,3 @@ QPushButton* botaoJanela(QWidget* pai, const QString& nome, const QString& legen
 QHBoxLayout* linhaBotoesDireita(const QList<QWidget*>& controles);
 // A read-only edit that shows a value of the window (its objectName nome).
 QLineEdit* campoSomenteLeitura(QWidget* pai, const QString& nome);
-
-// A double click on the control runs acao and is taken (a read-only box that opens its picker,
-// a label that unlocks its field). With quando, only while it answers true; otherwise the
-// control gets the double click as usual.
-void aoClicarDuasVezes(QWidget* controle, std::function<void()> acao, std::function<bool()> quando = {});
-// A click on the control (the button released over it) runs acao and is taken: a label that
-// tells or reloads something.
-void aoClicar(QWidget* controle, std::function<void()> acao);

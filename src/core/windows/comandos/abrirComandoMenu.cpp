@@ -15,7 +15,7 @@ GanchosMenu::CriarJanela criadorDoComando(const QString& item)
 {
     const ComandoMenu* c = comandoMenu(item);
     if (!c || c->janela.isEmpty()) return {};
-    return ganchos().menu.janela(c->janela);
+    return ganchosMenu().janela(c->janela);
 }
 }
 

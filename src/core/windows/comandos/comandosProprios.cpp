@@ -1,6 +1,7 @@
 #include "core/windows/comandos/comandosProprios.h"
 
 #include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
 #include "core/mensagens.h"
 #include "core/menu/funcaoComandosMenu.h"
 #include "core/windows/acesso/uPermissoes.h"
@@ -9,12 +10,12 @@
 
 void registrarComandosProprios(QWidget* janela)
 {
-    GanchosMenu& m = ganchos().menu;
+    GanchosMenu& m = ganchosMenu();
     m.registrarJanela(QStringLiteral("TformPermissoes"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformPermissoes(pai);
     });
     // The person record's "Incluir Permissão": the editor with that person preset.
-    ganchos().pessoas.abrirPermissoes = [](QWidget* pai, const QString& pessoaId, const QString& nome) {
+    ganchosPermissoes().abrirPermissoes = [](QWidget* pai, const QString& pessoaId, const QString& nome) {
         TformPermissoes editor(pai);
         editor.funcionarioid = pessoaId;
         editor.edFuncionario->setText(nome);

@@ -9,7 +9,7 @@
 
 QString escolherNaJanelaRegistrada(QWidget* pai, const QString& nome)
 {
-    const GanchosMenu::CriarJanela criar = ganchos().menu.janela(nome);
+    const GanchosMenu::CriarJanela criar = ganchosMenu().janela(nome);
     if (!criar) return {};
     std::unique_ptr<QWidget> janela(criar(pai, {{QStringLiteral("modoPesquisa"), kModoPesquisaSelecao}}, nullptr));
     auto* pesquisa = qobject_cast<TformPesquisaBase*>(janela.get());
@@ -17,4 +17,4 @@ QString escolherNaJanelaRegistrada(QWidget* pai, const QString& nome)
     return escolherNaPesquisa<TformPesquisaBase>(*pesquisa);
 }
 
-bool janelaEscolhaRegistrada(const QString& nome) { return static_cast<bool>(ganchos().menu.janela(nome)); }
+bool janelaEscolhaRegistrada(const QString& nome) { return static_cast<bool>(ganchosMenu().janela(nome)); }

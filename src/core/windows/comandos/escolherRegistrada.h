@@ -3,7 +3,7 @@
 
 class QWidget;
 
-// A search window that an upper module registered under its name (ganchos().menu), opened as a
+// A search window that an upper module registered under its name (ganchosMenu()), opened as a
 // picker: picker mode on, shown modally and freed. The picked id, empty when none was picked
 // or nobody registered the window.
 QString escolherNaJanelaRegistrada(QWidget* pai, const QString& nome);

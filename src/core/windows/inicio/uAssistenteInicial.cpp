@@ -1,7 +1,7 @@
 #include "core/windows/inicio/uAssistenteInicial.h"
 
 #include "core/startup/funcaoEmpresaImovel.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
@@ -101,7 +101,7 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
     m_migracao->setObjectName("btnMigracao");
     m_migracao->setToolTip("Migrar dados dos programas anteriores");
     m_migracao->setText("Migrar dados...");
-    m_migracao->setEnabled(ganchos().assistente.abrirMigracao.definido());
+    m_migracao->setEnabled(ganchosAssistente().abrirMigracao.definido());
     connect(m_migracao, &QPushButton::clicked, this, &TformAssistenteInicial::btnMigracaoClick);
     m_salvar = new QPushButton("Salvar Informações", this);
     m_salvar->setObjectName("btnSalvar");
@@ -189,13 +189,13 @@ void TformAssistenteInicial::edNomeEmpresaDblClick()
         mensagens().avisar("Você só pode alterar o cadastro das empresa estando logado como ADMINISTRADOR");
         return;
     }
-    ganchos().assistente.abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
+    ganchosAssistente().abrirEmpresa(lerSessao(&TSessaoGlobal::empresaId));
     reject();
 }
 
 void TformAssistenteInicial::btnMigracaoClick()
 {
-    ganchos().assistente.abrirMigracao();
+    ganchosAssistente().abrirMigracao();
     QSqlQuery q(formBanco().Banco());
     if (q.exec("SELECT \"id\" FROM \"empresas\" WHERE \"status\" = 1") && q.next()) reject();
 }

@@ -19,7 +19,7 @@ public:
     explicit TformAssistenteInicial(QWidget* parent = nullptr);
 
     // The company record window (double-click on the name) and the migration window come from
-    // other modules, through the hooks ganchos().assistente.
+    // other modules, through the hooks ganchosAssistente().
 
     QLineEdit* edNomeEmpresa() const { return m_nome; }
     QButtonGroup* grupo(const QString& nome) const; // VendeProdutos, VendeServicos, ...

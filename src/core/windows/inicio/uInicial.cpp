@@ -18,6 +18,9 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
+#include "core/cloud/ganchosNuvem.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/session/notificacaoSessao.h"
 #include "core/data/conexao/uBanco.h"
@@ -150,21 +153,21 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
 
     for (const AcaoPropria& a : kAcoesProprias) {
         auto metodo = a.metodo;
-        ganchos().menu.registrarAcao(a.nome, [this, metodo] { (this->*metodo)(); });
+        ganchosMenu().registrarAcao(a.nome, [this, metodo] { (this->*metodo)(); });
     }
-    ganchos().menu.registrarJanela("TformSobre", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela("TformSobre", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformSobre(pai);
     });
     // The database browser lives on once opened (non-modal).
-    ganchos().menu.registrarJanela("TformSQLiteNavegacao", [](QWidget* pai, const QVariantMap&, QWidget* existente) -> QWidget* {
+    ganchosMenu().registrarJanela("TformSQLiteNavegacao", [](QWidget* pai, const QVariantMap&, QWidget* existente) -> QWidget* {
         return existente ? existente : new TformSQLiteNavegacao(pai);
     });
-    ganchos().menu.registrarJanela("TformConfigBanco", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela("TformConfigBanco", [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformConfigBanco(pai);
     });
-    ganchos().loginNuvem.ocultarMenus = [this] { ocultarMenus(); };
-    ganchos().loginFuncionario.ocultarMenus = [this] { ocultarMenus(); };
-    ganchos().loginFuncionario.loginAdministrador = [this] { MenuLoginAdministradorClick(); };
+    ganchosLoginNuvem().ocultarMenus = [this] { ocultarMenus(); };
+    ganchosLoginFuncionario().ocultarMenus = [this] { ocultarMenus(); };
+    ganchosLoginFuncionario().loginAdministrador = [this] { MenuLoginAdministradorClick(); };
     montarMenu();
 
     // Nothing can be used until the start-up has logged somebody in.
@@ -200,12 +203,12 @@ TformInicial::~TformInicial()
     if (g_instancia == this) g_instancia = nullptr;
     // The start-up bound the connection's log and caption to this window, and the window its
     // own commands and routines.
-    ganchos().conexao.log.limpar();
-    ganchos().conexao.definirTitulo.limpar();
-    for (const AcaoPropria& a : kAcoesProprias) ganchos().menu.registrarAcao(a.nome, {});
-    ganchos().loginNuvem.ocultarMenus.limpar();
-    ganchos().loginFuncionario.ocultarMenus.limpar();
-    ganchos().loginFuncionario.loginAdministrador.limpar();
+    ganchosConexao().log.limpar();
+    ganchosConexao().definirTitulo.limpar();
+    for (const AcaoPropria& a : kAcoesProprias) ganchosMenu().registrarAcao(a.nome, {});
+    ganchosLoginNuvem().ocultarMenus.limpar();
+    ganchosLoginFuncionario().ocultarMenus.limpar();
+    ganchosLoginFuncionario().loginAdministrador.limpar();
 }
 
 void TformInicial::montarMenu()
@@ -306,8 +309,8 @@ void TformInicial::ocultarMenus()
 void TformInicial::atualizarComandos()
 {
     for (const ComandoMenu& c : comandosMenu()) {
-        const bool registrado = c.janela.isEmpty() ? static_cast<bool>(ganchos().menu.acao(c.acao))
-                                                   : static_cast<bool>(ganchos().menu.janela(c.janela));
+        const bool registrado = c.janela.isEmpty() ? static_cast<bool>(ganchosMenu().acao(c.acao))
+                                                   : static_cast<bool>(ganchosMenu().janela(c.janela));
         // A hidden module's keys go with it; a command nobody built yet stays disabled.
         const bool ativo = registrado && !m_ocultos.contains(c.menu);
         m_acoes.value(c.item)->setEnabled(ativo);
@@ -326,8 +329,8 @@ bool TformInicial::executarComando(const QString& item)
 {
     const ComandoMenu* c = comandoMenu(item);
     if (!c || m_ocultos.contains(c->menu)) return false;
-    const auto criar = c->janela.isEmpty() ? GanchosMenu::CriarJanela() : ganchos().menu.janela(c->janela);
-    const auto acao = c->acao.isEmpty() ? GanchosMenu::Acao() : ganchos().menu.acao(c->acao);
+    const auto criar = c->janela.isEmpty() ? GanchosMenu::CriarJanela() : ganchosMenu().janela(c->janela);
+    const auto acao = c->acao.isEmpty() ? GanchosMenu::Acao() : ganchosMenu().acao(c->acao);
     if (!criar && !acao) return false;
     if (c->somenteAdministrador && !SessaoGlobal.usuarioEhAdministrador()) {
         // Re-pointing the database is the owner's: an employee is asked for the account first.
@@ -489,14 +492,14 @@ void TformInicial::TimerComecarTudoTimer()
 void TformInicial::inicio()
 {
     bool terminar = false;
-    Ganchos::Conexao& gc = ganchos().conexao;
+    GanchosConexao& gc = ganchosConexao();
     gc.log = [this](const QString& l) { adicionarLog(l); };
     gc.definirTitulo = [this](const QString& t) { setWindowTitle(t); };
     gc.encerrarAplicacao = [&terminar]() { terminar = true; };
     // The hook points at this call's local flag: it must not outlive the call.
     struct SoltarEncerramento
     {
-        ~SoltarEncerramento() { ganchos().conexao.encerrarAplicacao.limpar(); }
+        ~SoltarEncerramento() { ganchosConexao().encerrarAplicacao.limpar(); }
     } soltar;
     auto interromperSeTerminando = [&]() {
         if (!terminar) return;
@@ -517,7 +520,7 @@ void TformInicial::inicio()
 
     adicionarLog(linhaLog(" - verificarTabelas()..."));
     adicionarLog(linhaLog(" - VerificarTodosCamposSQLite()..."));
-    if (ganchos().inicial.passesSchema) ganchos().inicial.passesSchema();
+    if (ganchosInicial().passesSchema) ganchosInicial().passesSchema();
 
     MenuLoginFuncionarioClick();
     // Another account logged in from the login window: the start-up runs again for it.
@@ -537,9 +540,9 @@ void TformInicial::inicio()
     if (hostEhLocal(formBanco().parametros().host)) iniciarCicloSincronizacao();
 
     if (!empresaValida(lerSessao(&TSessaoGlobal::empresaId))) {
-        if (ganchos().inicial.sincronizarEmpresas) {
+        if (ganchosInicial().sincronizarEmpresas) {
             try {
-                ganchos().inicial.sincronizarEmpresas();
+                ganchosInicial().sincronizarEmpresas();
             } catch (const std::exception&) {
             }
         }
@@ -550,7 +553,7 @@ void TformInicial::inicio()
         } else {
             MenuAssistenteClick();
             if (!empresaValida(lerSessao(&TSessaoGlobal::empresaId))) {
-                const QString escolhida = ganchos().inicial.exigirEmpresa();
+                const QString escolhida = ganchosInicial().exigirEmpresa();
                 if (escolhida.isEmpty()) {
                     mensagens().avisar("Para iniciar o sistema é necessário ter pelo menos 1 empresa selecionada.");
                     terminar = true;
@@ -562,21 +565,21 @@ void TformInicial::inicio()
     }
     validarImovelSelecionado();
     cadastrarAdministrador();
-    if (ganchos().inicial.verificarAtualizacoes) {
+    if (ganchosInicial().verificarAtualizacoes) {
         try {
-            ganchos().inicial.verificarAtualizacoes();
+            ganchosInicial().verificarAtualizacoes();
         } catch (...) {
         }
     }
-    if (ganchos().inicial.concluirPendenciasTEF) {
+    if (ganchosInicial().concluirPendenciasTEF) {
         try {
-            ganchos().inicial.concluirPendenciasTEF();
+            ganchosInicial().concluirPendenciasTEF();
         } catch (const std::exception&) {
         }
     }
-    if (ganchos().inicial.concluirPendenciasFiscais) {
+    if (ganchosInicial().concluirPendenciasFiscais) {
         try {
-            ganchos().inicial.concluirPendenciasFiscais();
+            ganchosInicial().concluirPendenciasFiscais();
         } catch (const std::exception&) {
         }
     }
@@ -587,7 +590,7 @@ void TformInicial::inicio()
 
 void TformInicial::MenuAssistenteClick()
 {
-    if (ganchos().inicial.abrirAssistente) ganchos().inicial.abrirAssistente();
+    if (ganchosInicial().abrirAssistente) ganchosInicial().abrirAssistente();
     btnCarregarBotoesClick();
     ocultarMenus();
     // The wizard may have made the first company: the caption shows it at once.
@@ -597,7 +600,7 @@ void TformInicial::MenuAssistenteClick()
 void TformInicial::MenuLoginAdministradorClick()
 {
     const QString contaAntes = lerSessao(&TSessaoGlobal::firebaseLocalUID);
-    ganchos().conexao.mostrarLoginNuvem(QString());
+    ganchosConexao().mostrarLoginNuvem(QString());
     if (lerSessao(&TSessaoGlobal::firebaseLocalUID) != contaAntes) {
         // Another account: what the start-up loaded belongs to the previous one. The database
         // closes and the whole start-up runs again for the new account.
@@ -616,7 +619,7 @@ void TformInicial::MenuLoginAdministradorClick()
 
 void TformInicial::MenuLoginFuncionarioClick()
 {
-    if (ganchos().inicial.loginFuncionario) ganchos().inicial.loginFuncionario();
+    if (ganchosInicial().loginFuncionario) ganchosInicial().loginFuncionario();
     if (m_contaTrocada) return;
     definirTituloLogado(false);
     mostrarMenusAdministrador();

@@ -17,10 +17,10 @@ class QToolButton;
 // start-up log, the timers, and the start-up sequence that runs from the first timer.
 //
 // What lies in the upper layers (schema passes, company picker, setup wizard, the background
-// sync's work) is reached through ganchos().inicial, which the program fills at start-up. The
+// sync's work) is reached through ganchosInicial(), which the program fills at start-up. The
 // menu bar, the shortcut buttons and their keys come from the one command table
 // (comandosMenu.h); each command runs the window or action registered under its name in
-// ganchos().menu, and is disabled while nothing is registered there.
+// ganchosMenu(), and is disabled while nothing is registered there.
 class TformInicial : public QMainWindow
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/records/modeloConsulta.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/uVisualizarRelatorio.h"
 #include "platform/areaTransferencia.h"
 #include "platform/pastaPrograma.h"
@@ -253,4 +254,16 @@ void TformRelatorioGenerico::copiarDadosTabular()
 {
     if (!queryRecebida) return;
     copiarTextoAreaTransferencia(dataSetParaTextoTab(*queryRecebida));
+}
+
+void imprimirGrade(QWidget* pai, const QString& titulo, TGradeConsulta* grade, const QString& campoTotalMoeda,
+                   const QString& rodape)
+{
+    TformRelatorioGenerico r(pai);
+    r.titulorelatorio = titulo;
+    r.queryRecebida = grade->modelo();
+    r.dbgridRecebida = grade;
+    r.campototalmoeda = campoTotalMoeda;
+    r.conteudorodape = rodape;
+    r.exec();
 }

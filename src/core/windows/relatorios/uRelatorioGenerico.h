@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
+class TGradeConsulta;
 
 // Prints a search grid: lists the grid's columns so the user may tick, rename, resize or drop them,
 // builds the report for exactly those columns from relatorios/modeloGenerico.html and shows
@@ -74,3 +75,9 @@ private:
     QLineEdit* m_edLargura;
     QPushButton* m_btnImprimir;
 };
+
+// The report of a grid's rows as the grid shows them (its shown columns, in screen order),
+// opened modally: titulo over the rows, then the sum of the money field campoTotalMoeda and
+// the HTML footer rodape, each when given.
+void imprimirGrade(QWidget* pai, const QString& titulo, TGradeConsulta* grade, const QString& campoTotalMoeda = QString(),
+                   const QString& rodape = QString());

@@ -2,7 +2,7 @@
 
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/data/conexao/uBanco.h"
@@ -15,6 +15,7 @@
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QButtonGroup>
@@ -144,7 +145,7 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal})
         if (QWidget* rotulo = form->labelForField(w)) {
             rotulo->setCursor(Qt::PointingHandCursor);
-            rotulo->installEventFilter(this);
+            aoClicar(rotulo, [this] { calcularEsperados(); }, Qt::AllButtons);
         }
     carregarColunasBalanco();
 }
@@ -238,7 +239,7 @@ void TformCaixasFechamento::carregarBalanco()
     const bool vazio = m_balanco.linhas.isEmpty();
     gradeBalanco->setVisible(!m_abertura && !vazio && m_verValores);
     lbSemLancamentos->setVisible(!m_abertura && vazio);
-    const auto pendentes = ganchos().financeiro.notasPendentesCaixa.funcao();
+    const auto pendentes = ganchosFinanceiro().notasPendentesCaixa.funcao();
     const QString notas = pendentes && !m_abertura ? pendentes(caixaid) : QString();
     lbNotasPendentes->setText(QStringLiteral("Vendas com nota fiscal pendente (emita novamente pela venda):\n") + notas);
     lbNotasPendentes->setVisible(!notas.isEmpty());
@@ -267,7 +268,7 @@ void TformCaixasFechamento::confirmar()
         switch (verificarVendasAbertasCaixa()) {
         case VendasPendentes::VerVendas:
             // The sales window closes itself only: the closing waits here to be done again.
-            ganchos().financeiro.abrirVendasAbertas(this);
+            ganchosFinanceiro().abrirVendasAbertas(this);
             return;
         case VendasPendentes::Abortar: return;
         case VendasPendentes::Seguir: break;
@@ -298,7 +299,7 @@ void TformCaixasFechamento::confirmar()
         return;
     case FalhaOperacaoCaixa::Nenhuma: break;
     }
-    ganchos().financeiro.imprimirTexto(this, r.relatorio, QStringLiteral("caixafechamento"));
+    ganchosFinanceiro().imprimirTexto(this, r.relatorio, QStringLiteral("caixafechamento"));
     accept();
 }
 

@@ -52,7 +52,6 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     void carregarBalanco();

@@ -2,7 +2,7 @@
 
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -85,7 +85,7 @@ TformCaixasFechamentoConsulta::TformCaixasFechamentoConsulta(QWidget* pai)
     btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        ganchos().financeiro.imprimirTexto(this, m_fechamento.descricao, QStringLiteral("lancamentosformulario"));
+        ganchosFinanceiro().imprimirTexto(this, m_fechamento.descricao, QStringLiteral("lancamentosformulario"));
     });
     atalho(Qt::Key_Escape, [this] { reject(); });
     auto* barra = new QHBoxLayout;
@@ -105,7 +105,7 @@ bool TformCaixasFechamentoConsulta::aoPrimeiraExibicao()
 
 void TformCaixasFechamentoConsulta::carregar()
 {
-    btnImprimir->setEnabled(ganchos().financeiro.imprimirTexto.definido());
+    btnImprimir->setEnabled(ganchosFinanceiro().imprimirTexto.definido());
     const auto f = carregarFechamentoRevisao(fechamentoid);
     if (f) m_fechamento = *f;
     m_caixa->setText(m_fechamento.caixaNome);

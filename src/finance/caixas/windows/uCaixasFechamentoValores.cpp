@@ -5,8 +5,6 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
 
-#include <QEvent>
-#include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -21,19 +19,6 @@ void TformCaixasFechamento::calcularEsperados()
     const ValoresEsperados e = calcularValoresEsperados(saldoinicial, m_porPagamento.linhas);
     edEsperadoDinheiro->setText(floatParaMoeda(e.dinheiro));
     edEsperadoTotal->setText(floatParaMoeda(e.total));
-}
-
-bool TformCaixasFechamento::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonRelease) {
-        auto* form = qobject_cast<QFormLayout*>(layout()->itemAt(0)->layout());
-        for (QWidget* w : {edSaldoAbertura, edEsperadoDinheiro, edEsperadoTotal})
-            if (form && alvo == form->labelForField(w)) {
-                calcularEsperados();
-                return true;
-            }
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
 }
 
 void TformCaixasFechamento::carregarColunasBalanco()

@@ -1,7 +1,7 @@
 #include "finance/caixas/windows/uCaixasPesquisa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -55,7 +55,7 @@ TformCaixasPesquisa::TformCaixasPesquisa(QWidget* pai) : TformPesquisaBase(QStri
     }
     connect(btnAbrirFechar, &QPushButton::clicked, this, [this] { abrirFecharCaixa(); });
     connect(btnExtrato, &QPushButton::clicked, this, [this] {
-        if (temLinhas()) ganchos().financeiro.abrirExtrato(this, idAtual(), valorSelecionado("nome").toString());
+        if (temLinhas()) ganchosFinanceiro().abrirExtrato(this, idAtual(), valorSelecionado("nome").toString());
     });
     grade()->definirColunas({{"tiponome", QStringLiteral("Tipo"), 140},
                              {"nome", QStringLiteral("Nome"), 260},
@@ -71,7 +71,7 @@ void TformCaixasPesquisa::legendarEmpresa()
 bool TformCaixasPesquisa::aoMostrar()
 {
     legendarEmpresa();
-    btnExtrato->setEnabled(ganchos().financeiro.abrirExtrato.definido());
+    btnExtrato->setEnabled(ganchosFinanceiro().abrirExtrato.definido());
     btnAbrirFechar->setVisible(modoPesquisa != kModoPesquisaSelecao);
     for (const char* p : {kPermissaoAbrirCaixas, kPermissaoFecharCaixas, kPermissaoConsultarCaixas})
         if (verificarPermissao(QString::fromUtf8(p), false)) return true;

@@ -1,6 +1,6 @@
 #include "finance/documentos/windows/uRecibo.h"
 
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -105,7 +105,7 @@ bool TformRecibo::aoPrimeiraExibicao()
     tipoimpressora->setCurrentIndex(std::clamp(lerINIInteger(kSecao, QStringLiteral("tipoimpressora"), kArquivoLocal, 0), 0, 1));
     modelo->setCurrentIndex(std::clamp(lerINIInteger(kSecao, QStringLiteral("modelo"), kArquivoLocal, 0), 0, 1));
     // Without the plain-text print window the receipt printer cannot be reached.
-    if (!ganchos().financeiro.imprimirTexto.definido()) {
+    if (!ganchosFinanceiro().imprimirTexto.definido()) {
         if (auto* m = qobject_cast<QStandardItemModel*>(tipoimpressora->model()))
             if (QStandardItem* item = m->item(kTermica)) item->setEnabled(false);
         tipoimpressora->setCurrentIndex(kA4);
@@ -181,10 +181,10 @@ void TformRecibo::imprimir()
     // The receipt prints the amount with its thousands grouped ("1.500,00").
     if (const std::optional<double> v = valor->valorInformado()) valor->setText(localeBR().toString(*v, 'f', 2));
     carregarValorExtenso();
-    if (tipoimpressora->currentIndex() == kTermica && ganchos().financeiro.imprimirTexto.definido()) {
+    if (tipoimpressora->currentIndex() == kTermica && ganchosFinanceiro().imprimirTexto.definido()) {
         const int colunas = lerINIInteger(QStringLiteral("ImpressoraTermicaPadraoreceber"), QStringLiteral("TamanhoColuna"),
                                           QStringLiteral("config.ini"), 32);
-        ganchos().financeiro.imprimirTexto(this, textoTermico(colunas), QStringLiteral("receber"));
+        ganchosFinanceiro().imprimirTexto(this, textoTermico(colunas), QStringLiteral("receber"));
         return;
     }
     RelatorioPronto r;

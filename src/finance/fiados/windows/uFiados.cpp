@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -11,10 +11,13 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
@@ -51,10 +54,30 @@ TformFiados::TformFiados(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formFiados"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Controle de Fiados - Contas à Receber ::."));
+    auto* cliente = montarCliente();
+    montarGrade();
+    auto* totais = montarTotais();
+    montarPainelLancamento();
+    auto* botoes = montarBotoes();
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(cliente);
+    l->addWidget(grade, 1);
+    l->addLayout(totais);
+    l->addWidget(painel);
+    l->addLayout(botoes);
+    resize(900, 600);
+
+    ligarTeclas();
+    novo();
+}
+
+QGroupBox* TformFiados::montarCliente()
+{
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
-    edNome->installEventFilter(this);
+    aoDuploClique(edNome, [this] { trocarPessoa(); return true; });
     auto* btnFiltrar = botaoJanela(this, "btnFiltrar", QStringLiteral("Trocar [F9]"));
     auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Imprimir"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { trocarPessoa(); });
@@ -75,7 +98,11 @@ TformFiados::TformFiados(QWidget* pai)
     lc->addWidget(button1);
     lc->addWidget(formFiadoscheckCredito);
     lc->addWidget(formFiadoscheckQuitados);
+    return cliente;
+}
 
+void TformFiados::montarGrade()
+{
     grade = new TGradeConsulta(QStringLiteral("gridFiados"), this);
     QHash<QString, QString> nomes;
     for (int op : {kOperacaoPagar, kOperacaoDebito, kOperacaoCredito, kOperacaoReceber, kOperacaoFechamento})
@@ -95,7 +122,10 @@ TformFiados::TformFiados(QWidget* pai)
         m.exec(grade->viewport()->mapToGlobal(p));
     });
     connect(grade, &QAbstractItemView::doubleClicked, this, [this] { editar(); });
+}
 
+QHBoxLayout* TformFiados::montarTotais()
+{
     lbdebito = new QLabel(this);
     lbdebito->setObjectName(QStringLiteral("lbdebito"));
     lbtotalcredito = new QLabel(this);
@@ -110,7 +140,11 @@ TformFiados::TformFiados(QWidget* pai)
     totais->addWidget(new QLabel(QStringLiteral("Saldo Devedor:"), this));
     totais->addWidget(lbsaldodevedor);
     totais->addStretch(1);
+    return totais;
+}
 
+void TformFiados::montarPainelLancamento()
+{
     painel = new QGroupBox(this);
     painel->setObjectName(QStringLiteral("painelLancamento"));
     edDescricao = new QComboBox(painel);
@@ -127,7 +161,6 @@ TformFiados::TformFiados(QWidget* pai)
     edQtd = caixaNumero(new CampoQuantidade(painel), "edQtd", QStringLiteral("Quantidade"));
     edValorUnitario = caixaNumero(new CampoMoeda(painel), "edValorUnitario", QStringLiteral("Valor Unitário"));
     edCredito = caixaNumero(new CampoMoeda(painel), "edCredito", QStringLiteral("Crédito"));
-    edCredito->installEventFilter(this);
     edVrTotal = new QLineEdit(painel);
     edVrTotal->setObjectName(QStringLiteral("edVrTotal"));
     edVrTotal->setReadOnly(true);
@@ -137,7 +170,14 @@ TformFiados::TformFiados(QWidget* pai)
     connect(edCredito, &QLineEdit::returnPressed, this, [this] { btnSalvarClick(); });
     auto* lbCredito = new QLabel(QStringLiteral("Crédito / Pagamento"), painel);
     lbCredito->setObjectName(QStringLiteral("lbCredito"));
-    lbCredito->installEventFilter(this);
+    // A double click on the credit or its caption turns the panel into a payment.
+    for (QWidget* w : std::initializer_list<QWidget*>{edCredito, lbCredito})
+        aoDuploClique(w, [this] {
+            edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
+            habilitarPagamento();
+            edCredito->setFocus();
+            return true;
+        });
     auto* fp = new QFormLayout(painel);
     fp->addRow(QStringLiteral("Nome do Produto / Digite \"PAGAMENTO\" para Quitar "), edDescricao);
     auto* linhaValores = new QHBoxLayout;
@@ -150,7 +190,10 @@ TformFiados::TformFiados(QWidget* pai)
     linhaValores->addWidget(lbCredito);
     linhaValores->addWidget(edCredito);
     fp->addRow(linhaValores);
+}
 
+QHBoxLayout* TformFiados::montarBotoes()
+{
     bntCadastrar = botaoJanela(this, "bntCadastrar", QStringLiteral("Novo [F2]"));
     btnSalvar = botaoJanela(this, "btnSalvar", QStringLiteral("Salvar [F5]"));
     btnCancelar = botaoJanela(this, "btnCancelar", QStringLiteral("Cancelar [ESC]"));
@@ -169,9 +212,9 @@ TformFiados::TformFiados(QWidget* pai)
     connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimirLista(); });
     auto* label4 = new QLabel(QStringLiteral("<a href=\"#\">Consultar Itens Vendidos</a>"), this);
     label4->setObjectName(QStringLiteral("Label4"));
-    label4->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    label4->setVisible(ganchosFinanceiro().abrirContaPessoa.definido());
     connect(label4, &QLabel::linkActivated, this, [this] {
-        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        ganchosFinanceiro().abrirContaPessoa(this, pessoaid);
         btnCarregarLancamentos();
     });
     auto* lbFuncionario = new QLabel(QStringLiteral("Funcionário: ") + lerSessao(&TSessaoGlobal::usuarioNome), this);
@@ -182,15 +225,11 @@ TformFiados::TformFiados(QWidget* pai)
         botoes->addWidget(w);
     botoes->addStretch(1);
     botoes->addWidget(lbFuncionario);
+    return botoes;
+}
 
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(cliente);
-    l->addWidget(grade, 1);
-    l->addLayout(totais);
-    l->addWidget(painel);
-    l->addLayout(botoes);
-    resize(900, 600);
-
+void TformFiados::ligarTeclas()
+{
     atalho(Qt::Key_F2, [this] { novo(); });
     atalho(Qt::Key_F3, [this] { editar(); });
     atalho(Qt::Key_F4, [this] { btnSalvarClick(); });
@@ -201,7 +240,6 @@ TformFiados::TformFiados(QWidget* pai)
         if (btnCancelar->isVisible()) cancelar();
         else reject();
     });
-    novo();
 }
 
 bool TformFiados::aoPrimeiraExibicao()
@@ -370,10 +408,10 @@ void TformFiados::excluir()
 
 void TformFiados::imprimirLista()
 {
-    imprimirGradeConta(this,
-                       lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
-                           edNome->text(),
-                       grade);
+    imprimirGrade(this,
+                  lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos: ") +
+                      edNome->text(),
+                  grade);
 }
 
 void TformFiados::imprimirComTotais()
@@ -381,8 +419,8 @@ void TformFiados::imprimirComTotais()
     const QString rodape = QStringLiteral("<p align=\"right\" style=\"font-family: Arial; font-size: 13px\">Total Débitos: ") +
                            lbdebito->text() + QStringLiteral(" | Total Créditos: ") + lbtotalcredito->text() +
                            QStringLiteral(" | Saldo Devedor: ") + lbsaldodevedor->text() + QStringLiteral("</p>");
-    imprimirGradeConta(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
-                       grade, {}, rodape);
+    imprimirGrade(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Relatório de Lançamentos"),
+                  grade, {}, rodape);
 }
 
 QString TformFiados::corDaLinha(int linha) const
@@ -391,21 +429,4 @@ QString TformFiados::corDaLinha(int linha) const
     return corLinhaLancamento(m->valor(linha, "operacao").toInt(), m->valor(linha, "valor").toDouble(),
                               m->valor(linha, "valorquitado").toDouble(), m->valor(linha, "vencimento").toDate(),
                               QDate::currentDate());
-}
-
-bool TformFiados::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (objeto == edNome) {
-            trocarPessoa();
-            return true;
-        }
-        if (objeto == edCredito || objeto->objectName() == QLatin1String("lbCredito")) {
-            edDescricao->setCurrentText(QString::fromLatin1(kDescricaoPagamentoFiado));
-            habilitarPagamento();
-            edCredito->setFocus();
-            return true;
-        }
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }

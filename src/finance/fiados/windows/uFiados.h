@@ -5,6 +5,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,9 +60,19 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The customer, with the change and print buttons and the list's two filters.
+    QGroupBox* montarCliente();
+    // The receivables and payments, coloured by state; a double click edits one.
+    void montarGrade();
+    // Debits, credits and the balance owed.
+    QHBoxLayout* montarTotais();
+    // The panel where a purchase or a payment is typed.
+    void montarPainelLancamento();
+    // New, save, cancel, edit, the prints, the person's trade and the employee.
+    QHBoxLayout* montarBotoes();
+    void ligarTeclas();
     void fecharPainel();
     void atualizarTotalDigitado();
     QString corDaLinha(int linha) const;

@@ -5,6 +5,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -32,7 +33,14 @@ TformSaldoPessoaFormulario::TformSaldoPessoaFormulario(QWidget* pai)
     edPessoa = new QLineEdit(QStringLiteral("* NÃO INFORMADO *"), this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
-    edPessoa->installEventFilter(this);
+    aoDuploClique(edPessoa, [this] {
+        if (trocarPessoaConta(this, &pessoaid, edPessoa)) {
+            m_saldo = saldoCalcularPessoa(pessoaid, dataInicial, dataFinal.date());
+            m_ultima = saldoUltimaRecarga(pessoaid);
+            atualizarRestante();
+        }
+        return true;
+    });
     edCaixa = new QLineEdit(QStringLiteral("*** CAIXA DESTINO DO VALOR ***"), this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
@@ -173,19 +181,6 @@ void TformSaldoPessoaFormulario::confirmar()
         return;
     }
     accept();
-}
-
-bool TformSaldoPessoaFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == edPessoa && evento->type() == QEvent::MouseButtonDblClick) {
-        if (trocarPessoaConta(this, &pessoaid, edPessoa)) {
-            m_saldo = saldoCalcularPessoa(pessoaid, dataInicial, dataFinal.date());
-            m_ultima = saldoUltimaRecarga(pessoaid);
-            atualizarRestante();
-        }
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }
 
 void saldoPessoaPagarComercio(QWidget* pai, const QString& pessoaId, const QString& comercioId, double resto)

@@ -44,7 +44,6 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     SaldoPessoa m_saldo;

@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -11,9 +11,12 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/fiados/funcaoSaldoPessoa.h"
 #include "finance/fiados/windows/comumConta.h"
@@ -47,7 +50,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     edPessoa = new QLineEdit(this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
-    edPessoa->installEventFilter(this);
+    aoDuploClique(
+        edPessoa, [this] {
+            if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
+            return true;
+        });
     datainicial = new CampoData(QDate(2000, 1, 1), this);
     datainicial->setObjectName(QStringLiteral("datainicial"));
     datafinal = new CampoData(QDate::currentDate(), this);
@@ -104,7 +111,7 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     connect(btnNovaVenda, &QPushButton::clicked, this, [this] { novaVenda(); });
     connect(btnConsumo, &QPushButton::clicked, this, [this] { consumoDireto(); });
     connect(btnRecarregar, &QPushButton::clicked, this, [this] { recarregar(); });
-    btnNovaVenda->setEnabled(ganchos().financeiro.novaVendaPessoa.definido());
+    btnNovaVenda->setEnabled(ganchosFinanceiro().novaVendaPessoa.definido());
     auto* painel1 = new QWidget(aba1);
     auto* lb1 = new QHBoxLayout(painel1);
     lb1->setContentsMargins(0, 0, 0, 0);
@@ -126,11 +133,11 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
     gradeItens->oferecerMenuColunas(QStringLiteral("quantidade, descricao, vendatotal"));
     connect(gradeItens, &QAbstractItemView::doubleClicked, this, [this] {
         if (!gradeItens->temLinhas()) return;
-        ganchos().financeiro.abrirVenda(this, gradeItens->valorAtual("comercioid").toString());
+        ganchosFinanceiro().abrirVenda(this, gradeItens->valorAtual("comercioid").toString());
         carregar();
     });
     auto* btnNovaVenda2 = botaoJanela(aba2, QString(), QStringLiteral("Nova Venda"));
-    btnNovaVenda2->setEnabled(ganchos().financeiro.novaVendaPessoa.definido());
+    btnNovaVenda2->setEnabled(ganchosFinanceiro().novaVendaPessoa.definido());
     connect(btnNovaVenda2, &QPushButton::clicked, this, [this] { novaVenda(); });
     auto* painel2 = new QWidget(aba2);
     auto* lb2 = new QHBoxLayout(painel2);
@@ -232,7 +239,7 @@ void TformSaldoPessoaPesquisa::consumoDireto()
 
 void TformSaldoPessoaPesquisa::novaVenda()
 {
-    ganchos().financeiro.novaVendaPessoa(this, pessoaid);
+    ganchosFinanceiro().novaVendaPessoa(this, pessoaid);
     carregar();
 }
 
@@ -261,19 +268,10 @@ void TformSaldoPessoaPesquisa::relatorio()
         const QString rodape = QStringLiteral("<p align=\"right\"><b>Saldo Total: ") + lbSaldoTotal->text() +
                                QStringLiteral(" | Saldo Usado: ") + lbSaldoUsado->text() +
                                QStringLiteral(" | Saldo Restante: ") + lbSaldoRestante->text() + QStringLiteral("</b></p>");
-        imprimirGradeConta(this, (QStringLiteral("Relatório de Recargas e Consumos: *") + edPessoa->text() + periodo).toUpper(),
-                           gradeLancamentos, {}, rodape);
+        imprimirGrade(this, (QStringLiteral("Relatório de Recargas e Consumos: *") + edPessoa->text() + periodo).toUpper(),
+                      gradeLancamentos, {}, rodape);
     } else {
-        imprimirGradeConta(this, (QStringLiteral("Relatório de Itens Consumidos: *") + edPessoa->text() + periodo).toUpper(),
-                           gradeItens, QStringLiteral("vendatotal"));
+        imprimirGrade(this, (QStringLiteral("Relatório de Itens Consumidos: *") + edPessoa->text() + periodo).toUpper(),
+                      gradeItens, QStringLiteral("vendatotal"));
     }
-}
-
-bool TformSaldoPessoaPesquisa::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == edPessoa && evento->type() == QEvent::MouseButtonDblClick) {
-        if (trocarPessoaConta(this, &pessoaid, edPessoa)) carregar();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }

@@ -47,7 +47,6 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void abrirFormulario(int operacao, int modo);

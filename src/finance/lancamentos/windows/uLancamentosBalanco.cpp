@@ -138,14 +138,10 @@ void TformLancamentosBalanco::carregar()
 
 void TformLancamentosBalanco::imprimir()
 {
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Balanço Financeiro");
-    r.dbgridRecebida = grade;
-    r.queryRecebida = grade->modelo();
-    r.conteudorodape = QStringLiteral("<p class=\"total\" align=\"right\"><b>") +
-                       textosTotaisBalanco(m_totais).join(QStringLiteral(" | ")).toHtmlEscaped() +
-                       QStringLiteral("</b></p>");
-    r.exec();
+    imprimirGrade(this, lerSessao(&TSessaoGlobal::empresaNome).toUpper() + QStringLiteral(" - Balanço Financeiro"), grade,
+                  QString(),
+                  QStringLiteral("<p class=\"total\" align=\"right\"><b>") +
+                      textosTotaisBalanco(m_totais).join(QStringLiteral(" | ")).toHtmlEscaped() + QStringLiteral("</b></p>"));
 }
 
 void TformLancamentosBalanco::copiarPlanilha()

@@ -11,7 +11,6 @@
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"

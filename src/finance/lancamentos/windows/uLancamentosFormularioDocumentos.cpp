@@ -1,7 +1,7 @@
 // The entry form's links to other records and the documents printed from it.
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -50,7 +50,7 @@ void TformLancamentosFormulario::montarVinculos(QWidget* pagina)
                           },
                           .tabela = QStringLiteral("empresas"),
                           .teclaAbre = true};
-    PesquisaCampo comercio{.escolher = [](QWidget* p) { return ganchos().financeiro.escolherComercio(p); },
+    PesquisaCampo comercio{.escolher = [](QWidget* p) { return ganchosFinanceiro().escolherComercio(p); },
                            .tabela = QStringLiteral("comercios"),
                            .texto = [](const QString& id) { return textoComercioLancamento(id); },
                            .teclaAbre = true,
@@ -76,7 +76,7 @@ void TformLancamentosFormulario::montarVinculos(QWidget* pagina)
         {.rotulo = "Item (Patrimônio)", .coluna = "itemid", .nome = "edItem", .pesquisa = item},
         {.rotulo = "Animal", .coluna = "animalid", .nome = "edAnimal", .pesquisa = registrada("TformAnimaisPesquisa")},
     });
-    controle("comercioid")->setEnabled(ganchos().financeiro.escolherComercio.definido());
+    controle("comercioid")->setEnabled(ganchosFinanceiro().escolherComercio.definido());
     controle("contratoid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformContratosPesquisa")));
     controle("projetoid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformProjetosPesquisa")));
     controle("animalid")->setEnabled(janelaEscolhaRegistrada(QStringLiteral("TformAnimaisPesquisa")));
@@ -149,16 +149,16 @@ void TformLancamentosFormulario::atualizarDocumentos()
     for (QAction* a : {MenuCarne, MenuPromissoria, MenuDuplicata}) a->setEnabled(carregado && op == kOperacaoReceber);
     MenuRecibo->setEnabled(carregado && op == kOperacaoCredito);
     const bool temComercio = carregado && !registro().valor("comercioid").toString().isEmpty();
-    lbVerNegociacao->setVisible(temComercio && ganchos().financeiro.abrirVenda.definido());
+    lbVerNegociacao->setVisible(temComercio && ganchosFinanceiro().abrirVenda.definido());
     btnCategorias->setEnabled(comandoMenuDisponivel(QString::fromLatin1(kItemCategoriasLancamentos)));
-    acaoImprimirDescricao->setEnabled(ganchos().financeiro.imprimirTexto.definido());
+    acaoImprimirDescricao->setEnabled(ganchosFinanceiro().imprimirTexto.definido());
 }
 
 void TformLancamentosFormulario::verNegociacao()
 {
     const QString comercio = registro().valor("comercioid").toString();
     if (comercio.isEmpty()) return;
-    ganchos().financeiro.abrirVenda(this, comercio);
+    ganchosFinanceiro().abrirVenda(this, comercio);
 }
 
 void TformLancamentosFormulario::abrirCategorias()
@@ -170,7 +170,7 @@ void TformLancamentosFormulario::abrirCategorias()
 void TformLancamentosFormulario::imprimirDescricao()
 {
     auto* memo = controle<QPlainTextEdit>("descricao");
-    ganchos().financeiro.imprimirTexto(this, memo ? memo->toPlainText() : QString(),
+    ganchosFinanceiro().imprimirTexto(this, memo ? memo->toPlainText() : QString(),
                                        QStringLiteral("lancamentosformulario"));
 }
 

@@ -69,7 +69,16 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
     resize(720, 600);
     abas = new QTabWidget(this);
 
-    // Page 1: the data of the series.
+    montarPaginaDados();
+    montarPaginaVinculos();
+    montarPaginaResultado();
+    montarBotoes();
+    ligarNumerosEValores();
+    atalho(Qt::Key_Escape, [this] { reject(); });
+}
+
+void TformLancamentosGerar::montarPaginaDados()
+{
     auto* dados = new QWidget(abas);
     auto* fd = new QFormLayout(dados);
     auto* operacoes = new QGroupBox(QStringLiteral("Operação"), dados);
@@ -160,13 +169,14 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
         if (!id.isEmpty()) caixaid = id;
     });
     fd->addRow(QStringLiteral("Caixa Destino"), edCaixa);
-    btnContinuar = new QPushButton(QStringLiteral("Tudo Certo! Continuar..."), dados);
-    btnContinuar->setObjectName(QStringLiteral("btnContinuar"));
+    btnContinuar = botaoJanela(dados, QStringLiteral("btnContinuar"), QStringLiteral("Tudo Certo! Continuar..."));
     connect(btnContinuar, &QPushButton::clicked, this, [this] { continuar(); });
     fd->addRow(btnContinuar);
     abas->addTab(dados, QStringLiteral("Dados Principais"));
+}
 
-    // Page 2: the links.
+void TformLancamentosGerar::montarPaginaVinculos()
+{
     auto* vinculos = new QWidget(abas);
     auto* fv = new QFormLayout(vinculos);
     edEmpresa = campoSomenteLeitura(vinculos, QStringLiteral("edEmpresa"));
@@ -190,13 +200,14 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
     fv->addRow(QStringLiteral("Funcionário"), edFuncionario);
     fv->addRow(QStringLiteral("Projeto"), edProjeto);
     fv->addRow(new QLabel(QStringLiteral("Dê um clique Duplo para Alterar um Vínculo"), vinculos));
-    btnConfirmar = new QPushButton(QStringLiteral("Confirmar Geração de Parcelas"), vinculos);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
+    btnConfirmar = botaoJanela(vinculos, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar Geração de Parcelas"));
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmarGeracao(); });
     fv->addRow(btnConfirmar);
     abas->addTab(vinculos, QStringLiteral("Pessoas e Vínculos"));
+}
 
-    // Page 3: the series written.
+void TformLancamentosGerar::montarPaginaResultado()
+{
     auto* resultado = new QWidget(abas);
     auto* lr = new QVBoxLayout(resultado);
     grade = new TGradeConsulta(QStringLiteral("gradeParcelas"), resultado);
@@ -222,47 +233,45 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
         }
         recarregarGrade();
     });
-    btnCancelarTudo = new QPushButton(QStringLiteral("Cancelar Tudo!"), resultado);
-    btnCancelarTudo->setObjectName(QStringLiteral("btnCancelarTudo"));
+    btnCancelarTudo = botaoJanela(resultado, QStringLiteral("btnCancelarTudo"), QStringLiteral("Cancelar Tudo!"));
     connect(btnCancelarTudo, &QPushButton::clicked, this, [this] { cancelarTudo(); });
     lr->addWidget(grade);
     lr->addWidget(btnCancelarTudo);
     abas->addTab(resultado, QStringLiteral("Resultado dos Parcelas Geradas"));
+}
 
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+void TformLancamentosGerar::montarBotoes()
+{
+    auto* btnCancelar = botaoJanela(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
     connect(btnCancelar, &QPushButton::clicked, this, [this] { cancelarTudo(); });
-    btnCarne = new QPushButton(QStringLiteral("Gerar Documentos (Carnê)"), this);
-    btnCarne->setObjectName(QStringLiteral("btnCarne"));
+    btnCarne = botaoJanela(this, QStringLiteral("btnCarne"), QStringLiteral("Gerar Documentos (Carnê)"));
     btnCarne->hide();
     connect(btnCarne, &QPushButton::clicked, this, [this] {
         TformCarnes c(this);
         c.origemid = origemid;
         if (c.carregar()) c.exec();
     });
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela"), this);
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela"));
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : {btnContinuar, btnConfirmar, btnCancelarTudo, btnCancelar, btnCarne, btnFechar})
-        b->setAutoDefault(false);
     lbMensagem = new QLabel(this);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
     lbMensagem->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lbMensagem->setWordWrap(true);
     lbMensagem->hide();
 
-    auto* topo = new QHBoxLayout;
-    topo->addStretch();
-    topo->addWidget(btnCancelar);
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(btnCarne);
     baixo->addStretch();
     baixo->addWidget(btnFechar);
     auto* l = new QVBoxLayout(this);
-    l->addLayout(topo);
+    l->addLayout(linhaBotoesDireita({btnCancelar}));
     l->addWidget(abas, 1);
     l->addWidget(lbMensagem);
     l->addLayout(baixo);
+}
 
+void TformLancamentosGerar::ligarNumerosEValores()
+{
     // The numbers follow one another: quantity and first number give the last, the last gives
     // the quantity; each then recomputes the instalment value.
     const auto ultimaPelaQuantidade = [this] {
@@ -285,7 +294,6 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
     connect(edValorTotal, &QLineEdit::editingFinished, this, [this] { calcularValorParcela(); });
     // Typing an instalment value makes the total; a value computed from the total leaves it.
     connect(edValorParcela, &QLineEdit::textEdited, this, [this] { calcularValorTotal(); });
-    atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
 int TformLancamentosGerar::numero(const QLineEdit* caixa) const { return caixa->text().trimmed().toInt(); }

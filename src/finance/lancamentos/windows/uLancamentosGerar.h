@@ -88,6 +88,14 @@ protected:
     bool aoPrimeiraExibicao() override;
 
 private:
+    // The pages in order: the data of the series, its links, the series written.
+    void montarPaginaDados();
+    void montarPaginaVinculos();
+    void montarPaginaResultado();
+    // Cancel, booklet and close, the message line, and the window's layout around the pages.
+    void montarBotoes();
+    // Quantity, first and last number follow one another; total and instalment value too.
+    void ligarNumerosEValores();
     void aplicarEdicaoParcela(const QString& id);
     QLineEdit* m_editor = nullptr;
     void mostrarVinculos();

@@ -2,7 +2,6 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoConfiguracoes.h"
-#include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"

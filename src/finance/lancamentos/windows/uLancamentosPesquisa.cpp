@@ -5,7 +5,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -15,6 +16,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "core/data/conexao/uBanco.h"
@@ -264,7 +266,7 @@ void TformLancamentosPesquisa::montarMenu()
         painelFiltros()->setVisible(!painelFiltros()->isVisible());
     });
     acaoTrocarEmpresa = opcoes->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
-        if (!ganchos().inicial.exigirEmpresa().isEmpty()) filtrarSePronto();
+        if (!ganchosInicial().exigirEmpresa().isEmpty()) filtrarSePronto();
     });
     acaoAtualizarOnline = opcoes->addAction(QStringLiteral("Atualizar Dados Online..."), this, [this] { atualizarOnline(); });
     acaoAtualizarOnline->setObjectName(QStringLiteral("AtualizarDadosOnline1"));
@@ -432,8 +434,8 @@ void TformLancamentosPesquisa::showEvent(QShowEvent* e)
 
 bool TformLancamentosPesquisa::aoMostrar()
 {
-    acaoAtualizarOnline->setEnabled(ganchos().financeiro.atualizarDaNuvem.definido());
-    acaoTrocarEmpresa->setEnabled(ganchos().inicial.exigirEmpresa.definido());
+    acaoAtualizarOnline->setEnabled(ganchosFinanceiro().atualizarDaNuvem.definido());
+    acaoTrocarEmpresa->setEnabled(ganchosInicial().exigirEmpresa.definido());
     btnQuitar->setVisible(modoPesquisa != kModoPesquisaSelecao);
     if (!exigirPermissao(Permissao::PesquisarLancamentosFinanceiros, true, this)) return false;
     return true;
@@ -542,12 +544,7 @@ void TformLancamentosPesquisa::imprimirLista()
     QList<int> marcadas;
     for (auto it = checkOperacao.cbegin(); it != checkOperacao.cend(); ++it)
         if (it.value()->isChecked()) marcadas << it.key();
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = tituloRelatorio();
-    r.dbgridRecebida = grade();
-    r.queryRecebida = modelo();
-    r.campototalmoeda = campoTotalImpressaoLancamentos(marcadas);
-    r.exec();
+    imprimirGrade(this, tituloRelatorio(), grade(), campoTotalImpressaoLancamentos(marcadas));
 }
 
 void TformLancamentosPesquisa::imprimirDocumento(ModeloDocumento modeloDoc, AlvoDocumento alvo)
@@ -588,7 +585,7 @@ void TformLancamentosPesquisa::imprimirRecibo()
 
 void TformLancamentosPesquisa::atualizarOnline()
 {
-    const auto tarefa = ganchos().financeiro.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosFinanceiro().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     acaoAtualizarOnline->setEnabled(false);
     QPointer<TformLancamentosPesquisa> janela(this);

@@ -1,11 +1,12 @@
 #include "finance/lancamentos/windows/uLancamentosQuitacao.h"
 
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
@@ -47,11 +48,11 @@ TformLancamentosQuitacao::TformLancamentosQuitacao(QWidget* pai)
     lbVerComercio->setObjectName(QStringLiteral("lbvercomercio"));
     lbVerComercio->hide();
     connect(lbVerComercio, &QLabel::linkActivated, this, [this] {
-        if (!m_comercioid.isEmpty()) ganchos().financeiro.abrirVenda(this, m_comercioid);
+        if (!m_comercioid.isEmpty()) ganchosFinanceiro().abrirVenda(this, m_comercioid);
     });
     edForma = campoFormaPagamento(this, QStringLiteral("edForma"));
     edCaixa = campoSomenteLeitura(this, QStringLiteral("edCaixa"));
-    edCaixa->installEventFilter(this);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValor = new CampoMoeda(this);
     edValor->setObjectName(QStringLiteral("edValor"));
     edValor->installEventFilter(this);
@@ -129,7 +130,7 @@ bool TformLancamentosQuitacao::carregar()
     edPessoa->setText(obterNomeID(QStringLiteral("pessoas"), QStringLiteral("nome"), l.value("pessoaid").toString(), {}));
     edValorQuitadoAntes->setText(floatParaMoeda(t->quitadoAntes));
     edValor->definirValor(t->restante);
-    lbVerComercio->setVisible(!m_comercioid.isEmpty() && ganchos().financeiro.abrirVenda.definido());
+    lbVerComercio->setVisible(!m_comercioid.isEmpty() && ganchosFinanceiro().abrirVenda.definido());
     return true;
 }
 
@@ -151,10 +152,6 @@ void TformLancamentosQuitacao::mostrarCaixa()
 
 bool TformLancamentosQuitacao::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
-        escolherCaixa();
-        return true;
-    }
     if (objeto == edValor && evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (k->text() == QLatin1String("%")) {

@@ -48,6 +48,7 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
+    // '%' in the value: the typed number is a percentage of the entry's value.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

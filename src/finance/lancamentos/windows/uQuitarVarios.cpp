@@ -3,7 +3,7 @@
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -13,9 +13,12 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "core/windows/categoriasCombo.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosPesquisa.h"
@@ -52,6 +55,46 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formQuitarVarios"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Quitar Vários Lançamentos ::."));
+    auto* topo = montarTopo();
+    montarGrade();
+    montarCamposQuitacao();
+    btnSalvar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Realizar Quitação [F4]"));
+    auto* button2 = botaoJanela(this, QStringLiteral("Button2"), QStringLiteral("Fechar Janela [ESC]"));
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
+    connect(button2, &QPushButton::clicked, this, [this] { reject(); });
+
+    auto* menu = montarMenu();
+    auto* bntRelatorios = botaoJanela(this, QStringLiteral("bntRelatorios"), QStringLiteral("Relatório"));
+    connect(bntRelatorios, &QPushButton::clicked, this, [this] { imprimirLancamentos(); });
+
+    auto* valores = new QFormLayout;
+    valores->addRow(QStringLiteral("Caixa"), edCaixa);
+    valores->addRow(QStringLiteral("Saldo Devedor"), edSaldoDevedor);
+    valores->addRow(QStringLiteral("Valor"), edValorRecebido);
+    valores->addRow(QStringLiteral("Forma de Pagamento"), edForma);
+    valores->addRow(QStringLiteral("Emissão"), edEmissao);
+    auto* baixo = new QHBoxLayout;
+    baixo->addLayout(valores);
+    baixo->addWidget(painelInfo, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(formQuitarVariosCheckRecibo);
+    botoes->addWidget(bntRelatorios);
+    botoes->addStretch(1);
+    botoes->addWidget(btnSalvar);
+    botoes->addWidget(button2);
+    auto* l = new QVBoxLayout(this);
+    l->setMenuBar(menu);
+    l->addLayout(topo);
+    l->addWidget(grade, 1);
+    l->addLayout(baixo);
+    l->addLayout(botoes);
+    resize(900, 600);
+
+    ligarTeclas();
+}
+
+QHBoxLayout* TformQuitarVarios::montarTopo()
+{
     edPessoa = new QLineEdit(this);
     edPessoa->setObjectName(QStringLiteral("edPessoa"));
     edPessoa->setReadOnly(true);
@@ -63,7 +106,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     lbitenscomprados = new QLabel(this);
     lbitenscomprados->setObjectName(QStringLiteral("lbitenscomprados"));
     connect(lbitenscomprados, &QLabel::linkActivated, this, [this] {
-        ganchos().financeiro.abrirContaPessoa(this, pessoaid);
+        ganchosFinanceiro().abrirContaPessoa(this, pessoaid);
         carregarLista();
     });
     auto* topo = new QHBoxLayout;
@@ -71,7 +114,11 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     topo->addWidget(eddocfin, 1);
     topo->addWidget(btnFiltrar);
     topo->addWidget(lbitenscomprados);
+    return topo;
+}
 
+void TformQuitarVarios::montarGrade()
+{
     grade = new TGradeConsulta(QStringLiteral("gridQuitarVarios"), this);
     const Qt::Alignment centro = Qt::AlignCenter;
     grade->definirColunas({{"categoria", QStringLiteral("Categoria"), 140},
@@ -96,11 +143,14 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
         f.exec();
         carregarLista();
     });
+}
 
+void TformQuitarVarios::montarCamposQuitacao()
+{
     edCaixa = new QLineEdit(this);
     edCaixa->setObjectName(QStringLiteral("edCaixa"));
     edCaixa->setReadOnly(true);
-    edCaixa->installEventFilter(this);
+    aoDuploClique(edCaixa, [this] { escolherCaixa(); return true; });
     edValorRecebido = new CampoMoeda(this);
     edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
     edValorRecebido->setPlaceholderText(QStringLiteral("VALOR QUITAÇÃO"));
@@ -129,11 +179,10 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     formQuitarVariosCheckRecibo = new QCheckBox(QStringLiteral("Imprimir Recibo?"), this);
     formQuitarVariosCheckRecibo->setObjectName(QStringLiteral("formQuitarVariosCheckRecibo"));
     connect(formQuitarVariosCheckRecibo, &QCheckBox::clicked, this, [this] { salvarCheckBox(formQuitarVariosCheckRecibo); });
-    btnSalvar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Realizar Quitação [F4]"));
-    auto* button2 = botaoJanela(this, QStringLiteral("Button2"), QStringLiteral("Fechar Janela [ESC]"));
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
-    connect(button2, &QPushButton::clicked, this, [this] { reject(); });
+}
 
+QMenuBar* TformQuitarVarios::montarMenu()
+{
     auto* menu = new QMenuBar(this);
     QMenu* opcoes = menu->addMenu(QStringLiteral("Opções"));
     opcoes->addAction(QStringLiteral("Trocar Pessoa..."), this, [this] { trocarPessoa(); });
@@ -166,13 +215,7 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
         gravarINIString(QStringLiteral("formQuitarVarios"), QStringLiteral("showinfo"),
                         marcado ? QStringLiteral("true") : QStringLiteral("false"), kArquivoConfigLocal);
     });
-    auto relatorio = [this] {
-        imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": Lançamentos - ") +
-                                  edPessoa->text())
-                                     .toUpper(),
-                           grade);
-    };
-    opcoes->addAction(QStringLiteral("Lançamentos..."), this, relatorio);
+    opcoes->addAction(QStringLiteral("Lançamentos..."), this, [this] { imprimirLancamentos(); });
     opcoes->addAction(QStringLiteral("Carnê de Pagamento..."), this, [this] {
         if (!grade->temLinhas()) {
             mensagens().avisar(QStringLiteral("Nenhum lançamento disponível para emissão de carnê!"));
@@ -182,32 +225,11 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
         c.definirConsulta(consultaQuitarVarios(pessoaid, operacaodestino));
         c.exec();
     });
-    auto* bntRelatorios = botaoJanela(this, QStringLiteral("bntRelatorios"), QStringLiteral("Relatório"));
-    connect(bntRelatorios, &QPushButton::clicked, this, relatorio);
+    return menu;
+}
 
-    auto* valores = new QFormLayout;
-    valores->addRow(QStringLiteral("Caixa"), edCaixa);
-    valores->addRow(QStringLiteral("Saldo Devedor"), edSaldoDevedor);
-    valores->addRow(QStringLiteral("Valor"), edValorRecebido);
-    valores->addRow(QStringLiteral("Forma de Pagamento"), edForma);
-    valores->addRow(QStringLiteral("Emissão"), edEmissao);
-    auto* baixo = new QHBoxLayout;
-    baixo->addLayout(valores);
-    baixo->addWidget(painelInfo, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(formQuitarVariosCheckRecibo);
-    botoes->addWidget(bntRelatorios);
-    botoes->addStretch(1);
-    botoes->addWidget(btnSalvar);
-    botoes->addWidget(button2);
-    auto* l = new QVBoxLayout(this);
-    l->setMenuBar(menu);
-    l->addLayout(topo);
-    l->addWidget(grade, 1);
-    l->addLayout(baixo);
-    l->addLayout(botoes);
-    resize(900, 600);
-
+void TformQuitarVarios::ligarTeclas()
+{
     auto confirmar = [this] {
         if (saldodevedor > 0) btnSalvarClick();
     };
@@ -215,6 +237,12 @@ TformQuitarVarios::TformQuitarVarios(QWidget* pai)
     atalho(Qt::Key_F5, confirmar);
     atalho(Qt::Key_F9, [this] { trocarPessoa(); });
     atalho(Qt::Key_Escape, [this] { reject(); });
+}
+
+void TformQuitarVarios::imprimirLancamentos()
+{
+    const QString titulo = lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": Lançamentos - ") + edPessoa->text();
+    imprimirGrade(this, titulo.toUpper(), grade);
 }
 
 bool TformQuitarVarios::aoPrimeiraExibicao()
@@ -238,7 +266,7 @@ bool TformQuitarVarios::aoPrimeiraExibicao()
     lbitenscomprados->setText(QStringLiteral("<a href=\"#\">") +
                               (receber ? QStringLiteral("Consultar Itens Vendidos") : QStringLiteral("Consultar Itens Comprados")) +
                               QStringLiteral("</a>"));
-    lbitenscomprados->setVisible(ganchos().financeiro.abrirContaPessoa.definido());
+    lbitenscomprados->setVisible(ganchosFinanceiro().abrirContaPessoa.definido());
     formQuitarVariosCheckRecibo->setVisible(receber);
     carregarCheckBox(formQuitarVariosCheckRecibo, false);
     carregarCategoriasComboBox(QStringLiteral("formasdepagamentos"), edForma);
@@ -336,10 +364,6 @@ void TformQuitarVarios::btnSalvarClick()
 
 bool TformQuitarVarios::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == edCaixa && evento->type() == QEvent::MouseButtonDblClick) {
-        escolherCaixa();
-        return true;
-    }
     if (objeto == edSaldoDevedor && evento->type() == QEvent::MouseButtonPress) {
         edValorRecebido->setFocus();
         return false;

@@ -7,8 +7,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -50,9 +52,22 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
+    // '%' in the amount: a percentage of the balance; a press on the balance gives the amount
+    // the focus.
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The person line above the list (with the link to the person's account).
+    QHBoxLayout* montarTopo();
+    // The open entries, coloured by state; a double click opens one.
+    void montarGrade();
+    // Register, amount, payment method, dates, notes and category of the settlement.
+    void montarCamposQuitacao();
+    // "Opções": change person, settle or delete the selected entry, statements, reports.
+    QMenuBar* montarMenu();
+    void ligarTeclas();
+    // "Lançamentos...": the list as a report titled with the company and the person.
+    void imprimirLancamentos();
     void mostrarCaixa();
     QDateTime m_emissao;
 };

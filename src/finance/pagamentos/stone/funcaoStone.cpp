@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/cloud/funcaoLoginFirebase.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -282,7 +282,7 @@ bool AtualizarLancamentosPorComercio(const QString& comercioId)
 {
     const QString id = comercioId.trimmed();
     if (id.isEmpty()) return false;
-    const auto puxar = ganchos().financeiro.atualizarLancamentosComercio.funcao();
+    const auto puxar = ganchosFinanceiro().atualizarLancamentosComercio.funcao();
     if (!puxar) return false;
     // The pull asks the cloud with the account's token: refresh it first.
     try {

@@ -2,10 +2,12 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "fiscal/arquivo/funcaoGerarRelatorioXMLs.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/emissor/arquivosEmissor.h"
@@ -23,7 +25,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -68,7 +69,10 @@ TformFiscalExplorarNotas::TformFiscalExplorarNotas(QWidget* pai)
     FileListBox1->setVisible(false);
     edDir = new QLabel(this);
     edDir->setObjectName(QStringLiteral("edDir"));
-    edDir->installEventFilter(this);
+    aoDuploClique(edDir, [this] {
+        abrirPastaNoExplorer();
+        return false;
+    });
     auto* info = new QGroupBox(QStringLiteral("Informações:"), this);
     edDestinatario = somenteLeitura(info, "edDestinatario");
     edNumeroNF = somenteLeitura(info, "edNumeroNF");
@@ -173,12 +177,6 @@ void TformFiscalExplorarNotas::showEvent(QShowEvent* e)
     }
     setWindowTitle(QStringLiteral(".:: Explorar Notas Fiscais Emitidas - CNPJ: ") + CNPJ_EMITENTE + QStringLiteral(" ::."));
     if (fechar) fecharDepois();
-}
-
-bool TformFiscalExplorarNotas::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == edDir && e->type() == QEvent::MouseButtonDblClick) abrirPastaNoExplorer();
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformFiscalExplorarNotas::encherArvore(QTreeWidgetItem* item, const QString& pasta)
@@ -303,11 +301,11 @@ void TformFiscalExplorarNotas::localizarVenda()
         mensagens().informar(QStringLiteral("Venda não localizada."));
         return;
     }
-    if (!ganchos().financeiro.abrirVenda) {
+    if (!ganchosFinanceiro().abrirVenda) {
         mensagens().avisar(QStringLiteral("A janela de vendas não está disponível nesta instalação."));
         return;
     }
-    ganchos().financeiro.abrirVenda(this, id);
+    ganchosFinanceiro().abrirVenda(this, id);
 }
 
 void TformFiscalExplorarNotas::enviarContabilidade()
@@ -353,8 +351,8 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
         emitirNotaDoComercio(this, venda, modelo);
         return;
     }
-    if (!ganchos().financeiro.abrirVenda) return;
-    if (mensagens().confirmar(QStringLiteral("Deseja abrir a venda para cancelá-la?"))) ganchos().financeiro.abrirVenda(this, venda);
+    if (!ganchosFinanceiro().abrirVenda) return;
+    if (mensagens().confirmar(QStringLiteral("Deseja abrir a venda para cancelá-la?"))) ganchosFinanceiro().abrirVenda(this, venda);
 }
 
 void TformFiscalExplorarNotas::gerarCartaCorrecao()

@@ -61,7 +61,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void encherArvore(QTreeWidgetItem* item, const QString& pasta);

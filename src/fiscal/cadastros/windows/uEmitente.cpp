@@ -1,5 +1,7 @@
 #include "fiscal/cadastros/windows/uEmitente.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -36,17 +38,24 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 // The codes of municipality and state come from the names typed beside them (looked up in
 // the IBGE list when those are left, and again on saving): shown, never typed.
 const QStringList kCodigosDaConsulta{"cMun", "cUF"};
 
-QSpinBox* novaMargem(QWidget* pai, const QString& nome)
+// The four print margins of a kind of document ("nfceInferior" ...), one row each.
+void linhasMargens(QFormLayout* f, QWidget* pai, const QString& prefixo, const std::array<QSpinBox**, 4>& margens)
 {
-    auto* s = new QSpinBox(pai);
-    s->setObjectName(nome);
-    s->setRange(0, 99999);
-    return s;
+    static const char* const kLados[] = {"Inferior", "Superior", "Direita", "Esquerda"};
+    for (int i = 0; i < 4; ++i) {
+        auto* s = new QSpinBox(pai);
+        s->setObjectName(prefixo + QLatin1String(kLados[i]));
+        s->setRange(0, 99999);
+        *margens[i] = s;
+    }
+    for (int i = 0; i < 4; ++i) f->addRow(QLatin1String(kLados[i]), *margens[i]);
 }
 
 QValidator* soDigitos(int n, QObject* pai)
@@ -61,7 +70,39 @@ TformEmitente::TformEmitente(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Cadastro de Emitente ::."));
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
+    abas->addTab(montarAbaDados(), QStringLiteral("Dados do Emitente"));
+    abas->addTab(montarAbaResponsavel(), QStringLiteral("Responsável Técnico"));
+    abas->addTab(montarAbaConfiguracoes(), QStringLiteral("Configurações"));
+    abas->addTab(montarAbaAvancado(), QStringLiteral("Avançado"));
 
+    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
+    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnConfigurarEmissor = new QPushButton(QStringLiteral("Configurações do Emitente"), this);
+    btnConfigurarEmissor->setObjectName(QStringLiteral("btnConfigurarEmissor"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnConfigurarEmissor);
+    botoes->addStretch(1);
+    botoes->addWidget(btnSalvar);
+    botoes->addWidget(btnCancelar);
+    auto* layout = new QVBoxLayout(this);
+    // The pages scroll: the Save and Cancel buttons stay in view on the smallest screen.
+    layout->addWidget(areaRolavel(abas, this), 1);
+    layout->addLayout(botoes);
+
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnConfigurarEmissor, &QPushButton::clicked, this, &TformEmitente::configurarEmissor);
+    atalho(QKeySequence(Qt::Key_F4), [this] { salvar(); });
+    atalho(QKeySequence(Qt::Key_F5), [this] { salvar(); });
+    ligarRegrasDosCampos();
+}
+
+// Who the invoices name, the numbering of the last documents issued, the environment and the
+// tax regime.
+QWidget* TformEmitente::montarAbaDados()
+{
     abaDados = new QWidget(abas);
     auto* fd = new QFormLayout(abaDados);
     const struct
@@ -107,7 +148,7 @@ TformEmitente::TformEmitente(QWidget* pai)
         }
     }
     campo(QStringLiteral("SequenciaNF/cNF"))->setReadOnly(true);
-    campo(QStringLiteral("SequenciaNF/cNF"))->installEventFilter(this);
+    liberarEdicaoAoClicar(campo(QStringLiteral("SequenciaNF/cNF")));
     fd->addRow(sequencias);
     cbAmbiente = new QComboBox(abaDados);
     cbAmbiente->setObjectName(QStringLiteral("cbAmbiente"));
@@ -117,8 +158,12 @@ TformEmitente::TformEmitente(QWidget* pai)
     cbCRT->setObjectName(QStringLiteral("cbCRT"));
     cbCRT->addItems(opcoesCRT());
     fd->addRow(QStringLiteral("CRT"), cbCRT);
-    abas->addTab(abaDados, QStringLiteral("Dados do Emitente"));
+    return abaDados;
+}
 
+// The technical contact the invoices name, and the accountant allowed to read them.
+QWidget* TformEmitente::montarAbaResponsavel()
+{
     abaResponsavel = new QWidget(abas);
     auto* fr = new QFormLayout(abaResponsavel);
     fr->addRow(QStringLiteral("CNPJ"), novoCampo(abaResponsavel, QStringLiteral("infRespTec/CNPJ"), 18));
@@ -129,21 +174,30 @@ TformEmitente::TformEmitente(QWidget* pai)
     fr->addRow(QStringLiteral("CNPJ do Contador (autXML)"), novoCampo(abaResponsavel, QStringLiteral("autXML01"), 18));
     campo(QStringLiteral("infRespTec/CNPJ"))->setToolTip(QStringLiteral("Apenas Se Exigido"));
     campo(QStringLiteral("autXML01"))->setToolTip(QStringLiteral("Apenas Se Exigido"));
-    abas->addTab(abaResponsavel, QStringLiteral("Responsável Técnico"));
+    return abaResponsavel;
+}
 
+// The emitter's settings: certificate, CSC, and how each kind of document is printed.
+QWidget* TformEmitente::montarAbaConfiguracoes()
+{
     abaConfiguracoes = new QWidget(abas);
     auto* fc = new QFormLayout(abaConfiguracoes);
     auto* linhaPFX = new QHBoxLayout;
     edArquivoPFX = new QLineEdit(abaConfiguracoes);
     edArquivoPFX->setObjectName(QStringLiteral("edArquivoPFX"));
     edArquivoPFX->setReadOnly(true);
-    edArquivoPFX->installEventFilter(this);
+    aoDuploClique(edArquivoPFX, [this] {
+        escolherCertificado();
+        return true;
+    });
     auto* btnPFX = new QPushButton(QStringLiteral(".."), abaConfiguracoes);
     btnPFX->setObjectName(QStringLiteral("btnArquivoPFX"));
     linhaPFX->addWidget(edArquivoPFX, 1);
     linhaPFX->addWidget(btnPFX);
     auto* lbPFX = new RotuloClicavel(QStringLiteral("Arquivo PFX (Certificado A1):"), abaConfiguracoes);
     fc->addRow(lbPFX, linhaPFX);
+    connect(btnPFX, &QPushButton::clicked, this, &TformEmitente::escolherCertificado);
+    connect(lbPFX, &RotuloClicavel::clicado, this, [this] { edArquivoPFX->setReadOnly(false); });
     edSenha = new QLineEdit(abaConfiguracoes);
     edSenha->setObjectName(QStringLiteral("edSenha"));
     edSenha->setEchoMode(QLineEdit::Password);
@@ -156,35 +210,36 @@ TformEmitente::TformEmitente(QWidget* pai)
     edCSC->setObjectName(QStringLiteral("edCSC"));
     edCSC->setEchoMode(QLineEdit::Password); // the security code is a secret like the password
     fc->addRow(QStringLiteral("Código CSC:"), edCSC);
+    fc->addRow(montarGrupoNFCe(abaConfiguracoes));
+    fc->addRow(montarGrupoNFe(abaConfiguracoes));
+    return abaConfiguracoes;
+}
 
-    auto* gNFCe = new QGroupBox(QStringLiteral("Configurações da NFCe"), abaConfiguracoes);
+// The NFC-e's printer (its caption reads the print queues again), width, margins and logo.
+QGroupBox* TformEmitente::montarGrupoNFCe(QWidget* pai)
+{
+    auto* gNFCe = new QGroupBox(QStringLiteral("Configurações da NFCe"), pai);
     auto* fn = new QFormLayout(gNFCe);
     cbImpressoraNFCe = new QComboBox(gNFCe);
     cbImpressoraNFCe->setObjectName(QStringLiteral("cbImpressoraNFCe"));
     auto* lbImpressora = new RotuloClicavel(QStringLiteral("Impressora Padrão NFCe"), gNFCe);
     fn->addRow(lbImpressora, cbImpressoraNFCe);
+    connect(lbImpressora, &RotuloClicavel::clicado, this, [this] {
+        preencherImpressorasEmissor(cbImpressoraNFCe, cbImpressoraNFe, cbImpressoraNFCe->currentText(),
+                                    cbImpressoraNFe->currentText());
+    });
     edLargura = new QLineEdit(gNFCe);
     edLargura->setObjectName(QStringLiteral("edLargura"));
     fn->addRow(QStringLiteral("Largura"), edLargura);
-    nfceInferior = novaMargem(gNFCe, QStringLiteral("nfceInferior"));
-    nfceSuperior = novaMargem(gNFCe, QStringLiteral("nfceSuperior"));
-    nfceDireita = novaMargem(gNFCe, QStringLiteral("nfceDireita"));
-    nfceEsquerda = novaMargem(gNFCe, QStringLiteral("nfceEsquerda"));
-    fn->addRow(QStringLiteral("Inferior"), nfceInferior);
-    fn->addRow(QStringLiteral("Superior"), nfceSuperior);
-    fn->addRow(QStringLiteral("Direita"), nfceDireita);
-    fn->addRow(QStringLiteral("Esquerda"), nfceEsquerda);
-    auto* linhaLogoNFCe = new QHBoxLayout;
-    edLogoNFCe = new QLineEdit(gNFCe);
-    edLogoNFCe->setObjectName(QStringLiteral("edLogoNFCe"));
-    edLogoNFCe->setReadOnly(true);
-    auto* btnLogoNFCe = new QPushButton(QStringLiteral("..."), gNFCe);
-    linhaLogoNFCe->addWidget(edLogoNFCe, 1);
-    linhaLogoNFCe->addWidget(btnLogoNFCe);
-    fn->addRow(QStringLiteral("Logo Marca NFCe"), linhaLogoNFCe);
-    fc->addRow(gNFCe);
+    linhasMargens(fn, gNFCe, QStringLiteral("nfce"), {&nfceInferior, &nfceSuperior, &nfceDireita, &nfceEsquerda});
+    fn->addRow(QStringLiteral("Logo Marca NFCe"), linhaLogo(gNFCe, QStringLiteral("edLogoNFCe"), edLogoNFCe));
+    return gNFCe;
+}
 
-    auto* gNFe = new QGroupBox(QStringLiteral("Configurações da NFe"), abaConfiguracoes);
+// The NF-e's printer, preview, logo and margins.
+QGroupBox* TformEmitente::montarGrupoNFe(QWidget* pai)
+{
+    auto* gNFe = new QGroupBox(QStringLiteral("Configurações da NFe"), pai);
     auto* fe = new QFormLayout(gNFe);
     cbImpressoraNFe = new QComboBox(gNFe);
     cbImpressoraNFe->setObjectName(QStringLiteral("cbImpressoraNFe"));
@@ -192,25 +247,30 @@ TformEmitente::TformEmitente(QWidget* pai)
     ckMostrarPreview = new QCheckBox(QStringLiteral("Mostrar Preview"), gNFe);
     ckMostrarPreview->setObjectName(QStringLiteral("ckMostrarPreview"));
     fe->addRow(ckMostrarPreview);
-    auto* linhaLogoNFe = new QHBoxLayout;
-    edLogoNFe = new QLineEdit(gNFe);
-    edLogoNFe->setObjectName(QStringLiteral("edLogoNFe"));
-    edLogoNFe->setReadOnly(true);
-    auto* btnLogoNFe = new QPushButton(QStringLiteral("..."), gNFe);
-    linhaLogoNFe->addWidget(edLogoNFe, 1);
-    linhaLogoNFe->addWidget(btnLogoNFe);
-    fe->addRow(QStringLiteral("Logo Marca NFe"), linhaLogoNFe);
-    nfeInferior = novaMargem(gNFe, QStringLiteral("nfeInferior"));
-    nfeSuperior = novaMargem(gNFe, QStringLiteral("nfeSuperior"));
-    nfeDireita = novaMargem(gNFe, QStringLiteral("nfeDireita"));
-    nfeEsquerda = novaMargem(gNFe, QStringLiteral("nfeEsquerda"));
-    fe->addRow(QStringLiteral("Inferior"), nfeInferior);
-    fe->addRow(QStringLiteral("Superior"), nfeSuperior);
-    fe->addRow(QStringLiteral("Direita"), nfeDireita);
-    fe->addRow(QStringLiteral("Esquerda"), nfeEsquerda);
-    fc->addRow(gNFe);
-    abas->addTab(abaConfiguracoes, QStringLiteral("Configurações"));
+    fe->addRow(QStringLiteral("Logo Marca NFe"), linhaLogo(gNFe, QStringLiteral("edLogoNFe"), edLogoNFe));
+    linhasMargens(fe, gNFe, QStringLiteral("nfe"), {&nfeInferior, &nfeSuperior, &nfeDireita, &nfeEsquerda});
+    return gNFe;
+}
 
+// A logo's path, shown read-only, with the button that picks it.
+QHBoxLayout* TformEmitente::linhaLogo(QWidget* pai, const QString& nome, QLineEdit*& logo)
+{
+    auto* linha = new QHBoxLayout;
+    logo = new QLineEdit(pai);
+    logo->setObjectName(nome);
+    logo->setReadOnly(true);
+    auto* escolher = new QPushButton(QStringLiteral("..."), pai);
+    linha->addWidget(logo, 1);
+    linha->addWidget(escolher);
+    QLineEdit* destino = logo;
+    connect(escolher, &QPushButton::clicked, this, [this, destino] { escolherLogo(destino); });
+    return linha;
+}
+
+
+// The taxes' codes and how the invoices are sent, kept apart: the accountant's business.
+QWidget* TformEmitente::montarAbaAvancado()
+{
     abaAvancado = new QWidget(abas);
     auto* fa = new QFormLayout(abaAvancado);
     fa->addRow(QStringLiteral("PIS"), novoCampo(abaAvancado, QStringLiteral("Impostos/PISCST"), 2));
@@ -224,38 +284,13 @@ TformEmitente::TformEmitente(QWidget* pai)
     cbTipoEmissao->addItems(opcoesTipoEmissao());
     comboDeTextosLongos(cbTipoEmissao);
     fa->addRow(QStringLiteral("Tipo de Emissão (Padrão = 1)"), cbTipoEmissao);
-    abas->addTab(abaAvancado, QStringLiteral("Avançado"));
+    return abaAvancado;
+}
 
-    btnSalvar = new QPushButton(QStringLiteral("Salvar [F4]"), this);
-    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar [ESC]"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnConfigurarEmissor = new QPushButton(QStringLiteral("Configurações do Emitente"), this);
-    btnConfigurarEmissor->setObjectName(QStringLiteral("btnConfigurarEmissor"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnConfigurarEmissor);
-    botoes->addStretch(1);
-    botoes->addWidget(btnSalvar);
-    botoes->addWidget(btnCancelar);
-    auto* layout = new QVBoxLayout(this);
-    // The pages scroll: the Save and Cancel buttons stay in view on the smallest screen.
-    layout->addWidget(areaRolavel(abas, this), 1);
-    layout->addLayout(botoes);
-
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnConfigurarEmissor, &QPushButton::clicked, this, &TformEmitente::configurarEmissor);
-    atalho(QKeySequence(Qt::Key_F4), [this] { salvar(); });
-    atalho(QKeySequence(Qt::Key_F5), [this] { salvar(); });
-    connect(btnPFX, &QPushButton::clicked, this, &TformEmitente::escolherCertificado);
-    connect(lbPFX, &RotuloClicavel::clicado, this, [this] { edArquivoPFX->setReadOnly(false); });
-    connect(lbImpressora, &RotuloClicavel::clicado, this, [this] {
-        preencherImpressorasEmissor(cbImpressoraNFCe, cbImpressoraNFe, cbImpressoraNFCe->currentText(),
-                                    cbImpressoraNFe->currentText());
-    });
-    connect(btnLogoNFCe, &QPushButton::clicked, this, [this] { escolherLogo(edLogoNFCe); });
-    connect(btnLogoNFe, &QPushButton::clicked, this, [this] { escolherLogo(edLogoNFe); });
-
+// The rules between the fields: documents checked and cleaned as they are left, the codes of
+// the municipality looked up, the next numbers following the last ones.
+void TformEmitente::ligarRegrasDosCampos()
+{
     QLineEdit* cnpj = campo(QStringLiteral("CNPJCPF"));
     connect(cnpj, &QLineEdit::editingFinished, this, [this, cnpj] { saiuCNPJ(cnpj, QStringLiteral("CNPJ Inválido")); });
     QLineEdit* contador = campo(QStringLiteral("autXML01"));
@@ -300,18 +335,6 @@ void TformEmitente::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     if (!exigirPermissao(Permissao::CadastrarEmitente, true, this)) return;
     carregar();
-}
-
-bool TformEmitente::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonDblClick) {
-        if (o == edArquivoPFX) {
-            escolherCertificado();
-            return true;
-        }
-        if (auto* l = qobject_cast<QLineEdit*>(o)) l->setReadOnly(false);
-    }
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformEmitente::carregar()

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -41,9 +43,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The window's pages and the rules between their fields.
+    QWidget* montarAbaDados();
+    QWidget* montarAbaResponsavel();
+    QWidget* montarAbaConfiguracoes();
+    QGroupBox* montarGrupoNFCe(QWidget* pai);
+    QGroupBox* montarGrupoNFe(QWidget* pai);
+    QHBoxLayout* linhaLogo(QWidget* pai, const QString& nome, QLineEdit*& logo);
+    QWidget* montarAbaAvancado();
+    void ligarRegrasDosCampos();
+
     QLineEdit* novoCampo(QWidget* pai, const QString& nome, int tamanho = 0, bool maiusculas = true);
     void carregar();
     void carregarEmissor();

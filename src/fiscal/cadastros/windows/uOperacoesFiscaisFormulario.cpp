@@ -72,7 +72,30 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
     });
 
     abas = new QTabWidget(this);
+    abas->addTab(montarAbaRegras(), QStringLiteral("Regras"));
+    abas->addTab(montarAbaAliquotas(), QStringLiteral("Alíquotas"));
+    abas->addTab(montarAbaIdentificacao(), QStringLiteral("Identificação"));
+    abas->addTab(montarAbaTransporte(), QStringLiteral("Transporte"));
+    abas->addTab(montarAbaAdicionais(), QStringLiteral("Dados Adicionais"));
+    auto* avancado = new QWidget(abas);
+    memoAvancado = new QPlainTextEdit(avancado);
+    (new QVBoxLayout(avancado))->addWidget(memoAvancado);
+    abas->addTab(avancado, QStringLiteral("Parametrização Avançada"));
 
+    // The rules' pages are taller than the smallest screen: they scroll, "Salvar" stays in view.
+    auto* conteudo = new QWidget(this);
+    auto* lc = new QVBoxLayout(conteudo);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(dados);
+    lc->addWidget(abas, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(areaRolavel(conteudo, this), 1);
+    layout->addWidget(barraBotoes());
+}
+
+// The CFOP rules of the operation: their grid and the buttons that change them.
+QWidget* TformOperacoesFiscaisFormulario::montarAbaRegras()
+{
     auto* regras = new QWidget(abas);
     auto* lr = new QVBoxLayout(regras);
     lr->addWidget(new QLabel(QStringLiteral("REGRAS DE CFOP DE ACORDO A OPERAÇÃO FISCAL (CSOSN)"), regras));
@@ -101,8 +124,12 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
     });
     connect(GridRegras, &QTableView::doubleClicked, this, &TformOperacoesFiscaisFormulario::editarRegra);
     lr->addWidget(GridRegras, 1);
-    abas->addTab(regras, QStringLiteral("Regras"));
+    return regras;
+}
 
+// The default rates (a product's own rate comes first) and how the ICMS bases are set.
+QWidget* TformOperacoesFiscaisFormulario::montarAbaAliquotas()
+{
     auto* aliquotas = new QWidget(abas);
     auto* la = new QVBoxLayout(aliquotas);
     auto* padrao = new QGroupBox(QStringLiteral("Configuração das Alíquotas Padrão [A alíquota do produto tem prioridade ]"), aliquotas);
@@ -134,8 +161,12 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
                            {4, "4 = Margem Valor Agregado (%)."}, {5, "5 = Pauta (valor)."}, {6, "6 = Valor da Operação."}}),
          .umaOpcaoPorLinha = true},
     });
-    abas->addTab(aliquotas, QStringLiteral("Alíquotas"));
+    return aliquotas;
+}
 
+// How the invoice identifies the operation: presence, payment, purpose, destination.
+QWidget* TformOperacoesFiscaisFormulario::montarAbaIdentificacao()
+{
     auto* identificacao = new QWidget(abas);
     new QVBoxLayout(identificacao);
     montarCampos(identificacao, {
@@ -162,8 +193,12 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
                            {3, "3. Operação com o Exterior (importação/exportação). "}}),
          .umaOpcaoPorLinha = true},
     });
-    abas->addTab(identificacao, QStringLiteral("Identificação"));
+    return identificacao;
+}
 
+// Who pays the freight.
+QWidget* TformOperacoesFiscaisFormulario::montarAbaTransporte()
+{
     auto* transporte = new QWidget(abas);
     new QVBoxLayout(transporte);
     montarCampos(transporte, {
@@ -176,8 +211,12 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
                            {9, "9. Sem Ocorrência de Transporte."}}),
          .umaOpcaoPorLinha = true},
     });
-    abas->addTab(transporte, QStringLiteral("Transporte"));
+    return transporte;
+}
 
+// The invoice's additional texts with their standard wordings, and the tax shares they quote.
+QWidget* TformOperacoesFiscaisFormulario::montarAbaAdicionais()
+{
     auto* adicionais = new QWidget(abas);
     auto* ld = new QVBoxLayout(adicionais);
     montarCampos(adicionais, {
@@ -211,23 +250,9 @@ TformOperacoesFiscaisFormulario::TformOperacoesFiscaisFormulario(QWidget* pai)
     botoesPadrao->addWidget(btnPadraoTributos);
     botoesPadrao->addStretch(1);
     ld->addLayout(botoesPadrao);
-    abas->addTab(adicionais, QStringLiteral("Dados Adicionais"));
-
-    auto* avancado = new QWidget(abas);
-    memoAvancado = new QPlainTextEdit(avancado);
-    (new QVBoxLayout(avancado))->addWidget(memoAvancado);
-    abas->addTab(avancado, QStringLiteral("Parametrização Avançada"));
-
-    // The rules' pages are taller than the smallest screen: they scroll, "Salvar" stays in view.
-    auto* conteudo = new QWidget(this);
-    auto* lc = new QVBoxLayout(conteudo);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(dados);
-    lc->addWidget(abas, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(areaRolavel(conteudo, this), 1);
-    layout->addWidget(barraBotoes());
+    return adicionais;
 }
+
 
 QVariantMap TformOperacoesFiscaisFormulario::valoresNovo() const { return valoresNovaOperacao(); }
 

@@ -41,4 +41,12 @@ protected:
     void aoCarregar() override;
     bool validar() override;
     bool aposGravar() override;
+
+private:
+    // The window's pages.
+    QWidget* montarAbaRegras();
+    QWidget* montarAbaAliquotas();
+    QWidget* montarAbaIdentificacao();
+    QWidget* montarAbaTransporte();
+    QWidget* montarAbaAdicionais();
 };

@@ -44,7 +44,7 @@ TformOperacoesFiscaisPesquisa::TformOperacoesFiscaisPesquisa(QWidget* pai)
                                                &TformOperacoesFiscaisPesquisa::cadastrarDevolucaoFornecedor);
     // The export and import tool is reached through its hook; until it is there it is off.
     acExportarImportar = menu->addAction(QStringLiteral("Exportar/Importar Operações Fiscais..."), this, [this] {
-        if (auto abrir = ganchos().menu.acao(QStringLiteral("TformFiscalExportarImportar"))) {
+        if (auto abrir = ganchosMenu().acao(QStringLiteral("TformFiscalExportarImportar"))) {
             abrir();
             filtrar();
         }
@@ -60,7 +60,7 @@ TformOperacoesFiscaisPesquisa::TformOperacoesFiscaisPesquisa(QWidget* pai)
 
 bool TformOperacoesFiscaisPesquisa::aoMostrar()
 {
-    acExportarImportar->setEnabled(static_cast<bool>(ganchos().menu.acao(QStringLiteral("TformFiscalExportarImportar"))));
+    acExportarImportar->setEnabled(static_cast<bool>(ganchosMenu().acao(QStringLiteral("TformFiscalExportarImportar"))));
     btnFerramentas->setVisible(modoPesquisa != 1);
     m_escolhaUnica = modoPesquisa == 1;
     return true;

@@ -55,6 +55,8 @@ void TformFiscalCPFNaNota::showEvent(QShowEvent* e)
     edCPFNOTA->setFocus();
 }
 
+// Leaving the edit with an incomplete or invalid document takes the focus back to it: a rule of
+// this window, not of the standard fields.
 bool TformFiscalCPFNaNota::eventFilter(QObject* o, QEvent* e)
 {
     if (o == edCPFNOTA && e->type() == QEvent::FocusOut && !conferir()) {

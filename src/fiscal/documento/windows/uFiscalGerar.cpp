@@ -3,13 +3,14 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/text/funcaoCNPJCPF.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "fiscal/documento/pendenciasFiscais.h"
 #include "fiscal/documento/prerequisitosEmissao.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
@@ -25,7 +26,6 @@
 #include "registers/pessoas/windows/uPessoasFormulario.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QPointer>
 #include <QShowEvent>
 #include <QDesktopServices>
@@ -50,7 +50,7 @@ TformFiscalGerar::TformFiscalGerar(QWidget* pai)
     log->setObjectName(QStringLiteral("log"));
     log->setReadOnly(true);
     // A click (or double click) on the log lets the operator edit it, to copy or annotate.
-    log->viewport()->installEventFilter(this);
+    liberarEdicaoAoClicar(log, true);
     log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: navy; color: yellow; font-family: 'Courier New', monospace; "
                                       "font-weight: bold; }"));
     btnFecharJanela = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
@@ -103,13 +103,6 @@ TformFiscalGerar::TformFiscalGerar(QWidget* pai)
 }
 
 TformFiscalGerar::~TformFiscalGerar() = default;
-
-bool TformFiscalGerar::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == log->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
-        log->setReadOnly(false);
-    return TformDialogoBase::eventFilter(alvo, e);
-}
 
 void TformFiscalGerar::showEvent(QShowEvent* e)
 {

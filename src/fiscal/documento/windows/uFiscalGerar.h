@@ -39,7 +39,6 @@ public:
     void done(int resultado) override;
 
 protected:
-    bool eventFilter(QObject* alvo, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:

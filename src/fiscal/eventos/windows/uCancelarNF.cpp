@@ -3,9 +3,10 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,7 +28,7 @@ TformCancelarNF::TformCancelarNF(QWidget* pai)
     log->setObjectName(QStringLiteral("log"));
     log->setReadOnly(true);
     log->setPlainText(QStringLiteral("Resultado do Cancelamento"));
-    log->viewport()->installEventFilter(this);
+    liberarEdicaoAoClicar(log);
     btnSalvar = new QPushButton(QStringLiteral("Cancelar Nota Fiscal"), this);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnFecharJanela = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
@@ -76,12 +77,6 @@ void TformCancelarNF::showEvent(QShowEvent* e)
     cnpj = lerINIString(QStringLiteral("Emitente"), QStringLiteral("CNPJCPF"), QLatin1String(kArquivoEmitente), QString());
     lbchave->setText(QStringLiteral("Chave de Acesso: ") + chavenfe);
     justificativa->setFocus();
-}
-
-bool TformCancelarNF::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == log->viewport() && e->type() == QEvent::MouseButtonDblClick) log->setReadOnly(false);
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformCancelarNF::cancelarNota()

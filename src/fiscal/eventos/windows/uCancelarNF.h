@@ -36,7 +36,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     CancelamentoNFe* m_cancelamento;

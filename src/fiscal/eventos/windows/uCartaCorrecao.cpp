@@ -3,6 +3,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
@@ -12,7 +14,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -60,7 +61,7 @@ TformCartaCorrecao::TformCartaCorrecao(QWidget* pai)
     edicao(tpEvento, "tpEvento", "Tipo", QLatin1String(kTipoEventoCartaCorrecao), false);
     edicao(nSeqEvento, "nSeqEvento", "Seq", QStringLiteral("1"), false);
     edicao(versaoEvento, "versaoEvento", "Versão", QStringLiteral("1.00"), false);
-    for (QLineEdit* e : {idLote, chNFe, dhEvento, nSeqEvento, versaoEvento}) e->installEventFilter(this);
+    for (QLineEdit* e : {idLote, chNFe, dhEvento, nSeqEvento, versaoEvento}) liberarEdicaoAoClicar(e);
     auto* l1 = new QVBoxLayout(paginaCarta);
     l1->addWidget(new QLabel(QStringLiteral("Texto da Carta de Correção:"), paginaCarta));
     l1->addWidget(xCorrecao, 1);
@@ -116,13 +117,6 @@ void TformCartaCorrecao::showEvent(QShowEvent* e)
     CNPJ->setText(lerINIString(QStringLiteral("Emitente"), QStringLiteral("CNPJCPF"), arquivo, QString()));
     dhEvento->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     xCorrecao->setFocus();
-}
-
-bool TformCartaCorrecao::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonDblClick)
-        if (auto* l = qobject_cast<QLineEdit*>(o)) l->setReadOnly(false);
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformCartaCorrecao::enviarCarta()

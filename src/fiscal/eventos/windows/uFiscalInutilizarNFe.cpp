@@ -3,17 +3,17 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "fiscal/emissor/arquivosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/eventos/inutilizacaoNFe.h"
 
 #include <QDate>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,7 +64,6 @@ TformFiscalInutilizarNFe::TformFiscalInutilizarNFe(QWidget* pai)
     lm->addWidget(modelo65);
     edJustificativa = new QPlainTextEdit(this);
     edJustificativa->setObjectName(QStringLiteral("edJustificativa"));
-    edJustificativa->installEventFilter(this);
     edComando = new QPlainTextEdit(this);
     edComando->setObjectName(QStringLiteral("edComando"));
     edComando->setVisible(false);
@@ -73,7 +72,7 @@ TformFiscalInutilizarNFe::TformFiscalInutilizarNFe(QWidget* pai)
     edRetorno = new QPlainTextEdit(QStringLiteral("Aguardando comando..."), GrupoRetorno);
     edRetorno->setObjectName(QStringLiteral("edRetorno"));
     edRetorno->setReadOnly(true);
-    edRetorno->viewport()->installEventFilter(this);
+    liberarEdicaoAoClicar(edRetorno);
     (new QVBoxLayout(GrupoRetorno))->addWidget(edRetorno);
     GrupoRetorno->setVisible(false);
     btnSalvar = new QPushButton(QStringLiteral("Confirmar Inutilização [F4]"), this);
@@ -118,17 +117,6 @@ void TformFiscalInutilizarNFe::showEvent(QShowEvent* e)
                                  QString()));
     edAno->setText(QString::number(QDate::currentDate().year()));
     apagarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoResposta));
-}
-
-bool TformFiscalInutilizarNFe::eventFilter(QObject* o, QEvent* e)
-{
-    // The justification is one line: Enter types nothing there.
-    if (o == edJustificativa && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) return true;
-    }
-    if (o == edRetorno->viewport() && e->type() == QEvent::MouseButtonDblClick) edRetorno->setReadOnly(false);
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformFiscalInutilizarNFe::confirmar()

@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -55,7 +55,7 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
         e.exec();
         return e.itemSelecionado;
     };
-    escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
+    escolherPessoa = [](QWidget* j) { return ganchosCadastros().escolherPessoa(j); };
     escolherAnimal = [](QWidget* j) { return escolherAnimalNaPesquisa(j, false); };
     escolherIndividuo = [](QWidget* j) { return escolherAnimalNaPesquisa(j, true); };
     escolherLancamento = [](QWidget* j) { return escolherLancamentoNaPesquisa(j); };
@@ -67,26 +67,24 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
 
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
-    const auto pagina = [this](const QString& titulo) {
-        auto* p = new QWidget(abas);
-        new QVBoxLayout(p);
-        abas->addTab(p, titulo);
-        return p;
-    };
-    const auto barra = [](QWidget* p) {
-        auto* b = new QHBoxLayout;
-        static_cast<QVBoxLayout*>(p->layout())->addLayout(b);
-        return b;
-    };
-    const auto gradeEm = [](QWidget* p, const QString& nome, const QList<ColunaGrade>& colunas) {
-        auto* g = new TGradeConsulta(nome, p);
-        g->definirColunas(colunas);
-        p->layout()->addWidget(g);
-        return g;
-    };
+    montarDadosBasicos();
+    montarIndividuos();
+    montarMatriz();
+    montarFinanceiro();
+    montarManejos();
+    montarProducao();
+    QWidget* obs = novaPagina(abas, QStringLiteral("Observações"));
+    montarCampos(obs, {{.rotulo = QString(), .coluna = "descricao", .nome = "edDescricao", .tipo = TipoCampo::Memo,
+                        .mensagemTamanho = "As observações podem ter no máximo %1 caracteres."}});
 
-    // "Dados Básicos".
-    QWidget* dados = pagina(QStringLiteral("Dados Básicos"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(abas, 1);
+    layout->addWidget(barraBotoes());
+}
+
+void TformAnimaisFormulario::montarDadosBasicos()
+{
+    QWidget* dados = novaPagina(abas, QStringLiteral("Dados Básicos"));
     const auto M = FormatoEdicao::Maiusculas;
     montarCampos(dados, {
         {.rotulo = "Tipo de Cadastro", .coluna = "tipolote", .nome = "grupoTipoLote", .tipo = TipoCampo::Radios,
@@ -135,99 +133,6 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
         });
     }
 
-    // "Indivíduos".
-    TabIndividuos = pagina(QStringLiteral("Indivíduos"));
-    QHBoxLayout* bi = barra(TabIndividuos);
-    btnAdicionarAnimal = criarBotao(QStringLiteral("Adicionar Animal"), QStringLiteral("btnAdicionarAnimal"), TabIndividuos);
-    btnRemoverDoLote = criarBotao(QStringLiteral("Remover do Lote"), QStringLiteral("btnRemoverDoLote"), TabIndividuos);
-    btnGerarIndividuos = criarBotao(QStringLiteral("Gerar Indivíduos"), QStringLiteral("btnGerarIndividuos"), TabIndividuos);
-    for (QPushButton* b : {btnAdicionarAnimal, btnRemoverDoLote, btnGerarIndividuos}) bi->addWidget(b);
-    bi->addStretch(1);
-    gridMembros = gradeEm(TabIndividuos, QStringLiteral("gridMembros"),
-                          {{"especie", QStringLiteral("Espécie"), 100},
-                           {"raca", QStringLiteral("Raça"), 100},
-                           {"codigo", QStringLiteral("Código"), 80},
-                           {"nome", QStringLiteral("Nome"), 250}});
-
-    // "Matriz".
-    TabMatriz = pagina(QStringLiteral("Matriz"));
-    montarCampos(TabMatriz, {
-        {.rotulo = "Provável Parto", .coluna = "provavelparto", .formato = FormatoEdicao::Data, .nome = "edProvavelParto"},
-        {.rotulo = "Último Acasalamento", .coluna = "ultimoacasalamento", .formato = FormatoEdicao::Data,
-         .nome = "edUltimoAcasalamento"},
-        {.rotulo = "Último Parto", .coluna = "ultimoparto", .formato = FormatoEdicao::Data, .nome = "edUltimoParto"},
-        {.rotulo = "Prenha?", .coluna = "prenhez", .nome = "grupoPrenhez", .tipo = TipoCampo::Radios,
-         .opcoes = {{QStringLiteral("Sim"), 1}, {QStringLiteral("Não"), 0}}},
-    });
-
-    // "Financeiro".
-    QWidget* fin = pagina(QStringLiteral("Financeiro"));
-    QHBoxLayout* bf = barra(fin);
-    QPushButton* lbFinanceiro = criarRotuloClicavel(QStringLiteral("Lançamentos Financeiros Relacionários ao Lote / Animal"),
-                                                    QStringLiteral("lbFinanceiro"), fin);
-    btnAssociarLancamento = criarBotao(QStringLiteral("Associar um Lançamento "), QStringLiteral("btnAssociarLancamento"), fin);
-    btnNovoLancamento = criarBotao(QStringLiteral("Novo"), QStringLiteral("btnNovoLancamento"), fin);
-    btnRemoverAssociacao = criarBotao(QStringLiteral("Remover Associação"), QStringLiteral("btnRemoverAssociacao"), fin);
-    bf->addWidget(lbFinanceiro);
-    bf->addStretch(1);
-    for (QPushButton* b : {btnAssociarLancamento, btnNovoLancamento, btnRemoverAssociacao}) bf->addWidget(b);
-    gridFinanceiro = gradeEm(fin, QStringLiteral("gridFinanceiro"),
-                             {{"operacaonome", QStringLiteral("Operação"), 120, FormatoCampo::Texto},
-                              {"categoria", QStringLiteral("Categoria"), 140},
-                              {"valor", QStringLiteral("Valor"), 90, FormatoCampo::Moeda},
-                              {"valorquitado", QStringLiteral("Valor Quitado"), 90, FormatoCampo::Moeda},
-                              {"vencimento", QStringLiteral("Vencimento"), 90},
-                              {"parcela", QStringLiteral("Parc."), 50},
-                              {"documento", QStringLiteral("Documento"), 80},
-                              {"emissao", QStringLiteral("Emissão"), 120},
-                              {"comissao", QStringLiteral("Comissão"), 80, FormatoCampo::Moeda},
-                              {"formadepagamento", QStringLiteral("Forma de Pagamento"), 120}});
-    lbSaldo = criarRotuloClicavel(kSaldoAnimalInicial, QStringLiteral("lbSaldo"), fin);
-    fin->layout()->addWidget(lbSaldo);
-    connect(lbSaldo, &QPushButton::clicked, this, &TformAnimaisFormulario::calcularSaldo);
-
-    // "Manejos".
-    QWidget* man = pagina(QStringLiteral("Manejos"));
-    QHBoxLayout* bm = barra(man);
-    QPushButton* lbManejos =
-        criarRotuloClicavel(QStringLiteral("HISTÓRICO DE MANEJOS REALIZADOS"), QStringLiteral("lbManejos"), man);
-    btnAdicionarManejo = criarBotao(QStringLiteral("Adicionar Novo"), QStringLiteral("btnAdicionarManejo"), man);
-    btnExcluirManejo = criarBotao(QStringLiteral("Excluir Manejo"), QStringLiteral("btnExcluirManejo"), man);
-    bm->addWidget(lbManejos);
-    bm->addStretch(1);
-    bm->addWidget(btnAdicionarManejo);
-    bm->addWidget(btnExcluirManejo);
-    gridManejos = gradeEm(man, QStringLiteral("gridManejos"),
-                          {{"categoria", QStringLiteral("Tipo"), 160},
-                           {"descricao", QStringLiteral("Descrição"), 250},
-                           {"statusnome", QStringLiteral("Status"), 90, FormatoCampo::Texto},
-                           {"peso", QStringLiteral("Peso"), 70},
-                           {"conclusaoefetiva", QStringLiteral("Data"), 120}});
-
-    // "Produção de Itens".
-    QWidget* prod = pagina(QStringLiteral("Produção de Itens"));
-    QHBoxLayout* bp = barra(prod);
-    QPushButton* lbProducao = criarRotuloClicavel(QStringLiteral("RELAÇÃO DOS ÚLTIMOS ITENS PRODUZIDOS POR ESTE ANIMAL"),
-                                                  QStringLiteral("lbProducao"), prod);
-    bp->addWidget(lbProducao);
-    bp->addStretch(1);
-    gridProducao = gradeEm(prod, QStringLiteral("gridProducao"),
-                           {{"abertura", QStringLiteral("Abertura"), 120},
-                            {"fechamento", QStringLiteral("Fechamento"), 120},
-                            {"descricao", QStringLiteral("Descrição"), 300},
-                            {"quantidade", QStringLiteral("Quantidade"), 80}});
-
-    // "Observações".
-    QWidget* obs = pagina(QStringLiteral("Observações"));
-    montarCampos(obs, {{.rotulo = QString(), .coluna = "descricao", .nome = "edDescricao", .tipo = TipoCampo::Memo,
-                        .mensagemTamanho = "As observações podem ter no máximo %1 caracteres."}});
-
-    btnSalvar->setText(QStringLiteral("Salvar [F4]"));
-    btnCancelar->setText(QStringLiteral("Cancelar [ESC]"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(abas, 1);
-    layout->addWidget(barraBotoes());
-
     for (QButtonGroup* g : {grupoTipoLote, grupoSexo})
         connect(g, &QButtonGroup::buttonClicked, this, [this] { atualizarAbas(); });
     edEmpresa->teclaAbre = edProprietario->teclaAbre = edMae->teclaAbre = edPai->teclaAbre = true;
@@ -235,6 +140,22 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
     edProprietario->aoEscolher = [this] { escolherVinculo(QStringLiteral("proprietarioid"), escolherPessoa); };
     edMae->aoEscolher = [this] { escolherVinculo(QStringLiteral("maeid"), escolherAnimal); };
     edPai->aoEscolher = [this] { escolherVinculo(QStringLiteral("paiid"), escolherAnimal); };
+}
+
+void TformAnimaisFormulario::montarIndividuos()
+{
+    TabIndividuos = novaPagina(abas, QStringLiteral("Indivíduos"));
+    QHBoxLayout* bi = barraNaPagina(TabIndividuos);
+    btnAdicionarAnimal = criarBotao(QStringLiteral("Adicionar Animal"), QStringLiteral("btnAdicionarAnimal"), TabIndividuos);
+    btnRemoverDoLote = criarBotao(QStringLiteral("Remover do Lote"), QStringLiteral("btnRemoverDoLote"), TabIndividuos);
+    btnGerarIndividuos = criarBotao(QStringLiteral("Gerar Indivíduos"), QStringLiteral("btnGerarIndividuos"), TabIndividuos);
+    for (QPushButton* b : {btnAdicionarAnimal, btnRemoverDoLote, btnGerarIndividuos}) bi->addWidget(b);
+    bi->addStretch(1);
+    gridMembros = gradeNaPagina(TabIndividuos, QStringLiteral("gridMembros"),
+                                {{"especie", QStringLiteral("Espécie"), 100},
+                                 {"raca", QStringLiteral("Raça"), 100},
+                                 {"codigo", QStringLiteral("Código"), 80},
+                                 {"nome", QStringLiteral("Nome"), 250}});
 
     connect(btnAdicionarAnimal, &QPushButton::clicked, this, [this] {
         const QString membro = escolherIndividuo(this);
@@ -252,6 +173,48 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
         carregarMembros();
     });
     connect(btnGerarIndividuos, &QPushButton::clicked, this, &TformAnimaisFormulario::gerarIndividuos);
+}
+
+void TformAnimaisFormulario::montarMatriz()
+{
+    TabMatriz = novaPagina(abas, QStringLiteral("Matriz"));
+    montarCampos(TabMatriz, {
+        {.rotulo = "Provável Parto", .coluna = "provavelparto", .formato = FormatoEdicao::Data, .nome = "edProvavelParto"},
+        {.rotulo = "Último Acasalamento", .coluna = "ultimoacasalamento", .formato = FormatoEdicao::Data,
+         .nome = "edUltimoAcasalamento"},
+        {.rotulo = "Último Parto", .coluna = "ultimoparto", .formato = FormatoEdicao::Data, .nome = "edUltimoParto"},
+        {.rotulo = "Prenha?", .coluna = "prenhez", .nome = "grupoPrenhez", .tipo = TipoCampo::Radios,
+         .opcoes = {{QStringLiteral("Sim"), 1}, {QStringLiteral("Não"), 0}}},
+    });
+}
+
+void TformAnimaisFormulario::montarFinanceiro()
+{
+    QWidget* fin = novaPagina(abas, QStringLiteral("Financeiro"));
+    QHBoxLayout* bf = barraNaPagina(fin);
+    QPushButton* lbFinanceiro = criarRotuloClicavel(QStringLiteral("Lançamentos Financeiros Relacionários ao Lote / Animal"),
+                                                    QStringLiteral("lbFinanceiro"), fin);
+    btnAssociarLancamento = criarBotao(QStringLiteral("Associar um Lançamento "), QStringLiteral("btnAssociarLancamento"), fin);
+    btnNovoLancamento = criarBotao(QStringLiteral("Novo"), QStringLiteral("btnNovoLancamento"), fin);
+    btnRemoverAssociacao = criarBotao(QStringLiteral("Remover Associação"), QStringLiteral("btnRemoverAssociacao"), fin);
+    bf->addWidget(lbFinanceiro);
+    bf->addStretch(1);
+    for (QPushButton* b : {btnAssociarLancamento, btnNovoLancamento, btnRemoverAssociacao}) bf->addWidget(b);
+    gridFinanceiro = gradeNaPagina(fin, QStringLiteral("gridFinanceiro"),
+                                   {{"operacaonome", QStringLiteral("Operação"), 120, FormatoCampo::Texto},
+                                    {"categoria", QStringLiteral("Categoria"), 140},
+                                    {"valor", QStringLiteral("Valor"), 90, FormatoCampo::Moeda},
+                                    {"valorquitado", QStringLiteral("Valor Quitado"), 90, FormatoCampo::Moeda},
+                                    {"vencimento", QStringLiteral("Vencimento"), 90},
+                                    {"parcela", QStringLiteral("Parc."), 50},
+                                    {"documento", QStringLiteral("Documento"), 80},
+                                    {"emissao", QStringLiteral("Emissão"), 120},
+                                    {"comissao", QStringLiteral("Comissão"), 80, FormatoCampo::Moeda},
+                                    {"formadepagamento", QStringLiteral("Forma de Pagamento"), 120}});
+    lbSaldo = criarRotuloClicavel(kSaldoAnimalInicial, QStringLiteral("lbSaldo"), fin);
+    fin->layout()->addWidget(lbSaldo);
+    connect(lbSaldo, &QPushButton::clicked, this, &TformAnimaisFormulario::calcularSaldo);
+
     connect(lbFinanceiro, &QPushButton::clicked, this, &TformAnimaisFormulario::carregarLancamentos);
     connect(btnAssociarLancamento, &QPushButton::clicked, this, [this] {
         const QString lancamento = escolherLancamento(this);
@@ -281,6 +244,27 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
         abrirLancamento(this, {.id = gridFinanceiro->chaveAtual()});
         carregarLancamentos();
     });
+}
+
+void TformAnimaisFormulario::montarManejos()
+{
+    QWidget* man = novaPagina(abas, QStringLiteral("Manejos"));
+    QHBoxLayout* bm = barraNaPagina(man);
+    QPushButton* lbManejos =
+        criarRotuloClicavel(QStringLiteral("HISTÓRICO DE MANEJOS REALIZADOS"), QStringLiteral("lbManejos"), man);
+    btnAdicionarManejo = criarBotao(QStringLiteral("Adicionar Novo"), QStringLiteral("btnAdicionarManejo"), man);
+    btnExcluirManejo = criarBotao(QStringLiteral("Excluir Manejo"), QStringLiteral("btnExcluirManejo"), man);
+    bm->addWidget(lbManejos);
+    bm->addStretch(1);
+    bm->addWidget(btnAdicionarManejo);
+    bm->addWidget(btnExcluirManejo);
+    gridManejos = gradeNaPagina(man, QStringLiteral("gridManejos"),
+                                {{"categoria", QStringLiteral("Tipo"), 160},
+                                 {"descricao", QStringLiteral("Descrição"), 250},
+                                 {"statusnome", QStringLiteral("Status"), 90, FormatoCampo::Texto},
+                                 {"peso", QStringLiteral("Peso"), 70},
+                                 {"conclusaoefetiva", QStringLiteral("Data"), 120}});
+
     connect(lbManejos, &QPushButton::clicked, this, &TformAnimaisFormulario::carregarManejos);
     connect(btnAdicionarManejo, &QPushButton::clicked, this, [this] { abrirManejo(true); });
     connect(gridManejos, &QTableView::doubleClicked, this, [this] { abrirManejo(false); });
@@ -293,6 +277,22 @@ TformAnimaisFormulario::TformAnimaisFormulario(QWidget* pai)
                                         .novoStatus = kManejoCancelado});
         carregarManejos();
     });
+}
+
+void TformAnimaisFormulario::montarProducao()
+{
+    QWidget* prod = novaPagina(abas, QStringLiteral("Produção de Itens"));
+    QHBoxLayout* bp = barraNaPagina(prod);
+    QPushButton* lbProducao = criarRotuloClicavel(QStringLiteral("RELAÇÃO DOS ÚLTIMOS ITENS PRODUZIDOS POR ESTE ANIMAL"),
+                                                  QStringLiteral("lbProducao"), prod);
+    bp->addWidget(lbProducao);
+    bp->addStretch(1);
+    gridProducao = gradeNaPagina(prod, QStringLiteral("gridProducao"),
+                                 {{"abertura", QStringLiteral("Abertura"), 120},
+                                  {"fechamento", QStringLiteral("Fechamento"), 120},
+                                  {"descricao", QStringLiteral("Descrição"), 300},
+                                  {"quantidade", QStringLiteral("Quantidade"), 80}});
+
     connect(lbProducao, &QPushButton::clicked, this, [this] {
         gridProducao->recarregar(consultaProducaoAnimal(id), gridProducao->chaveAtual());
     });

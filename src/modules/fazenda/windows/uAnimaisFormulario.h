@@ -65,6 +65,16 @@ protected:
     void aoCarregar() override;
 
 private:
+    void montarDadosBasicos();
+    // A group's members: added, taken off, generated.
+    void montarIndividuos();
+    // A female's breeding dates.
+    void montarMatriz();
+    // The entries linked to the animal and their balance.
+    void montarFinanceiro();
+    void montarManejos();
+    void montarProducao();
+
     QString coluna(const QString& nome) const;
     void mostrarNomes();
     void escolherVinculo(const QString& coluna, const std::function<QString(QWidget*)>& escolher);

@@ -4,12 +4,12 @@
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "modules/fazenda/funcaoIncubacoes.h"
 #include "modules/fazenda/windows/uAnimaisPesquisa.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -53,7 +53,8 @@ TformIncubacoesFormulario::TformIncubacoesFormulario(QWidget* pai)
     edQuantidadeEclosao = controle<QLineEdit>(QStringLiteral("quantidadeeclosao"));
     edTaxa = controle<QLineEdit>(QStringLiteral("taxaeclosao"));
     edTaxa->setReadOnly(true);
-    edQuantidadeEclosao->installEventFilter(this);
+    // The rate follows the hatched count when the user leaves it, and at no other moment.
+    aoSair(edQuantidadeEclosao, [this] { calcularTaxa(); });
     edEmpresa = new CampoVinculo(QStringLiteral("edEmpresa"), pagina);
     edChocadeira = new CampoVinculo(QStringLiteral("edChocadeira"), pagina);
     edAnimal = new CampoVinculo(QStringLiteral("edAnimal"), pagina);
@@ -109,13 +110,6 @@ void TformIncubacoesFormulario::calcularTaxa()
     if (!taxa) return;
     registro().definir(QStringLiteral("taxaeclosao"), *taxa);
     exibirRegistro();
-}
-
-bool TformIncubacoesFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // The rate follows the hatched count when the user leaves it, and at no other moment.
-    if (objeto == edQuantidadeEclosao && evento->type() == QEvent::FocusOut) calcularTaxa();
-    return TformFormularioBase::eventFilter(objeto, evento);
 }
 
 bool TformIncubacoesFormulario::validar()

@@ -35,7 +35,6 @@ protected:
     QString permissao() const override;
     bool validar() override;
     void aoCarregar() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void mostrarNomes();

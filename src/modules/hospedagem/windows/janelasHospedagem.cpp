@@ -7,15 +7,15 @@
 
 void registrarJanelasHospedagem()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformOcupacoesAtendimento"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformOcupacoesAtendimento"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOcupacoesAtendimento(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformOcupacoesPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformOcupacoesPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOcupacoesPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformOcupacoesFNRH"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformOcupacoesFNRH"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* janela = new TformOcupacoesFNRH(pai);
                                        janela->pessoaid = p.value(QStringLiteral("pessoaid")).toString();

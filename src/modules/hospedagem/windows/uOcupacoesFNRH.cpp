@@ -1,7 +1,7 @@
 #include "modules/hospedagem/windows/uOcupacoesFNRH.h"
 
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/relatorios/uVisualizarRelatorio.h"
@@ -55,7 +55,7 @@ TformOcupacoesFNRH::TformOcupacoesFNRH(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formOcupacoesFNRH"), pai)
 {
     setWindowTitle(QStringLiteral("FNRH - Ficha Nacional de Registro de Hóspedes..."));
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     mostrarRelatorio = [this](const RelatorioPronto& r) { visualizarRelatorio(r, windowTitle(), this); };
 
     auto* layout = new QVBoxLayout(this);

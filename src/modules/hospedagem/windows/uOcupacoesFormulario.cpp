@@ -4,7 +4,8 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -69,7 +70,7 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Registro de Ocupações de Cômodos ::."));
     resize(980, 640);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     escolherComodo = [](QWidget* janela) {
         return escolherNaPesquisa<TformComodosPesquisa>(janela, [](TformComodosPesquisa& p) {
             p.definirUso(UsoComodo::Locacao);
@@ -81,6 +82,37 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
         });
     };
 
+    QMenuBar* menu = montarMenu();
+    lbmsg = new QLabel(this);
+    lbmsg->setObjectName(QStringLiteral("lbmsg"));
+    lbmsg->setStyleSheet(QStringLiteral("color: red"));
+    lbmsg->hide();
+    montarReserva();
+
+    abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("abas"));
+    pgPrincipal = paginaPrincipal();
+    abas->addTab(pgPrincipal, QStringLiteral("Dados Principais"));
+    pgHospedes = paginaHospedes();
+    abas->addTab(pgHospedes, QStringLiteral("Hóspedes"));
+    pgFinanceiro = paginaFinanceiro();
+    abas->addTab(pgFinanceiro, QStringLiteral("Financeiro"));
+    pgItens = paginaItens();
+    abas->addTab(pgItens, QStringLiteral("Itens Vendidos"));
+    pgNovo = paginaNovoRegistro();
+    abas->addTab(pgNovo, QStringLiteral("Iniciando um Novo Registro"));
+    montarBotoesDaJanela();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(lbmsg);
+    layout->addWidget(GrupoReserva);
+    layout->addWidget(abas, 1);
+    layout->addWidget(barraBotoes());
+}
+
+QMenuBar* TformOcupacoesFormulario::montarMenu()
+{
     auto* menu = new QMenuBar(this);
     QMenu* impressao = menu->addMenu(QStringLiteral("Impressão"));
     acFNRH = impressao->addAction(QStringLiteral("Ficha Nacional de Registro de Hóspedes (FNRH)"));
@@ -93,225 +125,6 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
     acOrdemServico = extras->addAction(QStringLiteral("Acessar Ordem de Serviço..."));
     acTarefa = extras->addAction(QStringLiteral("Acessar Tarefa..."));
 
-    lbmsg = new QLabel(this);
-    lbmsg->setObjectName(QStringLiteral("lbmsg"));
-    lbmsg->setStyleSheet(QStringLiteral("color: red"));
-    lbmsg->hide();
-
-    const auto momento = [this](QWidget* pai, const char* coluna, const char* nome) {
-        return qobject_cast<QDateTimeEdit*>(criarCampo(
-            pai, {.coluna = QString::fromLatin1(coluna), .formato = FormatoEdicao::DataHora, .nome = QString::fromLatin1(nome)}));
-    };
-
-    GrupoReserva = new QGroupBox(QStringLiteral("Reserva"), this);
-    GrupoReserva->setObjectName(QStringLiteral("GrupoReserva"));
-    auto* lr = new QGridLayout(GrupoReserva);
-    cpReserva = momento(GrupoReserva, "reserva", "cpReserva");
-    cpConfirmacao = momento(GrupoReserva, "confirmacao", "cpConfirmacao");
-    cpEntradaPrevista = momento(GrupoReserva, "entradaprevista", "cpEntradaPrevista");
-    cpSaidaPrevista = momento(GrupoReserva, "saidaprevista", "cpSaidaPrevista");
-    const std::pair<const char*, QDateTimeEdit*> reservas[] = {{"Data do Registro", cpReserva},
-                                                               {"Data da Confirmação", cpConfirmacao},
-                                                               {"Entrada Prevista", cpEntradaPrevista},
-                                                               {"Saída Prevista", cpSaidaPrevista}};
-    int coluna = 0;
-    for (const auto& [rotulo, campo] : reservas) {
-        lr->addWidget(new QLabel(QString::fromUtf8(rotulo), GrupoReserva), 0, coluna);
-        lr->addWidget(campo, 1, coluna++);
-    }
-    btnConfirmarReserva = criarBotao(QStringLiteral("Confirmar Reserva"), QStringLiteral("btnConfirmarReserva"), GrupoReserva);
-    btnTransformarOcupacao =
-        criarBotao(QStringLiteral("Transformar em Ocupação"), QStringLiteral("btnTransformarOcupacao"), GrupoReserva);
-    btnTransformarOcupacao->hide();
-    lr->addWidget(btnConfirmarReserva, 2, 2);
-    lr->addWidget(btnTransformarOcupacao, 2, 3);
-
-    abas = new QTabWidget(this);
-    abas->setObjectName(QStringLiteral("abas"));
-
-    pgPrincipal = new QWidget(abas);
-    auto* lp = new QGridLayout(pgPrincipal);
-    GrupoTarifa = new QGroupBox(QStringLiteral("Informações sobre a tarifa"), pgPrincipal);
-    GrupoTarifa->setObjectName(QStringLiteral("GrupoTarifa"));
-    auto* lt = new QGridLayout(GrupoTarifa);
-    edQuantidade = new QLineEdit(GrupoTarifa);
-    edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
-    edQuantidade->setReadOnly(true);
-    edQuantidade->setPlaceholderText(QStringLiteral("Automático..."));
-    lbTarifa = new QLabel(QStringLiteral("Tarifa de Cobrança"), GrupoTarifa);
-    edComboTarifa = new QComboBox(GrupoTarifa);
-    edComboTarifa->setObjectName(QStringLiteral("edComboTarifa"));
-    vincular(edComboTarifa, QStringLiteral("tarifaid"));
-    // Outside the tariff group, which hides while the stay has no exit: the stay's tariff is
-    // told missing whatever its dates.
-    lbTarifaAviso = new QLabel(pgPrincipal);
-    lbTarifaAviso->setObjectName(QStringLiteral("lbTarifaAviso"));
-    lbTarifaAviso->setWordWrap(true);
-    lbTarifaAviso->setStyleSheet(QStringLiteral("color: red"));
-    lbTarifaAviso->hide();
-    lt->addWidget(new QLabel(QStringLiteral("Quantidade"), GrupoTarifa), 0, 0);
-    lt->addWidget(edQuantidade, 1, 0);
-    lt->addWidget(lbTarifa, 0, 1);
-    lt->addWidget(edComboTarifa, 1, 1);
-    lp->addWidget(GrupoTarifa, 0, 0, 1, 2);
-
-    auto* efetivas = new QGroupBox(pgPrincipal);
-    auto* le = new QGridLayout(efetivas);
-    lbEntradaEfetiva = criarRotuloClicavel(QStringLiteral("Entrada Efetiva"), QStringLiteral("lbEntradaEfetiva"), efetivas);
-    lbSaidaEfetiva = criarRotuloClicavel(QStringLiteral("Saída Efetiva"), QStringLiteral("lbSaidaEfetiva"), efetivas);
-    cpEntradaEfetiva = momento(efetivas, "entradaefetiva", "cpEntradaEfetiva");
-    cpSaidaEfetiva = momento(efetivas, "saidaefetiva", "cpSaidaEfetiva");
-    le->addWidget(lbEntradaEfetiva, 0, 0);
-    le->addWidget(cpEntradaEfetiva, 1, 0);
-    le->addWidget(lbSaidaEfetiva, 0, 1);
-    le->addWidget(cpSaidaEfetiva, 1, 1);
-    GrupoStatus = new QGroupBox(QStringLiteral("Status"), efetivas);
-    GrupoStatus->setObjectName(QStringLiteral("GrupoStatus"));
-    auto* ls = new QHBoxLayout(GrupoStatus);
-    rgStatus = new QButtonGroup(this);
-    for (const auto& [texto, idRadio] : {std::pair{"Reservado", kRadioReservado}, {"Ocupado", kRadioOcupado}}) {
-        auto* r = new QRadioButton(QString::fromLatin1(texto), GrupoStatus);
-        rgStatus->addButton(r, idRadio);
-        ls->addWidget(r);
-    }
-    lbstatus = new QLabel(efetivas);
-    lbstatus->setObjectName(QStringLiteral("lbstatus"));
-    lbstatus->hide();
-    le->addWidget(GrupoStatus, 0, 2, 2, 1);
-    le->addWidget(lbstatus, 0, 3, 2, 1);
-    lp->addWidget(efetivas, 1, 0, 1, 2);
-
-    auto* financeiras = new QGroupBox(QStringLiteral("Informações Financeiras"), pgPrincipal);
-    auto* lf = new QGridLayout(financeiras);
-    edTotalHospedagem = caixaMoeda(QStringLiteral("edTotalHospedagem"), financeiras);
-    edTotalConsumo = caixaMoeda(QStringLiteral("edTotalConsumo"), financeiras);
-    edTotalGeral = caixaMoeda(QStringLiteral("edTotalGeral"), financeiras);
-    edRecebido = caixaMoeda(QStringLiteral("edRecebido"), financeiras);
-    edFaltaReceber = caixaMoeda(QStringLiteral("edFaltaReceber"), financeiras);
-    coluna = 0;
-    for (const auto& [rotulo, caixa] : {std::pair{"Hospedagem", edTotalHospedagem}, {"Consumo", edTotalConsumo},
-                                        {"Total", edTotalGeral}, {"Recebido", edRecebido}, {"Falta Receber", edFaltaReceber}}) {
-        lf->addWidget(new QLabel(QString::fromLatin1(rotulo), financeiras), 0, coluna);
-        lf->addWidget(caixa, 1, coluna++);
-    }
-    lp->addWidget(financeiras, 2, 0, 1, 2);
-    lp->addWidget(lbTarifaAviso, 3, 0, 1, 2);
-    lp->setRowStretch(4, 1);
-    abas->addTab(pgPrincipal, QStringLiteral("Dados Principais"));
-
-    pgHospedes = new QWidget(abas);
-    auto* lh = new QVBoxLayout(pgHospedes);
-    auto* bh = new QHBoxLayout;
-    btnAdicionarHospede = criarBotao(QStringLiteral("Adicionar Hóspede"), QStringLiteral("btnAdicionarHospede"), pgHospedes);
-    btnRemoverHospede = criarBotao(QStringLiteral("Remover"), QStringLiteral("btnRemoverHospede"), pgHospedes);
-    bh->addWidget(btnAdicionarHospede);
-    bh->addWidget(btnRemoverHospede);
-    bh->addStretch(1);
-    gridHospedes = new TGradeConsulta(QStringLiteral("gridHospedes"), pgHospedes);
-    gridHospedes->definirColunas({{"pessoadocfin", QStringLiteral("CPF "), 120},
-                                  {"pessoanome", QStringLiteral("Nome do Hospéde"), 280},
-                                  {"status", QStringLiteral("Hospedado?"), 80},
-                                  {"consumo", QStringLiteral("Consumo Individual"), 120, FormatoCampo::Moeda}});
-    lh->addLayout(bh);
-    lh->addWidget(gridHospedes, 1);
-    abas->addTab(pgHospedes, QStringLiteral("Hóspedes"));
-
-    pgFinanceiro = new QWidget(abas);
-    auto* lfin = new QVBoxLayout(pgFinanceiro);
-    auto* bf = new QHBoxLayout;
-    btnAdicionarLancamento = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), pgFinanceiro);
-    btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), pgFinanceiro);
-    btnRemoverLancamento = criarBotao(QStringLiteral("Remover"), QStringLiteral("btnRemoverLancamento"), pgFinanceiro);
-    for (QPushButton* b : {btnAdicionarLancamento, btnGerar, btnRemoverLancamento}) bf->addWidget(b);
-    bf->addStretch(1);
-    gridLancamentos = new TGradeConsulta(QStringLiteral("gridLancamentos"), pgFinanceiro);
-    gridLancamentos->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                     {"categoria", QStringLiteral("Categoria"), 160},
-                                     {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                     {"formadepagamento", QStringLiteral("Pagamento"), 120},
-                                     {"pessoanome", QStringLiteral("Pessoa"), 220}});
-    lfin->addLayout(bf);
-    lfin->addWidget(gridLancamentos, 1);
-    abas->addTab(pgFinanceiro, QStringLiteral("Financeiro"));
-
-    pgItens = new QWidget(abas);
-    auto* li = new QVBoxLayout(pgItens);
-    gridItens = new TGradeConsulta(QStringLiteral("gridItens"), pgItens);
-    gridItens->definirColunas({{"descricao", QStringLiteral("Descrição"), 320},
-                               {"quantidade", QStringLiteral("Quantidade"), 100},
-                               {"vendaunitario", QStringLiteral("Valor Unitário"), 110, FormatoCampo::Moeda},
-                               {"vendatotal", QStringLiteral("Valor Total"), 110, FormatoCampo::Moeda}});
-    li->addWidget(gridItens, 1);
-    abas->addTab(pgItens, QStringLiteral("Itens Vendidos"));
-
-    pgNovo = new QWidget(abas);
-    auto* ln = new QVBoxLayout(pgNovo);
-    lbComodo = new QLabel(pgNovo);
-    lbComodo->setObjectName(QStringLiteral("lbComodo"));
-    lbComodo->setAlignment(Qt::AlignCenter);
-    btnNovaOcupacao = criarBotao(QStringLiteral("Nova Ocupação"), QStringLiteral("btnNovaOcupacao"), pgNovo);
-    btnNovaReserva = criarBotao(QStringLiteral("Nova Reserva"), QStringLiteral("btnNovaReserva"), pgNovo);
-    ln->addStretch(1);
-    ln->addWidget(lbComodo);
-    ln->addWidget(btnNovaOcupacao);
-    ln->addWidget(btnNovaReserva);
-    ln->addStretch(1);
-    abas->addTab(pgNovo, QStringLiteral("Iniciando um Novo Registro"));
-
-    btnSalvar->hide();
-    btnCancelar->hide();
-    btnConsumo = criarBotao(QStringLiteral("Venda de Itens (Consumo)"), QStringLiteral("btnConsumo"), barraBotoes());
-    btnFinalizar = criarBotao(QStringLiteral("Finalizar (Check-out)"), QStringLiteral("btnFinalizar"), barraBotoes());
-    btnFecharJanela = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFecharJanela"), barraBotoes());
-    btnConsumo->hide();
-    btnFinalizar->hide();
-    for (QPushButton* b : {btnConsumo, btnFinalizar, btnFecharJanela}) barraBotoes()->layout()->addWidget(b);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(menu);
-    layout->addWidget(lbmsg);
-    layout->addWidget(GrupoReserva);
-    layout->addWidget(abas, 1);
-    layout->addWidget(barraBotoes());
-
-    connect(btnFecharJanela, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnNovaOcupacao, &QPushButton::clicked, this, &TformOcupacoesFormulario::novaOcupacao);
-    connect(btnNovaReserva, &QPushButton::clicked, this, &TformOcupacoesFormulario::novaReserva);
-    connect(btnConfirmarReserva, &QPushButton::clicked, this, &TformOcupacoesFormulario::confirmarReserva);
-    connect(btnTransformarOcupacao, &QPushButton::clicked, this, &TformOcupacoesFormulario::transformarEmOcupacao);
-    connect(rgStatus, &QButtonGroup::idClicked, this, [this](int b) {
-        registro().definir(QStringLiteral("status"), b == kRadioReservado ? kOcupacaoReservada : kOcupacaoOcupada);
-        adaptarAoStatus();
-    });
-    connect(lbEntradaEfetiva, &QPushButton::clicked, this,
-            [this] { preencherAgora(cpEntradaEfetiva, QStringLiteral("entradaefetiva")); });
-    connect(lbSaidaEfetiva, &QPushButton::clicked, this,
-            [this] { preencherAgora(cpSaidaEfetiva, QStringLiteral("saidaefetiva")); });
-    connect(edComboTarifa, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        m_tarifa = tarifaDaOcupacao(m_tarifas, registro().valor(QStringLiteral("tarifaid")).toString());
-        lbTarifaAviso->setVisible(!m_tarifa);
-        if (armazenada()) salvarOcupacao();
-    });
-    connect(btnAdicionarHospede, &QPushButton::clicked, this, &TformOcupacoesFormulario::adicionarHospede);
-    connect(btnRemoverHospede, &QPushButton::clicked, this, &TformOcupacoesFormulario::removerHospede);
-    connect(gridHospedes, &QTableView::doubleClicked, this, &TformOcupacoesFormulario::abrirVendaHospede);
-    connect(btnConsumo, &QPushButton::clicked, this, &TformOcupacoesFormulario::abrirConsumo);
-    connect(btnAdicionarLancamento, &QPushButton::clicked, this, &TformOcupacoesFormulario::adicionarLancamento);
-    connect(btnGerar, &QPushButton::clicked, this, &TformOcupacoesFormulario::gerarLancamentos);
-    connect(btnRemoverLancamento, &QPushButton::clicked, this, &TformOcupacoesFormulario::removerLancamento);
-    connect(gridLancamentos, &QTableView::doubleClicked, this, [this] {
-        if (!gridLancamentos->temLinhas()) return;
-        abrirLancamento(this, {.id = gridLancamentos->chaveAtual()});
-        carregarListas();
-        mostrarResumo();
-    });
-    connect(gridItens, &QTableView::doubleClicked, this, [this] {
-        if (!gridItens->temLinhas()) return;
-        abrirLinhaSemCadastro(this, gridItens->chaveAtual(), id);
-        if (ocupacaoEmAberto(statusAtual())) salvarOcupacao();
-        else carregarListas();
-    });
-    connect(btnFinalizar, &QPushButton::clicked, this, &TformOcupacoesFormulario::finalizar);
     connect(acFNRH, &QAction::triggered, this, &TformOcupacoesFormulario::abrirFNRH);
     connect(acCupom, &QAction::triggered, this, [this] {
         abrirCupom(this, id, m_calculo.hospedagem, m_calculo.hospedagem, QStringLiteral("CupomNaoFiscal"));
@@ -331,6 +144,246 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
         t.osid = id;
         t.exec();
     });
+    return menu;
+}
+
+QDateTimeEdit* TformOcupacoesFormulario::campoMomento(QWidget* pai, const char* coluna, const char* nome)
+{
+    return qobject_cast<QDateTimeEdit*>(criarCampo(
+        pai, {.coluna = QString::fromLatin1(coluna), .formato = FormatoEdicao::DataHora, .nome = QString::fromLatin1(nome)}));
+}
+
+void TformOcupacoesFormulario::montarReserva()
+{
+    GrupoReserva = new QGroupBox(QStringLiteral("Reserva"), this);
+    GrupoReserva->setObjectName(QStringLiteral("GrupoReserva"));
+    auto* lr = new QGridLayout(GrupoReserva);
+    cpReserva = campoMomento(GrupoReserva, "reserva", "cpReserva");
+    cpConfirmacao = campoMomento(GrupoReserva, "confirmacao", "cpConfirmacao");
+    cpEntradaPrevista = campoMomento(GrupoReserva, "entradaprevista", "cpEntradaPrevista");
+    cpSaidaPrevista = campoMomento(GrupoReserva, "saidaprevista", "cpSaidaPrevista");
+    const std::pair<const char*, QDateTimeEdit*> reservas[] = {{"Data do Registro", cpReserva},
+                                                               {"Data da Confirmação", cpConfirmacao},
+                                                               {"Entrada Prevista", cpEntradaPrevista},
+                                                               {"Saída Prevista", cpSaidaPrevista}};
+    int coluna = 0;
+    for (const auto& [rotulo, campo] : reservas) {
+        lr->addWidget(new QLabel(QString::fromUtf8(rotulo), GrupoReserva), 0, coluna);
+        lr->addWidget(campo, 1, coluna++);
+    }
+    btnConfirmarReserva = criarBotao(QStringLiteral("Confirmar Reserva"), QStringLiteral("btnConfirmarReserva"), GrupoReserva);
+    btnTransformarOcupacao =
+        criarBotao(QStringLiteral("Transformar em Ocupação"), QStringLiteral("btnTransformarOcupacao"), GrupoReserva);
+    btnTransformarOcupacao->hide();
+    lr->addWidget(btnConfirmarReserva, 2, 2);
+    lr->addWidget(btnTransformarOcupacao, 2, 3);
+    connect(btnConfirmarReserva, &QPushButton::clicked, this, &TformOcupacoesFormulario::confirmarReserva);
+    connect(btnTransformarOcupacao, &QPushButton::clicked, this, &TformOcupacoesFormulario::transformarEmOcupacao);
+}
+
+QWidget* TformOcupacoesFormulario::paginaPrincipal()
+{
+    auto* pagina = new QWidget(abas);
+    auto* lp = new QGridLayout(pagina);
+    lp->addWidget(caixaTarifa(pagina), 0, 0, 1, 2);
+    lp->addWidget(caixaEfetivas(pagina), 1, 0, 1, 2);
+    lp->addWidget(caixaFinanceira(pagina), 2, 0, 1, 2);
+    lp->addWidget(lbTarifaAviso, 3, 0, 1, 2);
+    lp->setRowStretch(4, 1);
+    return pagina;
+}
+
+QGroupBox* TformOcupacoesFormulario::caixaTarifa(QWidget* pagina)
+{
+    GrupoTarifa = new QGroupBox(QStringLiteral("Informações sobre a tarifa"), pagina);
+    GrupoTarifa->setObjectName(QStringLiteral("GrupoTarifa"));
+    auto* lt = new QGridLayout(GrupoTarifa);
+    edQuantidade = new QLineEdit(GrupoTarifa);
+    edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
+    edQuantidade->setReadOnly(true);
+    edQuantidade->setPlaceholderText(QStringLiteral("Automático..."));
+    lbTarifa = new QLabel(QStringLiteral("Tarifa de Cobrança"), GrupoTarifa);
+    edComboTarifa = new QComboBox(GrupoTarifa);
+    edComboTarifa->setObjectName(QStringLiteral("edComboTarifa"));
+    vincular(edComboTarifa, QStringLiteral("tarifaid"));
+    // Outside the tariff group, which hides while the stay has no exit: the stay's tariff is
+    // told missing whatever its dates.
+    lbTarifaAviso = new QLabel(pagina);
+    lbTarifaAviso->setObjectName(QStringLiteral("lbTarifaAviso"));
+    lbTarifaAviso->setWordWrap(true);
+    lbTarifaAviso->setStyleSheet(QStringLiteral("color: red"));
+    lbTarifaAviso->hide();
+    lt->addWidget(new QLabel(QStringLiteral("Quantidade"), GrupoTarifa), 0, 0);
+    lt->addWidget(edQuantidade, 1, 0);
+    lt->addWidget(lbTarifa, 0, 1);
+    lt->addWidget(edComboTarifa, 1, 1);
+    connect(edComboTarifa, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        m_tarifa = tarifaDaOcupacao(m_tarifas, registro().valor(QStringLiteral("tarifaid")).toString());
+        lbTarifaAviso->setVisible(!m_tarifa);
+        if (armazenada()) salvarOcupacao();
+    });
+    return GrupoTarifa;
+}
+
+QGroupBox* TformOcupacoesFormulario::caixaEfetivas(QWidget* pagina)
+{
+    auto* efetivas = new QGroupBox(pagina);
+    auto* le = new QGridLayout(efetivas);
+    lbEntradaEfetiva = criarRotuloClicavel(QStringLiteral("Entrada Efetiva"), QStringLiteral("lbEntradaEfetiva"), efetivas);
+    lbSaidaEfetiva = criarRotuloClicavel(QStringLiteral("Saída Efetiva"), QStringLiteral("lbSaidaEfetiva"), efetivas);
+    cpEntradaEfetiva = campoMomento(efetivas, "entradaefetiva", "cpEntradaEfetiva");
+    cpSaidaEfetiva = campoMomento(efetivas, "saidaefetiva", "cpSaidaEfetiva");
+    le->addWidget(lbEntradaEfetiva, 0, 0);
+    le->addWidget(cpEntradaEfetiva, 1, 0);
+    le->addWidget(lbSaidaEfetiva, 0, 1);
+    le->addWidget(cpSaidaEfetiva, 1, 1);
+    GrupoStatus = new QGroupBox(QStringLiteral("Status"), efetivas);
+    GrupoStatus->setObjectName(QStringLiteral("GrupoStatus"));
+    auto* ls = new QHBoxLayout(GrupoStatus);
+    rgStatus = new QButtonGroup(this);
+    for (const auto& [texto, idRadio] : {std::pair{"Reservado", kRadioReservado}, {"Ocupado", kRadioOcupado}}) {
+        auto* r = new QRadioButton(QString::fromLatin1(texto), GrupoStatus);
+        rgStatus->addButton(r, idRadio);
+        ls->addWidget(r);
+    }
+    lbstatus = new QLabel(efetivas);
+    lbstatus->setObjectName(QStringLiteral("lbstatus"));
+    lbstatus->hide();
+    le->addWidget(GrupoStatus, 0, 2, 2, 1);
+    le->addWidget(lbstatus, 0, 3, 2, 1);
+    connect(rgStatus, &QButtonGroup::idClicked, this, [this](int b) {
+        registro().definir(QStringLiteral("status"), b == kRadioReservado ? kOcupacaoReservada : kOcupacaoOcupada);
+        adaptarAoStatus();
+    });
+    connect(lbEntradaEfetiva, &QPushButton::clicked, this,
+            [this] { preencherAgora(cpEntradaEfetiva, QStringLiteral("entradaefetiva")); });
+    connect(lbSaidaEfetiva, &QPushButton::clicked, this,
+            [this] { preencherAgora(cpSaidaEfetiva, QStringLiteral("saidaefetiva")); });
+    return efetivas;
+}
+
+QGroupBox* TformOcupacoesFormulario::caixaFinanceira(QWidget* pagina)
+{
+    auto* financeiras = new QGroupBox(QStringLiteral("Informações Financeiras"), pagina);
+    auto* lf = new QGridLayout(financeiras);
+    edTotalHospedagem = caixaMoeda(QStringLiteral("edTotalHospedagem"), financeiras);
+    edTotalConsumo = caixaMoeda(QStringLiteral("edTotalConsumo"), financeiras);
+    edTotalGeral = caixaMoeda(QStringLiteral("edTotalGeral"), financeiras);
+    edRecebido = caixaMoeda(QStringLiteral("edRecebido"), financeiras);
+    edFaltaReceber = caixaMoeda(QStringLiteral("edFaltaReceber"), financeiras);
+    int coluna = 0;
+    for (const auto& [rotulo, caixa] : {std::pair{"Hospedagem", edTotalHospedagem}, {"Consumo", edTotalConsumo},
+                                        {"Total", edTotalGeral}, {"Recebido", edRecebido}, {"Falta Receber", edFaltaReceber}}) {
+        lf->addWidget(new QLabel(QString::fromLatin1(rotulo), financeiras), 0, coluna);
+        lf->addWidget(caixa, 1, coluna++);
+    }
+    return financeiras;
+}
+
+QWidget* TformOcupacoesFormulario::paginaHospedes()
+{
+    auto* pagina = new QWidget(abas);
+    auto* lh = new QVBoxLayout(pagina);
+    auto* bh = new QHBoxLayout;
+    btnAdicionarHospede = criarBotao(QStringLiteral("Adicionar Hóspede"), QStringLiteral("btnAdicionarHospede"), pagina);
+    btnRemoverHospede = criarBotao(QStringLiteral("Remover"), QStringLiteral("btnRemoverHospede"), pagina);
+    bh->addWidget(btnAdicionarHospede);
+    bh->addWidget(btnRemoverHospede);
+    bh->addStretch(1);
+    gridHospedes = new TGradeConsulta(QStringLiteral("gridHospedes"), pagina);
+    gridHospedes->definirColunas({{"pessoadocfin", QStringLiteral("CPF "), 120},
+                                  {"pessoanome", QStringLiteral("Nome do Hospéde"), 280},
+                                  {"status", QStringLiteral("Hospedado?"), 80},
+                                  {"consumo", QStringLiteral("Consumo Individual"), 120, FormatoCampo::Moeda}});
+    lh->addLayout(bh);
+    lh->addWidget(gridHospedes, 1);
+    connect(btnAdicionarHospede, &QPushButton::clicked, this, &TformOcupacoesFormulario::adicionarHospede);
+    connect(btnRemoverHospede, &QPushButton::clicked, this, &TformOcupacoesFormulario::removerHospede);
+    connect(gridHospedes, &QTableView::doubleClicked, this, &TformOcupacoesFormulario::abrirVendaHospede);
+    return pagina;
+}
+
+QWidget* TformOcupacoesFormulario::paginaFinanceiro()
+{
+    auto* pagina = new QWidget(abas);
+    auto* lfin = new QVBoxLayout(pagina);
+    auto* bf = new QHBoxLayout;
+    btnAdicionarLancamento = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), pagina);
+    btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), pagina);
+    btnRemoverLancamento = criarBotao(QStringLiteral("Remover"), QStringLiteral("btnRemoverLancamento"), pagina);
+    for (QPushButton* b : {btnAdicionarLancamento, btnGerar, btnRemoverLancamento}) bf->addWidget(b);
+    bf->addStretch(1);
+    gridLancamentos = new TGradeConsulta(QStringLiteral("gridLancamentos"), pagina);
+    gridLancamentos->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
+                                     {"categoria", QStringLiteral("Categoria"), 160},
+                                     {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
+                                     {"formadepagamento", QStringLiteral("Pagamento"), 120},
+                                     {"pessoanome", QStringLiteral("Pessoa"), 220}});
+    lfin->addLayout(bf);
+    lfin->addWidget(gridLancamentos, 1);
+    connect(btnAdicionarLancamento, &QPushButton::clicked, this, &TformOcupacoesFormulario::adicionarLancamento);
+    connect(btnGerar, &QPushButton::clicked, this, &TformOcupacoesFormulario::gerarLancamentos);
+    connect(btnRemoverLancamento, &QPushButton::clicked, this, &TformOcupacoesFormulario::removerLancamento);
+    connect(gridLancamentos, &QTableView::doubleClicked, this, [this] {
+        if (!gridLancamentos->temLinhas()) return;
+        abrirLancamento(this, {.id = gridLancamentos->chaveAtual()});
+        carregarListas();
+        mostrarResumo();
+    });
+    return pagina;
+}
+
+QWidget* TformOcupacoesFormulario::paginaItens()
+{
+    auto* pagina = new QWidget(abas);
+    auto* li = new QVBoxLayout(pagina);
+    gridItens = new TGradeConsulta(QStringLiteral("gridItens"), pagina);
+    gridItens->definirColunas({{"descricao", QStringLiteral("Descrição"), 320},
+                               {"quantidade", QStringLiteral("Quantidade"), 100},
+                               {"vendaunitario", QStringLiteral("Valor Unitário"), 110, FormatoCampo::Moeda},
+                               {"vendatotal", QStringLiteral("Valor Total"), 110, FormatoCampo::Moeda}});
+    li->addWidget(gridItens, 1);
+    connect(gridItens, &QTableView::doubleClicked, this, [this] {
+        if (!gridItens->temLinhas()) return;
+        abrirLinhaSemCadastro(this, gridItens->chaveAtual(), id);
+        if (ocupacaoEmAberto(statusAtual())) salvarOcupacao();
+        else carregarListas();
+    });
+    return pagina;
+}
+
+QWidget* TformOcupacoesFormulario::paginaNovoRegistro()
+{
+    auto* pagina = new QWidget(abas);
+    auto* ln = new QVBoxLayout(pagina);
+    lbComodo = new QLabel(pagina);
+    lbComodo->setObjectName(QStringLiteral("lbComodo"));
+    lbComodo->setAlignment(Qt::AlignCenter);
+    btnNovaOcupacao = criarBotao(QStringLiteral("Nova Ocupação"), QStringLiteral("btnNovaOcupacao"), pagina);
+    btnNovaReserva = criarBotao(QStringLiteral("Nova Reserva"), QStringLiteral("btnNovaReserva"), pagina);
+    ln->addStretch(1);
+    ln->addWidget(lbComodo);
+    ln->addWidget(btnNovaOcupacao);
+    ln->addWidget(btnNovaReserva);
+    ln->addStretch(1);
+    connect(btnNovaOcupacao, &QPushButton::clicked, this, &TformOcupacoesFormulario::novaOcupacao);
+    connect(btnNovaReserva, &QPushButton::clicked, this, &TformOcupacoesFormulario::novaReserva);
+    return pagina;
+}
+
+void TformOcupacoesFormulario::montarBotoesDaJanela()
+{
+    btnSalvar->hide();
+    btnCancelar->hide();
+    btnConsumo = criarBotao(QStringLiteral("Venda de Itens (Consumo)"), QStringLiteral("btnConsumo"), barraBotoes());
+    btnFinalizar = criarBotao(QStringLiteral("Finalizar (Check-out)"), QStringLiteral("btnFinalizar"), barraBotoes());
+    btnFecharJanela = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFecharJanela"), barraBotoes());
+    btnConsumo->hide();
+    btnFinalizar->hide();
+    for (QPushButton* b : {btnConsumo, btnFinalizar, btnFecharJanela}) barraBotoes()->layout()->addWidget(b);
+    connect(btnFecharJanela, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnConsumo, &QPushButton::clicked, this, &TformOcupacoesFormulario::abrirConsumo);
+    connect(btnFinalizar, &QPushButton::clicked, this, &TformOcupacoesFormulario::finalizar);
 }
 
 void TformOcupacoesFormulario::showEvent(QShowEvent* e)
@@ -376,7 +429,7 @@ bool TformOcupacoesFormulario::aoMostrar()
     }
     acCupom->setEnabled(cupomDisponivel());
     btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     btnConsumo->setEnabled(vendaDisponivel());
     return true;
 }
@@ -488,7 +541,7 @@ void TformOcupacoesFormulario::adaptarAoStatus()
                                                       btnFinalizar, gridHospedes, gridLancamentos, gridItens})
         w->setEnabled(aberto);
     btnAdicionarLancamento->setEnabled(aberto && lancamentoDisponivel());
-    btnGerar->setEnabled(aberto && ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(aberto && ganchosVendas().gerarParcelas.definido());
     btnConsumo->setEnabled(aberto && vendaDisponivel());
     edComboTarifa->setEnabled(aberto && m_podeAlterarTarifa);
     acTrocarQuarto->setEnabled(aberto && !m_novo);
@@ -686,7 +739,7 @@ void TformOcupacoesFormulario::adicionarLancamento()
 void TformOcupacoesFormulario::gerarLancamentos()
 {
     if (!salvarOcupacao()) return;
-    ganchos().vendas.gerarParcelas(this, {{QStringLiteral("comercioid"), id},
+    ganchosVendas().gerarParcelas(this, {{QStringLiteral("comercioid"), id},
                                           {QStringLiteral("edCategoria"), QStringLiteral("HOSPEDAGEM A PRAZO")},
                                           {QStringLiteral("Intervalo"), QStringLiteral("Mensal")},
                                           {QStringLiteral("GrupoOperacao"), 0}});

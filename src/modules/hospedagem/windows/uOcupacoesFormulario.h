@@ -11,6 +11,7 @@ class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class TGradeConsulta;
@@ -130,6 +131,24 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // "Impressão" and "Ações Extras".
+    QMenuBar* montarMenu();
+    // The reservation's dates and its two steps, above the tabs.
+    void montarReserva();
+    QDateTimeEdit* campoMomento(QWidget* pai, const char* coluna, const char* nome);
+    QWidget* paginaPrincipal();
+    QGroupBox* caixaTarifa(QWidget* pagina);
+    // The effective entry and exit, and the status.
+    QGroupBox* caixaEfetivas(QWidget* pagina);
+    // The stay's money boxes.
+    QGroupBox* caixaFinanceira(QWidget* pagina);
+    QWidget* paginaHospedes();
+    QWidget* paginaFinanceiro();
+    QWidget* paginaItens();
+    QWidget* paginaNovoRegistro();
+    // Consumption, check-out and closing in place of the record's save and cancel.
+    void montarBotoesDaJanela();
+
     const TarifaOcupacao* tarifaEmVigor() const;
     int hospedesAtivos() const;
     bool tratarResultado(const ResultadoOcupacao& r, const QString& mensagemErro);

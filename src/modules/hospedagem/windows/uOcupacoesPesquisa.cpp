@@ -2,7 +2,7 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -59,7 +59,7 @@ TformOcupacoesPesquisa::TformOcupacoesPesquisa(QWidget* pai)
     tabela = QStringLiteral("ocupacoes");
     rotuloRegistro = QStringLiteral("Ocupação");
     direitos.pesquisar = textoPermissao(Permissao::ConsultarHistoricoOcupacoes);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     escolherComodo = [](QWidget* janela) {
         return escolherNaPesquisa<TformComodosPesquisa>(janela, [](TformComodosPesquisa& p) { p.definirUso(UsoComodo::Locacao); });
     };

@@ -7,11 +7,11 @@
 
 void registrarJanelasLocacoes()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformLocacoesPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformLocacoesPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformLocacoesPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformLocacoesFormulario"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformLocacoesFormulario"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformLocacoesFormulario(pai);
                                        j->id = p.value(QStringLiteral("novoId")).toBool() ? novoId()

@@ -1,7 +1,7 @@
 #include "modules/locacoes/windows/uLocacoesFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -49,7 +49,7 @@ TformLocacoesFormulario::TformLocacoesFormulario(QWidget* pai)
         e.exec();
         return e.itemSelecionado;
     };
-    escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
+    escolherPessoa = [](QWidget* j) { return ganchosCadastros().escolherPessoa(j); };
     escolherItem = [](QWidget* j) { return escolherItemLocacao(j); };
 
     auto* pagina = new QWidget(this);

@@ -4,7 +4,7 @@
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -34,7 +34,7 @@ TformLocacoesPesquisa::TformLocacoesPesquisa(QWidget* pai)
     rotuloRegistro = QStringLiteral("Locação");
     direitos.pesquisar = textoPermissao(Permissao::ConsultarLocacoesItens);
     direitos.excluir = textoPermissao(Permissao::ExcluirLocacoesItens);
-    escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
+    escolherPessoa = [](QWidget* j) { return ganchosCadastros().escolherPessoa(j); };
     escolherItem = [](QWidget* j) { return escolherItemLocacao(j); };
 
     QWidget* p = painelFiltros();

@@ -5,7 +5,7 @@
 
 void registrarJanelasPortaria()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformPortariaPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformPortariaPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformPortariaPesquisa(pai);
                                    });

@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -28,7 +28,7 @@ TformPortariaFormulario::TformPortariaFormulario(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Controle de Acesso -  Portaria ::."));
     escolherImovel = [](QWidget* j) { return escolherNaPesquisa<TformImoveisPesquisa>(j); };
     escolherComodo = [](QWidget* j) { return escolherNaPesquisa<TformComodosPesquisa>(j); };
-    escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
+    escolherPessoa = [](QWidget* j) { return ganchosCadastros().escolherPessoa(j); };
 
     auto* pagina = new QWidget(this);
     edEmpresa = new QLineEdit(pagina);

@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -37,7 +37,7 @@ TformPortariaPesquisa::TformPortariaPesquisa(QWidget* pai)
     direitosAoMostrar = {textoPermissao(Permissao::ConsultarRegistrosAcessoTodos)};
     escolherImovel = [](QWidget* j) { return escolherNaPesquisa<TformImoveisPesquisa>(j); };
     escolherComodo = [](QWidget* j) { return escolherNaPesquisa<TformComodosPesquisa>(j); };
-    escolherPessoa = [](QWidget* j) { return ganchos().cadastros.escolherPessoa(j); };
+    escolherPessoa = [](QWidget* j) { return ganchosCadastros().escolherPessoa(j); };
 
     QWidget* p = painelFiltros();
     auto* lg = new QGridLayout;

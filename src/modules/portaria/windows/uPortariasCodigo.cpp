@@ -8,14 +8,13 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
-#include "core/windows/base/campos/camposPadrao.h"
+#include "core/windows/base/acoesControle.h"
 #include "modules/portaria/funcaoPortarias.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "registers/imoveis/windows/uComodosPesquisa.h"
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -37,8 +36,10 @@ TformPortariasCodigo::TformPortariasCodigo(QWidget* pai)
     edCodigo->setObjectName(QStringLiteral("edCodigo"));
     edCodigo->setToolTip(QStringLiteral("Use o Leitor de Código de Barras ou Digite"));
     // Enter registers the reading here instead of moving on.
-    manterEventosProprios(edCodigo, EventoCampo::Enter);
-    edCodigo->installEventFilter(this);
+    aoEnter(edCodigo, [this](Qt::KeyboardModifiers) {
+        registrarLeitura();
+        return true;
+    });
     lbStatus = new QLabel(QStringLiteral("Aguardando Leitura"), this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setAlignment(Qt::AlignCenter);
@@ -121,16 +122,4 @@ void TformPortariasCodigo::registrarLeitura()
     }
     // The result stays on the label for the ten seconds from now.
     Timer1.start();
-}
-
-bool TformPortariasCodigo::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == edCodigo && evento->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            registrarLeitura();
-            return true;
-        }
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }

@@ -19,13 +19,13 @@ const QString kJanelaCupom = QStringLiteral("TformComerciosCupom");
 const QString kJanelaLinhaSemCadastro = QStringLiteral("TformComercioSemCadastro");
 const QString kJanelaTarifas = QStringLiteral("TformOcupacoesTarifasPesquisa");
 
-bool registrada(const QString& nome) { return static_cast<bool>(ganchos().menu.janela(nome)); }
+bool registrada(const QString& nome) { return static_cast<bool>(ganchosMenu().janela(nome)); }
 
 // Shows the window modally with those presets; a window its module keeps for the whole run
 // (manter) is not freed here.
 void abrir(QWidget* pai, const QString& nome, const QVariantMap& predefinicoes, bool manter = false)
 {
-    const GanchosMenu::CriarJanela criar = ganchos().menu.janela(nome);
+    const GanchosMenu::CriarJanela criar = ganchosMenu().janela(nome);
     if (!criar) return;
     QWidget* janela = criar(pai, predefinicoes, nullptr);
     if (!janela) return;

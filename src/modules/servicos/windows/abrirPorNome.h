@@ -8,7 +8,7 @@ class QWidget;
 
 // What the modules' windows open in the windows of the sales, the finance and the registers.
 // Those libraries are not linked here: each window is reached by the name its library
-// registered in ganchos().menu, and these typed openers are the only place that knows the names
+// registered in ganchosMenu(), and these typed openers are the only place that knows the names
 // and the presets each window reads. A window nobody registered opens nothing, and its
 // ...Disponivel() answers false so the command stays disabled.
 

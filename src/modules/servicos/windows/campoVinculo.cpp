@@ -1,8 +1,10 @@
 #include "modules/servicos/windows/campoVinculo.h"
 
 #include "core/mensagens.h"
+#include "core/records/modeloConsulta.h"
 #include "core/records/registroBuffer.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/uGradeConsulta.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "registers/categorias/windows/uGruposPesquisa.h"
 #include "registers/itens/windows/uItensPesquisa.h"
@@ -16,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 QString escolherItemServicos(QWidget* pai, bool servicos)
 {
@@ -89,3 +93,35 @@ QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWid
     return b;
 }
 
+QWidget* novaPagina(QTabWidget* abas, const QString& titulo)
+{
+    auto* p = new QWidget(abas);
+    new QVBoxLayout(p);
+    abas->addTab(p, titulo);
+    return p;
+}
+
+QHBoxLayout* barraNaPagina(QWidget* pagina)
+{
+    auto* b = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(pagina->layout())->addLayout(b);
+    return b;
+}
+
+TGradeConsulta* gradeNaPagina(QWidget* pagina, const QString& nome, const QList<ColunaGrade>& colunas)
+{
+    auto* g = new TGradeConsulta(nome, pagina);
+    g->definirColunas(colunas);
+    pagina->layout()->addWidget(g);
+    return g;
+}
+
+QList<ColunaGrade> colunasLancamentosVinculados(const QString& tituloPessoa, int larguraPessoa)
+{
+    return {{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
+            {"parcela", QStringLiteral("Parc."), 60},
+            {"vencimento", QStringLiteral("Vencimento"), 100},
+            {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
+            {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
+            {"pessoanome", tituloPessoa, larguraPessoa}};
+}

@@ -11,8 +11,12 @@ class RegistroBuffer;
 class QDate;
 class QDateEdit;
 class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
+class QTabWidget;
 class QWidget;
+class TGradeConsulta;
+struct ColunaGrade;
 
 // A read-only box that shows a linked row's name and runs its picker on a double click (the
 // record windows of this module save their row before a pick, and clear the link when the
@@ -73,3 +77,14 @@ QButtonGroup* criarStatusFiltro(QWidget* pai, QGridLayout* grade, int linha, int
 QPushButton* criarBotao(const QString& texto, const QString& nome, QWidget* pai);
 QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWidget* pai);
 
+// The tabs of the records with a tab for each list that hangs on the row: a page with a box
+// layout, added to abas as it is made; a row of controls, and a sub-grid of these columns,
+// each put at the foot of the page's layout so far.
+QWidget* novaPagina(QTabWidget* abas, const QString& titulo);
+QHBoxLayout* barraNaPagina(QWidget* pagina);
+TGradeConsulta* gradeNaPagina(QWidget* pagina, const QString& nome, const QList<ColunaGrade>& colunas);
+
+// The columns of the entries linked to a contract, project, service order or task: operation,
+// term, due date, value, settled value and the person (its caption and width by record).
+QList<ColunaGrade> colunasLancamentosVinculados(const QString& tituloPessoa = QStringLiteral("Pessoa"),
+                                                int larguraPessoa = 250);

@@ -14,33 +14,33 @@
 
 void registrarJanelasServicos()
 {
-    ganchos().menu.registrarJanela(QStringLiteral("TformHorariosPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformHorariosPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformHorariosPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformTarefasPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformTarefasPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformTarefasPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformOsPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformOsPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformOsPesquisa(pai);
                                    });
     // Also the pickers of the entry form and the entry templates ("modoPesquisa": 1).
-    ganchos().menu.registrarJanela(QStringLiteral("TformContratosPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformContratosPesquisa"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformContratosPesquisa(pai);
                                        j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformProjetosPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformProjetosPesquisa"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformProjetosPesquisa(pai);
                                        j->modoPesquisa = p.value(QStringLiteral("modoPesquisa"), kModoPesquisaCadastro).toInt();
                                        return j;
                                    });
     // "Abrir Chamado..." opens a new ticket.
-    ganchos().menu.registrarJanela(QStringLiteral("TformChamadosFormulario"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformChamadosFormulario"),
                                    [](QWidget* pai, const QVariantMap& p, QWidget*) -> QWidget* {
                                        auto* j = new TformChamadosFormulario(pai);
                                        j->id = p.value(QStringLiteral("novoId")).toBool()
@@ -48,11 +48,11 @@ void registrarJanelasServicos()
                                                    : p.value(QStringLiteral("id")).toString();
                                        return j;
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformChamadosPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformChamadosPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformChamadosPesquisa(pai);
                                    });
-    ganchos().menu.registrarJanela(QStringLiteral("TformAgendaPesquisa"),
+    ganchosMenu().registrarJanela(QStringLiteral("TformAgendaPesquisa"),
                                    [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
                                        return new TformAgendaPesquisa(pai);
                                    });

@@ -2,6 +2,7 @@
 
 #include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/assistentes/funcaoAssistentesItens.h"
 #include "core/windows/base/campos/camposValor.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -61,12 +61,41 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
     for (int i = 0; i < kMaximoTamanhosPizza; ++i) m_slots.append(Slots{});
 
     auto* central = new QHBoxLayout;
-    // "TAMANHOS"
+    central->addWidget(montarTamanhos());
+    for (int c = 0; c < 3; ++c) central->addWidget(montarColuna(Coluna(c)), 1);
+    central->addWidget(montarInformacoes());
+    QHBoxLayout* barra = montarBarraInferior();
+
+    memoLog = new QPlainTextEdit(QStringLiteral("Relatórios dos \nCadastros Gerados:"), this);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    memoLog->setReadOnly(true);
+    memoLog->hide();
+
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(central, 1);
+    l->addWidget(memoLog);
+    l->addLayout(barra);
+
+    atalho(QKeySequence(Qt::Key_F4), [this] { confirmar(); });
+    atalho(QKeySequence(Qt::Key_F5), [this] { confirmar(); });
+    auto* relogio = new QTimer(this);
+    relogio->setInterval(1000);
+    connect(relogio, &QTimer::timeout, this, &TformPizzasAssistente::atualizarContadores);
+    relogio->start();
+    atualizarContadores();
+}
+
+// "TAMANHOS": the size box, its "+" and the list of sizes.
+QWidget* TformPizzasAssistente::montarTamanhos()
+{
     auto* gTamanhos = new QGroupBox(QStringLiteral("TAMANHOS"), this);
     auto* lt = new QVBoxLayout(gTamanhos);
     lbNovoTamanho = new QLabel(QStringLiteral("NOVO TAMANHO"), gTamanhos);
     lbNovoTamanho->setObjectName(QStringLiteral("lbNovoTamanho"));
-    lbNovoTamanho->installEventFilter(this);
+    // A click on "NOVO TAMANHO" renames the first size to the box's text.
+    aoClicar(lbNovoTamanho, [this] {
+        if (listaTamanhos->count() > 0) listaTamanhos->item(0)->setText(edTamanho->text());
+    }, Qt::AllButtons);
     edTamanho = new QLineEdit(gTamanhos);
     edTamanho->setObjectName(QStringLiteral("edTamanho"));
     edTamanho->setValidator(validadorMaiusculas(edTamanho));
@@ -88,52 +117,58 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
     lt->addWidget(lbNovoTamanho);
     lt->addLayout(linhaTamanho);
     lt->addWidget(listaTamanhos, 1);
-    central->addWidget(gTamanhos);
+    return gTamanhos;
+}
 
-    // "SABORES", "MASSAS", "BORDAS"
-    for (int c = 0; c < 3; ++c) {
-        auto* g = new QGroupBox(QString::fromUtf8(kTitulos[c]), this);
-        auto* lg = new QGridLayout(g);
-        ControlesColuna& k = colunas[c];
-        k.nome = new QLineEdit(g);
-        k.nome->setObjectName(QStringLiteral("edNome%1").arg(c));
-        k.nome->setValidator(validadorMaiusculas(k.nome));
-        k.preco = new CampoMoeda(g);
-        k.preco->setText(QStringLiteral("0,00"));
-        k.preco->setObjectName(QStringLiteral("edPreco%1").arg(c));
-        k.preco->definirRotulo(QStringLiteral("Preço"));
-        k.adicionar = new QPushButton(QStringLiteral("+"), g);
-        k.adicionar->setObjectName(QStringLiteral("btnAdicionar%1").arg(c));
-        k.nomes = new QListWidget(g);
-        k.nomes->setObjectName(QStringLiteral("listaNomes%1").arg(c));
-        k.precos = new QListWidget(g);
-        k.precos->setObjectName(QStringLiteral("listaPrecos%1").arg(c));
-        k.precos->setMaximumWidth(110);
-        lg->addWidget(new QLabel(QString::fromUtf8(kRotulos[c]), g), 0, 0);
-        lg->addWidget(new QLabel(QStringLiteral("Preço (R$)"), g), 0, 1);
-        lg->addWidget(k.nome, 1, 0);
-        lg->addWidget(k.preco, 1, 1);
-        lg->addWidget(k.adicionar, 1, 2);
-        lg->addWidget(k.nomes, 2, 0);
-        lg->addWidget(k.precos, 2, 1, 1, 2);
-        const auto coluna = Coluna(c);
-        connect(k.adicionar, &QPushButton::clicked, this, [this, coluna] { adicionar(coluna); });
-        connect(k.preco, &QLineEdit::returnPressed, this, [this, coluna] { adicionar(coluna); });
-        connect(k.nome, &QLineEdit::returnPressed, k.preco, [p = k.preco] { p->setFocus(); });
-        // The two lists of a column move together.
-        connect(k.nomes, &QListWidget::currentRowChanged, k.precos, [l = k.precos](int r) { l->setCurrentRow(r); });
-        connect(k.precos, &QListWidget::currentRowChanged, k.nomes, [l = k.nomes](int r) { l->setCurrentRow(r); });
-        for (QListWidget* l : {k.nomes, k.precos})
-            connect(l, &QListWidget::itemDoubleClicked, this,
-                    [this, coluna, l](QListWidgetItem* it) { editarLinha(coluna, l->row(it)); });
-        k.nomes->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto* remover = new QAction(QString::fromUtf8(kRemover[c]), k.nomes);
-        k.nomes->addAction(remover);
-        connect(remover, &QAction::triggered, this, [this, coluna] { removerLinha(coluna); });
-        central->addWidget(g, 1);
-    }
+// One of "SABORES", "MASSAS", "BORDAS": the name, the price, "+", and the two lists that
+// move together.
+QWidget* TformPizzasAssistente::montarColuna(Coluna coluna)
+{
+    const int c = coluna;
+    auto* g = new QGroupBox(QString::fromUtf8(kTitulos[c]), this);
+    auto* lg = new QGridLayout(g);
+    ControlesColuna& k = colunas[c];
+    k.nome = new QLineEdit(g);
+    k.nome->setObjectName(QStringLiteral("edNome%1").arg(c));
+    k.nome->setValidator(validadorMaiusculas(k.nome));
+    k.preco = new CampoMoeda(g);
+    k.preco->setText(QStringLiteral("0,00"));
+    k.preco->setObjectName(QStringLiteral("edPreco%1").arg(c));
+    k.preco->definirRotulo(QStringLiteral("Preço"));
+    k.adicionar = new QPushButton(QStringLiteral("+"), g);
+    k.adicionar->setObjectName(QStringLiteral("btnAdicionar%1").arg(c));
+    k.nomes = new QListWidget(g);
+    k.nomes->setObjectName(QStringLiteral("listaNomes%1").arg(c));
+    k.precos = new QListWidget(g);
+    k.precos->setObjectName(QStringLiteral("listaPrecos%1").arg(c));
+    k.precos->setMaximumWidth(110);
+    lg->addWidget(new QLabel(QString::fromUtf8(kRotulos[c]), g), 0, 0);
+    lg->addWidget(new QLabel(QStringLiteral("Preço (R$)"), g), 0, 1);
+    lg->addWidget(k.nome, 1, 0);
+    lg->addWidget(k.preco, 1, 1);
+    lg->addWidget(k.adicionar, 1, 2);
+    lg->addWidget(k.nomes, 2, 0);
+    lg->addWidget(k.precos, 2, 1, 1, 2);
+    connect(k.adicionar, &QPushButton::clicked, this, [this, coluna] { adicionar(coluna); });
+    connect(k.preco, &QLineEdit::returnPressed, this, [this, coluna] { adicionar(coluna); });
+    connect(k.nome, &QLineEdit::returnPressed, k.preco, [p = k.preco] { p->setFocus(); });
+    // The two lists of a column move together.
+    connect(k.nomes, &QListWidget::currentRowChanged, k.precos, [l = k.precos](int r) { l->setCurrentRow(r); });
+    connect(k.precos, &QListWidget::currentRowChanged, k.nomes, [l = k.nomes](int r) { l->setCurrentRow(r); });
+    for (QListWidget* l : {k.nomes, k.precos})
+        connect(l, &QListWidget::itemDoubleClicked, this,
+                [this, coluna, l](QListWidgetItem* it) { editarLinha(coluna, l->row(it)); });
+    k.nomes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* remover = new QAction(QString::fromUtf8(kRemover[c]), k.nomes);
+    k.nomes->addAction(remover);
+    connect(remover, &QAction::triggered, this, [this, coluna] { removerLinha(coluna); });
+    return g;
+}
 
-    // "Informações Padrão"
+// "Informações Padrão": the category, the name prefix, delivery, and the half-and-half
+// settings, written as they change.
+QWidget* TformPizzasAssistente::montarInformacoes()
+{
     auto* gInfo = new QGroupBox(QStringLiteral("Informações Padrão"), this);
     auto* fi = new QFormLayout(gInfo);
     edCategoriaNome = new QLineEdit(gInfo);
@@ -165,7 +200,6 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
     fi->addRow(QStringLiteral("Mínimo:"), edMinimo);
     fi->addRow(QStringLiteral("Máximo:"), edMaximo);
     fi->addRow(limpar);
-    central->addWidget(gInfo);
     connect(limpar, &QPushButton::clicked, this, &TformPizzasAssistente::limparTudo);
     connect(checkMeioAMeio, &QCheckBox::clicked, this, [this](bool marcado) {
         QString erro;
@@ -181,8 +215,12 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
                 mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao gravar a divisão meio a meio."), erro));
             mostrarCategoria();
         });
+    return gInfo;
+}
 
-    // Bottom bar.
+// The counters, "Fechar Janela [ESC]" and "Confirmar Cadastro de Pizzas [F4]".
+QHBoxLayout* TformPizzasAssistente::montarBarraInferior()
+{
     auto* barra = new QHBoxLayout;
     lbSabores = new QLabel(this);
     lbMassas = new QLabel(this);
@@ -199,24 +237,7 @@ TformPizzasAssistente::TformPizzasAssistente(QWidget* pai)
     barra->addWidget(confirmarBotao);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmarBotao, &QPushButton::clicked, this, &TformPizzasAssistente::confirmar);
-
-    memoLog = new QPlainTextEdit(QStringLiteral("Relatórios dos \nCadastros Gerados:"), this);
-    memoLog->setObjectName(QStringLiteral("memoLog"));
-    memoLog->setReadOnly(true);
-    memoLog->hide();
-
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(central, 1);
-    l->addWidget(memoLog);
-    l->addLayout(barra);
-
-    atalho(QKeySequence(Qt::Key_F4), [this] { confirmar(); });
-    atalho(QKeySequence(Qt::Key_F5), [this] { confirmar(); });
-    auto* relogio = new QTimer(this);
-    relogio->setInterval(1000);
-    connect(relogio, &QTimer::timeout, this, &TformPizzasAssistente::atualizarContadores);
-    relogio->start();
-    atualizarContadores();
+    return barra;
 }
 
 void TformPizzasAssistente::showEvent(QShowEvent* e)
@@ -407,16 +428,6 @@ void TformPizzasAssistente::limparTudo()
     m_posicao = 0;
     carregarListas();
     atualizarContadores();
-}
-
-bool TformPizzasAssistente::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // A click on "NOVO TAMANHO" renames the first size to the box's text.
-    if (objeto == lbNovoTamanho && evento->type() == QEvent::MouseButtonRelease) {
-        if (listaTamanhos->count() > 0) listaTamanhos->item(0)->setText(edTamanho->text());
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }
 
 int TformPizzasAssistente::totalItens() const

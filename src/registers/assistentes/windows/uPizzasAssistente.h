@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -74,9 +75,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    QWidget* montarTamanhos();
+    QWidget* montarColuna(Coluna coluna);
+    QWidget* montarInformacoes();
+    QHBoxLayout* montarBarraInferior();
     // The six slots of a size position: names and prices of flavours, crusts, borders.
     using Slots = std::array<QStringList, 6>;
     void salvarListas();

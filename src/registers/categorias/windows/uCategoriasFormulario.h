@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ganchos.h"
+#include "registers/categorias/ganchosCategorias.h"
 #include "core/windows/base/uFormularioBase.h"
 
 #include <functional>
@@ -25,13 +25,13 @@ public:
     QString tipodecategoria;
     QString titulo;
 
-    // Neighbours provided by the complement registers (the hooks ganchos().categorias); while
+    // Neighbours provided by the complement registers (the hooks ganchosCategorias()); while
     // unset, including and editing links are hidden (removing a link needs neither).
     // The complement picker: the picked complement's price id, empty when none.
-    static inline auto& escolherComplemento = ganchos().categorias.escolherComplemento;
+    static inline auto& escolherComplemento = ganchosCategorias().escolherComplemento;
     // The complement link window for the link id (new or existing) of this category; precoId
     // is the picked price for a new link, empty when editing.
-    static inline auto& abrirVinculoComplemento = ganchos().categorias.abrirVinculoComplemento;
+    static inline auto& abrirVinculoComplemento = ganchosCategorias().abrirVinculoComplemento;
 
     QTabWidget* abas;
     QLineEdit* edNome;

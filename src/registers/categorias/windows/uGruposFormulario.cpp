@@ -1,7 +1,7 @@
 #include "registers/categorias/windows/uGruposFormulario.h"
 
 #include "core/records/funcaoExcluirLinha.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/statusRegistro.h"
 #include "core/data/conexao/uBanco.h"
@@ -91,7 +91,7 @@ bool TformGruposFormulario::aoMostrar()
 void TformGruposFormulario::aoCarregar()
 {
     // Members are picked from the person register; without it there is no adding.
-    btnAdicionarMembro->setEnabled(ganchos().cadastros.escolherPessoa.definido());
+    btnAdicionarMembro->setEnabled(ganchosCadastros().escolherPessoa.definido());
     carregarMembros();
     controle("nome")->setFocus();
 }
@@ -115,7 +115,7 @@ void TformGruposFormulario::carregarMembros(const QString& manterId)
 
 void TformGruposFormulario::adicionarMembro()
 {
-    const auto escolherPessoa = ganchos().cadastros.escolherPessoa.funcao();
+    const auto escolherPessoa = ganchosCadastros().escolherPessoa.funcao();
     if (!escolherPessoa) return;
     // The memberships point at the group: it is stored first, and the window stays.
     if (registro().estado() == RegistroBuffer::Estado::Inserindo && !gravar()) return;

@@ -1,6 +1,6 @@
 #include "registers/categorias/windows/uGruposFuncao.h"
 
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "registers/categorias/funcaoGrupos.h"
@@ -26,7 +26,7 @@ TformGruposFuncao::TformGruposFuncao(QWidget* pai) : TformDialogoBase(QStringLit
                                   },
                                   "categorias", "nome", selecione},
                                  this);
-    edPessoa = new CampoPesquisa({[](QWidget* pai) { return ganchos().cadastros.escolherPessoa(pai); }, "pessoas", "nome",
+    edPessoa = new CampoPesquisa({[](QWidget* pai) { return ganchosCadastros().escolherPessoa(pai); }, "pessoas", "nome",
                                   selecione},
                                  this);
     edImovel = new CampoPesquisa({[](QWidget* pai) { return escolherNaPesquisa<TformImoveisPesquisa>(pai); }, "imoveis",

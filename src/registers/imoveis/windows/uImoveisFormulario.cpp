@@ -2,7 +2,7 @@
 
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -39,7 +39,7 @@ TformImoveisFormulario::TformImoveisFormulario(QWidget* pai)
                                         pai, [](TformEmpresasPesquisa& p) { p.somentePesquisa = 1; });
                                 },
                                 "empresas", "nome", "Nenhuma"};
-    const PesquisaCampo dono{[](QWidget* pai) { return ganchos().cadastros.escolherPessoa(pai); }, "pessoas", "nome", ""};
+    const PesquisaCampo dono{[](QWidget* pai) { return ganchosCadastros().escolherPessoa(pai); }, "pessoas", "nome", ""};
 
     auto* dados = new QWidget(abas);
     auto* ld = new QVBoxLayout(dados);

@@ -1,7 +1,7 @@
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -42,7 +42,7 @@ TformImoveisPesquisa::TformImoveisPesquisa(QWidget* pai) : TformPesquisaBase(QSt
     PesquisaCampo dono;
     dono.tabela = QStringLiteral("pessoas");
     dono.textoVazio = QStringLiteral("* Todos *");
-    dono.escolher = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    dono.escolher = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     edProprietario = new CampoPesquisa(dono, painelFiltros());
     edProprietario->setObjectName(QStringLiteral("edProprietario"));
     connect(edProprietario, &CampoPesquisa::idEscolhido, this, [this](const QString& id) {

@@ -6,6 +6,7 @@
 #include "core/mensagensTitulo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "registers/categorias/windows/uCategoriasPesquisa.h"
 #include "registers/itens/windows/uFiscalProdutos.h"
@@ -37,7 +38,6 @@ TformItensFerramentas::TformItensFerramentas(TformItensPesquisa* pesquisa, QWidg
         auto* e = new QLineEdit(this);
         e->setObjectName(nome);
         e->setPlaceholderText(dica);
-        e->installEventFilter(this);
         return e;
     };
     ncm = caixa(QStringLiteral("ncm"), QStringLiteral("Cód. NCM"));
@@ -54,6 +54,10 @@ TformItensFerramentas::TformItensFerramentas(TformItensPesquisa* pesquisa, QWidg
     aplicarCSOSN = caixa(QStringLiteral("aplicarCSOSN"), QStringLiteral("CSOSN"));
     forCSOSN = caixa(QStringLiteral("forCSOSN"), QStringLiteral("CSOSN"));
     aplicarNCM = caixa(QStringLiteral("aplicarNCM"), QStringLiteral("Cód. NCM"));
+    for (QLineEdit* e : {ncm, NCM_FOR, aplicarNCM}) aoSair(e, [this, e] { conferirCodigo(e, validarNCM); });
+    aoSair(cest, [this] { conferirCodigo(cest, validarCEST); });
+    for (QLineEdit* e : {icmscsosn, aplicarCSOSN, forCSOSN}) aoSair(e, [this, e] { conferirCodigo(e, validarCSOSNLote); });
+    aoSair(icmsorigem, [this] { avisarSeRecusado(icmsorigem, validarOrigem(icmsorigem->text())); });
 
     auto* grupo1 = new QGroupBox(QStringLiteral("Alteração de Dados em Lote dos Produtos Filtrados na Tela Anterior"), this);
     auto* f1 = new QFormLayout(grupo1);
@@ -86,7 +90,7 @@ TformItensFerramentas::TformItensFerramentas(TformItensPesquisa* pesquisa, QWidg
     log = new QPlainTextEdit(this);
     log->setObjectName(QStringLiteral("log"));
     log->setReadOnly(true);
-    log->installEventFilter(this);
+    liberarEdicaoAoClicar(log);
     btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -126,29 +130,17 @@ void TformItensFerramentas::showEvent(QShowEvent* e)
     if (!e->spontaneous()) exigirPermissao(kPermissaoLote, true, this);
 }
 
-bool TformItensFerramentas::eventFilter(QObject* objeto, QEvent* evento)
+void TformItensFerramentas::conferirCodigo(QLineEdit* caixa, QString (*validar)(const QString& digitos))
 {
-    if (objeto == log && evento->type() == QEvent::MouseButtonDblClick) log->setReadOnly(false);
-    if (evento->type() == QEvent::FocusOut) {
-        auto* e = qobject_cast<QLineEdit*>(objeto);
-        QString aviso;
-        if (e == ncm || e == NCM_FOR || e == aplicarNCM || e == cest || e == icmscsosn || e == aplicarCSOSN || e == forCSOSN) {
-            e->setText(soNumeros(e->text()));
-            if (e == cest)
-                aviso = validarCEST(e->text());
-            else if (e == ncm || e == NCM_FOR || e == aplicarNCM)
-                aviso = validarNCM(e->text());
-            else
-                aviso = validarCSOSNLote(e->text());
-        } else if (e == icmsorigem) {
-            aviso = validarOrigem(e->text());
-        }
-        if (!aviso.isEmpty()) {
-            mensagens().avisar(aviso);
-            e->setFocus();
-        }
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
+    caixa->setText(soNumeros(caixa->text()));
+    avisarSeRecusado(caixa, validar(caixa->text()));
+}
+
+void TformItensFerramentas::avisarSeRecusado(QLineEdit* caixa, const QString& aviso)
+{
+    if (aviso.isEmpty()) return;
+    mensagens().avisar(aviso);
+    caixa->setFocus();
 }
 
 QString TformItensFerramentas::empresa() const { return lerSessao(&TSessaoGlobal::empresaId); }

@@ -40,9 +40,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Leaving a code's box: the box keeps its digits only, and a code the check refuses is
+    // told and keeps the focus.
+    void conferirCodigo(QLineEdit* caixa, QString (*validar)(const QString& digitos));
+    void avisarSeRecusado(QLineEdit* caixa, const QString& aviso);
     bool confirmar(int n);
     void registrar(const QString& linha);
     void concluir(const ResultadoFerramenta& r, const QString& sucesso);

@@ -1,5 +1,6 @@
 #include "registers/itens/windows/uItensFormulario.h"
 
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 #include "core/windows/base/campos/camposValor.h"
@@ -39,7 +40,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QThreadPool>
 #include <QGroupBox>
@@ -103,12 +103,44 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Cadastro de Itens ::."));
     resize(900, 620);
-    const auto M = FormatoEdicao::Maiusculas;
     abas = new QTabWidget(this);
+    montarAbaPrincipal();
+    montarAbaPrecos();
+    montarAbaComplementos();
+    montarAbaInsumos();
+    montarAbaEstoque();
+    montarAbaFinanceiro();
+    montarAbaFiscal();
 
-    // "Principal"
+    QHBoxLayout* variacao = montarBarraVariacao();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(variacao);
+    // The fiscal and stock pages are taller and wider than the smallest screen: they scroll,
+    // "Salvar" stays in view.
+    layout->addWidget(areaRolavel(abas, this), 1);
+    layout->addWidget(barraBotoes());
+
+    atalho(QKeySequence(Qt::Key_F2), [this] { salvarENovo(); });
+    atalho(QKeySequence(Qt::Key_F3), [this] {
+        abas->setCurrentWidget(TabDados);
+        controle("barras")->setFocus();
+    });
+}
+
+void TformItensFormulario::montarAbaPrincipal()
+{
     TabDados = new QWidget(abas);
     auto* ld = new QVBoxLayout(TabDados);
+    montarCamposPrincipais(ld);
+    montarPrecoEQuantidade(ld);
+    montarFoto(ld);
+    abas->addTab(TabDados, QStringLiteral("Principal"));
+}
+
+// The item's own fields, its category (listed by its kind) and the rules of kind and delivery.
+void TformItensFormulario::montarCamposPrincipais(QVBoxLayout* ld)
+{
+    const auto M = FormatoEdicao::Maiusculas;
     // The id is there to be copied, not read: the label names what a click does.
     auto* lbId = new RotuloCopiar([this] { return id; }, TabDados);
     lbId->setObjectName(QStringLiteral("lbId"));
@@ -183,7 +215,11 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         aplicarAbas();
     });
     connect(grupo("controlarentrega"), &QButtonGroup::idClicked, this, &TformItensFormulario::aoSairEntrega);
+}
 
+// A new item's first prices and stock, the accents setting and the online catalogue.
+void TformItensFormulario::montarPrecoEQuantidade(QVBoxLayout* ld)
+{
     grupoPrecos = new QGroupBox(TabDados);
     grupoPrecos->setObjectName(QStringLiteral("grupoPrecos"));
     auto* lp = new QFormLayout(grupoPrecos);
@@ -219,6 +255,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     ld->addLayout(linhaQtd);
     ld->addWidget(new QLabel(QStringLiteral("Tecla [F2] salva o cadastro atual e inicia um novo cadastro sem sair da tela!"),
                              TabDados));
+}
+
+void TformItensFormulario::montarFoto(QVBoxLayout* ld)
+{
     foto = new QLabel(TabDados);
     foto->setObjectName(QStringLiteral("foto"));
     foto->setFixedSize(160, 160);
@@ -228,8 +268,7 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     lbAlterarFoto = new QLabel(QStringLiteral("(clique na foto para alterar)"), TabDados);
     lbAlterarFoto->setObjectName(QStringLiteral("lbAlterarFoto"));
     lbAlterarFoto->setCursor(Qt::PointingHandCursor);
-    foto->installEventFilter(this);
-    lbAlterarFoto->installEventFilter(this);
+    for (QLabel* clicavel : {foto, lbAlterarFoto}) aoClicar(clicavel, [this] { novaFoto(); });
     auto* linhaFoto = new QHBoxLayout;
     linhaFoto->addWidget(foto);
     linhaFoto->addWidget(lbAlterarFoto, 0, Qt::AlignBottom);
@@ -239,9 +278,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         return QFileDialog::getOpenFileName(pai, QStringLiteral("Escolha a foto do item"), QString(),
                                             QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp *.gif)"));
     };
-    abas->addTab(TabDados, QStringLiteral("Principal"));
+}
 
-    // "Preços"
+void TformItensFormulario::montarAbaPrecos()
+{
     TabPrecos = new QWidget(abas);
     TabPrecos->setObjectName(QStringLiteral("TabPrecos"));
     auto* lpr = new QVBoxLayout(TabPrecos);
@@ -268,8 +308,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     lpr->addWidget(gridPrecos, 1);
     lpr->addLayout(barraFechar(TabPrecos));
     abas->addTab(TabPrecos, QStringLiteral("Preços"));
+}
 
-    // "Complementos"
+void TformItensFormulario::montarAbaComplementos()
+{
     TabComplementos = new QWidget(abas);
     TabComplementos->setObjectName(QStringLiteral("TabComplementos"));
     auto* lco = new QVBoxLayout(TabComplementos);
@@ -316,8 +358,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     connect(gridComplementosGrupo, &QAbstractItemView::doubleClicked, this, &TformItensFormulario::editarComplementoGrupo);
     lco->addLayout(barraFechar(TabComplementos));
     abas->addTab(TabComplementos, QStringLiteral("Complementos"));
+}
 
-    // "Insumos"
+void TformItensFormulario::montarAbaInsumos()
+{
     TabInsumos = new QWidget(abas);
     TabInsumos->setObjectName(QStringLiteral("TabInsumos"));
     auto* li = new QVBoxLayout(TabInsumos);
@@ -351,8 +395,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     ajuda->setWordWrap(true);
     li->addWidget(ajuda);
     abas->addTab(TabInsumos, QStringLiteral("Insumos"));
+}
 
-    // "Estoque"
+void TformItensFormulario::montarAbaEstoque()
+{
     TabEstoque = new QWidget(abas);
     TabEstoque->setObjectName(QStringLiteral("TabEstoque"));
     auto* le = new QVBoxLayout(TabEstoque);
@@ -396,8 +442,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     be->addWidget(botaoFechar(TabEstoque));
     le->addLayout(be);
     abas->addTab(TabEstoque, QStringLiteral("Estoque"));
+}
 
-    // "Financeiro"
+void TformItensFormulario::montarAbaFinanceiro()
+{
     TabFinanceiro = new QWidget(abas);
     TabFinanceiro->setObjectName(QStringLiteral("TabFinanceiro"));
     auto* lf = new QVBoxLayout(TabFinanceiro);
@@ -451,11 +499,39 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     bf->addWidget(btnFecharFinanceiro);
     lf->addLayout(bf);
     abas->addTab(TabFinanceiro, QStringLiteral("Financeiro"));
+}
 
-    // "Fiscal": the current variant's codes.
+// The current variant's fiscal codes, a page per tax.
+void TformItensFormulario::montarAbaFiscal()
+{
     TabFiscal = new QWidget(abas);
     auto* lfi = new QVBoxLayout(TabFiscal);
     auto* paginas = new QTabWidget(TabFiscal);
+    montarPaginaCodigos(paginas);
+    montarPaginaICMS(paginas);
+    montarPaginasTributos(paginas);
+    montarPaginaInformacoes(paginas);
+    connect(paginas, &QTabWidget::currentChanged, this, [this, paginas] {
+        if (paginas->currentWidget() == paginaIBSCBS) lbDescricaoIBSCBS->setText(descricaoCSTIBSCBS(edCSTIBSCBS->text()));
+    });
+    lfi->addWidget(paginas, 1);
+    auto* bfi = new QHBoxLayout;
+    bfi->addWidget(new QLabel(QStringLiteral("Tecla [F2] salva o cadastro atual e inicia um novo cadastro sem sair da tela!"),
+                              TabFiscal));
+    bfi->addStretch(1);
+    auto* salvarFiscal = botao(TabFiscal, "btnSalvarFiscal", QStringLiteral("Salvar [F4]"));
+    auto* cancelarFiscal = botao(TabFiscal, "btnCancelarFiscal", QStringLiteral("Cancelar [ESC]"));
+    connect(salvarFiscal, &QPushButton::clicked, this, [this] { salvar(); });
+    connect(cancelarFiscal, &QPushButton::clicked, this, &TformItensFormulario::cancelar);
+    bfi->addWidget(salvarFiscal);
+    bfi->addWidget(cancelarFiscal);
+    lfi->addLayout(bfi);
+    abas->addTab(TabFiscal, QStringLiteral("Fiscal"));
+}
+
+// NCM and CEST leave as digits, with a warning when they do not fit the item.
+void TformItensFormulario::montarPaginaCodigos(QTabWidget* paginas)
+{
     auto* codigos = new QWidget(paginas);
     montarCampos(codigos, {
         {.rotulo = "NCM", .coluna = "ncm", .nome = "edNCM"},
@@ -466,6 +542,20 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         {.rotulo = "Conversão", .coluna = "compraconversao", .formato = FormatoEdicao::Quantidade, .nome = "edConversao"},
     }, &m_precoAtual);
     paginas->addTab(codigos, QStringLiteral("Códigos"));
+    const auto avisoCodigo = [](QLineEdit* e, auto aviso, TformItensFormulario* janela) {
+        connect(e, &QLineEdit::editingFinished, janela, [e, aviso, janela] {
+            const QString digitos = soNumeros(e->text());
+            if (digitos != e->text()) e->setText(digitos);
+            const QString msg = aviso(digitos, janela->registro().valor("nome").toString());
+            if (!msg.isEmpty()) mensagens().avisar(msg);
+        });
+    };
+    avisoCodigo(controle<QLineEdit>("ncm", &m_precoAtual), avisoNCM, this);
+    avisoCodigo(controle<QLineEdit>("cest", &m_precoAtual), avisoCEST, this);
+}
+
+void TformItensFormulario::montarPaginaICMS(QTabWidget* paginas)
+{
     auto* icms = new QWidget(paginas);
     QList<OpcaoCombo> origens;
     const char* textosOrigem[] = {
@@ -535,6 +625,11 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     connect(checkGerarST, &QCheckBox::clicked, this, &TformItensFormulario::aoMudarCSOSN);
     connect(cbCredito, &QComboBox::activated, this, &TformItensFormulario::aoMudarCSOSN);
     paginas->addTab(icms, QStringLiteral("ICMS"));
+}
+
+// PIS, COFINS and IPI; IBS and CBS; IS.
+void TformItensFormulario::montarPaginasTributos(QTabWidget* paginas)
+{
     const auto Q = FormatoEdicao::Quantidade;
     auto* tributos = new QWidget(paginas);
     montarCampos(tributos, {
@@ -571,6 +666,10 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
         {.rotulo = "IS (%)", .coluna = "isp", .formato = Q, .nome = "edIS"},
     }, &m_precoAtual);
     paginas->addTab(imposto, QStringLiteral("IS"));
+}
+
+void TformItensFormulario::montarPaginaInformacoes(QTabWidget* paginas)
+{
     auto* informacoes = new QWidget(paginas);
     new QVBoxLayout(informacoes);
     montarCampos(informacoes, {
@@ -582,34 +681,11 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
          .mensagemTamanho = "As informações complementares cabem em até %1 caracteres."},
     }, &m_precoAtual);
     paginas->addTab(informacoes, QStringLiteral("Informações"));
-    connect(paginas, &QTabWidget::currentChanged, this, [this, paginas] {
-        if (paginas->currentWidget() == paginaIBSCBS) lbDescricaoIBSCBS->setText(descricaoCSTIBSCBS(edCSTIBSCBS->text()));
-    });
-    lfi->addWidget(paginas, 1);
-    auto* bfi = new QHBoxLayout;
-    bfi->addWidget(new QLabel(QStringLiteral("Tecla [F2] salva o cadastro atual e inicia um novo cadastro sem sair da tela!"),
-                              TabFiscal));
-    bfi->addStretch(1);
-    auto* salvarFiscal = botao(TabFiscal, "btnSalvarFiscal", QStringLiteral("Salvar [F4]"));
-    auto* cancelarFiscal = botao(TabFiscal, "btnCancelarFiscal", QStringLiteral("Cancelar [ESC]"));
-    connect(salvarFiscal, &QPushButton::clicked, this, [this] { salvar(); });
-    connect(cancelarFiscal, &QPushButton::clicked, this, &TformItensFormulario::cancelar);
-    bfi->addWidget(salvarFiscal);
-    bfi->addWidget(cancelarFiscal);
-    lfi->addLayout(bfi);
-    const auto avisoCodigo = [](QLineEdit* e, auto aviso, TformItensFormulario* janela) {
-        connect(e, &QLineEdit::editingFinished, janela, [e, aviso, janela] {
-            const QString digitos = soNumeros(e->text());
-            if (digitos != e->text()) e->setText(digitos);
-            const QString msg = aviso(digitos, janela->registro().valor("nome").toString());
-            if (!msg.isEmpty()) mensagens().avisar(msg);
-        });
-    };
-    avisoCodigo(controle<QLineEdit>("ncm", &m_precoAtual), avisoNCM, this);
-    avisoCodigo(controle<QLineEdit>("cest", &m_precoAtual), avisoCEST, this);
-    abas->addTab(TabFiscal, QStringLiteral("Fiscal"));
+}
 
-    // The variant the tabs work on.
+// The variant the tabs work on, moved with "<" and ">".
+QHBoxLayout* TformItensFormulario::montarBarraVariacao()
+{
     auto* barraVariacao = new QHBoxLayout;
     auto* anterior = botao(this, "btnPrecoAnterior", QStringLiteral("<"));
     auto* proximo = botao(this, "btnPrecoProximo", QStringLiteral(">"));
@@ -620,19 +696,7 @@ TformItensFormulario::TformItensFormulario(QWidget* pai)
     barraVariacao->addWidget(anterior);
     barraVariacao->addWidget(lbVariacao, 1);
     barraVariacao->addWidget(proximo);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(barraVariacao);
-    // The fiscal and stock pages are taller and wider than the smallest screen: they scroll,
-    // "Salvar" stays in view.
-    layout->addWidget(areaRolavel(abas, this), 1);
-    layout->addWidget(barraBotoes());
-
-    atalho(QKeySequence(Qt::Key_F2), [this] { salvarENovo(); });
-    atalho(QKeySequence(Qt::Key_F3), [this] {
-        abas->setCurrentWidget(TabDados);
-        controle("barras")->setFocus();
-    });
+    return barraVariacao;
 }
 
 QPushButton* TformItensFormulario::botaoFechar(QWidget* aba)
@@ -1168,16 +1232,6 @@ bool TformItensFormulario::gravarRegistro(QString* erro)
     aplicarAbas();
     abas->setCurrentWidget(TabPrecos);
     return true;
-}
-
-bool TformItensFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if ((objeto == foto || objeto == lbAlterarFoto) && evento->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
-        novaFoto();
-        return true;
-    }
-    return TformFormularioBase::eventFilter(objeto, evento);
 }
 
 void TformItensFormulario::novaFoto()

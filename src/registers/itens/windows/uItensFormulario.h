@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ganchos.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/windows/base/uFormularioBase.h"
 #include "registers/itens/funcaoItemCarregarFoto.h"
@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 class TGradeConsulta;
 
 // The record window of one item with its priced variants and what hangs on them: ingredients,
@@ -105,9 +106,9 @@ public:
     void done(int resultado) override;
 
     // The finance windows, filled by the finance module; while empty their buttons are off.
-    static inline auto& gerarLancamentos = ganchos().itens.gerarLancamentos;
-    static inline auto& abrirLancamento = ganchos().itens.abrirLancamento;
-    static inline auto& extratoLancamentos = ganchos().itens.extratoLancamentos;
+    static inline auto& gerarLancamentos = ganchosItens().gerarLancamentos;
+    static inline auto& abrirLancamento = ganchosItens().abrirLancamento;
+    static inline auto& extratoLancamentos = ganchosItens().extratoLancamentos;
 
 protected:
     QVariantMap valoresNovo() const override;
@@ -116,9 +117,25 @@ protected:
     void aoCarregar() override;
     bool validar() override;
     bool gravarRegistro(QString* erro) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The window's construction, tab by tab.
+    void montarAbaPrincipal();
+    void montarCamposPrincipais(QVBoxLayout* ld);
+    void montarPrecoEQuantidade(QVBoxLayout* ld);
+    void montarFoto(QVBoxLayout* ld);
+    void montarAbaPrecos();
+    void montarAbaComplementos();
+    void montarAbaInsumos();
+    void montarAbaEstoque();
+    void montarAbaFinanceiro();
+    void montarAbaFiscal();
+    void montarPaginaCodigos(QTabWidget* paginas);
+    void montarPaginaICMS(QTabWidget* paginas);
+    void montarPaginasTributos(QTabWidget* paginas);
+    void montarPaginaInformacoes(QTabWidget* paginas);
+    QHBoxLayout* montarBarraVariacao();
+
     bool m_semCategoriaAceito = false; // the user chose to save without a category
     void aplicarAbas();
     void carregarCategorias();

@@ -5,14 +5,15 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/ganchos.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/records/statusRegistro.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposFormulario.h"
-#include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/posicoes/posicoesDBGrid.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -128,6 +129,33 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
 
     auto* painel = new QGridLayout;
     layoutFiltros()->addLayout(painel, 1);
+    montarFiltros(painel);
+    btnFechar->setText(QStringLiteral("Fechar Janela [ESC]"));
+    btnSelecionar->setText(QStringLiteral("Selecionar [F3]"));
+
+    montarMenu();
+    montarGrade();
+
+    atalho(QKeySequence(Qt::Key_F5), [this] { btnFiltrarClick(); });
+    // The report prints every listed item, as Enter and the batch tools see them: the whole list first.
+    disconnect(btnImprimir, &QPushButton::clicked, this, &TformPesquisaBase::imprimir);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] {
+        concluirFiltro();
+        imprimir();
+    });
+
+    m_condicao.definir(filtroAtual());
+    btnFiltrar->setEnabled(true);
+    // Open and empty until the first screen comes: the base reads nothing of its own.
+    modelo()->definirLinhas(camposListaItens(), {}, QStringLiteral("nome"));
+    iniciarPrimeiraTela();
+    contar();
+}
+
+// The kinds of item listed (a change filters again), the search, category, manufacturer, status
+// and company filters, "Filtrar" and the total.
+void TformItensPesquisa::montarFiltros(QGridLayout* painel)
+{
     auto caixa = [this](const QString& nome, const QString& texto) {
         auto* c = new QCheckBox(texto, painelFiltros());
         c->setObjectName(nome);
@@ -153,8 +181,6 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
     edPesquisa->setPlaceholderText(QStringLiteral("Digite termos da sua busca..."));
     forcarMaiusculas(edPesquisa);
-    edPesquisa->installEventFilter(this);
-    manterEventosProprios(edPesquisa, EventoCampo::Enter); // Enter filters (or picks) here
     connect(edPesquisa, &QLineEdit::textChanged, this, [this](const QString& t) {
         // Deleting down to nothing keeps the list; Enter or another filter widens it.
         if (!t.trimmed().isEmpty() && MenuBuscaAutomatica->isChecked()) btnAplicarFiltroClick();
@@ -182,8 +208,6 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     edFabricante->setObjectName(QStringLiteral("edFabricante"));
     edFabricante->setPlaceholderText(QStringLiteral("TEXTO DA PESQUISA"));
     forcarMaiusculas(edFabricante);
-    edFabricante->installEventFilter(this);
-    manterEventosProprios(edFabricante, EventoCampo::Enter);
     connect(edFabricante, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!t.trimmed().isEmpty()) btnAplicarFiltroClick();
     });
@@ -209,7 +233,11 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     edEmpresa = new QLineEdit(painelFiltros());
     edEmpresa->setObjectName(QStringLiteral("edEmpresa"));
     edEmpresa->setReadOnly(true);
-    edEmpresa->installEventFilter(this);
+    aoDuploClique(edEmpresa, [this] {
+        if (modoPesquisa == kModoPesquisaSelecao) return false;
+        trocarEmpresa();
+        return true;
+    });
     painel->addWidget(rotuloEmpresa, 3, 0);
     painel->addWidget(edEmpresa, 4, 0);
     btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), painelFiltros());
@@ -220,10 +248,15 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     lbllbtotal = new QLabel(QStringLiteral("Total: 0"), painelFiltros());
     lbllbtotal->setObjectName(QStringLiteral("lbllbtotal"));
     painel->addWidget(lbllbtotal, 4, 3);
+    for (QLineEdit* busca : {edPesquisa, edFabricante}) aoEnter(busca, [this](Qt::KeyboardModifiers) {
+        enterNaBusca();
+        return true;
+    });
+}
 
-    btnFechar->setText(QStringLiteral("Fechar Janela [ESC]"));
-    btnSelecionar->setText(QStringLiteral("Selecionar [F3]"));
-
+// The menus: wizards, filters, batch updates, tools and the search settings.
+void TformItensPesquisa::montarMenu()
+{
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu"));
     static_cast<QVBoxLayout*>(layout())->setMenuBar(menu);
@@ -240,7 +273,7 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
         });
     };
     connect(MenuImportarLista, &QAction::triggered, this, [this] {
-        if (const auto criar = ganchos().menu.janela(QStringLiteral("TformImportarItensCompleto"))) {
+        if (const auto criar = ganchosMenu().janela(QStringLiteral("TformImportarItensCompleto"))) {
             std::unique_ptr<QWidget> janela(criar(this, {}, nullptr));
             if (auto* d = qobject_cast<QDialog*>(janela.get())) d->exec();
         }
@@ -297,7 +330,11 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     MenuBuscaParcial = marcavel(config, "MenuBuscaParcial", QStringLiteral("Busca Parcial..."));
     carregarMenuMarcado(MenuBuscaAutomatica, this, true);
     carregarMenuMarcado(MenuBuscaParcial, this, false);
+}
 
+// The columns, and the rows passing through the window's conditions.
+void TformItensPesquisa::montarGrade()
+{
     grade()->definirColunas({
         {"categorianome", QStringLiteral("Categoria"), 95},
         {"nome", QStringLiteral("Nome"), 182},
@@ -329,21 +366,6 @@ TformItensPesquisa::TformItensPesquisa(QWidget* pai)
     connect(filtroMemoria(), &QAbstractItemModel::modelReset, this, &TformItensPesquisa::contar);
     connect(filtroMemoria(), &QAbstractItemModel::rowsInserted, this, &TformItensPesquisa::contar);
     connect(filtroMemoria(), &QAbstractItemModel::layoutChanged, this, &TformItensPesquisa::contar);
-
-    atalho(QKeySequence(Qt::Key_F5), [this] { btnFiltrarClick(); });
-    // The report prints every listed item, as Enter and the batch tools see them: the whole list first.
-    disconnect(btnImprimir, &QPushButton::clicked, this, &TformPesquisaBase::imprimir);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        concluirFiltro();
-        imprimir();
-    });
-
-    m_condicao.definir(filtroAtual());
-    btnFiltrar->setEnabled(true);
-    // Open and empty until the first screen comes: the base reads nothing of its own.
-    modelo()->definirLinhas(camposListaItens(), {}, QStringLiteral("nome"));
-    iniciarPrimeiraTela();
-    contar();
 }
 
 ModeloFiltroMemoria* TformItensPesquisa::filtroMemoria() const { return grade()->filtroMemoria(); }
@@ -788,7 +810,7 @@ bool TformItensPesquisa::aoMostrar()
     btnCadastrar->setVisible(!somenteEscolha && temDireito(kCadastrarItens));
     btnEditar->setVisible(!somenteEscolha && temDireito(kEditarItens));
     btnExcluir->setVisible(!somenteEscolha && !picker && temDireito(kExcluirItens));
-    MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchos().itens.atualizarDaNuvem.definido());
+    MenuAtualizarDados->setEnabled(MenuAtualizarDados->isEnabled() && ganchosItens().atualizarDaNuvem.definido());
     // A picker lists active rows; the base chose "Ativo" (already so, or a pass follows).
     if (picker && !StatusAtivo->isChecked()) StatusAtivo->setChecked(true);
     aplicarFiltroPendente();
@@ -822,25 +844,14 @@ void TformItensPesquisa::filtroMenu(QAction* item, QAction* parceiro, QString& c
     btnFiltrarClick();
 }
 
-bool TformItensPesquisa::eventFilter(QObject* objeto, QEvent* evento)
+void TformItensPesquisa::enterNaBusca()
 {
-    if (evento->type() == QEvent::KeyPress && (objeto == edPesquisa || objeto == edFabricante)) {
-        auto* k = static_cast<QKeyEvent*>(evento);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // Enter picks or filters over every item, never over the first screen alone.
-            concluirFiltro();
-            if (MenuBuscaAutomatica->isChecked() && modoPesquisa == kModoPesquisaSelecao && totalListado() > 0)
-                selecionar();
-            else
-                btnAplicarFiltroClick();
-            return true;
-        }
-    }
-    if (evento->type() == QEvent::MouseButtonDblClick && objeto == edEmpresa && modoPesquisa != kModoPesquisaSelecao) {
-        trocarEmpresa();
-        return true;
-    }
-    return TformPesquisaBase::eventFilter(objeto, evento);
+    // Enter picks or filters over every item, never over the first screen alone.
+    concluirFiltro();
+    if (MenuBuscaAutomatica->isChecked() && modoPesquisa == kModoPesquisaSelecao && totalListado() > 0)
+        selecionar();
+    else
+        btnAplicarFiltroClick();
 }
 
 void TformItensPesquisa::keyPressEvent(QKeyEvent* e)
@@ -1023,7 +1034,7 @@ void TformItensPesquisa::abrirAssistenteComplementos()
 
 void TformItensPesquisa::atualizarDadosOnline()
 {
-    const auto tarefa = ganchos().itens.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosItens().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     MenuAtualizarDados->setEnabled(false);
     reiniciarMarcasSincronizacaoItens(lerSessao(&TSessaoGlobal::firebaseLocalUID));

@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -124,7 +125,6 @@ protected:
     void cadastrar() override;
     void editar() override;
     void excluir() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -138,6 +138,11 @@ signals:
     void listaCarregada();
 
 private:
+    void montarFiltros(QGridLayout* painel);
+    void montarMenu();
+    void montarGrade();
+    // Enter in the search or manufacturer box.
+    void enterNaBusca();
     void indexarNovas();
     // The pass the boxes asked for while the window was hidden.
     void aplicarFiltroPendente();

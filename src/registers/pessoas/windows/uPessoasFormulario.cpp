@@ -2,7 +2,8 @@
 
 #include "core/cloud/funcaoBuscarCEP.h"
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "core/access/ganchosAcesso.h"
+#include "registers/pessoas/ganchosPessoas.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -222,9 +223,9 @@ bool TformPessoasFormulario::aoMostrar()
     lbSenha->setVisible(senha);
     edSenha->setVisible(senha);
     // Commands whose windows are not in the program stay disabled.
-    btnIncluirPermissao->setEnabled(ganchos().pessoas.abrirPermissoes.definido());
-    btnRemoverPermissao->setEnabled(ganchos().pessoas.abrirPermissoes.definido());
-    btnConsultarSaldo->setEnabled(ganchos().pessoas.consultarSaldo.definido());
+    btnIncluirPermissao->setEnabled(ganchosPermissoes().abrirPermissoes.definido());
+    btnRemoverPermissao->setEnabled(ganchosPermissoes().abrirPermissoes.definido());
+    btnConsultarSaldo->setEnabled(ganchosPessoas().consultarSaldo.definido());
     return true;
 }
 
@@ -332,16 +333,16 @@ bool TformPessoasFormulario::validar()
 void TformPessoasFormulario::consultarSaldo()
 {
     // The balance is the saved one: save first, staying open, so nothing typed is lost.
-    if (!ganchos().pessoas.consultarSaldo || !gravar()) return;
+    if (!ganchosPessoas().consultarSaldo || !gravar()) return;
     edSenha->clear();
-    ganchos().pessoas.consultarSaldo(this, id);
+    ganchosPessoas().consultarSaldo(this, id);
 }
 
 void TformPessoasFormulario::editarPermissoes()
 {
-    if (!ganchos().pessoas.abrirPermissoes) return;
+    if (!ganchosPermissoes().abrirPermissoes) return;
     if (!verificarPermissao(Permissao::AlterarPermissoes, true)) return;
-    ganchos().pessoas.abrirPermissoes(this, id, registro().valor("nome").toString());
+    ganchosPermissoes().abrirPermissoes(this, id, registro().valor("nome").toString());
 }
 
 void TformPessoasFormulario::carregarGrupos(const QString& manterId)

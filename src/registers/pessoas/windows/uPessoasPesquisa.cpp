@@ -4,11 +4,12 @@
 #include "core/text/formato/formatoRegional.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "core/ganchos.h"
+#include "registers/pessoas/ganchosPessoas.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/pessoas/funcaoPessoas.h"
@@ -46,6 +47,8 @@ TformPessoasPesquisa::TformPessoasPesquisa(QWidget* pai)
     carregarEmSegundoPlano = true;
 
     criarFiltroTexto(QStringLiteral("Faça sua busca.."), 2);
+    // Enter in the box lists the text typed; a list of one row is then opened or picked.
+    aoEnter(edPesquisa, [this](Qt::KeyboardModifiers m) { return enterNaBusca(m); });
     PesquisaCampo categoria;
     categoria.tabela = QStringLiteral("categorias");
     categoria.textoVazio = QStringLiteral("* Todas *");
@@ -132,9 +135,9 @@ bool TformPessoasPesquisa::aoMostrar()
     btnEditar->setVisible(temDireito(textoPermissao(Permissao::EditarPessoas)));
     btnExcluir->setVisible(modoPesquisa != kModoPesquisaSelecao && temDireito(direitos.excluir));
     btnVerConta->setVisible(modoFiados == 1);
-    btnVerConta->setEnabled(ganchos().pessoas.verConta.definido());
+    btnVerConta->setEnabled(ganchosPessoas().verConta.definido());
     // Without the sync module there is nothing to refresh from.
-    acaoAtualizarOnline->setEnabled(ganchos().pessoas.atualizarDaNuvem.definido());
+    acaoAtualizarOnline->setEnabled(ganchosPessoas().atualizarDaNuvem.definido());
     return true;
 }
 
@@ -199,13 +202,6 @@ void TformPessoasPesquisa::teclaF3()
         abrirOuSelecionar();
 }
 
-void TformPessoasPesquisa::showEvent(QShowEvent* e)
-{
-    TformPesquisaBase::showEvent(e);
-    // Ahead of the standard field handling, which turns Enter into Tab.
-    if (edPesquisa) edPesquisa->installEventFilter(this);
-}
-
 bool TformPessoasPesquisa::enterNaLinhaUnica()
 {
     esperarPrimeirasLinhas();
@@ -216,17 +212,12 @@ bool TformPessoasPesquisa::enterNaLinhaUnica()
     return true;
 }
 
-bool TformPessoasPesquisa::eventFilter(QObject* alvo, QEvent* e)
+bool TformPessoasPesquisa::enterNaBusca(Qt::KeyboardModifiers modificadores)
 {
-    if (alvo == edPesquisa && e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            // The list of the text as typed, not of a filter still waiting for a pause.
-            if (modoFiltro == ModoFiltro::SQL) filtrar();
-            if (enterNaLinhaUnica()) return true;
-        }
-    }
-    return TformPesquisaBase::eventFilter(alvo, e);
+    if (modificadores != Qt::NoModifier) return false;
+    // The list of the text as typed, not of a filter still waiting for a pause.
+    if (modoFiltro == ModoFiltro::SQL) filtrar();
+    return enterNaLinhaUnica();
 }
 
 void TformPessoasPesquisa::keyPressEvent(QKeyEvent* e)
@@ -239,12 +230,12 @@ void TformPessoasPesquisa::keyPressEvent(QKeyEvent* e)
 
 void TformPessoasPesquisa::verConta()
 {
-    if (temLinhas() && ganchos().pessoas.verConta) ganchos().pessoas.verConta(this, idAtual());
+    if (temLinhas() && ganchosPessoas().verConta) ganchosPessoas().verConta(this, idAtual());
 }
 
 void TformPessoasPesquisa::atualizarOnline()
 {
-    const auto tarefa = ganchos().pessoas.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosPessoas().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     acaoAtualizarOnline->setEnabled(false);
     QPointer<TformPessoasPesquisa> janela(this);

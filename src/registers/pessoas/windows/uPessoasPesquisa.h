@@ -38,14 +38,14 @@ protected:
     void cadastrar() override;
     void editar() override;
     void excluir() override;
-    void teclaF3() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
-    void showEvent(QShowEvent* e) override;
+    void teclaF3() override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
-    FiltroPessoas filtroAtual() const;
+    // Enter in the search box; false leaves it to the standard Enter (on to the next control).
+    bool enterNaBusca(Qt::KeyboardModifiers modificadores);
     // Enter on a list of exactly one row acts as a double click; false: it did nothing.
     bool enterNaLinhaUnica();
+    FiltroPessoas filtroAtual() const;
 };

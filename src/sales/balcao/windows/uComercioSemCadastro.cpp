@@ -6,6 +6,7 @@
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -80,8 +81,19 @@ TformComercioSemCadastro::TformComercioSemCadastro(QWidget* pai)
         m_linha.cancelar();
         reject();
     });
-    lbPrecoId->installEventFilter(this);
-    lbFuncionario->installEventFilter(this);
+    aoClicar(lbPrecoId, [this] { copiarTextoAreaTransferencia(lbPrecoId->text()); }, Qt::AllButtons);
+    aoDuploClique(lbPrecoId, [this] {
+        // The item record edits its prices: the right to edit items, not this line's.
+        if (!verificarPermissao(Permissao::EditarItens, true)) return true;
+        const QString item = obterNomeID("itensprecos", "itemid", lbPrecoId->text(), QString());
+        if (!item.isEmpty()) {
+            TformItensFormulario itens(this);
+            itens.id = item;
+            itens.exec();
+        }
+        return true;
+    });
+    aoClicar(lbFuncionario, [this] { lbFuncionarioClick(); }, Qt::AllButtons);
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F1, [this] { edDescricao->setFocus(); });
     atalho(Qt::Key_F2, [this] { edQuantidade->setFocus(); });
@@ -182,28 +194,4 @@ void TformComercioSemCadastro::lbFuncionarioClick()
     if (escolhido.isEmpty()) return;
     m_linha.definir("funcionarioid", escolhido);
     exibirFuncionario();
-}
-
-bool TformComercioSemCadastro::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonRelease) {
-        copiarTextoAreaTransferencia(lbPrecoId->text());
-        return true;
-    }
-    if (alvo == lbPrecoId && e->type() == QEvent::MouseButtonDblClick) {
-        // The item record edits its prices: the right to edit items, not this line's.
-        if (!verificarPermissao(Permissao::EditarItens, true)) return true;
-        const QString item = obterNomeID("itensprecos", "itemid", lbPrecoId->text(), QString());
-        if (!item.isEmpty()) {
-            TformItensFormulario itens(this);
-            itens.id = item;
-            itens.exec();
-        }
-        return true;
-    }
-    if (alvo == lbFuncionario && e->type() == QEvent::MouseButtonRelease) {
-        lbFuncionarioClick();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
 }

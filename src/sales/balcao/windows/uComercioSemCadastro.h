@@ -47,7 +47,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     void exibirFuncionario();

@@ -1,17 +1,16 @@
 #include "sales/balcao/windows/uComerciosRapido.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -54,6 +53,20 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     setWindowTitle(titulo(QString()));
     auto* raiz = new QHBoxLayout(this);
 
+    montarCategoriasEProdutos(raiz);
+    montarPedido(raiz);
+    ligarMenuDoPedido();
+    ligarGradesETroco();
+    ligarTeclas();
+
+    try {
+        balancaEtiquetaCarregar();
+    } catch (...) {
+    }
+}
+
+void TformComerciosRapido::montarCategoriasEProdutos(QHBoxLayout* raiz)
+{
     auto* esquerda = new QVBoxLayout;
     gridCategorias = new TGradeConsulta(QStringLiteral("gridCategorias"), this);
     gridCategorias->definirColunas({{"nome", QStringLiteral("Categoria"), 200}});
@@ -64,7 +77,10 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
                                   {"venda", QStringLiteral("Valor"), 90, FormatoCampo::Moeda}});
     esquerda->addWidget(gridProdutos, 2);
     raiz->addLayout(esquerda, 1);
+}
 
+void TformComerciosRapido::montarPedido(QHBoxLayout* raiz)
+{
     auto* direita = new QVBoxLayout;
     auto* barras = new QHBoxLayout;
     barras->addWidget(new QLabel(QStringLiteral("Código de Barras:   [ F7 FOCO ]"), this));
@@ -85,40 +101,7 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     gridPedido->setSortingEnabled(true);
     direita->addWidget(gridPedido, 1);
 
-    auto* g = new QGridLayout;
-    int n = 0;
-    g->addWidget(new QLabel(QStringLiteral("Forma de Pagamento"), this), n, 0);
-    cbFormaPagamento = new QComboBox(this);
-    cbFormaPagamento->setObjectName(QStringLiteral("cbFormaPagamento"));
-    cbFormaPagamento->setEditable(true);
-    cbFormaPagamento->setInsertPolicy(QComboBox::NoInsert);
-    g->addWidget(cbFormaPagamento, n++, 1);
-    lbTroco = new QLabel(QStringLiteral("Valor p/ Cacular Troco:   [F8]"), this);
-    g->addWidget(lbTroco, n, 0);
-    edTroco = new CampoMoeda(this);
-    edTroco->setObjectName(QStringLiteral("edTroco"));
-    edTroco->setToolTip(QStringLiteral("Notas em DINHEIRO p/ Calcular Troco"));
-    g->addWidget(edTroco, n++, 1);
-    lbTrocoValor = new QLabel(this);
-    lbTrocoValor->setObjectName(QStringLiteral("lbTrocoValor"));
-    g->addWidget(lbTrocoValor, n++, 1);
-    lbValorRecebido = new QLabel(QStringLiteral("Valor Recebido: [F9]"), this);
-    g->addWidget(lbValorRecebido, n, 0);
-    edValorRecebido = new CampoMoeda(this);
-    edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
-    g->addWidget(edValorRecebido, n++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Cliente:   [F9]"), this), n, 0);
-    edPessoa = new QLineEdit(kNaoInformado, this);
-    edPessoa->setObjectName(QStringLiteral("edPessoa"));
-    edPessoa->setReadOnly(true);
-    g->addWidget(edPessoa, n++, 1);
-    lbTotal = new QLabel(QStringLiteral("Total"), this);
-    g->addWidget(lbTotal, n, 0);
-    edTotal = new QLineEdit(QStringLiteral("#"), this);
-    edTotal->setObjectName(QStringLiteral("edTotal"));
-    edTotal->setReadOnly(true);
-    g->addWidget(edTotal, n++, 1);
-    direita->addLayout(g);
+    direita->addLayout(montarPagamento());
 
     checkEditarQuantidade = new QCheckBox(QStringLiteral("Editar Quantidade / Usar Balança"), this);
     checkEditarQuantidade->setObjectName(QStringLiteral("formComerciosRapidocheckEditarQuantidade"));
@@ -153,7 +136,10 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     botoes->addWidget(btnMenu);
     direita->addLayout(botoes);
     raiz->addLayout(direita, 1);
+}
 
+void TformComerciosRapido::ligarMenuDoPedido()
+{
     auto* menuLinha = new QMenu(gridPedido);
     connect(menuLinha->addAction(QStringLiteral("Editar Quantidade...")), &QAction::triggered, this,
             &TformComerciosRapido::editarQuantidade);
@@ -165,7 +151,10 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     connect(gridPedido, &QWidget::customContextMenuRequested, this,
             [this, menuLinha](const QPoint& p) { menuLinha->popup(gridPedido->viewport()->mapToGlobal(p)); });
     connect(gridPedido, &QTableWidget::cellDoubleClicked, this, [this](int, int) { removerUmaUnidade(); });
+}
 
+void TformComerciosRapido::ligarGradesETroco()
+{
     connect(btnConfirmar, &QPushButton::clicked, this, &TformComerciosRapido::confirmarVenda);
     connect(gridCategorias, &QTableView::clicked, this, [this] { recarregarProdutos(); });
     connect(gridProdutos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
@@ -182,14 +171,34 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     m_timerMensagem->setSingleShot(true);
     m_timerMensagem->setInterval(10000);
     connect(m_timerMensagem, &QTimer::timeout, lbMensagem, &QLabel::clear);
+}
 
-    for (QWidget* w : {static_cast<QWidget*>(edBarras), static_cast<QWidget*>(gridProdutos),
-                       static_cast<QWidget*>(gridPedido), static_cast<QWidget*>(edTroco),
-                       static_cast<QWidget*>(cbFormaPagamento), static_cast<QWidget*>(edPessoa)})
-        w->installEventFilter(this);
-    manterEventosProprios(edBarras, EventoCampo::Enter);
-    manterEventosProprios(edTroco, EventoCampo::Enter);
-    manterEventosProprios(cbFormaPagamento, EventoCampo::Enter);
+void TformComerciosRapido::ligarTeclas()
+{
+    // Enter acts in the barcode, the products, the change and the payment method instead of moving on.
+    aoEnter(edBarras, [this](Qt::KeyboardModifiers) {
+        edBarrasEnter();
+        return true;
+    });
+    aoEnter(gridProdutos, [this](Qt::KeyboardModifiers) {
+        adicionarProduto();
+        return true;
+    });
+    aoEnter(edTroco, [this](Qt::KeyboardModifiers) {
+        confirmarVenda();
+        return true;
+    });
+    aoEnter(cbFormaPagamento, [this](Qt::KeyboardModifiers) {
+        formaPagamentoSaida();
+        if (cbFormaPagamento->currentText().trimmed() == QLatin1String(kFormaDinheiro)) edTroco->setFocus();
+        else if (edValorRecebido->isVisible()) edValorRecebido->setFocus();
+        else confirmarVenda();
+        return true;
+    });
+    aoSair(cbFormaPagamento, [this] { formaPagamentoSaida(); });
+    aoDuploClique(edPessoa, [this] { escolherPessoa(); return true; });
+    // Backspace takes one unit off the cart's line: no kit action covers a key other than Enter.
+    gridPedido->installEventFilter(this);
 
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F1, [this] {
@@ -206,11 +215,44 @@ TformComerciosRapido::TformComerciosRapido(QWidget* pai)
     atalho(Qt::Key_F7, [this] { edBarras->setFocus(); });
     atalho(Qt::Key_F8, [this] { (edTroco->isVisible() ? edTroco : edValorRecebido)->setFocus(); });
     atalho(Qt::Key_F9, [this] { edValorRecebido->setFocus(); });
+}
 
-    try {
-        balancaEtiquetaCarregar();
-    } catch (...) {
-    }
+QGridLayout* TformComerciosRapido::montarPagamento()
+{
+    auto* g = new QGridLayout;
+    int n = 0;
+    g->addWidget(new QLabel(QStringLiteral("Forma de Pagamento"), this), n, 0);
+    cbFormaPagamento = new QComboBox(this);
+    cbFormaPagamento->setObjectName(QStringLiteral("cbFormaPagamento"));
+    cbFormaPagamento->setEditable(true);
+    cbFormaPagamento->setInsertPolicy(QComboBox::NoInsert);
+    g->addWidget(cbFormaPagamento, n++, 1);
+    lbTroco = new QLabel(QStringLiteral("Valor p/ Cacular Troco:   [F8]"), this);
+    g->addWidget(lbTroco, n, 0);
+    edTroco = new CampoMoeda(this);
+    edTroco->setObjectName(QStringLiteral("edTroco"));
+    edTroco->setToolTip(QStringLiteral("Notas em DINHEIRO p/ Calcular Troco"));
+    g->addWidget(edTroco, n++, 1);
+    lbTrocoValor = new QLabel(this);
+    lbTrocoValor->setObjectName(QStringLiteral("lbTrocoValor"));
+    g->addWidget(lbTrocoValor, n++, 1);
+    lbValorRecebido = new QLabel(QStringLiteral("Valor Recebido: [F9]"), this);
+    g->addWidget(lbValorRecebido, n, 0);
+    edValorRecebido = new CampoMoeda(this);
+    edValorRecebido->setObjectName(QStringLiteral("edValorRecebido"));
+    g->addWidget(edValorRecebido, n++, 1);
+    g->addWidget(new QLabel(QStringLiteral("Cliente:   [F9]"), this), n, 0);
+    edPessoa = new QLineEdit(kNaoInformado, this);
+    edPessoa->setObjectName(QStringLiteral("edPessoa"));
+    edPessoa->setReadOnly(true);
+    g->addWidget(edPessoa, n++, 1);
+    lbTotal = new QLabel(QStringLiteral("Total"), this);
+    g->addWidget(lbTotal, n, 0);
+    edTotal = new QLineEdit(QStringLiteral("#"), this);
+    edTotal->setObjectName(QStringLiteral("edTotal"));
+    edTotal->setReadOnly(true);
+    g->addWidget(edTotal, n++, 1);
+    return g;
 }
 
 bool TformComerciosRapido::exigirCaixa()
@@ -271,35 +313,8 @@ void TformComerciosRapido::done(int resultado)
 
 bool TformComerciosRapido::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick && alvo == edPessoa) {
-        escolherPessoa();
-        return true;
-    }
-    if (e->type() == QEvent::FocusOut && alvo == cbFormaPagamento) formaPagamentoSaida();
-    if (e->type() != QEvent::KeyPress) return TformDialogoBase::eventFilter(alvo, e);
-    const int tecla = static_cast<QKeyEvent*>(e)->key();
-    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    if (alvo == edBarras && enter) {
-        edBarrasEnter();
-        return true;
-    }
-    if (alvo == gridProdutos && enter) {
-        adicionarProduto();
-        return true;
-    }
-    if (alvo == gridPedido && tecla == Qt::Key_Backspace) {
+    if (alvo == gridPedido && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backspace) {
         removerUmaUnidade();
-        return true;
-    }
-    if (alvo == edTroco && enter) {
-        confirmarVenda();
-        return true;
-    }
-    if (alvo == cbFormaPagamento && enter) {
-        formaPagamentoSaida();
-        if (cbFormaPagamento->currentText().trimmed() == QLatin1String(kFormaDinheiro)) edTroco->setFocus();
-        else if (edValorRecebido->isVisible()) edValorRecebido->setFocus();
-        else confirmarVenda();
         return true;
     }
     return TformDialogoBase::eventFilter(alvo, e);

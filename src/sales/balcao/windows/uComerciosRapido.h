@@ -9,6 +9,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +72,19 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
+    // Left: the categories over their products.
+    void montarCategoriasEProdutos(QHBoxLayout* raiz);
+    // Right: the barcode, the cart, the payment boxes, the options and the confirm button.
+    void montarPedido(QHBoxLayout* raiz);
+    // Payment method, change, received value, customer and total, one row each.
+    QGridLayout* montarPagamento();
+    // The cart's context menu and its double click (one unit less).
+    void ligarMenuDoPedido();
+    // Picking a category or product, the change as the cash is typed, the message's timeout.
+    void ligarGradesETroco();
+    // The fields' own Enter, the payment method on leaving, the customer picker, the cart's
+    // Backspace and the window's function keys.
+    void ligarTeclas();
     void recarregarPedido();
     void recarregarProdutos();
     void formaPagamentoSaida();

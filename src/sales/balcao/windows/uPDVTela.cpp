@@ -5,7 +5,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/filaGravacao.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -264,7 +264,7 @@ void TformPDVTela::showEvent(QShowEvent* e)
     // none finds nothing), then the line dialog readied, each step from the event loop.
     QTimer::singleShot(0, this, [this] {
         itemPorCodigo(QString());
-        ganchos().vendas.prepararDialogoLinha(this);
+        ganchosVendas().prepararDialogoLinha(this);
     });
 }
 

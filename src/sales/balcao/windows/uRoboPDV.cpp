@@ -1,5 +1,7 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
@@ -91,6 +93,29 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     // Out of full screen the station's pages scroll on the smallest screen.
     raiz->addWidget(areaRolavel(abas, this));
 
+    montarPaginaInicio();
+    montarPaginaAtendimento();
+    montarPaginaConfiguracoes();
+
+    memoLogs = new QPlainTextEdit(abas);
+    memoLogs->setReadOnly(true);
+    abas->addTab(memoLogs, QStringLiteral("Logs"));
+
+    auto* barra = new QHBoxLayout;
+    for (QLabel*& p : painelStatus) {
+        p = new QLabel(this);
+        barra->addWidget(p);
+    }
+    raiz->addLayout(barra);
+
+    ligarConfiguracoes();
+    ligarEstacao();
+    ligarTeclas();
+    balancaEtiquetaCarregar();
+}
+
+void TformRoboPDV::montarPaginaInicio()
+{
     auto* iniciar = new QWidget(abas);
     auto* li = new QVBoxLayout(iniciar);
     // Broken by hand: a wrapped caption inside the scrolled pages would make them trade a
@@ -109,7 +134,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     li->addWidget(btnIniciar);
     li->addStretch();
     abas->addTab(iniciar, QStringLiteral("Iniciar"));
+}
 
+void TformRoboPDV::montarPaginaAtendimento()
+{
     auto* atendimento = new QWidget(abas);
     auto* la = new QVBoxLayout(atendimento);
     lbEmpresa = new QLabel(SessaoGlobal.empresaNome, atendimento);
@@ -137,7 +165,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
                                                       btnImprimirLivre})
         la->addWidget(w);
     abas->addTab(atendimento, QStringLiteral("Autoatendimento"));
+}
 
+void TformRoboPDV::montarPaginaConfiguracoes()
+{
     auto* config = new QWidget(abas);
     auto* lc = new QVBoxLayout(config);
     GrupoOrdemAcoes = grupo(QStringLiteral("Ordem das ações"),
@@ -150,9 +181,9 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     edBalanca1 = new QLineEdit(config);
     edBalanca2 = new QLineEdit(config);
     edLivre = new QLineEdit(config);
-    for (QLineEdit* e : {edBalanca1, edBalanca2, edLivre}) {
+    for (auto [e, qual] : {std::pair{edBalanca1, 1}, std::pair{edBalanca2, 2}, std::pair{edLivre, 3}}) {
         e->setReadOnly(true);
-        e->installEventFilter(this);
+        aoDuploClique(e, [this, qual] { escolherProduto(qual); return false; });
     }
     produtos->addRow(QStringLiteral("PRODUTO PRINCIPAL KG (Balança 01) (Duplo Clique p/ Escolher)"), edBalanca1);
     produtos->addRow(QStringLiteral("PRODUTO SECUNDÁRIO KG (Balança 02) (Duplo Clique p/ Escolher)"), edBalanca2);
@@ -212,18 +243,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     lc->addLayout(botoesBalanca);
     lc->addStretch();
     abas->addTab(config, QStringLiteral("Configurações"));
+}
 
-    memoLogs = new QPlainTextEdit(abas);
-    memoLogs->setReadOnly(true);
-    abas->addTab(memoLogs, QStringLiteral("Logs"));
-
-    auto* barra = new QHBoxLayout;
-    for (QLabel*& p : painelStatus) {
-        p = new QLabel(this);
-        barra->addWidget(p);
-    }
-    raiz->addLayout(barra);
-
+void TformRoboPDV::ligarConfiguracoes()
+{
     connect(GrupoOrdemAcoes, &QButtonGroup::idClicked, this, [this](int i) {
         gravarINIString(kSecao, QStringLiteral("GrupoOrdemAcoesIndex"), QString::number(i), kConfigLocal);
         lerOpcoes();
@@ -242,7 +265,10 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
             j.balancaid = secao;
             j.exec();
         });
+}
 
+void TformRoboPDV::ligarEstacao()
+{
     connect(&m_estacao, &EstacaoAutoatendimento::statusMudou, lbStatus, &QLabel::setText);
     connect(&m_estacao, &EstacaoAutoatendimento::registro, memoLogs, &QPlainTextEdit::appendPlainText);
     connect(&m_estacao, &EstacaoAutoatendimento::carrinhoMudou, this, &TformRoboPDV::atualizarCarrinho);
@@ -268,15 +294,16 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
         });
     TimerUltimoPeso.setInterval(1000);
     connect(&TimerUltimoPeso, &QTimer::timeout, this, &TformRoboPDV::atualizarStatus);
+}
 
+void TformRoboPDV::ligarTeclas()
+{
     atalho(Qt::Key_Escape, [this] { sair(); });
     atalho(Qt::Key_F3, [this] { edCodigo->setFocus(); });
     atalho(Qt::Key_F5, [this] { atualizarCarrinho(); });
     atalho(Qt::Key_F12, [this] { m_estacao.esquecer(); });
     for (QWidget* w : std::initializer_list<QWidget*>{lbStatus, lbTotal, lbComanda, gradeCarrinho->viewport()})
         w->installEventFilter(this);
-    edCodigo->installEventFilter(this);
-    balancaEtiquetaCarregar();
 }
 
 TformRoboPDV::~TformRoboPDV()
@@ -493,16 +520,8 @@ void TformRoboPDV::reject()
 
 bool TformRoboPDV::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick) {
-        if (alvo == edBalanca1) escolherProduto(1);
-        else if (alvo == edBalanca2) escolherProduto(2);
-        else if (alvo == edLivre) escolherProduto(3);
-    }
-    if (e->type() == QEvent::MouseButtonPress && alvo != edCodigo &&
+    if (e->type() == QEvent::MouseButtonPress &&
         (alvo == lbStatus || alvo == lbTotal || alvo == lbComanda || alvo == gradeCarrinho->viewport()))
         edCodigo->setFocus();
-    if (alvo == edCodigo && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
-        edCodigo->setStyleSheet(e->type() == QEvent::FocusIn ? QStringLiteral("background: #ccffcc;")
-                                                              : QStringLiteral("background: #ffffcc;"));
     return TformDialogoBase::eventFilter(alvo, e);
 }

@@ -79,9 +79,20 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
+    // A press on the station's labels or cart gives the code field the focus back.
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
+    // The tabs the station builds before the log: start, the customers' station, settings.
+    void montarPaginaInicio();
+    void montarPaginaAtendimento();
+    void montarPaginaConfiguracoes();
+    // The settings' choices stored as they are clicked, and the scales' settings buttons.
+    void ligarConfiguracoes();
+    // The station's status, cart, total, prompts and printing on the window; the scales' weights.
+    void ligarEstacao();
+    // Esc, F3, F5, F12, and a click on the station's labels or cart back to the code.
+    void ligarTeclas();
     void lerOpcoes();
     void tocar(const QString& nome);
     void configurarBalanca(LeitorBalanca& b, const QString& secao, const QString& portaPadrao, const QString& log,

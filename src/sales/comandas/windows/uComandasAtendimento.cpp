@@ -285,8 +285,8 @@ bool TformComandasAtendimento::aoPrimeiraExibicao()
     }
     if (!exigirPermissao(Permissao::EfetuarVendasComandas, true, nullptr)) return false;
     // Windows of other modules: their commands stay disabled until those are installed.
-    acConsultarFinalizadas->setEnabled(static_cast<bool>(ganchos().menu.janela(QStringLiteral("TformComerciosPesquisa"))));
-    btnAutoatendimento->setEnabled(static_cast<bool>(ganchos().menu.janela(QStringLiteral("TformRoboPDV"))));
+    acConsultarFinalizadas->setEnabled(static_cast<bool>(ganchosMenu().janela(QStringLiteral("TformComerciosPesquisa"))));
+    btnAutoatendimento->setEnabled(static_cast<bool>(ganchosMenu().janela(QStringLiteral("TformRoboPDV"))));
     atualizar();
     edPesquisa->setFocus();
     carregarMenuMarcado(acAtualizarAutomaticamente, this, false);
@@ -532,7 +532,7 @@ void TformComandasAtendimento::cadastroComandas()
 
 void TformComandasAtendimento::consultarFinalizadas()
 {
-    const GanchosMenu::CriarJanela criar = ganchos().menu.janela(QStringLiteral("TformComerciosPesquisa"));
+    const GanchosMenu::CriarJanela criar = ganchosMenu().janela(QStringLiteral("TformComerciosPesquisa"));
     if (!criar) return;
     QWidget* janela = criar(this, {{"titulo", QStringLiteral("Vendas")}, {"tipo", 0}, {"status", 1}}, nullptr);
     if (auto* d = qobject_cast<QDialog*>(janela)) d->exec();
@@ -540,7 +540,7 @@ void TformComandasAtendimento::consultarFinalizadas()
 
 void TformComandasAtendimento::autoatendimento()
 {
-    const GanchosMenu::CriarJanela criar = ganchos().menu.janela(QStringLiteral("TformRoboPDV"));
+    const GanchosMenu::CriarJanela criar = ganchosMenu().janela(QStringLiteral("TformRoboPDV"));
     if (!criar) return;
     if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
         TformImoveisPesquisa imoveis(this);

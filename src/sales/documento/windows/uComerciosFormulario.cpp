@@ -11,8 +11,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/campos/camposPadrao.h"
-#include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
@@ -359,28 +358,34 @@ QLayout* TformComerciosFormulario::montarRodape()
 void TformComerciosFormulario::ligarCampos()
 {
     connect(btnBuscarPessoa, &QPushButton::clicked, this, &TformComerciosFormulario::btnBuscarPessoaClick);
-    for (QWidget* w : {static_cast<QWidget*>(edContatos), static_cast<QWidget*>(edPessoa), static_cast<QWidget*>(edEntregador),
-                       static_cast<QWidget*>(edDesconto), static_cast<QWidget*>(edAcrescimos),
-                       static_cast<QWidget*>(edServico), static_cast<QWidget*>(edFrete)})
+    for (QWidget* w : {static_cast<QWidget*>(edPessoa), static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edDesconto),
+                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edFrete)})
         w->installEventFilter(this);
-    manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
-    aoClicarDuasVezes(edPessoa, [this] { btnBuscarPessoaClick(); });
-    aoClicarDuasVezes(edComanda, [this] { liberarComanda(); });
-    aoClicarDuasVezes(lbComanda, [this] { liberarComanda(); });
-    aoClicarDuasVezes(edEntregador, [this] { edEntregadorPesquisa(); });
-    aoClicarDuasVezes(edLink, [this] { btnEnderecoLinkClick(); });
-    aoClicarDuasVezes(edImovel, [this] { edImovelDblClick(); }, [this] { return documentoAberto(); });
-    aoClicarDuasVezes(
-        edServico,
-        [this] {
-            // A fee typed by hand stops the automatic one until the window is opened again.
-            m_servicoManual = true;
-            edServico->setReadOnly(false);
-            edServico->setFocusPolicy(Qt::StrongFocus);
-            edServico->setFocus();
-            edServico->selectAll();
-        },
-        [this] { return documentoAberto() && edServico->isReadOnly(); });
+    aoEnter(edContatos, [this](Qt::KeyboardModifiers) { // Enter looks the phone up
+        edContatosEnter();
+        return true;
+    });
+    const auto tomar = [](std::function<void()> acao) { return [acao] { return acao(), true; }; };
+    aoDuploClique(edPessoa, tomar([this] { btnBuscarPessoaClick(); }));
+    aoDuploClique(edComanda, tomar([this] { liberarComanda(); }));
+    aoDuploClique(lbComanda, tomar([this] { liberarComanda(); }));
+    aoDuploClique(edEntregador, tomar([this] { edEntregadorPesquisa(); }));
+    aoDuploClique(edLink, tomar([this] { btnEnderecoLinkClick(); }));
+    aoDuploClique(edImovel, [this] {
+        if (!documentoAberto()) return false;
+        edImovelDblClick();
+        return true;
+    });
+    aoDuploClique(edServico, [this] {
+        if (!documentoAberto() || !edServico->isReadOnly()) return false;
+        // A fee typed by hand stops the automatic one until the window is opened again.
+        m_servicoManual = true;
+        edServico->setReadOnly(false);
+        edServico->setFocusPolicy(Qt::StrongFocus);
+        edServico->setFocus();
+        edServico->selectAll();
+        return true;
+    });
     connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
     connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
         if (aba == AbaEntrega && registro().estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
@@ -460,15 +465,11 @@ bool TformComerciosFormulario::aoMostrar()
 
 bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
 {
-    // Keys the kit has no rule for: Enter looks the phone up, a key on a picker's box opens the
-    // picker, "%" makes a value box a percentage of the subtotal.
+    // Keys the kit has no rule for: a key on a picker's box opens the picker (Enter moves on, to
+    // the map link from the deliverer), "%" makes a value box a percentage of the subtotal.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (alvo == edContatos && enter) {
-            edContatosEnter();
-            return true;
-        }
         if (alvo == edPessoa) {
             // Enter moves on; any other key opens the person picker and is not typed.
             if (enter) focusNextChild();

@@ -192,8 +192,8 @@ public:
     void MenuFechamentoContaClick();
     void btnImprimirClick();
     void btnFinalizarImprimirNaoFiscalClick();
-    // The invoices: the fiscal checks (ganchos().vendas.prepararNotaFiscal), then the sale is
-    // finished, then the emission (ganchos().vendas.emitirNotaFiscal); a sale whose invoice
+    // The invoices: the fiscal checks (ganchosVendas().prepararNotaFiscal), then the sale is
+    // finished, then the emission (ganchosVendas().emitirNotaFiscal); a sale whose invoice
     // is pending is offered "Emitir Novamente". Disabled while the hooks are empty.
     void MenuImprimirNFCEClick();
     void FinalizareImprimirNFCeClick();

@@ -8,7 +8,7 @@
 #include "core/windows/inicio/figurasBotoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -287,7 +287,7 @@ void TformComerciosFormulario::montarComandos()
 void TformComerciosFormulario::aplicarComandos()
 {
     const bool aberto = documentoAberto();
-    const bool fiscal = ganchos().vendas.emitirNotaFiscal.definido();
+    const bool fiscal = ganchosVendas().emitirNotaFiscal.definido();
     const bool venda = tipo == kTipoComercioVenda;
     // The invoices are the fiscal documents' own: without them their commands stay disabled.
     for (QAction* a : {MenuImprimirNFCE, FinalizareImprimirNFCe}) {
@@ -299,7 +299,7 @@ void TformComerciosFormulario::aplicarComandos()
         a->setEnabled(fiscal);
     }
     // A finished sale whose invoice failed or was refused is offered the emission again.
-    m_modeloPendente = fiscal && venda && ganchos().vendas.notaFiscalPendente ? ganchos().vendas.notaFiscalPendente(id) : 0;
+    m_modeloPendente = fiscal && venda && ganchosVendas().notaFiscalPendente ? ganchosVendas().notaFiscalPendente(id) : 0;
     MenuEmitirNovamente->setVisible(m_modeloPendente != 0);
     btnFinalizarItem->setEnabled(statusDocumento() != kStatusComercioFinalizado);
     btnFinalizarImprimirNaoFiscal->setEnabled(aberto);
@@ -670,7 +670,7 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
 
 void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
 {
-    if (!ganchos().vendas.emitirNotaFiscal.definido()) return;
+    if (!ganchosVendas().emitirNotaFiscal.definido()) return;
     if (!prepararNotaFiscal(modelo)) return;
     // The sale is finished first, its stock moved; the invoice follows. A failed or refused
     // emission leaves it finished with its invoice pending, to be issued again.

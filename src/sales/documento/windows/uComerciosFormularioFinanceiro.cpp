@@ -6,7 +6,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -169,7 +169,7 @@ void TformComerciosFormulario::executarDocumentoAposTEF()
     for (const QString& documento : documentosAposTEF()) {
         if (!isVisible()) return; // an earlier step closed the window
         if (documento == QLatin1String("Nenhum")) btnFinalizarClick();
-        else ganchos().vendas.documentoAposTEF(this, documento);
+        else ganchosVendas().documentoAposTEF(this, documento);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -98,7 +98,7 @@ void TformComerciosFormulario::aplicarAbaItens()
     MenuMesclarJuntar->setVisible(aberto);
     MenuAddSemCadastro->setVisible(aberto);
     // Copying and merging are the merge window's; without it they stay disabled.
-    const bool comMesclagem = ganchos().vendas.mesclarComercios.definido();
+    const bool comMesclagem = ganchosVendas().mesclarComercios.definido();
     MenuCopiarItens->setEnabled(comMesclagem);
     MenuMesclarJuntar->setEnabled(comMesclagem);
 }
@@ -178,7 +178,7 @@ void TformComerciosFormulario::btnRemoverItemClick()
 
 void TformComerciosFormulario::MenuCopiarItensClick()
 {
-    const auto mesclar = ganchos().vendas.mesclarComercios.funcao();
+    const auto mesclar = ganchosVendas().mesclarComercios.funcao();
     if (!mesclar) return;
     if (!tocarDocumento()) return;
     if (mesclar(this, id, QStringLiteral("copiar"))) btnCarregarItensClick();
@@ -187,7 +187,7 @@ void TformComerciosFormulario::MenuCopiarItensClick()
 
 void TformComerciosFormulario::MenuMesclarJuntarClick()
 {
-    const auto mesclar = ganchos().vendas.mesclarComercios.funcao();
+    const auto mesclar = ganchosVendas().mesclarComercios.funcao();
     if (!mesclar || !documentoAberto()) return;
     if (!tocarDocumento()) return;
     if (mesclar(this, id, QStringLiteral("mesclar"))) accept();

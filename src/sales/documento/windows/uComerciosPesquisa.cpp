@@ -1,12 +1,14 @@
 #include "sales/documento/windows/uComerciosPesquisa.h"
 
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -90,7 +92,10 @@ TformComerciosPesquisa::TformComerciosPesquisa(QWidget* pai)
         *caixa = new QLineEdit(campos);
         (*caixa)->setReadOnly(true);
         // A double click picks the person of that role (0, 1, 2 as the boxes stand).
-        aoClicarDuasVezes(*caixa, [this, papel = linha - 1] { escolherPessoa(papel); });
+        aoDuploClique(*caixa, [this, papel = linha - 1] {
+            escolherPessoa(papel);
+            return true;
+        });
         lc->addWidget(new QLabel(QString::fromUtf8(rotulo), campos), linha, 0);
         lc->addWidget(*caixa, linha++, 1);
     }
@@ -212,7 +217,7 @@ void TformComerciosPesquisa::montarMenu()
     acaoComissoes = relatorios->addAction(QStringLiteral("Comissões por Funcionário..."), this, [this] { abrirComissoes(); });
     QMenu* config = menu->addMenu(QStringLiteral("Configurações"));
     acaoTrocarEmpresa = config->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
-        if (!ganchos().inicial.exigirEmpresa().isEmpty()) filtrar();
+        if (!ganchosInicial().exigirEmpresa().isEmpty()) filtrar();
     });
     acaoAtualizarOnline = config->addAction(QStringLiteral("Atualizar Dados Online..."), this, [this] { atualizarOnline(); });
     acaoAtualizarOnline->setObjectName(QStringLiteral("AtualizarDadosOnline1"));
@@ -279,8 +284,8 @@ bool TformComerciosPesquisa::aoMostrar()
     statusAoMostrar = kStatusComercioAberto;
     limparEscolha(grupoTipoEntrega);
     limparEscolha(grupoStatusEntrega);
-    acaoTrocarEmpresa->setEnabled(ganchos().inicial.exigirEmpresa.definido());
-    acaoAtualizarOnline->setEnabled(ganchos().vendas.atualizarDaNuvem.definido());
+    acaoTrocarEmpresa->setEnabled(ganchosInicial().exigirEmpresa.definido());
+    acaoAtualizarOnline->setEnabled(ganchosVendas().atualizarDaNuvem.definido());
     dataInicio->setFocus();
     // The right of the listed type: the picker of the entry form lists sales too.
     direitos.pesquisar = permissaoPesquisarTipo(tipo);
@@ -333,12 +338,7 @@ QString TformComerciosPesquisa::tituloRelatorio() const
 
 void TformComerciosPesquisa::imprimirLista()
 {
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = tituloRelatorio();
-    r.dbgridRecebida = grade();
-    r.queryRecebida = modelo();
-    r.conteudorodape = rodapeRelatorioComercios();
-    r.exec();
+    imprimirGrade(this, tituloRelatorio(), grade(), QString(), rodapeRelatorioComercios());
 }
 
 void TformComerciosPesquisa::alternarNota(QAction* clicada)
@@ -407,7 +407,7 @@ void TformComerciosPesquisa::abrirComissoes()
 
 void TformComerciosPesquisa::atualizarOnline()
 {
-    const auto tarefa = ganchos().vendas.atualizarDaNuvem.funcao();
+    const auto tarefa = ganchosVendas().atualizarDaNuvem.funcao();
     if (!tarefa) return;
     acaoAtualizarOnline->setEnabled(false);
     QPointer<TformComerciosPesquisa> janela(this);

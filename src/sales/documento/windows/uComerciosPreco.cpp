@@ -1,7 +1,7 @@
 #include "sales/documento/windows/uComerciosPreco.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -614,7 +614,7 @@ void TformComerciosPreco::exibirFracoes()
 
 void TformComerciosPreco::edAnimalDblClick()
 {
-    const auto escolher = ganchos().vendas.escolherAnimal.funcao();
+    const auto escolher = ganchosVendas().escolherAnimal.funcao();
     if (!escolher) return;
     QString texto;
     animalid = escolher(this, &texto);

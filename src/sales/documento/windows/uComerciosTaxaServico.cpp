@@ -3,6 +3,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ TformComerciosTaxaServico::TformComerciosTaxaServico(QWidget* pai)
     raiz->setMenuBar(barra);
 
     lbTipo = new QLabel(QStringLiteral("Você pode escolher entre valor fixo ou porcentagem"), this);
-    aoClicar(lbTipo, [this] { carregar(); });
+    aoClicar(lbTipo, [this] { carregar(); }, Qt::AllButtons);
     raiz->addWidget(lbTipo);
     auto* grupo = new QGroupBox(QStringLiteral("Tipo"), this);
     auto* linhaTipo = new QHBoxLayout(grupo);
@@ -76,7 +77,7 @@ TformComerciosTaxaServico::TformComerciosTaxaServico(QWidget* pai)
     raiz->addWidget(lbCouvert);
     raiz->addWidget(edCouvert);
     lbCalculo = new QLabel(QStringLiteral("A taxa de serviço será calculada automaticamente."), this);
-    aoClicar(lbCalculo, [this] { carregar(); });
+    aoClicar(lbCalculo, [this] { carregar(); }, Qt::AllButtons);
     raiz->addWidget(lbCalculo);
     raiz->addStretch(1);
 

@@ -8,6 +8,7 @@
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "core/windows/relatorios/uRelatorioGenerico.h"
@@ -30,40 +31,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <exception>
 
 namespace {
 // Rows painted by delivery progress: waiting, in transit, done.
-class CorEntrega final : public QStyledItemDelegate
+AparenciaLinha corEntrega(const ModeloConsulta* m, int linha)
 {
-public:
-    explicit CorEntrega(TGradeConsulta* grade) : QStyledItemDelegate(grade), m_grade(grade) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        int linha = indice.row();
-        if (ModeloFiltroMemoria* f = m_grade->filtroMemoria()) linha = f->mapToSource(f->index(indice.row(), 0)).row();
-        if (opcao->state & QStyle::State_Selected) {
-            opcao->palette.setColor(QPalette::Highlight, QColor(0, 128, 255));
-            opcao->palette.setColor(QPalette::HighlightedText, Qt::black);
-            return;
-        }
-        switch (m_grade->modelo()->valor(linha, "entregastatus").toInt()) {
-        case 1: opcao->backgroundBrush = QColor(255, 243, 205); break;
-        case 2: opcao->backgroundBrush = QColor(209, 236, 241); break;
-        case 3: opcao->backgroundBrush = QColor(212, 237, 201); break;
-        default: break;
-        }
+    switch (m->valor(linha, "entregastatus").toInt()) {
+    case 1: return {QColor(255, 243, 205)};
+    case 2: return {QColor(209, 236, 241)};
+    case 3: return {QColor(212, 237, 201)};
+    default: return {};
     }
-
-private:
-    TGradeConsulta* m_grade;
-};
+}
 
 QString imagemEmBranco()
 {
@@ -166,7 +148,8 @@ TformEntregaPesquisa::TformEntregaPesquisa(QWidget* pai) : TformDialogoBase(QStr
         {"uf", QStringLiteral("UF"), 30},
     });
     ExibeDados->usarFiltroEmMemoria();
-    ExibeDados->setItemDelegate(new CorEntrega(ExibeDados));
+    ExibeDados->setItemDelegate(
+        new DelegadoCoresLinha(ExibeDados, [this](int l) { return corEntrega(ExibeDados->modelo(), l); }, true));
     connect(ExibeDados, &QAbstractItemView::doubleClicked, this, [this] { abrirAtual(); });
 
     auto* menu = new QMenu(this);
@@ -372,13 +355,9 @@ void TformEntregaPesquisa::novoPedido()
 
 void TformEntregaPesquisa::imprimirLista()
 {
-    TformRelatorioGenerico relatorio(this);
-    relatorio.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Entregas")).toUpper();
-    relatorio.dbgridRecebida = ExibeDados;
-    relatorio.queryRecebida = ExibeDados->modelo();
-    relatorio.conteudorodape = QStringLiteral(
-        "<p align=\"right\">Qtd.: {{linhas}}<br>Subtotais: R$ {{soma:subtotal}}<br>Descontos: R$ {{soma:desconto}}<br>"
-        "Acréscimos: R$ {{soma:acrescimo}}<br>Serviços: R$ {{soma:servico}}<br>Fretes: R$ {{soma:frete}}<br>"
-        "Totais: R$ {{soma:total}}</p>");
-    relatorio.exec();
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Entregas")).toUpper(),
+                  ExibeDados, QString(),
+                  QStringLiteral("<p align=\"right\">Qtd.: {{linhas}}<br>Subtotais: R$ {{soma:subtotal}}<br>Descontos: R$ "
+                                 "{{soma:desconto}}<br>Acréscimos: R$ {{soma:acrescimo}}<br>Serviços: R$ {{soma:servico}}<br>"
+                                 "Fretes: R$ {{soma:frete}}<br>Totais: R$ {{soma:total}}</p>"));
 }

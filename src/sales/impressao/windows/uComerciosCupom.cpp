@@ -48,6 +48,77 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     if (lerSessao(&TSessaoGlobal::sistemaSite).trimmed().isEmpty())
         gravarSessao(&TSessaoGlobal::sistemaSite, QString::fromUtf8(kSitePadrao));
 
+    auto* barra = montarMenu();
+
+    lbImpressora = new QLabel(kSemImpressora, this);
+    lbImpressora->setObjectName(QStringLiteral("lbImpressora"));
+    lbLocal = new QLabel(this);
+    lbLocal->setObjectName(QStringLiteral("lbLocal"));
+    lbLocal->hide();
+    auto* btnAnterior = botaoJanela(this, QString(), QStringLiteral("<"));
+    auto* btnProximo = botaoJanela(this, QString(), QStringLiteral(">"));
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { localAnterior(); });
+    connect(btnProximo, &QPushButton::clicked, this, [this] { proximoLocal(); });
+
+    memoImpressao = new QPlainTextEdit(kTextoInicial, this);
+    memoImpressao->setObjectName(QStringLiteral("memoImpressao"));
+    memoImpressao->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_fonte = fonteQt(fontePadraoImpressao());
+    memoImpressao->setFont(m_fonte);
+
+    checkAgruparItens = new QCheckBox(QStringLiteral("Agrupar Itens Iguais?"), this);
+    checkAgruparItens->setObjectName(QStringLiteral("checkAgruparItens"));
+    connect(checkAgruparItens, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (m_carregando) return;
+        gravarAgruparItens(OrigemID, marcado);
+        btnCarregaClick();
+    });
+    checkQuebrarLinhasAsterisco = new QCheckBox(QStringLiteral("Quebrar Linhas no Asterisco?"), this);
+    checkQuebrarLinhasAsterisco->setObjectName(QStringLiteral("checkQuebrarLinhasAsterisco"));
+    connect(checkQuebrarLinhasAsterisco, &QCheckBox::clicked, this, [this] {
+        if (m_carregando) return;
+        salvarCheckBox(checkQuebrarLinhasAsterisco);
+        btnGerarImpressaoClick();
+    });
+
+    montarGrupoConfiguracoes();
+
+    auto* btnVoltar = botaoJanela(this, QString(), QStringLiteral("Voltar [ESC]"));
+    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"));
+    connect(btnVoltar, &QPushButton::clicked, this, [this] { reject(); });
+    // A ticket's button prints every place; the keys print the current one.
+    connect(btnImprimir, &QPushButton::clicked, this, [this] {
+        producao() && !m_locais.isEmpty() ? btnImprimirProducaoAutomaticoClick() : btnImprimirClick();
+    });
+    atalho(Qt::Key_Escape, [this] { reject(); });
+    atalho(Qt::Key_F3, [this] { btnEscolherImpressoraClick(); });
+    for (int tecla : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6}) atalho(tecla, [this] { btnImprimirClick(); });
+
+    auto* l = new QVBoxLayout(this);
+    l->setMenuBar(barra);
+    l->addWidget(lbImpressora);
+    auto* ll = new QHBoxLayout;
+    ll->addWidget(btnAnterior);
+    ll->addWidget(lbLocal, 1);
+    ll->addWidget(btnProximo);
+    l->addLayout(ll);
+    l->addWidget(memoImpressao, 1);
+    auto* lk = new QHBoxLayout;
+    lk->addWidget(checkAgruparItens);
+    lk->addWidget(checkQuebrarLinhasAsterisco);
+    lk->addStretch();
+    l->addLayout(lk);
+    l->addWidget(grupoConfiguracoes);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnVoltar);
+    botoes->addStretch();
+    botoes->addWidget(btnImprimir);
+    l->addLayout(botoes);
+    resize(460, 640);
+}
+
+QMenuBar* TformComerciosCupom::montarMenu()
+{
     auto* barra = new QMenuBar(this);
     QMenu* config = barra->addMenu(QStringLiteral("Configurações"));
     config->addAction(QStringLiteral("Impressora Padrão..."), this, [this] { btnEscolherImpressoraClick(); });
@@ -85,38 +156,11 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
         mensagens().informar(QStringLiteral(
             "Nesta tela você pode escolher um impressora padrão e Habilitar, na tela de anterior, a Impressão Automática!"));
     });
+    return barra;
+}
 
-    lbImpressora = new QLabel(kSemImpressora, this);
-    lbImpressora->setObjectName(QStringLiteral("lbImpressora"));
-    lbLocal = new QLabel(this);
-    lbLocal->setObjectName(QStringLiteral("lbLocal"));
-    lbLocal->hide();
-    auto* btnAnterior = botaoJanela(this, QString(), QStringLiteral("<"));
-    auto* btnProximo = botaoJanela(this, QString(), QStringLiteral(">"));
-    connect(btnAnterior, &QPushButton::clicked, this, [this] { localAnterior(); });
-    connect(btnProximo, &QPushButton::clicked, this, [this] { proximoLocal(); });
-
-    memoImpressao = new QPlainTextEdit(kTextoInicial, this);
-    memoImpressao->setObjectName(QStringLiteral("memoImpressao"));
-    memoImpressao->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_fonte = fonteQt(fontePadraoImpressao());
-    memoImpressao->setFont(m_fonte);
-
-    checkAgruparItens = new QCheckBox(QStringLiteral("Agrupar Itens Iguais?"), this);
-    checkAgruparItens->setObjectName(QStringLiteral("checkAgruparItens"));
-    connect(checkAgruparItens, &QCheckBox::clicked, this, [this](bool marcado) {
-        if (m_carregando) return;
-        gravarAgruparItens(OrigemID, marcado);
-        btnCarregaClick();
-    });
-    checkQuebrarLinhasAsterisco = new QCheckBox(QStringLiteral("Quebrar Linhas no Asterisco?"), this);
-    checkQuebrarLinhasAsterisco->setObjectName(QStringLiteral("checkQuebrarLinhasAsterisco"));
-    connect(checkQuebrarLinhasAsterisco, &QCheckBox::clicked, this, [this] {
-        if (m_carregando) return;
-        salvarCheckBox(checkQuebrarLinhasAsterisco);
-        btnGerarImpressaoClick();
-    });
-
+void TformComerciosCupom::montarGrupoConfiguracoes()
+{
     grupoConfiguracoes = new QGroupBox(QStringLiteral("Configurações de Impressão"), this);
     sliderColunas = new QSlider(Qt::Horizontal, grupoConfiguracoes);
     sliderColunas->setObjectName(QStringLiteral("sliderColunas"));
@@ -158,39 +202,6 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     lb->addWidget(btnEscolher);
     lb->addWidget(btnTeste);
     lg->addLayout(lb);
-
-    auto* btnVoltar = botaoJanela(this, QString(), QStringLiteral("Voltar [ESC]"));
-    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"));
-    connect(btnVoltar, &QPushButton::clicked, this, [this] { reject(); });
-    // A ticket's button prints every place; the keys print the current one.
-    connect(btnImprimir, &QPushButton::clicked, this, [this] {
-        producao() && !m_locais.isEmpty() ? btnImprimirProducaoAutomaticoClick() : btnImprimirClick();
-    });
-    atalho(Qt::Key_Escape, [this] { reject(); });
-    atalho(Qt::Key_F3, [this] { btnEscolherImpressoraClick(); });
-    for (int tecla : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6}) atalho(tecla, [this] { btnImprimirClick(); });
-
-    auto* l = new QVBoxLayout(this);
-    l->setMenuBar(barra);
-    l->addWidget(lbImpressora);
-    auto* ll = new QHBoxLayout;
-    ll->addWidget(btnAnterior);
-    ll->addWidget(lbLocal, 1);
-    ll->addWidget(btnProximo);
-    l->addLayout(ll);
-    l->addWidget(memoImpressao, 1);
-    auto* lk = new QHBoxLayout;
-    lk->addWidget(checkAgruparItens);
-    lk->addWidget(checkQuebrarLinhasAsterisco);
-    lk->addStretch();
-    l->addLayout(lk);
-    l->addWidget(grupoConfiguracoes);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnVoltar);
-    botoes->addStretch();
-    botoes->addWidget(btnImprimir);
-    l->addLayout(botoes);
-    resize(460, 640);
 }
 
 void TformComerciosCupom::showEvent(QShowEvent* e)

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
@@ -102,6 +103,10 @@ protected:
     void done(int resultado) override;
 
 private:
+    // "Configurações" with the receipt's show options, the printer, "Compartilhar" and "Ajuda?".
+    QMenuBar* montarMenu();
+    // The paper width, the left margin, and the font, printer and test buttons.
+    void montarGrupoConfiguracoes();
     bool producao() const { return ehImpressaoProducao(tipodeimpressao); }
     void selecionarLocal(int indice);
     void alternarOpcao(QAction* item, const QString& chave);

@@ -9,10 +9,12 @@
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/fiados/windows/comumConta.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
@@ -89,7 +91,8 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     edDocfin = new QLineEdit(this);
     edDocfin->setObjectName(QStringLiteral("edDocfin"));
     edDocfin->setReadOnly(true);
-    for (QLineEdit* e : {edNome, edDocfin}) e->installEventFilter(this);
+    for (QLineEdit* e : {edNome, edDocfin})
+        aoDuploClique(e, [this] { trocar(); return true; });
     auto* btnTrocar = botaoJanela(this, "btnTrocar", QStringLiteral("Trocar [F9]"));
     connect(btnTrocar, &QPushButton::clicked, this, [this] { trocar(); });
     auto* btnPessoa = botaoJanela(this, "carregarPessoa", QStringLiteral("Pessoa"));
@@ -148,25 +151,25 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
                  {QStringLiteral("Imprimir Cupom..."), [this] { imprimirCupom(); }},
                  {QStringLiteral("Imprimir Lista..."), [this] {
                       gradeComercios->setColumnHidden(0, true);
-                      imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) +
-                                                QStringLiteral(" - Relatório de Negociações")).toUpper(),
-                                         gradeComercios, QStringLiteral("total"));
+                      imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) +
+                                           QStringLiteral(" - Relatório de Negociações")).toUpper(),
+                                    gradeComercios, QStringLiteral("total"));
                       gradeComercios->setColumnHidden(0, false);
                   }}});
     menuDaGrade(gradeItens, this,
                 {{QStringLiteral("Imprimir..."), [this] {
-                      imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) +
-                                                QStringLiteral(" - Relatório de Itens")).toUpper(),
-                                         gradeItens, QStringLiteral("vendatotal"));
+                      imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) +
+                                           QStringLiteral(" - Relatório de Itens")).toUpper(),
+                                    gradeItens, QStringLiteral("vendatotal"));
                   }}});
     menuDaGrade(gradeLancamentos, this,
                 {{QStringLiteral("Quitar Conta..."), [this] { quitarLancamento(); }},
                  {QStringLiteral("Editar Lançamento..."), [this] { editarLancamento(); }},
                  {QStringLiteral("Excluir Lançamento..."), [this] { excluirLancamento(); }},
                  {QStringLiteral("Imprimir Lista..."), [this] {
-                      imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) +
-                                                QStringLiteral(" - Relatório de Lançamentos")).toUpper(),
-                                         gradeLancamentos);
+                      imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) +
+                                           QStringLiteral(" - Relatório de Lançamentos")).toUpper(),
+                                    gradeLancamentos);
                   }}},
                 [this](int i) {
                     if (i != 0) return true;
@@ -354,15 +357,6 @@ void TformComerciosPorPessoa::relatorioA4()
         mensagens().erro(erro);
         return;
     }
-    imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper(),
-                       &relatorio, QStringLiteral("vendatotal"));
-}
-
-bool TformComerciosPorPessoa::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if ((objeto == edNome || objeto == edDocfin) && evento->type() == QEvent::MouseButtonDblClick) {
-        trocar();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper(),
+                  &relatorio, QStringLiteral("vendatotal"));
 }

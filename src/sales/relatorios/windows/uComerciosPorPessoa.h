@@ -49,7 +49,6 @@ public:
 
 protected:
     bool aoPrimeiraExibicao() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void trocar();

@@ -112,11 +112,8 @@ void TformComerciosRelatorioComissoes::imprimir()
     TGradeConsulta* grades[] = {gradeLancamentos, gradeItens, gradeTaxas};
     const PaginaComissoes tipos[] = {PaginaComissoes::Lancamentos, PaginaComissoes::Itens, PaginaComissoes::TaxasServicos};
     if (i < 0 || i > 2) return;
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = tituloRelatorioComissoes(tipos[i], lerSessao(&TSessaoGlobal::empresaNome), dataInicial->date(),
-                                                 dataFinal->date());
-    r.dbgridRecebida = grades[i];
-    r.queryRecebida = grades[i]->modelo();
-    r.campototalmoeda = i == 2 ? QStringLiteral("servicosporitens") : QStringLiteral("comissao");
-    r.exec();
+    imprimirGrade(this,
+                  tituloRelatorioComissoes(tipos[i], lerSessao(&TSessaoGlobal::empresaNome), dataInicial->date(),
+                                           dataFinal->date()),
+                  grades[i], i == 2 ? QStringLiteral("servicosporitens") : QStringLiteral("comissao"));
 }

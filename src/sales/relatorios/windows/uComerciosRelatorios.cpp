@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/reports/funcaoGerarGrafico.h"
@@ -108,7 +108,7 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
     menu = new QMenuBar(this);
     QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
     filtros->addAction(QStringLiteral("Trocar Empresa..."), this, [this] {
-        ganchos().inicial.exigirEmpresa();
+        ganchosInicial().exigirEmpresa();
         setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") +
                        titulo + QStringLiteral(" ::."));
         carregar();
@@ -190,12 +190,8 @@ void TformComerciosRelatorios::grafico()
 
 void TformComerciosRelatorios::imprimir()
 {
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") + titulo).toUpper();
-    r.dbgridRecebida = grade;
-    r.queryRecebida = grade->modelo();
-    r.campototalmoeda = QStringLiteral("valortotal");
-    r.exec();
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de ") + titulo).toUpper(), grade,
+                  QStringLiteral("valortotal"));
 }
 
 void TformComerciosRelatorios::itensPorHorario()

@@ -227,12 +227,8 @@ void TformItensMaisNegociados::imprimir()
         venda += m->valor(i, "vendatotal").toDouble();
         lucro += m->valor(i, "lucro").toDouble();
     }
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper();
-    r.dbgridRecebida = grade;
-    r.queryRecebida = grade->modelo();
-    r.conteudorodape = rodapeItensMaisNegociados(quantidade, compra, venda, lucro);
-    r.exec();
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens")).toUpper(), grade,
+                  QString(), rodapeItensMaisNegociados(quantidade, compra, venda, lucro));
 }
 
 void TformItensMaisNegociados::escolherPessoa(bool funcionario)

@@ -2,11 +2,12 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -55,12 +56,14 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
         auto* e = new QLineEdit(kTodos, this);
         e->setObjectName(QString::fromLatin1(nome));
         e->setReadOnly(true);
-        e->installEventFilter(this);
         return e;
     };
     edPessoa = caixa("edPessoa");
     edFuncionario = caixa("edFuncionario");
     edPreco = caixa("edPreco");
+    for (auto [e, funcionario] : {std::pair{edPessoa, false}, std::pair{edFuncionario, true}})
+        aoDuploClique(e, [this, funcionario] { escolherPessoa(funcionario); return true; });
+    aoDuploClique(edPreco, [this] { escolherPreco(); return true; });
     edDescricao = new QLineEdit(this);
     edDescricao->setObjectName(QStringLiteral("edDescricao"));
     connect(edDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -98,7 +101,7 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     menu = new QMenuBar(this);
     QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
     filtros->addAction(QStringLiteral("Trocar Empresa"), this, [this] {
-        ganchos().inicial.exigirEmpresa();
+        ganchosInicial().exigirEmpresa();
         carregar();
     });
     acaoImovel = filtros->addAction(QString::fromUtf8(kLegendaFiltroImovel), this, [this] { filtrarPorImovel(); });
@@ -209,12 +212,8 @@ void TformItensNegociados::imprimir()
         venda += m->valor(i, "vendatotal").toDouble();
         comissao += m->valor(i, "comissao").toDouble();
     }
-    TformRelatorioGenerico r(this);
-    r.titulorelatorio = (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens Negociados")).toUpper();
-    r.dbgridRecebida = grade;
-    r.queryRecebida = m;
-    r.conteudorodape = rodapeItensNegociados(quantidade, compra, venda, comissao);
-    r.exec();
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Relatório de Itens Negociados")).toUpper(),
+                  grade, QString(), rodapeItensNegociados(quantidade, compra, venda, comissao));
 }
 
 void TformItensNegociados::abrirDocumento()
@@ -276,19 +275,4 @@ void TformItensNegociados::filtrarPorImovel()
 {
     imovelid = escolherImovelDoFiltro(this, acaoImovel);
     carregar();
-}
-
-bool TformItensNegociados::eventFilter(QObject* alvo, QEvent* evento)
-{
-    if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (alvo == edPessoa || alvo == edFuncionario) {
-            escolherPessoa(alvo == edFuncionario);
-            return true;
-        }
-        if (alvo == edPreco) {
-            escolherPreco();
-            return true;
-        }
-    }
-    return TformDialogoBase::eventFilter(alvo, evento);
 }

@@ -49,7 +49,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int resultado) override;
-    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     QTimer m_carga;

@@ -6,7 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/funcaoLog.h"
 #include "core/windows/base/uGradeConsulta.h"
-#include "finance/fiados/windows/comumConta.h"
+#include "core/windows/relatorios/uRelatorioGenerico.h"
 #include "sales/relatorios/funcaoPessoasSaldoDevedor.h"
 #include "sales/relatorios/windows/uComerciosPorPessoa.h"
 
@@ -113,6 +113,6 @@ void TformPessoasSaldoDevedor::detalhar()
 
 void TformPessoasSaldoDevedor::imprimir()
 {
-    imprimirGradeConta(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Pessoas com Saldo Devedor")).toUpper(),
-                       grade, QStringLiteral("saldodevedor"));
+    imprimirGrade(this, (lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(" - Pessoas com Saldo Devedor")).toUpper(),
+                  grade, QStringLiteral("saldodevedor"));
 }

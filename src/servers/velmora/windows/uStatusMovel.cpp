@@ -2,6 +2,8 @@
 
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/funcaoVersaoExe.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos/processos.h"
 #include "platform/sistema.h"
@@ -56,7 +58,11 @@ TformStatusMovel::TformStatusMovel(bool iniciarAutomaticamente, QWidget* parent)
     m_log->setReadOnly(true);
     m_log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: navy; color: yellow; font-weight: bold; font-family: monospace; }"));
     m_log->appendPlainText(QStringLiteral("RELATÓRIO DO SERVIÇO DE VENDA PELO CELULAR / MÓVEL"));
-    m_log->viewport()->installEventFilter(this);
+    aoDuploClique(
+        m_log, [this] {
+            for (const QString& l : retirarLogUsuario()) adicionarRelatorio(l);
+            return true;
+        });
     m_inicioAutomatico = new QCheckBox(this);
     m_inicioAutomatico->setObjectName(QStringLiteral("checkInicioAutomatico"));
     ligarCaixaInicioAutomatico(m_inicioAutomatico, QStringLiteral("Velmora do Quorvel"), QApplication::applicationFilePath(),
@@ -208,15 +214,6 @@ void TformStatusMovel::closeEvent(QCloseEvent* e)
     }
     e->ignore();
     hide();
-}
-
-bool TformStatusMovel::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_log->viewport() && e->type() == QEvent::MouseButtonDblClick) {
-        for (const QString& l : retirarLogUsuario()) adicionarRelatorio(l);
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 void TformStatusMovel::encerrarServidor()

@@ -73,6 +73,25 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
 {
     setObjectName(QStringLiteral("formZambrel"));
     setWindowTitle(".:: v" + obterVersaoExe() + " :: Serviço de Vendas pelo Tablet / Smartphone na Rede Local ::.");
+    montarPainel();
+    montarMenu();
+    montarBandeja();
+    definirSomImpressoraELogin();
+    ligarLogEAvisoImpressao();
+    montarTemporizadores();
+
+    if (iniciarAutomaticamente) {
+        // Without a tray the window is the only way to reach the server, so it stays open.
+        QTimer::singleShot(250, this, [this] { if (TrayIcon1) hide(); });
+        QTimer::singleShot(1000, this, &TformZambrel::iniciarServico);
+        TimerPedidosPendentes->start();
+        TimerLogClear->start();
+        TimerAutoReiniciar->start();
+    }
+}
+
+void TformZambrel::montarPainel()
+{
     auto* centro = new QWidget(this);
     setCentralWidget(centro);
     auto* layout = new QVBoxLayout(centro);
@@ -160,8 +179,10 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
     layout->addWidget(log, 1);
     layout->addWidget(lbSiteOnline);
     layout->addLayout(botoes);
-    montarMenu();
+}
 
+void TformZambrel::montarBandeja()
+{
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon1 = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
         auto* menu = new QMenu(this);
@@ -175,7 +196,10 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
         });
         TrayIcon1->show();
     }
+}
 
+void TformZambrel::definirSomImpressoraELogin()
+{
     tocarSom = [this](const QString& nome) {
         // A PC without an audio device (or a missing file) simply stays silent.
         auto* s = new QSoundEffect(this);
@@ -194,7 +218,10 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
         login.exec();
         return !lerSessao(&TSessaoGlobal::firebaseIdToken).isEmpty();
     };
+}
 
+void TformZambrel::ligarLogEAvisoImpressao()
+{
     // Every part of Zambrel logs from its own thread; the lines join the memo on this one.
     QPointer<TformZambrel> eu(this);
     definirSaidaLogServidor([eu](const QString& linha) {
@@ -208,7 +235,10 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
             if (eu && eu->MenuAvisoSonoroImpressao->isChecked() && eu->tocarSom) eu->tocarSom(QStringLiteral("PedidoImpresso"));
         }, Qt::QueuedConnection);
     });
+}
 
+void TformZambrel::montarTemporizadores()
+{
     TimerChecaStatus = new QTimer(this);
     TimerChecaStatus->setInterval(1000);
     connect(TimerChecaStatus, &QTimer::timeout, this, &TformZambrel::checarStatus);
@@ -221,14 +251,6 @@ TformZambrel::TformZambrel(bool iniciarAutomaticamente, QWidget* parent) : QMain
     TimerAutoReiniciar = new QTimer(this);
     TimerAutoReiniciar->setInterval(3000000);
     connect(TimerAutoReiniciar, &QTimer::timeout, this, &TformZambrel::reiniciar);
-    if (iniciarAutomaticamente) {
-        // Without a tray the window is the only way to reach the server, so it stays open.
-        QTimer::singleShot(250, this, [this] { if (TrayIcon1) hide(); });
-        QTimer::singleShot(1000, this, &TformZambrel::iniciarServico);
-        TimerPedidosPendentes->start();
-        TimerLogClear->start();
-        TimerAutoReiniciar->start();
-    }
 }
 
 TformZambrel::~TformZambrel()

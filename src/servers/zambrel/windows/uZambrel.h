@@ -60,7 +60,18 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Status and addresses, the port and its button, autostart, the QR code, the print
+    // options, the log and the buttons.
+    void montarPainel();
     void montarMenu();
+    // The tray icon and its menu (where the system has a tray).
+    void montarBandeja();
+    // The real sound, printer choice and cloud login (what tests replace).
+    void definirSomImpressoraELogin();
+    // Zambrel's log lines and its print sound reach this window from any thread.
+    void ligarLogEAvisoImpressao();
+    // Status, waiting orders, log clearing and restart (started only with the automatic start).
+    void montarTemporizadores();
     void adicionarLog(const QString& linha);
     void checarStatus();
     void pedirLoginNuvem();

@@ -1,13 +1,14 @@
 #include "sync/ferramentas/windows/janelasFerramentasSync.h"
 
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "sync/ferramentas/windows/uFerramentasSync.h"
 
 #include <QApplication>
 
 void registrarJanelasFerramentasSync()
 {
-    GanchosMenu& menu = ganchos().menu;
+    GanchosMenu& menu = ganchosMenu();
     menu.registrarJanela(QStringLiteral("TformSincronicaoStatus"),
                          [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformSincronicaoStatus(pai); });
     menu.registrarJanela(QStringLiteral("TformMeusDados"),
@@ -20,7 +21,7 @@ void registrarJanelasFerramentasSync()
         TformExportarOperacoesFiscais janela(QApplication::activeWindow());
         janela.exec();
     });
-    ganchos().inicial.abrirMeusDados = [] {
+    ganchosInicial().abrirMeusDados = [] {
         TformMeusDados janela(QApplication::activeWindow());
         janela.exec();
     };

@@ -1,7 +1,7 @@
 #include "sync/ferramentas/windows/uFerramentasSync.h"
 
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/startup/uConectarBanco.h"
@@ -629,7 +629,7 @@ void TformMeusDados::showEvent(QShowEvent* e)
 
 void TformMeusDados::carregar()
 {
-    if (lerSessao(&TSessaoGlobal::firebaseLocalId).isEmpty()) ganchos().conexao.loginAdministrador();
+    if (lerSessao(&TSessaoGlobal::firebaseLocalId).isEmpty()) ganchosConexao().loginAdministrador();
     const QString localId = lerSessao(&TSessaoGlobal::firebaseLocalId);
     if (localId.isEmpty()) {
         mensagens().avisar(QStringLiteral("#FirebaseLocalId não definido ainda..."));
@@ -929,7 +929,7 @@ void TformTransferenciaConta::autorizar()
         mensagens().avisar(QStringLiteral(
             "Não existe dados desse usuário neste computador, para importar você primeiro deve fazer o login com essa conta e "
             "aguardar que todos os dados desejados sejam baixados da nuvem, somente depois disso você pode fazer essa importação"));
-        ganchos().conexao.loginAdministrador();
+        ganchosConexao().loginAdministrador();
         reject();
         return;
     }

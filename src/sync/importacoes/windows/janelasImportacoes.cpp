@@ -9,7 +9,7 @@ namespace {
 template <typename Janela>
 void registrar(const char* nome)
 {
-    ganchos().menu.registrarJanela(QLatin1String(nome), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+    ganchosMenu().registrarJanela(QLatin1String(nome), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new Janela(pai);
     });
 }

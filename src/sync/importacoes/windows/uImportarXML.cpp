@@ -1,12 +1,14 @@
 #include "sync/importacoes/windows/uImportarXML.h"
 
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/windows/base/campos/camposFormulario.h"
+#include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
@@ -32,6 +34,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +92,49 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formImportarXML"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Importar XML de NFe ::."));
-    // Start page.
+    QWidget* inicio = montarPaginaInicio();
+    montarPainelTopo();
+
+    abas = new QTabWidget(this);
+    QWidget* informacoes = montarPaginaNota();
+    montarGradeItens();
+    QWidget* precificacao = montarPrecificacao();
+    memoLog = new QPlainTextEdit(abas);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    memoLog->setReadOnly(true);
+    abas->addTab(informacoes, QStringLiteral("Informações da Nota"));
+    abas->addTab(gradeItens, QStringLiteral("Itens da Nota [F1]"));
+    abas->addTab(precificacao, QStringLiteral("Vinculação e Preficicação [F2]"));
+    abas->addTab(memoLog, QStringLiteral("Conclusão"));
+    abas->addTab(inicio, QStringLiteral("Começar Importação"));
+
+    btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
+    btnConcluir = new QPushButton(QStringLiteral("Concluir Importação [F4]"), this);
+    btnConcluir->setObjectName(QStringLiteral("btnConcluir"));
+    btnConcluir->setEnabled(false);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btnFechar);
+    botoes->addWidget(btnConcluir);
+    montarMenu();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(painelTopo);
+    layout->addWidget(lbDescricaoAtual);
+    layout->addWidget(abas, 1);
+    layout->addLayout(botoes);
+
+    ligarInicioEBotoes();
+    ligarPrecificacao();
+    definirTeclas();
+    mostrarCarregada(false);
+}
+
+// The start page: the file, how prices are set, the defaults of new registers (remembered
+// between runs) and the extra expenses.
+QWidget* TformImportarXML::montarPaginaInicio()
+{
     auto* inicio = new QWidget(this);
     auto* li = new QVBoxLayout(inicio);
     edCaminhoInicio = new QLineEdit(inicio);
@@ -131,6 +176,10 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     edCategoriaPadrao = new QLineEdit(inicio);
     edCategoriaPadrao->setReadOnly(true);
     edCategoriaPadrao->setToolTip(QStringLiteral("Duplo Clique para Escolher Categoria..."));
+    aoDuploClique(edCategoriaPadrao, [this] {
+        escolherCategoria();
+        return false;
+    });
     edCategoriaPadrao->installEventFilter(this);
     edDespesasExtras = new CampoMoeda(inicio);
     edDespesasExtras->setText(QStringLiteral("0"));
@@ -148,8 +197,13 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     btnComecar->setObjectName(QStringLiteral("btnComecar"));
     li->addWidget(btnComecar);
     li->addStretch(1);
+    return inicio;
+}
 
-    // Loaded view: top panel, tabs and buttons.
+// The loaded view's top: the file loaded again, its DANFE, where the margin applies; and the
+// current line's description under it.
+void TformImportarXML::montarPainelTopo()
+{
     painelTopo = new QWidget(this);
     auto* lt = new QHBoxLayout(painelTopo);
     edCaminho = new QLineEdit(painelTopo);
@@ -157,6 +211,7 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     auto* btnCarregar = new QPushButton(QStringLiteral("Carregar"), painelTopo);
     lt->addWidget(edCaminho, 1);
     lt->addWidget(btnCarregar);
+    connect(btnCarregar, &QPushButton::clicked, this, [this] { carregar(edCaminho->text()); });
     btnDanfeTopo = new QPushButton(QStringLiteral("DANFE"), painelTopo);
     btnDanfeTopo->setToolTip(QStringLiteral("Ver DANFE"));
     lt->addWidget(btnDanfeTopo);
@@ -167,8 +222,11 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     grande.setPointSize(grande.pointSize() + 4);
     grande.setBold(true);
     lbDescricaoAtual->setFont(grande);
+}
 
-    abas = new QTabWidget(this);
+// The note's own data: its key, the entry date, the supplier.
+QWidget* TformImportarXML::montarPaginaNota()
+{
     auto* informacoes = new QWidget(abas);
     auto* lf = new QFormLayout(informacoes);
     edChave = new QLineEdit(informacoes);
@@ -182,7 +240,13 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     lf->addRow(QStringLiteral("Data de Entrada:"), edDataEntrada);
     lf->addRow(QStringLiteral("CNPJ"), edCNPJFornecedor);
     lf->addRow(memoInformacoes);
+    return informacoes;
+}
 
+// The grid of the note's lines, its pop-up menu, and what typing a factor or a price in it
+// stores.
+void TformImportarXML::montarGradeItens()
+{
     gradeItens = new QTableWidget(abas);
     gradeItens->setObjectName(QStringLiteral("gradeItens"));
     gradeItens->setColumnCount(static_cast<int>(kColunasGrade.size()));
@@ -192,16 +256,97 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     gradeItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     gradeItens->setContextMenuPolicy(Qt::ActionsContextMenu);
 
+    // The grid's pop-up menu.
+    auto* acaoVinculo = new QAction(QStringLiteral("Editar Vínculo..."), gradeItens);
+    auto* acaoCadastrar = new QAction(QStringLiteral("Cadastrar..."), gradeItens);
+    auto* acaoPrecificar = new QAction(QStringLiteral("Precificação..."), gradeItens);
+    gradeItens->addActions({acaoVinculo, acaoCadastrar, acaoPrecificar});
+    connect(acaoVinculo, &QAction::triggered, this, [this] { vincularManualmente({}); });
+    connect(acaoCadastrar, &QAction::triggered, this, [this] {
+        if (m_atual < 0) return;
+        m_linhas[m_atual].definir("cadastrar", 1);
+        gravarStaging();
+        preencherLinha();
+    });
+    connect(acaoPrecificar, &QAction::triggered, this, [this] {
+        if (!m_linhas.isEmpty()) abas->setCurrentIndex(AbaPrecificacao);
+    });
+    connect(gradeItens, &QTableWidget::currentCellChanged, this, [this](int linha) {
+        if (!m_preenchendo && linha >= 0) irParaLinha(linha);
+    });
+    connect(gradeItens, &QTableWidget::cellDoubleClicked, this, [this] { abas->setCurrentIndex(AbaPrecificacao); });
+    connect(gradeItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
+        if (m_preenchendo || linha < 0 || linha >= m_linhas.size()) return;
+        if (coluna != kColunaConversao && coluna != kColunaPrecoVenda) return;
+        // A text that is no number is told and the cell shows the line's value again.
+        const std::optional<QVariant> lido =
+            valorDoTexto(coluna == kColunaPrecoVenda ? FormatoEdicao::Moeda : FormatoEdicao::Quantidade, Mascara::Nenhuma,
+                         gradeItens->item(linha, coluna)->text().trimmed());
+        if (!lido) {
+            mensagens().avisar(mensagemNumeroInvalido(gradeItens->horizontalHeaderItem(coluna)
+                                                          ? gradeItens->horizontalHeaderItem(coluna)->text()
+                                                          : QString()));
+            preencherGrade();
+            return;
+        }
+        // Typing in the grid stores the value without recomputing the line.
+        m_linhas[linha].definir(coluna == kColunaConversao ? "conversaofator" : "vendavunitario", lido->toDouble());
+        m_atual = linha;
+        gravarStaging();
+    });
+}
+
+// The linking and pricing page: the current line's register and sale figures, and two
+// sub-tabs of its purchase and sale information.
+QWidget* TformImportarXML::montarPrecificacao()
+{
     auto* precificacao = new QWidget(abas);
     auto* lpTopo = new QVBoxLayout(precificacao);
     subabasPrecificacao = new QTabWidget(precificacao);
     lpTopo->addWidget(subabasPrecificacao);
+    subabasPrecificacao->addTab(montarPaginaCadastro(), QStringLiteral("Cadastro"));
+
+    // The two information sub-tabs: read-only figures of the line; some captions show a sum
+    // over every line.
+    montarPaginaInformacao(QStringLiteral("Informações da Compra"),
+                           {{"Descrição do Produto na Nota", "descricao", ""},
+                            {"Qtd. Compra", "compraquantidade", ""},
+                            {"Und. Compra", "compraunidade", ""},
+                            {"Vr. Uni. Compra", "compravunitario", ""},
+                            {"Vr. Total", "compravtotal", "compravtotal"},
+                            {"(%) Impostos", "comprapimpostos", "compravimpostos"},
+                            {"(+) Impostos", "compravimpostos", "compravimpostos"},
+                            {"(+) Acréscimos", "compravacrescimos", "compravacrescimos"},
+                            {"(%) Acréscimos", "comprapacrescimos", "compravacrescimos"},
+                            {"(%) Descontos", "comprapdescontos", "compravdescontos"},
+                            {"(-) Descontos", "compravdescontos", "compravdescontos"},
+                            {"Custo Total", "compractotal", "compractotal"},
+                            {"Custo Unitário", "compracunitario", ""}});
+    montarPaginaInformacao(QStringLiteral("Informações da Venda"),
+                           {{"Qtd. Entrada", "vendaquantidade", ""},
+                            {"Vr. Uni. Convertido", "conversaovunitario", ""},
+                            {"Vr. Total Convertido", "conversaovtotal", "compravtotal"},
+                            {"(+) Impostos", "vendavimpostos", ""},
+                            {"(+) Acréscimos", "vendavacrescimos", ""},
+                            {"(-) Descontos", "vendavdescontos", ""},
+                            {"Custo por Unidade", "vendacunitario", "*conversao"},
+                            {"Custo Total", "vendactotal", ""}});
+    return precificacao;
+}
+
+// The current line as it will be registered and priced: item, category, tax situation, type,
+// the purchase and sale units with their factor, cost, margin, incidences and the new price.
+QWidget* TformImportarXML::montarPaginaCadastro()
+{
     auto* cadastro = new QWidget(subabasPrecificacao);
     auto* lp = new QFormLayout(cadastro);
     edItemNome = new QLineEdit(cadastro);
     edItemNome->setReadOnly(true);
     edItemNome->setToolTip(QStringLiteral("Duplo clique: Editar Vínculo"));
-    edItemNome->installEventFilter(this);
+    aoDuploClique(edItemNome, [this] {
+        vincularManualmente({});
+        return false;
+    });
     cbCategoria = new QComboBox(cadastro);
     cbCategoria->setObjectName(QStringLiteral("cbCategoria"));
     lbVendaAtual = new QLabel(cadastro);
@@ -262,18 +407,7 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     lbVendaTotal = new QLabel(cadastro);
     checkpercentual = caixaLembrada(cadastro, "checkpercentual", QStringLiteral("Percentual (%)"));
     checkvalorfixo = caixaLembrada(cadastro, "checkvalorfixo", QStringLiteral("(+) Valor Fixo (R$)"));
-    auto* btnVincular = new QPushButton(QStringLiteral("Editar Vínculo"), cadastro);
-    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar"), cadastro);
-    btnSalvar->setObjectName(QStringLiteral("btnSalvarLinha"));
-    auto* btnPrimeira = new QPushButton(QStringLiteral("|<"), cadastro);
-    auto* btnAnterior = new QPushButton(QStringLiteral("<"), cadastro);
-    auto* btnProxima = new QPushButton(QStringLiteral(">"), cadastro);
-    auto* btnUltima = new QPushButton(QStringLiteral(">|"), cadastro);
-    auto* btnTodas = new QPushButton(QStringLiteral("="), cadastro);
-    btnTodas->setToolTip(QStringLiteral("Aplicar essa mesma margem à todos os itens da nota."));
-    auto* nav = new QHBoxLayout;
-    for (QPushButton* b : {btnPrimeira, btnAnterior, btnProxima, btnUltima, btnTodas, btnVincular, btnSalvar})
-        nav->addWidget(b);
+    QHBoxLayout* nav = montarNavegacao(cadastro);
     lp->addRow(QStringLiteral("Descrição do Item"), edItemNome);
     lp->addRow(QStringLiteral("Categoria"), cbCategoria);
     lp->addRow(QStringLiteral("Preço de Venda Atual"), lbVendaAtual);
@@ -313,68 +447,55 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setWidget(cadastro);
-    subabasPrecificacao->addTab(rolagem, QStringLiteral("Cadastro"));
+    return rolagem;
+}
 
-    // The two information sub-tabs: read-only figures of the line; some captions show a sum
-    // over every line.
-    const auto paginaInformacao = [this](const QString& titulo,
-                                         const QList<std::tuple<QString, QString, QString>>& campos) {
-        auto* pagina = new QWidget(subabasPrecificacao);
-        auto* f = new QFormLayout(pagina);
-        for (const auto& [rotulo, coluna, soma] : campos) {
-            auto* valor = new QLabel(pagina);
-            valor->setObjectName(QStringLiteral("info_") + coluna);
-            m_camposInformacao.append({valor, coluna});
-            if (soma.isEmpty()) f->addRow(rotulo, valor);
-            else f->addRow(rotuloClicavel(rotulo, pagina, [this, soma] { mostrarSoma(soma); }), valor);
-        }
-        subabasPrecificacao->addTab(pagina, titulo);
-    };
-    paginaInformacao(QStringLiteral("Informações da Compra"),
-                     {{"Descrição do Produto na Nota", "descricao", ""},
-                      {"Qtd. Compra", "compraquantidade", ""},
-                      {"Und. Compra", "compraunidade", ""},
-                      {"Vr. Uni. Compra", "compravunitario", ""},
-                      {"Vr. Total", "compravtotal", "compravtotal"},
-                      {"(%) Impostos", "comprapimpostos", "compravimpostos"},
-                      {"(+) Impostos", "compravimpostos", "compravimpostos"},
-                      {"(+) Acréscimos", "compravacrescimos", "compravacrescimos"},
-                      {"(%) Acréscimos", "comprapacrescimos", "compravacrescimos"},
-                      {"(%) Descontos", "comprapdescontos", "compravdescontos"},
-                      {"(-) Descontos", "compravdescontos", "compravdescontos"},
-                      {"Custo Total", "compractotal", "compractotal"},
-                      {"Custo Unitário", "compracunitario", ""}});
-    paginaInformacao(QStringLiteral("Informações da Venda"),
-                     {{"Qtd. Entrada", "vendaquantidade", ""},
-                      {"Vr. Uni. Convertido", "conversaovunitario", ""},
-                      {"Vr. Total Convertido", "conversaovtotal", "compravtotal"},
-                      {"(+) Impostos", "vendavimpostos", ""},
-                      {"(+) Acréscimos", "vendavacrescimos", ""},
-                      {"(-) Descontos", "vendavdescontos", ""},
-                      {"Custo por Unidade", "vendacunitario", "*conversao"},
-                      {"Custo Total", "vendactotal", ""}});
-    for (QLineEdit* e :
-         std::initializer_list<QLineEdit*>{edConversao, edIncidencia, edIncidenciaTotal, edIncidenciaFixa, edNovoPreco})
-        e->installEventFilter(this);
+// The row under the pricing page: the line's navigation, the margin to every line, the link
+// and saving the line.
+QHBoxLayout* TformImportarXML::montarNavegacao(QWidget* pagina)
+{
+    auto* btnVincular = new QPushButton(QStringLiteral("Editar Vínculo"), pagina);
+    auto* btnSalvar = new QPushButton(QStringLiteral("Salvar"), pagina);
+    btnSalvar->setObjectName(QStringLiteral("btnSalvarLinha"));
+    auto* btnPrimeira = new QPushButton(QStringLiteral("|<"), pagina);
+    auto* btnAnterior = new QPushButton(QStringLiteral("<"), pagina);
+    auto* btnProxima = new QPushButton(QStringLiteral(">"), pagina);
+    auto* btnUltima = new QPushButton(QStringLiteral(">|"), pagina);
+    auto* btnTodas = new QPushButton(QStringLiteral("="), pagina);
+    btnTodas->setToolTip(QStringLiteral("Aplicar essa mesma margem à todos os itens da nota."));
+    auto* nav = new QHBoxLayout;
+    for (QPushButton* b : {btnPrimeira, btnAnterior, btnProxima, btnUltima, btnTodas, btnVincular, btnSalvar})
+        nav->addWidget(b);
+    connect(btnVincular, &QPushButton::clicked, this, [this] { vincularManualmente({}); });
+    connect(btnSalvar, &QPushButton::clicked, this, &TformImportarXML::salvarLinha);
+    connect(btnPrimeira, &QPushButton::clicked, this, [this] { irParaLinha(0); });
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { irParaLinha(m_atual - 1); });
+    connect(btnProxima, &QPushButton::clicked, this, [this] { irParaLinha(m_atual + 1); });
+    connect(btnUltima, &QPushButton::clicked, this, [this] { irParaLinha(static_cast<int>(m_linhas.size()) - 1); });
+    connect(btnTodas, &QPushButton::clicked, this, &TformImportarXML::aplicarPrimeiraEmTodas);
+    return nav;
+}
 
-    memoLog = new QPlainTextEdit(abas);
-    memoLog->setObjectName(QStringLiteral("memoLog"));
-    memoLog->setReadOnly(true);
-    abas->addTab(informacoes, QStringLiteral("Informações da Nota"));
-    abas->addTab(gradeItens, QStringLiteral("Itens da Nota [F1]"));
-    abas->addTab(precificacao, QStringLiteral("Vinculação e Preficicação [F2]"));
-    abas->addTab(memoLog, QStringLiteral("Conclusão"));
-    abas->addTab(inicio, QStringLiteral("Começar Importação"));
+// A read-only sub-tab of the line's figures; a caption with a column to sum shows, when clicked,
+// that sum over every line.
+void TformImportarXML::montarPaginaInformacao(const QString& titulo,
+                                              const QList<std::tuple<QString, QString, QString>>& campos)
+{
+    auto* pagina = new QWidget(subabasPrecificacao);
+    auto* f = new QFormLayout(pagina);
+    for (const auto& [rotulo, coluna, soma] : campos) {
+        auto* valor = new QLabel(pagina);
+        valor->setObjectName(QStringLiteral("info_") + coluna);
+        m_camposInformacao.append({valor, coluna});
+        if (soma.isEmpty()) f->addRow(rotulo, valor);
+        else f->addRow(rotuloClicavel(rotulo, pagina, [this, soma] { mostrarSoma(soma); }), valor);
+    }
+    subabasPrecificacao->addTab(pagina, titulo);
+}
 
-    btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    btnConcluir = new QPushButton(QStringLiteral("Concluir Importação [F4]"), this);
-    btnConcluir->setObjectName(QStringLiteral("btnConcluir"));
-    btnConcluir->setEnabled(false);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btnFechar);
-    botoes->addWidget(btnConcluir);
-
+// The loaded view's menu: the defaults of new registers and what applies to every line.
+void TformImportarXML::montarMenu()
+{
     menu = new QMenuBar(this);
     QMenu* novos = menu->addMenu(QStringLiteral("Novos Cadastros"));
     MenuCadastrarFornecedor = novos->addAction(QStringLiteral("Cadastrar Fornecedor..."));
@@ -392,61 +513,26 @@ TformImportarXML::TformImportarXML(QWidget* pai)
     novos->addAction(QStringLiteral("Aplicar a mesma Unidade de Compra para a Unidade de Venda em todos os Itens..."), this,
                      &TformImportarXML::aplicarUnidadeCompraEmTodas);
     menu->addMenu(QStringLiteral("Avançado"))->addAction(QStringLiteral("Alterar Data de Lançamento..."));
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(menu);
-    layout->addWidget(painelTopo);
-    layout->addWidget(lbDescricaoAtual);
-    layout->addWidget(abas, 1);
-    layout->addLayout(botoes);
-
-    // The grid's pop-up menu.
-    auto* acaoVinculo = new QAction(QStringLiteral("Editar Vínculo..."), gradeItens);
-    auto* acaoCadastrar = new QAction(QStringLiteral("Cadastrar..."), gradeItens);
-    auto* acaoPrecificar = new QAction(QStringLiteral("Precificação..."), gradeItens);
-    gradeItens->addActions({acaoVinculo, acaoCadastrar, acaoPrecificar});
-    connect(acaoVinculo, &QAction::triggered, this, [this] { vincularManualmente({}); });
-    connect(acaoCadastrar, &QAction::triggered, this, [this] {
-        if (m_atual < 0) return;
-        m_linhas[m_atual].definir("cadastrar", 1);
-        gravarStaging();
-        preencherLinha();
-    });
-    connect(acaoPrecificar, &QAction::triggered, this, [this] {
-        if (!m_linhas.isEmpty()) abas->setCurrentIndex(AbaPrecificacao);
-    });
-    connect(gradeItens, &QTableWidget::currentCellChanged, this, [this](int linha) {
-        if (!m_preenchendo && linha >= 0) irParaLinha(linha);
-    });
-    connect(gradeItens, &QTableWidget::cellDoubleClicked, this, [this] { abas->setCurrentIndex(AbaPrecificacao); });
-    connect(gradeItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) {
-        if (m_preenchendo || linha < 0 || linha >= m_linhas.size()) return;
-        if (coluna != kColunaConversao && coluna != kColunaPrecoVenda) return;
-        // A text that is no number is told and the cell shows the line's value again.
-        const std::optional<QVariant> lido =
-            valorDoTexto(coluna == kColunaPrecoVenda ? FormatoEdicao::Moeda : FormatoEdicao::Quantidade, Mascara::Nenhuma,
-                         gradeItens->item(linha, coluna)->text().trimmed());
-        if (!lido) {
-            mensagens().avisar(mensagemNumeroInvalido(gradeItens->horizontalHeaderItem(coluna)
-                                                          ? gradeItens->horizontalHeaderItem(coluna)->text()
-                                                          : QString()));
-            preencherGrade();
-            return;
-        }
-        // Typing in the grid stores the value without recomputing the line.
-        m_linhas[linha].definir(coluna == kColunaConversao ? "conversaofator" : "vendavunitario", lido->toDouble());
-        m_atual = linha;
-        gravarStaging();
-    });
-
+// The start page's and the top's buttons, and the window's own.
+void TformImportarXML::ligarInicioEBotoes()
+{
     connect(btnCarregarXML, &QPushButton::clicked, this, [this] { escolherArquivo(false); });
     connect(btnComecar, &QPushButton::clicked, this, &TformImportarXML::comecar);
-    connect(btnCarregar, &QPushButton::clicked, this, [this] { carregar(edCaminho->text()); });
     connect(edCaminho, &QLineEdit::returnPressed, this, [this] { carregar(edCaminho->text()); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
     connect(btnConcluir, &QPushButton::clicked, this, &TformImportarXML::concluir);
     connect(TipoNovosCadastros, &QButtonGroup::idClicked, this, [this](int i) { tipo = kTiposItem[i]; });
     connect(edMargemInicio, &QLineEdit::textChanged, edMargem, &QLineEdit::setText);
+    connect(btnVerDanfe, &QPushButton::clicked, this, [this] { verDanfe(edCaminhoInicio->text()); });
+    connect(btnDanfeTopo, &QPushButton::clicked, this, [this] { verDanfe(edCaminho->text()); });
+    connect(btnBaixarXMLOnline, &QPushButton::clicked, this, &TformImportarXML::baixarXMLOnline);
+}
+
+// What the pricing fields store in the current line as they are left or picked.
+void TformImportarXML::ligarPrecificacao()
+{
     connect(edMargem, &QLineEdit::editingFinished, this, [this] {
         if (edMargem->text().isEmpty()) return;
         porcentualMargem = margemDigitada(edMargem->text());
@@ -485,12 +571,6 @@ TformImportarXML::TformImportarXML(QWidget* pai)
         m_linhas[m_atual].definir("cadastrar", marcado ? 1 : 0);
         gravarStaging();
     });
-    connect(btnVincular, &QPushButton::clicked, this, [this] { vincularManualmente({}); });
-    connect(btnSalvar, &QPushButton::clicked, this, &TformImportarXML::salvarLinha);
-    connect(btnPrimeira, &QPushButton::clicked, this, [this] { irParaLinha(0); });
-    connect(btnAnterior, &QPushButton::clicked, this, [this] { irParaLinha(m_atual - 1); });
-    connect(btnProxima, &QPushButton::clicked, this, [this] { irParaLinha(m_atual + 1); });
-    connect(btnUltima, &QPushButton::clicked, this, [this] { irParaLinha(static_cast<int>(m_linhas.size()) - 1); });
     connect(cbCategoria, &QComboBox::activated, this, [this](int i) {
         if (m_atual < 0 || m_preenchendo) return;
         m_linhas[m_atual].definir("categoriaid", cbCategoria->itemData(i).toString());
@@ -522,11 +602,10 @@ TformImportarXML::TformImportarXML(QWidget* pai)
         subabasPrecificacao->setCurrentIndex(0);
         edVendaUnidade->setFocus();
     });
-    connect(btnVerDanfe, &QPushButton::clicked, this, [this] { verDanfe(edCaminhoInicio->text()); });
-    connect(btnDanfeTopo, &QPushButton::clicked, this, [this] { verDanfe(edCaminho->text()); });
-    connect(btnBaixarXMLOnline, &QPushButton::clicked, this, &TformImportarXML::baixarXMLOnline);
-    connect(btnTodas, &QPushButton::clicked, this, &TformImportarXML::aplicarPrimeiraEmTodas);
+}
 
+void TformImportarXML::definirTeclas()
+{
     atalho(QKeySequence(Qt::Key_Escape), [this] { close(); });
     atalho(QKeySequence(Qt::Key_F1), [this] { if (abas->isTabVisible(AbaItens)) abas->setCurrentIndex(AbaItens); });
     atalho(QKeySequence(Qt::Key_F2), [this] { if (abas->isTabVisible(AbaPrecificacao)) abas->setCurrentIndex(AbaPrecificacao); });
@@ -536,8 +615,6 @@ TformImportarXML::TformImportarXML(QWidget* pai)
             if (btnConcluir->isEnabled()) concluir();
         });
     for (const int tecla : {Qt::Key_F8, Qt::Key_F9}) atalho(QKeySequence(tecla), [this] { escolherArquivo(true); });
-
-    mostrarCarregada(false);
 }
 
 TformImportarXML::~TformImportarXML()
@@ -561,23 +638,16 @@ void TformImportarXML::showEvent(QShowEvent* e)
     exigirPermissao(Permissao::ImportarXMLNFe, true, this);
 }
 
+// Keys of this window alone: the pricing fields' own (put before the standard fields' Enter on
+// every show), and any key on the default category opening its picker.
 bool TformImportarXML::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (evento->type() == QEvent::MouseButtonRelease) {
-        const auto acao = m_cliquesRotulo.constFind(objeto);
-        if (acao != m_cliquesRotulo.cend()) {
-            (*acao)();
+    if (evento->type() == QEvent::KeyPress) {
+        if (objeto == edCategoriaPadrao) {
+            escolherCategoria();
             return true;
         }
-    } else if (evento->type() == QEvent::KeyPress && objeto != edCategoriaPadrao) {
         if (teclaPrecificacao(objeto, static_cast<QKeyEvent*>(evento)->key())) return true;
-    }
-    if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (objeto == edCategoriaPadrao) escolherCategoria();
-        else if (objeto == edItemNome) vincularManualmente({});
-    } else if (evento->type() == QEvent::KeyPress && objeto == edCategoriaPadrao) {
-        escolherCategoria();
-        return true;
     }
     return TformDialogoBase::eventFilter(objeto, evento);
 }
@@ -886,7 +956,7 @@ void TformImportarXML::concluir()
     QString erro;
     if (m_staging && !m_staging->gravarTodas(m_linhas, &erro)) memoLog->appendPlainText(erro);
     btnConcluir->setEnabled(false);
-    ganchos().financeiro.abrirVenda(this, comercioid);
+    ganchosFinanceiro().abrirVenda(this, comercioid);
     accept();
 }
 
@@ -894,8 +964,7 @@ QLabel* TformImportarXML::rotuloClicavel(const QString& texto, QWidget* pai, std
 {
     auto* r = new QLabel(QStringLiteral("<u>%1</u>").arg(texto.toHtmlEscaped()), pai);
     r->setCursor(Qt::PointingHandCursor);
-    r->installEventFilter(this);
-    m_cliquesRotulo.insert(r, std::move(acao));
+    aoClicar(r, std::move(acao), Qt::AllButtons);
     return r;
 }
 

@@ -5,16 +5,17 @@
 #include "sync/importacoes/funcaoNotaCompraXML.h"
 #include "sync/importacoes/funcaoVinculoCompra.h"
 
-#include <QHash>
 #include <QList>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -120,6 +121,20 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The window's pages and what they build.
+    QWidget* montarPaginaInicio();
+    void montarPainelTopo();
+    QWidget* montarPaginaNota();
+    void montarGradeItens();
+    QWidget* montarPrecificacao();
+    QWidget* montarPaginaCadastro();
+    QHBoxLayout* montarNavegacao(QWidget* pagina);
+    void montarPaginaInformacao(const QString& titulo, const QList<std::tuple<QString, QString, QString>>& campos);
+    void montarMenu();
+    void ligarInicioEBotoes();
+    void ligarPrecificacao();
+    void definirTeclas();
+
     void mostrarCarregada(bool sim);
     void preencherNota();
     void preencherGrade();
@@ -142,6 +157,5 @@ private:
     int m_atual = -1;
     bool m_preparado = false;
     bool m_preenchendo = false;
-    QHash<QObject*, std::function<void()>> m_cliquesRotulo;
     QList<QPair<QLabel*, QString>> m_camposInformacao; // value label, staged column
 };

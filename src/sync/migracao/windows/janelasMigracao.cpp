@@ -1,16 +1,17 @@
 #include "sync/migracao/windows/janelasMigracao.h"
 
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "sync/migracao/windows/uMigracaoInicial.h"
 
 #include <QApplication>
 
 void registrarJanelasMigracao()
 {
-    ganchos().menu.registrarJanela(
+    ganchosMenu().registrarJanela(
         QStringLiteral("TformMigracaoInicial"),
         [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMigracaoInicial(pai); });
-    ganchos().assistente.abrirMigracao = []() {
+    ganchosAssistente().abrirMigracao = []() {
         TformMigracaoInicial janela(QApplication::activeWindow());
         janela.exec();
     };

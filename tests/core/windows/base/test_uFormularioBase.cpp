@@ -6,7 +6,6 @@
 #include "core/records/conjuntoFilhos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/campos/camposPadrao.h"
-#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/posicoesDBGrid.h"
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
@@ -31,7 +30,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -827,36 +825,6 @@ TEST_F(JanelasBase, FormularioComLinhasReabertoEComTeclaPropria)
     ativarJanela(&w);
     EXPECT_EQ(w.edNome->text(), "ALFA");
     EXPECT_EQ(w.textos(), QStringList({"C"}));
-}
-
-// A double click runs its action and is taken, unless its condition says no (then the box
-// selects the word as usual); a click on a label runs its action.
-TEST(ControlesJanela, CliqueEDuploCliqueRodamAAcao)
-{
-    QWidget janela;
-    auto* caixa = new QLineEdit(QStringLiteral("abc def"), &janela);
-    auto* rotulo = new QLabel(QStringLiteral("Recarregar"), &janela);
-    auto* l = new QVBoxLayout(&janela);
-    l->addWidget(caixa);
-    l->addWidget(rotulo);
-    int duplos = 0;
-    int cliques = 0;
-    bool liberado = true;
-    aoClicarDuasVezes(caixa, [&] { ++duplos; }, [&] { return liberado; });
-    aoClicar(rotulo, [&] { ++cliques; });
-    janela.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
-
-    QTest::mouseDClick(caixa, Qt::LeftButton, {}, QPoint(5, caixa->height() / 2));
-    EXPECT_EQ(duplos, 1);
-    EXPECT_TRUE(caixa->selectedText().isEmpty());
-    liberado = false;
-    QTest::mouseDClick(caixa, Qt::LeftButton, {}, QPoint(5, caixa->height() / 2));
-    EXPECT_EQ(duplos, 1);
-    EXPECT_EQ(caixa->selectedText(), "abc");
-
-    QTest::mouseClick(rotulo, Qt::LeftButton);
-    EXPECT_EQ(cliques, 1);
 }
 
 // The rights a search window asks on show are read together and answer as the checks do; a

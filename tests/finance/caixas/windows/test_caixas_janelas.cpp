@@ -1,5 +1,5 @@
 #include "core/data/funcaoTamanhoColunas.h"
-#include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/uGraficosGerar.h"
@@ -319,7 +319,7 @@ TEST_F(CaixasJanelas, VendasPendentesFechamSoAPropriaJanela)
     executar("INSERT INTO \"comercios\" (\"id\", \"tipo\", \"status\", \"empresaid\") VALUES ('V1', 0, 0, ?)",
              {SessaoGlobal.empresaId});
     int abertas = 0;
-    ganchos().financeiro.abrirVendasAbertas = [&abertas](QWidget*) { ++abertas; };
+    ganchosFinanceiro().abrirVendasAbertas = [&abertas](QWidget*) { ++abertas; };
     TformCaixasFechamento f;
     f.caixaid = "C1";
     f.caixanome = "CAIXA C1";
@@ -330,7 +330,7 @@ TEST_F(CaixasJanelas, VendasPendentesFechamSoAPropriaJanela)
     EXPECT_EQ(abertas, 1);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
-    ganchos().financeiro.abrirVendasAbertas.limpar();
+    ganchosFinanceiro().abrirVendasAbertas.limpar();
 }
 
 // The register list is captioned with the company and shows it in its company box.

@@ -1,5 +1,6 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/uVisualizarRelatorio.h"
 #include "finance/caixas/funcaoCaixasFechamentoConsulta.h"
@@ -64,12 +65,12 @@ TEST_F(LancamentoFormularioJanelas, VinculosDeVendaEmpresaEPatrimonio)
     entrada("L1", {{"comercioid", "V1"}, {"pessoaid", "P1"}});
     QString escolha = "V1";
     int escolhas = 0;
-    ganchos().financeiro.escolherComercio = [&](QWidget*) {
+    ganchosFinanceiro().escolherComercio = [&](QWidget*) {
         ++escolhas;
         return escolha;
     };
     QString aberta;
-    ganchos().financeiro.abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
+    ganchosFinanceiro().abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
 
     TformLancamentosFormulario f;
     f.id = "L1";
@@ -274,7 +275,7 @@ TEST_F(LancamentoFormularioJanelas, VinculosDeContratoEProjeto)
         EXPECT_FALSE(f.findChild<QLineEdit*>("edContrato")->isEnabled());
     }
     for (const char* nome : {"TformContratosPesquisa", "TformProjetosPesquisa"})
-        ganchos().menu.registrarJanela(nome, [nome](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
+        ganchosMenu().registrarJanela(nome, [nome](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
             return new PesquisaDeOutroModulo(QString::fromLatin1(nome) == "TformContratosPesquisa" ? "contratos" : "projetos", pai);
         });
     TformLancamentosFormulario f;
@@ -305,7 +306,7 @@ TEST_F(LancamentoFormularioJanelas, QuitacaoECarnesPeloNome)
     registrarJanelasFinanceiro();
     entrada("R1", {{"operacao", kOperacaoReceber}, {"valor", 80.0}, {"pessoaid", "P1"}, {"contratoid", "K1"}});
     entrada("C2", {{"contratoid", "K1"}});
-    const auto quitacao = ganchos().menu.janela("TformLancamentosQuitacao");
+    const auto quitacao = ganchosMenu().janela("TformLancamentosQuitacao");
     ASSERT_TRUE(quitacao);
     msgs->esperar(Tipo::Avisar, "Este registro não é um lançamento à prazo.");
     EXPECT_EQ(quitacao(nullptr, {{"id", "C2"}, {"operacao", kOperacaoCredito}, {"valor", 10.0}}, nullptr), nullptr);
@@ -314,7 +315,7 @@ TEST_F(LancamentoFormularioJanelas, QuitacaoECarnesPeloNome)
     EXPECT_EQ(qobject_cast<TformLancamentosQuitacao*>(q.get())->id, "R1");
 
     const ConsultaSQL c = consultaLancamentosDoVinculo("contratoid", "K1", false);
-    std::unique_ptr<QWidget> w(ganchos().menu.janela("TformCarnes")(nullptr, {{"sql", c.texto}, {"valores", c.valores}}, nullptr));
+    std::unique_ptr<QWidget> w(ganchosMenu().janela("TformCarnes")(nullptr, {{"sql", c.texto}, {"valores", c.valores}}, nullptr));
     auto* carnes = qobject_cast<TformCarnes*>(w.get());
     ASSERT_TRUE(carnes);
     ASSERT_TRUE(carnes->carregar());

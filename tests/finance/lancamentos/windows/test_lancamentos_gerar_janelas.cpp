@@ -160,7 +160,7 @@ TEST_F(GerarJanelas, ModeloAbreOFormularioPreenchido)
     registrarJanelasFinanceiro();
     entrada("M1", {{"operacao", kOperacaoPagar + kDeslocamentoModelo}, {"valor", 230.9}, {"categoria", "ENERGIA"},
                    {"formadepagamento", "BOLETO"}, {"pessoaid", "P1"}, {"descricao", "Conta de luz"}});
-    const auto criar = ganchos().menu.janela("TformLancamentosModelos");
+    const auto criar = ganchosMenu().janela("TformLancamentosModelos");
     ASSERT_TRUE(criar);
     std::unique_ptr<QWidget> w(criar(nullptr, {}, nullptr));
     auto* lista = qobject_cast<TformLancamentosModelos*>(w.get());

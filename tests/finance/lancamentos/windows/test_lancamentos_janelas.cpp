@@ -1,5 +1,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
+#include "registers/itens/ganchosItens.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/relatorios/imprimirRelatorio.h"
@@ -349,7 +351,7 @@ TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
     entrada("r2", {{"operacao", kOperacaoReceber}, {"valor", 30.0}, {"vencimento", hoje.addDays(3)}});
     entrada("q2", {{"valor", 30.0}, {"quitacaoid", "r2"}});
     entrada("p1", {{"operacao", kOperacaoPagar}, {"valor", 50.0}, {"vencimento", hoje.addDays(2)}});
-    const auto criar = ganchos().menu.janela("TformLancamentosPesquisa");
+    const auto criar = ganchosMenu().janela("TformLancamentosPesquisa");
     ASSERT_TRUE(criar);
     auto* j = qobject_cast<TformLancamentosPesquisa*>(
         criar(nullptr, {{"checkVencimento", true}, {"checkReceber", true}, {"periodoMesAtual", true}}, nullptr));
@@ -386,14 +388,14 @@ TEST_F(LancamentosJanelas, ListaPeloMenuComQuitacaoEDocumentos)
     EXPECT_FALSE(j->checkVencimento->isChecked());
 
     // A register's statement through its hook lists that register's entries of today.
-    ASSERT_TRUE(ganchos().financeiro.abrirExtrato);
+    ASSERT_TRUE(ganchosFinanceiro().abrirExtrato);
     quandoAbrirModal<TformLancamentosPesquisa>([](TformLancamentosPesquisa* e) {
         EXPECT_EQ(e->caixaid, "C1");
         EXPECT_EQ(e->edCaixa->text(), "CAIXA C1");
         EXPECT_EQ(e->lbTotal->text(), "Total de Lançamentos: 3");
     });
-    ganchos().financeiro.abrirExtrato(nullptr, "C1", "CAIXA C1");
-    EXPECT_TRUE(ganchos().itens.extratoLancamentos);
+    ganchosFinanceiro().abrirExtrato(nullptr, "C1", "CAIXA C1");
+    EXPECT_TRUE(ganchosItens().extratoLancamentos);
 }
 
 // The payment-method box is one in the three dialogs that write or print an entry. The

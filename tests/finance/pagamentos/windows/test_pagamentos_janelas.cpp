@@ -1,4 +1,6 @@
 #include "finance/pagamentosDeTeste.h"
+#include "finance/ganchosFinanceiro.h"
+#include "sales/ganchosVendas.h"
 #include "finance/windows/janelasFinanceiro.h"
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoConfig.h"
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
@@ -34,7 +36,7 @@ class MercadoPagoJanelas : public MercadoPagoFixture
 TEST_F(StoneJanelas, PixEnviadoPendenteDepoisPagoConfirmaEPuxaOsLancamentos)
 {
     QStringList puxados;
-    ganchos().financeiro.atualizarLancamentosComercio = [&](const QString& id) {
+    ganchosFinanceiro().atualizarLancamentosComercio = [&](const QString& id) {
         puxados << id;
         return true;
     };
@@ -122,7 +124,7 @@ TEST_F(StoneJanelas, OsGanchosDosBotoesAbremAsJanelasComOsValoresDaVenda)
         EXPECT_EQ(f->nomeCliente, "ANA");
         EXPECT_DOUBLE_EQ(f->valor, 30);
     });
-    ganchos().vendas.pagarStone(nullptr, "abcdef0123", "12", "", 30, "ANA", 1);
+    ganchosVendas().pagarStone(nullptr, "abcdef0123", "12", "", 30, "ANA", 1);
     EXPECT_TRUE(abriu);
 
     abriu = false;
@@ -134,7 +136,7 @@ TEST_F(StoneJanelas, OsGanchosDosBotoesAbremAsJanelasComOsValoresDaVenda)
     });
     MercadoPagoVariaveis.TerminalId = "T1";
     MercadoPagoVariaveis.carregado = true;
-    ganchos().vendas.pagarMercadoPago(nullptr, "abcdef0123", "12", "", 30, "ANA", 1);
+    ganchosVendas().pagarMercadoPago(nullptr, "abcdef0123", "12", "", 30, "ANA", 1);
     EXPECT_TRUE(abriu);
 }
 

@@ -1,5 +1,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -40,7 +41,7 @@ protected:
         SessaoGlobal.empresaNome = "FAZENDA";
         for (const auto& [id, nome] : {std::pair{"E1", "FAZENDA"}, {"E2", "SÍTIO"}})
             executarSQL(banco(), "INSERT INTO \"empresas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)", {id, nome});
-        ganchos().menu.registrarJanela("TformLancamentosFormulario",
+        ganchosMenu().registrarJanela("TformLancamentosFormulario",
                                        [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
                                            aberturasLancamento << p;
                                            return new JanelaDeTeste([this, p] {
@@ -296,7 +297,7 @@ TEST_F(FazendaJanelas, RegistroNoMenuEEscolhaDaLinha)
     executarSQL(banco(), "INSERT INTO \"animais\" (\"id\", \"empresaid\", \"especie\", \"nome\", \"codigo\", "
                          "\"tipolote\", \"status\") VALUES ('A1', 'E1', 'CAPRINOS', 'MIMOSA', '12', 0, 1)");
     registrarJanelasFazenda();
-    const auto criar = ganchos().menu.janela("TformAnimaisPesquisa");
+    const auto criar = ganchosMenu().janela("TformAnimaisPesquisa");
     ASSERT_TRUE(criar);
     std::unique_ptr<QWidget> janela(criar(nullptr, {{"TipoLote", TformAnimaisPesquisa::GrupoDeAnimais}}, nullptr));
     auto* pesquisa = qobject_cast<TformAnimaisPesquisa*>(janela.get());
@@ -306,6 +307,6 @@ TEST_F(FazendaJanelas, RegistroNoMenuEEscolhaDaLinha)
 
     quandoAbrirModal<TformAnimaisPesquisa>([](TformAnimaisPesquisa* p) { p->selecionar(); });
     QString texto;
-    EXPECT_EQ(ganchos().vendas.escolherAnimal(nullptr, &texto), "A1");
+    EXPECT_EQ(ganchosVendas().escolherAnimal(nullptr, &texto), "A1");
     EXPECT_EQ(texto, "MIMOSA #12");
 }

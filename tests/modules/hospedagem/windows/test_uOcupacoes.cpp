@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -63,9 +64,9 @@ protected:
                         "INSERT INTO \"locais\" (\"id\", \"empresaid\", \"codigo\", \"nome\", \"status\", \"locacao\", "
                         "\"tarifaid\") VALUES (?, 'E1', ?, ?, 1, 1, 't1')",
                         {id, codigo, QString("QUARTO ") + codigo});
-        ganchos().cadastros.escolherPessoa = [](QWidget*) { return QStringLiteral("p1"); };
+        ganchosCadastros().escolherPessoa = [](QWidget*) { return QStringLiteral("p1"); };
         // The sale window stores the document in the status the test asks; closing it, it is paid.
-        ganchos().menu.registrarJanela("TformComerciosFormulario",
+        ganchosMenu().registrarJanela("TformComerciosFormulario",
                                        [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
                                            aberturasVenda << p.value("id").toString();
                                            venda = std::make_unique<JanelaDeTeste>([this, p] { gravarVenda(p); });

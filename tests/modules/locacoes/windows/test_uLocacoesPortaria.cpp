@@ -1,5 +1,4 @@
 #include "core/access/funcaoPermissoes.h"
-#include "core/ganchos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"

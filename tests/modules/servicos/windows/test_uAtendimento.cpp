@@ -1,5 +1,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -39,7 +41,7 @@ protected:
         for (const auto& [id, nome] : {std::pair{"dono", "DONO"}, {"p1", "ANA"}, {"p2", "BRUNO"}, {"func", "FÁBIO"}})
             executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)", {id, nome});
         executarSQL(banco(), "INSERT INTO \"grupos\" (\"id\", \"nome\", \"tipo\", \"status\") VALUES ('d1', 'SUPORTE', 1, 1)");
-        ganchos().cadastros.escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
+        ganchosCadastros().escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
     }
     void TearDown() override
     {
@@ -86,7 +88,7 @@ protected:
         executarSQL(banco(),
                     "INSERT INTO \"contratos\" (\"id\", \"nome\", \"numero\", \"status\") VALUES ('k1', 'PLANO', '17', 1)");
         executarSQL(banco(), "INSERT INTO \"imoveis\" (\"id\", \"nome\", \"status\") VALUES ('i1', 'LOJA CENTRO', 1)");
-        ganchos().vendas.escolherAnimal = [](QWidget*, QString*) { return QString("a1"); };
+        ganchosVendas().escolherAnimal = [](QWidget*, QString*) { return QString("a1"); };
     }
     QVariant valor(const QString& sql) { return valorSQL(banco(), sql); }
     QString pessoaEscolhida = "p1";

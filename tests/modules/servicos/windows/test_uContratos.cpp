@@ -1,4 +1,6 @@
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -44,10 +46,10 @@ protected:
         SessaoGlobal.empresaNome = "LOJA";
         for (const auto& [id, nome] : {std::pair{"p1", "ANA"}, {"p2", "BRUNO"}})
             executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)", {id, nome});
-        ganchos().cadastros.escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
+        ganchosCadastros().escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
         // The generator writes three receivables of a third of the total for the contract's
         // provider, as the instalment generator does.
-        ganchos().vendas.gerarParcelas = [this](QWidget*, const QVariantMap& c) {
+        ganchosVendas().gerarParcelas = [this](QWidget*, const QVariantMap& c) {
             geracoes << c;
             for (int n = 1; n <= 3; ++n)
                 executarSQL(banco(),
@@ -59,7 +61,7 @@ protected:
                              QDate::currentDate().addMonths(n)});
         };
         // The settlement pays the whole entry.
-        ganchos().menu.registrarJanela("TformLancamentosQuitacao", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+        ganchosMenu().registrarJanela("TformLancamentosQuitacao", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
             return new JanelaDeTeste([this, p] {
                 executarSQL(banco(),
                             "INSERT INTO \"lancamentos\" (\"id\", \"operacao\", \"valor\", \"quitacaoid\", \"status\") "
@@ -67,15 +69,15 @@ protected:
                             {"q-" + p.value("id").toString(), p.value("valor"), p.value("id")});
             });
         });
-        ganchos().menu.registrarJanela("TformLancamentosFormulario", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+        ganchosMenu().registrarJanela("TformLancamentosFormulario", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
             lancamentosAbertos << p;
             return new JanelaDeTeste([] {});
         });
-        ganchos().menu.registrarJanela("TformCarnes", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+        ganchosMenu().registrarJanela("TformCarnes", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
             carnes << p;
             return new JanelaDeTeste([] {});
         });
-        ganchos().menu.registrarJanela("TformComerciosFormulario", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+        ganchosMenu().registrarJanela("TformComerciosFormulario", [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
             venda = std::make_unique<JanelaDeTeste>([this, p] {
                 executarSQL(banco(),
                             "INSERT INTO \"comercios\" (\"id\", \"tipo\", \"contratoid\", \"projetoid\", \"status\", "

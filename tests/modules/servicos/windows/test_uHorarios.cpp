@@ -1,5 +1,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -41,7 +42,7 @@ protected:
         for (const auto& [id, nome] : {std::pair{"p1", "ANA"}, {"p2", "BRUNO"}, {"p3", "CARLA"}})
             executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)", {id, nome});
         quadro("Q1", "SALA DE INFORMÁTICA", "dono");
-        ganchos().cadastros.escolherPessoa = [this](QWidget*) {
+        ganchosCadastros().escolherPessoa = [this](QWidget*) {
             ++escolhas;
             return pessoaEscolhida;
         };
@@ -348,9 +349,9 @@ TEST_F(HorariosJanelas, GeradorTudoOuNada)
 // The main menu's "Quadros de Horários..." reaches the board search once the module registered it.
 TEST_F(HorariosJanelas, ComandoDoMenu)
 {
-    EXPECT_FALSE(ganchos().menu.janela("TformHorariosPesquisa"));
+    EXPECT_FALSE(ganchosMenu().janela("TformHorariosPesquisa"));
     registrarJanelasServicos();
-    const GanchosMenu::CriarJanela criar = ganchos().menu.janela("TformHorariosPesquisa");
+    const GanchosMenu::CriarJanela criar = ganchosMenu().janela("TformHorariosPesquisa");
     ASSERT_TRUE(criar);
     std::unique_ptr<QWidget> janela(criar(nullptr, {}, nullptr));
     EXPECT_NE(qobject_cast<TformHorariosPesquisa*>(janela.get()), nullptr);

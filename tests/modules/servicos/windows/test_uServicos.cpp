@@ -1,5 +1,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -41,16 +42,16 @@ protected:
         SessaoGlobal.empresaNome = "LOJA";
         for (const auto& [id, nome] : {std::pair{"p1", "ANA"}, {"p2", "BRUNO"}, {"func", "FÁBIO"}})
             executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES (?, ?, 1)", {id, nome});
-        ganchos().cadastros.escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
+        ganchosCadastros().escolherPessoa = [this](QWidget*) { return pessoaEscolhida; };
         // The sale window stores the document it was opened for (with one line and one paid
         // entry the first time) in the status the test asks.
-        ganchos().menu.registrarJanela("TformComerciosFormulario",
+        ganchosMenu().registrarJanela("TformComerciosFormulario",
                                        [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
                                            aberturasVenda << p;
                                            venda = std::make_unique<JanelaDeTeste>([this, p] { gravarVenda(p); });
                                            return venda.get();
                                        });
-        ganchos().menu.registrarJanela("TformLancamentosFormulario",
+        ganchosMenu().registrarJanela("TformLancamentosFormulario",
                                        [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
                                            return new JanelaDeTeste([this, p] {
                                                executarSQL(banco(),
@@ -59,7 +60,7 @@ protected:
                                                            {p.value("id"), p.value("osid")});
                                            });
                                        });
-        ganchos().menu.registrarJanela("TformLancamentosPesquisa",
+        ganchosMenu().registrarJanela("TformLancamentosPesquisa",
                                        [this](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
                                            extratos << p;
                                            return new JanelaDeTeste([] {});

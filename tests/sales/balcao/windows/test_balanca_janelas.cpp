@@ -3,6 +3,7 @@
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "sales/balcao/windows/uBalancaConfig.h"
 #include "sales/balcao/windows/uBalancaEtiqueta.h"
 #include "sales/documento/windows/uComerciosPreco.h"

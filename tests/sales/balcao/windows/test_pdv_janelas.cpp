@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoExibicaoCampos.h"
@@ -201,14 +202,14 @@ TEST_F(PDVJanela, FinalizarSemPagarNaoGravaNada)
 TEST_F(PDVJanela, NFCeRecusadaOfereceEmitirNovamente)
 {
     int emissoes = 0, autorizarNa = 2;
-    ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& id, int modelo) {
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int modelo) {
         EXPECT_EQ(modelo, 65);
         EXPECT_EQ(doc(id)["status"].toInt(), 1);
         if (++emissoes < autorizarNa) return false;
         executar("UPDATE \"comercios\" SET \"chavenfe\" = 'CHAVE' WHERE \"id\" = ?", {id});
         return true;
     };
-    ganchos().vendas.notaFiscalPendente = [&](const QString&) { return emissoes >= autorizarNa ? 0 : 65; };
+    ganchosVendas().notaFiscalPendente = [&](const QString&) { return emissoes >= autorizarNa ? 0 : 65; };
     for (bool deNovo : {true, false}) {
         emissoes = 0;
         ler("7891");
@@ -224,8 +225,8 @@ TEST_F(PDVJanela, NFCeRecusadaOfereceEmitirNovamente)
                         "WHERE l.\"comercioid\" = ? AND e.\"status\" = 1", {venda}).toInt(), 1);
         EXPECT_EQ(tela->caixaStatus, kCaixaLivre);
     }
-    ganchos().vendas.emitirNotaFiscal.limpar();
-    ganchos().vendas.notaFiscalPendente.limpar();
+    ganchosVendas().emitirNotaFiscal.limpar();
+    ganchosVendas().notaFiscalPendente.limpar();
 }
 
 // The line just read shows its item's photo, found through the line's price; the next line,

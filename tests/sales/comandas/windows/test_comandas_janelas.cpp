@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "sales/comercioDeTeste.h"
@@ -196,7 +197,7 @@ TEST_F(ComandasJanelas, MonitorDePedidos)
              "VALUES ('w1', 'E2', 0, 10, CURRENT_TIMESTAMP)");
     executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\") VALUES ('i1', 'w1', 1, 0)");
     QStringList impressos;
-    ganchos().vendas.imprimirProducaoAutomatica = [&](const QString& id, QString*) {
+    ganchosVendas().imprimirProducaoAutomatica = [&](const QString& id, QString*) {
         impressos << id;
         return true;
     };

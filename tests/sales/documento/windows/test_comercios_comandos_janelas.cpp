@@ -1,5 +1,6 @@
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -97,7 +98,7 @@ protected:
 TEST_F(ComandosJanelas, MapaDeTeclas)
 {
     QStringList parcelas;
-    ganchos().vendas.gerarParcelas = [&](QWidget*, const QVariantMap& c) { parcelas << c.value("edValorTotal").toString(); };
+    ganchosVendas().gerarParcelas = [&](QWidget*, const QVariantMap& c) { parcelas << c.value("edValorTotal").toString(); };
     abrir();
     struct Caso
     {
@@ -158,9 +159,9 @@ TEST_F(ComandosJanelas, BotoesPrincipaisDoBotoesIni)
                                   {"B4", "MenuRelatorioA4"}},
                                  "botoes.ini"));
     QStringList emissoes;
-    ganchos().vendas.emitirNotaFiscal = [](QWidget*, const QString&, int) { return false; };
+    ganchosVendas().emitirNotaFiscal = [](QWidget*, const QString&, int) { return false; };
     // The fiscal checks refuse: the sale stays open for the buttons below.
-    ganchos().vendas.prepararNotaFiscal = [&](QWidget*, const QString& c, int modelo) {
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString& c, int modelo) {
         emissoes << c + " " + QString::number(modelo);
         return false;
     };
@@ -191,7 +192,7 @@ TEST_F(ComandosJanelas, BotoesPrincipaisDoBotoesIni)
 
     // Without the fiscal documents the invoice's button is there but disabled.
     executar("UPDATE \"comercios\" SET \"status\" = 0");
-    ganchos().vendas.emitirNotaFiscal.limpar();
+    ganchosVendas().emitirNotaFiscal.limpar();
     abrir();
     EXPECT_FALSE(janela->btn01->isEnabled());
 }
@@ -205,12 +206,12 @@ TEST_F(ComandosJanelas, NotaFiscalDepoisDaVendaFinalizada)
     lancamento("pg", "v1", kOperacaoCredito, 80);
     bool aprovar = false, emitir = false;
     QStringList status;
-    ganchos().vendas.prepararNotaFiscal = [&](QWidget*, const QString&, int) { return aprovar; };
-    ganchos().vendas.emitirNotaFiscal = [&](QWidget*, const QString& c, int) {
+    ganchosVendas().prepararNotaFiscal = [&](QWidget*, const QString&, int) { return aprovar; };
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& c, int) {
         status << QString::number(doc(c)["status"].toInt());
         return emitir;
     };
-    ganchos().vendas.notaFiscalPendente = [&](const QString&) { return status.isEmpty() || emitir ? 0 : 65; };
+    ganchosVendas().notaFiscalPendente = [&](const QString&) { return status.isEmpty() || emitir ? 0 : 65; };
     const auto movimentos = [&] {
         return valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"id\" = 'l1' AND \"status\" = 1").toInt();
     };
@@ -234,8 +235,8 @@ TEST_F(ComandosJanelas, NotaFiscalDepoisDaVendaFinalizada)
     EXPECT_EQ(status, QStringList({"1", "1"}));
     EXPECT_EQ(movimentos(), 1);
     EXPECT_FALSE(janela->isVisible());
-    ganchos().vendas.prepararNotaFiscal.limpar();
-    ganchos().vendas.notaFiscalPendente.limpar();
+    ganchosVendas().prepararNotaFiscal.limpar();
+    ganchosVendas().notaFiscalPendente.limpar();
 }
 
 // The editor of the main buttons: its lists for a sale, the stored B3 preselected; button 1 is

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -101,7 +102,7 @@ TEST_F(ItensJanela, CodigoAbreDialogoDaLinha)
     documento("c1", kTipoComercioVenda);
     PedidoLinhaComercio visto;
     int vezes = 0;
-    ganchos().vendas.abrirDialogoLinha = [&](QWidget*, const PedidoLinhaComercio& p) {
+    ganchosVendas().abrirDialogoLinha = [&](QWidget*, const PedidoLinhaComercio& p) {
         visto = p;
         ++vezes;
     };

@@ -246,7 +246,7 @@ TEST_F(ComerciosJanelas, TransformarOrcamento)
 TEST_F(ComerciosJanelas, ComandoDoMenu)
 {
     registrarJanelasVendas();
-    const auto criar = ganchos().menu.janela("TformComerciosFormulario");
+    const auto criar = ganchosMenu().janela("TformComerciosFormulario");
     ASSERT_TRUE(criar);
     QWidget* w = criar(nullptr, {{"novoId", true}, {"tipo", 2}, {"comanda", 0}}, nullptr);
     EXPECT_EQ(w, janela);

@@ -1,5 +1,6 @@
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -134,7 +135,7 @@ TEST_F(PagamentosJanelas, MaquininhaSoEmVendaAberta)
     ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"credito", "0"}, {"stoneCredito", "1"}},
                                  "botoes.ini"));
     QStringList chamadas;
-    ganchos().vendas.pagarStone = [&](QWidget*, const QString& c, const QString&, const QString& metodo, double valor,
+    ganchosVendas().pagarStone = [&](QWidget*, const QString& c, const QString&, const QString& metodo, double valor,
                                       const QString&, int parcelas) {
         chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(parcelas);
     };
@@ -150,7 +151,7 @@ TEST_F(PagamentosJanelas, MaquininhaSoEmVendaAberta)
     EXPECT_EQ(chamadas.size(), 1);
 
     executar("UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = 'v1'");
-    ganchos().vendas.pagarStone.limpar();
+    ganchosVendas().pagarStone.limpar();
     msgs->esperar(Tipo::Avisar, "Stone não está configurada");
     janela->pagamentos->btnCartaoCredito->click();
     msgs->verificarConsumidas();
@@ -317,7 +318,7 @@ TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
     ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"pix", "0"}, {"tefpix", "1"}},
                                  "botoes.ini"));
     QStringList chamadas;
-    ganchos().vendas.pagarTEF = [&](QWidget*, const QString& c, double valor, const QString& metodo,
+    ganchosVendas().pagarTEF = [&](QWidget*, const QString& c, double valor, const QString& metodo,
                                     std::function<void()> dinheiro) {
         chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(dinheiro ? "com" : "sem");
         executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"comercioid\", \"operacao\", \"valor\", "
@@ -326,7 +327,7 @@ TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
         return true;
     };
     QStringList documentos;
-    ganchos().vendas.documentoAposTEF = [&](QWidget*, const QString& d) { documentos << d; };
+    ganchosVendas().documentoAposTEF = [&](QWidget*, const QString& d) { documentos << d; };
     abrir();
     janela->pagamentos->btnPix->click();
     EXPECT_EQ(chamadas, QStringList({"v1 pix 80.00 sem"}));

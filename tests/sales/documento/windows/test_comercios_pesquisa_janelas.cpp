@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/comercioDeTeste.h"
@@ -42,7 +43,7 @@ protected:
     // Through the menu's window hook, with the presets of an opener.
     void mostrar(const QVariantMap& presets)
     {
-        janela = qobject_cast<TformComerciosPesquisa*>(ganchos().menu.janela("TformComerciosPesquisa")(nullptr, presets, nullptr));
+        janela = qobject_cast<TformComerciosPesquisa*>(ganchosMenu().janela("TformComerciosPesquisa")(nullptr, presets, nullptr));
         ASSERT_TRUE(janela);
         ativarJanela(janela);
     }
@@ -100,7 +101,7 @@ TEST_F(PesquisaJanela, AtualizacaoOnline)
     const std::thread::id gui = std::this_thread::get_id();
     std::atomic<bool> foraDaInterface{false};
     std::atomic<int> chamadas{0};
-    ganchos().vendas.atualizarDaNuvem = [&] {
+    ganchosVendas().atualizarDaNuvem = [&] {
         foraDaInterface = std::this_thread::get_id() != gui;
         if (chamadas++ == 0) throw std::runtime_error("sem rede");
     };

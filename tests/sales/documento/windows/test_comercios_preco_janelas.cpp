@@ -1,5 +1,6 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
@@ -82,7 +83,7 @@ protected:
 TEST_F(PrecoJanela, CadaLinhaComecaLimpa)
 {
     documento("p1", kTipoComercioProducao);
-    ganchos().vendas.escolherAnimal = [](QWidget*, QString* texto) {
+    ganchosVendas().escolherAnimal = [](QWidget*, QString* texto) {
         *texto = "MIMOSA #7";
         return QString("A1");
     };

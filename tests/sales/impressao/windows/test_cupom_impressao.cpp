@@ -1,6 +1,7 @@
 // Receipts, tickets, thermal prints and vouchers printed for real: through the private print
 // server of scripts/test to its stand-in network printers, read back from what they received.
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "platform/areaTransferencia.h"
@@ -83,7 +84,7 @@ TEST_F(CupomImpressao, PedidoDeCadaLocalNaSuaImpressora)
     impressoraDoLocal(kCozinha, kFilaCozinha);
     impressoraDoLocal(kBar, kFilaBar);
     QString erro;
-    ASSERT_TRUE(ganchos().vendas.imprimirProducaoAutomatica(venda, &erro)) << erro.toStdString();
+    ASSERT_TRUE(ganchosVendas().imprimirProducaoAutomatica(venda, &erro)) << erro.toStdString();
 
     const QString cozinha = esperarTrabalhoImpressao(kFilaCozinha, marcador);
     const QString bar = esperarTrabalhoImpressao(kFilaBar, marcador);
@@ -100,7 +101,7 @@ TEST_F(CupomImpressao, PedidoDeCadaLocalNaSuaImpressora)
     EXPECT_EQ(impressos(), (QStringList{"l1", "l2", "l3", "l4", "l5", "l6", "l8"}));
 
     // Sending again prints nothing new.
-    ASSERT_TRUE(ganchos().vendas.imprimirProducaoAutomatica(venda, &erro));
+    ASSERT_TRUE(ganchosVendas().imprimirProducaoAutomatica(venda, &erro));
     EXPECT_TRUE(locaisProducaoComercio(banco(), venda, kImpressaoEntregaNovos).isEmpty());
 }
 
@@ -111,7 +112,7 @@ TEST_F(CupomImpressao, APageFromAnotherThreadReachesTheQueue)
     bool ok = false;
     QString erro;
     std::thread fio([&] {
-        ok = ganchos().vendas.imprimirTextoPagina(kFilaBar, kBar, " PAGINA " + marcador + "\r\n 2 PASTEL\r\n", "Pedido #" + marcador, &erro);
+        ok = ganchosVendas().imprimirTextoPagina(kFilaBar, kBar, " PAGINA " + marcador + "\r\n 2 PASTEL\r\n", "Pedido #" + marcador, &erro);
     });
     fio.join();
     ASSERT_TRUE(ok) << erro.toStdString();
@@ -137,7 +138,7 @@ TEST_F(CupomImpressao, FalhaNaoMarcaOsItensDoLocal)
         impressoraDoLocal(kCozinha, c.filaCozinha);
         impressoraDoLocal(kBar, kFilaBar);
         QString erro;
-        EXPECT_EQ(ganchos().vendas.imprimirProducaoAutomatica(venda, &erro), c.ok) << c.filaCozinha.toStdString();
+        EXPECT_EQ(ganchosVendas().imprimirProducaoAutomatica(venda, &erro), c.ok) << c.filaCozinha.toStdString();
         EXPECT_EQ(impressos(), c.impressos) << c.filaCozinha.toStdString();
         if (!c.ok) {
             EXPECT_TRUE(erro.contains("COZINHA")) << erro.toStdString();

@@ -1,6 +1,6 @@
 #include "../../syncNuvemFixture.h"
 
-#include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/startup/uConectarBanco.h"
 #include "support/janelasTeste.h"
 #include "support/peers/peerContaDados.h"
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        ganchos().conexao.loginAdministrador = {};
+        ganchosConexao().loginAdministrador = {};
         SyncNuvemFixture::TearDown();
     }
     void administrador(bool sim)
@@ -255,7 +255,7 @@ TEST_F(JanelasFerramentasSync, TransferenciaExigeEscolhaEContaComBancoNestePC)
     EXPECT_TRUE(j.isVisible());
 
     bool login = false;
-    ganchos().conexao.loginAdministrador = [&] { login = true; };
+    ganchosConexao().loginAdministrador = [&] { login = true; };
     j.edSenha->setText("senha-outra");
     msgs->esperar(Tipo::Avisar, "Não existe dados desse usuário neste computador");
     j.btnAutorizar->click();

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "finance/ganchosFinanceiro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
@@ -83,7 +84,7 @@ TEST_F(JanelasImportacoes, ImportarXMLDoInicioAConclusao)
     // Cost 18.75 a box (30 + taxes 4.50 + freight share 3 for 2 boxes) plus 50 %.
     EXPECT_DOUBLE_EQ(j.linhas().at(0).numero("vendavunitario"), 28.13);
     QString aberta;
-    ganchos().financeiro.abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
+    ganchosFinanceiro().abrirVenda = [&](QWidget*, const QString& id) { aberta = id; };
     teclaJanela(&j, Qt::Key_F4);
     EXPECT_FALSE(aberta.isEmpty());
     EXPECT_EQ(aberta, j.comercioid);
@@ -271,7 +272,7 @@ TEST_F(JanelasImportacoes, ColagemDePessoas)
     EXPECT_EQ(j.abas->currentWidget(), j.sucesso);
 
     registrarJanelasImportacoes();
-    const auto criar = ganchos().menu.janela("TformImportarItensCompleto");
+    const auto criar = ganchosMenu().janela("TformImportarItensCompleto");
     ASSERT_TRUE(criar);
     std::unique_ptr<QWidget> itens(criar(nullptr, {}, nullptr));
     EXPECT_NE(qobject_cast<TformImportarItensCompleto*>(itens.get()), nullptr);

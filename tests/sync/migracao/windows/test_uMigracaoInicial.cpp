@@ -1,5 +1,6 @@
 // The migration window: its boxes, its keys, a run shown step by step and a run stopped.
 #include "core/ganchos.h"
+#include "core/startup/ganchosInicio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/bancoTeste.h"
@@ -120,10 +121,10 @@ TEST_F(JanelaMigracao, pararDepoisDoPassoAtual)
 TEST_F(JanelaMigracao, oAssistenteAbreAMigracao)
 {
     registrarJanelasMigracao();
-    ASSERT_TRUE(ganchos().assistente.abrirMigracao.definido());
+    ASSERT_TRUE(ganchosAssistente().abrirMigracao.definido());
     bool abriu = false;
     quandoAbrirModal<TformMigracaoInicial>([&](TformMigracaoInicial*) { abriu = true; });
-    ganchos().assistente.abrirMigracao();
+    ganchosAssistente().abrirMigracao();
     EXPECT_TRUE(abriu);
 }
 } // namespace

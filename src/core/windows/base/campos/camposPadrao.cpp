@@ -1,6 +1,7 @@
 #include "core/windows/base/campos/camposPadrao.h"
 
 #include "core/mensagens.h"
+#include "core/windows/base/acoesControle.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -57,8 +58,10 @@ public:
             break;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (!meus.testFlag(EventoCampo::Enter)) break;
             if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) break;
+            // What the window does on Enter in this control comes before moving on.
+            if (oferecerEnter(w, k->modifiers())) return true;
+            if (!meus.testFlag(EventoCampo::Enter)) break;
             if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) break;
             if (auto* c = qobject_cast<QComboBox*>(w); c && c->view() && c->view()->isVisible()) break;
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -88,6 +91,8 @@ bool campoElegivel(const QWidget* w)
 }
 
 QColor corCampo(const QWidget* w) { return w ? w->palette().color(QPalette::Base) : QColor(); }
+
+bool comEventosPadrao(const QWidget* controle) { return controle && controle->property(kPadrao).isValid(); }
 
 void manterEventosProprios(QWidget* controle, EventosCampo eventos)
 {

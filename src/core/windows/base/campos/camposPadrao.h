@@ -6,7 +6,8 @@ class QWidget;
 
 // The look and keys every data window shares: its edit controls are light yellow at rest,
 // light green while focused, and Enter moves on to the next control as Tab would (in memos
-// too: Enter never adds a line break there).
+// too: Enter never adds a line break there). A control's own Enter action (aoEnter) is offered
+// the key first.
 //
 // Controls handled: line edits, spin boxes and memos that are not read-only, date/time edits
 // and combo boxes always (also when disabled).
@@ -33,5 +34,7 @@ void AplicarEventosPadrao(QWidget* janela, bool pintarAgora = true);
 
 // Whether the standard behaviour applies to this control (kind and read-only state).
 bool campoElegivel(const QWidget* controle);
+// Whether the standard behaviour was applied to this control.
+bool comEventosPadrao(const QWidget* controle);
 // The colour a control shows as its background.
 QColor corCampo(const QWidget* controle);

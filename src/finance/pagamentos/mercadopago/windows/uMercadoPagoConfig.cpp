@@ -7,6 +7,7 @@
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/funcaoServicoPagamento.h"
 #include "platform/areaTransferencia.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QEvent>
@@ -31,20 +32,21 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
     edWebhookURL = new QLineEdit(mercadoPagoEnderecoWebhook(), this);
     edWebhookURL->setObjectName(QStringLiteral("edWebhookURL"));
     edWebhookURL->setReadOnly(true);
-    edWebhookURL->installEventFilter(this);
+    edWebhookURL->installEventFilter(this); // selects the whole address on entry
+    aoDuploClique(edWebhookURL, [this] { copiarWebhook(); return false; });
     lbTerminal = new QLabel(this);
     lbTerminal->setObjectName(QStringLiteral("lbTerminal"));
-    lbTerminal->installEventFilter(this);
+    aoClicar(lbTerminal, [this] { atualizarTerminal(); }, Qt::AllButtons);
     lbCopiar = new QLabel(QStringLiteral("Copiar"), this);
     lbCopiar->setCursor(Qt::PointingHandCursor);
-    lbCopiar->installEventFilter(this);
+    aoClicar(lbCopiar, [this] { copiarWebhook(); }, Qt::AllButtons);
     const QString painel = mercadoPagoEnderecoPainel();
     lbLinkAplicacao = new QLabel(QStringLiteral("Você cria sua aplicação no Mercado Pago\nLink: ") + painel, this);
     lbLinkPainel =
         new QLabel(QStringLiteral("Você deve copiar e colar essas informações no seu painel MercadoPago\nLink: ") + painel, this);
     for (QLabel* l : {lbLinkAplicacao, lbLinkPainel}) {
         l->setCursor(Qt::PointingHandCursor);
-        l->installEventFilter(this);
+        aoClicar(l, [] { abrirLinkWeb(mercadoPagoEnderecoPainel()); }, Qt::AllButtons);
     }
 
     btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
@@ -93,11 +95,7 @@ void TformMercadoPagoConfig::showEvent(QShowEvent* e)
 
 bool TformMercadoPagoConfig::eventFilter(QObject* o, QEvent* e)
 {
-    const bool clique = e->type() == QEvent::MouseButtonRelease;
-    if ((o == edWebhookURL && e->type() == QEvent::MouseButtonDblClick) || (o == lbCopiar && clique)) copiarWebhook();
-    else if (o == edWebhookURL && e->type() == QEvent::FocusIn) QTimer::singleShot(0, edWebhookURL, &QLineEdit::selectAll);
-    else if (o == lbTerminal && clique) atualizarTerminal();
-    else if ((o == lbLinkAplicacao || o == lbLinkPainel) && clique) abrirLinkWeb(mercadoPagoEnderecoPainel());
+    if (o == edWebhookURL && e->type() == QEvent::FocusIn) QTimer::singleShot(0, edWebhookURL, &QLineEdit::selectAll);
     return TformDialogoBase::eventFilter(o, e);
 }
 

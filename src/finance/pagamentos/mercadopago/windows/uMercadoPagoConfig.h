@@ -34,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The webhook address is selected whole when it takes the focus.
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 

@@ -6,6 +6,7 @@
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
 #include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "platform/areaTransferencia.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QEvent>
@@ -18,7 +19,7 @@
 TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     : TformPagamentoTerminal(QStringLiteral("formMercadoPagoPagamento"), pai)
 {
-    lbMsg->installEventFilter(this);
+    aoDuploClique(lbMsg, [this] { copiarTextoAreaTransferencia(lbMsg->text()); return false; });
 
     btnCartaoCredito = botaoJanela(this, QString(), QStringLiteral("Cartão de Crédito [F3]"));
     btnCartaoDebito = botaoJanela(this, QString(), QStringLiteral("Cartão de Débito [F4]"));
@@ -46,12 +47,6 @@ TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     rodape->addWidget(btnConfirmar);
     l->addLayout(rodape);
     resize(640, 320);
-}
-
-bool TformMercadoPagoPagamento::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == lbMsg && e->type() == QEvent::MouseButtonDblClick) copiarTextoAreaTransferencia(lbMsg->text());
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformMercadoPagoPagamento::preparar()

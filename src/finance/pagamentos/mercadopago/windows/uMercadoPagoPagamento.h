@@ -31,7 +31,6 @@ public:
 
 protected:
     void preparar() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     // The pull of the relay's entries; true when the payment is recorded.

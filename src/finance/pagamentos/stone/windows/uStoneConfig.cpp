@@ -6,6 +6,7 @@
 #include "finance/pagamentos/stone/funcaoStone.h"
 #include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
 #include "finance/pagamentos/stone/windows/uStonePedidos.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
     edWebhookUrl = leitura(QStringLiteral("edWebhookUrl"), stoneWebhookUrl());
 
     lbSecretKey = new QLabel(QStringLiteral("Chave Secreta (SecretKey)"), this);
-    lbSecretKey->installEventFilter(this);
+    aoDuploClique(lbSecretKey, [this] { alternarMascara(); return false; });
     edSecretKey = new QLineEdit(this);
     edSecretKey->setObjectName(QStringLiteral("edSecretKey"));
     edSecretKey->setEchoMode(QLineEdit::Password);
@@ -113,12 +114,6 @@ void TformStoneConfig::showEvent(QShowEvent* e)
     (c.parcelamentoTipo == 1 ? rbEmissor : rbLojista)->setChecked(true);
     chkParcelamentoEditar->setChecked(c.parcelamentoEditar);
     cbTipoPedidos->setCurrentIndex(c.pedidosListado == 1 ? 1 : 0);
-}
-
-bool TformStoneConfig::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == lbSecretKey && e->type() == QEvent::MouseButtonDblClick) alternarMascara();
-    return TformDialogoBase::eventFilter(o, e);
 }
 
 void TformStoneConfig::alternarMascara()

@@ -57,6 +57,45 @@ TformTefConfig::TformTefConfig(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Configuração do TEF ::."));
 
+    auto* grupoImpressora = montarGrupoImpressora();
+    auto* grupoTEF = montarGrupoTEF();
+    btLerParametros = botaoJanela(this, QStringLiteral("btLerParametros"), QStringLiteral("Ler Parâmetros"));
+    btSalvarParametros = botaoJanela(this, QStringLiteral("btSalvarParametros"), QStringLiteral("Salvar Parâmetros"));
+    btFechar = botaoJanela(this, QStringLiteral("btFechar"), QStringLiteral("Fechar Janela [ESC]"));
+
+    auto* grupoSaida = montarGrupoSaida();
+    auto* grupoMensagens = montarGrupoMensagens();
+    auto* menu = montarMenu();
+
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addWidget(grupoImpressora);
+    esquerda->addWidget(grupoTEF);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btLerParametros);
+    botoes->addWidget(btSalvarParametros);
+    botoes->addWidget(btFechar);
+    esquerda->addLayout(botoes);
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(grupoSaida, 1);
+    direita->addWidget(grupoMensagens, 1);
+    // The settings column is taller than the smallest screen: it scrolls.
+    auto* painelEsquerda = new QWidget(this);
+    painelEsquerda->setLayout(esquerda);
+    auto* corpo = new QHBoxLayout(this);
+    corpo->setMenuBar(menu);
+    corpo->addWidget(areaRolavel(painelEsquerda, this));
+    corpo->addLayout(direita, 1);
+
+    ligarBotoes();
+    // Only the close button leaves this window.
+    atalho(Qt::Key_Escape, [] {});
+
+    LerConfiguracao();
+    preencherPortas();
+}
+
+QGroupBox* TformTefConfig::montarGrupoImpressora()
+{
     auto* grupoImpressora = new QGroupBox(QStringLiteral("Impressora"), this);
     cbxModelo = new QComboBox(grupoImpressora);
     cbxModelo->setObjectName(QStringLiteral("cbxModelo"));
@@ -100,7 +139,11 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     fi->addRow(QStringLiteral("Espaços entre linhas"), seEspLinhas);
     fi->addRow(QStringLiteral("Linhas à pular"), seLinhasPular);
     fi->addRow(btTestarPosPrinter, btAdministrativo);
+    return grupoImpressora;
+}
 
+QGroupBox* TformTefConfig::montarGrupoTEF()
+{
     auto* grupoTEF = new QGroupBox(QStringLiteral("TEF"), this);
     cbxGP = new QComboBox(grupoTEF);
     cbxGP->setObjectName(QStringLiteral("cbxGP"));
@@ -145,11 +188,11 @@ TformTefConfig::TformTefConfig(QWidget* pai)
         ft->addRow(c);
     ft->addRow(grupoAplicacao);
     ft->addRow(btTestarTEF);
+    return grupoTEF;
+}
 
-    btLerParametros = botaoJanela(this, QStringLiteral("btLerParametros"), QStringLiteral("Ler Parâmetros"));
-    btSalvarParametros = botaoJanela(this, QStringLiteral("btSalvarParametros"), QStringLiteral("Salvar Parâmetros"));
-    btFechar = botaoJanela(this, QStringLiteral("btFechar"), QStringLiteral("Fechar Janela [ESC]"));
-
+QGroupBox* TformTefConfig::montarGrupoSaida()
+{
     auto* grupoSaida = new QGroupBox(QStringLiteral("Saída de Impressão"), this);
     mImpressao = new QPlainTextEdit(grupoSaida);
     mImpressao->setObjectName(QStringLiteral("mImpressao"));
@@ -165,7 +208,11 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     lb->addWidget(btLimpar);
     lb->addWidget(cbEnviarImpressora);
     ls->addLayout(lb);
+    return grupoSaida;
+}
 
+QGroupBox* TformTefConfig::montarGrupoMensagens()
+{
     auto* grupoMensagens = new QGroupBox(QStringLiteral("MENSAGENS / SAÍDA"), this);
     btOperacoes = botaoJanela(grupoMensagens, QStringLiteral("btOperacoes"), QStringLiteral("Operaçoes"));
     pMensagem = new QGroupBox(grupoMensagens);
@@ -185,7 +232,11 @@ TformTefConfig::TformTefConfig(QWidget* pai)
     lg->addWidget(btOperacoes);
     lg->addWidget(pMensagem);
     lg->addWidget(mLog);
+    return grupoMensagens;
+}
 
+QMenuBar* TformTefConfig::montarMenu()
+{
     auto* menu = new QMenuBar(this);
     QAction* formas = menu->addMenu(QStringLiteral("Configurações"))->addAction(QStringLiteral("Formas de Pagamento TEF..."));
     connect(formas, &QAction::triggered, this, [this] {
@@ -193,26 +244,11 @@ TformTefConfig::TformTefConfig(QWidget* pai)
         editor.formulario = QStringLiteral("formTefPagamento");
         editor.exec();
     });
+    return menu;
+}
 
-    auto* esquerda = new QVBoxLayout;
-    esquerda->addWidget(grupoImpressora);
-    esquerda->addWidget(grupoTEF);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btLerParametros);
-    botoes->addWidget(btSalvarParametros);
-    botoes->addWidget(btFechar);
-    esquerda->addLayout(botoes);
-    auto* direita = new QVBoxLayout;
-    direita->addWidget(grupoSaida, 1);
-    direita->addWidget(grupoMensagens, 1);
-    // The settings column is taller than the smallest screen: it scrolls.
-    auto* painelEsquerda = new QWidget(this);
-    painelEsquerda->setLayout(esquerda);
-    auto* corpo = new QHBoxLayout(this);
-    corpo->setMenuBar(menu);
-    corpo->addWidget(areaRolavel(painelEsquerda, this));
-    corpo->addLayout(direita, 1);
-
+void TformTefConfig::ligarBotoes()
+{
     connect(btProcurar, &QPushButton::clicked, this, [this] { preencherPortas(); });
     connect(btSerial, &QPushButton::clicked, this, [this] {
         AdicionarLinhaLog(QStringLiteral("- btSerialClick"));
@@ -236,11 +272,6 @@ TformTefConfig::TformTefConfig(QWidget* pai)
         mensagens().informar(QStringLiteral("Fechar essa janela que é configurações, e abrir a tela de vendas normal."));
         close();
     });
-    // Only the close button leaves this window.
-    atalho(Qt::Key_Escape, [] {});
-
-    LerConfiguracao();
-    preencherPortas();
 }
 
 TformTefConfig::~TformTefConfig() = default;

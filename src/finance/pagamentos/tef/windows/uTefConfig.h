@@ -9,6 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -98,6 +99,15 @@ public:
     void depoisConfirmar(const TransacaoTEF& t) override;
 
 private:
+    // The boxes of the window: the receipt printer, the TEF client, the print output and the
+    // client's messages with the log; the menu of the payment buttons.
+    QGroupBox* montarGrupoImpressora();
+    QGroupBox* montarGrupoTEF();
+    QGroupBox* montarGrupoSaida();
+    QGroupBox* montarGrupoMensagens();
+    QMenuBar* montarMenu();
+    // What each button does.
+    void ligarBotoes();
     void mostrar(const ConfiguracaoTEF& c);
     void preencherPortas();
     std::unique_ptr<ServicoTEF> m_servico;

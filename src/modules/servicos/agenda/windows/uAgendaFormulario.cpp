@@ -2,7 +2,8 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -136,7 +137,7 @@ bool TformAgendaFormulario::aoMostrar()
 {
     abas->setCurrentIndex(kAbaDados);
     // Without the farm module there is no animal to pick.
-    edAnimal->setEnabled(ganchos().vendas.escolherAnimal.definido());
+    edAnimal->setEnabled(ganchosVendas().escolherAnimal.definido());
     return true;
 }
 
@@ -156,12 +157,12 @@ void TformAgendaFormulario::mostrarNomes()
 QString escolherVinculoAgendamento(QWidget* pai, const QString& col)
 {
     if (col == QLatin1String("responsavelid") || col == QLatin1String("usuarioid"))
-        return ganchos().cadastros.escolherPessoa(pai);
+        return ganchosCadastros().escolherPessoa(pai);
     if (col == QLatin1String("servicoid")) return escolherItemServicos(pai, true);
     if (col == QLatin1String("equipamentoid")) return escolherItemServicos(pai, false);
     if (col == QLatin1String("animalid")) {
         QString texto;
-        return ganchos().vendas.escolherAnimal.definido() ? ganchos().vendas.escolherAnimal(pai, &texto) : QString();
+        return ganchosVendas().escolherAnimal.definido() ? ganchosVendas().escolherAnimal(pai, &texto) : QString();
     }
     if (col == QLatin1String("localid")) return escolherNaPesquisa<TformComodosPesquisa>(pai);
     if (col == QLatin1String("contratoid")) return escolherNaPesquisa<TformContratosPesquisa>(pai);

@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -126,7 +126,7 @@ bool TformAgendaPesquisa::aoMostrar()
         responsavelid = lerSessao(&TSessaoGlobal::usuarioId);
         edResponsavel->setText(lerSessao(&TSessaoGlobal::usuarioNome));
     }
-    edAnimal->setEnabled(ganchos().vendas.escolherAnimal.definido());
+    edAnimal->setEnabled(ganchosVendas().escolherAnimal.definido());
     return true;
 }
 

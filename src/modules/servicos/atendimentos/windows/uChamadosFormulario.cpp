@@ -2,7 +2,7 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -41,7 +41,7 @@ TformChamadosFormulario::TformChamadosFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Formulário de Registro de Chamado ::."));
     resize(900, 620);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     escolherDepartamento = [](QWidget* janela) { return ::escolherDepartamento(janela); };
 
     auto* menu = new QMenuBar(this);

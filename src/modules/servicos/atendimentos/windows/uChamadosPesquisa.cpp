@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -36,7 +36,7 @@ TformChamadosPesquisa::TformChamadosPesquisa(QWidget* pai)
     direitos.pesquisar = textoPermissao(Permissao::ConsultarChamados);
     direitos.excluir = textoPermissao(Permissao::ExcluirChamados);
     direitosAoMostrar = {textoPermissao(Permissao::ConsultarChamadosTodos)};
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     escolherDepartamento = [](QWidget* janela) { return ::escolherDepartamento(janela); };
     painelFiltros()->setTitle(QStringLiteral("Filtros"));
 

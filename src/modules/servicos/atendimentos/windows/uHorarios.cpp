@@ -2,7 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -186,7 +186,7 @@ void TformHorarios::marcar()
         !mensagens().confirmar("A pessoa \"" + nome + "\" já está marcado neste horário, deseja continuar?\n\n"
                                "ATENÇÃO: Se continuar a pessoa será substituido pelo que você selecionar na pesquisa."))
         return;
-    const QString escolhida = ganchos().cadastros.escolherPessoa(this);
+    const QString escolhida = ganchosCadastros().escolherPessoa(this);
     if (escolhida.isEmpty()) return;
     QString erro;
     if (marcarHorario(formBanco().Banco(), id, colunaMarcacao(pessoa, profissional), escolhida, &erro) ==

@@ -1,7 +1,7 @@
 #include "modules/servicos/atendimentos/windows/uHorariosFormulario.h"
 
 #include "core/access/tabelaPermissoes.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "modules/servicos/atendimentos/funcaoHorarios.h"
@@ -18,7 +18,7 @@ TformHorariosFormulario::TformHorariosFormulario(QWidget* pai)
     QList<OpcaoCombo> dias;
     for (int i = 0; i < diasDaSemana().size(); ++i) dias << OpcaoCombo{diasDaSemana().at(i), i + 1};
     const auto pessoa = [](const QString& vazio) {
-        return PesquisaCampo{[](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); },
+        return PesquisaCampo{[](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); },
                              QStringLiteral("pessoas"), QStringLiteral("nome"), vazio};
     };
 

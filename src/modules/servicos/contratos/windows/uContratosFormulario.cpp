@@ -3,7 +3,8 @@
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -66,15 +67,40 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Contrato - Formulário ::."));
     resize(1000, 640);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
+    abas->addTab(paginaDadosBasicos(), QStringLiteral("Dados Básicos"));
+    abas->addTab(paginaFinanceiro(), QStringLiteral("Financeiro"));
+    abas->addTab(paginaNegociacoes(), QStringLiteral("Negociações"));
+    abas->addTab(paginaOperacional(), QStringLiteral("Operacional"));
+    abas->addTab(paginaDetalhes(), QStringLiteral("Informações Adicionais (Detalhes)"));
+    montarBotoesDaJanela();
 
-    // "Dados Básicos".
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(areaRolavel(abas, this), 1);
+    layout->addWidget(barraBotoes());
+}
+
+QWidget* TformContratosFormulario::paginaDadosBasicos()
+{
     auto* basicos = new QWidget(abas);
     auto* lb = new QVBoxLayout(basicos);
-    auto* grupoInfo = new QGroupBox(QStringLiteral("Informações Básicas do Contrato"), basicos);
+    lb->addWidget(caixaInformacoes(basicos));
+    lb->addWidget(caixaVinculos(basicos));
+    btnContinuar = criarBotao(QStringLiteral("Continuar"), QStringLiteral("btnContinuar"), basicos);
+    lb->addWidget(btnContinuar, 0, Qt::AlignRight);
+    lb->addStretch(1);
+    connect(btnContinuar, &QPushButton::clicked, this, [this] {
+        if (salvarContrato()) abas->setCurrentIndex(1);
+    });
+    return basicos;
+}
+
+QGroupBox* TformContratosFormulario::caixaInformacoes(QWidget* pai)
+{
+    auto* grupoInfo = new QGroupBox(QStringLiteral("Informações Básicas do Contrato"), pai);
     auto* li = new QGridLayout(grupoInfo);
     edNumero = qobject_cast<QLineEdit*>(criarCampo(grupoInfo, {.coluna = "numero", .nome = "edNumero", .dica = "Ex.: 001/2025"}));
     edNome = qobject_cast<QLineEdit*>(criarCampo(
@@ -110,32 +136,64 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     li->addWidget(new QLabel(QStringLiteral("Valor"), grupoInfo), 2, 3);
     li->addWidget(edValor, 3, 3);
     li->addWidget(caixaStatus, 4, 0, 1, 4);
-    lb->addWidget(grupoInfo);
+    connect(lbHoje, &QPushButton::clicked, this, [this] {
+        registro().definir(QStringLiteral("datainicial"), QDate::currentDate());
+        exibirRegistro();
+    });
+    return grupoInfo;
+}
 
-    auto* grupoVinculos = new QGroupBox(QStringLiteral("Vínculos"), basicos);
-    auto* lv = new QFormLayout(grupoVinculos);
-    const auto vinculo = [&](const QString& nome, const QString& rotulo) {
-        auto* c = new CampoVinculo(nome, grupoVinculos);
+QGroupBox* TformContratosFormulario::caixaVinculos(QWidget* pai)
+{
+    auto* caixa = new QGroupBox(QStringLiteral("Vínculos"), pai);
+    auto* lv = new QFormLayout(caixa);
+    const auto pessoa = [this] { return escolherPessoa(this); };
+    const struct
+    {
+        CampoVinculo** campo;
+        const char* nome;
+        const char* rotulo;
+        const char* coluna;
+        const char* tabela;
+        std::function<QString()> escolher;
+    } vinculos[] = {
+        {&edContratante, "edContratante", "1° Pessoa (Contratante / Cliente)", "contratanteid", "pessoas", pessoa},
+        {&edContratado, "edContratado", "2° Pessoa (Contratado/Prestador)", "contratadoid", "pessoas", pessoa},
+        {&edImovel, "edImovel", "Imóvel", "imovelid", "imoveis",
+         [this] { return escolherNaPesquisa<TformImoveisPesquisa>(this); }},
+        {&edComodo, "edComodo", "Cômodo", "localid", "locais",
+         [this] { return escolherNaPesquisa<TformComodosPesquisa>(this); }},
+        {&edServico, "edServico", "Serviço", "servicoid", "itens", [this] { return escolherItemServicos(this, true); }},
+        {&edEquipamento, "edEquipamento", "Equipamento", "equipamentoid", "itens",
+         [this] { return escolherItemServicos(this, false); }},
+    };
+    for (const auto& v : vinculos) {
+        auto* c = new CampoVinculo(QString::fromLatin1(v.nome), caixa);
         c->teclaAbre = true;
         c->setText(kNenhumInicial);
-        lv->addRow(rotulo, c);
-        return c;
-    };
-    edContratante = vinculo(QStringLiteral("edContratante"), QStringLiteral("1° Pessoa (Contratante / Cliente)"));
-    edContratado = vinculo(QStringLiteral("edContratado"), QStringLiteral("2° Pessoa (Contratado/Prestador)"));
-    edImovel = vinculo(QStringLiteral("edImovel"), QStringLiteral("Imóvel"));
-    edComodo = vinculo(QStringLiteral("edComodo"), QStringLiteral("Cômodo"));
-    edServico = vinculo(QStringLiteral("edServico"), QStringLiteral("Serviço"));
-    edEquipamento = vinculo(QStringLiteral("edEquipamento"), QStringLiteral("Equipamento"));
-    lb->addWidget(grupoVinculos);
-    btnContinuar = criarBotao(QStringLiteral("Continuar"), QStringLiteral("btnContinuar"), basicos);
-    lb->addWidget(btnContinuar, 0, Qt::AlignRight);
-    lb->addStretch(1);
-    abas->addTab(basicos, QStringLiteral("Dados Básicos"));
+        lv->addRow(QString::fromUtf8(v.rotulo), c);
+        *v.campo = c;
+        const Vinculo vinculo{c, QString::fromLatin1(v.coluna), QString::fromLatin1(v.tabela)};
+        m_vinculos.append(vinculo);
+        c->aoEscolher = [this, vinculo, escolher = v.escolher] {
+            escolherVinculo(vinculo.campo, vinculo.coluna, vinculo.tabela, escolher);
+        };
+    }
+    return caixa;
+}
 
-    // "Financeiro".
+QWidget* TformContratosFormulario::paginaFinanceiro()
+{
     auto* financeiro = new QWidget(abas);
     auto* lf = new QVBoxLayout(financeiro);
+    lf->addLayout(filtrosFinanceiro(financeiro));
+    lf->addLayout(botoesFinanceiro(financeiro));
+    lf->addWidget(gradeFinanceiro(financeiro), 1);
+    return financeiro;
+}
+
+QHBoxLayout* TformContratosFormulario::filtrosFinanceiro(QWidget* financeiro)
+{
     auto* filtros = new QHBoxLayout;
     lbExtrato = criarRotuloClicavel(QStringLiteral("Extrato dos Lançamentos Financeiros"), QStringLiteral("lbExtrato"), financeiro);
     filtros->addWidget(lbExtrato);
@@ -166,7 +224,12 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     connect(grupoQuitacao, &QButtonGroup::idClicked, this, &TformContratosFormulario::aplicarFiltroFinanceiro);
     filtros->addWidget(caixaQuitacao);
     filtros->addStretch(1);
-    lf->addLayout(filtros);
+    connect(lbExtrato, &QPushButton::clicked, this, &TformContratosFormulario::carregarLancamentos);
+    return filtros;
+}
+
+QHBoxLayout* TformContratosFormulario::botoesFinanceiro(QWidget* financeiro)
+{
     auto* barraFin = new QHBoxLayout;
     btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), financeiro);
     btnAdicionar = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionar"), financeiro);
@@ -180,24 +243,90 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
                            btnImprimirFinanceiro})
         barraFin->addWidget(b);
     barraFin->addStretch(1);
-    lf->addLayout(barraFin);
+
+    connect(btnGerar, &QPushButton::clicked, this, [this] {
+        abrirComSalvar([this] {
+            ganchosVendas().gerarParcelas(this, {{QStringLiteral("contratoid"), id},
+                                                  {QStringLiteral("pessoaid"), coluna(QStringLiteral("contratadoid"))},
+                                                  {QStringLiteral("edPessoa"), edContratado->text()},
+                                                  {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
+                                                  {QStringLiteral("edValorParcela"), QStringLiteral("0")},
+                                                  {QStringLiteral("edValorTotal"), textoValor()}});
+        });
+    });
+    connect(btnAdicionar, &QPushButton::clicked, this, [this] {
+        abrirComSalvar([this] {
+            abrirLancamento(this, {.id = novoId(),
+                                   .caixaid = lerSessao(&TSessaoGlobal::caixaId),
+                                   .pessoaid = coluna(QStringLiteral("contratadoid")),
+                                   .contratoid = id,
+                                   .projetoid = coluna(QStringLiteral("projetoid"))});
+        });
+    });
+    connect(btnEditar, &QPushButton::clicked, this, [this] {
+        abrirComSalvar([this] {
+            if (GridFinanceiro->temLinhas())
+                abrirLancamento(this, {.id = GridFinanceiro->chaveAtual()});
+        });
+    });
+    connect(btnExcluirLancamento, &QPushButton::clicked, this, [this] {
+        if (!GridFinanceiro->temLinhas()) return;
+        excluirLinha(OpcoesExcluirLinha{.tabela = QStringLiteral("lancamentos"),
+                                        .id = GridFinanceiro->chaveAtual(),
+                                        .permissao = textoPermissao(Permissao::ExcluirLancamentosFinanceiros),
+                                        .rotulo = QStringLiteral("Lançamento"),
+                                        .novoStatus = kStatusLancamentoRemovido});
+        carregarLancamentos();
+    });
+    connect(btnQuitar, &QPushButton::clicked, this, &TformContratosFormulario::quitar);
+    connect(btnExtrato, &QPushButton::clicked, this, [this] {
+        abrirComSalvar([this] {
+            ExtratoLancamentos extrato;
+            extrato.contratoid = id;
+            extrato.projetoid = coluna(QStringLiteral("projetoid"));
+            extrato.datainicial = registro().valor(QStringLiteral("datainicial"));
+            extrato.datafinal = registro().valor(QStringLiteral("datafinal"));
+            abrirExtrato(this, extrato);
+        });
+    });
+    connect(btnCarnes, &QPushButton::clicked, this, [this] {
+        if (lancamentosVisiveis() == 0) {
+            mensagens().informar(QStringLiteral("Nenhum lançamento disponível para emissão de carnê!"));
+            return;
+        }
+        // The booklets see every active entry of the contract, whatever the view hides.
+        const ConsultaSQL c = consultaLancamentosDoVinculo(QStringLiteral("contratoid"), id, false);
+        abrirCarnes(this, c.texto, c.valores);
+    });
+    connect(btnImprimirFinanceiro, &QPushButton::clicked, this, &TformContratosFormulario::imprimirFinanceiro);
+    return barraFin;
+}
+
+TGradeConsulta* TformContratosFormulario::gradeFinanceiro(QWidget* financeiro)
+{
     GridFinanceiro = new TGradeConsulta(QStringLiteral("GridFinanceiro"), financeiro);
-    GridFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                    {"parcela", QStringLiteral("Parc."), 60},
-                                    {"vencimento", QStringLiteral("Vencimento"), 100},
-                                    {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                    {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                    {"pessoanome", QStringLiteral("Pessoa"), 250}});
+    GridFinanceiro->definirColunas(colunasLancamentosVinculados());
     GridFinanceiro->usarFiltroEmMemoria();
     GridFinanceiro->filtroMemoria()->definirCondicao([this](int linha) {
         const ModeloConsulta* m = GridFinanceiro->modelo();
         return filtroFinanceiro().passa(m->valor(linha, "operacao").toInt(), m->valor(linha, "valor").toDouble(),
                                         m->valor(linha, "valorquitado").toDouble());
     });
-    lf->addWidget(GridFinanceiro, 1);
-    abas->addTab(financeiro, QStringLiteral("Financeiro"));
+    connect(GridFinanceiro, &QTableView::doubleClicked, this, &TformContratosFormulario::abrirLancamentoAtual);
+    // The finance list's pop-up menu: the tab's buttons again (a disabled one does nothing).
+    for (const auto& [texto, botao] : {std::pair{"Gerar Novos...", btnGerar}, {"Adicionar...", btnAdicionar},
+                                       {"Editar...", btnEditar}, {"Quitar...", btnQuitar},
+                                       {"Excluir...", btnExcluirLancamento}}) {
+        auto* a = new QAction(QString::fromUtf8(texto), GridFinanceiro);
+        connect(a, &QAction::triggered, botao, &QPushButton::click);
+        GridFinanceiro->addAction(a);
+    }
+    GridFinanceiro->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return GridFinanceiro;
+}
 
-    // "Negociações".
+QWidget* TformContratosFormulario::paginaNegociacoes()
+{
     auto* negociacoes = new QWidget(abas);
     auto* ln = new QVBoxLayout(negociacoes);
     auto* barraNeg = new QHBoxLayout;
@@ -222,9 +351,18 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
                                      {"frete", QStringLiteral("Frete"), 90, FormatoCampo::Moeda},
                                      {"total", QStringLiteral("Total"), 90, FormatoCampo::Moeda}});
     ln->addWidget(GridNegociacoes, 1);
-    abas->addTab(negociacoes, QStringLiteral("Negociações"));
+    connect(btnImprimirNegociacoes, &QPushButton::clicked, this, &TformContratosFormulario::imprimirNegociacoes);
+    connect(GridNegociacoes, &QTableView::doubleClicked, this, [this] {
+        if (!GridNegociacoes->temLinhas()) return;
+        abrirVenda(this, {.id = GridNegociacoes->chaveAtual(),
+                          .tipo = GridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt(),
+                          .subtipo = GridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()});
+    });
+    return negociacoes;
+}
 
-    // "Operacional".
+QWidget* TformContratosFormulario::paginaOperacional()
+{
     auto* operacional = new QWidget(abas);
     auto* lo = new QVBoxLayout(operacional);
     auto* barraOp = new QHBoxLayout;
@@ -236,6 +374,15 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     barraOp->addStretch(1);
     barraOp->addWidget(btnImprimirOperacional);
     lo->addLayout(barraOp);
+    lo->addWidget(abasOperacional(operacional), 1);
+    connect(btnNovaOs, &QPushButton::clicked, this, [this] { abrirOs(true); });
+    connect(btnNovaTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
+    connect(btnImprimirOperacional, &QPushButton::clicked, this, &TformContratosFormulario::imprimirOperacional);
+    return operacional;
+}
+
+QTabWidget* TformContratosFormulario::abasOperacional(QWidget* operacional)
+{
     auto* abasOp = new QTabWidget(operacional);
     abasOp->setObjectName(QStringLiteral("abasOperacional"));
     GridOS = new TGradeConsulta(QStringLiteral("GridOS"), abasOp);
@@ -256,140 +403,8 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
     acExcluirTarefa = new QAction(QStringLiteral("Excluir Tarefa..."), GridTarefas);
     GridTarefas->addAction(acExcluirTarefa);
     GridTarefas->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lo->addWidget(abasOp, 1);
-    abas->addTab(operacional, QStringLiteral("Operacional"));
-
-    // "Informações Adicionais (Detalhes)".
-    auto* detalhes = new QWidget(abas);
-    auto* ld = new QVBoxLayout(detalhes);
-    ld->addWidget(new QLabel(QStringLiteral("Descrição Detalhada do Contrato"), detalhes));
-    edDescricao = qobject_cast<QPlainTextEdit*>(
-        criarCampo(detalhes, {.coluna = "descricao", .nome = "edDescricao", .tipo = TipoCampo::Memo,
-                              .mensagemTamanho = "A descrição pode ter no máximo %1 caracteres."}));
-    ld->addWidget(edDescricao, 1);
-    abas->addTab(detalhes, QStringLiteral("Informações Adicionais (Detalhes)"));
-
-    btnSalvar->hide();
-    btnCancelar->hide();
-    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
-    btnImprimir = criarBotao(QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"), barraBotoes());
-    barraBotoes()->layout()->addWidget(btnFechar);
-    barraBotoes()->layout()->addWidget(btnImprimir);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(areaRolavel(abas, this), 1);
-    layout->addWidget(barraBotoes());
-
-    connect(lbHoje, &QPushButton::clicked, this, [this] {
-        registro().definir(QStringLiteral("datainicial"), QDate::currentDate());
-        exibirRegistro();
-    });
-    connect(btnContinuar, &QPushButton::clicked, this, [this] {
-        if (salvarContrato()) abas->setCurrentIndex(1);
-    });
-    edContratante->aoEscolher = [this] {
-        escolherVinculo(edContratante, QStringLiteral("contratanteid"), QStringLiteral("pessoas"),
-                        [this] { return escolherPessoa(this); });
-    };
-    edContratado->aoEscolher = [this] {
-        escolherVinculo(edContratado, QStringLiteral("contratadoid"), QStringLiteral("pessoas"),
-                        [this] { return escolherPessoa(this); });
-    };
-    edImovel->aoEscolher = [this] {
-        escolherVinculo(edImovel, QStringLiteral("imovelid"), QStringLiteral("imoveis"),
-                        [this] { return escolherNaPesquisa<TformImoveisPesquisa>(this); });
-    };
-    edComodo->aoEscolher = [this] {
-        escolherVinculo(edComodo, QStringLiteral("localid"), QStringLiteral("locais"),
-                        [this] { return escolherNaPesquisa<TformComodosPesquisa>(this); });
-    };
-    edServico->aoEscolher = [this] {
-        escolherVinculo(edServico, QStringLiteral("servicoid"), QStringLiteral("itens"),
-                        [this] { return escolherItemServicos(this, true); });
-    };
-    edEquipamento->aoEscolher = [this] {
-        escolherVinculo(edEquipamento, QStringLiteral("equipamentoid"), QStringLiteral("itens"),
-                        [this] { return escolherItemServicos(this, false); });
-    };
-
-    connect(lbExtrato, &QPushButton::clicked, this, &TformContratosFormulario::carregarLancamentos);
-    connect(btnGerar, &QPushButton::clicked, this, [this] {
-        abrirComSalvar([this] {
-            ganchos().vendas.gerarParcelas(this, {{QStringLiteral("contratoid"), id},
-                                                  {QStringLiteral("pessoaid"), coluna(QStringLiteral("contratadoid"))},
-                                                  {QStringLiteral("edPessoa"), edContratado->text()},
-                                                  {QStringLiteral("projetoid"), coluna(QStringLiteral("projetoid"))},
-                                                  {QStringLiteral("edValorParcela"), QStringLiteral("0")},
-                                                  {QStringLiteral("edValorTotal"), textoValor()}});
-        });
-    });
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] {
-        abrirComSalvar([this] {
-            abrirLancamento(this, {.id = novoId(),
-                                   .caixaid = lerSessao(&TSessaoGlobal::caixaId),
-                                   .pessoaid = coluna(QStringLiteral("contratadoid")),
-                                   .contratoid = id,
-                                   .projetoid = coluna(QStringLiteral("projetoid"))});
-        });
-    });
-    connect(btnEditar, &QPushButton::clicked, this, [this] {
-        abrirComSalvar([this] {
-            if (GridFinanceiro->temLinhas())
-                abrirLancamento(this, {.id = GridFinanceiro->chaveAtual()});
-        });
-    });
-    connect(GridFinanceiro, &QTableView::doubleClicked, this, &TformContratosFormulario::abrirLancamentoAtual);
-    connect(btnExcluirLancamento, &QPushButton::clicked, this, [this] {
-        if (!GridFinanceiro->temLinhas()) return;
-        excluirLinha(OpcoesExcluirLinha{.tabela = QStringLiteral("lancamentos"),
-                                        .id = GridFinanceiro->chaveAtual(),
-                                        .permissao = textoPermissao(Permissao::ExcluirLancamentosFinanceiros),
-                                        .rotulo = QStringLiteral("Lançamento"),
-                                        .novoStatus = kStatusLancamentoRemovido});
-        carregarLancamentos();
-    });
-    connect(btnQuitar, &QPushButton::clicked, this, &TformContratosFormulario::quitar);
-    // The finance list's pop-up menu: the tab's buttons again (a disabled one does nothing).
-    for (const auto& [texto, botao] : {std::pair{"Gerar Novos...", btnGerar}, {"Adicionar...", btnAdicionar},
-                                       {"Editar...", btnEditar}, {"Quitar...", btnQuitar},
-                                       {"Excluir...", btnExcluirLancamento}}) {
-        auto* a = new QAction(QString::fromUtf8(texto), GridFinanceiro);
-        connect(a, &QAction::triggered, botao, &QPushButton::click);
-        GridFinanceiro->addAction(a);
-    }
-    GridFinanceiro->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(btnExtrato, &QPushButton::clicked, this, [this] {
-        abrirComSalvar([this] {
-            ExtratoLancamentos extrato;
-            extrato.contratoid = id;
-            extrato.projetoid = coluna(QStringLiteral("projetoid"));
-            extrato.datainicial = registro().valor(QStringLiteral("datainicial"));
-            extrato.datafinal = registro().valor(QStringLiteral("datafinal"));
-            abrirExtrato(this, extrato);
-        });
-    });
-    connect(btnCarnes, &QPushButton::clicked, this, [this] {
-        if (lancamentosVisiveis() == 0) {
-            mensagens().informar(QStringLiteral("Nenhum lançamento disponível para emissão de carnê!"));
-            return;
-        }
-        // The booklets see every active entry of the contract, whatever the view hides.
-        const ConsultaSQL c = consultaLancamentosDoVinculo(QStringLiteral("contratoid"), id, false);
-        abrirCarnes(this, c.texto, c.valores);
-    });
-    connect(btnImprimirFinanceiro, &QPushButton::clicked, this, &TformContratosFormulario::imprimirFinanceiro);
-    connect(btnImprimirNegociacoes, &QPushButton::clicked, this, &TformContratosFormulario::imprimirNegociacoes);
-    connect(GridNegociacoes, &QTableView::doubleClicked, this, [this] {
-        if (!GridNegociacoes->temLinhas()) return;
-        abrirVenda(this, {.id = GridNegociacoes->chaveAtual(),
-                          .tipo = GridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt(),
-                          .subtipo = GridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()});
-    });
-    connect(btnNovaOs, &QPushButton::clicked, this, [this] { abrirOs(true); });
-    connect(btnNovaTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
     connect(GridOS, &QTableView::doubleClicked, this, [this] { abrirOs(false); });
     connect(GridTarefas, &QTableView::doubleClicked, this, [this] { abrirTarefa(false); });
-    connect(btnImprimirOperacional, &QPushButton::clicked, this, &TformContratosFormulario::imprimirOperacional);
     connect(acExcluirOs, &QAction::triggered, this, [this] {
         excluirOperacional(GridOS, QStringLiteral("os"), textoPermissao(Permissao::ExcluirOrdensServicos),
                            QStringLiteral("Ordem de Serviço"));
@@ -398,6 +413,29 @@ TformContratosFormulario::TformContratosFormulario(QWidget* pai)
         excluirOperacional(GridTarefas, QStringLiteral("tarefas"), textoPermissao(Permissao::ExcluirTarefas),
                            QStringLiteral("Tarefa"));
     });
+    return abasOp;
+}
+
+QWidget* TformContratosFormulario::paginaDetalhes()
+{
+    auto* detalhes = new QWidget(abas);
+    auto* ld = new QVBoxLayout(detalhes);
+    ld->addWidget(new QLabel(QStringLiteral("Descrição Detalhada do Contrato"), detalhes));
+    edDescricao = qobject_cast<QPlainTextEdit*>(
+        criarCampo(detalhes, {.coluna = "descricao", .nome = "edDescricao", .tipo = TipoCampo::Memo,
+                              .mensagemTamanho = "A descrição pode ter no máximo %1 caracteres."}));
+    ld->addWidget(edDescricao, 1);
+    return detalhes;
+}
+
+void TformContratosFormulario::montarBotoesDaJanela()
+{
+    btnSalvar->hide();
+    btnCancelar->hide();
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
+    btnImprimir = criarBotao(QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"), barraBotoes());
+    barraBotoes()->layout()->addWidget(btnFechar);
+    barraBotoes()->layout()->addWidget(btnImprimir);
     connect(btnFechar, &QPushButton::clicked, this, [this] {
         // A stored contract is saved as it closes; the focus leaves the box being typed in first.
         btnFechar->setFocus();
@@ -417,7 +455,7 @@ QVariantMap TformContratosFormulario::valoresNovo() const
 bool TformContratosFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     for (QPushButton* b : {btnAdicionar, btnEditar}) b->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());
     btnQuitar->setEnabled(quitacaoDisponivel());
@@ -456,15 +494,10 @@ QString TformContratosFormulario::textoValor() const
 
 void TformContratosFormulario::mostrarVinculos()
 {
-    const std::tuple<CampoVinculo*, const char*, const char*> vinculos[] = {
-        {edContratante, "contratanteid", "pessoas"}, {edContratado, "contratadoid", "pessoas"},
-        {edImovel, "imovelid", "imoveis"},           {edComodo, "localid", "locais"},
-        {edServico, "servicoid", "itens"},           {edEquipamento, "equipamentoid", "itens"}};
-    for (const auto& [campo, col, tabela] : vinculos) {
-        const QString valor = coluna(QString::fromLatin1(col));
+    for (const Vinculo& v : m_vinculos) {
+        const QString valor = coluna(v.coluna);
         // A link without id keeps its box's text.
-        if (!valor.isEmpty())
-            campo->setText(obterNomeID(QString::fromLatin1(tabela), QStringLiteral("nome"), valor, QString()));
+        if (!valor.isEmpty()) v.campo->setText(obterNomeID(v.tabela, QStringLiteral("nome"), valor, QString()));
     }
 }
 

@@ -4,12 +4,15 @@
 #include "modules/servicos/contratos/funcaoContratos.h"
 
 #include <QHash>
+#include <QList>
 
 class CampoVinculo;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QDateTimeEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -121,6 +124,28 @@ protected:
     bool salvar() override;
 
 private:
+    // A link's box, the column that keeps its id and the table its name is read from.
+    struct Vinculo
+    {
+        CampoVinculo* campo;
+        QString coluna;
+        QString tabela;
+    };
+
+    QWidget* paginaDadosBasicos();
+    QGroupBox* caixaInformacoes(QWidget* pai);
+    QGroupBox* caixaVinculos(QWidget* pai);
+    QWidget* paginaFinanceiro();
+    QHBoxLayout* filtrosFinanceiro(QWidget* financeiro);
+    QHBoxLayout* botoesFinanceiro(QWidget* financeiro);
+    TGradeConsulta* gradeFinanceiro(QWidget* financeiro);
+    QWidget* paginaNegociacoes();
+    QWidget* paginaOperacional();
+    QTabWidget* abasOperacional(QWidget* operacional);
+    QWidget* paginaDetalhes();
+    // "Fechar Janela [ESC]" and "Imprimir" in place of the record's save and cancel.
+    void montarBotoesDaJanela();
+
     QString coluna(const QString& nome) const;
     void mostrarVinculos();
     void escolherVinculo(CampoVinculo* campo, const QString& coluna, const QString& tabela,
@@ -135,5 +160,6 @@ private:
     // Typed changes not stored yet (a new contract that holds anything typed counts).
     bool edicoesPendentes() const;
     QString textoValor() const;
+    QList<Vinculo> m_vinculos;
     bool m_fechando = false;
 };

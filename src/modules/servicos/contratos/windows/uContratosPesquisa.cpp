@@ -2,7 +2,7 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloFiltroMemoria.h"
@@ -39,7 +39,7 @@ TformContratosPesquisa::TformContratosPesquisa(QWidget* pai)
     rotuloRegistro = QStringLiteral("Contrato");
     direitos.pesquisar = textoPermissao(Permissao::PesquisarContratos);
     direitos.excluir = textoPermissao(Permissao::ExcluirContratos);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
     auto* lg = new QGridLayout;
     grupoStatus = criarStatusFiltro(painelFiltros(), lg, 0, 0,

@@ -2,7 +2,8 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -71,39 +72,35 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Projetos - Formulário de Cadastro ::."));
     resize(1000, 640);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("abas"));
+    montarDados();
+    montarFinanceiro();
+    montarContratos();
+    montarNegociacoes();
+    montarOperacional();
+    montarResponsaveis();
+    montarBotoesDaJanela();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(areaRolavel(abas, this), 1);
+    layout->addWidget(barraBotoes());
+}
 
-    const auto pagina = [this](const QString& titulo) {
-        auto* p = new QWidget(abas);
-        new QVBoxLayout(p);
-        abas->addTab(p, titulo);
-        return p;
-    };
-    const auto barra = [](QWidget* p) {
-        auto* b = new QHBoxLayout;
-        static_cast<QVBoxLayout*>(p->layout())->addLayout(b);
-        return b;
-    };
-    const auto grade = [](QWidget* p, const QString& nome, const QList<ColunaGrade>& colunas) {
-        auto* g = new TGradeConsulta(nome, p);
-        g->definirColunas(colunas);
-        p->layout()->addWidget(g);
-        return g;
-    };
-    const auto imprimir = [this](QWidget* p, QHBoxLayout* b, const QString& lista) {
-        QPushButton* botao = criarBotao(QStringLiteral("Imprimir"), QStringLiteral("btnImprimir_") + lista, p);
-        botoesImprimir.insert(lista, botao);
-        b->addWidget(botao);
-        connect(botao, &QPushButton::clicked, this, [this, lista] {
-            imprimirLista(lista);
-            if (lista == QLatin1String("os")) imprimirLista(QStringLiteral("tarefas"));
-        });
-    };
+void TformProjetosFormulario::botaoImprimirLista(QWidget* pagina, QHBoxLayout* barra, const QString& lista)
+{
+    QPushButton* botao = criarBotao(QStringLiteral("Imprimir"), QStringLiteral("btnImprimir_") + lista, pagina);
+    botoesImprimir.insert(lista, botao);
+    barra->addWidget(botao);
+    connect(botao, &QPushButton::clicked, this, [this, lista] {
+        imprimirLista(lista);
+        if (lista == QLatin1String("os")) imprimirLista(QStringLiteral("tarefas"));
+    });
+}
 
-    // "Dados".
-    QWidget* dados = pagina(QStringLiteral("Dados"));
+void TformProjetosFormulario::montarDados()
+{
+    QWidget* dados = novaPagina(abas, QStringLiteral("Dados"));
     edEmpresa = new CampoVinculo(QStringLiteral("edEmpresa"), dados);
     edProjetoPai = new CampoVinculo(QStringLiteral("edProjetoPai"), dados);
     auto* fd = new QFormLayout;
@@ -133,116 +130,6 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     btnContinuar = criarBotao(QStringLiteral("Continuar..."), QStringLiteral("btnContinuar"), dados);
     dados->layout()->addWidget(btnContinuar);
 
-    // "Financeiro".
-    QWidget* fin = pagina(QStringLiteral("Financeiro"));
-    QHBoxLayout* bf = barra(fin);
-    lbExtrato = criarRotuloClicavel(QStringLiteral("Extrato dos Lançamentos Financeiros"), QStringLiteral("lbExtrato"), fin);
-    btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), fin);
-    btnAdicionarLancamento = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), fin);
-    btnEditarLancamento = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarLancamento"), fin);
-    btnExtrato = criarBotao(QStringLiteral("Extrato"), QStringLiteral("btnExtrato"), fin);
-    btnExcluirLancamento = criarBotao(QStringLiteral("Excluir"), QStringLiteral("btnExcluirLancamento"), fin);
-    btnQuitar = criarBotao(QStringLiteral("Quitar"), QStringLiteral("btnQuitar"), fin);
-    bf->addWidget(lbExtrato);
-    bf->addStretch(1);
-    for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato, btnExcluirLancamento, btnQuitar})
-        bf->addWidget(b);
-    imprimir(fin, bf, QStringLiteral("financeiro"));
-    gridFinanceiro = grade(fin, QStringLiteral("gridFinanceiro"),
-                           {{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                            {"parcela", QStringLiteral("Parc."), 60},
-                            {"vencimento", QStringLiteral("Vencimento"), 100},
-                            {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                            {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                            {"pessoanome", QStringLiteral("Pessoa"), 220},
-                            {"emissao", QStringLiteral("Emissão"), 130}});
-
-    // "Contratos".
-    QWidget* con = pagina(QStringLiteral("Contratos"));
-    QHBoxLayout* bc = barra(con);
-    btnAdicionarContrato = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarContrato"), con);
-    btnEditarContrato = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarContrato"), con);
-    bc->addStretch(1);
-    bc->addWidget(btnAdicionarContrato);
-    bc->addWidget(btnEditarContrato);
-    imprimir(con, bc, QStringLiteral("contratos"));
-    gridContratos = grade(con, QStringLiteral("gridContratos"),
-                          {{"numero", QStringLiteral("Número"), 80},
-                           {"nome", QStringLiteral("Nome"), 220},
-                           {"datainicial", QStringLiteral("Data Inicial"), 90},
-                           {"datafinal", QStringLiteral("Data Final"), 90},
-                           {"valor", QStringLiteral("Valor"), 90, FormatoCampo::Moeda},
-                           {"contratadonome", QStringLiteral("Contratado"), 180},
-                           {"contratantenome", QStringLiteral("Contratante"), 180}});
-
-    // "Negociações".
-    QWidget* neg = pagina(QStringLiteral("Negociações"));
-    QHBoxLayout* bn = barra(neg);
-    for (const BotaoNegociacao& b : kNegociacoes) {
-        QPushButton* botao = criarBotao(QString::fromUtf8(b.texto), QString::fromLatin1(b.nome), neg);
-        botoesNegociacao.insert(b.tipo, botao);
-        bn->addWidget(botao);
-        connect(botao, &QPushButton::clicked, this, [this, t = b.tipo] { abrirNegociacao(t); });
-    }
-    bn->addStretch(1);
-    imprimir(neg, bn, QStringLiteral("negociacoes"));
-    gridNegociacoes = grade(neg, QStringLiteral("gridNegociacoes"),
-                            {{"tiponome", QStringLiteral("Tipo"), 110, FormatoCampo::Texto},
-                             {"identificacao", QStringLiteral("Identificação"), 130},
-                             {"pessoanome", QStringLiteral("Pessoa"), 200},
-                             {"abertura", QStringLiteral("Abertura"), 130},
-                             {"fechamento", QStringLiteral("Fechamento"), 130},
-                             {"total", QStringLiteral("Total"), 90, FormatoCampo::Moeda}});
-
-    // "Operacional".
-    QWidget* op = pagina(QStringLiteral("Operacional"));
-    QHBoxLayout* bo = barra(op);
-    btnNovaOs = criarBotao(QStringLiteral("Nova Ordem de Serviço"), QStringLiteral("btnNovaOs"), op);
-    btnNovaTarefa = criarBotao(QStringLiteral("Nova Tarefa Simples"), QStringLiteral("btnNovaTarefa"), op);
-    bo->addWidget(btnNovaOs);
-    bo->addWidget(btnNovaTarefa);
-    bo->addStretch(1);
-    imprimir(op, bo, QStringLiteral("os"));
-    auto* abasOp = new QTabWidget(op);
-    abasOp->setObjectName(QStringLiteral("abasOperacional"));
-    op->layout()->addWidget(abasOp);
-    gridOs = new TGradeConsulta(QStringLiteral("gridOs"), abasOp);
-    gridOs->definirColunas({{"abertura", QStringLiteral("Abertura"), 130},
-                            {"fechamento", QStringLiteral("Fechamento"), 130},
-                            {"descricao", QStringLiteral("Descrição"), 400}});
-    gridTarefas = new TGradeConsulta(QStringLiteral("gridTarefas"), abasOp);
-    gridTarefas->definirColunas({{"inicio", QStringLiteral("Data de Início"), 130},
-                                 {"conclusaoprevista", QStringLiteral("Conclusão Prevista"), 130},
-                                 {"conclusaoefetiva", QStringLiteral("Conclusão Efetiva"), 130},
-                                 {"descricao", QStringLiteral("Descrição"), 350}});
-    abasOp->addTab(gridOs, QStringLiteral("Ordens de Serviço"));
-    abasOp->addTab(gridTarefas, QStringLiteral("Tarefas"));
-
-    // "Responsáveis".
-    QWidget* resp = pagina(QStringLiteral("Responsáveis"));
-    QHBoxLayout* br = barra(resp);
-    btnAdicionarMembro = criarBotao(QStringLiteral("Adicionar Membro"), QStringLiteral("btnAdicionarMembro"), resp);
-    btnRemoverMembro = criarBotao(QStringLiteral("Remover Membro"), QStringLiteral("btnRemoverMembro"), resp);
-    br->addWidget(btnAdicionarMembro);
-    br->addWidget(btnRemoverMembro);
-    br->addStretch(1);
-    imprimir(resp, br, QStringLiteral("membros"));
-    gridMembros = grade(resp, QStringLiteral("gridMembros"),
-                        {{"pessoanome", QStringLiteral("Nome da Pessoa"), 250},
-                         {"funcaonome", QStringLiteral("Função"), 150},
-                         {"imovelnome", QStringLiteral("Imóvel"), 150},
-                         {"comodonome", QStringLiteral("Cômodo"), 150}});
-
-    btnSalvar->hide();
-    btnCancelar->hide();
-    btnImprimir = criarBotao(QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"), barraBotoes());
-    btnFechar = criarBotao(QStringLiteral("Fechar Janela"), QStringLiteral("btnFechar"), barraBotoes());
-    barraBotoes()->layout()->addWidget(btnImprimir);
-    barraBotoes()->layout()->addWidget(btnFechar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(areaRolavel(abas, this), 1);
-    layout->addWidget(barraBotoes());
-
     edEmpresa->aoEscolher = [this] {
         if (!salvarProjeto()) return;
         TformEmpresasPesquisa e(this);
@@ -261,9 +148,31 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
     connect(btnContinuar, &QPushButton::clicked, this, [this] {
         if (salvarProjeto()) abas->setCurrentIndex(1);
     });
+}
+
+void TformProjetosFormulario::montarFinanceiro()
+{
+    QWidget* fin = novaPagina(abas, QStringLiteral("Financeiro"));
+    QHBoxLayout* bf = barraNaPagina(fin);
+    lbExtrato = criarRotuloClicavel(QStringLiteral("Extrato dos Lançamentos Financeiros"), QStringLiteral("lbExtrato"), fin);
+    btnGerar = criarBotao(QStringLiteral("Gerar"), QStringLiteral("btnGerar"), fin);
+    btnAdicionarLancamento = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarLancamento"), fin);
+    btnEditarLancamento = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarLancamento"), fin);
+    btnExtrato = criarBotao(QStringLiteral("Extrato"), QStringLiteral("btnExtrato"), fin);
+    btnExcluirLancamento = criarBotao(QStringLiteral("Excluir"), QStringLiteral("btnExcluirLancamento"), fin);
+    btnQuitar = criarBotao(QStringLiteral("Quitar"), QStringLiteral("btnQuitar"), fin);
+    bf->addWidget(lbExtrato);
+    bf->addStretch(1);
+    for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato, btnExcluirLancamento, btnQuitar})
+        bf->addWidget(b);
+    botaoImprimirLista(fin, bf, QStringLiteral("financeiro"));
+    gridFinanceiro = gradeNaPagina(fin, QStringLiteral("gridFinanceiro"),
+                                   colunasLancamentosVinculados(QStringLiteral("Pessoa"), 220)
+                                       << ColunaGrade{"emissao", QStringLiteral("Emissão"), 130});
+
     connect(lbExtrato, &QPushButton::clicked, this, &TformProjetosFormulario::carregarListas);
     connect(btnGerar, &QPushButton::clicked, this, [this] {
-        abrirComSalvar([this] { ganchos().vendas.gerarParcelas(this, {{QStringLiteral("projetoid"), id}}); });
+        abrirComSalvar([this] { ganchosVendas().gerarParcelas(this, {{QStringLiteral("projetoid"), id}}); });
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirComSalvar([this] {
@@ -298,21 +207,115 @@ TformProjetosFormulario::TformProjetosFormulario(QWidget* pai)
                          gridFinanceiro->valorAtual(QStringLiteral("valor")).toDouble());
         carregarListas();
     });
+}
+
+void TformProjetosFormulario::montarContratos()
+{
+    QWidget* con = novaPagina(abas, QStringLiteral("Contratos"));
+    QHBoxLayout* bc = barraNaPagina(con);
+    btnAdicionarContrato = criarBotao(QStringLiteral("Adicionar"), QStringLiteral("btnAdicionarContrato"), con);
+    btnEditarContrato = criarBotao(QStringLiteral("Editar"), QStringLiteral("btnEditarContrato"), con);
+    bc->addStretch(1);
+    bc->addWidget(btnAdicionarContrato);
+    bc->addWidget(btnEditarContrato);
+    botaoImprimirLista(con, bc, QStringLiteral("contratos"));
+    gridContratos = gradeNaPagina(con, QStringLiteral("gridContratos"),
+                                  {{"numero", QStringLiteral("Número"), 80},
+                                   {"nome", QStringLiteral("Nome"), 220},
+                                   {"datainicial", QStringLiteral("Data Inicial"), 90},
+                                   {"datafinal", QStringLiteral("Data Final"), 90},
+                                   {"valor", QStringLiteral("Valor"), 90, FormatoCampo::Moeda},
+                                   {"contratadonome", QStringLiteral("Contratado"), 180},
+                                   {"contratantenome", QStringLiteral("Contratante"), 180}});
     connect(btnAdicionarContrato, &QPushButton::clicked, this, [this] { abrirContrato(true); });
     connect(btnEditarContrato, &QPushButton::clicked, this, [this] { abrirContrato(false); });
     connect(gridContratos, &QTableView::doubleClicked, this, [this] { abrirContrato(false); });
+}
+
+void TformProjetosFormulario::montarNegociacoes()
+{
+    QWidget* neg = novaPagina(abas, QStringLiteral("Negociações"));
+    QHBoxLayout* bn = barraNaPagina(neg);
+    for (const BotaoNegociacao& b : kNegociacoes) {
+        QPushButton* botao = criarBotao(QString::fromUtf8(b.texto), QString::fromLatin1(b.nome), neg);
+        botoesNegociacao.insert(b.tipo, botao);
+        bn->addWidget(botao);
+        connect(botao, &QPushButton::clicked, this, [this, t = b.tipo] { abrirNegociacao(t); });
+    }
+    bn->addStretch(1);
+    botaoImprimirLista(neg, bn, QStringLiteral("negociacoes"));
+    gridNegociacoes = gradeNaPagina(neg, QStringLiteral("gridNegociacoes"),
+                                    {{"tiponome", QStringLiteral("Tipo"), 110, FormatoCampo::Texto},
+                                     {"identificacao", QStringLiteral("Identificação"), 130},
+                                     {"pessoanome", QStringLiteral("Pessoa"), 200},
+                                     {"abertura", QStringLiteral("Abertura"), 130},
+                                     {"fechamento", QStringLiteral("Fechamento"), 130},
+                                     {"total", QStringLiteral("Total"), 90, FormatoCampo::Moeda}});
     connect(gridNegociacoes, &QTableView::doubleClicked, this, [this] {
         if (!gridNegociacoes->temLinhas()) return;
         abrirVenda(this, {.id = gridNegociacoes->chaveAtual(),
                           .tipo = gridNegociacoes->valorAtual(QStringLiteral("tipo")).toInt(),
                           .subtipo = gridNegociacoes->valorAtual(QStringLiteral("subtipo")).toInt()});
     });
+}
+
+void TformProjetosFormulario::montarOperacional()
+{
+    QWidget* op = novaPagina(abas, QStringLiteral("Operacional"));
+    QHBoxLayout* bo = barraNaPagina(op);
+    btnNovaOs = criarBotao(QStringLiteral("Nova Ordem de Serviço"), QStringLiteral("btnNovaOs"), op);
+    btnNovaTarefa = criarBotao(QStringLiteral("Nova Tarefa Simples"), QStringLiteral("btnNovaTarefa"), op);
+    bo->addWidget(btnNovaOs);
+    bo->addWidget(btnNovaTarefa);
+    bo->addStretch(1);
+    botaoImprimirLista(op, bo, QStringLiteral("os"));
+    auto* abasOp = new QTabWidget(op);
+    abasOp->setObjectName(QStringLiteral("abasOperacional"));
+    op->layout()->addWidget(abasOp);
+    gridOs = new TGradeConsulta(QStringLiteral("gridOs"), abasOp);
+    gridOs->definirColunas({{"abertura", QStringLiteral("Abertura"), 130},
+                            {"fechamento", QStringLiteral("Fechamento"), 130},
+                            {"descricao", QStringLiteral("Descrição"), 400}});
+    gridTarefas = new TGradeConsulta(QStringLiteral("gridTarefas"), abasOp);
+    gridTarefas->definirColunas({{"inicio", QStringLiteral("Data de Início"), 130},
+                                 {"conclusaoprevista", QStringLiteral("Conclusão Prevista"), 130},
+                                 {"conclusaoefetiva", QStringLiteral("Conclusão Efetiva"), 130},
+                                 {"descricao", QStringLiteral("Descrição"), 350}});
+    abasOp->addTab(gridOs, QStringLiteral("Ordens de Serviço"));
+    abasOp->addTab(gridTarefas, QStringLiteral("Tarefas"));
     connect(btnNovaOs, &QPushButton::clicked, this, [this] { abrirOs(true); });
     connect(btnNovaTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
     connect(gridOs, &QTableView::doubleClicked, this, [this] { abrirOs(false); });
     connect(gridTarefas, &QTableView::doubleClicked, this, [this] { abrirTarefa(false); });
+}
+
+void TformProjetosFormulario::montarResponsaveis()
+{
+    QWidget* resp = novaPagina(abas, QStringLiteral("Responsáveis"));
+    QHBoxLayout* br = barraNaPagina(resp);
+    btnAdicionarMembro = criarBotao(QStringLiteral("Adicionar Membro"), QStringLiteral("btnAdicionarMembro"), resp);
+    btnRemoverMembro = criarBotao(QStringLiteral("Remover Membro"), QStringLiteral("btnRemoverMembro"), resp);
+    br->addWidget(btnAdicionarMembro);
+    br->addWidget(btnRemoverMembro);
+    br->addStretch(1);
+    botaoImprimirLista(resp, br, QStringLiteral("membros"));
+    gridMembros = gradeNaPagina(resp, QStringLiteral("gridMembros"),
+                                {{"pessoanome", QStringLiteral("Nome da Pessoa"), 250},
+                                 {"funcaonome", QStringLiteral("Função"), 150},
+                                 {"imovelnome", QStringLiteral("Imóvel"), 150},
+                                 {"comodonome", QStringLiteral("Cômodo"), 150}});
     connect(btnAdicionarMembro, &QPushButton::clicked, this, &TformProjetosFormulario::adicionarMembro);
     connect(btnRemoverMembro, &QPushButton::clicked, this, &TformProjetosFormulario::removerMembro);
+}
+
+void TformProjetosFormulario::montarBotoesDaJanela()
+{
+    btnSalvar->hide();
+    btnCancelar->hide();
+    btnImprimir = criarBotao(QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"), barraBotoes());
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela"), QStringLiteral("btnFechar"), barraBotoes());
+    barraBotoes()->layout()->addWidget(btnImprimir);
+    barraBotoes()->layout()->addWidget(btnFechar);
     connect(btnImprimir, &QPushButton::clicked, this, &TformProjetosFormulario::imprimirTudo);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -327,7 +330,7 @@ QVariantMap TformProjetosFormulario::valoresNovo() const
 bool TformProjetosFormulario::aoMostrar()
 {
     abas->setCurrentIndex(0);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     for (QPushButton* b : {btnAdicionarLancamento, btnEditarLancamento}) b->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());
     btnQuitar->setEnabled(quitacaoDisponivel());

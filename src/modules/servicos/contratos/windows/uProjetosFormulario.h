@@ -6,6 +6,7 @@
 class CampoVinculo;
 class QButtonGroup;
 class QDateTimeEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -85,6 +86,17 @@ protected:
     bool salvar() override;
 
 private:
+    // Each tab: its fields or its list, with the buttons that act on it.
+    void montarDados();
+    void montarFinanceiro();
+    void montarContratos();
+    void montarNegociacoes();
+    void montarOperacional();
+    void montarResponsaveis();
+    // "Imprimir" and "Fechar Janela" in place of the record's save and cancel.
+    void montarBotoesDaJanela();
+    // A list's "Imprimir" at the end of its tab's bar (the service orders' prints the tasks too).
+    void botaoImprimirLista(QWidget* pagina, QHBoxLayout* barra, const QString& lista);
     QString coluna(const QString& nome) const;
     void mostrarNomes();
     void abrirComSalvar(const std::function<void()>& acao);

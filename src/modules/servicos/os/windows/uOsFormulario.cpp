@@ -3,7 +3,8 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -66,8 +67,40 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Ordem de Serviço - Formulário ::."));
     resize(1000, 660);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
+    QWidget* topo = montarTopo();
+    abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("abas"));
+    abas->addTab(paginaTarefas(), QStringLiteral("Tarefas"));
+    abas->addTab(paginaExtrato(), QStringLiteral("Extrato Financeiro"));
+    for (const AbaDocumento& a : abasDocumentos()) {
+        auto* pagina = new QWidget(abas);
+        auto* l = new QVBoxLayout(pagina);
+        auto* g = new TGradeConsulta(a.nomeGrade, pagina);
+        g->definirColunas(a.colunas);
+        l->addWidget(g);
+        gradesDocumentos.insert(a.documento, g);
+        abas->addTab(pagina, a.aba);
+    }
+
+    btnSalvar->hide();
+    btnCancelar->hide();
+    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S."), QStringLiteral("btnEncerrar"), barraBotoes());
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
+    barraBotoes()->layout()->addWidget(btnEncerrar);
+    barraBotoes()->layout()->addWidget(btnFechar);
+    connect(btnEncerrar, &QPushButton::clicked, this, &TformOsFormulario::encerrar);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(topo);
+    layout->addWidget(abas, 1);
+    layout->addWidget(barraBotoes());
+}
+
+QWidget* TformOsFormulario::montarTopo()
+{
     auto* topo = new QWidget(this);
     auto* lt = new QGridLayout(topo);
     edCliente = new CampoVinculo(QStringLiteral("edCliente"), topo);
@@ -109,8 +142,14 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     docs->addStretch(1);
     lt->addLayout(docs, 5, 0, 1, 4);
 
-    abas = new QTabWidget(this);
-    abas->setObjectName(QStringLiteral("abas"));
+    atalho(QKeySequence(Qt::Key_F9), [this] { escolherCliente(); });
+    connect(lbAbertura, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("abertura")); });
+    connect(lbFechamento, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("fechamento")); });
+    return topo;
+}
+
+QWidget* TformOsFormulario::paginaTarefas()
+{
     auto* tarefas = new QWidget(abas);
     auto* ltar = new QVBoxLayout(tarefas);
     auto* barraTarefas = new QHBoxLayout;
@@ -131,8 +170,15 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
                                  {"conclusaoefetiva", QStringLiteral("Conclusão"), 130}});
     ltar->addLayout(barraTarefas);
     ltar->addWidget(gridTarefas, 1);
-    abas->addTab(tarefas, QStringLiteral("Tarefas"));
+    connect(btnConcluida, &QPushButton::clicked, this, [this] { marcarTarefa(true); });
+    connect(btnPendente, &QPushButton::clicked, this, [this] { marcarTarefa(false); });
+    connect(btnAdicionarTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
+    connect(gridTarefas, &QTableView::doubleClicked, this, [this] { abrirTarefa(false); });
+    return tarefas;
+}
 
+QWidget* TformOsFormulario::paginaExtrato()
+{
     auto* extrato = new QWidget(abas);
     auto* lext = new QVBoxLayout(extrato);
     auto* barraExtrato = new QHBoxLayout;
@@ -145,51 +191,14 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
     barraExtrato->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraExtrato->addWidget(b);
     gridExtrato = new TGradeConsulta(QStringLiteral("gridExtrato"), extrato);
-    gridExtrato->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                 {"parcela", QStringLiteral("Parc."), 60},
-                                 {"vencimento", QStringLiteral("Vencimento"), 100},
-                                 {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                 {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                 {"pessoanome", QStringLiteral("Pessoa"), 250}});
+    gridExtrato->definirColunas(colunasLancamentosVinculados());
     lext->addLayout(barraExtrato);
     lext->addWidget(gridExtrato, 1);
-    abas->addTab(extrato, QStringLiteral("Extrato Financeiro"));
 
-    for (const AbaDocumento& a : abasDocumentos()) {
-        auto* pagina = new QWidget(abas);
-        auto* l = new QVBoxLayout(pagina);
-        auto* g = new TGradeConsulta(a.nomeGrade, pagina);
-        g->definirColunas(a.colunas);
-        l->addWidget(g);
-        gradesDocumentos.insert(a.documento, g);
-        abas->addTab(pagina, a.aba);
-    }
-
-    btnSalvar->hide();
-    btnCancelar->hide();
-    btnEncerrar = criarBotao(QStringLiteral("Encerrar O.S."), QStringLiteral("btnEncerrar"), barraBotoes());
-    btnFechar = criarBotao(QStringLiteral("Fechar Janela [ESC]"), QStringLiteral("btnFechar"), barraBotoes());
-    barraBotoes()->layout()->addWidget(btnEncerrar);
-    barraBotoes()->layout()->addWidget(btnFechar);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(topo);
-    layout->addWidget(abas, 1);
-    layout->addWidget(barraBotoes());
-
-    connect(btnEncerrar, &QPushButton::clicked, this, &TformOsFormulario::encerrar);
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
-    atalho(QKeySequence(Qt::Key_F9), [this] { escolherCliente(); });
-    connect(lbAbertura, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("abertura")); });
-    connect(lbFechamento, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("fechamento")); });
-    connect(btnConcluida, &QPushButton::clicked, this, [this] { marcarTarefa(true); });
-    connect(btnPendente, &QPushButton::clicked, this, [this] { marcarTarefa(false); });
-    connect(btnAdicionarTarefa, &QPushButton::clicked, this, [this] { abrirTarefa(true); });
-    connect(gridTarefas, &QTableView::doubleClicked, this, [this] { abrirTarefa(false); });
     connect(lbExtrato, &QPushButton::clicked, this, &TformOsFormulario::carregarExtrato);
     connect(btnGerar, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
-            ganchos().vendas.gerarParcelas(
+            ganchosVendas().gerarParcelas(
                 this, {{QStringLiteral("contratoid"), coluna(QStringLiteral("contratoid"))}, {QStringLiteral("osid"), id}});
         });
     });
@@ -221,6 +230,7 @@ TformOsFormulario::TformOsFormulario(QWidget* pai)
             abrirExtrato(this, extrato);
         });
     });
+    return extrato;
 }
 
 QString TformOsFormulario::permissao() const { return textoPermissao(Permissao::IniciarOrdensServicos); }
@@ -230,7 +240,7 @@ bool TformOsFormulario::aoMostrar()
     abas->setCurrentIndex(0);
     const bool venda = vendaDisponivel();
     for (QPushButton* b : std::as_const(botoesDocumentos)) b->setEnabled(venda);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
     btnEditarLancamento->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());

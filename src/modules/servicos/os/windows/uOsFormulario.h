@@ -77,6 +77,11 @@ protected:
     bool salvar() override;
 
 private:
+    // The client, dates and description, and the buttons of the order's documents.
+    QWidget* montarTopo();
+    QWidget* paginaTarefas();
+    QWidget* paginaExtrato();
+
     QString coluna(const QString& nome) const;
     QHash<DocumentoOs, QString> idsDocumentos() const;
     void carregarItens(DocumentoOs documento);

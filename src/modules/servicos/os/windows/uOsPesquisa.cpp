@@ -2,7 +2,7 @@
 
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -37,7 +37,7 @@ TformOsPesquisa::TformOsPesquisa(QWidget* pai)
     direitos.pesquisar = textoPermissao(Permissao::ConsultarOrdensServicos);
     direitos.excluir = textoPermissao(Permissao::ExcluirOrdensServicos);
     direitosAoMostrar = {textoPermissao(Permissao::ConsultarOsTodos)};
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
     auto* lg = new QGridLayout;
     PesquisaCampo empresa;

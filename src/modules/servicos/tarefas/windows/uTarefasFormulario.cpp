@@ -3,13 +3,15 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "modules/servicos/tarefas/funcaoTarefas.h"
 #include "modules/servicos/windows/campoVinculo.h"
@@ -23,7 +25,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -42,8 +43,36 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     m_perguntarAoFechar = false;
     setWindowTitle(QStringLiteral(".:: Adicionar Tarefa ::."));
     resize(900, 650);
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
 
+    QGroupBox* tarefa = caixaTarefaAtual();
+    abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("abas"));
+    abas->addTab(paginaInformacoes(), QStringLiteral("Informações"));
+    abas->addTab(paginaPessoas(), QStringLiteral("Pessoas"));
+    abas->addTab(paginaFinanceiro(), QStringLiteral("Financeiro"));
+    auto* historicos = new QWidget(abas);
+    auto* lh = new QVBoxLayout(historicos);
+    memoHistorico = new QPlainTextEdit(historicos);
+    memoHistorico->setObjectName(QStringLiteral("memoHistorico"));
+    memoHistorico->setReadOnly(true);
+    lh->addWidget(memoHistorico);
+    abas->addTab(historicos, QStringLiteral("Históricos"));
+
+    btnSalvar->hide();
+    btnCancelar->hide();
+    btnFechar = criarBotao(QStringLiteral("Fechar Janela"), QStringLiteral("btnFechar"), barraBotoes());
+    barraBotoes()->layout()->addWidget(btnFechar);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tarefa);
+    layout->addWidget(abas, 1);
+    layout->addWidget(barraBotoes());
+}
+
+QGroupBox* TformTarefasFormulario::caixaTarefaAtual()
+{
     auto* grupoTarefa = new QGroupBox(QStringLiteral("Informações Sobre a Tarefa Atual"), this);
     auto* lt = new QGridLayout(grupoTarefa);
     edDataInicio = qobject_cast<QDateTimeEdit*>(criarCampo(
@@ -77,27 +106,27 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     lt->addWidget(new QLabel(QStringLiteral("Descrição da Tarefa"), grupoTarefa), 2, 0, 1, 4);
     lt->addWidget(edDescricao, 3, 0, 1, 4);
     // Leaving a described task moves on and stores it.
-    edDescricao->installEventFilter(this);
+    aoSair(edDescricao, [this] {
+        if (!isVisible() || edDescricao->toPlainText().trimmed().isEmpty() ||
+            registro().estado() == RegistroBuffer::Estado::Fechado)
+            return;
+        // Queued: the save may tell the user something, which must not happen inside the focus change.
+        QMetaObject::invokeMethod(this, [this] { btnSalvarClick(); }, Qt::QueuedConnection);
+    });
 
-    abas = new QTabWidget(this);
-    abas->setObjectName(QStringLiteral("abas"));
+    connect(lbDataInicio, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("inicio")); });
+    connect(lbConclusaoPrevista, &QPushButton::clicked, this,
+            [this] { preencherAgora(QStringLiteral("conclusaoprevista")); });
+    connect(lbConclusaoEfetiva, &QPushButton::clicked, this,
+            [this] { preencherAgora(QStringLiteral("conclusaoefetiva")); });
+    return grupoTarefa;
+}
 
+QWidget* TformTarefasFormulario::paginaInformacoes()
+{
     auto* info = new QWidget(abas);
     auto* li = new QVBoxLayout(info);
-    auto* grupoVinculos = new QGroupBox(QStringLiteral("Vínculos"), info);
-    auto* lv = new QFormLayout(grupoVinculos);
-    const auto vinculo = [&](const QString& nome, const QString& rotulo) {
-        auto* c = new CampoVinculo(nome, grupoVinculos);
-        lv->addRow(rotulo, c);
-        return c;
-    };
-    edPessoaNome = vinculo(QStringLiteral("edPessoaNome"), QStringLiteral("Responsável Atual"));
-    edImovel = vinculo(QStringLiteral("edImovel"), QStringLiteral("Imóvel"));
-    edComodo = vinculo(QStringLiteral("edComodo"), QStringLiteral("Cômodo"));
-    edServico = vinculo(QStringLiteral("edServico"), QStringLiteral("Serviço"));
-    edEquipamento = vinculo(QStringLiteral("edEquipamento"), QStringLiteral("Equipamento (Item Patrimonial)"));
-    edContrato = vinculo(QStringLiteral("edContrato"), QStringLiteral("Contrato"));
-    li->addWidget(grupoVinculos);
+    li->addWidget(caixaVinculos(info));
     auto* grupoAcao = new QGroupBox(QStringLiteral("Descreva a ação que está sendo realizada agora nesta tarefa"), info);
     auto* la = new QVBoxLayout(grupoAcao);
     obsagora = new QPlainTextEdit(grupoAcao);
@@ -107,8 +136,49 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     la->addWidget(obsagora);
     la->addWidget(btnSalvarAcoes, 0, Qt::AlignRight);
     li->addWidget(grupoAcao, 1);
-    abas->addTab(info, QStringLiteral("Informações"));
+    connect(obsagora, &QPlainTextEdit::textChanged, this,
+            [this] { btnSalvarAcoes->setEnabled(!obsagora->toPlainText().trimmed().isEmpty()); });
+    connect(btnSalvarAcoes, &QPushButton::clicked, this, [this] {
+        if (!obsagora->toPlainText().trimmed().isEmpty()) btnSalvarClick();
+    });
+    return info;
+}
 
+QGroupBox* TformTarefasFormulario::caixaVinculos(QWidget* pai)
+{
+    auto* caixa = new QGroupBox(QStringLiteral("Vínculos"), pai);
+    auto* lv = new QFormLayout(caixa);
+    const struct
+    {
+        CampoVinculo** campo;
+        const char* nome;
+        const char* rotulo;
+        const char* coluna;
+        std::function<QString()> escolher;
+        QString textoCancelado; // shown when the picker is closed without a pick (empty: the box clears)
+    } vinculos[] = {
+        {&edPessoaNome, "edPessoaNome", "Responsável Atual", "responsavelid", [this] { return escolherPessoa(this); }, {}},
+        {&edImovel, "edImovel", "Imóvel", "imovelid", [this] { return escolherNaPesquisa<TformImoveisPesquisa>(this); }, {}},
+        {&edComodo, "edComodo", "Cômodo", "localid", [this] { return escolherNaPesquisa<TformComodosPesquisa>(this); },
+         QStringLiteral("* Todos *")},
+        {&edServico, "edServico", "Serviço", "servicoid", [this] { return escolherItemServicos(this, true); }, {}},
+        {&edEquipamento, "edEquipamento", "Equipamento (Item Patrimonial)", "equipamentoid",
+         [this] { return escolherItemServicos(this, false); }, {}},
+        {&edContrato, "edContrato", "Contrato", "contratoid",
+         [this] { return escolherNaPesquisa<TformContratosPesquisa>(this); }, {}},
+    };
+    for (const auto& v : vinculos) {
+        auto* c = new CampoVinculo(QString::fromLatin1(v.nome), caixa);
+        lv->addRow(QString::fromUtf8(v.rotulo), c);
+        *v.campo = c;
+        c->aoEscolher = [this, c, coluna = QString::fromLatin1(v.coluna), escolher = v.escolher,
+                         cancelado = v.textoCancelado] { escolherVinculo(c, coluna, escolher, cancelado); };
+    }
+    return caixa;
+}
+
+QWidget* TformTarefasFormulario::paginaPessoas()
+{
     auto* pessoas = new QWidget(abas);
     auto* lp = new QVBoxLayout(pessoas);
     auto* barraPessoas = new QHBoxLayout;
@@ -134,8 +204,16 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
                                  {"obs", QStringLiteral("Observações"), 300}});
     lp->addLayout(barraPessoas);
     lp->addWidget(gridPessoas, 1);
-    abas->addTab(pessoas, QStringLiteral("Pessoas"));
+    connect(cbFiltroStatus, &QComboBox::currentIndexChanged, this, [this] { btnCarregarPessoasClick(); });
+    connect(btnAdicionarPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::adicionarPessoa);
+    connect(btnEditarPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::editarPessoa);
+    connect(gridPessoas, &QTableView::doubleClicked, this, &TformTarefasFormulario::editarPessoa);
+    connect(btnRemoverPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::removerPessoa);
+    return pessoas;
+}
 
+QWidget* TformTarefasFormulario::paginaFinanceiro()
+{
     auto* financeiro = new QWidget(abas);
     auto* lf = new QVBoxLayout(financeiro);
     auto* barraFin = new QHBoxLayout;
@@ -146,78 +224,12 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
     barraFin->addStretch(1);
     for (QPushButton* b : {btnGerar, btnAdicionarLancamento, btnEditarLancamento, btnExtrato}) barraFin->addWidget(b);
     gridFinanceiro = new TGradeConsulta(QStringLiteral("gridFinanceiro"), financeiro);
-    gridFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 130, FormatoCampo::Texto},
-                                    {"parcela", QStringLiteral("Parc."), 60},
-                                    {"vencimento", QStringLiteral("Vencimento"), 100},
-                                    {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
-                                    {"valorquitado", QStringLiteral("Valor Quitado"), 100, FormatoCampo::Moeda},
-                                    {"pessoanome", QStringLiteral("Nome"), 250}});
+    gridFinanceiro->definirColunas(colunasLancamentosVinculados(QStringLiteral("Nome")));
     lf->addLayout(barraFin);
     lf->addWidget(gridFinanceiro, 1);
-    abas->addTab(financeiro, QStringLiteral("Financeiro"));
-
-    auto* historicos = new QWidget(abas);
-    auto* lh = new QVBoxLayout(historicos);
-    memoHistorico = new QPlainTextEdit(historicos);
-    memoHistorico->setObjectName(QStringLiteral("memoHistorico"));
-    memoHistorico->setReadOnly(true);
-    lh->addWidget(memoHistorico);
-    abas->addTab(historicos, QStringLiteral("Históricos"));
-
-    btnSalvar->hide();
-    btnCancelar->hide();
-    btnFechar = criarBotao(QStringLiteral("Fechar Janela"), QStringLiteral("btnFechar"), barraBotoes());
-    barraBotoes()->layout()->addWidget(btnFechar);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grupoTarefa);
-    layout->addWidget(abas, 1);
-    layout->addWidget(barraBotoes());
-
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lbDataInicio, &QPushButton::clicked, this, [this] { preencherAgora(QStringLiteral("inicio")); });
-    connect(lbConclusaoPrevista, &QPushButton::clicked, this,
-            [this] { preencherAgora(QStringLiteral("conclusaoprevista")); });
-    connect(lbConclusaoEfetiva, &QPushButton::clicked, this,
-            [this] { preencherAgora(QStringLiteral("conclusaoefetiva")); });
-    connect(obsagora, &QPlainTextEdit::textChanged, this,
-            [this] { btnSalvarAcoes->setEnabled(!obsagora->toPlainText().trimmed().isEmpty()); });
-    connect(btnSalvarAcoes, &QPushButton::clicked, this, [this] {
-        if (!obsagora->toPlainText().trimmed().isEmpty()) btnSalvarClick();
-    });
-
-    edPessoaNome->aoEscolher = [this] {
-        escolherVinculo(edPessoaNome, QStringLiteral("responsavelid"), [this] { return escolherPessoa(this); }, {});
-    };
-    edImovel->aoEscolher = [this] {
-        escolherVinculo(edImovel, QStringLiteral("imovelid"),
-                        [this] { return escolherNaPesquisa<TformImoveisPesquisa>(this); }, {});
-    };
-    edComodo->aoEscolher = [this] {
-        escolherVinculo(edComodo, QStringLiteral("localid"),
-                        [this] { return escolherNaPesquisa<TformComodosPesquisa>(this); },
-                        QStringLiteral("* Todos *"));
-    };
-    edServico->aoEscolher = [this] {
-        escolherVinculo(edServico, QStringLiteral("servicoid"), [this] { return escolherItemServicos(this, true); }, {});
-    };
-    edEquipamento->aoEscolher = [this] {
-        escolherVinculo(edEquipamento, QStringLiteral("equipamentoid"), [this] { return escolherItemServicos(this, false); },
-                        {});
-    };
-    edContrato->aoEscolher = [this] {
-        escolherVinculo(edContrato, QStringLiteral("contratoid"),
-                        [this] { return escolherNaPesquisa<TformContratosPesquisa>(this); }, {});
-    };
-
-    connect(cbFiltroStatus, &QComboBox::currentIndexChanged, this, [this] { btnCarregarPessoasClick(); });
-    connect(btnAdicionarPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::adicionarPessoa);
-    connect(btnEditarPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::editarPessoa);
-    connect(gridPessoas, &QTableView::doubleClicked, this, &TformTarefasFormulario::editarPessoa);
-    connect(btnRemoverPessoa, &QPushButton::clicked, this, &TformTarefasFormulario::removerPessoa);
 
     connect(btnGerar, &QPushButton::clicked, this, [this] {
-        abrirFinanceiro([this] { ganchos().vendas.gerarParcelas(this, {{QStringLiteral("comercioid"), id}}); });
+        abrirFinanceiro([this] { ganchosVendas().gerarParcelas(this, {{QStringLiteral("comercioid"), id}}); });
     });
     connect(btnAdicionarLancamento, &QPushButton::clicked, this, [this] {
         abrirFinanceiro([this] {
@@ -239,6 +251,7 @@ TformTarefasFormulario::TformTarefasFormulario(QWidget* pai)
             abrirExtrato(this, extrato);
         });
     });
+    return financeiro;
 }
 
 QString TformTarefasFormulario::permissao() const { return textoPermissao(Permissao::CadastrarTarefas); }
@@ -249,7 +262,7 @@ bool TformTarefasFormulario::aoMostrar()
     // An employee who may not see everybody's tasks only gets tasks of his own.
     if (!verificarPermissao(Permissao::ConsultarTarefasTodos, false))
         responsavelid = lerSessao(&TSessaoGlobal::usuarioId);
-    btnGerar->setEnabled(ganchos().vendas.gerarParcelas.definido());
+    btnGerar->setEnabled(ganchosVendas().gerarParcelas.definido());
     btnAdicionarLancamento->setEnabled(lancamentoDisponivel());
     btnEditarLancamento->setEnabled(lancamentoDisponivel());
     btnExtrato->setEnabled(extratoDisponivel());
@@ -447,14 +460,4 @@ void TformTarefasFormulario::abrirFinanceiro(const std::function<void()>& acao)
     if (!btnSalvarClick()) return;
     acao();
     btnCarregarFinanceiroClick();
-}
-
-bool TformTarefasFormulario::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == edDescricao && evento->type() == QEvent::FocusOut && isVisible() &&
-        !edDescricao->toPlainText().trimmed().isEmpty() && registro().estado() != RegistroBuffer::Estado::Fechado) {
-        // Queued: the save may tell the user something, which must not happen inside the focus change.
-        QMetaObject::invokeMethod(this, [this] { btnSalvarClick(); }, Qt::QueuedConnection);
-    }
-    return TformFormularioBase::eventFilter(objeto, evento);
 }

@@ -5,6 +5,7 @@ class CampoVinculo;
 class QButtonGroup;
 class QComboBox;
 class QDateTimeEdit;
+class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -78,9 +79,16 @@ protected:
     bool salvar() override;
     bool gravarRegistro(QString* erro) override;
     bool aposGravar() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The task's dates, status and description, above the tabs.
+    QGroupBox* caixaTarefaAtual();
+    // The links, and the action being done now.
+    QWidget* paginaInformacoes();
+    QGroupBox* caixaVinculos(QWidget* pai);
+    QWidget* paginaPessoas();
+    QWidget* paginaFinanceiro();
+
     void escolherVinculo(CampoVinculo* campo, const QString& coluna, const std::function<QString()>& picker,
                          const QString& textoCancelado);
     void mostrarNomes();

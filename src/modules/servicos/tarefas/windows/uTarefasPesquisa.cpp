@@ -3,7 +3,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/funcaoLog.h"
-#include "core/ganchos.h"
+#include "core/records/ganchosCadastros.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -38,7 +38,7 @@ TformTarefasPesquisa::TformTarefasPesquisa(QWidget* pai)
     direitos.pesquisar = textoPermissao(Permissao::ConsultarTarefas);
     direitos.excluir = textoPermissao(Permissao::ExcluirTarefas);
     direitosAoMostrar = {textoPermissao(Permissao::ConsultarTarefasTodos)};
-    escolherPessoa = [](QWidget* janela) { return ganchos().cadastros.escolherPessoa(janela); };
+    escolherPessoa = [](QWidget* janela) { return ganchosCadastros().escolherPessoa(janela); };
     painelFiltros()->setTitle(QStringLiteral("Filtros..."));
 
     auto* lg = new QGridLayout;

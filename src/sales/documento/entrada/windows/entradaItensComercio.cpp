@@ -1,7 +1,7 @@
 #include "sales/documento/entrada/windows/entradaItensComercio.h"
 
 #include "core/erros.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -53,7 +53,7 @@ void aplicar(QCheckBox* caixa, Caixa estado)
 bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedido, const QString& precoId,
                                const GravarLinhaComercio& gravar)
 {
-    if (const auto dialogo = ganchos().vendas.abrirDialogoLinha.funcao()) {
+    if (const auto dialogo = ganchosVendas().abrirDialogoLinha.funcao()) {
         dialogo(janela, pedido);
         return true;
     }

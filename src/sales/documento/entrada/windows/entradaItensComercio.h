@@ -19,7 +19,7 @@ using GravarLinhaPrecoComercio = std::function<ResultadoLinha(const LinhaPrecoCo
 
 // How the sale screens add lines: a code typed or scanned into a barcode box (with "qty*code"
 // and scale labels) and a pick in the item search. Both end in the sale-line dialog
-// (ganchos().vendas.abrirDialogoLinha); where this installation has no line dialog the line is
+// (ganchosVendas().abrirDialogoLinha); where this installation has no line dialog the line is
 // written at once, as the dialog confirms it by itself: the quantity typed (or the label's) at
 // the chosen price. The callers reload the lines and totals afterwards.
 

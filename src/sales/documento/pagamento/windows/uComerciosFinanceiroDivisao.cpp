@@ -8,6 +8,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
@@ -21,30 +22,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 // The lines coloured by their split mark; marked ones struck through.
-class CoresDivisao : public QStyledItemDelegate
+AparenciaLinha corDivisao(const ModeloConsulta* m, int linha)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        const auto* m = qobject_cast<const ModeloConsulta*>(indice.model());
-        if (!m) return;
-        const QString marca = m->valor(indice.row(), "divisao").toString().trimmed();
-        QColor cor(255, 243, 205);
-        if (marca == QLatin1String(kDivisaoPago)) cor = QColor(176, 176, 176);
-        else if (marca == QLatin1String(kDivisaoPagando)) cor = QColor(212, 237, 201);
-        opcao->backgroundBrush = cor;
-        if (marca == QLatin1String(kDivisaoPago) || marca == QLatin1String(kDivisaoPagando)) opcao->font.setStrikeOut(true);
-    }
-};
+    const QString marca = m->valor(linha, "divisao").toString().trimmed();
+    if (marca == QLatin1String(kDivisaoPago)) return {QColor(176, 176, 176), true};
+    if (marca == QLatin1String(kDivisaoPagando)) return {QColor(212, 237, 201), true};
+    return {QColor(255, 243, 205)};
+}
 }
 
 TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosFormulario* venda)
@@ -61,7 +49,8 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
     gradeItens = new TGradeConsulta(QStringLiteral("gradeItens"), this);
     gradeItens->definirColunas({{"descricao", QStringLiteral("Item"), 300},
                                 {"vendatotal", QStringLiteral("Valor"), 100, FormatoCampo::Moeda}});
-    gradeItens->setItemDelegate(new CoresDivisao(gradeItens));
+    gradeItens->setItemDelegate(
+        new DelegadoCoresLinha(gradeItens, [this](int l) { return corDivisao(gradeItens->modelo(), l); }, false));
     gradeItens->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(0, 128, 255); color: black; }"));
     itens->addWidget(gradeItens, 1);
     lbVrItens = new QLabel(this);

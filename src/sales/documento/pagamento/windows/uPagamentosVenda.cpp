@@ -4,7 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -13,6 +13,7 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/controlesJanela.h"
+#include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
@@ -27,32 +28,20 @@
 #include <QBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 
 namespace {
 // The entries' rows coloured by state and kind: cancelled pink, pending yellow, confirmed
 // receipts green, confirmed term entries blue.
-class CoresLancamentos : public QStyledItemDelegate
+AparenciaLinha corLancamento(const ModeloConsulta* m, int linha)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opcao, indice);
-        const auto* m = qobject_cast<const ModeloConsulta*>(indice.model());
-        if (!m) return;
-        const int status = m->valor(indice.row(), "status").toInt();
-        const int operacao = qAbs(m->valor(indice.row(), "operacao").toInt());
-        QColor cor;
-        if (status == kStatusLancamentoRemovido) cor = QColor(0xF8, 0xD8, 0xD9);
-        else if (status == kStatusLancamentoPendente) cor = QColor(0xFF, 0xF3, 0xCD);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) cor = QColor(0xD4, 0xED, 0xC9);
-        else if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) cor = QColor(0xD1, 0xEC, 0xF1);
-        if (cor.isValid()) opcao->backgroundBrush = cor;
-    }
-};
+    const int status = m->valor(linha, "status").toInt();
+    const int operacao = qAbs(m->valor(linha, "operacao").toInt());
+    if (status == kStatusLancamentoRemovido) return {QColor(0xF8, 0xD8, 0xD9)};
+    if (status == kStatusLancamentoPendente) return {QColor(0xFF, 0xF3, 0xCD)};
+    if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) return {QColor(0xD4, 0xED, 0xC9)};
+    if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) return {QColor(0xD1, 0xEC, 0xF1)};
+    return {};
+}
 
 QString mensagemNaoConfigurado(int tag)
 {
@@ -116,7 +105,8 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
                 connect(*d.botao, &QPushButton::clicked, this, d.acao);
             }
 
-    m_lancamentos->setItemDelegate(new CoresLancamentos(m_lancamentos));
+    m_lancamentos->setItemDelegate(new DelegadoCoresLinha(
+        m_lancamentos, [g = m_lancamentos](int l) { return corLancamento(g->modelo(), l); }, false));
     m_lancamentos->setContextMenuPolicy(Qt::CustomContextMenu);
     PopLancamentos = new QMenu(m_lancamentos);
     MenuConfirmarLancamento = PopLancamentos->addAction(QStringLiteral("Confirmar Lançamento..."));
@@ -138,8 +128,8 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
 void TPagamentosVenda::mostrar(int tipo)
 {
     mostrarBotoesPagamentos(m_tela.janela, tipo);
-    btnParcelas->setEnabled(ganchos().vendas.gerarParcelas.definido());
-    btnSaldo->setEnabled(ganchos().vendas.pagarComSaldo.definido());
+    btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
+    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
 }
 
 double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.total() - m_tela.totalLancado()); }
@@ -147,14 +137,14 @@ double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.tot
 void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)
 {
     if (!m_tela.exigirAbertoParaTerminal()) return;
-    if (!ganchos().vendas.pagarTEF) {
+    if (!ganchosVendas().pagarTEF) {
         mensagens().avisar(mensagemNaoConfigurado(kTagPagamentoTEF));
         return;
     }
     m_tela.calcularTotais();
     std::function<void()> dinheiro;
     if (comDinheiro) dinheiro = [this] { m_tela.adicionarPagamento(QString::fromLatin1(kFormaDinheiro)); };
-    const bool aprovado = ganchos().vendas.pagarTEF(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
+    const bool aprovado = ganchosVendas().pagarTEF(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
     m_tela.recarregar();
     if (aprovado) m_tela.aposTEF();
 }
@@ -163,16 +153,16 @@ void TPagamentosVenda::pagarNaMaquininha(int tag, const QString& metodo)
 {
     if (!m_tela.exigirAbertoParaTerminal()) return;
     const bool stone = tag == kTagPagamentoStone;
-    if (stone ? !ganchos().vendas.pagarStone : !ganchos().vendas.pagarMercadoPago) {
+    if (stone ? !ganchosVendas().pagarStone : !ganchosVendas().pagarMercadoPago) {
         mensagens().avisar(mensagemNaoConfigurado(tag));
         return;
     }
     m_tela.calcularTotais();
     const QString comanda = m_tela.comanda();
     if (stone)
-        ganchos().vendas.pagarStone(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(), m_tela.nomePessoa(), 1);
+        ganchosVendas().pagarStone(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(), m_tela.nomePessoa(), 1);
     else
-        ganchos().vendas.pagarMercadoPago(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(),
+        ganchosVendas().pagarMercadoPago(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(),
                                           m_tela.nomePessoa(), 1);
     m_tela.recarregar();
 }
@@ -267,7 +257,7 @@ void TPagamentosVenda::btnOutrosClick()
 
 void TPagamentosVenda::btnParcelasClick()
 {
-    if (!ganchos().vendas.gerarParcelas) return;
+    if (!ganchosVendas().gerarParcelas) return;
     if (!m_tela.parcelasSemBotao && (!btnParcelas || btnParcelas->isHidden() || !btnParcelas->isEnabled())) return;
     if (!m_tela.exigirAberto()) return;
     if (m_tela.antesDasParcelas) m_tela.antesDasParcelas();
@@ -275,7 +265,7 @@ void TPagamentosVenda::btnParcelasClick()
     const int tipo = m_tela.tipo();
     const bool venda = tipo == kTipoComercioVenda || tipo == kTipoComercioOrcamento;
     const QString comercio = m_tela.comercioId();
-    ganchos().vendas.gerarParcelas(m_tela.janela,
+    ganchosVendas().gerarParcelas(m_tela.janela,
                                    {{"comercioid", comercio},
                                     {"pessoaid", m_tela.pessoaId()},
                                     {"contratoid", m_tela.contratoId ? m_tela.contratoId() : QString()},
@@ -296,7 +286,7 @@ void TPagamentosVenda::btnTrocoClick()
 
 void TPagamentosVenda::btnSaldoClick()
 {
-    if (!btnSaldo || btnSaldo->isHidden() || !btnSaldo->isEnabled() || !ganchos().vendas.pagarComSaldo) return;
+    if (!btnSaldo || btnSaldo->isHidden() || !btnSaldo->isEnabled() || !ganchosVendas().pagarComSaldo) return;
     if (!m_tela.exigirAberto()) return;
     if (m_tela.pessoaId().isEmpty()) {
         m_tela.escolherPessoa();
@@ -304,7 +294,7 @@ void TPagamentosVenda::btnSaldoClick()
     }
     m_tela.recarregar();
     if (!m_tela.gravarNovo()) return;
-    ganchos().vendas.pagarComSaldo(m_tela.janela, m_tela.pessoaId(), m_tela.comercioId(),
+    ganchosVendas().pagarComSaldo(m_tela.janela, m_tela.pessoaId(), m_tela.comercioId(),
                                    m_tela.total() - m_tela.totalLancado());
     m_tela.recarregar();
 }

@@ -20,7 +20,7 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "core/records/modeloConsulta.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
@@ -219,8 +219,8 @@ void venderPDV(benchmark::State& estado, bool comDialogo)
     tela->reject();
     QCoreApplication::processEvents();
     if (comDialogo) {
-        ganchos().vendas.abrirDialogoLinha.limpar();
-        ganchos().vendas.prepararDialogoLinha.limpar();
+        ganchosVendas().abrirDialogoLinha.limpar();
+        ganchosVendas().prepararDialogoLinha.limpar();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "platform/alocador.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "fiscal/documento/documentoFiscal.h"
 #include "fiscal/documento/emissaoFiscal.h"
@@ -139,10 +139,10 @@ int main(int argc, char** argv)
     }
     // The POS's NFC-e as the program wires it, without the windows: the checks with the shop's
     // one operation, then the emission to its end.
-    ganchos().vendas.prepararNotaFiscal = [](QWidget*, const QString& id, int) {
+    ganchosVendas().prepararNotaFiscal = [](QWidget*, const QString& id, int) {
         return verificarPrerequisitosNFCe(formBanco().Banco(), id, QStringLiteral("op65")).ok();
     };
-    ganchos().vendas.emitirNotaFiscal = [](QWidget*, const QString& id, int modelo) {
+    ganchosVendas().emitirNotaFiscal = [](QWidget*, const QString& id, int modelo) {
         marcarNotaPendente(formBanco().Banco(), id, modelo);
         return emitirNotaFiscalSemJanela(id, modelo, opcoes());
     };

@@ -1,0 +1,117 @@
+#pragma once
+#include "core/ganchos.h"
+
+#include <QVariantMap>
+
+class QWidget;
+struct LinhaPrecoComercio;
+enum class ResultadoLinha;
+
+// What an opener of the sale-line dialog sets before showing it.
+struct PedidoLinhaComercio
+{
+    QString id; // the new line's id
+    QString comercioid;
+    int comerciotipo = 0;
+    QString itemid;
+    // The code read (barcode entry only): the dialog preselects the item's active price whose
+    // barcode starts with it, ignoring case, else the first price.
+    QString barras;
+    QString quantidade = QStringLiteral("1"); // the quantity box's text
+    bool quantidadeSomenteLeitura = false;
+    // The dialog confirms the line by itself right after showing (its barcode timer).
+    bool confirmarSozinho = false;
+    // How the dialog writes the confirmed set; empty: it commits the set itself before it
+    // closes (comercioGravarLinhaPreco). The counter hands the set to its write queue instead
+    // and answers at once; anything but Gravada is a refusal the dialog tells as it would its own.
+    std::function<ResultadoLinha(const LinhaPrecoComercio& linha, QString* erro)> gravar;
+};
+
+// The sale document's steps that finance and the fiscal documents build.
+struct GanchosVendas
+{
+    // The cash-register chooser in change mode (withdrawal registers left out); answers
+    // the chosen register's id (empty: none).
+    Gancho<QString()> escolherCaixa{"vendas.escolherCaixa"};
+    // The invoice cancellation window of the document with that access key (modal); true
+    // when the tax authority confirmed the invoice's cancellation.
+    Gancho<bool(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+    // The production tickets of the sale's lines not printed yet, one per production place,
+    // on the GUI thread; only the lines really sent to a printer are marked printed. False
+    // with the reason in erro when something could not be printed (empty hook: false).
+    Gancho<bool(const QString& comercioId, QString* erro)> imprimirProducaoAutomatica{
+        "vendas.imprimirProducaoAutomatica"};
+    // A receipt or ticket text drawn as a page on a printer queue not marked thermal, in the
+    // font chosen for that origin in impressoracupom.ini, as the receipt window prints it;
+    // callable from any thread (the servers' print queues). Empty hook: no pages.
+    Gancho<bool(const QString& fila, const QString& origem, const QString& texto, const QString& titulo, QString* erro)>
+        imprimirTextoPagina{"vendas.imprimirTextoPagina"};
+    // The card terminals of a payment button. The TEF screen for the document's total with
+    // the method text ("pix", "cartaocredito", ..., "tef"); pagarDinheiro, when given, is
+    // what the screen runs when the customer pays cash there; answers true after an
+    // approved payment, whose entries the TEF side wrote for that document.
+    Gancho<bool(QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+                std::function<void()> pagarDinheiro)>
+        pagarTEF{"vendas.pagarTEF"};
+    // The Stone and Mercado Pago terminal screens for the remaining amount of a document
+    // (metodo empty: the customer chooses on the terminal); they record the entries
+    // themselves.
+    Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                double valor, const QString& pessoa, int parcelas)>
+        pagarStone{"vendas.pagarStone"};
+    Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                double valor, const QString& pessoa, int parcelas)>
+        pagarMercadoPago{"vendas.pagarMercadoPago"};
+    // The sale-line dialog, modal: with the pedido's fields it shows the item's prices and
+    // quantity and, on confirmation, writes the line with its complement and ingredient
+    // lines (a scale label's quantity, when one was read, replaces the quantity text). The
+    // caller reloads the lines and totals afterwards.
+    Gancho<void(QWidget* pai, const PedidoLinhaComercio& pedido)> abrirDialogoLinha{"vendas.abrirDialogoLinha"};
+    // The same dialog readied ahead of its first line, in short steps from the event loop,
+    // by a screen that opens it at every scan, when it is shown (empty: nothing to ready).
+    Gancho<void(QWidget* pai)> prepararDialogoLinha{"vendas.prepararDialogoLinha"};
+    // The merge window on a document: acao "copiar" adds lines of a quote or purchase
+    // request to it, "mesclar" joins it into another open document. True when the merge or
+    // copy was completed.
+    Gancho<bool(QWidget* pai, const QString& comercioOrigemId, const QString& acao)> mesclarComercios{
+        "vendas.mesclarComercios"};
+    // The fiscal emission window for the document (modelo 55 NF-e, 65 NFC-e), modal: it
+    // builds, sends and records the invoice. True when the invoice was issued.
+    Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> emitirNotaFiscal{"vendas.emitirNotaFiscal"};
+    // The fiscal checks before an invoice of the document (operation picker, CFOP rules,
+    // recipient, issuer, emitter, products), each failure told and its register offered.
+    // True when the invoice may be issued; nothing of the sale but its operation changes.
+    Gancho<bool(QWidget* pai, const QString& comercioId, int modelo)> prepararNotaFiscal{"vendas.prepararNotaFiscal"};
+    // The model of the document's invoice that was asked for and is not authorised yet
+    // (0: none), so the screens offer "emitir novamente".
+    Gancho<int(const QString& comercioId)> notaFiscalPendente{"vendas.notaFiscalPendente"};
+    // After an approved TEF payment, the sale window's command for the default document:
+    // "NFCe", "NFe" or "NaoFiscal" (finalise and print the receipt). Empty: none is issued.
+    Gancho<void(QWidget* janelaVenda, const QString& documento)> documentoAposTEF{"vendas.documentoAposTEF"};
+    // The instalment generator for the remaining amount of a document (modal), preset with
+    // the generator's fields: "comercioid", "pessoaid", "contratoid", "projetoid", "edPessoa"
+    // (the person's name), "edDescricao", "edValorParcela", "GrupoOperacao" (0 receive,
+    // 1 pay) and "edValorTotal"; it writes the instalments.
+    Gancho<void(QWidget* pai, const QVariantMap& campos)> gerarParcelas{"vendas.gerarParcelas"};
+    // Payment of valor of a document from the person's prepaid balance (modal); it records
+    // the payment.
+    Gancho<void(QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor)> pagarComSaldo{
+        "vendas.pagarComSaldo"};
+    // The animal picker of the farm module (modal), for the origin of a production line:
+    // answers the picked animal's id (empty: none) and puts "<name> #<code>" in texto.
+    Gancho<QString(QWidget* pai, QString* texto)> escolherAnimal{"vendas.escolherAnimal"};
+    // Upload of every pending row, then the pull of the sale documents, their lines and
+    // entries, addresses and people; runs on a pool thread (on that thread's own
+    // connection) and throws on a failure.
+    Gancho<void()> atualizarDaNuvem{"vendas.atualizarDaNuvem"};
+
+    void limpar()
+    {
+        limparTodos(escolherCaixa, cancelarNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina, pagarTEF,
+                    pagarStone, pagarMercadoPago, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios,
+                    emitirNotaFiscal, prepararNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas,
+                    pagarComSaldo, escolherAnimal, atualizarDaNuvem);
+    }
+};
+
+inline GanchosVendas& ganchosVendas() { return grupoGanchos<GanchosVendas>(); }
