@@ -9,6 +9,9 @@
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "servers/comum/logServidor.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -47,19 +50,27 @@ bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, c
 bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso, QString* erro)
 {
     const QSqlDatabase db = formBanco().Banco();
-    DadosCupom dados;
     QString motivo;
-    if (!carregarDadosProducaoNovos(db, comercioId, &dados, &motivo)) {
-        if (erro) *erro = motivo;
-        return false;
-    }
-    if (!dados.encontrado) return true;
     const QStringList locais = locaisProducaoComercio(db, comercioId, kImpressaoEntregaNovos, VarianteCupom::Desktop, &motivo);
     if (!motivo.isEmpty()) {
         if (erro) *erro = motivo;
         return false;
     }
     const QStringList filas = listarFilasImpressao();
+    QHash<QString, ConfigImpressoraCupom> configs;
+    for (const QString& local : locais) configs.insert(local, lerConfigImpressoraCupom(local, filas));
+    // The new lines of places set to print nothing stay unprinted, so every later order of the
+    // tab finds them new again: the sale's tickets are read only when a place of them prints
+    // (or the new lines are announced), not once more for each order of a long tab.
+    const bool algumImprime = std::any_of(configs.cbegin(), configs.cend(),
+                                          [](const ConfigImpressoraCupom& c) { return c.indice >= 0 && !c.nome.isEmpty(); });
+    if (!algumImprime && !aviso) return true;
+    DadosCupom dados;
+    if (!carregarDadosProducaoNovos(db, comercioId, &dados, &motivo)) {
+        if (erro) *erro = motivo;
+        return false;
+    }
+    if (!dados.encontrado) return true;
     QStringList impressos, falhas;
     // The sound comes before the tickets: printing marks the lines, after which none is new.
     if (aviso)
@@ -71,7 +82,7 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
     for (const QString& local : locais) {
         const QList<QVariantMap> itens = itensDoLocal(dados.itens, local, kImpressaoEntregaNovos);
         if (itens.isEmpty()) continue;
-        const ConfigImpressoraCupom c = lerConfigImpressoraCupom(local, filas);
+        const ConfigImpressoraCupom& c = configs[local];
         // A place set to print nothing keeps its lines unprinted, without a complaint.
         if (c.indice < 0 || c.nome.isEmpty()) continue;
         QString falha;

@@ -1,7 +1,6 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
 #include "core/windows/base/acoesControle.h"
-#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
@@ -114,10 +113,17 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
     balancaEtiquetaCarregar();
 }
 
+std::pair<QWidget*, QVBoxLayout*> TformRoboPDV::novaAba(const QString& titulo)
+{
+    auto* pagina = new QWidget(abas);
+    auto* layout = new QVBoxLayout(pagina);
+    abas->addTab(pagina, titulo);
+    return {pagina, layout};
+}
+
 void TformRoboPDV::montarPaginaInicio()
 {
-    auto* iniciar = new QWidget(abas);
-    auto* li = new QVBoxLayout(iniciar);
+    auto [iniciar, li] = novaAba(QStringLiteral("Iniciar"));
     // Broken by hand: a wrapped caption inside the scrolled pages would make them trade a
     // horizontal bar for the vertical one.
     li->addWidget(new QLabel(
@@ -133,13 +139,11 @@ void TformRoboPDV::montarPaginaInicio()
     li->addWidget(checkTelaCheia);
     li->addWidget(btnIniciar);
     li->addStretch();
-    abas->addTab(iniciar, QStringLiteral("Iniciar"));
 }
 
 void TformRoboPDV::montarPaginaAtendimento()
 {
-    auto* atendimento = new QWidget(abas);
-    auto* la = new QVBoxLayout(atendimento);
+    auto [atendimento, la] = novaAba(QStringLiteral("Autoatendimento"));
     lbEmpresa = new QLabel(SessaoGlobal.empresaNome, atendimento);
     lbStatus = new QLabel(kAguardando, atendimento);
     QFont grande = lbStatus->font();
@@ -164,13 +168,11 @@ void TformRoboPDV::montarPaginaAtendimento()
     for (QWidget* w : std::initializer_list<QWidget*>{lbEmpresa, lbStatus, lbComanda, lbTotal, gradeCarrinho, edCodigo,
                                                       btnImprimirLivre})
         la->addWidget(w);
-    abas->addTab(atendimento, QStringLiteral("Autoatendimento"));
 }
 
 void TformRoboPDV::montarPaginaConfiguracoes()
 {
-    auto* config = new QWidget(abas);
-    auto* lc = new QVBoxLayout(config);
+    auto [config, lc] = novaAba(QStringLiteral("Configurações"));
     GrupoOrdemAcoes = grupo(QStringLiteral("Ordem das ações"),
                             {QStringLiteral("Permitir ler a comanda ou peso em qualquer ordem"),
                              QStringLiteral("Primeiro ler comanda depois ler o peso"),
@@ -242,7 +244,6 @@ void TformRoboPDV::montarPaginaConfiguracoes()
     botoesBalanca->addWidget(btnConfigurarBalanca2);
     lc->addLayout(botoesBalanca);
     lc->addStretch();
-    abas->addTab(config, QStringLiteral("Configurações"));
 }
 
 void TformRoboPDV::ligarConfiguracoes()

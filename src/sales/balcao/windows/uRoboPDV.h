@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <utility>
+
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -16,6 +18,7 @@ class QPushButton;
 class QSoundEffect;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 // The full-screen self-service weighing station (logic in EstacaoAutoatendimento): the start
 // tab, the station tab the customers see, the settings tab and the log. Once started, the
@@ -83,6 +86,8 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
+    // A tab of the station: a page whose controls stand one under another.
+    std::pair<QWidget*, QVBoxLayout*> novaAba(const QString& titulo);
     // The tabs the station builds before the log: start, the customers' station, settings.
     void montarPaginaInicio();
     void montarPaginaAtendimento();
