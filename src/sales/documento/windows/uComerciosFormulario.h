@@ -283,7 +283,7 @@ private:
     // The entry window for this document, preset with its person, contract and project, then
     // with preparar; the person chosen there becomes the document's.
     void abrirLancamentoDoDocumento(const std::function<void(TformComerciosLancamento&)>& preparar);
-    // The window's pieces, in the order they stand.
+    // What the window is built of, top to bottom.
     QGroupBox* montarInformacoes();
     QTabWidget* montarAbas();
     QWidget* montarAbaEntrega();
