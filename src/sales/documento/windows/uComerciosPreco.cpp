@@ -5,6 +5,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/campos/camposPadrao.h"
@@ -80,12 +81,18 @@ QWidget* TformComerciosPreco::montarAbaPrincipal()
     foto = new QLabel(TabPrincipal);
     foto->setFixedSize(160, 160);
     foto->setScaledContents(true);
-    foto->installEventFilter(this);
+    aoDuploClique(foto, [this] {
+        if (QFileInfo::exists(itemCaminhoFoto(itemid))) QDesktopServices::openUrl(QUrl::fromLocalFile(itemCaminhoFoto(itemid)));
+        return false;
+    });
     GridPrecos = gradeSomenteLeitura(QStringLiteral("GridPrecos"),
                        {QStringLiteral("Descrição"), QStringLiteral("Preço de Compra"), QStringLiteral("Preço de Venda")},
                        TabPrincipal);
     lbQuantidade = new QLabel(QStringLiteral("Quantidade"), TabPrincipal);
-    lbQuantidade->installEventFilter(this);
+    aoClicar(
+        lbQuantidade,
+        [this] { mensagens().informar(m_configBalanca.pesoManual ? QStringLiteral("Manual: TRUE") : QStringLiteral("Manual: false")); },
+        Qt::AllButtons);
     edQuantidade = new CampoQuantidade(TabPrincipal);
     edQuantidade->setText(QStringLiteral("1"));
     edQuantidade->definirRotulo(QStringLiteral("Quantidade"));
@@ -142,13 +149,16 @@ void TformComerciosPreco::montarAbasDaLinha()
     edAnimal = new QLineEdit(TabOrigem);
     edAnimal->setObjectName(QStringLiteral("edAnimal"));
     edAnimal->setReadOnly(true);
-    edAnimal->installEventFilter(this);
+    aoDuploClique(edAnimal, [this] { return edAnimalDblClick(), false; });
     edEquipamento = new QLineEdit(TabOrigem);
     edEquipamento->setObjectName(QStringLiteral("edEquipamento"));
     edEquipamento->setReadOnly(true);
-    edEquipamento->installEventFilter(this);
+    aoDuploClique(edEquipamento, [this] { return edEquipamentoDblClick(), false; });
     lbEquipamento = new QLabel(QStringLiteral("Equipamento"), TabOrigem);
-    lbEquipamento->installEventFilter(this);
+    aoClicar(
+        lbEquipamento,
+        [] { mensagens().informar(QStringLiteral("Equipamento que está gerando este Item. Que fabrica o item")); },
+        Qt::AllButtons);
     origem->addWidget(new QLabel(QStringLiteral("Animal"), TabOrigem), 0, 0);
     origem->addWidget(edAnimal, 1, 0);
     origem->addWidget(lbEquipamento, 2, 0);
@@ -690,16 +700,6 @@ bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
         }
     } else if (evento->type() == QEvent::FocusIn && objeto == edQuantidade) {
         QTimer::singleShot(0, edQuantidade, [this] { edQuantidade->selectAll(); });
-    } else if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (objeto == edAnimal) edAnimalDblClick();
-        if (objeto == edEquipamento) edEquipamentoDblClick();
-        if (objeto == foto && QFileInfo::exists(itemCaminhoFoto(itemid)))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(itemCaminhoFoto(itemid)));
-    } else if (evento->type() == QEvent::MouseButtonRelease) {
-        if (objeto == lbEquipamento)
-            mensagens().informar(QStringLiteral("Equipamento que está gerando este Item. Que fabrica o item"));
-        if (objeto == lbQuantidade)
-            mensagens().informar(m_configBalanca.pesoManual ? QStringLiteral("Manual: TRUE") : QStringLiteral("Manual: false"));
     }
     return TformDialogoBase::eventFilter(objeto, evento);
 }
