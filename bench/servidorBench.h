@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "support/fixtures.h"
 
 #include <QDir>

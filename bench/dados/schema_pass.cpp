@@ -4,6 +4,7 @@
 // one query per column.
 #include "platform/alocador.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"
 #include "schema/tabelas/dialetoSchema.h"

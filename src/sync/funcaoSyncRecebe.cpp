@@ -4,6 +4,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoSyncConverteTipos.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/tiposColuna.h"
 #include "core/erros.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoDatas.h"

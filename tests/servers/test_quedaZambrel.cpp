@@ -2,6 +2,7 @@
 // order it answered 200 is complete in the database, and no order is there half-written.
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "servers/comum/tokensServidor.h"

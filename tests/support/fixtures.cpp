@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include "core/data/conexao/arquivoBanco.h"
 
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/pastaPrograma.h"

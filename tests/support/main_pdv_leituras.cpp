@@ -11,6 +11,7 @@
 // trigger has marked its start in "marcas" (through an autonomous transaction): the line's
 // write is then between its line and the sale's totals, and stays there until killed.
 #include "core/records/modeloConsulta.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/balcao/windows/uPDVTela.h"

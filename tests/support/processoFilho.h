@@ -2,6 +2,7 @@
 // The start of a test's child program: the program folder and the embedded database file the
 // test hands it, the connection opened. False (the reason on stderr) when it would not open.
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "platform/pastaPrograma.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Builds the model database: an empty Firebird database completed by the schema passes,
 // copied for every new account. quorvel-modelo <destination.fdb>
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/startup/funcaoTraducaoQt.h"
 #include "schema/passesSchema.h"
 

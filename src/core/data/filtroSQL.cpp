@@ -3,6 +3,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/funcaoRemoverAcentos.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/condicaoTexto.h"
 
 namespace {
 // Longest search text compared.

@@ -5,6 +5,7 @@
 #include "core/text/formato/formatoRegional.h"
 
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/tiposColuna.h"
 
 #include <QCollator>
 #include <QCoreApplication>

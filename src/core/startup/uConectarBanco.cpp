@@ -7,6 +7,7 @@
 #include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/arquivos.h"
 #include "platform/pastaPrograma.h"

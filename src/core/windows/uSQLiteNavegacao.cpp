@@ -4,6 +4,7 @@
 #include "core/data/sqlite/funcaoSQLiteNavegacao.h"
 #include "core/mensagens.h"
 #include "core/records/modeloConsulta.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/posicoes/posicoesDBGrid.h"
 
 #include <QApplication>
@@ -39,28 +40,6 @@ std::atomic<int> contadorJanelas{0};
 constexpr int kPaginaDados = 0;
 constexpr int kPaginaSQL = 1;
 constexpr int kFiltrarSim = 0;
-
-// Double-clicks of the path field open the file dialog.
-class FiltroDuploClique : public QObject
-{
-public:
-    FiltroDuploClique(QObject* pai, std::function<void()> acao)
-        : QObject(pai)
-        , m_acao(std::move(acao))
-    {
-    }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            m_acao();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> m_acao;
-};
 }
 
 TformSQLiteNavegacao::TformSQLiteNavegacao(QWidget* pai)
@@ -74,7 +53,11 @@ TformSQLiteNavegacao::TformSQLiteNavegacao(QWidget* pai)
     grupo->setObjectName(QStringLiteral("GrupoFiltro"));
     edCaminhoDB = new QLineEdit(grupo);
     edCaminhoDB->setObjectName(QStringLiteral("edCaminhoDB"));
-    edCaminhoDB->installEventFilter(new FiltroDuploClique(edCaminhoDB, [this] { escolherArquivo(); }));
+    // A double click of the path field opens the file dialog.
+    aoDuploClique(edCaminhoDB, [this] {
+        escolherArquivo();
+        return true;
+    });
     btnFiltrar = new QPushButton(QStringLiteral("Abrir Banco"), grupo);
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
     auto* grupoEmpresa = new QGroupBox(QStringLiteral("Filtrar por Empresa?"), grupo);

@@ -1,6 +1,7 @@
 #include "servers/comum/documentosLinha.h"
 
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/tiposColuna.h"
 #include "sync/funcaoSyncFormato.h"
 
 #include <QHash>

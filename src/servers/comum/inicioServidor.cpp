@@ -3,6 +3,7 @@
 #include "core/cloud/funcaoLoginFirebase.h"
 #include "core/data/servidor/funcaoServidorBanco.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/uConectarBanco.h"

@@ -1,4 +1,5 @@
 #include "vigiaJanelas.h"
+#include "core/data/conexao/arquivoBanco.h"
 
 #include "apps/quorvel/ligarJanelas.h"
 #include "core/access/funcaoPermissoes.h"

@@ -1,6 +1,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/servidor/funcaoServidorBanco.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/startup/uConectarBanco.h"
 #include "platform/firebird/servidorFirebird.h"
 #include "platform/sistema.h"

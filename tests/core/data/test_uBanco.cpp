@@ -2,6 +2,8 @@
 #include "core/text/formato/funcaoDatas.h"
 #include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/tiposColuna.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "platform/firebird/servidorFirebird.h"
 #include "support/esperarAte.h"
 #include "support/fixtures.h"

@@ -2,6 +2,7 @@
 
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "platform/firebird/servidorFirebird.h"
 #include "support/fixtures.h"
 #include "support/portaLivre.h"

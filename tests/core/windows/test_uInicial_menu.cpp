@@ -7,6 +7,7 @@
 #include "core/cloud/ganchosNuvem.h"
 #include "core/startup/ganchosInicio.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/startup/uConectarBanco.h"
 #include "core/cloud/uLoginFirebaseLogica.h"
 #include "core/session/uVariaveisGlobais.h"

@@ -1,6 +1,7 @@
 // Two stations working one register at the same time, each thread with its own connection
 // (its own attachment and transactions), meeting at a barrier so that their operations overlap.
 #include "finance/caixasDeTeste.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/lancamentos/funcaoLancamentos.h"

@@ -1,4 +1,5 @@
 #include "sync/migracao/bancoLegado.h"
+#include "core/data/conexao/arquivoBanco.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/conexao/reconexaoBanco.h"
+#include "core/data/conexao/relogioServidor.h"
 #include "core/data/conexao/uBanco.h"
 
 #include <QDateTime>
@@ -10,37 +12,13 @@
 #include <functional>
 #include <optional>
 
-// Several stations on one database: whose clock orders the money, what happens when two of
-// them change one row, and what the user is told while the server cannot be reached.
-
-// The clocks. Times that order money and stock (entries, movements, counts, openings and
-// closings) are the database server's, never a station's: stations whose clocks disagree
-// would otherwise put a payment outside every period or a sale before a later count.
-//
-// The station's own clock. Tests shift it (desvioMs) to play a station whose clock is off.
-QDateTime agoraEstacao();
-void definirDesvioRelogioEstacao(qint64 desvioMs);
-// The server's time now, read on db (inside db's transaction when one is open); on SQLite the
-// station's. Nothing with erro when the server cannot be asked.
-std::optional<QDateTime> horaDoServidor(const QSqlDatabase& db, QString* erro = nullptr);
-// The server's time without a round trip: the station's clock corrected by the difference
-// measured when this thread's main connection opened (none measured: the station's).
-QDateTime agoraDoBanco();
-// That difference (server minus station) in milliseconds; nothing before it is measured.
-std::optional<qint64> diferencaRelogioServidorMs();
-// A station more than this off the server is warned at login.
-inline constexpr qint64 kDiferencaRelogioAvisoMs = 60000;
+// Several stations on one database: whose clock orders the money (relogioServidor.h), what
+// happens when two of them change one row (here; the data layer's transaction, transacaoBanco.cpp,
+// answers it), and what the user is told while the server cannot be reached (reconexaoBanco.h).
 
 // Whether a database error says the row was changed or locked by another station's
-// transaction (the work is done again from the start), and whether it says the connection to
-// the server is gone.
+// transaction (the work is done again from the start).
 bool erroConflitoConcorrente(const QString& erro);
-bool erroConexaoPerdida(const QSqlError& erro);
-// The message for the user while the database server cannot be reached.
-QString mensagemServidorInacessivel();
-// The text of a failed statement on db for the user: that message when the connection is
-// gone, else the database's own text.
-QString textoErroBanco(const QSqlDatabase& db, const QSqlError& erro);
 
 // Whether the row of that table and id can be taken now: another station's transaction holding
 // it (a register taken by a payment) is waited for limiteMs at most, in a short transaction of

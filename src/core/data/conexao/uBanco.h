@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/filtroSQL.h"
+#include "core/data/conexao/transacaoBanco.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -27,6 +27,12 @@ struct ParametrosBanco
 // A Qt SQL connection belongs to one thread, so every thread that asks for Banco() or
 // ConexaNF() gets a connection of its own with the same parameters; the GUI thread, the pool
 // tasks and the servers' worker threads never share one.
+//
+// Its units, one role each: the connections per thread (uBanco.cpp), their reopening after the
+// server dropped them (reconexaoBanco.h), the server's clock (relogioServidor.h), the statements
+// kept prepared with the client library (declaracoesPreparadas.cpp, the methods below), the data
+// layer's transaction (transacaoBanco.h), the column values in and out (tiposColuna.h); beside
+// them the database file itself (arquivoBanco.h) and the text search condition (condicaoTexto.h).
 class TformBanco : public QObject
 {
     Q_OBJECT
@@ -121,79 +127,3 @@ TformBanco& formBanco();
 inline const char* const kDriverFirebird = "QIBASE";
 inline const char* const kDriverSQLite = "QSQLITE";
 bool ehFirebird(const QSqlDatabase& db);
-// The names of the columns of an executed query, as QSqlQuery::record() gives them (the
-// query's aliases), without the catalogue query per decimal column that record() sends on
-// Firebird.
-QStringList camposDaConsulta(const QSqlQuery& q);
-
-// The steps of a unit of work on the connection they run on; false, with the reason, stops it.
-using PassosTransacao = std::function<bool(QSqlDatabase&, QString*)>;
-// How many times a unit of work runs at most when other stations keep meeting it.
-inline constexpr int kTentativasTransacao = 40;
-
-// The data layer's one transaction, by one rule:
-// - Inside a transaction the data layer opened on db's connection in this thread (a Transacao
-//   of either kind, or a caller's own begin on the connection), the steps join it: they run once
-//   and that transaction's end decides; a conflict inside goes up for it to run again.
-// - Otherwise it opens its own: all of the steps are stored, or nothing. When another station
-//   changed or holds a row the steps need (erroConflitoConcorrente), everything is undone and
-//   run again from the start, up to tentativas runs in all: the steps start from what they read,
-//   never from what an earlier run left in the caller's variables (1 for steps that cannot).
-// - A row another station holds for long is met where a step takes it with a bounded wait
-//   (linhaLivreEm, the register at a payment), with a message naming what is busy.
-// - propria: on a Firebird attachment the transaction is the data layer's own (the order
-//   servers), whose statements stay prepared from one transaction to the next; its steps go
-//   through ConsultaPreparada and the helpers built on it, and a Qt statement on db, which
-//   would run outside it and commit on its own, is refused by the connection's driver
-//   (driverFirebird.h; executarSQL refuses one made before). Elsewhere it is the driver's.
-// False with the reason in erro: the step's own, or the database's (the unreachable server's
-// message when the connection is gone).
-struct Transacao
-{
-    int tentativas = kTentativasTransacao;
-    bool propria = false;
-    bool executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr) const;
-};
-
-// Whether this thread runs the steps of a Transacao propria on db's
-// connection now.
-bool emTransacaoNativa(const QSqlDatabase& db);
-bool emTransacaoNativa(const QSqlDriver* driver);
-
-// The condition "the column contains the typed text", case and accents ignored on both sides
-// ("pao" finds "PÃO"), the text bound as a value: the SQL text with one "?" and the value to
-// bind. coluna is a checked, quoted reference; texto is at most a thousand characters.
-// Neither dialect can use an index for it, so its cost is one comparison per row: each letter
-// becomes the class of its forms ("[aAãÃ...]"), with SIMILAR TO on Firebird and GLOB on SQLite;
-// a text without letters is compared as it is.
-struct CondicaoTexto
-{
-    QString sql;
-    QVariant valor;
-};
-CondicaoTexto condicaoContem(DialetoSQL dialeto, const QString& coluna, const QString& texto);
-// The same with nothing ignored: the column contains the text exactly as given.
-CondicaoTexto condicaoContemExato(DialetoSQL dialeto, const QString& coluna, const QString& texto);
-
-// Creates an empty Firebird database (UTF-8, dialect 3) at host/porta:arquivo, or embedded
-// when host is empty. Fails when the file exists.
-bool criarBancoFirebirdVazio(const ParametrosBanco& p, QString* erro = nullptr);
-
-// Switches the database's forced writes (every commit flushed to disk) on or off. Work
-// databases built in one go (the model, test databases) run without them and switch them on
-// when done.
-bool definirEscritaForcada(const ParametrosBanco& p, bool ligada, QString* erro = nullptr);
-
-// The SYSDBA password of the installation: a setting kept encrypted in config-local.ini,
-// whose default is the built-in password.
-QString senhaAdministradorBanco();
-bool gravarSenhaAdministradorBanco(const QString& senha);
-inline constexpr const char* kSenhaAdministradorPadrao = "quillbark";
-
-// What the server answers about the database file itself when asked to open it.
-enum class EstadoArquivoBanco {
-    Abre,       // it opens as a database
-    NaoEhBanco, // the server reads the file but it is no whole database: empty, cut short, or something else
-    OutraFalha  // anything that says nothing about the file: server down, password, rights, version
-};
-EstadoArquivoBanco diagnosticarArquivoBanco(const ParametrosBanco& p, QString* erro = nullptr);

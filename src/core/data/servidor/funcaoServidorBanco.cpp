@@ -2,6 +2,7 @@
 
 #include "core/settings/funcaoConfigINI.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "platform/pastaPrograma.h"
 
 namespace {

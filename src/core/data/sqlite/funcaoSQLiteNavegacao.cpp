@@ -3,6 +3,7 @@
 #include "core/data/funcaoSyncConverteTipos.h"
 #include "core/data/sqlite/funcaoVerificarCampoExisteSQLite.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 
 #include <QFile>

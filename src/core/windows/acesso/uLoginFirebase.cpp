@@ -3,11 +3,10 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/startup/funcaoVersaoExe.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/campos/camposPadrao.h"
+#include "core/windows/base/acoesControle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,13 +25,6 @@ public:
         return Acceptable;
     }
 };
-
-bool ehEnter(QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress) return false;
-    const int tecla = static_cast<QKeyEvent*>(e)->key();
-    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-}
 }
 
 TformLoginFirebase::TformLoginFirebase(QWidget* parent)
@@ -101,9 +93,15 @@ TformLoginFirebase::TformLoginFirebase(QWidget* parent)
     }
     setMinimumWidth(380);
 
-    // Enter in the password logs in; the standard behaviour gives the other keys and colours.
-    manterEventosProprios(m_edSenha, EventoCampo::Enter);
-    m_edSenha->installEventFilter(this);
+    // Enter in the password logs in once both are filled; it is never passed on. The standard
+    // behaviour gives the other keys and colours.
+    aoEnter(m_edSenha, [this](Qt::KeyboardModifiers) {
+        if (!m_edEmail->text().isEmpty() && !m_edSenha->text().isEmpty()) {
+            m_bntEntrar->setFocus();
+            bntEntrarClick();
+        }
+        return true;
+    });
     connect(m_bntEntrar, &QPushButton::clicked, this, &TformLoginFirebase::bntEntrarClick);
     connect(m_btnCriarConta, &QPushButton::clicked, this, &TformLoginFirebase::btnCriarContaClick);
     connect(m_btnRecuperarSenha, &QPushButton::clicked, this, &TformLoginFirebase::btnRecuperarSenhaClick);
@@ -117,19 +115,6 @@ void TformLoginFirebase::showEvent(QShowEvent* evento)
                                       kArquivoConfigLocal, QString()));
     // The logo is the program's; a reseller's branding goes without it.
     m_image1->setVisible(lerSessao(&TSessaoGlobal::revendaUid).isEmpty() && !m_image1->pixmap().isNull());
-}
-
-bool TformLoginFirebase::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == m_edSenha && ehEnter(evento)) {
-        // Enter in the password logs in once both are filled; it is never passed on.
-        if (!m_edEmail->text().isEmpty() && !m_edSenha->text().isEmpty()) {
-            m_bntEntrar->setFocus();
-            bntEntrarClick();
-        }
-        return true;
-    }
-    return TformDialogoBase::eventFilter(objeto, evento);
 }
 
 void TformLoginFirebase::bntEntrarClick() { aplicar(m_logica.entrar(m_edEmail->text(), m_edSenha->text())); }

@@ -6,7 +6,7 @@
 #include "core/mensagens.h"
 #include "core/access/uLoginFuncionarioLogica.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/campos/camposPadrao.h"
+#include "core/windows/base/acoesControle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,7 +75,6 @@ TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
     edSenha->setEchoMode(QLineEdit::Password);
     edSenha->setPlaceholderText(QStringLiteral("Digite sua senha..."));
     edSenha->setToolTip(edSenha->placeholderText());
-    edSenha->installEventFilter(this);
 
     checkLembrarLogin = new QCheckBox(QStringLiteral("Não pedir login na próxima vez?"), this);
     checkLembrarLogin->setObjectName(QStringLiteral("checkLembrarLogin"));
@@ -105,8 +104,15 @@ TformLoginFuncionario::TformLoginFuncionario(QWidget* parent)
     corpo->addWidget(bntEntrar);
     corpo->addWidget(Button2);
     setMinimumWidth(360);
-    // Enter in the password field logs in (below); elsewhere it moves on as in every window.
-    manterEventosProprios(edSenha, EventoCampo::Enter);
+    // Enter in the password field logs in once both are filled and never reaches the edit or
+    // the dialog; elsewhere it moves on as in every window.
+    aoEnter(edSenha, [this](Qt::KeyboardModifiers) {
+        if (!edLogin->text().isEmpty() && !edSenha->text().isEmpty()) {
+            bntEntrar->setFocus();
+            bntEntrarClick();
+        }
+        return true;
+    });
 }
 
 void TformLoginFuncionario::showEvent(QShowEvent* e)
@@ -198,21 +204,6 @@ void TformLoginFuncionario::fecharDepois()
 {
     m_fechando = true;
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
-}
-
-bool TformLoginFuncionario::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == edSenha && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (!edLogin->text().isEmpty() && !edSenha->text().isEmpty()) {
-                bntEntrar->setFocus();
-                bntEntrarClick();
-            }
-            return true; // Enter never reaches the edit or the dialog
-        }
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
 }
 
 void TformLoginFuncionario::keyPressEvent(QKeyEvent* e)

@@ -31,7 +31,6 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* alvo, QEvent* e) override;
     void done(int resultado) override;
 
 private:

@@ -52,6 +52,7 @@ TformPermissoes::TformPermissoes(QWidget* pai)
     edFuncionario->setObjectName(QStringLiteral("edFuncionario"));
     edFuncionario->setReadOnly(true);
     edFuncionario->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ffffe1; }"));
+    // A double click or any typed key opens the person picker (the kit's lookup field opens on F9).
     edFuncionario->installEventFilter(this);
     raiz->addWidget(edFuncionario);
 

@@ -2,6 +2,7 @@
 
 #include "core/startup/funcaoEmpresaImovel.h"
 #include "core/startup/ganchosInicio.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
@@ -9,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +35,10 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
     m_nome = new QLineEdit(this);
     m_nome->setObjectName("edNomeEmpresa");
     m_nome->setPlaceholderText("Digite o nome da sua empresa ou negócio...");
-    m_nome->installEventFilter(this);
+    aoDuploClique(m_nome, [this] {
+        edNomeEmpresaDblClick();
+        return true;
+    });
     connect(m_nome, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int pos = m_nome->cursorPosition();
         m_nome->setText(t.toUpper());
@@ -198,13 +201,4 @@ void TformAssistenteInicial::btnMigracaoClick()
     ganchosAssistente().abrirMigracao();
     QSqlQuery q(formBanco().Banco());
     if (q.exec("SELECT \"id\" FROM \"empresas\" WHERE \"status\" = 1") && q.next()) reject();
-}
-
-bool TformAssistenteInicial::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_nome && e->type() == QEvent::MouseButtonDblClick) {
-        edNomeEmpresaDblClick();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(o, e);
 }

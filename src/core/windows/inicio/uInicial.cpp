@@ -188,6 +188,7 @@ TformInicial::TformInicial(QWidget* parent) : QMainWindow(parent)
     m_timerFundo->start();
     m_timerStatusBar->start();
 
+    // The main window's keys, whichever of its controls has the focus (it is no dialog of the kit).
     qApp->installEventFilter(this);
 
     try {
