@@ -17,7 +17,12 @@ TformDialogoBase::TformDialogoBase(const QString& nome, QWidget* pai, Opcoes opc
 
 void TformDialogoBase::atalho(const QKeySequence& tecla, std::function<void()> acao)
 {
+    // Two bindings of one key would make Qt fire neither: the later one takes the key.
+    static const char* const kAtalhoJanela = "atalhoJanela";
+    for (QShortcut* antigo : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (antigo->property(kAtalhoJanela).toBool() && antigo->key() == tecla) delete antigo;
     auto* s = new QShortcut(tecla, this);
+    s->setProperty(kAtalhoJanela, true);
     s->setContext(Qt::WindowShortcut);
     connect(s, &QShortcut::activated, this, std::move(acao));
 }

@@ -11,7 +11,8 @@
 //   name are restored on its first show and saved whenever it closes (posicoesFormulario);
 // - the standard field behaviour (camposPadrao) applied on every show, so controls made
 //   after the constructor get it too; with pintarCampos the fields are coloured at once;
-// - window keys: atalho binds a key for the whole window, seen before its controls;
+// - window keys: atalho binds a key for the whole window, seen before its controls (the last
+//   binding of a key wins);
 // - the Enter rule: Enter acts on the focused control only (an auto-default button clicks
 //   itself, an edit moves on); it never falls back on a default button of the dialog;
 // - the first show: aoPrimeiraExibicao runs once, after the rest of the show; false closes the
@@ -36,7 +37,8 @@ protected:
     {
     }
 
-    // A key of the whole window (seen before its controls).
+    // A key of the whole window (seen before its controls); binding a key again replaces its
+    // earlier action (a window taking over a key of its base).
     void atalho(const QKeySequence& tecla, std::function<void()> acao);
 
     // The checks and first load of the window's first show; false: the window closes.

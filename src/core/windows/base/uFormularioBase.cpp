@@ -56,26 +56,50 @@ void TformFormularioBase::showEvent(QShowEvent* e)
     if (!aoMostrar()) return;
     const QString direito = permissao();
     if (!direito.isEmpty() && !exigirPermissao(direito, true, this)) return;
+    if (!carregarRegistro()) QTimer::singleShot(0, this, &QDialog::reject);
+}
 
-    const QSqlDatabase db = formBanco().Banco();
+bool TformFormularioBase::abrirRegistro(const QSqlDatabase& db)
+{
     QString erro;
-    if (!m_registro.abrirParaEdicao(db, id, valoresNovo(), &erro)) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar o registro."), erro));
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
+    if (m_registro.abrirParaEdicao(db, id, valoresNovo(), &erro)) return true;
+    mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar o registro."), erro));
+    return false;
+}
+
+bool TformFormularioBase::carregarRegistro()
+{
+    const QSqlDatabase db = formBanco().Banco();
+    if (!abrirRegistro(db)) return false;
+    QString erro;
     for (const Filho& f : std::as_const(m_filhos)) {
         if (f.filho->abrir(db, id, &erro)) continue;
         // Without its child row a save would add a second one: the window does not stay.
         mensagens().erro(comDetalheTecnico(f.mensagemErro, erro));
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
+        return false;
     }
+    for (const Conjunto& c : std::as_const(m_conjuntos)) recarregarConjunto(c.grade);
     m_campos->carregarOpcoes();
     m_campos->exibir();
     aoCarregar();
     for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
-        if (g->modelo()->aberto()) g->carregarLayout();
+        if (g->guardarLayout && g->modelo()->aberto()) g->carregarLayout();
+    return true;
+}
+
+void TformFormularioBase::incluirConjunto(TGradeConsulta* grade, const ConjuntoFilhos& conjunto,
+                                          const ConsultaConjunto& consulta)
+{
+    m_conjuntos << Conjunto{grade, &conjunto, consulta};
+}
+
+void TformFormularioBase::recarregarConjunto(TGradeConsulta* grade)
+{
+    for (const Conjunto& c : std::as_const(m_conjuntos)) {
+        if (c.grade != grade) continue;
+        const ConsultaConjunto& q = c.consulta;
+        grade->recarregar(c.conjunto->consulta(id, q.colunas, q.juncoes, q.ordem, q.alias, q.condicoes));
+    }
 }
 
 bool registroComEdicoes(const RegistroBuffer& r, const QVariantMap& padroes)
@@ -128,7 +152,8 @@ void TformFormularioBase::done(int resultado)
     }
     // Only a grid that was filled: a hidden one has nothing of the user's to keep.
     for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
-        if (g->modelo()->aberto()) g->salvarLayout();
+        if (g->guardarLayout && g->modelo()->aberto()) g->salvarLayout();
+    m_preparado = false; // shown again, the window loads its row again
     TformDialogoBase::done(resultado);
 }
 

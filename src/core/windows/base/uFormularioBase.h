@@ -1,4 +1,5 @@
 #pragma once
+#include "core/records/conjuntoFilhos.h"
 #include "core/records/registroBuffer.h"
 #include "core/records/registroDetalhe.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -21,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class TGradeConsulta;
 
 // Whether a record window's row holds typed changes not stored yet: an edited row that differs
 // from what is stored, or a new row holding anything but the defaults it was started with.
@@ -28,6 +30,17 @@ bool registroComEdicoes(const RegistroBuffer& registro, const QVariantMap& padro
 // Closing a record window whose changes were not stored: asks whether to save them (oQue:
 // "deste contrato", or empty); true when the window may close (saved, or the user said no).
 bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salvar);
+
+// How a record window lists a set of rows that belong to its row: the parts of
+// ConjuntoFilhos::consulta besides the row's id.
+struct ConsultaConjunto
+{
+    QString colunas;
+    QString juncoes;
+    QString ordem;
+    QString alias = QStringLiteral("f");
+    FiltroSQL condicoes = FiltroSQL();
+};
 
 // The frame of every record window Tform<Name>Formulario: one row of a table edited through
 // a RegistroBuffer, with the rows of other tables that belong to it (RegistroFilho). The caller
@@ -40,6 +53,9 @@ bool podeFecharComEdicoes(const QString& oQue, const std::function<bool()>& salv
 // validar(), posts the row and its children in one transaction (stamped with dataupdate and
 // sincronizado) and closes. Esc and "Cancelar [ESC]" close without writing; Esc asks first when
 // the row or a child holds typed changes (podeFecharComEdicoes: "Sim" saves them).
+// The rows of another table that belong to the row (a document's lines, its entries) are a
+// set shown in a grid (incluirConjunto), read again with the row. A window kept and shown
+// again loads its row again, by the id set before that show.
 //
 // A window overrides: valoresNovo(), validar() (tells the user itself), and optionally
 // permissao() (the right to edit), aoMostrar() (captions; false leaves the window closing),
@@ -51,6 +67,7 @@ public:
     QString id;
 
     RegistroBuffer& registro() { return m_registro; }
+    const RegistroBuffer& registro() const { return m_registro; }
     // Validates and posts, staying open. False when refused or failed (the user was told).
     bool gravar();
     // "Salvar [F4]": gravar, then close (a window that stays open after a save overrides it).
@@ -88,6 +105,13 @@ protected:
     // After the row and its children were posted. False keeps the window open (the window
     // told the user why).
     virtual bool aposGravar() { return true; }
+    // Opens the row on show: edits it when it exists, else starts it with valoresNovo(). A window
+    // whose new row needs more (a choice, a check, a header built elsewhere) opens it itself.
+    // False closes the window; the user was told why.
+    virtual bool abrirRegistro(const QSqlDatabase& db);
+    // The row opened again and shown with its children and sets, as on show (after the row
+    // was turned into another kind). False when it could not be (the user was told).
+    bool carregarRegistro();
     // Posts the row and its children in one transaction; a window whose children vary while it
     // is open posts them itself. False with the reason in erro, everything rolled back.
     virtual bool gravarRegistro(QString* erro);
@@ -98,6 +122,13 @@ protected:
     // text) when it cannot be read, and the window closes. The child must outlive the window's
     // use of it (a member of the window).
     void incluirFilho(RegistroFilho* filho, const QString& mensagemErro);
+
+    // Many rows of another table that belong to the row, shown in grade: read again (the parts of
+    // ConjuntoFilhos::consulta over the row's id) whenever the row is loaded and by
+    // recarregarConjunto. The set must outlive the window.
+    void incluirConjunto(TGradeConsulta* grade, const ConjuntoFilhos& conjunto, const ConsultaConjunto& consulta = ConsultaConjunto());
+    // The set's rows as stored now, into its grid.
+    void recarregarConjunto(TGradeConsulta* grade);
 
     // Builds the rows of the fields in a form layout on pagina (added to the page's box layout
     // when it has one) and binds them to the main row, or to filho. Texts get the size their
@@ -113,6 +144,17 @@ protected:
     void carregarOpcoes() { m_campos->carregarOpcoes(); }
     // Puts w beside the field's control in its row (a picture that opens the field's register).
     void colocarAoLado(const QString& coluna, QWidget* w) { m_campos->colocarAoLado(coluna, w); }
+
+    // What the bound controls write, and where a column is shown besides its control; see
+    // VinculosCampos::definirEscrita and exibirEm.
+    void definirEscrita(std::function<bool(const RegistroBuffer&, const QString&)> pode)
+    {
+        m_campos->definirEscrita(std::move(pode));
+    }
+    void exibirEm(const QString& coluna, std::function<void(const QVariant&)> exibir)
+    {
+        m_campos->exibirEm(coluna, std::move(exibir));
+    }
 
     // A control the window made itself, bound to a column of the main row (or of alvo); see
     // VinculosCampos::vincular.
@@ -138,9 +180,17 @@ private:
         QString mensagemErro;
     };
 
+    struct Conjunto
+    {
+        TGradeConsulta* grade;
+        const ConjuntoFilhos* conjunto;
+        ConsultaConjunto consulta;
+    };
+
     RegistroBuffer m_registro;
     VinculosCampos* m_campos;
     QList<Filho> m_filhos;
+    QList<Conjunto> m_conjuntos;
     QWidget* m_barra;
     bool m_preparado = false;
     bool m_perguntando = false;

@@ -61,6 +61,9 @@ public:
     void filtrarEmMemoriaEmEtapas(const QString& texto);
     ModeloFiltroMemoria* filtroMemoria() const { return m_filtro; }
 
+    // Whether a record window keeps this grid's layout; false for a grid whose columns the window
+    // sets for each row it shows (by the row's kind).
+    bool guardarLayout = true;
     // The saved layout of this grid in its window, on show; false when there was none usable.
     bool carregarLayout();
     // On close; false when it could not be written (nothing is shown).

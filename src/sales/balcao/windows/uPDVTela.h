@@ -84,21 +84,7 @@ public:
     QAction* MenuEditarItem;
 
     // The payment page.
-    QPushButton* btnDinheiro;
-    QPushButton* btnCartaoCredito;
-    QPushButton* btnCartaoDebito;
-    QPushButton* btnPrazo;
-    QPushButton* btnOutros;
-    QPushButton* btnPix;
-    QPushButton* btnParcelas;
-    QPushButton* btnTroco;
-    QPushButton* btnTEF;
-    QPushButton* btnValeRefeicao;
-    QPushButton* btnPOS;
-    QPushButton* btnSaldo;
     TGradeConsulta* ExibeFinanceiro;
-    QAction* MenuConfirmarLancamento;
-    QAction* MenuExcluirLancamento;
     CampoMoeda* edSubtotal;
     CampoMoeda* edDesconto;
     CampoMoeda* edAcrescimo;

@@ -5,7 +5,6 @@
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
@@ -16,7 +15,6 @@
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "platform/sistema.h"
@@ -92,20 +90,6 @@ void TformPDVTela::montarPaginaFinanceiro()
                                       {B::Dinheiro, B::Pix, B::Credito, B::Debito, B::ValeRefeicao, B::POS, B::TEF,
                                        B::Prazo, B::Parcelas, B::Outros, B::Troco, B::Saldo},
                                       grupo, linha, ExibeFinanceiro);
-    btnDinheiro = pagamentos->btnDinheiro;
-    btnPix = pagamentos->btnPix;
-    btnCartaoCredito = pagamentos->btnCartaoCredito;
-    btnCartaoDebito = pagamentos->btnCartaoDebito;
-    btnValeRefeicao = pagamentos->btnValeRefeicao;
-    btnPOS = pagamentos->btnPOS;
-    btnTEF = pagamentos->btnTEF;
-    btnPrazo = pagamentos->btnPrazo;
-    btnParcelas = pagamentos->btnParcelas;
-    btnOutros = pagamentos->btnOutros;
-    btnTroco = pagamentos->btnTroco;
-    btnSaldo = pagamentos->btnSaldo;
-    MenuConfirmarLancamento = pagamentos->MenuConfirmarLancamento;
-    MenuExcluirLancamento = pagamentos->MenuExcluirLancamento;
     linha->addStretch(1);
     raiz->addWidget(grupo);
 
@@ -165,12 +149,10 @@ void TformPDVTela::montarPaginaFinanceiro()
 
 void TformPDVTela::aplicarBotoesPagamento()
 {
-    mostrarBotoesPagamentos(this, kTipoComercioVenda);
+    pagamentos->mostrar(kTipoComercioVenda);
     // Here F5 finishes with the NFC-e and F8 is the TEF: these two buttons name no key.
     for (QPushButton* b : {pagamentos->btnValeRefeicao, pagamentos->btnPrazo})
         b->setText(b->text().remove(QRegularExpression(QStringLiteral("\\s*\\[F\\d+\\]"))));
-    btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
-    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
     // The NFC-e belongs to the fiscal documents: without them the button stays disabled.
     btnImprimirNFCe->setEnabled(pdvNFCeDisponivel());
 }

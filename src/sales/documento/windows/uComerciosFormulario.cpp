@@ -11,7 +11,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
-#include "core/windows/base/campos/camposPadrao.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
@@ -89,19 +89,48 @@ const ConjuntoFilhos& lancamentosDocumento()
 }
 
 TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
-    : TformDialogoBase(QStringLiteral("formComerciosFormulario"), pai)
-    , m_doc(QStringLiteral("comercios"))
-    , m_endereco(QStringLiteral("enderecos"))
-    , m_campos(new VinculosCampos(&m_doc, this))
+    : TformFormularioBase(QStringLiteral("formComerciosFormulario"), QStringLiteral("comercios"), pai)
+    , m_endereco(QStringLiteral("enderecos"), QString())
 {
+    // Every action stores the document itself, and closing stores what is pending.
+    m_perguntarAoFechar = false;
+    barraBotoes()->hide();
     // The receiver's contact is the open document's: a closed one keeps it as it was.
-    m_campos->definirEscrita([this](const RegistroBuffer& alvo, const QString& coluna) {
-        return &alvo != &m_doc || coluna != QLatin1String("entregacontatos") || documentoAberto();
+    definirEscrita([this](const RegistroBuffer& alvo, const QString& coluna) {
+        return &alvo != &registro() || coluna != QLatin1String("entregacontatos") || documentoAberto();
     });
     setWindowTitle(QStringLiteral(".:: Vendas, Oçamentos, Compras, Solicitações, Produções e Saídas de Itens ::."));
     resize(1000, 650);
-    auto* raiz = new QVBoxLayout(this);
 
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(montarInformacoes());
+    raiz->addWidget(montarAbas(), 1);
+    raiz->addWidget(montarValores());
+    raiz->addLayout(montarTotais());
+    raiz->addLayout(montarRodape());
+    // The lines (the ingredients a line consumed stay out of the grid) and the entries, the
+    // cancelled ones too, the confirmed first.
+    incluirConjunto(GridItens, linhasDocumento(),
+                    {.ordem = QStringLiteral("f.\"datainclusao\", f.\"id\""),
+                     .condicoes = FiltroSQL().diferenteOuNulo(QStringLiteral("f.tipo"), kTipoLinhaInsumo)});
+    incluirConjunto(ExibeFinanceiro, lancamentosDocumento(),
+                    {.colunas = QStringLiteral(
+                         "CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
+                         "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
+                         "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN "
+                         "'Pendente' WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\""),
+                     .ordem = QStringLiteral("l.\"status\" DESC, l.\"emissao\" DESC"),
+                     .alias = QStringLiteral("l"),
+                     .condicoes = FiltroSQL().maior(QStringLiteral("l.status"), -2)});
+    ligarCampos();
+
+    montarAbaItens();
+    montarAbaFinanceiro();
+    montarComandos();
+}
+
+QGroupBox* TformComerciosFormulario::montarInformacoes()
+{
     GrupoInfo = new QGroupBox(this);
     GrupoInfo->setToolTip(QStringLiteral(
         "Informações: Cliente, Comanda, Tipo de Comércio (venda, compra, orçamento, pedido, etc), etc..."));
@@ -113,36 +142,38 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
         info->addWidget(w, linha, coluna * 2 + 1);
         return r;
     };
+    const auto somenteLeitura = [](QLineEdit* e, const QString& nome) {
+        e->setObjectName(nome);
+        e->setReadOnly(true);
+        return e;
+    };
     auto* linhaPessoa = new QHBoxLayout;
     btnBuscarPessoa = new QPushButton(GrupoInfo);
     btnBuscarPessoa->setObjectName(QStringLiteral("btnBuscarPessoa"));
-    edPessoa = new QLineEdit(GrupoInfo);
-    edPessoa->setObjectName(QStringLiteral("edPessoa"));
-    edPessoa->setReadOnly(true);
+    edPessoa = somenteLeitura(new QLineEdit(GrupoInfo), QStringLiteral("edPessoa"));
     linhaPessoa->addWidget(btnBuscarPessoa);
     linhaPessoa->addWidget(edPessoa, 1);
     info->addLayout(linhaPessoa, 0, 0, 1, 4);
-    edImovel = new QLineEdit(GrupoInfo);
-    edImovel->setObjectName(QStringLiteral("edImovel"));
-    edImovel->setReadOnly(true);
+    edImovel = somenteLeitura(new QLineEdit(GrupoInfo), QStringLiteral("edImovel"));
     edImovel->setToolTip(QStringLiteral("Clique duplo para escolher o imóvel"));
     campo(1, 0, QStringLiteral("Imóvel"), edImovel);
     edIdentificacao = qobject_cast<QLineEdit*>(
-        m_campos->criarCampo(GrupoInfo, {.coluna = QStringLiteral("identificacao"), .nome = QStringLiteral("edIdentificacao")}));
+        criarCampo(GrupoInfo, {.coluna = QStringLiteral("identificacao"), .nome = QStringLiteral("edIdentificacao")}));
     campo(1, 1, QStringLiteral("Identificação [F10]"), edIdentificacao);
     edComanda = new QLineEdit(GrupoInfo);
     edComanda->setObjectName(QStringLiteral("edComanda"));
     lbComanda = campo(2, 0, QStringLiteral("Comanda"), edComanda);
-    edPedidoCodigo = new QLineEdit(GrupoInfo);
-    edPedidoCodigo->setObjectName(QStringLiteral("edPedidoCodigo"));
-    edPedidoCodigo->setReadOnly(true);
+    edPedidoCodigo = somenteLeitura(new QLineEdit(GrupoInfo), QStringLiteral("edPedidoCodigo"));
     campo(2, 1, QStringLiteral("Pedido"), edPedidoCodigo);
     lbvendedor = new QLabel(GrupoInfo);
     campo(3, 0, QStringLiteral("Vendedor"), lbvendedor);
     info->setColumnStretch(1, 1);
     info->setColumnStretch(3, 1);
-    raiz->addWidget(GrupoInfo);
+    return GrupoInfo;
+}
 
+QTabWidget* TformComerciosFormulario::montarAbas()
+{
     abas = new QTabWidget(this);
     TabItens = new QWidget(abas);
     auto* itens = new QVBoxLayout(TabItens);
@@ -155,6 +186,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     adicionar->addWidget(edBarras, 1);
     itens->addWidget(PanelAdicionar);
     GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
+    GridItens->guardarLayout = false; // its columns follow the kind of each document
     itens->addWidget(GridItens, 1);
     GrupoStatus = new QGroupBox(QStringLiteral("Produção"), TabItens);
     abas->addTab(TabItens, QStringLiteral("Itens [Home]"));
@@ -162,6 +194,7 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     TabLancamentos = new QWidget(abas);
     auto* fin = new QVBoxLayout(TabLancamentos);
     ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabLancamentos);
+    ExibeFinanceiro->guardarLayout = false;
     ExibeFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 120, FormatoCampo::Texto},
                                      {"formadepagamento", QStringLiteral("Forma de Pagamento"), 150},
                                      {"valor", QStringLiteral("Valor"), 100, FormatoCampo::Moeda},
@@ -171,7 +204,13 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
                                      {"statusnome", QStringLiteral("Status"), 90}});
     fin->addWidget(ExibeFinanceiro, 1);
     abas->addTab(TabLancamentos, QStringLiteral("Financeiro [F4]"));
+    // The delivery page is the tallest: it scrolls instead of making the window taller.
+    abas->addTab(areaRolavel(montarAbaEntrega(), abas), QStringLiteral("Entrega [F12]"));
+    return abas;
+}
 
+QWidget* TformComerciosFormulario::montarAbaEntrega()
+{
     TabEntrega = new QWidget(abas);
     auto* entrega = new QGridLayout(TabEntrega);
     // The radios stand over each other; each stores its place.
@@ -192,9 +231,9 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     GrupoTipo = new QGroupBox(QStringLiteral("Tipo da Entrega"), TabEntrega);
     GrupoTipoOpcoes = new QButtonGroup(GrupoTipo);
     radios(GrupoTipo, GrupoTipoOpcoes, {QStringLiteral("Endereço"), QStringLiteral("Retirada"), QStringLiteral("Consumo")});
-    m_campos->vincular(GrupoTipoOpcoes, QStringLiteral("entregatipo"));
+    vincular(GrupoTipoOpcoes, QStringLiteral("entregatipo"));
     grupoEndereco = new QGroupBox(QStringLiteral("Endereço para Entrega:"), TabEntrega);
-    m_campos->montarCampos(
+    montarCampos(
         grupoEndereco,
         {{.rotulo = QStringLiteral("Logradouro"), .coluna = QStringLiteral("logradouro"), .nome = QStringLiteral("edlogradouro")},
          {.rotulo = QStringLiteral("Número"), .coluna = QStringLiteral("numero"), .nome = QStringLiteral("ednumero")},
@@ -208,13 +247,13 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
           .opcoes = opcoesDeTextos({"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
                                     "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})}},
         &m_endereco);
-    edlogradouro = m_campos->controle<QLineEdit>(QStringLiteral("logradouro"), &m_endereco);
-    ednumero = m_campos->controle<QLineEdit>(QStringLiteral("numero"), &m_endereco);
-    edcomplemento = m_campos->controle<QLineEdit>(QStringLiteral("complemento"), &m_endereco);
-    edcep = m_campos->controle<QLineEdit>(QStringLiteral("cep"), &m_endereco);
-    edmunicipio = m_campos->controle<QLineEdit>(QStringLiteral("municipio"), &m_endereco);
-    edbairro = m_campos->controle<QLineEdit>(QStringLiteral("bairro"), &m_endereco);
-    Destinatario_UF = m_campos->controle<QComboBox>(QStringLiteral("uf"), &m_endereco);
+    edlogradouro = controle<QLineEdit>(QStringLiteral("logradouro"), &m_endereco);
+    ednumero = controle<QLineEdit>(QStringLiteral("numero"), &m_endereco);
+    edcomplemento = controle<QLineEdit>(QStringLiteral("complemento"), &m_endereco);
+    edcep = controle<QLineEdit>(QStringLiteral("cep"), &m_endereco);
+    edmunicipio = controle<QLineEdit>(QStringLiteral("municipio"), &m_endereco);
+    edbairro = controle<QLineEdit>(QStringLiteral("bairro"), &m_endereco);
+    Destinatario_UF = controle<QComboBox>(QStringLiteral("uf"), &m_endereco);
     GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
     edEntregador = new QLineEdit(GrupoEntregador);
     edEntregador->setObjectName(QStringLiteral("edEntregador"));
@@ -222,12 +261,12 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
     GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
     edContatos = qobject_cast<QLineEdit*>(
-        m_campos->criarCampo(GrupoContatos, {.coluna = QStringLiteral("entregacontatos"), .nome = QStringLiteral("edContatos")}));
+        criarCampo(GrupoContatos, {.coluna = QStringLiteral("entregacontatos"), .nome = QStringLiteral("edContatos")}));
     (new QVBoxLayout(GrupoContatos))->addWidget(edContatos);
     GrupoEnderecoLink = new QGroupBox(QStringLiteral("Link Google Maps"), TabEntrega);
     auto* link = new QHBoxLayout(GrupoEnderecoLink);
     edLink = qobject_cast<QLineEdit*>(
-        m_campos->criarCampo(GrupoEnderecoLink, {.coluna = QStringLiteral("link"), .nome = QStringLiteral("edLink")}, &m_endereco));
+        criarCampo(GrupoEnderecoLink, {.coluna = QStringLiteral("link"), .nome = QStringLiteral("edLink")}, &m_endereco));
     btnEnderecoLink = new QPushButton(QStringLiteral("Abrir"), GrupoEnderecoLink);
     link->addWidget(edLink, 1);
     link->addWidget(btnEnderecoLink);
@@ -238,10 +277,11 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     entrega->addWidget(grupoEndereco, 2, 0, 1, 2);
     entrega->addWidget(GrupoEnderecoLink, 3, 0, 1, 2);
     entrega->setRowStretch(4, 1);
-    // The delivery page is the tallest: it scrolls instead of making the window taller.
-    abas->addTab(areaRolavel(TabEntrega, abas), QStringLiteral("Entrega [F12]"));
-    raiz->addWidget(abas, 1);
+    return TabEntrega;
+}
 
+QGroupBox* TformComerciosFormulario::montarValores()
+{
     GrupoEdicao = new QGroupBox(this);
     const QString dica = QStringLiteral(
         "Este valor é aplicado com base no sub-total, este é um valor em monetário, para usar em percental, digite o "
@@ -260,8 +300,11 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     edAcrescimos = caixaValor(QStringLiteral("edAcrescimos"), QStringLiteral("Acréscimos"));
     edServico = caixaValor(QStringLiteral("edServico"), QStringLiteral("Serviço"));
     edFrete = caixaValor(QStringLiteral("edFrete"), QStringLiteral("Frete"));
-    raiz->addWidget(GrupoEdicao);
+    return GrupoEdicao;
+}
 
+QLayout* TformComerciosFormulario::montarTotais()
+{
     auto* totais = new QHBoxLayout;
     edSubtotal = rotuloValor(this);
     edTotal = rotuloValor(this);
@@ -276,8 +319,11 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     totais->addWidget(new QLabel(QStringLiteral("Falta Receber"), this));
     totais->addWidget(edTotalRestante);
     totais->addStretch(1);
-    raiz->addLayout(totais);
+    return totais;
+}
 
+QLayout* TformComerciosFormulario::montarRodape()
+{
     auto* botoes = new QHBoxLayout;
     btnFinalizar = new QPushButton(QStringLiteral("Finalizar... [Ctrl+X]"), this);
     btnMenu = new QPushButton(QStringLiteral("Opções..."), this);
@@ -294,37 +340,62 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     lbabertura->setObjectName(QStringLiteral("lbabertura"));
     lbfechamento = new QLabel(this);
     lbfechamento->setObjectName(QStringLiteral("lbfechamento"));
-    m_campos->exibirEm(QStringLiteral("abertura"), [this](const QVariant& v) { lbabertura->setText(textoPadraoCampo(v)); });
-    m_campos->exibirEm(QStringLiteral("fechamento"), [this](const QVariant& v) { lbfechamento->setText(textoPadraoCampo(v)); });
+    exibirEm(QStringLiteral("abertura"), [this](const QVariant& v) { lbabertura->setText(textoPadraoCampo(v)); });
+    exibirEm(QStringLiteral("fechamento"), [this](const QVariant& v) { lbfechamento->setText(textoPadraoCampo(v)); });
     botoes->addWidget(new QLabel(QStringLiteral("Abertura:"), this));
     botoes->addWidget(lbabertura);
     botoes->addWidget(new QLabel(QStringLiteral("Fechamento:"), this));
     botoes->addWidget(lbfechamento);
     botoes->addWidget(btnFecharJanela);
-    raiz->addLayout(botoes);
-
-    connect(btnBuscarPessoa, &QPushButton::clicked, this, &TformComerciosFormulario::btnBuscarPessoaClick);
     connect(btnFinalizar, &QPushButton::clicked, this, &TformComerciosFormulario::btnFinalizarClick);
     connect(CancelarPedido1, &QAction::triggered, this, &TformComerciosFormulario::CancelarPedido1Click);
     connect(MenuReabrir, &QAction::triggered, this, &TformComerciosFormulario::MenuReabrirClick);
     connect(TransformarEmNegociacao, &QAction::triggered, this, &TformComerciosFormulario::TransformarEmNegociacaoClick);
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
-    for (QWidget* w : {static_cast<QWidget*>(edImovel), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edContatos),
-                       static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edLink), static_cast<QWidget*>(edDesconto),
-                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edFrete),
-                       static_cast<QWidget*>(edPessoa), static_cast<QWidget*>(edComanda), lbComanda})
+    return botoes;
+}
+
+void TformComerciosFormulario::ligarCampos()
+{
+    connect(btnBuscarPessoa, &QPushButton::clicked, this, &TformComerciosFormulario::btnBuscarPessoaClick);
+    for (QWidget* w : {static_cast<QWidget*>(edPessoa), static_cast<QWidget*>(edEntregador), static_cast<QWidget*>(edDesconto),
+                       static_cast<QWidget*>(edAcrescimos), static_cast<QWidget*>(edServico), static_cast<QWidget*>(edFrete)})
         w->installEventFilter(this);
-    manterEventosProprios(edContatos, EventoCampo::Enter); // Enter looks the phone up
+    aoEnter(edContatos, [this](Qt::KeyboardModifiers) { // Enter looks the phone up
+        edContatosEnter();
+        return true;
+    });
+    const auto tomar = [](std::function<void()> acao) { return [acao] { return acao(), true; }; };
+    aoDuploClique(edPessoa, tomar([this] { btnBuscarPessoaClick(); }));
+    aoDuploClique(edComanda, tomar([this] { liberarComanda(); }));
+    aoDuploClique(lbComanda, tomar([this] { liberarComanda(); }));
+    aoDuploClique(edEntregador, tomar([this] { edEntregadorPesquisa(); }));
+    aoDuploClique(edLink, tomar([this] { btnEnderecoLinkClick(); }));
+    aoDuploClique(edImovel, [this] {
+        if (!documentoAberto()) return false;
+        edImovelDblClick();
+        return true;
+    });
+    aoDuploClique(edServico, [this] {
+        if (!documentoAberto() || !edServico->isReadOnly()) return false;
+        // A fee typed by hand stops the automatic one until the window is opened again.
+        m_servicoManual = true;
+        edServico->setReadOnly(false);
+        edServico->setFocusPolicy(Qt::StrongFocus);
+        edServico->setFocus();
+        edServico->selectAll();
+        return true;
+    });
     connect(StatusEntregaOpcoes, &QButtonGroup::idClicked, this, [this](int) { StatusEntregaClick(); });
     connect(abas, &QTabWidget::currentChanged, this, [this](int aba) {
-        if (aba == AbaEntrega && m_doc.estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
+        if (aba == AbaEntrega && registro().estado() != RegistroBuffer::Estado::Fechado) StatusEntregaClick();
     });
     connect(edcep, &QLineEdit::editingFinished, this, [this] {
-        if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
+        if (endereco().estado() == RegistroBuffer::Estado::Fechado) return;
         // The lookup answers later; the boxes show what it filled.
         buscarCEPEmSegundoPlano(this, edcep->text(), [this](const TDadosEndereco& d) {
-            if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
-            preencherEnderecoDataSet(d, m_endereco);
+            if (endereco().estado() == RegistroBuffer::Estado::Fechado) return;
+            preencherEnderecoDataSet(d, endereco());
             exibirEndereco();
         });
     });
@@ -333,16 +404,16 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
     // was opened with).
     connect(edIdentificacao, &QLineEdit::editingFinished, this, [this] {
         if (!documentoAberto()) return;
-        const bool mudou = m_doc.estado() == RegistroBuffer::Estado::Inserindo
-                               ? m_doc.valor("identificacao").toString() != identificacao
-                               : m_doc.camposAlterados().contains(QStringLiteral("identificacao"));
+        const bool mudou = registro().estado() == RegistroBuffer::Estado::Inserindo
+                               ? registro().valor("identificacao").toString() != identificacao
+                               : registro().camposAlterados().contains(QStringLiteral("identificacao"));
         if (mudou) tocarDocumento();
     });
     connect(edComanda, &QLineEdit::editingFinished, this, [this] {
         if (!documentoAberto() || edComanda->isReadOnly()) return;
         bool ok = false;
         const int n = edComanda->text().trimmed().toInt(&ok);
-        m_doc.definir("comanda", ok ? n : 0);
+        registro().definir("comanda", ok ? n : 0);
     });
     for (auto [caixa, coluna] : {std::pair{edDesconto, "desconto"}, std::pair{edAcrescimos, "acrescimo"},
                                  std::pair{edServico, "servico"}, std::pair{edFrete, "frete"}}) {
@@ -354,21 +425,32 @@ TformComerciosFormulario::TformComerciosFormulario(QWidget* pai)
             btnCalcularTotaisClick();
         });
     }
-
-    montarAbaItens();
-    montarAbaFinanceiro();
-    montarComandos();
 }
 
 int TformComerciosFormulario::statusDocumento() const
 {
-    return m_doc.estado() == RegistroBuffer::Estado::Fechado ? kStatusComercioAberto : m_doc.valor("status").toInt();
+    return registro().estado() == RegistroBuffer::Estado::Fechado ? kStatusComercioAberto : registro().valor("status").toInt();
 }
 
 void TformComerciosFormulario::showEvent(QShowEvent* e)
 {
-    TformDialogoBase::showEvent(e);
-    m_fechando = false;
+    // Which document opens is settled before the base reads it: a sale this workstation left
+    // open when it died is offered before anything else, and no id starts a new document.
+    if (!e->spontaneous()) {
+        if (vendaEmAndamento(QString::fromLatin1(kTelaComercios)) != id) {
+            const QString pendente = oferecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
+            if (!pendente.isEmpty()) id = pendente;
+        }
+        if (id.trimmed().isEmpty()) {
+            mensagens().avisar(QStringLiteral("Erro: ID da Negociação não informada!\r\rVamos criar uma nova agora!"));
+            id = novoId();
+        }
+    }
+    TformFormularioBase::showEvent(e);
+}
+
+bool TformComerciosFormulario::aoMostrar()
+{
     m_servicoManual = false;
     SessaoGlobal.telaVendaAberta = 1;
     edComanda->clear();
@@ -378,33 +460,21 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
     edTotalRestante->setText(QStringLiteral("-"));
     abas->setCurrentIndex(AbaItens);
     balancaEtiquetaCarregar();
-    // A sale this workstation left open when it died is offered before anything else.
-    if (vendaEmAndamento(QString::fromLatin1(kTelaComercios)) != id) {
-        const QString pendente = oferecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
-        if (!pendente.isEmpty()) id = pendente;
-    }
-    if (!btnCarregarComercioClick()) {
-        fecharDepois();
-        return;
-    }
-    // The right to work with this kind of document; refused, the window closes.
-    if (!exigirPermissao(QStringLiteral("Iniciar ") + m_titulo, true, this)) m_fechando = true;
+    return true;
 }
 
 bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
 {
+    // Keys the kit has no rule for: a key on a picker's box opens the picker (Enter moves on, to
+    // the map link from the deliverer), "%" makes a value box a percentage of the subtotal.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (alvo == edContatos && enter) {
-            edContatosEnter();
-            return true;
-        }
         if (alvo == edPessoa) {
             // Enter moves on; any other key opens the person picker and is not typed.
             if (enter) focusNextChild();
             else if (!k->text().isEmpty() && k->text().at(0).isPrint()) btnBuscarPessoaClick();
-            else return TformDialogoBase::eventFilter(alvo, e);
+            else return TformFormularioBase::eventFilter(alvo, e);
             return true;
         }
         if (alvo == edEntregador) {
@@ -427,85 +497,47 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
             }
         }
     }
-    if (e->type() == QEvent::MouseButtonDblClick) {
-        if (alvo == edPessoa) {
-            btnBuscarPessoaClick();
-            return true;
-        }
-        if (alvo == edComanda || alvo == lbComanda) {
-            liberarComanda();
-            return true;
-        }
-        if (alvo == edEntregador) {
-            edEntregadorPesquisa();
-            return true;
-        }
-        if (alvo == edLink) {
-            btnEnderecoLinkClick();
-            return true;
-        }
-    }
-    if (e->type() == QEvent::MouseButtonDblClick && documentoAberto()) {
-        if (alvo == edImovel) {
-            edImovelDblClick();
-            return true;
-        }
-        if (alvo == edServico && edServico->isReadOnly()) {
-            // A fee typed by hand stops the automatic one until the window is opened again.
-            m_servicoManual = true;
-            edServico->setReadOnly(false);
-            edServico->setFocusPolicy(Qt::StrongFocus);
-            edServico->setFocus();
-            edServico->selectAll();
-            return true;
-        }
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
+    return TformFormularioBase::eventFilter(alvo, e);
 }
 
-void TformComerciosFormulario::fecharDepois()
+bool TformComerciosFormulario::abrirRegistro(const QSqlDatabase& db)
 {
-    m_fechando = true;
-    QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformComerciosFormulario::btnCarregarComercioClick()
-{
-    const QSqlDatabase db = formBanco().Banco();
-    m_doc = RegistroBuffer(QStringLiteral("comercios")); // nothing of the previous opening stays
-    if (id.trimmed().isEmpty()) {
-        mensagens().avisar(QStringLiteral("Erro: ID da Negociação não informada!\r\rVamos criar uma nova agora!"));
-        id = novoId();
-    }
+    RegistroBuffer& doc = registro();
+    doc = RegistroBuffer(QStringLiteral("comercios")); // nothing of the previous opening stays
     QString erro;
-    if (!m_doc.carregar(db, id, &erro)) {
-        if (!erro.isEmpty()) {
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir a negociação."), erro));
-            return false;
-        }
-        if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
-            escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
-        }
-        if (!verificarCaixaSelecionado()) return false;
-        bool okComanda = false;
-        const int numeroComanda = comanda.trimmed().toInt(&okComanda);
-        AberturaDocumento a;
-        a.id = id;
-        a.tipo = tipo;
-        a.subtipo = subtipo;
-        a.identificacao = identificacao;
-        a.comanda = okComanda ? numeroComanda : 0;
-        a.pessoaId = pessoaid;
-        a.outras = {{"contratoid", contratoid}, {"projetoid", projetoid}};
-        m_doc.inserir(id, cabecalhoDocumento(db, a));
-    } else {
-        m_doc.editar();
-        tipo = m_doc.valor("tipo").toInt();
+    if (doc.carregar(db, id, &erro)) {
+        doc.editar();
+        tipo = doc.valor("tipo").toInt();
         marcarEmAndamento();
+        return true;
     }
+    if (!erro.isEmpty()) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir a negociação."), erro));
+        return false;
+    }
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty()) {
+        escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
+    }
+    if (!verificarCaixaSelecionado()) return false;
+    bool okComanda = false;
+    const int numeroComanda = comanda.trimmed().toInt(&okComanda);
+    AberturaDocumento a;
+    a.id = id;
+    a.tipo = tipo;
+    a.subtipo = subtipo;
+    a.identificacao = identificacao;
+    a.comanda = okComanda ? numeroComanda : 0;
+    a.pessoaId = pessoaid;
+    a.outras = {{"contratoid", contratoid}, {"projetoid", projetoid}};
+    doc.inserir(id, cabecalhoDocumento(db, a));
+    return true;
+}
+
+void TformComerciosFormulario::aoCarregar()
+{
     m_titulo = tituloComercio(tipo);
     // The names in one read: each opening of the kept window costs as few trips as it can.
-    QSqlQuery nomes(db);
+    QSqlQuery nomes(formBanco().Banco());
     nomes.prepare(QStringLiteral(
         "SELECT (SELECT p.\"nome\" FROM \"pessoas\" p WHERE p.\"id\" = c.\"pessoaid\"), "
         "(SELECT i.\"nome\" FROM \"imoveis\" i WHERE i.\"id\" = c.\"imovelid\"), "
@@ -517,18 +549,17 @@ bool TformComerciosFormulario::btnCarregarComercioClick()
     edPessoa->setText(comNomes ? nomes.value(0).toString() : QString());
     edImovel->setText(comNomes ? nomes.value(1).toString() : QString());
     lbvendedor->setText(comNomes ? nomes.value(2).toString() : QString());
-    edComanda->setText(m_doc.valor("comanda").toString());
+    edComanda->setText(registro().valor("comanda").toString());
     edEntregador->setText(comNomes ? nomes.value(3).toString() : QString());
     edPedidoCodigo->setText(id.left(5).toUpper());
     // Every opening starts with nothing sent from this document in this window.
     if (btnProducaoNovos) btnProducaoNovos->setText(QStringLiteral("Enviar Pedido [F7]"));
     btnCarregarEnderecoClick();
-    btnCarregarItensClick();
-    btnCarregarFinanceiroClick();
     aplicarTipoEStatus();
     calcularTotais(false);
     aplicarAvisoCredito();
-    return true;
+    // The right to work with this kind of document; refused, the window closes.
+    exigirPermissao(QStringLiteral("Iniciar ") + m_titulo, true, this);
 }
 
 void TformComerciosFormulario::aplicarTipoEStatus()
@@ -575,7 +606,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     setWindowTitle(QStringLiteral(".:: ") + lerSessao(&TSessaoGlobal::empresaNome) + QStringLiteral(": ") + m_titulo +
                    QStringLiteral(" ::."));
 
-    m_campos->exibir();
+    exibirRegistro();
 
     const bool aberto = documentoAberto();
     MenuReabrir->setVisible(!aberto);
@@ -587,7 +618,7 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     GrupoEdicao->setEnabled(aberto);
     GrupoStatus->setEnabled(aberto);
     btnFinalizar->setEnabled(statusDocumento() != kStatusComercioFinalizado);
-    edComanda->setReadOnly(m_doc.valor("comanda").toInt() >= 1);
+    edComanda->setReadOnly(registro().valor("comanda").toInt() >= 1);
     // With an automatic fee the fee box is the program's, until a double click frees it.
     const bool automatica = SessaoGlobal.taxaServicoValor != 0 && !m_servicoManual;
     edServico->setReadOnly(automatica);
@@ -598,32 +629,15 @@ void TformComerciosFormulario::aplicarTipoEStatus()
     aplicarComandos();
 }
 
-void TformComerciosFormulario::btnCarregarItensClick()
-{
-    // The active lines; the ingredients a line consumed stay out of the grid.
-    GridItens->recarregar(linhasDocumento().consulta(id, {}, {}, QStringLiteral("f.\"datainclusao\", f.\"id\""),
-                                                     QStringLiteral("f"),
-                                                     FiltroSQL().diferenteOuNulo(QStringLiteral("f.tipo"), kTipoLinhaInsumo)));
-}
+void TformComerciosFormulario::btnCarregarItensClick() { recarregarConjunto(GridItens); }
 
-void TformComerciosFormulario::btnCarregarFinanceiroClick()
-{
-    // The entries, the cancelled ones too, the confirmed first.
-    ExibeFinanceiro->recarregar(lancamentosDocumento().consulta(
-        id,
-        QStringLiteral("CASE l.\"operacao\" WHEN -2 THEN 'Contas a Pagar' WHEN -1 THEN 'Débito' WHEN 0 THEN "
-                       "'Transferência' WHEN 1 THEN 'Crédito' WHEN 2 THEN 'Contas a Receber' WHEN 3 THEN 'Fechamento' ELSE "
-                       "'Desconhecido' END AS \"operacaonome\", CASE l.\"status\" WHEN -1 THEN 'Cancelado' WHEN 0 THEN "
-                       "'Pendente' WHEN 1 THEN 'Confirmado' ELSE 'Desconhecido' END AS \"statusnome\""),
-        {}, QStringLiteral("l.\"status\" DESC, l.\"emissao\" DESC"), QStringLiteral("l"),
-        FiltroSQL().maior(QStringLiteral("l.status"), -2)));
-}
+void TformComerciosFormulario::btnCarregarFinanceiroClick() { recarregarConjunto(ExibeFinanceiro); }
 
 void TformComerciosFormulario::btnCalcularTotaisClick() { calcularTotais(true); }
 
 void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
 {
-    const int tipoGravado = m_doc.valor("tipo").toInt();
+    const int tipoGravado = registro().valor("tipo").toInt();
     QList<LancamentoComercio> lancamentos;
     ModeloConsulta* m = ExibeFinanceiro->modelo();
     for (int i = 0; i < m->linhas(); ++i)
@@ -636,11 +650,11 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
         if (recarregarLinhas) btnCarregarItensClick();
         EntradaTotaisComercio e;
         e.tipo = tipoGravado;
-        e.comanda = m_doc.valor("comanda").toInt();
-        e.desconto = m_doc.valor("desconto").toDouble();
-        e.acrescimo = m_doc.valor("acrescimo").toDouble();
-        e.frete = m_doc.valor("frete").toDouble();
-        e.servico = m_doc.valor("servico").toDouble();
+        e.comanda = registro().valor("comanda").toInt();
+        e.desconto = registro().valor("desconto").toDouble();
+        e.acrescimo = registro().valor("acrescimo").toDouble();
+        e.frete = registro().valor("frete").toDouble();
+        e.servico = registro().valor("servico").toDouble();
         e.taxaAutomatica = edServico->isReadOnly();
         const bool ok = GridItens->modelo()->aberto();
         ModeloConsulta* itens = GridItens->modelo();
@@ -653,16 +667,16 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
             total = t.total;
             // Only real changes touch the pending row, so opening a document changes nothing.
             const auto definirSeMudou = [this](const char* coluna, double v) {
-                if (!dinheiroIgual(m_doc.valor(coluna).toDouble(), v) || m_doc.valor(coluna).isNull())
-                    m_doc.definir(coluna, v);
+                if (!dinheiroIgual(registro().valor(coluna).toDouble(), v) || registro().valor(coluna).isNull())
+                    registro().definir(coluna, v);
             };
             definirSeMudou("subtotal", arredondarDinheiro(t.subtotal));
             definirSeMudou("servico", t.servico);
             definirSeMudou("total", arredondarDinheiro(t.total));
         }
     } else {
-        subtotal = m_doc.valor("subtotal").toDouble();
-        total = m_doc.valor("total").toDouble();
+        subtotal = registro().valor("subtotal").toDouble();
+        total = registro().valor("total").toDouble();
     }
     exibirValores();
     edTotalRestante->setText(moedaParaExibir(total - totallancado));
@@ -670,7 +684,7 @@ void TformComerciosFormulario::calcularTotais(bool recarregarLinhas)
 
 void TformComerciosFormulario::exibirValores()
 {
-    const auto valor = [this](const char* coluna) { return m_doc.valor(coluna).toDouble(); };
+    const auto valor = [this](const char* coluna) { return registro().valor(coluna).toDouble(); };
     edDesconto->definirValor(valor("desconto"));
     edAcrescimos->definirValor(valor("acrescimo"));
     edServico->definirValor(valor("servico"));
@@ -687,7 +701,7 @@ void TformComerciosFormulario::lerValorDigitado(CampoMoeda* caixa, const QString
         if (!texto.trimmed().isEmpty()) aplicarPorcentagem(caixa, coluna, texto);
         return;
     }
-    if (const std::optional<double> v = caixa->valor()) m_doc.definir(coluna, *v);
+    if (const std::optional<double> v = caixa->valor()) registro().definir(coluna, *v);
     else mensagens().avisar(QStringLiteral("Valor inválido: ") + caixa->text());
 }
 
@@ -698,18 +712,18 @@ void TformComerciosFormulario::aplicarPorcentagem(CampoMoeda* caixa, const QStri
         mensagens().avisar(QStringLiteral("Valor inválido: ") + numero);
         return;
     }
-    const double v = arredondarDinheiro(m_doc.valor("subtotal").toDouble() / 100 * *percentual);
-    m_doc.definir(coluna, v);
+    const double v = arredondarDinheiro(registro().valor("subtotal").toDouble() / 100 * *percentual);
+    registro().definir(coluna, v);
     caixa->definirValor(v);
     caixa->selectAll();
 }
 
 void TformComerciosFormulario::btnCarregarEnderecoClick()
 {
-    m_endereco = RegistroBuffer(QStringLiteral("enderecos"));
-    m_campos->exibir();
+    endereco() = RegistroBuffer(QStringLiteral("enderecos"));
+    exibirRegistro();
     GrupoContatos->setTitle(QStringLiteral("Contato do Recebedor"));
-    const int status = m_doc.valor("entregastatus").toInt();
+    const int status = registro().valor("entregastatus").toInt();
     if (status >= kEntregaSemEntrega && status <= kEntregaConcluida) StatusEntregaOpcoes->button(status)->setChecked(true);
     const bool comEntrega = StatusEntregaOpcoes->checkedId() > kEntregaSemEntrega;
     for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
@@ -721,54 +735,54 @@ void TformComerciosFormulario::btnCarregarEnderecoClick()
 void TformComerciosFormulario::StatusEntregaClick()
 {
     const int status = qMax(kEntregaSemEntrega, StatusEntregaOpcoes->checkedId());
-    if (m_doc.valor("entregastatus").isNull() || m_doc.valor("entregastatus").toInt() != status)
-        m_doc.definir("entregastatus", status);
+    if (registro().valor("entregastatus").isNull() || registro().valor("entregastatus").toInt() != status)
+        registro().definir("entregastatus", status);
     const bool comEntrega = status != kEntregaSemEntrega;
     for (QWidget* g : {static_cast<QWidget*>(grupoEndereco), static_cast<QWidget*>(GrupoTipo),
                        static_cast<QWidget*>(GrupoEntregador), static_cast<QWidget*>(GrupoEnderecoLink),
                        static_cast<QWidget*>(GrupoContatos)})
         g->setVisible(comEntrega);
-    if (comEntrega && m_endereco.estado() == RegistroBuffer::Estado::Fechado) {
+    if (comEntrega && endereco().estado() == RegistroBuffer::Estado::Fechado) {
         QString erro;
-        if (!abrirEnderecoEntrega(m_endereco, id, m_doc.valor("pessoaid").toString(), &erro))
+        if (!abrirEnderecoEntrega(endereco(), id, registro().valor("pessoaid").toString(), &erro))
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível abrir o endereço de entrega."), erro));
         exibirEndereco();
     }
     if (abas->currentIndex() == AbaEntrega && edContatos->isVisible()) edContatos->setFocus();
 }
 
-void TformComerciosFormulario::exibirEndereco() { m_campos->exibir(); }
+void TformComerciosFormulario::exibirEndereco() { exibirRegistro(); }
 
 bool TformComerciosFormulario::gravarEndereco()
 {
-    if (!enderecoEntregaGravavel(m_endereco)) return true; // a blank address is never stored
-    if (m_endereco.estado() != RegistroBuffer::Estado::Inserindo && !m_endereco.alterado()) return true;
+    if (!enderecoEntregaGravavel(endereco())) return true; // a blank address is never stored
+    if (endereco().estado() != RegistroBuffer::Estado::Inserindo && !endereco().alterado()) return true;
     QString erro;
-    if (!m_endereco.gravar(formBanco().Banco(), &erro)) {
+    if (!endereco().gravar(formBanco().Banco(), &erro)) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar o endereço de entrega."), erro));
         return false;
     }
-    m_endereco.editar();
+    endereco().editar();
     return true;
 }
 
 void TformComerciosFormulario::copiarEnderecoDoCliente(const QString& pessoaId, bool comLink)
 {
-    if (m_endereco.estado() == RegistroBuffer::Estado::Fechado) return;
-    if (copiarEnderecoPessoa(m_endereco, pessoaId, true, comLink)) gravarEndereco();
+    if (endereco().estado() == RegistroBuffer::Estado::Fechado) return;
+    if (copiarEnderecoPessoa(endereco(), pessoaId, true, comLink)) gravarEndereco();
     exibirEndereco();
 }
 
 void TformComerciosFormulario::edContatosEnter()
 {
-    if (!m_doc.valor("pessoaid").toString().isEmpty()) return; // a customer chosen: Enter does nothing
+    if (!registro().valor("pessoaid").toString().isEmpty()) return; // a customer chosen: Enter does nothing
     if (documentoAberto()) {
         const PessoaEncontrada p = pessoaPorTelefone(edContatos->text().trimmed());
         if (!p.encontrada()) {
             GrupoContatos->setTitle(QStringLiteral("Contato Não Cadastrado"));
         } else {
             GrupoContatos->setTitle(QStringLiteral("Contato Localizado"));
-            m_doc.definir("pessoaid", p.id);
+            registro().definir("pessoaid", p.id);
             edPessoa->setText(p.nome);
             tocarDocumento();
             aplicarAvisoCredito();
@@ -783,10 +797,10 @@ void TformComerciosFormulario::edEntregadorPesquisa()
     const QString escolhido =
         escolherFuncionario(this, QStringLiteral(".:: Entregadores - Pesquisa ::."));
     if (!escolhido.isEmpty()) {
-        m_doc.definir("entregadorid", escolhido);
+        registro().definir("entregadorid", escolhido);
         edEntregador->setText(obterNomeID("pessoas", "nome", escolhido, QString()));
     } else {
-        m_doc.definir("entregadorid", QString());
+        registro().definir("entregadorid", QString());
         edEntregador->setText(kNenhum);
     }
 }
@@ -799,14 +813,14 @@ void TformComerciosFormulario::btnEnderecoLinkClick()
 
 bool TformComerciosFormulario::tocarDocumento()
 {
-    if (m_doc.estado() == RegistroBuffer::Estado::Fechado) return false;
-    if (m_doc.estado() == RegistroBuffer::Estado::Navegando) m_doc.editar();
+    if (registro().estado() == RegistroBuffer::Estado::Fechado) return false;
+    if (registro().estado() == RegistroBuffer::Estado::Navegando) registro().editar();
     QString erro;
-    if (!m_doc.gravar(formBanco().Banco(), &erro)) {
+    if (!registro().gravar(formBanco().Banco(), &erro)) {
         mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível gravar a negociação."), erro));
         return false;
     }
-    m_doc.editar();
+    registro().editar();
     gravarEndereco();
     marcarEmAndamento();
     return true;
@@ -814,14 +828,14 @@ bool TformComerciosFormulario::tocarDocumento()
 
 void TformComerciosFormulario::marcarEmAndamento()
 {
-    if (m_doc.valor("tipo").toInt() == kTipoComercioVenda && documentoAberto() &&
-        m_doc.estado() != RegistroBuffer::Estado::Inserindo)
+    if (registro().valor("tipo").toInt() == kTipoComercioVenda && documentoAberto() &&
+        registro().estado() != RegistroBuffer::Estado::Inserindo)
         guardarVendaEmAndamento(QString::fromLatin1(kTelaComercios), id);
 }
 
 void TformComerciosFormulario::aplicarAvisoCredito()
 {
-    const AvisoLimiteCredito a = verificarLimiteCredito(m_doc.valor("tipo").toInt(), m_doc.valor("pessoaid").toString());
+    const AvisoLimiteCredito a = verificarLimiteCredito(registro().valor("tipo").toInt(), registro().valor("pessoaid").toString());
     QFont fonte = btnBuscarPessoa->font();
     fonte.setBold(a.destaque != AvisoLimiteCredito::Destaque::Nenhum);
     btnBuscarPessoa->setFont(fonte);
@@ -849,13 +863,13 @@ void TformComerciosFormulario::btnBuscarPessoaClick()
     }
     const QString escolhida = escolherNaPesquisa<TformPessoasPesquisa>(this);
     if (!escolhida.isEmpty()) {
-        m_doc.definir("pessoaid", escolhida);
+        registro().definir("pessoaid", escolhida);
         const QString fone = obterNomeID("pessoas", "fone1", escolhida, QString());
-        m_doc.definir("entregacontatos", fone);
+        registro().definir("entregacontatos", fone);
         edContatos->setText(fone);
         edPessoa->setText(obterNomeID("pessoas", "nome", escolhida, QString()));
     } else {
-        m_doc.definir("pessoaid", QString());
+        registro().definir("pessoaid", QString());
         edPessoa->setText(kNaoInformado);
     }
     tocarDocumento();
@@ -868,7 +882,7 @@ void TformComerciosFormulario::edImovelDblClick()
     const QString escolhido =
         escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
     if (escolhido.isEmpty()) return;
-    m_doc.definir("imovelid", escolhido);
+    registro().definir("imovelid", escolhido);
     edImovel->setText(obterNomeID("imoveis", "nome", escolhido, QString()));
     mensagens().informar(QStringLiteral("* Os Itens Já Adicionados Ficarão Relacionados ao Imóvel de Antes *"));
 }
@@ -880,22 +894,22 @@ void TformComerciosFormulario::btnFinalizarClick()
 
 void TformComerciosFormulario::CancelarPedido1Click()
 {
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo) {
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo) {
         // Nothing stored yet: there is nothing to cancel but the pending row.
         if (!tocarDocumento()) return;
     } else if (documentoAberto() && !tocarDocumento()) {
         return;
     }
     if (cancelarComercio(id) != ResultadoComercio::Concluido) return;
-    m_doc.carregar(formBanco().Banco(), id);
+    registro().carregar(formBanco().Banco(), id);
     accept();
 }
 
 void TformComerciosFormulario::MenuReabrirClick()
 {
     if (reabrirComercio(id) != ResultadoComercio::Concluido) return;
-    m_doc.carregar(formBanco().Banco(), id);
-    m_doc.editar();
+    registro().carregar(formBanco().Banco(), id);
+    registro().editar();
     aplicarTipoEStatus();
     btnCalcularTotaisClick();
 }
@@ -906,20 +920,19 @@ void TformComerciosFormulario::TransformarEmNegociacaoClick()
     const int novo = converterComercio(id);
     if (novo < 0) return;
     tipo = novo;
-    if (!btnCarregarComercioClick()) return;
-    if (!exigirPermissao(QStringLiteral("Iniciar ") + m_titulo, true, this)) m_fechando = true;
+    carregarRegistro();
 }
 
 void TformComerciosFormulario::done(int resultado)
 {
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo || m_doc.estado() == RegistroBuffer::Estado::Editando) {
-        const bool vazio = m_doc.valor("pessoaid").toString().isEmpty() && !GridItens->temLinhas() &&
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo || registro().estado() == RegistroBuffer::Estado::Editando) {
+        const bool vazio = registro().valor("pessoaid").toString().isEmpty() && !GridItens->temLinhas() &&
                            !ExibeFinanceiro->temLinhas();
-        if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && vazio) {
-            m_doc.cancelar(); // a new, empty document is never stored
-        } else if (m_doc.alterado() || m_doc.estado() == RegistroBuffer::Estado::Inserindo) {
+        if (registro().estado() == RegistroBuffer::Estado::Inserindo && vazio) {
+            registro().cancelar(); // a new, empty document is never stored
+        } else if (registro().alterado() || registro().estado() == RegistroBuffer::Estado::Inserindo) {
             QString erro;
-            if (!m_doc.gravar(formBanco().Banco(), &erro))
+            if (!registro().gravar(formBanco().Banco(), &erro))
                 mensagens().erro(QStringLiteral("Ocorreu o seguinte erro ao fechar negociação: #1100 \r") + erro +
                                  QStringLiteral("\r\rCaso continue apresentando esta mensagem, entre em contato com o "
                                                 "suporte!"));
@@ -934,5 +947,5 @@ void TformComerciosFormulario::done(int resultado)
     projetoid.clear();
     // Closed as it should: nothing of this opening is left to offer at the next start.
     esquecerVendaEmAndamento(QString::fromLatin1(kTelaComercios));
-    TformDialogoBase::done(resultado);
+    TformFormularioBase::done(resultado);
 }

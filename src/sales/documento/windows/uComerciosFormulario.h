@@ -1,7 +1,8 @@
 #pragma once
 #include "core/records/registroBuffer.h"
+#include "core/records/registroDetalhe.h"
 #include "core/windows/base/campos/camposValor.h"
-#include "core/windows/base/uDialogoBase.h"
+#include "core/windows/base/uFormularioBase.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
 #include <QKeySequence>
@@ -15,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -24,7 +26,6 @@ class QWidget;
 class TGradeConsulta;
 class TformComerciosLancamento;
 class TPagamentosVenda;
-class VinculosCampos;
 
 // The sale document window, for sales, purchases, quotes, purchase requests, stock issues and
 // productions. One instance is made on first use and kept: before each modal opening the
@@ -36,13 +37,16 @@ class VinculosCampos;
 // closing a new document without customer, lines or entries stores nothing. Finalising,
 // cancelling, reopening and converting go through the sale logic (funcaoComercioStatus) and
 // reload the document.
-class TformComerciosFormulario : public TformDialogoBase
+//
+// On the record base: the row is the document, its lines and its entries are the two sets
+// shown in the items and finance grids. The document is stored by the actions themselves, so
+// the base's save bar and its Esc question are off, and F4 and F5 are this window's keys.
+class TformComerciosFormulario : public TformFormularioBase
 {
     Q_OBJECT
 public:
     explicit TformComerciosFormulario(QWidget* pai = nullptr);
 
-    QString id;
     int tipo = 0;
     int subtipo = 0;
     QString comanda;
@@ -55,8 +59,8 @@ public:
     double totallancado = 0;
     QString formadepagamentoselecionada;
 
-    RegistroBuffer& documento() { return m_doc; }
-    RegistroBuffer& enderecoEntrega() { return m_endereco; }
+    RegistroBuffer& documento() { return registro(); }
+    RegistroBuffer& enderecoEntrega() { return m_endereco.registro(); }
     int statusDocumento() const;
 
     // The window recalculation: the settled amount always, the amounts of an open document
@@ -175,21 +179,6 @@ public:
     void aplicarBotoesPagamento();
 
     QWidget* Panel2;
-    QPushButton* btnDinheiro;
-    QPushButton* btnPOS;
-    QPushButton* btnTEF;
-    QPushButton* btnPix;
-    QPushButton* btnCartaoCredito;
-    QPushButton* btnCartaoDebito;
-    QPushButton* btnValeRefeicao;
-    QPushButton* btnPrazo;
-    QPushButton* btnParcelas;
-    QPushButton* btnOutros;
-    QPushButton* btnTroco;
-    QPushButton* btnSaldo;
-    QMenu* PopLancamentos;
-    QAction* MenuConfirmarLancamento;
-    QAction* MenuExcluirLancamento;
     QAction* MenuDivisaoConta;
 
     // Tickets, receipts, invoices and vouchers; the keyboard; the main buttons and the settings
@@ -279,6 +268,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool aoMostrar() override;
+    // Finds the document, or starts a new one (the property, the register, the header).
+    bool abrirRegistro(const QSqlDatabase& db) override;
+    // The names, the delivery, the kind and status, the totals; then the right to work with
+    // this kind of document.
+    void aoCarregar() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 public:
@@ -288,8 +283,15 @@ private:
     // The entry window for this document, preset with its person, contract and project, then
     // with preparar; the person chosen there becomes the document's.
     void abrirLancamentoDoDocumento(const std::function<void(TformComerciosLancamento&)>& preparar);
-    // Finds or creates the document and shows it; false when the window must close.
-    bool btnCarregarComercioClick();
+    // What the window is built of, top to bottom.
+    QGroupBox* montarInformacoes();
+    QTabWidget* montarAbas();
+    QWidget* montarAbaEntrega();
+    QGroupBox* montarValores();
+    QLayout* montarTotais();
+    QLayout* montarRodape();
+    // What the header's fields do when changed, clicked or left.
+    void ligarCampos();
     void btnCarregarItensClick();
     void btnCarregarFinanceiroClick();
     void aplicarTipoEStatus();
@@ -307,7 +309,6 @@ private:
     void exibirEndereco();
     bool gravarEndereco();
     bool documentoAberto() const { return statusDocumento() == kStatusComercioAberto; }
-    void fecharDepois();
     void montarAbaItens();
     // The items tab's commands by document type and status.
     void aplicarAbaItens();
@@ -346,11 +347,9 @@ private:
     QList<AcaoPrincipal> m_acoesPrincipais;
     std::function<void()> m_acoesBotoes[4];
 
-    RegistroBuffer m_doc;
-    RegistroBuffer m_endereco;
-    // The header's, the address's and the delivery's fields bound to their columns.
-    VinculosCampos* m_campos;
+    // The delivery address: opened only for a delivery, stored when it has a street.
+    RegistroFilho m_endereco;
+    RegistroBuffer& endereco() { return m_endereco.registro(); }
     QString m_titulo;
     bool m_servicoManual = false;
-    bool m_fechando = false;
 };

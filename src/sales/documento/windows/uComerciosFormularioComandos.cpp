@@ -385,12 +385,12 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
         }
     } else if (chave(Qt::Key_F7)) {
         // The card machine when it is offered, else the ticket of the new lines its button names.
-        if (!btnPOS->isHidden()) pagamentos->btnPOSClick();
+        if (!pagamentos->btnPOS->isHidden()) pagamentos->btnPOSClick();
         else if (aba == AbaItens && btnProducaoNovos->isEnabled()) btnProducaoNovosClick();
     } else if (chave(Qt::Key_F8)) {
         if (aba == AbaFinanceiro) {
-            if (!btnTEF->isHidden()) pagamentos->btnTEFClick();
-            else if (!btnPrazo->isHidden()) pagamentos->btnPrazoClick();
+            if (!pagamentos->btnTEF->isHidden()) pagamentos->btnTEFClick();
+            else if (!pagamentos->btnPrazo->isHidden()) pagamentos->btnPrazoClick();
         } else if (aba == AbaItens && btnProducaoTodos->isEnabled()) {
             btnProducaoTodosClick();
         }
@@ -456,7 +456,7 @@ void TformComerciosFormulario::MenuImpressaoAutomaticaClick()
 void TformComerciosFormulario::gravarAntesDeImprimir(bool recalcular)
 {
     if (recalcular) recarregarFinanceiro();
-    if (m_doc.estado() != RegistroBuffer::Estado::Fechado) tocarDocumento(); // also stores the address
+    if (registro().estado() != RegistroBuffer::Estado::Fechado) tocarDocumento(); // also stores the address
 }
 
 bool TformComerciosFormulario::lancamentosCompletos() const
@@ -608,13 +608,13 @@ bool TformComerciosFormulario::finalizarSemFechar()
     o.escolherImovel = [this] {
         edImovelDblClick();
         tocarDocumento();
-        return m_doc.valor("imovelid").toString();
+        return registro().valor("imovelid").toString();
     };
     const ResultadoComercio r = finalizarComercio(id, o);
     if (r == ResultadoComercio::PagamentoPendente) abas->setCurrentIndex(AbaFinanceiro);
     if (r != ResultadoComercio::Concluido) return false;
-    m_doc.carregar(formBanco().Banco(), id);
-    return m_doc.valor("status").toInt() == kStatusComercioFinalizado;
+    registro().carregar(formBanco().Banco(), id);
+    return registro().valor("status").toInt() == kStatusComercioFinalizado;
 }
 
 void TformComerciosFormulario::btnFinalizarImprimirNaoFiscalClick()
@@ -634,7 +634,7 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
         mensagens().avisar(QStringLiteral("A emissão fiscal é um função exclusiva das vendas."));
         return false;
     }
-    const QString chave = m_doc.valor("chavenfe").toString().trimmed();
+    const QString chave = registro().valor("chavenfe").toString().trimmed();
     if (!documentoAberto() && chave.isEmpty() && m_modeloPendente == 0) {
         // The user runs the command again on the reopened document.
         MenuReabrirClick();
@@ -659,10 +659,10 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
             return false;
         }
     }
-    if (nfe && m_doc.valor("pessoaid").toString().isEmpty()) {
+    if (nfe && registro().valor("pessoaid").toString().isEmpty()) {
         mensagens().avisar(QStringLiteral("Para impressão de NF-e é necessário informar um cliente!"));
         btnBuscarPessoaClick();
-        if (m_doc.valor("pessoaid").toString().isEmpty()) return false;
+        if (registro().valor("pessoaid").toString().isEmpty()) return false;
     }
     gravarAntesDeImprimir(false);
     return true;
@@ -678,14 +678,14 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     f.modelo = modelo;
     if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(); };
     f.aposVerificacoes = [this] {
-        m_doc.carregar(formBanco().Banco(), id); // the checks store the operation on the sale
-        if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
+        registro().carregar(formBanco().Banco(), id); // the checks store the operation on the sale
+        if (registro().estado() != RegistroBuffer::Estado::Fechado) registro().editar();
     };
     const ResultadoNotaFiscal r = finalizarComNotaFiscal(this, id, f);
     if (r == ResultadoNotaFiscal::Parada) return;
     const bool emitida = r == ResultadoNotaFiscal::Emitida;
-    m_doc.carregar(formBanco().Banco(), id);
-    if (m_doc.estado() != RegistroBuffer::Estado::Fechado) m_doc.editar();
+    registro().carregar(formBanco().Banco(), id);
+    if (registro().estado() != RegistroBuffer::Estado::Fechado) registro().editar();
     if (emitida && statusDocumento() == kStatusComercioFinalizado) {
         accept();
         return;

@@ -16,7 +16,6 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
-#include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "finance/pagamentos/windows/uConfigBotoesPagamentos.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "platform/sistema.h"
@@ -50,17 +49,17 @@ void TformComerciosFormulario::montarAbaFinanceiro()
     tela.comercioId = [this] { return id; };
     tela.exigirAberto = [this] { return exigirDocumentoAberto(); };
     tela.exigirAbertoParaTerminal = [this] { return exigirDocumentoAbertoParaTerminal(); };
-    tela.gravarNovo = [this] { return m_doc.estado() != RegistroBuffer::Estado::Inserindo || tocarDocumento(); };
+    tela.gravarNovo = [this] { return registro().estado() != RegistroBuffer::Estado::Inserindo || tocarDocumento(); };
     tela.antesDasParcelas = [this] { tocarDocumento(); };
     tela.calcularTotais = [this] { btnCalcularTotaisClick(); };
     tela.total = [this] { return total; };
     tela.totalLancado = [this] { return totallancado; };
-    tela.pessoaId = [this] { return m_doc.valor("pessoaid").toString(); };
+    tela.pessoaId = [this] { return registro().valor("pessoaid").toString(); };
     tela.nomePessoa = [this] { return edPessoa->text(); };
     tela.escolherPessoa = [this] { btnBuscarPessoaClick(); };
-    tela.contratoId = [this] { return m_doc.valor("contratoid").toString(); };
-    tela.projetoId = [this] { return m_doc.valor("projetoid").toString(); };
-    tela.comanda = [this] { return m_doc.valor("comanda").toString(); };
+    tela.contratoId = [this] { return registro().valor("contratoid").toString(); };
+    tela.projetoId = [this] { return registro().valor("projetoid").toString(); };
+    tela.comanda = [this] { return registro().valor("comanda").toString(); };
     tela.adicionarPagamento = [this](const QString& forma) {
         formadepagamentoselecionada = forma;
         btnAdicionarFinanceiroClick();
@@ -73,21 +72,6 @@ void TformComerciosFormulario::montarAbaFinanceiro()
                                       {B::Dinheiro, B::POS, B::TEF, B::Pix, B::Credito, B::Debito, B::ValeRefeicao,
                                        B::Prazo, B::Parcelas, B::Outros, B::Troco, B::Saldo},
                                       Panel2, linha, ExibeFinanceiro);
-    btnDinheiro = pagamentos->btnDinheiro;
-    btnPOS = pagamentos->btnPOS;
-    btnTEF = pagamentos->btnTEF;
-    btnPix = pagamentos->btnPix;
-    btnCartaoCredito = pagamentos->btnCartaoCredito;
-    btnCartaoDebito = pagamentos->btnCartaoDebito;
-    btnValeRefeicao = pagamentos->btnValeRefeicao;
-    btnPrazo = pagamentos->btnPrazo;
-    btnParcelas = pagamentos->btnParcelas;
-    btnOutros = pagamentos->btnOutros;
-    btnTroco = pagamentos->btnTroco;
-    btnSaldo = pagamentos->btnSaldo;
-    PopLancamentos = pagamentos->PopLancamentos;
-    MenuConfirmarLancamento = pagamentos->MenuConfirmarLancamento;
-    MenuExcluirLancamento = pagamentos->MenuExcluirLancamento;
     linha->addStretch(1);
     if (auto* l = qobject_cast<QBoxLayout*>(TabLancamentos->layout())) l->insertWidget(0, Panel2);
 
@@ -98,10 +82,7 @@ void TformComerciosFormulario::montarAbaFinanceiro()
 
 void TformComerciosFormulario::aplicarBotoesPagamento()
 {
-    // Read at every opening: the kept window serves every kind of document.
-    mostrarBotoesPagamentos(this, tipo);
-    btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
-    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
+    pagamentos->mostrar(tipo);
     MenuDivisaoConta->setVisible(tipo == kTipoComercioVenda);
 }
 
@@ -127,7 +108,7 @@ bool TformComerciosFormulario::exigirDocumentoAberto()
 bool TformComerciosFormulario::exigirDocumentoAbertoParaTerminal()
 {
     if (!exigirDocumentoAberto()) return false;
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo) return tocarDocumento();
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo) return tocarDocumento();
     // What is stored counts: another workstation may have closed the sale meanwhile.
     QString erro;
     const std::optional<int> status = statusComercioGravado(id, &erro);
@@ -146,15 +127,15 @@ void TformComerciosFormulario::abrirLancamentoDoDocumento(const std::function<vo
 {
     TformComerciosLancamento d(this);
     d.comercioid = id;
-    d.contratoid = m_doc.valor("contratoid").toString();
-    d.projetoid = m_doc.valor("projetoid").toString();
-    d.pessoaid = m_doc.valor("pessoaid").toString();
+    d.contratoid = registro().valor("contratoid").toString();
+    d.projetoid = registro().valor("projetoid").toString();
+    d.pessoaid = registro().valor("pessoaid").toString();
     d.edPessoa->setText(edPessoa->text());
     preparar(d);
     d.exec();
     // The person may be changed in the entry window: the document follows it.
-    if (d.pessoaid != m_doc.valor("pessoaid").toString()) {
-        m_doc.definir("pessoaid", d.pessoaid);
+    if (d.pessoaid != registro().valor("pessoaid").toString()) {
+        registro().definir("pessoaid", d.pessoaid);
         edPessoa->setText(d.edPessoa->text());
     }
 }
@@ -164,7 +145,7 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
     if (!exigirDocumentoAberto()) return;
     recarregarFinanceiro();
     // Entries point to the document: it is stored before the first one.
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     const QString forma = formadepagamentoselecionada;
     abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
         d.edValor->setText(textoValorDigitado(arredondarDinheiro(total - totallancado)));
@@ -196,7 +177,7 @@ void TformComerciosFormulario::btnTrocoClick()
 {
     if (!exigirDocumentoAberto()) return;
     btnCalcularTotaisClick();
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
         d.operacao = kOperacaoDebito;
         d.categoria = QString::fromLatin1(kCategoriaTroco);

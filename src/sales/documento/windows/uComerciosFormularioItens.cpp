@@ -115,7 +115,7 @@ bool TformComerciosFormulario::edBarrasKeyPress(int tecla)
     if (edBarras->text().isEmpty()) return true;
     if (!documentoAberto()) return true;
     // The line refers to the document: a new one is stored before its first line.
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return true;
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return true;
     if (itemBuscarPorCodigo(this, tecla, id, tipo, edBarras, checkIncluirAutomaticamente->isChecked())) aposMudarItens();
     return true;
 }
@@ -127,7 +127,7 @@ void TformComerciosFormulario::btnAdicionarClick()
                                           "Você pode ir no Menu -> Opções -> Reabrir Negociação..."));
         return;
     }
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     comercioAdicionarItem(this, id, tipo, statusDocumento());
     aposMudarItens();
 }
@@ -152,7 +152,7 @@ void TformComerciosFormulario::MenuAddSemCadastroClick()
 {
     if (!documentoAberto()) return;
     if (!verificarPermissao(QStringLiteral("Adicionar Item Sem Cadastro"), true)) return;
-    if (m_doc.estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
+    if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     TformComercioSemCadastro linha(this);
     linha.id = novoId();
     linha.comercioid = id;
@@ -172,7 +172,7 @@ void TformComerciosFormulario::btnRemoverItemClick()
     }
     if (removerLinhaSelecionada(id, *GridItens) == RemocaoLinha::NaoConfirmada) return;
     aposMudarItens();
-    if (m_doc.alterado()) tocarDocumento();
+    if (registro().alterado()) tocarDocumento();
     if (edBarras->isVisible()) edBarras->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "sales/documento/funcaoComercioMesclar.h"
@@ -64,7 +65,7 @@ TformComerciosMesclar::TformComerciosMesclar(QWidget* pai)
     lbEscolha = new QLabel(QStringLiteral("Escolha as negociações em aberto para transferir os itens para o pedido acima."),
                            destino);
     lbEscolha->setCursor(Qt::PointingHandCursor);
-    lbEscolha->installEventFilter(this);
+    aoClicar(lbEscolha, [this] { carregarCandidatos(); }, Qt::AllButtons);
     colDestino->addWidget(lbEscolha);
     GridDestino = new TGradeConsulta(QStringLiteral("GridDestino"), destino);
     GridDestino->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -98,15 +99,6 @@ void TformComerciosMesclar::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     mesclagemConcluida = 0;
     if (!carregar()) QTimer::singleShot(0, this, [this] { reject(); });
-}
-
-bool TformComerciosMesclar::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == lbEscolha && e->type() == QEvent::MouseButtonRelease) {
-        carregarCandidatos();
-        return true;
-    }
-    return TformDialogoBase::eventFilter(alvo, e);
 }
 
 bool TformComerciosMesclar::carregar()

@@ -8,6 +8,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/campos/camposFormulario.h"
@@ -90,7 +91,11 @@ TformComerciosPesquisa::TformComerciosPesquisa(QWidget* pai)
     for (const auto& [caixa, rotulo] : caixas) {
         *caixa = new QLineEdit(campos);
         (*caixa)->setReadOnly(true);
-        (*caixa)->installEventFilter(this);
+        // A double click picks the person of that role (0, 1, 2 as the boxes stand).
+        aoDuploClique(*caixa, [this, papel = linha - 1] {
+            escolherPessoa(papel);
+            return true;
+        });
         lc->addWidget(new QLabel(QString::fromUtf8(rotulo), campos), linha, 0);
         lc->addWidget(*caixa, linha++, 1);
     }
@@ -359,17 +364,6 @@ void TformComerciosPesquisa::escolherPessoa(int qual)
     *alvos[qual] = id;
     caixas[qual]->setText(nome);
     filtrar();
-}
-
-bool TformComerciosPesquisa::eventFilter(QObject* alvo, QEvent* evento)
-{
-    if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (alvo == edPessoa) escolherPessoa(0);
-        if (alvo == edEntregador) escolherPessoa(1);
-        if (alvo == edFuncionario) escolherPessoa(2);
-        if (alvo == edPessoa || alvo == edEntregador || alvo == edFuncionario) return true;
-    }
-    return TformPesquisaBase::eventFilter(alvo, evento);
 }
 
 void TformComerciosPesquisa::filtrarPorImovel()

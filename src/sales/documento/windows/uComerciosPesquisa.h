@@ -70,7 +70,6 @@ protected:
     void excluir() override;
     void teclaF3() override { filtrar(); }
     QString tituloRelatorio() const override;
-    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void montarMenu();

@@ -5,6 +5,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/campos/camposPadrao.h"
@@ -60,7 +61,15 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     auto* raiz = new QVBoxLayout(this);
     abas = new QTabWidget(this);
     raiz->addWidget(abas, 1);
+    abas->addTab(montarAbaPrincipal(), QStringLiteral("Principal"));
+    montarAbasDaLinha();
+    raiz->addLayout(montarBotoes());
+    ligarRegras();
+    ligarTeclas();
+}
 
+QWidget* TformComerciosPreco::montarAbaPrincipal()
+{
     TabPrincipal = new QWidget(abas);
     auto* principal = new QGridLayout(TabPrincipal);
     edNome = new QLineEdit(TabPrincipal);
@@ -72,12 +81,18 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     foto = new QLabel(TabPrincipal);
     foto->setFixedSize(160, 160);
     foto->setScaledContents(true);
-    foto->installEventFilter(this);
+    aoDuploClique(foto, [this] {
+        if (QFileInfo::exists(itemCaminhoFoto(itemid))) QDesktopServices::openUrl(QUrl::fromLocalFile(itemCaminhoFoto(itemid)));
+        return false;
+    });
     GridPrecos = gradeSomenteLeitura(QStringLiteral("GridPrecos"),
                        {QStringLiteral("Descrição"), QStringLiteral("Preço de Compra"), QStringLiteral("Preço de Venda")},
                        TabPrincipal);
     lbQuantidade = new QLabel(QStringLiteral("Quantidade"), TabPrincipal);
-    lbQuantidade->installEventFilter(this);
+    aoClicar(
+        lbQuantidade,
+        [this] { mensagens().informar(m_configBalanca.pesoManual ? QStringLiteral("Manual: TRUE") : QStringLiteral("Manual: false")); },
+        Qt::AllButtons);
     edQuantidade = new CampoQuantidade(TabPrincipal);
     edQuantidade->setText(QStringLiteral("1"));
     edQuantidade->definirRotulo(QStringLiteral("Quantidade"));
@@ -106,8 +121,12 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     principal->addWidget(edVrUnitario, 6, 1);
     principal->addWidget(edValorTotal, 6, 2);
     principal->addWidget(bntDivisao, 6, 3);
-    abas->addTab(TabPrincipal, QStringLiteral("Principal"));
+    return TabPrincipal;
+}
 
+// What the line carries besides its price: ingredients, complements, origin, halves, notes.
+void TformComerciosPreco::montarAbasDaLinha()
+{
     TabInsumos = new QWidget(abas);
     auto* insumos = new QVBoxLayout(TabInsumos);
     GridInsumos = gradeSomenteLeitura(QStringLiteral("GridInsumos"), {QStringLiteral("Qtd. Unit."), QStringLiteral("Nome do Insumo")},
@@ -130,13 +149,16 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     edAnimal = new QLineEdit(TabOrigem);
     edAnimal->setObjectName(QStringLiteral("edAnimal"));
     edAnimal->setReadOnly(true);
-    edAnimal->installEventFilter(this);
+    aoDuploClique(edAnimal, [this] { return edAnimalDblClick(), false; });
     edEquipamento = new QLineEdit(TabOrigem);
     edEquipamento->setObjectName(QStringLiteral("edEquipamento"));
     edEquipamento->setReadOnly(true);
-    edEquipamento->installEventFilter(this);
+    aoDuploClique(edEquipamento, [this] { return edEquipamentoDblClick(), false; });
     lbEquipamento = new QLabel(QStringLiteral("Equipamento"), TabOrigem);
-    lbEquipamento->installEventFilter(this);
+    aoClicar(
+        lbEquipamento,
+        [] { mensagens().informar(QStringLiteral("Equipamento que está gerando este Item. Que fabrica o item")); },
+        Qt::AllButtons);
     origem->addWidget(new QLabel(QStringLiteral("Animal"), TabOrigem), 0, 0);
     origem->addWidget(edAnimal, 1, 0);
     origem->addWidget(lbEquipamento, 2, 0);
@@ -160,12 +182,18 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     obs->addWidget(memoobs);
     obs->addStretch(1);
     abas->addTab(TabObservacoes, QStringLiteral("Observações"));
+}
 
+QLayout* TformComerciosPreco::montarBotoes()
+{
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnSalvar = new QPushButton(QStringLiteral("Confirmar [F4]"), this);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
-    raiz->addLayout(linhaBotoesDireita({btnCancelar, btnSalvar}));
+    return linhaBotoesDireita({btnCancelar, btnSalvar});
+}
 
+void TformComerciosPreco::ligarRegras()
+{
     TimerBarras = new QTimer(this);
     TimerBarras->setInterval(50);
     TimerPesar = new QTimer(this);
@@ -223,7 +251,10 @@ TformComerciosPreco::TformComerciosPreco(QWidget* pai)
     });
     connect(TimerPesar, &QTimer::timeout, this, &TformComerciosPreco::pesar);
     connect(m_balanca, &LeitorBalanca::leitura, this, &TformComerciosPreco::receberLeitura);
+}
 
+void TformComerciosPreco::ligarTeclas()
+{
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F4, [this] {
         if (btnSalvar->isVisible() && btnSalvar->isEnabled()) btnSalvar->setFocus();
@@ -669,16 +700,6 @@ bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
         }
     } else if (evento->type() == QEvent::FocusIn && objeto == edQuantidade) {
         QTimer::singleShot(0, edQuantidade, [this] { edQuantidade->selectAll(); });
-    } else if (evento->type() == QEvent::MouseButtonDblClick) {
-        if (objeto == edAnimal) edAnimalDblClick();
-        if (objeto == edEquipamento) edEquipamentoDblClick();
-        if (objeto == foto && QFileInfo::exists(itemCaminhoFoto(itemid)))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(itemCaminhoFoto(itemid)));
-    } else if (evento->type() == QEvent::MouseButtonRelease) {
-        if (objeto == lbEquipamento)
-            mensagens().informar(QStringLiteral("Equipamento que está gerando este Item. Que fabrica o item"));
-        if (objeto == lbQuantidade)
-            mensagens().informar(m_configBalanca.pesoManual ? QStringLiteral("Manual: TRUE") : QStringLiteral("Manual: false"));
     }
     return TformDialogoBase::eventFilter(objeto, evento);
 }

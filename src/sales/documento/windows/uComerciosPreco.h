@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -116,6 +117,14 @@ public:
     void done(int resultado) override;
 
 private:
+    // The item, its prices and the line's amounts.
+    QWidget* montarAbaPrincipal();
+    void montarAbasDaLinha();
+    QLayout* montarBotoes();
+    // The timers of the barcode and the scale, and what the fields and grids do.
+    void ligarRegras();
+    // Esc, F4 (confirm), F5 (halves), F7 (the scale), the arrows through the prices.
+    void ligarTeclas();
     void moverPreco(int passo);
     void marcarObs(QCheckBox* caixa);
     void exibirFracoes();

@@ -3,6 +3,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/documento/funcaoComercioTaxaServico.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/controlesJanela.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ TformComerciosTaxaServico::TformComerciosTaxaServico(QWidget* pai)
     raiz->setMenuBar(barra);
 
     lbTipo = new QLabel(QStringLiteral("Você pode escolher entre valor fixo ou porcentagem"), this);
-    lbTipo->installEventFilter(this);
+    aoClicar(lbTipo, [this] { carregar(); }, Qt::AllButtons);
     raiz->addWidget(lbTipo);
     auto* grupo = new QGroupBox(QStringLiteral("Tipo"), this);
     auto* linhaTipo = new QHBoxLayout(grupo);
@@ -76,7 +77,7 @@ TformComerciosTaxaServico::TformComerciosTaxaServico(QWidget* pai)
     raiz->addWidget(lbCouvert);
     raiz->addWidget(edCouvert);
     lbCalculo = new QLabel(QStringLiteral("A taxa de serviço será calculada automaticamente."), this);
-    lbCalculo->installEventFilter(this);
+    aoClicar(lbCalculo, [this] { carregar(); }, Qt::AllButtons);
     raiz->addWidget(lbCalculo);
     raiz->addStretch(1);
 
@@ -104,13 +105,10 @@ void TformComerciosTaxaServico::showEvent(QShowEvent* e)
 
 bool TformComerciosTaxaServico::eventFilter(QObject* alvo, QEvent* e)
 {
+    // The value boxes take only what a fee can be (teclaAceitaTaxaServico).
     if (e->type() == QEvent::KeyPress && (alvo == edValor || alvo == edCouvert)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (!teclaAceitaTaxaServico(static_cast<QLineEdit*>(alvo)->text(), k->key(), k->text())) return true;
-    }
-    if (e->type() == QEvent::MouseButtonRelease && (alvo == lbTipo || alvo == lbCalculo)) {
-        carregar();
-        return true;
     }
     return TformDialogoBase::eventFilter(alvo, e);
 }

@@ -3,6 +3,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/settings/funcaoPosicoes.h"
+#include "core/records/conjuntoFilhos.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/posicoesDBGrid.h"
@@ -102,6 +103,39 @@ public:
 protected:
     QVariantMap valoresNovo() const override { return {{"obs", "novo"}}; }
     bool validar() override { return !edNome->text().trimmed().isEmpty(); }
+};
+
+// A record window with a set of lines in a grid, that keeps its layout to itself and takes
+// over F4 from the base.
+class TformTesteLinhas : public TformFormularioBase
+{
+public:
+    TformTesteLinhas()
+        : TformFormularioBase(QStringLiteral("formTesteLinhas"), QStringLiteral("nomes"), nullptr)
+        , linhas(QStringLiteral("linhas"), QStringLiteral("nomeid"), {{QStringLiteral("status"), 1}})
+    {
+        edNome = new QLineEdit(this);
+        grade = new TGradeConsulta(QStringLiteral("GridLinhas"), this);
+        grade->guardarLayout = false;
+        grade->definirColunas({{"texto", "Texto", 100}});
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(edNome);
+        l->addWidget(grade);
+        vincular(edNome, "nome");
+        incluirConjunto(grade, linhas, {.ordem = QStringLiteral("f.\"texto\"")});
+        atalho(QKeySequence(Qt::Key_F4), [this] { ++f4; });
+    }
+    void recarregarLinhas() { recarregarConjunto(grade); }
+    QStringList textos() const
+    {
+        QStringList t;
+        for (int i = 0; i < grade->modelo()->linhas(); ++i) t << grade->modelo()->valor(i, "texto").toString();
+        return t;
+    }
+    ConjuntoFilhos linhas;
+    QLineEdit* edNome;
+    TGradeConsulta* grade;
+    int f4 = 0;
 };
 
 // A plain dialog on the dialog base: an edit, a check box and a button that would be the
@@ -750,6 +784,47 @@ TEST_F(JanelasBase, FormularioGravaComF4EEnterNaoSalva)
     ativarJanela(&intocado);
     QCoreApplication::sendEvent(intocado.edNome, &esc);
     EXPECT_FALSE(intocado.isVisible());
+}
+
+// The lines of the row are listed on show and read again on demand; a window kept and shown
+// again with another id shows that row and its lines; F4 bound by the window is the window's
+// alone (the base's save is not run, so nothing is stored), and a grid that keeps no layout
+// leaves no file behind.
+TEST_F(JanelasBase, FormularioComLinhasReabertoEComTeclaPropria)
+{
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("CREATE TABLE \"linhas\" (\"id\" varchar(32) NOT NULL PRIMARY KEY, \"nomeid\" varchar(32), "
+                       "\"texto\" varchar(20), \"status\" integer, \"dataupdate\" timestamp, \"sincronizado\" integer)"));
+    for (const auto& [id, nomeid, texto, status] :
+         {std::tuple{"L1", "1", "B", 1}, {"L2", "1", "A", 1}, {"L3", "1", "X", 0}, {"L4", "2", "C", 1}}) {
+        q.prepare("INSERT INTO \"linhas\" VALUES (?, ?, ?, ?, NULL, 1)");
+        for (const QVariant& v : {QVariant(id), QVariant(nomeid), QVariant(texto), QVariant(status)}) q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+    TformTesteLinhas w;
+    w.id = "1";
+    ativarJanela(&w);
+    EXPECT_EQ(w.edNome->text(), "BETA");
+    EXPECT_EQ(w.textos(), QStringList({"A", "B"}));
+
+    ASSERT_TRUE(q.exec("INSERT INTO \"linhas\" VALUES ('L5', '1', 'AA', 1, NULL, 1)"));
+    w.recarregarLinhas();
+    EXPECT_EQ(w.textos(), QStringList({"A", "AA", "B"}));
+
+    w.edNome->setText("OUTRO");
+    teclaJanela(&w, Qt::Key_F4);
+    EXPECT_EQ(w.f4, 1);
+    EXPECT_TRUE(w.isVisible());
+    w.reject();
+    ASSERT_TRUE(q.exec("SELECT \"nome\" FROM \"nomes\" WHERE \"id\" = '1'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "BETA");
+    EXPECT_FALSE(QFile::exists(caminho(arquivoLayoutColunas("formTesteLinhas", "GridLinhas"))));
+
+    w.id = "2";
+    ativarJanela(&w);
+    EXPECT_EQ(w.edNome->text(), "ALFA");
+    EXPECT_EQ(w.textos(), QStringList({"C"}));
 }
 
 // The rights a search window asks on show are read together and answer as the checks do; a

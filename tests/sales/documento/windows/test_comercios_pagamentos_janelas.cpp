@@ -102,7 +102,7 @@ TEST_F(PagamentosJanelas, DinheiroComTroco)
         teclaEnter(d->edNota);
         EXPECT_FALSE(d->isVisible());
     });
-    janela->btnDinheiro->click();
+    janela->pagamentos->btnDinheiro->click();
     EXPECT_TRUE(viu);
     EXPECT_EQ(entradas(), QStringList({"1 VENDAS DINHEIRO 100.00", "-1 TROCO 20.00"}));
     EXPECT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 2);
@@ -122,7 +122,7 @@ TEST_F(PagamentosJanelas, FalhaAoGravarMantemODialogo)
         d->btnConfirmarClick();
         EXPECT_TRUE(d->isVisible());
     });
-    janela->btnDinheiro->click();
+    janela->pagamentos->btnDinheiro->click();
     msgs->verificarConsumidas();
     EXPECT_TRUE(entradas().isEmpty());
 }
@@ -140,20 +140,20 @@ TEST_F(PagamentosJanelas, MaquininhaSoEmVendaAberta)
         chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(parcelas);
     };
     abrir();
-    EXPECT_EQ(tagBotaoPagamento(janela->btnCartaoCredito), kTagPagamentoStone);
-    janela->btnCartaoCredito->click();
+    EXPECT_EQ(tagBotaoPagamento(janela->pagamentos->btnCartaoCredito), kTagPagamentoStone);
+    janela->pagamentos->btnCartaoCredito->click();
     EXPECT_EQ(chamadas, QStringList({"v1 credit 80.00 1"}));
 
     executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'v1'");
     msgs->esperar(Tipo::Avisar, "negociação que esteja aberta");
-    janela->btnCartaoCredito->click();
+    janela->pagamentos->btnCartaoCredito->click();
     msgs->verificarConsumidas();
     EXPECT_EQ(chamadas.size(), 1);
 
     executar("UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = 'v1'");
     ganchosVendas().pagarStone.limpar();
     msgs->esperar(Tipo::Avisar, "Stone não está configurada");
-    janela->btnCartaoCredito->click();
+    janela->pagamentos->btnCartaoCredito->click();
     msgs->verificarConsumidas();
     EXPECT_TRUE(entradas().isEmpty());
 }
@@ -170,7 +170,7 @@ TEST_F(PagamentosJanelas, TrocoDeVendaPagaAMais)
         EXPECT_EQ(d->categoria, "TROCO");
         d->btnConfirmarClick();
     });
-    janela->btnTroco->click();
+    janela->pagamentos->btnTroco->click();
     EXPECT_EQ(entradas(), QStringList({"1  100.00", "-1 TROCO 20.00"}));
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
 }
@@ -200,7 +200,7 @@ TEST_F(PagamentosJanelas, PixComQRCode)
         d->edValor->setText("30,5");
         d->btnConfirmarClick();
     });
-    janela->btnPix->click();
+    janela->pagamentos->btnPix->click();
     msgs->verificarConsumidas();
 
     ASSERT_TRUE(gravarConfiguracao("formCarneschavepix", "", "*"));
@@ -209,7 +209,7 @@ TEST_F(PagamentosJanelas, PixComQRCode)
         EXPECT_TRUE(d->PayloadPix.isEmpty());
         d->btnConfirmarClick();
     });
-    janela->btnPix->click();
+    janela->pagamentos->btnPix->click();
     EXPECT_EQ(entradas(), QStringList({"1 VENDAS PIX 49.50", "1 VENDAS PIX 30.50"}));
 }
 
@@ -219,8 +219,8 @@ TEST_F(PagamentosJanelas, EditorDosBotoes)
 {
     ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"dinheiro", "0"}}, "botoes.ini"));
     abrir();
-    EXPECT_TRUE(janela->btnDinheiro->isHidden());
-    EXPECT_FALSE(janela->btnValeRefeicao->isHidden());
+    EXPECT_TRUE(janela->pagamentos->btnDinheiro->isHidden());
+    EXPECT_FALSE(janela->pagamentos->btnValeRefeicao->isHidden());
     janela->pagamentos->btnDinheiroClick(); // no dialog opens: a modal one would block here
     msgs->esperar(Tipo::Informar, "Configurações Salvas com Sucesso!");
     quandoAbrirModal<TformConfigBotoesPagamentos>([&](TformConfigBotoesPagamentos* e) {
@@ -234,8 +234,8 @@ TEST_F(PagamentosJanelas, EditorDosBotoes)
     });
     janela->ConfigurarFormasdePagamentos1Click();
     msgs->verificarConsumidas();
-    EXPECT_FALSE(janela->btnDinheiro->isHidden());
-    EXPECT_FALSE(janela->btnValeRefeicao->isHidden());
+    EXPECT_FALSE(janela->pagamentos->btnDinheiro->isHidden());
+    EXPECT_FALSE(janela->pagamentos->btnValeRefeicao->isHidden());
     EXPECT_TRUE(lerINIBoolean("formComerciosFormulario0_formaspagamento", "valerefeicao", "botoes.ini", false));
 }
 
@@ -288,7 +288,7 @@ TEST_F(PagamentosJanelas, ListaDeLancamentos)
     abrir();
     ASSERT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 1);
     janela->pagamentos->PopLancamentosPopup();
-    EXPECT_TRUE(janela->MenuConfirmarLancamento->isVisible());
+    EXPECT_TRUE(janela->pagamentos->MenuConfirmarLancamento->isVisible());
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(80));
     msgs->esperar(Tipo::Confirmar, "Deseja Confirmar o Lançamento no valor de " + floatParaMoeda(80) + " em PIX?");
     janela->pagamentos->ExibeFinanceiroDblClick();
@@ -296,14 +296,14 @@ TEST_F(PagamentosJanelas, ListaDeLancamentos)
     EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
 
     janela->pagamentos->PopLancamentosPopup();
-    EXPECT_FALSE(janela->MenuConfirmarLancamento->isVisible());
-    EXPECT_EQ(janela->MenuExcluirLancamento->text(), "Cancelar Lançamento...");
+    EXPECT_FALSE(janela->pagamentos->MenuConfirmarLancamento->isVisible());
+    EXPECT_EQ(janela->pagamentos->MenuExcluirLancamento->text(), "Cancelar Lançamento...");
     msgs->esperar(Tipo::Confirmar, "Excluir Lançamento");
     janela->pagamentos->MenuExcluirLancamentoClick();
     EXPECT_EQ(valor("SELECT \"status\" FROM \"lancamentos\"").toInt(), -1);
     ASSERT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 1);
     janela->pagamentos->PopLancamentosPopup();
-    EXPECT_EQ(janela->MenuExcluirLancamento->text(), "Excluir Lançamento...");
+    EXPECT_EQ(janela->pagamentos->MenuExcluirLancamento->text(), "Excluir Lançamento...");
     msgs->esperar(Tipo::Confirmar, "Remover Lançamento");
     janela->pagamentos->MenuExcluirLancamentoClick();
     msgs->verificarConsumidas();
@@ -329,7 +329,7 @@ TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
     QStringList documentos;
     ganchosVendas().documentoAposTEF = [&](QWidget*, const QString& d) { documentos << d; };
     abrir();
-    janela->btnPix->click();
+    janela->pagamentos->btnPix->click();
     EXPECT_EQ(chamadas, QStringList({"v1 pix 80.00 sem"}));
     EXPECT_EQ(documentos, QStringList({"NFCe"}));
     EXPECT_TRUE(janela->isVisible());
@@ -337,7 +337,7 @@ TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
     executar("DELETE FROM \"lancamentos\"");
     gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNFCe", false, "config-local.ini");
     gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNenhum", true, "config-local.ini");
-    janela->btnPix->click();
+    janela->pagamentos->btnPix->click();
     EXPECT_EQ(documentos.size(), 1);
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);

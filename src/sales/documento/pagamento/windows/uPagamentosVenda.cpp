@@ -125,6 +125,13 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
     });
 }
 
+void TPagamentosVenda::mostrar(int tipo)
+{
+    mostrarBotoesPagamentos(m_tela.janela, tipo);
+    btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
+    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
+}
+
 double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.total() - m_tela.totalLancado()); }
 
 void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)

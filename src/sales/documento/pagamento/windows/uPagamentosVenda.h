@@ -57,6 +57,11 @@ public:
     // entries grid its colours, menu and double click.
     TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget* pai, QBoxLayout* linha, TGradeConsulta* lancamentos);
 
+    // The buttons the screen's botoes.ini section shows for the kind of document (read at every
+    // opening: a kept window serves every kind); instalments and balance only work once their
+    // hooks are filled.
+    void mostrar(int tipo);
+
     QPushButton* btnDinheiro = nullptr;
     QPushButton* btnPOS = nullptr;
     QPushButton* btnTEF = nullptr;
