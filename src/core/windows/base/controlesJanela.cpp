@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 QPushButton* botaoJanela(QWidget* pai, const QString& nome, const QString& legenda)
 {
@@ -26,4 +28,12 @@ QLineEdit* campoSomenteLeitura(QWidget* pai, const QString& nome)
     e->setObjectName(nome);
     e->setReadOnly(true);
     return e;
+}
+
+QWidget* novaPagina(QTabWidget* abas, const QString& titulo)
+{
+    auto* p = new QWidget(abas);
+    new QVBoxLayout(p);
+    abas->addTab(p, titulo);
+    return p;
 }

@@ -5,6 +5,7 @@
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QWidget;
 
 // Controls that dialogs build the same way.
@@ -16,3 +17,5 @@ QPushButton* botaoJanela(QWidget* pai, const QString& nome, const QString& legen
 QHBoxLayout* linhaBotoesDireita(const QList<QWidget*>& controles);
 // A read-only edit that shows a value of the window (its objectName nome).
 QLineEdit* campoSomenteLeitura(QWidget* pai, const QString& nome);
+// A page of abas with a box layout, added as it is made.
+QWidget* novaPagina(QTabWidget* abas, const QString& titulo);

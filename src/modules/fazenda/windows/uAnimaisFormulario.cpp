@@ -1,5 +1,6 @@
 #include "modules/fazenda/windows/uAnimaisFormulario.h"
 
+#include "core/windows/base/controlesJanela.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"

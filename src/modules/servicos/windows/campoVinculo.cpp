@@ -93,14 +93,6 @@ QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWid
     return b;
 }
 
-QWidget* novaPagina(QTabWidget* abas, const QString& titulo)
-{
-    auto* p = new QWidget(abas);
-    new QVBoxLayout(p);
-    abas->addTab(p, titulo);
-    return p;
-}
-
 QHBoxLayout* barraNaPagina(QWidget* pagina)
 {
     auto* b = new QHBoxLayout;

@@ -77,10 +77,9 @@ QButtonGroup* criarStatusFiltro(QWidget* pai, QGridLayout* grade, int linha, int
 QPushButton* criarBotao(const QString& texto, const QString& nome, QWidget* pai);
 QPushButton* criarRotuloClicavel(const QString& texto, const QString& nome, QWidget* pai);
 
-// The tabs of the records with a tab for each list that hangs on the row: a page with a box
-// layout, added to abas as it is made; a row of controls, and a sub-grid of these columns,
-// each put at the foot of the page's layout so far.
-QWidget* novaPagina(QTabWidget* abas, const QString& titulo);
+// The tabs of the records with a tab for each list that hangs on the row (their pages from the
+// kit's novaPagina): a row of controls, and a sub-grid of these columns, each put at the foot
+// of the page's layout so far.
 QHBoxLayout* barraNaPagina(QWidget* pagina);
 TGradeConsulta* gradeNaPagina(QWidget* pagina, const QString& nome, const QList<ColunaGrade>& colunas);
 

@@ -1,5 +1,6 @@
 #include "sales/balcao/windows/uRoboPDV.h"
 
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
@@ -115,10 +116,8 @@ TformRoboPDV::TformRoboPDV(QWidget* pai)
 
 std::pair<QWidget*, QVBoxLayout*> TformRoboPDV::novaAba(const QString& titulo)
 {
-    auto* pagina = new QWidget(abas);
-    auto* layout = new QVBoxLayout(pagina);
-    abas->addTab(pagina, titulo);
-    return {pagina, layout};
+    QWidget* pagina = novaPagina(abas, titulo);
+    return {pagina, static_cast<QVBoxLayout*>(pagina->layout())};
 }
 
 void TformRoboPDV::montarPaginaInicio()

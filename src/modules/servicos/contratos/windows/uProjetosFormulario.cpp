@@ -1,5 +1,6 @@
 #include "modules/servicos/contratos/windows/uProjetosFormulario.h"
 
+#include "core/windows/base/controlesJanela.h"
 #include "core/access/tabelaPermissoes.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/records/ganchosCadastros.h"
