@@ -316,16 +316,16 @@ TEST_F(ConsultaPreparadaServidor, UnidadesNumaTransacaoCadaUmaSoComOQueGravou)
             return true;
         };
     };
-    UnidadeTransacao a{inserir({{"a", 1}})}, b{inserir({{"b", 2}, {"a", 9}})}, c{inserir({{"c", 3}})};
+    UnidadeTransacao a{inserir({{"a", 1}})}, b{inserir({{"b", 2}, {"a", 9}})}, c{inserir({{"c", 3}})}, d{inserir({{"d", 4}, {"c", 5}})};
     QString erro;
-    ASSERT_TRUE(Transacao{.propria = true}.executarUnidades(banco(), {&a, &b, &c}, &erro)) << erro.toStdString();
+    ASSERT_TRUE(Transacao{.propria = true}.executarUnidades(banco(), {&a, &b, &c, &d}, &erro)) << erro.toStdString();
     EXPECT_TRUE(a.ok && c.ok);
-    EXPECT_FALSE(b.ok);
-    EXPECT_FALSE(b.erro.isEmpty());
+    EXPECT_FALSE(b.ok || d.ok);
+    EXPECT_FALSE(b.erro.isEmpty() || d.erro.isEmpty());
     EXPECT_EQ(somar(banco()), std::make_pair(2, 4));
 
     // Alone, a failing unit fails its transaction as a unit of work of its own does.
-    UnidadeTransacao sozinha{inserir({{"d", 4}, {"c", 5}})};
+    UnidadeTransacao sozinha{inserir({{"e", 4}, {"c", 5}})};
     EXPECT_FALSE(Transacao{.propria = true}.executarUnidades(banco(), {&sozinha}, &erro));
     EXPECT_FALSE(sozinha.ok);
     EXPECT_EQ(sozinha.erro, erro);

@@ -228,9 +228,10 @@ bool Transacao::executarUnidades(QSqlDatabase db, const std::vector<UnidadeTrans
             };
             for (UnidadeTransacao* u : unidades) {
                 if (!instrucao("SAVEPOINT UNIDADE")) return false;
+                // The next unit's savepoint of the same name takes the place of this one's: a
+                // unit stored needs no statement more.
                 if (u->passos(d, &u->erro)) {
                     u->ok = true;
-                    if (!instrucao("RELEASE SAVEPOINT UNIDADE ONLY")) return false;
                     continue;
                 }
                 // What another station holds, or a server gone, fails the others as well: the
