@@ -2,7 +2,9 @@
 #include "core/data/conexao/driverFirebird.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/funcaoCarimbo.h"
 #include "support/fixtures.h"
+#include "support/tabelasDeTeste.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -361,4 +363,36 @@ TEST_F(ConsultaPreparadaServidor, UnidadesQueEncontramOutraNaLinhaVaoTodasDeNovo
     outra.join();
     EXPECT_EQ(falhas.load(), 0);
     EXPECT_EQ(somar(banco()), std::make_pair(1, 4 * kVezes));
+}
+
+// An update of one row by its id tells whether the row was there, in the data layer's own
+// transaction (where the server answers it with the statement) as in the driver's.
+TEST_F(ConsultaPreparadaServidor, AtualizarLinhaDizSeALinhaExistiaEmQualquerTransacao)
+{
+    criarTabelasTeste(banco(), {"locais"});
+    ASSERT_FALSE(inserirLinha(banco(), QStringLiteral("locais"), {{"id", "l1"}, {"nome", "COZINHA"}, {"status", 1}}).isEmpty());
+    for (const bool propria : {true, false}) {
+        SCOPED_TRACE(propria ? "propria" : "do driver");
+        QString erro;
+        int se = -2, seNao = -2;
+        bool faltando = true;
+        ASSERT_TRUE(Transacao{.propria = propria}.executar(
+            banco(),
+            [&](QSqlDatabase& db, QString* e) {
+                if (!atualizarLinha(db, QStringLiteral("locais"), QStringLiteral("l1"), {{"nome", "BAR"}}, e)) return false;
+                QString nenhum;
+                faltando = !atualizarLinha(db, QStringLiteral("locais"), QStringLiteral("l9"), {{"nome", "X"}}, &nenhum)
+                           && nenhum.contains(QStringLiteral("Registro não encontrado"));
+                se = atualizarLinhaSe(db, QStringLiteral("locais"), QStringLiteral("l1"), {{"status", 2}}, {{"status", 1}}, e);
+                seNao = atualizarLinhaSe(db, QStringLiteral("locais"), QStringLiteral("l1"), {{"status", 3}}, {{"status", 1}}, e);
+                return se >= 0 && seNao >= 0;
+            },
+            &erro))
+            << erro.toStdString();
+        EXPECT_TRUE(faltando);
+        EXPECT_EQ(se, 1);
+        EXPECT_EQ(seNao, 0);
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE \"locais\" SET \"status\" = 1")));
+    }
 }
