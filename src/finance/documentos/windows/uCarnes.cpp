@@ -220,8 +220,11 @@ void TformCarnes::alterarLogo(const QString& arquivo)
                                         "possui um logo padrão, alguns documentos não contém a logo."));
 }
 
-void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid, const QString& origemid,
-                             const ConsultaSQL& consulta)
+namespace {
+// The documents window over those entries in that model, printed at once or shown; nothing
+// when the entries could not be read (told by carregar).
+void documentoLancamentos(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid, const QString& origemid,
+                          const ConsultaSQL& consulta, bool imprimirJa)
 {
     TformCarnes c(pai);
     c.lancamentoid = lancamentoid;
@@ -229,5 +232,19 @@ void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString
     c.definirConsulta(consulta);
     if (!c.carregar()) return;
     c.definirModelo(modelo);
-    c.imprimir();
+    if (imprimirJa) c.imprimir();
+    else c.exec();
+}
+}
+
+void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid, const QString& origemid,
+                             const ConsultaSQL& consulta)
+{
+    documentoLancamentos(pai, modelo, lancamentoid, origemid, consulta, true);
+}
+
+void abrirDocumentoLancamentos(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid,
+                               const QString& origemid, const ConsultaSQL& consulta)
+{
+    documentoLancamentos(pai, modelo, lancamentoid, origemid, consulta, modelo != ModeloDocumento::Carne01);
 }

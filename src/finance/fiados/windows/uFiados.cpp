@@ -374,11 +374,7 @@ void TformFiados::cancelar()
 
 void TformFiados::editar()
 {
-    if (!grade->temLinhas()) return;
-    TformLancamentosFormulario f(this);
-    f.id = grade->chaveAtual();
-    f.exec();
-    btnCarregarLancamentos();
+    if (abrirLancamentoDaGrade(this, grade)) btnCarregarLancamentos();
 }
 
 void TformFiados::trocarPessoa()

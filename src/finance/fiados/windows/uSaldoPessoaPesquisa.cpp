@@ -246,11 +246,7 @@ void TformSaldoPessoaPesquisa::novaVenda()
 void TformSaldoPessoaPesquisa::editar()
 {
     if (!verificarPermissao(QString::fromUtf8(kPermissaoEditarLancamentos), true)) return;
-    if (!gradeLancamentos->temLinhas()) return;
-    TformLancamentosFormulario f(this);
-    f.id = gradeLancamentos->chaveAtual();
-    f.exec();
-    carregar();
+    if (abrirLancamentoDaGrade(this, gradeLancamentos)) carregar();
 }
 
 void TformSaldoPessoaPesquisa::excluir()
