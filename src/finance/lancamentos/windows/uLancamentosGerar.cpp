@@ -1,5 +1,6 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -133,21 +134,13 @@ void TformLancamentosGerar::montarPaginaDados()
     edQuantidade = numeroCaixa("edQuantidade", QString());
     edPrimeiraParcela = numeroCaixa("edPrimeiraParcela", QStringLiteral("1"));
     edUltimaParcela = numeroCaixa("edUltimaParcela", QString());
-    auto* numeros = new QHBoxLayout;
-    numeros->addWidget(new QLabel(QStringLiteral("Quantidade"), dados));
-    numeros->addWidget(edQuantidade);
-    numeros->addWidget(new QLabel(QStringLiteral("N° 1° Parcela"), dados));
-    numeros->addWidget(edPrimeiraParcela);
-    numeros->addWidget(new QLabel(QStringLiteral("N° Última Parcela"), dados));
-    numeros->addWidget(edUltimaParcela);
-    fd->addRow(numeros);
+    fd->addRow(linhaRotulada(dados, {{QStringLiteral("Quantidade"), edQuantidade},
+                                     {QStringLiteral("N° 1° Parcela"), edPrimeiraParcela},
+                                     {QStringLiteral("N° Última Parcela"), edUltimaParcela}}));
 
-    edValorTotal = new CampoMoeda(dados);
-    edValorTotal->setObjectName(QStringLiteral("edValorTotal"));
-    edValorParcela = new CampoMoeda(dados);
-    edValorParcela->setObjectName(QStringLiteral("edValorParcela"));
-    edComissao = new QLineEdit(dados);
-    edComissao->setObjectName(QStringLiteral("edComissao"));
+    edValorTotal = controleNomeado<CampoMoeda>(dados, "edValorTotal");
+    edValorParcela = controleNomeado<CampoMoeda>(dados, "edValorParcela");
+    edComissao = controleNomeado<QLineEdit>(dados, "edComissao");
     edComissao->setPlaceholderText(QStringLiteral("0 a 100"));
     edComissao->setToolTip(QStringLiteral("0 a 100"));
     fd->addRow(rotuloAcao(QStringLiteral("Valor Total"), this, [this] { calcularValorTotal(); }), edValorTotal);
