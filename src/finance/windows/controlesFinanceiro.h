@@ -11,8 +11,8 @@ class QPushButton;
 
 // Controls and layout pieces the finance windows build the same way.
 
-// A new control of pai with its objectName (how tests, placements and the standard field
-// behaviour find it); args go before the parent, as Qt's constructors take them.
+// A new control of pai named nome (its objectName); argumentos go before the parent, as Qt's
+// constructors take them.
 template <typename Controle, typename... Argumentos>
 Controle* controleNomeado(QWidget* pai, const char* nome, Argumentos&&... argumentos)
 {

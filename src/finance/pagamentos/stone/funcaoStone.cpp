@@ -59,8 +59,8 @@ void exigirSucesso(const RespostaHttp& r, const QString& formato)
     if (!r.sucesso()) throw ErroPagamento(formato.arg(r.status).arg(textoStatusHttp(r.status), corpoTexto(r)));
 }
 
-// The successful answer's JSON (its object, or an undefined value for another document);
-// invalida is told when the body is not JSON.
+// The JSON object of an answer that came back with success (as exigirSucesso asks), null for a
+// document that is no object; invalida is told when the body is not JSON.
 QJsonValue raizJsonSucesso(const RespostaHttp& r, const QString& formato, const QString& invalida)
 {
     exigirSucesso(r, formato);
