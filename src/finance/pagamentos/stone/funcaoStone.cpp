@@ -20,7 +20,6 @@ TStoneVariaveis StoneVariaveis;
 
 namespace {
 
-const QString kLocal = kArquivoConfigLocal;
 const QString kSecaoEnderecos = QStringLiteral("Stone");
 
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
@@ -83,7 +82,7 @@ bool jsonValorBooleano(const QJsonObject& o, const QString& nome, bool padrao)
 
 void stoneCarregarEnderecos()
 {
-    const ArquivoINI ini(kLocal);
+    const ArquivoINI ini(kArquivoConfigLocal);
     StoneVariaveis.urlApi = enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.pagar.me/"));
     StoneVariaveis.urlRelay =
         enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/stone/"));
