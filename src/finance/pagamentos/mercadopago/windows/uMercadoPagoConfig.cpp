@@ -1,8 +1,6 @@
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoConfig.h"
 
 #include "finance/windows/controlesFinanceiro.h"
-#include "core/access/funcaoPermissoes.h"
-#include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"

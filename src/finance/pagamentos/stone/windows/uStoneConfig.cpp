@@ -1,7 +1,5 @@
 #include "finance/pagamentos/stone/windows/uStoneConfig.h"
 
-#include "core/access/funcaoPermissoes.h"
-#include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "finance/pagamentos/stone/funcaoStone.h"
 #include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
@@ -20,8 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TformStoneConfig::TformStoneConfig(QWidget* pai) : TformConfigMaquininha(QStringLiteral("formStoneConfig"), pai)
