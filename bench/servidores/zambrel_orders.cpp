@@ -9,7 +9,8 @@
 // Counters: media_ms_pedido, p50_ms_pedido, p99_ms_pedido and pior_ms_pedido (the answer times of the orders,
 // re-posts included), pedidos_por_segundo, and the checks that hold the figures: orders answered
 // other than 200, lines missing from the database, orders written twice (pedidos_gravados_duas_vezes,
-// 0), and tabs whose stored total differs from their lines.
+// 0), and tabs whose stored total differs from their lines; and what the database did for each
+// order: transacoes_por_pedido, paginas_gravadas_por_pedido.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "servidorBench.h"
@@ -142,6 +143,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         return;
     }
     for (auto _ : estado) {
+        const Servidor::Contagem antes = s.contagem();
         std::vector<double> tempos;
         std::mutex travaTempos;
         std::atomic<int> recusados{0};
@@ -178,6 +180,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
             });
         for (std::thread& t : fones) t.join();
         const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        const Servidor::Contagem depois = s.contagem();
         std::sort(tempos.begin(), tempos.end());
         const int total = kFones * kPedidos;
         // 5 posted lines each, plus the ingredient line of the drink.
@@ -198,6 +201,8 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         estado.counters["pedidos_gravados_duas_vezes"] = std::max(0, linhas - total * 6) / 6;
         estado.counters["comandas_total_errado"] = tabsErradas;
         estado.counters["vendas_abertas"] = vendasAbertas; // one per tab
+        estado.counters["transacoes_por_pedido"] = (depois.transacoes - antes.transacoes) / double(tempos.size());
+        estado.counters["paginas_gravadas_por_pedido"] = (depois.paginasGravadas - antes.paginasGravadas) / double(tempos.size());
     }
     zambrel.parar();
     s.encerrar();
