@@ -5,6 +5,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/windows/abridoresVendas.h"
@@ -73,8 +74,9 @@ TformPedidosOnline::TformPedidosOnline(QWidget* pai)
     btnCarregarOnline->setEnabled(false);
     btnCarregarOnline->setToolTip(
         QStringLiteral("Os pedidos chegam pelo servidor de comandas e pela sincronização com a nuvem."));
-    PedidosOnlineAceitarAutomaticamente = new QCheckBox(QStringLiteral("Aceitar Pedidos Online AutomAticamente"), aguardando);
-    PedidosOnlineAceitarAutomaticamente->setObjectName(QStringLiteral("PedidosOnlineAceitarAutomaticamente"));
+    PedidosOnlineAceitarAutomaticamente =
+        caixaSelecao(aguardando, QStringLiteral("PedidosOnlineAceitarAutomaticamente"),
+                     QStringLiteral("Aceitar Pedidos Online AutomAticamente"));
     PedidosOnlineReceberAutomaticamente =
         new QCheckBox(QStringLiteral("Receber Automaticamente os Pedidos Online"), aguardando);
     PedidosOnlineReceberAutomaticamente->setObjectName(QStringLiteral("PedidosOnlineReceberAutomaticamente"));

@@ -12,6 +12,7 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
@@ -255,9 +256,7 @@ QWidget* TformComerciosFormulario::montarAbaEntrega()
     edbairro = controle<QLineEdit>(QStringLiteral("bairro"), &m_endereco);
     Destinatario_UF = controle<QComboBox>(QStringLiteral("uf"), &m_endereco);
     GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
-    edEntregador = new QLineEdit(GrupoEntregador);
-    edEntregador->setObjectName(QStringLiteral("edEntregador"));
-    edEntregador->setReadOnly(true);
+    edEntregador = campoSomenteLeitura(GrupoEntregador, QStringLiteral("edEntregador"));
     (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
     GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
     edContatos = qobject_cast<QLineEdit*>(
@@ -469,7 +468,7 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
     // the map link from the deliverer), "%" makes a value box a percentage of the subtotal.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = ehEnter(k);
         if (alvo == edPessoa) {
             // Enter moves on; any other key opens the person picker and is not typed.
             if (enter) focusNextChild();

@@ -146,13 +146,9 @@ void TformComerciosPreco::montarAbasDaLinha()
 
     TabOrigem = new QWidget(abas);
     auto* origem = new QGridLayout(TabOrigem);
-    edAnimal = new QLineEdit(TabOrigem);
-    edAnimal->setObjectName(QStringLiteral("edAnimal"));
-    edAnimal->setReadOnly(true);
+    edAnimal = campoSomenteLeitura(TabOrigem, QStringLiteral("edAnimal"));
     aoDuploClique(edAnimal, [this] { return edAnimalDblClick(), false; });
-    edEquipamento = new QLineEdit(TabOrigem);
-    edEquipamento->setObjectName(QStringLiteral("edEquipamento"));
-    edEquipamento->setReadOnly(true);
+    edEquipamento = campoSomenteLeitura(TabOrigem, QStringLiteral("edEquipamento"));
     aoDuploClique(edEquipamento, [this] { return edEquipamentoDblClick(), false; });
     lbEquipamento = new QLabel(QStringLiteral("Equipamento"), TabOrigem);
     aoClicar(
@@ -692,7 +688,7 @@ bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
         // The money and quantity boxes take every key: a letter dropped unseen turned "1e20" into
         // 120; the text is read whole on confirming and refused with a message.
         auto* k = static_cast<QKeyEvent*>(evento);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = ehEnter(k);
         if (enter && (objeto == edQuantidade || objeto == edVrUnitario || objeto == edValorTotal || objeto == memoobs ||
                       objeto == GridPrecos || objeto == edNome)) {
             if (!m_item.precos.isEmpty()) confirmarDoCampo();
@@ -818,9 +814,4 @@ void TformComerciosPreco::btnSalvarClick()
     avisarFalhaInclusaoItem(erro);
 }
 
-TformComerciosPreco* formComerciosPreco(QWidget* pai)
-{
-    static QPointer<TformComerciosPreco> janela;
-    if (!janela) janela = new TformComerciosPreco(pai);
-    return janela;
-}
+TformComerciosPreco* formComerciosPreco(QWidget* pai) { return janelaUnica<TformComerciosPreco>(pai); }
