@@ -169,10 +169,8 @@ TformPDVTela::TformPDVTela(QWidget* pai)
 
     paginas = new QTabWidget(this);
     paginas->setObjectName(QStringLiteral("paginas"));
-    TabItens = new QWidget(paginas);
-    TabFinanceiro = new QWidget(paginas);
-    paginas->addTab(TabItens, QStringLiteral("Itens"));
-    paginas->addTab(TabFinanceiro, QStringLiteral("Fechamento"));
+    TabItens = novaPagina(paginas, QStringLiteral("Itens"));
+    TabFinanceiro = novaPagina(paginas, QStringLiteral("Fechamento"));
     meio->addWidget(paginas, 1);
     raiz->addLayout(meio, 1);
 
@@ -209,7 +207,7 @@ TformPDVTela::TformPDVTela(QWidget* pai)
 
 void TformPDVTela::montarPaginaItens()
 {
-    auto* l = new QVBoxLayout(TabItens);
+    auto* l = static_cast<QVBoxLayout*>(TabItens->layout());
     GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
     GridItens->definirColunas({{"quantidade", QStringLiteral("Qtd"), 70},
                                {"descricao", QStringLiteral("Descrição"), 420},

@@ -49,7 +49,7 @@ CampoMoeda* caixaValor(QWidget* pai, const QString& nome, bool somenteLeitura)
 
 void TformPDVTela::montarPaginaFinanceiro()
 {
-    auto* raiz = new QVBoxLayout(TabFinanceiro);
+    auto* raiz = static_cast<QVBoxLayout*>(TabFinanceiro->layout());
     auto* grupo = new QGroupBox(QStringLiteral("  FORMA DE PAGAMENTO"), TabFinanceiro);
     auto* linha = new QHBoxLayout(grupo);
     ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabFinanceiro);

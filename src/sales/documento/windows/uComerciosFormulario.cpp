@@ -176,8 +176,8 @@ QGroupBox* TformComerciosFormulario::montarInformacoes()
 QTabWidget* TformComerciosFormulario::montarAbas()
 {
     abas = new QTabWidget(this);
-    TabItens = new QWidget(abas);
-    auto* itens = new QVBoxLayout(TabItens);
+    TabItens = novaPagina(abas, QStringLiteral("Itens [Home]"));
+    auto* itens = static_cast<QVBoxLayout*>(TabItens->layout());
     PanelAdicionar = new QWidget(TabItens);
     auto* adicionar = new QHBoxLayout(PanelAdicionar);
     adicionar->setContentsMargins(0, 0, 0, 0);
@@ -190,10 +190,9 @@ QTabWidget* TformComerciosFormulario::montarAbas()
     GridItens->guardarLayout = false; // its columns follow the kind of each document
     itens->addWidget(GridItens, 1);
     GrupoStatus = new QGroupBox(QStringLiteral("Produção"), TabItens);
-    abas->addTab(TabItens, QStringLiteral("Itens [Home]"));
 
-    TabLancamentos = new QWidget(abas);
-    auto* fin = new QVBoxLayout(TabLancamentos);
+    TabLancamentos = novaPagina(abas, QStringLiteral("Financeiro [F4]"));
+    auto* fin = static_cast<QVBoxLayout*>(TabLancamentos->layout());
     ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabLancamentos);
     ExibeFinanceiro->guardarLayout = false;
     ExibeFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 120, FormatoCampo::Texto},
@@ -204,7 +203,6 @@ QTabWidget* TformComerciosFormulario::montarAbas()
                                      {"comissao", QStringLiteral("Comissão"), 90, FormatoCampo::Moeda},
                                      {"statusnome", QStringLiteral("Status"), 90}});
     fin->addWidget(ExibeFinanceiro, 1);
-    abas->addTab(TabLancamentos, QStringLiteral("Financeiro [F4]"));
     // The delivery page is the tallest: it scrolls instead of making the window taller.
     abas->addTab(areaRolavel(montarAbaEntrega(), abas), QStringLiteral("Entrega [F12]"));
     return abas;

@@ -57,16 +57,12 @@ const QString kPedidoEnviado = QStringLiteral("Pedido Enviado [F7]");
 const QString kLancamentosIncompletos = QStringLiteral("Você ainda não fez todos os lançamentos financeiros.");
 const QString kSemItens = QStringLiteral("Não existem itens adicionados...");
 
-// The keys the window takes before its controls.
+// The keys the window takes before its controls, with the menu items' keys (kTeclasMenu).
 const QKeySequence kTeclas[] = {
     QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_F1),  QKeySequence(Qt::Key_F2),  QKeySequence(Qt::Key_F3),
     QKeySequence(Qt::Key_F4),     QKeySequence(Qt::Key_F5),  QKeySequence(Qt::Key_F6),  QKeySequence(Qt::Key_F7),
     QKeySequence(Qt::Key_F8),     QKeySequence(Qt::Key_F9),  QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_F11),
-    QKeySequence(Qt::Key_F12),    QKeySequence(Qt::Key_Home),
-    QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X),
-    QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_V),
-    QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::ALT | Qt::Key_Delete),
-    QKeySequence(Qt::ALT | Qt::Key_F)};
+    QKeySequence(Qt::Key_F12),    QKeySequence(Qt::Key_Home)};
 
 // A menu item's key, shown in the menu; the window's own keys run it.
 void mostrarTecla(QAction* item, const QKeySequence& tecla)
@@ -294,7 +290,9 @@ void TformComerciosFormulario::montarComandos()
     connect(checkIncluirAutomaticamente, &QCheckBox::clicked, this,
             &TformComerciosFormulario::CheckformComerciosFormularioAutoCloseClick);
 
-    for (const QKeySequence& tecla : kTeclas) atalho(tecla, [this, tecla] { FormKeyDown(tecla); });
+    const auto ligar = [this](const QKeySequence& tecla) { atalho(tecla, [this, tecla] { FormKeyDown(tecla); }); };
+    for (const QKeySequence& tecla : kTeclas) ligar(tecla);
+    for (const TeclaMenu& t : kTeclasMenu) ligar(QKeySequence(t.tecla));
 }
 
 void TformComerciosFormulario::aplicarComandos()
