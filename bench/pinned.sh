@@ -50,7 +50,20 @@ taskset -a -c -p "$nucleos" "$pid" >/dev/null
 if [ -z "$ja_rodava" ] && [ "$manter" = 0 ]; then
   trap '"$BIN/quorvel-banco" parar --pasta "$QV_TESTE_PASTA_SERVIDOR" >/dev/null 2>&1 || true' EXIT
 fi
-echo "$bench nos núcleos $nucleos; servidor de banco $pid na porta $QV_TESTE_PORTA_FIREBIRD" >&2
+# The order benchmarks' phones are other devices: their threads take the cores left free.
+pinados=","
+IFS=, read -ra partes <<< "$nucleos"
+for p in "${partes[@]}"; do
+  for n in $(seq "${p%-*}" "${p#*-}"); do pinados="$pinados$n,"; done
+done
+livres=""
+for n in $(seq 0 $(( $(nproc --all) - 1 ))); do
+  case "$pinados" in *",$n,"*) ;; *) livres="${livres:+$livres,}$n" ;; esac
+done
+# A list set before (empty: the pinned cores too) is kept, to compare with runs whose phones shared them.
+livres="${QV_BENCH_NUCLEOS_TELEFONES-$livres}"
+export QV_BENCH_NUCLEOS_TELEFONES="$livres"
+echo "$bench nos núcleos $nucleos; servidor de banco $pid na porta $QV_TESTE_PORTA_FIREBIRD; telefones dos ensaios de pedidos em ${livres:-nenhum outro}" >&2
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 status=0
 taskset -c "$nucleos" "$programa" "$@" || status=$?

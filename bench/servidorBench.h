@@ -21,6 +21,24 @@ public:
     void encerrar() { TearDown(); }
     QSqlDatabase db() { return banco(); }
 
+    // The database's transactions begun and pages written so far (for a figure per order).
+    struct Contagem
+    {
+        double transacoes = 0, paginasGravadas = 0;
+    };
+    Contagem contagem()
+    {
+        Contagem c;
+        QSqlQuery q(banco());
+        if (q.exec(QStringLiteral("SELECT d.MON$NEXT_TRANSACTION, i.MON$PAGE_WRITES FROM MON$DATABASE d JOIN MON$IO_STATS i ON "
+                                  "i.MON$STAT_ID = d.MON$STAT_ID")) && q.next()) {
+            c.transacoes = q.value(0).toDouble();
+            c.paginasGravadas = q.value(1).toDouble();
+        }
+        banco().commit();
+        return c;
+    }
+
     // A fixture that takes minutes to write is kept between runs: a database of its own in the
     // temporary folder (where the test server opens databases), one per server port, named by
     // the caller for its rows (a change to what povoar writes takes a new name). The

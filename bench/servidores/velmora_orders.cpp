@@ -7,11 +7,13 @@
 //
 // Counters: media_ms_salvar, p99_ms_salvar and max_ms_salvar (the time of one order as the phone
 // sees it, resends included), pedidos_s, sem_resposta (orders unanswered or not confirmed, 0),
-// linhas_perdidas, pedidos_gravados_duas_vezes and comandas_erradas (all 0).
+// linhas_perdidas, pedidos_gravados_duas_vezes and comandas_erradas (all 0), and what the
+// database did for each order: transacoes_por_pedido, paginas_gravadas_por_pedido.
 // QV_BENCH_SEGUNDOS and QV_BENCH_GARCONS change the run (60 s, 50 waiters by default).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "servidorBench.h"
+#include "telefones.h"
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/access/funcaoSenha.h"
@@ -102,6 +104,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
     }
 
     for (auto _ : estado) {
+        const Servidor::Contagem antes = s.contagem();
         std::vector<std::vector<double>> tempos(kTelefones);
         std::atomic<int> recusados{0};
         QElapsedTimer total;
@@ -110,6 +113,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
         std::vector<std::thread> fios;
         for (int t = 0; t < kTelefones; ++t)
             fios.emplace_back([&, t] {
+                telefoneForaDoComputadorDaLoja();
                 httplib::Client c("127.0.0.1", velmora.porta());
                 c.set_read_timeout(30, 0);
                 for (int i = 0; total.elapsed() < segundosCarga * 1000; ++i) {
@@ -131,6 +135,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
             });
         for (auto& f : fios) f.join();
         const double segundos = double(total.elapsed()) / 1000;
+        const Servidor::Contagem depois = s.contagem();
         std::vector<double> todos;
         for (const auto& v : tempos) todos.insert(todos.end(), v.begin(), v.end());
         std::sort(todos.begin(), todos.end());
@@ -156,6 +161,9 @@ void BM_VelmoraPedidos(benchmark::State& estado)
         estado.counters["pedidos_gravados_duas_vezes"] = double(std::max(0, linhas - carrinhos.load() * 2) / 2);
         estado.counters["comandas_erradas"] = double(comandasErradas + (vendas == kComandas ? 0 : 1));
         estado.counters["sem_resposta"] = recusados.load();
+        const double pedidos = std::max<double>(1, double(todos.size()));
+        estado.counters["transacoes_por_pedido"] = (depois.transacoes - antes.transacoes) / pedidos;
+        estado.counters["paginas_gravadas_por_pedido"] = (depois.paginasGravadas - antes.paginasGravadas) / pedidos;
     }
     velmora.parar();
     usarCustoMinimoSenhaEmTestes(false);

@@ -13,6 +13,7 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/alocador.h"
 #include "servidorBench.h"
+#include "telefones.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
@@ -148,6 +149,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         std::vector<std::thread> fones;
         for (int f = 0; f < kFones; ++f)
             fones.emplace_back([&, f] {
+                telefoneForaDoComputadorDaLoja();
                 httplib::Client c("127.0.0.1", zambrel.porta());
                 c.set_read_timeout(60, 0);
                 // A connection per order: a kept-alive connection that the server closes as idle

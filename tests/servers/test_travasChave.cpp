@@ -67,3 +67,47 @@ TEST(TravasPorChave, WritersOfOneNameGoInInTheOrderTheyAsked)
     EXPECT_EQ(ordem, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(travas.usuarios(chave), 0);
 }
+
+// The holder takes the work of the writers right behind it that wait with theirs, in their
+// order and up to its limit, never past one waiting without work (a payment of the tab): those
+// it took wake without the lock, the next one takes it.
+TEST(TravasPorChave, TheHolderTakesTheWorkWaitingRightBehindItUpToOneWithout)
+{
+    TravasPorChave travas;
+    const QString chave = QStringLiteral("comanda:4");
+    auto primeira = std::make_unique<TravasPorChave::Guarda>(travas, chave);
+    int trabalhos[4] = {0, 1, 2, 3};
+    std::mutex m;
+    std::vector<std::pair<int, bool>> vistos; // writer, whether it held the lock
+    std::vector<std::thread> escritores;
+    for (int t = 0; t < 4; ++t) {
+        // Writer 2 waits without work of its own.
+        escritores.emplace_back([&, t] {
+            TravasPorChave::Guarda g(travas, chave, t == 2 ? nullptr : &trabalhos[t]);
+            std::lock_guard l(m);
+            vistos.emplace_back(t, g.tomada());
+        });
+        while (travas.usuarios(chave) < t + 2) std::this_thread::yield();
+    }
+    const std::vector<void*> levados = primeira->levarSeguintes(8);
+    ASSERT_EQ(levados.size(), 2u);
+    EXPECT_EQ(levados[0], &trabalhos[0]);
+    EXPECT_EQ(levados[1], &trabalhos[1]);
+    primeira.reset();
+    for (std::thread& t : escritores) t.join();
+    std::sort(vistos.begin(), vistos.end());
+    EXPECT_EQ(vistos, (std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, true}, {3, true}}));
+    EXPECT_EQ(travas.usuarios(chave), 0);
+
+    // At most the limit.
+    auto outra = std::make_unique<TravasPorChave::Guarda>(travas, chave);
+    std::thread a([&] { TravasPorChave::Guarda g(travas, chave, &trabalhos[0]); });
+    while (travas.usuarios(chave) < 2) std::this_thread::yield();
+    std::thread b([&] { TravasPorChave::Guarda g(travas, chave, &trabalhos[1]); });
+    while (travas.usuarios(chave) < 3) std::this_thread::yield();
+    EXPECT_EQ(outra->levarSeguintes(1).size(), 1u);
+    outra.reset();
+    a.join();
+    b.join();
+    EXPECT_EQ(travas.usuarios(chave), 0);
+}

@@ -129,22 +129,21 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
         QHash<QString, QStringList> permissaoDaLinha;
         for (const QString& p : permissoes) permissaoDaLinha[idLinhaPermissao(pessoa, p, empresa)] << p;
         const QStringList marcas(permissaoDaLinha.size(), QStringLiteral("?"));
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok = db.isOpen()
-                  && q.prepare("SELECT \"id\", \"permissao\" FROM \"permissoes\" WHERE \"id\" IN (" + marcas.join(',') + ")");
-        if (ok) {
-            for (auto l = permissaoDaLinha.cbegin(); l != permissaoDaLinha.cend(); ++l) q.addBindValue(l.key());
-            ok = q.exec();
-        }
-        if (!ok) {
-            const QString erro = q.lastError().text();
+        QVariantList ids;
+        for (auto l = permissaoDaLinha.cbegin(); l != permissaoDaLinha.cend(); ++l) ids << l.key();
+        // Kept prepared and read in the thread's kept read, as the single check is: a phone's
+        // order asks it each time.
+        QList<QVector<QVariant>> linhas;
+        QString erro;
+        if (!db.isOpen()
+            || !formBanco().linhasPreparadas("SELECT \"id\", \"permissao\" FROM \"permissoes\" WHERE \"id\" IN (" + marcas.join(',') + ")",
+                                             ids, nullptr, &linhas, &erro)) {
             registrarErroLeitura(erro.trimmed().isEmpty() ? QStringLiteral("banco de dados não conectado") : erro);
             return {};
         }
-        while (q.next()) {
-            const QString idLinha = q.value(0).toString();
-            if (q.value(1).toString() == marcadorPermissao(idLinha, pessoa))
+        for (const QVector<QVariant>& linha : std::as_const(linhas)) {
+            const QString idLinha = linha.value(0).toString();
+            if (linha.value(1).toString() == marcadorPermissao(idLinha, pessoa))
                 for (const QString& p : permissaoDaLinha.value(idLinha)) concedidas.insert(p);
         }
         // With nobody logged in there is nobody to grant anything to.

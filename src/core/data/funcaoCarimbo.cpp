@@ -89,6 +89,20 @@ QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap 
     return inserirLinhaSemCarimbo(db, tabela, campos, erro) ? campos.value("id").toString() : QString();
 }
 
+namespace {
+// Whether the update of one row by its id changed it. In the data layer's own transaction the
+// row's id comes back with the statement's answer; asking the server afterwards how many rows
+// it changed would be one more trip to it, on every order a phone sends.
+QString retornoAlterada(const QSqlDatabase& db) { return emTransacaoNativa(db) ? QStringLiteral(" RETURNING \"id\"") : QString(); }
+
+// The rows changed: 1 or 0 in that transaction, else as the driver counts them (-1 unknown).
+int alteradas(const QSqlDatabase& db, ConsultaPreparada& q)
+{
+    if (emTransacaoNativa(db)) return q.next() && !q.value(0).isNull() ? 1 : 0;
+    return q.numRowsAffected();
+}
+}
+
 bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)
 {
     campos.remove("id");
@@ -97,10 +111,9 @@ bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString
     QStringList sets;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
     ConsultaPreparada q(db);
-    if (!q.executar("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?",
-                     QVariantList(campos.values()) << id, erro))
-        return false;
-    if (q.numRowsAffected() == 0) {
+    const QString sql = "UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?";
+    if (!q.executar(sql + retornoAlterada(db), QVariantList(campos.values()) << id, erro)) return false;
+    if (alteradas(db, q) == 0) {
         definirErro(erro, "Registro não encontrado: " + id);
         return false;
     }
@@ -123,10 +136,10 @@ int atualizarLinhaSe(const QSqlDatabase& db, const QString& tabela, const QStrin
         if (!it.value().isNull()) valores << it.value();
     ConsultaPreparada q(db);
     if (!q.executar("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?" +
-                            (onde.isEmpty() ? QString() : " AND " + onde.join(" AND ")),
+                            (onde.isEmpty() ? QString() : " AND " + onde.join(" AND ")) + retornoAlterada(db),
                      valores, erro))
         return -1;
-    return q.numRowsAffected() > 0 ? 1 : 0;
+    return alteradas(db, q) > 0 ? 1 : 0;
 }
 
 bool gravarLinha(const QSqlDatabase& db, const QString& tabela, const QString& id, QVariantMap campos, QString* erro)

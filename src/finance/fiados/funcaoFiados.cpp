@@ -63,6 +63,26 @@ bool caixaDeTrabalho(QString* caixa, QString* erro)
     }
     return caixaPodeReceberLancamentos(*caixa, erro);
 }
+
+// What every entry of the tab carries: one instalment of the whole, due when issued, no
+// commission, on the working register, by the logged employee, active.
+QVariantMap lancamentoFiado(int operacao, const QString& categoria, const QDateTime& emissao, const char* forma,
+                            const QString& caixa, const QString& pessoaId)
+{
+    return {{"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+            {"operacao", operacao},
+            {"categoria", categoria},
+            {"parcela", "1/1"},
+            {"documento", "*"},
+            {"emissao", emissao},
+            {"vencimento", emissao.date()},
+            {"comissao", 0.0},
+            {"formadepagamento", forma},
+            {"caixaid", caixa},
+            {"pessoaid", pessoaId},
+            {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
+            {"status", kStatusLancamentoAtivo}};
+}
 }
 
 double TotaisFiados::saldoDevedor() const { return arredondarDinheiro(debito - pago); }
@@ -246,24 +266,11 @@ QString gravarCompraFiado(const QString& pessoaId, const EntradaFiado& e, QStrin
     if (!caixaDeTrabalho(&caixa, erro)) return {};
     const QDateTime agora = agoraDoBanco();
     const QString id = novoId();
-    const QVariantMap campos = {
-        {"id", id},
-        {"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-        {"operacao", kOperacaoReceber},
-        {"categoria", QString::fromLatin1(kCategoriaCompraFiado)},
-        {"parcela", "1/1"},
-        {"documento", "*"},
-        {"emissao", agora},
-        {"vencimento", agora.date()},
-        {"valor", *totalFiado(e.quantidade, e.valorUnitario)},
-        {"comissao", 0.0},
-        {"descricao", e.quantidade.trimmed() + QStringLiteral("x ") + e.descricao.trimmed()},
-        {"formadepagamento", "PRAZO"},
-        {"caixaid", caixa},
-        {"pessoaid", pessoaId},
-        {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-        {"status", kStatusLancamentoAtivo},
-    };
+    QVariantMap campos =
+        lancamentoFiado(kOperacaoReceber, QString::fromLatin1(kCategoriaCompraFiado), agora, "PRAZO", caixa, pessoaId);
+    campos.insert("id", id);
+    campos.insert("valor", *totalFiado(e.quantidade, e.valorUnitario));
+    campos.insert("descricao", e.quantidade.trimmed() + QStringLiteral("x ") + e.descricao.trimmed());
     // A purchase on the tab goes to the register like any entry (its row taken, the server's
     // time), so a closing never misses it.
     const bool ok = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
@@ -293,19 +300,8 @@ bool quitarFiadosPessoa(const QString& pessoaId, int tipo, const QString& origem
     const EmissaoLancamento modo = emissao.isValid() ? EmissaoLancamento::Informada : EmissaoLancamento::Agora;
     const QDateTime quando = emissao.isValid() ? emissao : agoraDoBanco();
     auto base = [&](const QDateTime& em) {
-        return QVariantMap{{"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
-                           {"operacao", kOperacaoCredito},
-                           {"categoria", QString::fromUtf8(kCategoriaRecebimentoPrazo)},
-                           {"parcela", "1/1"},
-                           {"documento", "*"},
-                           {"emissao", em},
-                           {"vencimento", em.date()},
-                           {"comissao", 0.0},
-                           {"formadepagamento", "DINHEIRO"},
-                           {"caixaid", caixa},
-                           {"pessoaid", pessoaId},
-                           {"funcionarioid", lerSessao(&TSessaoGlobal::usuarioId)},
-                           {"status", kStatusLancamentoAtivo}};
+        return lancamentoFiado(kOperacaoCredito, QString::fromUtf8(kCategoriaRecebimentoPrazo), em, "DINHEIRO", caixa,
+                               pessoaId);
     };
     // Through the entry writer, so the receipt takes the register's row, lands in the period open
     // when it commits and is written again from the start when another station holds a row.

@@ -24,6 +24,20 @@ void definirErro(QString* erro, const QString& t)
     if (erro) *erro = t;
 }
 
+// The ids a query of one column answers, its values bound in order; false with the reason.
+bool lerIds(QSqlQuery& q, const char* sql, const QVariantList& valores, QStringList* ids, QString* erro)
+{
+    q.prepare(QString::fromUtf8(sql));
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (!q.exec()) {
+        definirErro(erro, q.lastError().text());
+        return false;
+    }
+    while (q.next()) *ids << q.value(0).toString();
+    q.finish();
+    return true;
+}
+
 bool vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
 bool iguaisCampo(const QString& campo, const QVariant& a, const QVariant& b)
@@ -356,37 +370,25 @@ bool alterarStatusLancamento(const QSqlDatabase& db, const QString& id, int novo
     // same moment, for the same document, with the opposite operation.
     if ((operacao == kOperacaoCredito || operacao == kOperacaoDebito) &&
         l->value("categoria").toString() != QLatin1String("TROCO") && !l->value("comercioid").toString().isEmpty()) {
-        q.prepare("SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"categoria\" = 'TROCO' "
-                  "AND \"operacao\" = ? AND \"caixaid\" = ? AND \"emissao\" = ? AND \"status\" >= 0 "
-                  "AND \"formadepagamento\" = ?");
-        q.addBindValue(l->value("comercioid"));
-        q.addBindValue(-operacao);
-        q.addBindValue(l->value("caixaid"));
-        q.addBindValue(valorDataHora(db, l->value("emissao").toDateTime()));
-        q.addBindValue(l->value("formadepagamento"));
-        if (!q.exec()) {
-            definirErro(erro, q.lastError().text());
-            return false;
-        }
         QStringList trocos;
-        while (q.next()) trocos << q.value(0).toString();
-        q.finish();
+        if (!lerIds(q,
+                    "SELECT \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"categoria\" = 'TROCO' "
+                    "AND \"operacao\" = ? AND \"caixaid\" = ? AND \"emissao\" = ? AND \"status\" >= 0 "
+                    "AND \"formadepagamento\" = ?",
+                    {l->value("comercioid"), -operacao, l->value("caixaid"),
+                     valorDataHora(db, l->value("emissao").toDateTime()), l->value("formadepagamento")},
+                    &trocos, erro))
+            return false;
         // One change row per payment: when two equal payments share a moment, one change each.
         if (!trocos.isEmpty() && !atualizarLinha(db, "lancamentos", trocos.first(), {{"status", novoStatus}}, erro))
             return false;
     }
     // A receivable that goes away gives back what settled it as the customer's credit.
     if (operacao == kOperacaoReceber) {
-        q.prepare("SELECT \"id\" FROM \"lancamentos\" WHERE \"quitacaoid\" = ? AND \"status\" = 1 AND \"operacao\" = ?");
-        q.addBindValue(id);
-        q.addBindValue(kOperacaoCredito);
-        if (!q.exec()) {
-            definirErro(erro, q.lastError().text());
-            return false;
-        }
         QStringList creditos;
-        while (q.next()) creditos << q.value(0).toString();
-        q.finish();
+        if (!lerIds(q, "SELECT \"id\" FROM \"lancamentos\" WHERE \"quitacaoid\" = ? AND \"status\" = 1 AND \"operacao\" = ?",
+                    {id, kOperacaoCredito}, &creditos, erro))
+            return false;
         for (const QString& c : creditos)
             if (!atualizarLinha(db, "lancamentos", c, {{"quitacaoid", QString::fromLatin1(kQuitacaoCreditoFiados)}}, erro))
                 return false;

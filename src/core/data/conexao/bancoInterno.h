@@ -105,11 +105,12 @@ struct TformBanco::PorThread
     // length) could pile up without end.
     void limitarPreparadas(const QString& sql);
 
-    // On the program's main thread the kept statements share one read transaction, started at
-    // the first read and ended once reads stop for kLeituraOciosaMs: a scan at the counter
-    // then costs the server its statements alone, not a start and an end of a transaction
-    // each, which wait behind the other stations' commits on a busy server. Read-committed,
-    // every statement still sees what was committed when it runs.
+    // On each thread the kept statements share one read transaction, started at the first read
+    // and ended once reads stop for kLeituraOciosaMs (on the main thread by a timer, on the
+    // others at their next read): a scan at the counter or a phone's order then costs the
+    // server its statements alone, not a start and an end of a transaction each, which wait
+    // behind the other stations' commits on a busy server. Read-committed, every statement
+    // still sees what was committed when it runs.
     isc_tr_handle leituraMantida = 0;
     qint64 ultimaLeituraMantida = 0;
     bool fimLeituraAgendado = false;

@@ -250,7 +250,13 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
     PorThread& t = local();
     isc_db_handle anexo = anexoDasPreparadas(*this, t, erro);
     if (!anexo) return false;
-    const bool mantida = naThreadPrincipal();
+    // The main thread's kept read ends on a timer once reads stop; another thread's (a server's
+    // request, the print queue) has no event loop to run one: it ends at the thread's next read
+    // after as long a pause, or with the thread's connection. Read-only and read-committed, a
+    // kept read holds back no record versions however long it stays open.
+    const bool principal = naThreadPrincipal();
+    if (!principal && t.leituraMantida && relogioMonotonicoMs() - t.ultimaLeituraMantida >= kLeituraOciosaMs)
+        t.encerrarLeituraMantida();
 
     for (int tentativa = 0;; ++tentativa) {
         bool recente = false;
@@ -260,17 +266,16 @@ bool TformBanco::executarPreparada(const QString& sql, const QVariantList& valor
         std::vector<short> nulos;
         if (!vincularValores(d, valores, &textos, &nulos, erro)) return false;
         ISC_STATUS_ARRAY st{};
-        isc_tr_handle propria = 0;
-        isc_tr_handle& tr = mantida ? t.leituraMantida : propria;
+        isc_tr_handle& tr = t.leituraMantida;
         if (!tr && !iniciarLeitura(st, &anexo, &tr)) {
             if (erro) *erro = textoStatus(st);
             return false;
         }
         // A kept transaction that saw a failure is not trusted with the next read.
         const auto fecharLeitura = [&](bool falha) {
-            if (!mantida) encerrarLeitura(&propria);
-            else if (falha) t.encerrarLeituraMantida();
-            else agendarFimLeitura(t);
+            if (falha) t.encerrarLeituraMantida();
+            else if (principal) agendarFimLeitura(t);
+            else t.ultimaLeituraMantida = relogioMonotonicoMs();
         };
         // One row: a singleton read in the same call; several: a cursor read to its end.
         const ISC_STATUS r = varias ? isc_dsql_execute(st, &tr, &d->stmt, SQL_DIALECT_V6, d->entrada)

@@ -1,5 +1,6 @@
 #include "finance/caixas/windows/uCaixasFechamento.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "finance/ganchosFinanceiro.h"
@@ -95,23 +96,12 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     lbNotasPendentes->setWordWrap(true);
     lbNotasPendentes->hide();
 
-    btnConfirmar = new QPushButton(this);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    btnRetirada = new QPushButton(QStringLiteral("Retirada"), this);
-    btnNovoLancamento = new QPushButton(QStringLiteral("Novo Lançamento"), this);
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-    btnVerGrafico = new QPushButton(QStringLiteral("Ver Gráfico"), this);
-    btnVerGrafico->setObjectName(QStringLiteral("btnVerGrafico"));
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    for (QPushButton* b : {btnConfirmar, btnRetirada, btnNovoLancamento, btnImprimir, btnVerGrafico, btnFechar})
-        b->setAutoDefault(false);
-    connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
-    connect(btnRetirada, &QPushButton::clicked, this, [this] { retirada(); });
-    connect(btnNovoLancamento, &QPushButton::clicked, this, [this] { novoLancamento(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnVerGrafico, &QPushButton::clicked, this, [this] { verGrafico(); });
-    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    btnConfirmar = botaoAcao(this, QStringLiteral("btnConfirmar"), QString(), [this] { confirmar(); });
+    btnRetirada = botaoAcao(this, QString(), QStringLiteral("Retirada"), [this] { retirada(); });
+    btnNovoLancamento = botaoAcao(this, QString(), QStringLiteral("Novo Lançamento"), [this] { novoLancamento(); });
+    btnImprimir = botaoAcao(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), [this] { imprimir(); });
+    btnVerGrafico = botaoAcao(this, QStringLiteral("btnVerGrafico"), QStringLiteral("Ver Gráfico"), [this] { verGrafico(); });
+    auto* btnFechar = botaoAcao(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
     atalho(Qt::Key_F4, [this] { confirmar(); });
     atalho(Qt::Key_F5, [this] { recarregar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

@@ -157,9 +157,7 @@ void TformCaixasFechamentoConsulta::editarFechamento()
     if (!verificarPermissao(QString::fromUtf8(kPermissaoEditarLancamentos), true)) return;
     if (!gradeTransferencias->temLinhas()) return;
     const QString chave = gradeTransferencias->chaveAtual();
-    TformLancamentosFormulario f(this);
-    f.id = chave;
-    f.exec();
+    abrirLancamento(this, chave);
     gradeTransferencias->recarregar(consultaTransferenciasFechamento(m_fechamento), chave);
 }
 

@@ -1,5 +1,6 @@
 #include "finance/documentos/windows/uCarnes.h"
 
+#include "finance/documentos/windows/controlesDocumentos.h"
 #include "core/mensagens.h"
 #include "core/reports/funcaoRelatorio.h"
 #include "core/text/funcaoCNPJCPF.h"
@@ -75,18 +76,10 @@ TformCarnes::TformCarnes(QWidget* pai) : TformDialogoBase(QStringLiteral("formCa
         if (!f.isEmpty()) alterarLogo(f);
     });
 
-    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"));
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
-    auto* linhaModelo = new QHBoxLayout;
-    linhaModelo->addWidget(new QLabel(QStringLiteral("Modelo de Documento: "), this));
-    linhaModelo->addWidget(cbModelo, 1);
-    auto* l = new QVBoxLayout(this);
+    QVBoxLayout* l = colunaDocumento(this, QStringLiteral("Modelo de Documento: "), cbModelo);
     l->setMenuBar(barra);
-    l->addLayout(linhaModelo);
     l->addWidget(grupoPix);
-    l->addLayout(linhaBotoesDireita({btnImprimir, btnFechar}));
+    l->addLayout(linhaImprimirFechar(this, btnImprimir, [this] { imprimir(); }));
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 
@@ -220,8 +213,11 @@ void TformCarnes::alterarLogo(const QString& arquivo)
                                         "possui um logo padrão, alguns documentos não contém a logo."));
 }
 
-void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid, const QString& origemid,
-                             const ConsultaSQL& consulta)
+namespace {
+// The documents window over those entries in that model, printed at once or shown; nothing
+// when the entries could not be read (told by carregar).
+void documentoLancamentos(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid, const QString& origemid,
+                          const ConsultaSQL& consulta, bool imprimirJa)
 {
     TformCarnes c(pai);
     c.lancamentoid = lancamentoid;
@@ -229,5 +225,19 @@ void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString
     c.definirConsulta(consulta);
     if (!c.carregar()) return;
     c.definirModelo(modelo);
-    c.imprimir();
+    if (imprimirJa) c.imprimir();
+    else c.exec();
+}
+}
+
+void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid, const QString& origemid,
+                             const ConsultaSQL& consulta)
+{
+    documentoLancamentos(pai, modelo, lancamentoid, origemid, consulta, true);
+}
+
+void abrirDocumentoLancamentos(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid,
+                               const QString& origemid, const ConsultaSQL& consulta)
+{
+    documentoLancamentos(pai, modelo, lancamentoid, origemid, consulta, modelo != ModeloDocumento::Carne01);
 }

@@ -71,3 +71,7 @@ private:
 // Prints a document at once (the preview without the documents window).
 void imprimirDocumentoDireto(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid,
                              const QString& origemid, const ConsultaSQL& consulta = {});
+// The documents menus of the entries: a payment booklet opens the documents window (its PIX
+// data and model may still change there), the other models print at once.
+void abrirDocumentoLancamentos(QWidget* pai, ModeloDocumento modelo, const QString& lancamentoid,
+                               const QString& origemid, const ConsultaSQL& consulta = {});

@@ -1,5 +1,6 @@
 #include "finance/documentos/windows/uRecibo.h"
 
+#include "finance/documentos/windows/controlesDocumentos.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/reports/funcaoRelatorio.h"
@@ -84,19 +85,11 @@ TformRecibo::TformRecibo(QWidget* pai) : TformDialogoBase(QStringLiteral("formRe
     ff->addRow(QStringLiteral("Data"), data);
     ff->addRow(QStringLiteral("Referente à:"), referente);
 
-    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"));
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
-    auto* topo = new QHBoxLayout;
-    topo->addWidget(new QLabel(QStringLiteral("Recibo N°:"), this));
-    topo->addWidget(numero, 1);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(topo);
+    QVBoxLayout* l = colunaDocumento(this, QStringLiteral("Recibo N°:"), numero);
     l->addWidget(config);
     l->addWidget(cliente);
     l->addWidget(financeiros);
-    l->addLayout(linhaBotoesDireita({btnImprimir, btnFechar}));
+    l->addLayout(linhaImprimirFechar(this, btnImprimir, [this] { imprimir(); }));
     atalho(Qt::Key_Escape, [this] { reject(); });
 }
 

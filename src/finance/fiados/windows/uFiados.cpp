@@ -1,5 +1,6 @@
 #include "finance/fiados/windows/uFiados.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -126,19 +127,12 @@ void TformFiados::montarGrade()
 
 QHBoxLayout* TformFiados::montarTotais()
 {
-    lbdebito = new QLabel(this);
-    lbdebito->setObjectName(QStringLiteral("lbdebito"));
-    lbtotalcredito = new QLabel(this);
-    lbtotalcredito->setObjectName(QStringLiteral("lbtotalcredito"));
-    lbsaldodevedor = new QLabel(this);
-    lbsaldodevedor->setObjectName(QStringLiteral("lbsaldodevedor"));
-    auto* totais = new QHBoxLayout;
-    totais->addWidget(new QLabel(QStringLiteral("Total Débitos:"), this));
-    totais->addWidget(lbdebito);
-    totais->addWidget(new QLabel(QStringLiteral("Total Créditos:"), this));
-    totais->addWidget(lbtotalcredito);
-    totais->addWidget(new QLabel(QStringLiteral("Saldo Devedor:"), this));
-    totais->addWidget(lbsaldodevedor);
+    lbdebito = controleNomeado<QLabel>(this, "lbdebito");
+    lbtotalcredito = controleNomeado<QLabel>(this, "lbtotalcredito");
+    lbsaldodevedor = controleNomeado<QLabel>(this, "lbsaldodevedor");
+    QHBoxLayout* totais = linhaRotulada(this, {{QStringLiteral("Total Débitos:"), lbdebito},
+                                               {QStringLiteral("Total Créditos:"), lbtotalcredito},
+                                               {QStringLiteral("Saldo Devedor:"), lbsaldodevedor}});
     totais->addStretch(1);
     return totais;
 }
@@ -180,13 +174,9 @@ void TformFiados::montarPainelLancamento()
         });
     auto* fp = new QFormLayout(painel);
     fp->addRow(QStringLiteral("Nome do Produto / Digite \"PAGAMENTO\" para Quitar "), edDescricao);
-    auto* linhaValores = new QHBoxLayout;
-    linhaValores->addWidget(new QLabel(QStringLiteral("Qtd."), painel));
-    linhaValores->addWidget(edQtd);
-    linhaValores->addWidget(new QLabel(QStringLiteral("Valor Unitário"), painel));
-    linhaValores->addWidget(edValorUnitario);
-    linhaValores->addWidget(new QLabel(QStringLiteral("Valor Total"), painel));
-    linhaValores->addWidget(edVrTotal);
+    QHBoxLayout* linhaValores = linhaRotulada(painel, {{QStringLiteral("Qtd."), edQtd},
+                                                       {QStringLiteral("Valor Unitário"), edValorUnitario},
+                                                       {QStringLiteral("Valor Total"), edVrTotal}});
     linhaValores->addWidget(lbCredito);
     linhaValores->addWidget(edCredito);
     fp->addRow(linhaValores);
@@ -374,11 +364,7 @@ void TformFiados::cancelar()
 
 void TformFiados::editar()
 {
-    if (!grade->temLinhas()) return;
-    TformLancamentosFormulario f(this);
-    f.id = grade->chaveAtual();
-    f.exec();
-    btnCarregarLancamentos();
+    if (abrirLancamentoDaGrade(this, grade)) btnCarregarLancamentos();
 }
 
 void TformFiados::trocarPessoa()

@@ -121,9 +121,7 @@ bool TformSaldoPessoaFormulario::aoPrimeiraExibicao()
         caixaid = escolherCaixaTrabalho(this);
     }
     if (caixaid.isEmpty()) {
-        mensagens().avisar(QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\n"
-                                          "Se você for o administrador principal, cadastre pelo menos um caixa, ou fale "
-                                          "com o administrador do sistema."));
+        mensagens().avisar(mensagemCaixaNaoEscolhido());
         return false;
     }
     edCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), caixaid, {}));

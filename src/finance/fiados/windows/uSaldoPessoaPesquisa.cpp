@@ -1,5 +1,6 @@
 #include "finance/fiados/windows/uSaldoPessoaPesquisa.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
 
 #include "core/access/funcaoPermissoes.h"
@@ -70,13 +71,9 @@ TformSaldoPessoaPesquisa::TformSaldoPessoaPesquisa(QWidget* pai)
         c->setChecked(true);
         connect(c, &QCheckBox::toggled, this, [this] { carregar(); });
     }
-    auto* topo = new QHBoxLayout;
-    topo->addWidget(new QLabel(QStringLiteral("Pessoa"), this));
-    topo->addWidget(edPessoa, 1);
-    topo->addWidget(new QLabel(QStringLiteral("Data Inicial"), this));
-    topo->addWidget(datainicial);
-    topo->addWidget(new QLabel(QStringLiteral("Data Final"), this));
-    topo->addWidget(datafinal);
+    QHBoxLayout* topo = linhaRotulada(this, {{QStringLiteral("Pessoa"), edPessoa, 1},
+                                             {QStringLiteral("Data Inicial"), datainicial},
+                                             {QStringLiteral("Data Final"), datafinal}});
     topo->addWidget(checkRecargas);
     topo->addWidget(checkConsumos);
 
@@ -246,11 +243,7 @@ void TformSaldoPessoaPesquisa::novaVenda()
 void TformSaldoPessoaPesquisa::editar()
 {
     if (!verificarPermissao(QString::fromUtf8(kPermissaoEditarLancamentos), true)) return;
-    if (!gradeLancamentos->temLinhas()) return;
-    TformLancamentosFormulario f(this);
-    f.id = gradeLancamentos->chaveAtual();
-    f.exec();
-    carregar();
+    if (abrirLancamentoDaGrade(this, gradeLancamentos)) carregar();
 }
 
 void TformSaldoPessoaPesquisa::excluir()

@@ -26,6 +26,26 @@ CampoQuantidade* caixaPercentual(QWidget* pai, const char* nome, const QString& 
     e->definirRotulo(rotulo);
     return e;
 }
+
+// One way of paying commission: its percentage and the button that applies it, in a titled group.
+struct GrupoComissao
+{
+    QGroupBox* grupo;
+    CampoQuantidade* percentual;
+    QPushButton* botao;
+};
+GrupoComissao grupoComissao(QWidget* pai, const QString& titulo, const char* nomeCaixa, const QString& rotulo,
+                            const QString& nomeBotao, const QString& legenda)
+{
+    GrupoComissao g;
+    g.grupo = new QGroupBox(titulo, pai);
+    auto* l = new QHBoxLayout(g.grupo);
+    g.percentual = caixaPercentual(g.grupo, nomeCaixa, rotulo);
+    g.botao = botaoJanela(g.grupo, nomeBotao, legenda);
+    l->addWidget(g.percentual);
+    l->addWidget(g.botao);
+    return g;
+}
 }
 
 TformComissao::TformComissao(QWidget* pai)
@@ -57,21 +77,19 @@ TformComissao::TformComissao(QWidget* pai)
         r->setWordWrap(true);
         l->addWidget(r);
     }
-    auto* grupoLanc = new QGroupBox(QStringLiteral("Comissão por Lançamentos: "), this);
-    auto* gl = new QHBoxLayout(grupoLanc);
-    edComissaoLancamentos = caixaPercentual(grupoLanc, "edComissaoLancamentos", QStringLiteral("Comissão por Lançamentos"));
-    btnSalvar = botaoJanela(grupoLanc, QStringLiteral("btnSalvar"), QStringLiteral("Salvar [F4]"));
-    gl->addWidget(edComissaoLancamentos);
-    gl->addWidget(btnSalvar);
-    auto* grupoItens = new QGroupBox(QStringLiteral("Comissão por Itens"), this);
-    auto* gi = new QHBoxLayout(grupoItens);
-    edComissaoItens = caixaPercentual(grupoItens, "edComissaoItens", QStringLiteral("Comissão por Itens"));
-    btnAplicarItens = botaoJanela(grupoItens, QStringLiteral("btnAplicarItens"), QStringLiteral("Aplicar a Todos Os Itens"));
-    gi->addWidget(edComissaoItens);
-    gi->addWidget(btnAplicarItens);
+    const GrupoComissao lancamentos =
+        grupoComissao(this, QStringLiteral("Comissão por Lançamentos: "), "edComissaoLancamentos",
+                      QStringLiteral("Comissão por Lançamentos"), QStringLiteral("btnSalvar"), QStringLiteral("Salvar [F4]"));
+    edComissaoLancamentos = lancamentos.percentual;
+    btnSalvar = lancamentos.botao;
+    const GrupoComissao itens =
+        grupoComissao(this, QStringLiteral("Comissão por Itens"), "edComissaoItens", QStringLiteral("Comissão por Itens"),
+                      QStringLiteral("btnAplicarItens"), QStringLiteral("Aplicar a Todos Os Itens"));
+    edComissaoItens = itens.percentual;
+    btnAplicarItens = itens.botao;
     auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
-    l->addWidget(grupoLanc);
-    l->addWidget(grupoItens);
+    l->addWidget(lancamentos.grupo);
+    l->addWidget(itens.grupo);
     l->addStretch();
     l->addWidget(btnFechar, 0, Qt::AlignRight);
     connect(btnSalvar, &QPushButton::clicked, this, [this] { salvarLancamentos(); });

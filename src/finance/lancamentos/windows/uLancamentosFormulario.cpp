@@ -344,3 +344,17 @@ bool TformLancamentosFormulario::validar()
     lbValidacao->hide();
     return true;
 }
+
+void abrirLancamento(QWidget* pai, const QString& id)
+{
+    TformLancamentosFormulario f(pai);
+    f.id = id;
+    f.exec();
+}
+
+bool abrirLancamentoDaGrade(QWidget* pai, const TGradeConsulta* grade)
+{
+    if (!grade->temLinhas()) return false;
+    abrirLancamento(pai, grade->chaveAtual());
+    return true;
+}

@@ -84,3 +84,9 @@ private:
     QFormLayout* m_principal = nullptr;
     QWidget* m_paginaQuitacoes = nullptr;
 };
+
+// The entry id in its form, shown modally (the lists' double click and "Editar").
+void abrirLancamento(QWidget* pai, const QString& id);
+// The grid's current entry in its form; false, and nothing opened, when the grid is empty. The
+// caller reloads what the form may have changed.
+bool abrirLancamentoDaGrade(QWidget* pai, const TGradeConsulta* grade);

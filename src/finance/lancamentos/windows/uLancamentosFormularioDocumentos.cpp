@@ -199,13 +199,5 @@ void TformLancamentosFormulario::imprimirRecibo()
 void TformLancamentosFormulario::imprimirDocumento(ModeloDocumento modelo)
 {
     if (!btnSalvar->isEnabled() || !salvar()) return;
-    if (modelo == ModeloDocumento::Carne01) {
-        TformCarnes c(this);
-        c.lancamentoid = id;
-        if (!c.carregar()) return;
-        c.definirModelo(modelo);
-        c.exec();
-        return;
-    }
-    imprimirDocumentoDireto(this, modelo, id, QString());
+    abrirDocumentoLancamentos(this, modelo, id, QString());
 }

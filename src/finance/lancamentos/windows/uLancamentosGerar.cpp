@@ -1,5 +1,6 @@
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
@@ -15,6 +16,7 @@
 #include "core/windows/categoriasCombo.h"
 #include "finance/lancamentos/funcaoComissao.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/caixas/funcaoCaixas.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/documentos/windows/uCarnes.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
@@ -52,6 +54,15 @@ QString escolherCaixaLancamentos(QWidget* pai)
     return e.ItemSelecionado;
 }
 
+// A tab of the window whose fields stand in a form.
+QFormLayout* paginaFormulario(QTabWidget* abas, const QString& titulo, QWidget** pagina)
+{
+    *pagina = novaPagina(abas, titulo);
+    auto* form = new QFormLayout;
+    qobject_cast<QBoxLayout*>((*pagina)->layout())->addLayout(form);
+    return form;
+}
+
 // A caption that runs acao when clicked (the value boxes recompute from their labels).
 QLabel* rotuloAcao(const QString& texto, QWidget* pai, std::function<void()> acao)
 {
@@ -79,8 +90,8 @@ TformLancamentosGerar::TformLancamentosGerar(QWidget* pai)
 
 void TformLancamentosGerar::montarPaginaDados()
 {
-    auto* dados = new QWidget(abas);
-    auto* fd = new QFormLayout(dados);
+    QWidget* dados;
+    QFormLayout* fd = paginaFormulario(abas, QStringLiteral("Dados Principais"), &dados);
     auto* operacoes = new QGroupBox(QStringLiteral("Operação"), dados);
     auto* lo = new QHBoxLayout(operacoes);
     grupoOperacao = new QButtonGroup(this);
@@ -123,21 +134,13 @@ void TformLancamentosGerar::montarPaginaDados()
     edQuantidade = numeroCaixa("edQuantidade", QString());
     edPrimeiraParcela = numeroCaixa("edPrimeiraParcela", QStringLiteral("1"));
     edUltimaParcela = numeroCaixa("edUltimaParcela", QString());
-    auto* numeros = new QHBoxLayout;
-    numeros->addWidget(new QLabel(QStringLiteral("Quantidade"), dados));
-    numeros->addWidget(edQuantidade);
-    numeros->addWidget(new QLabel(QStringLiteral("N° 1° Parcela"), dados));
-    numeros->addWidget(edPrimeiraParcela);
-    numeros->addWidget(new QLabel(QStringLiteral("N° Última Parcela"), dados));
-    numeros->addWidget(edUltimaParcela);
-    fd->addRow(numeros);
+    fd->addRow(linhaRotulada(dados, {{QStringLiteral("Quantidade"), edQuantidade},
+                                     {QStringLiteral("N° 1° Parcela"), edPrimeiraParcela},
+                                     {QStringLiteral("N° Última Parcela"), edUltimaParcela}}));
 
-    edValorTotal = new CampoMoeda(dados);
-    edValorTotal->setObjectName(QStringLiteral("edValorTotal"));
-    edValorParcela = new CampoMoeda(dados);
-    edValorParcela->setObjectName(QStringLiteral("edValorParcela"));
-    edComissao = new QLineEdit(dados);
-    edComissao->setObjectName(QStringLiteral("edComissao"));
+    edValorTotal = controleNomeado<CampoMoeda>(dados, "edValorTotal");
+    edValorParcela = controleNomeado<CampoMoeda>(dados, "edValorParcela");
+    edComissao = controleNomeado<QLineEdit>(dados, "edComissao");
     edComissao->setPlaceholderText(QStringLiteral("0 a 100"));
     edComissao->setToolTip(QStringLiteral("0 a 100"));
     fd->addRow(rotuloAcao(QStringLiteral("Valor Total"), this, [this] { calcularValorTotal(); }), edValorTotal);
@@ -172,13 +175,12 @@ void TformLancamentosGerar::montarPaginaDados()
     btnContinuar = botaoJanela(dados, QStringLiteral("btnContinuar"), QStringLiteral("Tudo Certo! Continuar..."));
     connect(btnContinuar, &QPushButton::clicked, this, [this] { continuar(); });
     fd->addRow(btnContinuar);
-    abas->addTab(dados, QStringLiteral("Dados Principais"));
 }
 
 void TformLancamentosGerar::montarPaginaVinculos()
 {
-    auto* vinculos = new QWidget(abas);
-    auto* fv = new QFormLayout(vinculos);
+    QWidget* vinculos;
+    QFormLayout* fv = paginaFormulario(abas, QStringLiteral("Pessoas e Vínculos"), &vinculos);
     edEmpresa = campoSomenteLeitura(vinculos, QStringLiteral("edEmpresa"));
     edContrato = campoSomenteLeitura(vinculos, QStringLiteral("edContrato"));
     edNegociacao = campoSomenteLeitura(vinculos, QStringLiteral("edNegociacao"));
@@ -203,13 +205,12 @@ void TformLancamentosGerar::montarPaginaVinculos()
     btnConfirmar = botaoJanela(vinculos, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar Geração de Parcelas"));
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmarGeracao(); });
     fv->addRow(btnConfirmar);
-    abas->addTab(vinculos, QStringLiteral("Pessoas e Vínculos"));
 }
 
 void TformLancamentosGerar::montarPaginaResultado()
 {
-    auto* resultado = new QWidget(abas);
-    auto* lr = new QVBoxLayout(resultado);
+    QWidget* resultado = novaPagina(abas, QStringLiteral("Resultado dos Parcelas Geradas"));
+    auto* lr = qobject_cast<QBoxLayout*>(resultado->layout());
     grade = new TGradeConsulta(QStringLiteral("gradeParcelas"), resultado);
     grade->definirColunas({
         {"parcela", QStringLiteral("Parcela"), 60},
@@ -226,18 +227,13 @@ void TformLancamentosGerar::montarPaginaResultado()
     connect(grade, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (!grade->temLinhas()) return;
         if (checkEditar->isChecked()) return editarParcela(i.row());
-        {
-            TformLancamentosFormulario f(this);
-            f.id = grade->chaveAtual();
-            f.exec();
-        }
+        abrirLancamento(this, grade->chaveAtual());
         recarregarGrade();
     });
     btnCancelarTudo = botaoJanela(resultado, QStringLiteral("btnCancelarTudo"), QStringLiteral("Cancelar Tudo!"));
     connect(btnCancelarTudo, &QPushButton::clicked, this, [this] { cancelarTudo(); });
     lr->addWidget(grade);
     lr->addWidget(btnCancelarTudo);
-    abas->addTab(resultado, QStringLiteral("Resultado dos Parcelas Geradas"));
 }
 
 void TformLancamentosGerar::montarBotoes()
@@ -376,9 +372,7 @@ bool TformLancamentosGerar::aoPrimeiraExibicao()
     if (caixaid.isEmpty()) {
         caixaid = escolherCaixaLancamentos(this);
         if (caixaid.isEmpty()) {
-            mensagens().avisar(QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\n"
-                                              "Se você for o administrador principal, cadastre pelo menos um caixa, ou "
-                                              "fale com o administrador do sistema."));
+            mensagens().avisar(mensagemCaixaNaoEscolhido());
             return false;
         }
     }

@@ -470,11 +470,7 @@ void TformLancamentosPesquisa::editar()
     }
     if (!verificarPermissao(Permissao::EditarLancamentosFinanceiros, true)) return;
     const bool removido = valorSelecionado("status").toInt() == kStatusLancamentoRemovido;
-    {
-        TformLancamentosFormulario f(this);
-        f.id = id;
-        f.exec();
-    }
+    abrirLancamento(this, id);
     if (!removido) filtrarSePronto();
 }
 
@@ -563,17 +559,7 @@ void TformLancamentosPesquisa::imprimirDocumento(ModeloDocumento modeloDoc, Alvo
         break;
     case AlvoDocumento::FiltroAtual: consulta = m_consultaAtual; break;
     }
-    if (modeloDoc == ModeloDocumento::Carne01) {
-        TformCarnes c(this);
-        c.lancamentoid = lancamento;
-        c.origemid = serie;
-        c.definirConsulta(consulta);
-        if (!c.carregar()) return;
-        c.definirModelo(modeloDoc);
-        c.exec();
-        return;
-    }
-    imprimirDocumentoDireto(this, modeloDoc, lancamento, serie, consulta);
+    abrirDocumentoLancamentos(this, modeloDoc, lancamento, serie, consulta);
 }
 
 void TformLancamentosPesquisa::imprimirRecibo()

@@ -137,11 +137,7 @@ void TformQuitarVarios::montarGrade()
                                   QDate::currentDate());
     }));
     connect(grade, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!grade->temLinhas()) return;
-        TformLancamentosFormulario f(this);
-        f.id = grade->chaveAtual();
-        f.exec();
-        carregarLista();
+        if (abrirLancamentoDaGrade(this, grade)) carregarLista();
     });
 }
 

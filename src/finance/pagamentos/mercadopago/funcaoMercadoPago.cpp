@@ -19,7 +19,6 @@ TMercadoPagoVariaveis MercadoPagoVariaveis;
 
 namespace {
 
-const QString kLocal = kArquivoConfigLocal;
 const QString kSecaoEnderecos = QStringLiteral("MercadoPago");
 
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
@@ -61,7 +60,7 @@ QString textoParcela(const QJsonObject& o)
 
 void mercadoPagoCarregarEnderecos()
 {
-    const ArquivoINI ini(kLocal);
+    const ArquivoINI ini(kArquivoConfigLocal);
     MercadoPagoVariaveis.urlApi = enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.mercadopago.com/"));
     MercadoPagoVariaveis.urlRelay =
         enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/mercadopago/"));

@@ -20,7 +20,6 @@ TStoneVariaveis StoneVariaveis;
 
 namespace {
 
-const QString kLocal = kArquivoConfigLocal;
 const QString kSecaoEnderecos = QStringLiteral("Stone");
 
 RespostaHttp requisitar(const QByteArray& metodo, const QString& url, const CabecalhosHttp& cabecalhos,
@@ -51,6 +50,25 @@ void exigirResposta(const RespostaHttp& r)
     if (!r.respondeu()) throw ErroPagamento(r.erro);
 }
 
+// An answer that came back with success; otherwise the refusal, formato filled with the
+// status (%1), its reason text (%2) and the body (%3).
+void exigirSucesso(const RespostaHttp& r, const QString& formato)
+{
+    exigirResposta(r);
+    if (!r.sucesso()) throw ErroPagamento(formato.arg(r.status).arg(textoStatusHttp(r.status), corpoTexto(r)));
+}
+
+// The JSON object of an answer that came back with success (as exigirSucesso asks), null for a
+// document that is no object; invalida is told when the body is not JSON.
+QJsonValue raizJsonSucesso(const RespostaHttp& r, const QString& formato, const QString& invalida)
+{
+    exigirSucesso(r, formato);
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corpo, &pe);
+    if (pe.error != QJsonParseError::NoError || doc.isNull()) throw ErroPagamento(invalida);
+    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
+}
+
 QString jsonValorTexto(const QJsonObject& o, const QString& nome) { return jsonLerTexto(o, nome); }
 
 bool jsonValorBooleano(const QJsonObject& o, const QString& nome, bool padrao)
@@ -64,7 +82,7 @@ bool jsonValorBooleano(const QJsonObject& o, const QString& nome, bool padrao)
 
 void stoneCarregarEnderecos()
 {
-    const ArquivoINI ini(kLocal);
+    const ArquivoINI ini(kArquivoConfigLocal);
     StoneVariaveis.urlApi = enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlApi", "https://api.pagar.me/"));
     StoneVariaveis.urlRelay =
         enderecoComBarra(ini.lerString(kSecaoEnderecos, "UrlRelay", "https://pagamentos.quorvel.com.br/stone/"));
@@ -198,17 +216,10 @@ QString funcaoStoneEnviarPedido(const QString& comercioId, int comanda, const QS
     anexarDebug(QStringLiteral("Conteúdo enviado à API local: ") + QString::fromUtf8(corpo));
     const RespostaHttp r =
         requisitar("POST", StoneVariaveis.urlRelay + QStringLiteral("iniciarPagamento"), cabecalhosPedido(), corpo);
-    exigirResposta(r);
-    if (!r.sucesso())
-        throw ErroPagamento(QStringLiteral("Erro ao enviar pedido (API local). HTTP %1 - %2. Resposta: %3")
-                                .arg(r.status)
-                                .arg(textoStatusHttp(r.status), corpoTexto(r)));
-    QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.corpo, &pe);
-    if (pe.error != QJsonParseError::NoError || doc.isNull())
-        throw ErroPagamento(QStringLiteral("Erro: Resposta JSON inválida ao criar pedido."));
+    const QJsonValue raiz =
+        raizJsonSucesso(r, QStringLiteral("Erro ao enviar pedido (API local). HTTP %1 - %2. Resposta: %3"),
+                        QStringLiteral("Erro: Resposta JSON inválida ao criar pedido."));
     QString id;
-    const QJsonValue raiz = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
     // An empty id names no order: it could never be checked or cancelled.
     if ((!jsonObterTexto(raiz, "orderId", id) || id.trimmed().isEmpty()) &&
         (!jsonObterTexto(raiz, "order.orderId", id) || id.trimmed().isEmpty()))
@@ -225,16 +236,9 @@ bool funcaoStoneVerificarPagamento(const QString& pedidoId)
         requisitar("GET", StoneVariaveis.urlRelay + QStringLiteral("conferirPagamento/") +
                               QString::fromLatin1(QUrl::toPercentEncoding(id)),
                    {});
-    exigirResposta(r);
-    if (!r.sucesso())
-        throw ErroPagamento(QStringLiteral("Erro ao consultar conferirPagamento. HTTP %1 - %2. Resposta: %3")
-                                .arg(r.status)
-                                .arg(textoStatusHttp(r.status), corpoTexto(r)));
-    QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.corpo, &pe);
-    if (pe.error != QJsonParseError::NoError || doc.isNull())
-        throw ErroPagamento(QStringLiteral("Resposta JSON inválida ao consultar conferirPagamento."));
-    const QJsonValue raiz = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
+    const QJsonValue raiz =
+        raizJsonSucesso(r, QStringLiteral("Erro ao consultar conferirPagamento. HTTP %1 - %2. Resposta: %3"),
+                        QStringLiteral("Resposta JSON inválida ao consultar conferirPagamento."));
     bool quitado = false;
     if (jsonObterBooleano(raiz, "quitado", quitado)) return quitado;
     if (jsonObterBooleano(raiz, "pedido.quitado", quitado)) return quitado;
@@ -270,11 +274,7 @@ void stoneCancelarPedido()
     anexarDebug(QStringLiteral("Cancelamento enviado: ") + QString::fromUtf8(corpo));
     anexarDebug(QStringLiteral("Resposta cancelamento: HTTP ") + QString::number(r.status) + QStringLiteral(" - ") +
                 (r.respondeu() ? corpoTexto(r) : r.erro));
-    exigirResposta(r);
-    if (!r.sucesso())
-        throw ErroPagamento(QStringLiteral("Erro ao cancelar pedido. HTTP %1 - %2.\r\nResposta: %3")
-                                .arg(r.status)
-                                .arg(textoStatusHttp(r.status), corpoTexto(r)));
+    exigirSucesso(r, QStringLiteral("Erro ao cancelar pedido. HTTP %1 - %2.\r\nResposta: %3"));
     mensagens().informar(QStringLiteral("Pagamento cancelado com sucesso."));
 }
 
@@ -356,9 +356,7 @@ QList<PedidoStone> stoneListarPedidos(int pagina, const QString& status)
         url += QStringLiteral("&status=") + QString::fromLatin1(QUrl::toPercentEncoding(status));
     const RespostaHttp r = requisitar("GET", url, {{"Accept", "application/json"},
                                                    {"Authorization", stoneCabecalhoAutorizacao(StoneVariaveis.SecretKey).toUtf8()}});
-    exigirResposta(r);
-    if (!r.sucesso())
-        throw ErroPagamento(QStringLiteral("Erro GET (%1 - %2): %3").arg(r.status).arg(textoStatusHttp(r.status), corpoTexto(r)));
+    exigirSucesso(r, QStringLiteral("Erro GET (%1 - %2): %3"));
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
     QJsonArray lista;
     if (doc.isArray()) lista = doc.array();
@@ -390,8 +388,6 @@ bool stoneAlterarStatusPedido(const QString& pedidoId, const QString& status)
                                        {"Authorization", stoneCabecalhoAutorizacao(StoneVariaveis.SecretKey).toUtf8()}},
                                       ObjetoJsonOrdenado().texto("status", status).json());
     StoneVariaveis.debug = QStringLiteral("URL ") + url + QStringLiteral("\r\n") + (r.respondeu() ? corpoTexto(r) : r.erro);
-    exigirResposta(r);
-    if (!r.sucesso())
-        throw ErroPagamento(QStringLiteral("Erro PATCH (%1 - %2): %3").arg(r.status).arg(textoStatusHttp(r.status), corpoTexto(r)));
+    exigirSucesso(r, QStringLiteral("Erro PATCH (%1 - %2): %3"));
     return true;
 }

@@ -3,23 +3,50 @@
 #include "core/mensagens.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+
+QLabel* rotuloTotalPagamento(QWidget* pai, int pontos, const QString& texto)
+{
+    auto* r = new QLabel(texto, pai);
+    r->setObjectName(QStringLiteral("lbTotal"));
+    r->setAlignment(Qt::AlignCenter);
+    QFont f = r->font();
+    f.setPointSize(pontos);
+    f.setBold(true);
+    r->setFont(f);
+    return r;
+}
+
+QLabel* rotuloMensagemPagamento(QWidget* pai)
+{
+    auto* r = new QLabel(QStringLiteral("Escolha a forma de pagamento..."), pai);
+    r->setObjectName(QStringLiteral("lbMsg"));
+    r->setAlignment(Qt::AlignCenter);
+    r->setWordWrap(true);
+    return r;
+}
 
 TformPagamentoTerminal::TformPagamentoTerminal(const QString& nome, QWidget* pai)
     : TformDialogoBase(nome, pai, Opcoes{.guardarPosicao = false}, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    lbTotal = new QLabel(this);
-    lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    lbTotal->setAlignment(Qt::AlignCenter);
-    QFont f = lbTotal->font();
-    f.setPointSize(24);
-    f.setBold(true);
-    lbTotal->setFont(f);
-    lbMsg = new QLabel(QStringLiteral("Escolha a forma de pagamento..."), this);
-    lbMsg->setObjectName(QStringLiteral("lbMsg"));
-    lbMsg->setAlignment(Qt::AlignCenter);
-    lbMsg->setWordWrap(true);
+    lbTotal = rotuloTotalPagamento(this, 24);
+    lbMsg = rotuloMensagemPagamento(this);
+    m_corpo = new QVBoxLayout(this);
+    m_corpo->addWidget(lbTotal);
+    m_corpo->addWidget(lbMsg);
+}
+
+void TformPagamentoTerminal::adicionarRodape(QPushButton* sair, QPushButton* confirmar)
+{
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(sair);
+    rodape->addStretch();
+    rodape->addWidget(confirmar);
+    m_corpo->addLayout(rodape);
 }
 
 void TformPagamentoTerminal::showEvent(QShowEvent* e)

@@ -2,6 +2,14 @@
 #include "core/windows/base/uDialogoBase.h"
 
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The payment screens' two labels on top: the amount in large bold type (pontos points), and
+// the message line, which starts by asking for the form of payment.
+QLabel* rotuloTotalPagamento(QWidget* pai, int pontos, const QString& texto = {});
+QLabel* rotuloMensagemPagamento(QWidget* pai);
 
 // What the card-terminal payment windows share: the amount and message labels on top, no
 // close button on the title bar and every way out (Esc, the window manager) through the
@@ -20,6 +28,10 @@ public:
 
 protected:
     TformPagamentoTerminal(const QString& nome, QWidget* pai);
+    // The window's column, the two labels on top; the window adds its controls below them.
+    QVBoxLayout* corpo() const { return m_corpo; }
+    // The last line: the way out on the left, the confirmation on the right.
+    void adicionarRodape(QPushButton* sair, QPushButton* confirmar);
     virtual void preparar() = 0;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -30,4 +42,5 @@ protected:
 
 private:
     bool m_encerrando = false;
+    QVBoxLayout* m_corpo;
 };

@@ -1,7 +1,6 @@
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoConfig.h"
 
-#include "core/access/funcaoPermissoes.h"
-#include "core/access/tabelaPermissoes.h"
+#include "finance/windows/controlesFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "finance/pagamentos/mercadopago/funcaoMercadoPago.h"
@@ -22,7 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(QStringLiteral("formMercadoPagoConfig"), pai)
+TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformConfigMaquininha(QStringLiteral("formMercadoPagoConfig"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Configuração de Integração das Maquininhas do Mercado Pago ::."));
     mercadoPagoCarregarConfiguracoes();
@@ -52,11 +51,7 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
     btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
     btnVincular = botaoJanela(this, QString(), QStringLiteral("Vincular Maquininha"));
     btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
     connect(btnVincular, &QPushButton::clicked, this, [this] { vincular(); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-    atalho(Qt::Key_F4, [this] { salvar(); });
-    atalho(Qt::Key_Escape, [this] { reject(); });
 
     auto* f = new QFormLayout;
     f->addRow(lbLinkAplicacao);
@@ -67,26 +62,13 @@ TformMercadoPagoConfig::TformMercadoPagoConfig(QWidget* pai) : TformDialogoBase(
     linhaWebhook->addWidget(edWebhookURL);
     linhaWebhook->addWidget(lbCopiar);
     f->addRow(QStringLiteral("URL do Webhook:"), linhaWebhook);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(f);
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(btnVincular);
-    barra->addStretch();
-    barra->addWidget(btnCancelar);
-    barra->addWidget(btnSalvar);
-    l->addLayout(barra);
+    montarJanela(f, {btnVincular}, btnCancelar, btnSalvar);
     resize(640, 320);
 }
 
-void TformMercadoPagoConfig::showEvent(QShowEvent* e)
+void TformMercadoPagoConfig::exibirConfiguracoes()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous()) return;
-    if (!exigirPermissao(Permissao::ConfigurarMaquininhas, true, this)) {
-        QTimer::singleShot(0, this, [this] { reject(); });
-        return;
-    }
-    // The stored token never goes back into the box: it is kept unless another one is typed.
+    // The stored token is kept unless another one is typed.
     edAccessToken->clear();
     edAccessToken->setPlaceholderText(MercadoPagoVariaveis.AccessToken.isEmpty() ? QString()
                                                                                  : QString::fromUtf8(kTextoChaveGuardada));
@@ -96,7 +78,7 @@ void TformMercadoPagoConfig::showEvent(QShowEvent* e)
 bool TformMercadoPagoConfig::eventFilter(QObject* o, QEvent* e)
 {
     if (o == edWebhookURL && e->type() == QEvent::FocusIn) QTimer::singleShot(0, edWebhookURL, &QLineEdit::selectAll);
-    return TformDialogoBase::eventFilter(o, e);
+    return TformConfigMaquininha::eventFilter(o, e);
 }
 
 void TformMercadoPagoConfig::atualizarTerminal()
@@ -120,18 +102,11 @@ QString TformMercadoPagoConfig::tokenInformado() const
     return digitado.isEmpty() ? MercadoPagoVariaveis.AccessToken : digitado;
 }
 
-void TformMercadoPagoConfig::salvar()
+QString TformMercadoPagoConfig::gravarConfiguracoes(QString* erro)
 {
-    if (!podeConfigurarMaquininhas()) return;
     const QString token = tokenInformado();
-    if (!validarToken(token)) return;
-    QString erro;
-    if (!mercadoPagoGravarToken(token, &erro)) {
-        if (!erro.isEmpty()) mensagens().erro(erro);
-        return;
-    }
-    mensagens().informar(QStringLiteral("Dados salvos com sucesso!"));
-    accept();
+    if (!validarToken(token)) return {};
+    return mercadoPagoGravarToken(token, erro) ? QStringLiteral("Dados salvos com sucesso!") : QString();
 }
 
 void TformMercadoPagoConfig::vincular()
@@ -170,12 +145,9 @@ TformMercadoPagoMaquininhas::TformMercadoPagoMaquininhas(QWidget* pai)
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->verticalHeader()->hide();
-    btnAtualizar = botaoJanela(this, QString(), QStringLiteral("Atualizar"));
-    btnSelecionar = botaoJanela(this, QString(), QStringLiteral("Selecionar"));
-    btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar"));
-    connect(btnAtualizar, &QPushButton::clicked, this, [this] { carregar(); });
-    connect(btnSelecionar, &QPushButton::clicked, this, [this] { selecionar(); });
-    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
+    btnAtualizar = botaoAcao(this, QString(), QStringLiteral("Atualizar"), [this] { carregar(); });
+    btnSelecionar = botaoAcao(this, QString(), QStringLiteral("Selecionar"), [this] { selecionar(); });
+    btnFechar = botaoAcao(this, QString(), QStringLiteral("Fechar"), [this] { reject(); });
     atalho(Qt::Key_Return, [this] { selecionar(); });
     atalho(Qt::Key_Enter, [this] { selecionar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

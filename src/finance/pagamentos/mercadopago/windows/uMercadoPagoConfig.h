@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/base/uDialogoBase.h"
+#include "finance/pagamentos/windows/uConfigMaquininha.h"
 
 class QLabel;
 class QLineEdit;
@@ -8,7 +8,7 @@ class QPushButton;
 // The Mercado Pago Point settings: the account's access token (checked against the API and
 // stored encrypted), the terminal picked from the account's list, and the webhook address to
 // paste into the developer panel.
-class TformMercadoPagoConfig : public TformDialogoBase
+class TformMercadoPagoConfig : public TformConfigMaquininha
 {
     Q_OBJECT
 public:
@@ -27,13 +27,13 @@ public:
     bool validarToken(const QString& token);
     // The token typed, or the stored one when the box was left empty.
     QString tokenInformado() const;
-    void salvar();
     void vincular();
     void atualizarTerminal();
     void copiarWebhook();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void exibirConfiguracoes() override;
+    QString gravarConfiguracoes(QString* erro) override;
     // The webhook address is selected whole when it takes the focus.
     bool eventFilter(QObject* o, QEvent* e) override;
 };

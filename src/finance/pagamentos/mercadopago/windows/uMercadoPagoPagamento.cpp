@@ -34,18 +34,11 @@ TformMercadoPagoPagamento::TformMercadoPagoPagamento(QWidget* pai)
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
     atalho(Qt::Key_Escape, [this] { fechar(); });
 
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(lbTotal);
-    l->addWidget(lbMsg);
     auto* tipos = new QHBoxLayout;
     tipos->addWidget(btnCartaoCredito);
     tipos->addWidget(btnCartaoDebito);
-    l->addLayout(tipos);
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(btnCancelar);
-    rodape->addStretch();
-    rodape->addWidget(btnConfirmar);
-    l->addLayout(rodape);
+    corpo()->addLayout(tipos);
+    adicionarRodape(btnCancelar, btnConfirmar);
     resize(640, 320);
 }
 

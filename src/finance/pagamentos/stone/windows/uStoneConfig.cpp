@@ -1,7 +1,5 @@
 #include "finance/pagamentos/stone/windows/uStoneConfig.h"
 
-#include "core/access/funcaoPermissoes.h"
-#include "core/access/tabelaPermissoes.h"
 #include "core/mensagens.h"
 #include "finance/pagamentos/stone/funcaoStone.h"
 #include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
@@ -20,11 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
-TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiteral("formStoneConfig"), pai)
+TformStoneConfig::TformStoneConfig(QWidget* pai) : TformConfigMaquininha(QStringLiteral("formStoneConfig"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Configurações de Integração com a Stone ::."));
     stoneCarregarEnderecos();
@@ -61,8 +57,6 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
     btnVincular = botaoJanela(this, QString(), QStringLiteral("Vincular Maquininha"));
     btnPedidos = botaoJanela(this, QString(), QStringLiteral("Consultar Pedidos"));
     btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnVincular, &QPushButton::clicked, this, [this] {
         TformStoneMaquininha lista(this);
         lista.modoPesquisa = 0;
@@ -72,8 +66,6 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
         TformStonePedidos pedidos(this);
         pedidos.exec();
     });
-    atalho(Qt::Key_F4, [this] { salvar(); });
-    atalho(Qt::Key_Escape, [this] { reject(); });
 
     auto* f = new QFormLayout;
     f->addRow(QStringLiteral("Usuário do Webhook:"), edWebhookUsuario);
@@ -85,28 +77,14 @@ TformStoneConfig::TformStoneConfig(QWidget* pai) : TformDialogoBase(QStringLiter
     f->addRow(grupoTipo);
     f->addRow(chkParcelamentoEditar);
     f->addRow(QStringLiteral("Tipo de Pedidos:"), cbTipoPedidos);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(f);
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(btnVincular);
-    barra->addWidget(btnPedidos);
-    barra->addStretch();
-    barra->addWidget(btnCancelar);
-    barra->addWidget(btnSalvar);
-    l->addLayout(barra);
+    montarJanela(f, {btnVincular, btnPedidos}, btnCancelar, btnSalvar);
     resize(620, 420);
 }
 
-void TformStoneConfig::showEvent(QShowEvent* e)
+void TformStoneConfig::exibirConfiguracoes()
 {
-    TformDialogoBase::showEvent(e);
-    if (e->spontaneous()) return;
-    if (!exigirPermissao(Permissao::ConfigurarMaquininhas, true, this)) {
-        QTimer::singleShot(0, this, [this] { reject(); });
-        return;
-    }
     const ConfiguracoesStone c = lerConfiguracoesStone();
-    // The stored key never goes back into the box: it is kept unless another one is typed.
+    // The stored key is kept unless another one is typed.
     edSecretKey->clear();
     edSecretKey->setPlaceholderText(c.secretKey.isEmpty() ? QString() : QString::fromUtf8(kTextoChaveGuardada));
     chkParcelamentoPermitir->setChecked(c.parcelamentoPermitir);
@@ -121,14 +99,13 @@ void TformStoneConfig::alternarMascara()
     edSecretKey->setEchoMode(edSecretKey->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-void TformStoneConfig::salvar()
+QString TformStoneConfig::gravarConfiguracoes(QString* erro)
 {
-    if (!podeConfigurarMaquininhas()) return;
     const int maximo = edQtdMaxParcelas->text().trimmed().toInt();
     if (edQtdMaxParcelas->text().trimmed().isEmpty() || maximo < 1 || maximo > 99) {
         mensagens().avisar(QStringLiteral("Informe o número máximo de parcelas, de 1 a 99"));
         edQtdMaxParcelas->setFocus();
-        return;
+        return {};
     }
     edSecretKey->setText(edSecretKey->text().trimmed());
     const QString chave = edSecretKey->text().isEmpty() ? lerConfiguracoesStone().secretKey : edSecretKey->text();
@@ -137,13 +114,13 @@ void TformStoneConfig::salvar()
                                           "No painel da Stone Pagar.Me, no menu Configurações -> Chaves\r\r"
                                           "Você pode criar sua Chave Secreta (SecretKey)"));
         edSecretKey->setFocus();
-        return;
+        return {};
     }
     if (!validarChaveSecretaStone(chave)) {
         mensagens().avisar(QStringLiteral("A chave informada não é uma chave de acesso válida.\r\n"
                                           "Verifique as informações no painel da Stone Pagar.me e tente novamente."));
         edSecretKey->setFocus();
-        return;
+        return {};
     }
     ConfiguracoesStone c;
     c.secretKey = chave;
@@ -152,11 +129,5 @@ void TformStoneConfig::salvar()
     c.parcelamentoTipo = rbEmissor->isChecked() ? 1 : 0;
     c.parcelamentoEditar = chkParcelamentoEditar->isChecked();
     c.pedidosListado = cbTipoPedidos->currentIndex();
-    QString erro;
-    if (!gravarConfiguracoesStone(c, &erro)) {
-        if (!erro.isEmpty()) mensagens().erro(erro);
-        return;
-    }
-    mensagens().informar(QStringLiteral("Configurações salvas com sucesso!"));
-    accept();
+    return gravarConfiguracoesStone(c, erro) ? QStringLiteral("Configurações salvas com sucesso!") : QString();
 }

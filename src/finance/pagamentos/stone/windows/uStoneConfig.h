@@ -1,5 +1,5 @@
 #pragma once
-#include "core/windows/base/uDialogoBase.h"
+#include "finance/pagamentos/windows/uConfigMaquininha.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,7 +11,7 @@ class QRadioButton;
 // The Stone Connect settings: the account's secret key (checked against the core API and
 // stored encrypted), the instalment rules and the order mode, and the three webhook values
 // to paste into the merchant panel.
-class TformStoneConfig : public TformDialogoBase
+class TformStoneConfig : public TformConfigMaquininha
 {
     Q_OBJECT
 public:
@@ -33,11 +33,11 @@ public:
     QPushButton* btnPedidos;
     QPushButton* btnCancelar;
 
-    void salvar();
     // Shows or hides the key typed in the box (it starts masked; the stored key is never in
     // it, so only what was just typed can be shown).
     void alternarMascara();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void exibirConfiguracoes() override;
+    QString gravarConfiguracoes(QString* erro) override;
 };

@@ -1,5 +1,6 @@
 #include "finance/pagamentos/stone/windows/uStoneMaquininha.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "core/mensagens.h"
 #include "core/windows/base/controlesJanela.h"
 
@@ -16,10 +17,8 @@ TformStoneMaquininha::TformStoneMaquininha(QWidget* pai) : TformDialogoBase(QStr
 {
     setWindowTitle(QStringLiteral(".:: Stone Connect 2.0 - Maquininhas Cadastradas ::."));
     painelTopo = new QWidget(this);
-    edNome = new QLineEdit(painelTopo);
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edSerial = new QLineEdit(painelTopo);
-    edSerial->setObjectName(QStringLiteral("edSerial"));
+    edNome = controleNomeado<QLineEdit>(painelTopo, "edNome");
+    edSerial = controleNomeado<QLineEdit>(painelTopo, "edSerial");
     auto* ft = new QFormLayout(painelTopo);
     ft->addRow(QStringLiteral("Nome:"), edNome);
     ft->addRow(QStringLiteral("Serial:"), edSerial);
@@ -42,14 +41,10 @@ TformStoneMaquininha::TformStoneMaquininha(QWidget* pai) : TformDialogoBase(QStr
         else mostrarSelecionada();
     });
 
-    btnNova = botaoJanela(this, QString(), QStringLiteral("Nova [F2]"));
-    btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
-    btnRemover = botaoJanela(this, QString(), QStringLiteral("Remover [F3]"));
-    btnSelecionar = botaoJanela(this, QString(), QStringLiteral("Selecionar [F3]"));
-    connect(btnNova, &QPushButton::clicked, this, [this] { nova(); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
-    connect(btnRemover, &QPushButton::clicked, this, [this] { remover(); });
-    connect(btnSelecionar, &QPushButton::clicked, this, [this] { selecionar(); });
+    btnNova = botaoAcao(this, QString(), QStringLiteral("Nova [F2]"), [this] { nova(); });
+    btnSalvar = botaoAcao(this, QString(), QStringLiteral("Salvar [F4]"), [this] { salvar(); });
+    btnRemover = botaoAcao(this, QString(), QStringLiteral("Remover [F3]"), [this] { remover(); });
+    btnSelecionar = botaoAcao(this, QString(), QStringLiteral("Selecionar [F3]"), [this] { selecionar(); });
 
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F2, [this] {

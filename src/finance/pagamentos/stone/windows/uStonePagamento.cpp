@@ -85,19 +85,12 @@ TformStonePagamento::TformStonePagamento(QWidget* pai)
     atalho(Qt::Key_F6, [this] { confirmar(); });
     atalho(Qt::Key_F12, [this] { modoDebug(); });
 
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(lbTotal);
-    l->addWidget(lbMsg);
-    l->addWidget(GrupoParcelamento);
+    corpo()->addWidget(GrupoParcelamento);
     auto* tipos = new QHBoxLayout;
     for (QPushButton* b : {btnPix, btnCartaoCredito, btnCartaoDebito, btnValeRefeicao}) tipos->addWidget(b);
-    l->addLayout(tipos);
-    l->addWidget(memoDebug);
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(btnFecharJanela);
-    rodape->addStretch();
-    rodape->addWidget(btnVerificar);
-    l->addLayout(rodape);
+    corpo()->addLayout(tipos);
+    corpo()->addWidget(memoDebug);
+    adicionarRodape(btnFecharJanela, btnVerificar);
     resize(640, 400);
 }
 

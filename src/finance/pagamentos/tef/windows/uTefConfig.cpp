@@ -1,5 +1,6 @@
 #include "finance/pagamentos/tef/windows/uTefConfig.h"
 
+#include "finance/windows/controlesFinanceiro.h"
 #include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
@@ -29,26 +30,11 @@
 #include <QVBoxLayout>
 
 namespace {
-QSpinBox* numero(QWidget* pai, const QString& nome, int minimo, int maximo)
+QSpinBox* numero(QWidget* pai, const char* nome, int minimo, int maximo)
 {
-    auto* s = new QSpinBox(pai);
-    s->setObjectName(nome);
+    auto* s = controleNomeado<QSpinBox>(pai, nome);
     s->setRange(minimo, maximo);
     return s;
-}
-
-QCheckBox* marca(QWidget* pai, const QString& nome, const QString& legenda)
-{
-    auto* c = new QCheckBox(legenda, pai);
-    c->setObjectName(nome);
-    return c;
-}
-
-QLineEdit* campo(QWidget* pai, const QString& nome)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    return e;
 }
 }
 
@@ -108,9 +94,9 @@ QGroupBox* TformTefConfig::montarGrupoImpressora()
     cbxPagCodigo = new QComboBox(grupoImpressora);
     cbxPagCodigo->setObjectName(QStringLiteral("cbxPagCodigo"));
     cbxPagCodigo->addItems(paginasCodigoPos());
-    seColunas = numero(grupoImpressora, QStringLiteral("seColunas"), 1, 999);
-    seEspLinhas = numero(grupoImpressora, QStringLiteral("seEspLinhas"), 0, 255);
-    seLinhasPular = numero(grupoImpressora, QStringLiteral("seLinhasPular"), 0, 255);
+    seColunas = numero(grupoImpressora, "seColunas", 1, 999);
+    seEspLinhas = numero(grupoImpressora, "seEspLinhas", 0, 255);
+    seLinhasPular = numero(grupoImpressora, "seLinhasPular", 0, 255);
     btTestarPosPrinter = botaoJanela(grupoImpressora, QStringLiteral("btTestarPosPrinter"), QStringLiteral("Testar Impressora"));
     btAdministrativo = botaoJanela(grupoImpressora, QStringLiteral("btAdministrativo"), QStringLiteral("Administrativo"));
     auto* fi = new QFormLayout(grupoImpressora);
@@ -148,28 +134,28 @@ QGroupBox* TformTefConfig::montarGrupoTEF()
     cbxGP = new QComboBox(grupoTEF);
     cbxGP->setObjectName(QStringLiteral("cbxGP"));
     cbxGP->addItem(QStringLiteral("gpPayGO"));
-    edLog = campo(grupoTEF, QStringLiteral("edLog"));
-    seMaxCartoes = numero(grupoTEF, QStringLiteral("seMaxCartoes"), 0, 20);
-    seTrocoMaximo = numero(grupoTEF, QStringLiteral("seTrocoMaximo"), 0, 100000);
-    cbImprimirViaReduzida = marca(grupoTEF, QStringLiteral("cbImprimirViaReduzida"), QStringLiteral("Imprimir Via Reduzida"));
-    cbMultiplosCartoes = marca(grupoTEF, QStringLiteral("cbMultiplosCartoes"), QStringLiteral("Multiplos Cartões"));
+    edLog = controleNomeado<QLineEdit>(grupoTEF, "edLog");
+    seMaxCartoes = numero(grupoTEF, "seMaxCartoes", 0, 20);
+    seTrocoMaximo = numero(grupoTEF, "seTrocoMaximo", 0, 100000);
+    cbImprimirViaReduzida = controleNomeado<QCheckBox>(grupoTEF, "cbImprimirViaReduzida", QStringLiteral("Imprimir Via Reduzida"));
+    cbMultiplosCartoes = controleNomeado<QCheckBox>(grupoTEF, "cbMultiplosCartoes", QStringLiteral("Multiplos Cartões"));
     cbConfirmarAntesComprovantes =
-        marca(grupoTEF, QStringLiteral("cbConfirmarAntesComprovantes"), QStringLiteral("Confirmar Antes Comprovantes"));
+        controleNomeado<QCheckBox>(grupoTEF, "cbConfirmarAntesComprovantes", QStringLiteral("Confirmar Antes Comprovantes"));
     cbxQRCode = new QComboBox(grupoTEF);
     cbxQRCode->setObjectName(QStringLiteral("cbxQRCode"));
     cbxQRCode->addItems({QStringLiteral("Não Suportado"), QStringLiteral("Auto"), QStringLiteral("Exibir no PinPad"),
                          QStringLiteral("Exibir na Tela"), QStringLiteral("Imprimir")});
-    cbSuportaDesconto = marca(grupoTEF, QStringLiteral("cbSuportaDesconto"), QStringLiteral("Suporta Desconto"));
-    cbSuportaSaque = marca(grupoTEF, QStringLiteral("cbSuportaSaque"), QStringLiteral("Suporta Saque"));
-    cbSuportaReajusteValor = marca(grupoTEF, QStringLiteral("cbSuportaReajusteValor"), QStringLiteral("Suporta Reajuste Valor"));
-    edPastaRequisicao = campo(grupoTEF, QStringLiteral("edPastaRequisicao"));
-    edPastaResposta = campo(grupoTEF, QStringLiteral("edPastaResposta"));
+    cbSuportaDesconto = controleNomeado<QCheckBox>(grupoTEF, "cbSuportaDesconto", QStringLiteral("Suporta Desconto"));
+    cbSuportaSaque = controleNomeado<QCheckBox>(grupoTEF, "cbSuportaSaque", QStringLiteral("Suporta Saque"));
+    cbSuportaReajusteValor = controleNomeado<QCheckBox>(grupoTEF, "cbSuportaReajusteValor", QStringLiteral("Suporta Reajuste Valor"));
+    edPastaRequisicao = controleNomeado<QLineEdit>(grupoTEF, "edPastaRequisicao");
+    edPastaResposta = controleNomeado<QLineEdit>(grupoTEF, "edPastaResposta");
     btTestarTEF = botaoJanela(grupoTEF, QStringLiteral("btTestarTEF"), QStringLiteral("Testar TEF"));
     auto* grupoAplicacao = new QGroupBox(QStringLiteral("Software House e Aplicação"), grupoTEF);
-    edRazaoSocial = campo(grupoAplicacao, QStringLiteral("edRazaoSocial"));
-    edRegistro = campo(grupoAplicacao, QStringLiteral("edRegistro"));
-    edAplicacaoNome = campo(grupoAplicacao, QStringLiteral("edAplicacaoNome"));
-    edAplicacaoVersao = campo(grupoAplicacao, QStringLiteral("edAplicacaoVersao"));
+    edRazaoSocial = controleNomeado<QLineEdit>(grupoAplicacao, "edRazaoSocial");
+    edRegistro = controleNomeado<QLineEdit>(grupoAplicacao, "edRegistro");
+    edAplicacaoNome = controleNomeado<QLineEdit>(grupoAplicacao, "edAplicacaoNome");
+    edAplicacaoVersao = controleNomeado<QLineEdit>(grupoAplicacao, "edAplicacaoVersao");
     auto* fa = new QFormLayout(grupoAplicacao);
     fa->addRow(QStringLiteral("Razão Social"), edRazaoSocial);
     fa->addRow(QStringLiteral("Registro"), edRegistro);
@@ -199,7 +185,7 @@ QGroupBox* TformTefConfig::montarGrupoSaida()
     mImpressao->setFont(QFont(QStringLiteral("Monospace")));
     btImprimir = botaoJanela(grupoSaida, QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
     btLimpar = botaoJanela(grupoSaida, QStringLiteral("btLimpar"), QStringLiteral("Limpar"));
-    cbEnviarImpressora = marca(grupoSaida, QStringLiteral("cbEnviarImpressora"), QStringLiteral("Enviar Impressora"));
+    cbEnviarImpressora = controleNomeado<QCheckBox>(grupoSaida, "cbEnviarImpressora", QStringLiteral("Enviar Impressora"));
     cbEnviarImpressora->setChecked(true);
     auto* ls = new QVBoxLayout(grupoSaida);
     ls->addWidget(mImpressao);
@@ -215,12 +201,9 @@ QGroupBox* TformTefConfig::montarGrupoMensagens()
 {
     auto* grupoMensagens = new QGroupBox(QStringLiteral("MENSAGENS / SAÍDA"), this);
     btOperacoes = botaoJanela(grupoMensagens, QStringLiteral("btOperacoes"), QStringLiteral("Operaçoes"));
-    pMensagem = new QGroupBox(grupoMensagens);
-    pMensagem->setObjectName(QStringLiteral("pMensagem"));
-    lMensagemOperador = new QLabel(pMensagem);
-    lMensagemOperador->setObjectName(QStringLiteral("lMensagemOperador"));
-    lMensagemCliente = new QLabel(pMensagem);
-    lMensagemCliente->setObjectName(QStringLiteral("lMensagemCliente"));
+    pMensagem = controleNomeado<QGroupBox>(grupoMensagens, "pMensagem");
+    lMensagemOperador = controleNomeado<QLabel>(pMensagem, "lMensagemOperador");
+    lMensagemCliente = controleNomeado<QLabel>(pMensagem, "lMensagemCliente");
     auto* lm = new QFormLayout(pMensagem);
     lm->addRow(QStringLiteral("Mensagem Operador"), lMensagemOperador);
     lm->addRow(QStringLiteral("Mensagem Cliente"), lMensagemCliente);

@@ -10,6 +10,7 @@
 #include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "finance/pagamentos/tef/windows/uTefConfig.h"
 #include "finance/pagamentos/tef/windows/uTefValor.h"
+#include "finance/pagamentos/windows/uPagamentoTerminal.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,13 +58,7 @@ TformTefPagamento::TformTefPagamento(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formTefPagamento"), pai)
 {
     setWindowTitle(QStringLiteral(".:: TEF - Tela de Pagamento ::."));
-    lbTotal = new QLabel(QStringLiteral("R$ -"), this);
-    lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    lbTotal->setAlignment(Qt::AlignCenter);
-    QFont f = lbTotal->font();
-    f.setPointSize(22);
-    f.setBold(true);
-    lbTotal->setFont(f);
+    lbTotal = rotuloTotalPagamento(this, 22, QStringLiteral("R$ -"));
 
     painelPagamento = new QWidget(this);
     painelPagamento->setObjectName(QStringLiteral("painelPagamento"));
@@ -87,10 +82,7 @@ TformTefPagamento::TformTefPagamento(QWidget* pai)
         if (QTableWidgetItem* i = gridLancamentos->item(linha, 0)) mensagens().informar(i->data(Qt::UserRole).toString());
     });
 
-    lbMsg = new QLabel(QStringLiteral("Escolha a forma de pagamento..."), this);
-    lbMsg->setObjectName(QStringLiteral("lbMsg"));
-    lbMsg->setAlignment(Qt::AlignCenter);
-    lbMsg->setWordWrap(true);
+    lbMsg = rotuloMensagemPagamento(this);
     mLog = new QPlainTextEdit(this);
     mLog->setObjectName(QStringLiteral("mLog"));
     mLog->setReadOnly(true);
