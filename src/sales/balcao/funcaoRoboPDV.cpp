@@ -406,13 +406,8 @@ void EstacaoAutoatendimento::lerCodigo(const QString& lido)
             status(kLeiaComanda);
             return;
         }
-        double quantidade = 1;
-        std::optional<double> totalEtiqueta;
-        if (const std::optional<LinhaEtiqueta> lida = balancaEtiquetaConsumir()) {
-            quantidade = lida->quantidade;
-            totalEtiqueta = lida->total;
-        }
-        incluirItemPesado(produto, quantidade, totalEtiqueta);
+        const LinhaEtiqueta lida = balancaEtiquetaConsumirOuUma();
+        incluirItemPesado(produto, lida.quantidade, lida.total);
         TimerExigeLeituraComanda.start();
         recalcular();
         if (carrinho.size() < kLinhasSemAvisoComanda && !opcoes.comandaAutomatica)

@@ -262,8 +262,14 @@ void marcarComercioParaEnvio(const QString& id)
 
 bool verificarCaixaSelecionado()
 {
-    if (SessaoGlobal.usuarioEhAdministrador() || !lerSessao(&TSessaoGlobal::caixaId).isEmpty()) return true;
-    const QString caixa = ganchosVendas().escolherCaixa().trimmed();
+    return SessaoGlobal.usuarioEhAdministrador() ||
+           exigirCaixaDaSessao([] { return ganchosVendas().escolherCaixa().trimmed(); });
+}
+
+bool exigirCaixaDaSessao(const std::function<QString()>& escolherCaixa)
+{
+    if (!lerSessao(&TSessaoGlobal::caixaId).isEmpty()) return true;
+    const QString caixa = escolherCaixa();
     if (!caixa.isEmpty()) {
         gravarSessao(&TSessaoGlobal::caixaId, caixa);
         return true;

@@ -68,3 +68,6 @@ void marcarComercioParaEnvio(const QString& id);
 // cash register pass; otherwise the register chooser (ganchosVendas().escolherCaixa) is
 // shown, and a chosen register becomes the session's. None chosen: the user is told, false.
 bool verificarCaixaSelecionado();
+// The same without the administrator's pass, with the caller's chooser (it answers a
+// register's id, or nothing).
+bool exigirCaixaDaSessao(const std::function<QString()>& escolherCaixa);

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
+
 QString textoStatusEntrega(int status)
 {
     switch (status) {
@@ -260,25 +262,32 @@ bool prepararNotaEntrega(const QSqlDatabase& db, const QString& comercioId, Nota
                         " - "));
     }
 
-    QSqlQuery itens(db);
-    itens.prepare(QStringLiteral("SELECT \"quantidade\", \"descricao\", \"vendatotal\" FROM \"comerciositens\" WHERE "
-                                 "\"status\" = 1 AND \"comercioid\" = ? ORDER BY \"datainclusao\", \"id\""));
-    itens.addBindValue(comercioId);
-    if (!itens.exec()) return falha(itens);
-    while (itens.next())
-        nota->linhas << QVariantMap{{"secao", "item"},
-                                    {"descricao", textoQuantidade(itens.value(0).toDouble()) + QStringLiteral("x ") +
-                                                      itens.value(1).toString().trimmed()},
-                                    {"valor", floatParaMoeda(arredondarDinheiro(itens.value(2).toDouble()))}};
+    // A band of the note: a line per row of the sale's, its text from descricao, its amount the
+    // row's last column.
+    const auto secao = [&](const char* nome, const QString& sql,
+                           const std::function<QString(const QSqlQuery&)>& descricao) {
+        QSqlQuery linhas(db);
+        linhas.prepare(sql);
+        linhas.addBindValue(comercioId);
+        if (!linhas.exec()) return falha(linhas);
+        const int valor = linhas.record().count() - 1;
+        while (linhas.next())
+            nota->linhas << QVariantMap{{"secao", nome},
+                                        {"descricao", descricao(linhas)},
+                                        {"valor", floatParaMoeda(arredondarDinheiro(linhas.value(valor).toDouble()))}};
+        return true;
+    };
+    if (!secao("item",
+               QStringLiteral("SELECT \"quantidade\", \"descricao\", \"vendatotal\" FROM \"comerciositens\" WHERE "
+                              "\"status\" = 1 AND \"comercioid\" = ? ORDER BY \"datainclusao\", \"id\""),
+               [](const QSqlQuery& l) {
+                   return textoQuantidade(l.value(0).toDouble()) + QStringLiteral("x ") +
+                          l.value(1).toString().trimmed();
+               }))
+        return false;
     nota->linhas << QVariantMap{{"secao", "titulo"}, {"descricao", QStringLiteral("Pagamentos Efetuados")}, {"valor", ""}};
-    QSqlQuery pagamentos(db);
-    pagamentos.prepare(QStringLiteral("SELECT \"formadepagamento\", \"valor\" FROM \"lancamentos\" WHERE \"status\" = 1 "
-                                      "AND \"comercioid\" = ? ORDER BY \"emissao\", \"id\""));
-    pagamentos.addBindValue(comercioId);
-    if (!pagamentos.exec()) return falha(pagamentos);
-    while (pagamentos.next())
-        nota->linhas << QVariantMap{{"secao", "pagamento"},
-                                    {"descricao", pagamentos.value(0).toString().trimmed()},
-                                    {"valor", floatParaMoeda(arredondarDinheiro(pagamentos.value(1).toDouble()))}};
-    return true;
+    return secao("pagamento",
+                 QStringLiteral("SELECT \"formadepagamento\", \"valor\" FROM \"lancamentos\" WHERE \"status\" = 1 "
+                                "AND \"comercioid\" = ? ORDER BY \"emissao\", \"id\""),
+                 [](const QSqlQuery& l) { return l.value(0).toString().trimmed(); });
 }

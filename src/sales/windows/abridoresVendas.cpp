@@ -3,22 +3,9 @@
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
 
-#include <QPointer>
+#include "core/windows/base/controlesJanela.h"
 
-namespace {
-QPointer<TformComerciosFormulario>& instancia()
-{
-    static QPointer<TformComerciosFormulario> janela;
-    return janela;
-}
-}
-
-TformComerciosFormulario* janelaComercios(QWidget* pai)
-{
-    QPointer<TformComerciosFormulario>& j = instancia();
-    if (!j) j = new TformComerciosFormulario(pai);
-    return j;
-}
+TformComerciosFormulario* janelaComercios(QWidget* pai) { return janelaUnica<TformComerciosFormulario>(pai); }
 
 void comercioAbrir(const QString& id)
 {

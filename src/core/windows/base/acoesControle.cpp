@@ -15,10 +15,10 @@
 
 #include <utility>
 
+bool ehEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
 namespace {
 const char* const kAcoes = "qvAcoesControle";
-
-bool ehEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 // The actions hung on one widget, as its event filter (a child of it, gone with it).
 class AcoesControle final : public QObject

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // What a window does on one control's own events (a click on a picture, a double click on a
@@ -13,6 +14,9 @@ class QWidget;
 // Mouse actions on a scroll area (a memo, a list) hang on its viewport, which gets the mouse.
 // The standard field behaviour (camposPadrao) keeps its place: its colours come before the
 // window's exit action, and its Enter-as-Tab only after the control's Enter action declined.
+
+// Whether the key is Enter: Return or the keypad's.
+bool ehEnter(const QKeyEvent* k);
 
 // A release of one of botoes over the control runs acao; the click goes no further.
 void aoClicar(QWidget* controle, std::function<void()> acao, Qt::MouseButtons botoes = Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "core/windows/base/uDialogoBase.h"
 
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
@@ -44,7 +45,7 @@ void TformDialogoBase::showEvent(QShowEvent* e)
 
 void TformDialogoBase::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (ehEnter(e)) {
         e->accept();
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/windows/base/uGradeConsulta.h"
 
+#include "core/mensagens.h"
 #include "core/records/modeloFiltroMemoria.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/windows/base/posicoes/posicoesDBGrid.h"
@@ -152,6 +153,17 @@ bool TGradeConsulta::recarregar(const ConsultaSQL& consulta, const QString& mant
     return true;
 }
 
+bool TGradeConsulta::recarregarTodas(const ConsultaSQL& consulta, const QString& falha)
+{
+    QString erro;
+    if (!recarregar(consulta, QString(), &erro)) {
+        mensagens().erro(comDetalheTecnico(falha, erro));
+        return false;
+    }
+    m_modelo->buscarTodas();
+    return true;
+}
+
 void TGradeConsulta::manterLinha(const QString& chave, int linhaAnterior, int colunaAnterior)
 {
     if (model()->rowCount() == 0) return;
@@ -185,5 +197,24 @@ void TGradeConsulta::manterLinhaQuandoChegar(const QString& chave, int linhaAnte
 bool TGradeConsulta::carregarLayout() { return carregarColunasDBGrid(this, window()); }
 
 bool TGradeConsulta::salvarLayout() { return salvarColunasDBGrid(this, window()); }
+
+void TGradeConsulta::oferecerMenuLinha(QMenu* menu, std::function<void()> antes)
+{
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, menu, [this, menu, antes](const QPoint& p) {
+        const QModelIndex i = indexAt(p);
+        if (i.isValid()) definirLinhaAtual(i.row());
+        if (antes) antes();
+        menu->popup(viewport()->mapToGlobal(p));
+    });
+}
+
+void TGradeConsulta::aoDuploCliqueLinha(std::function<void()> acao)
+{
+    connect(this, &QTableView::doubleClicked, this, [this, acao](const QModelIndex& i) {
+        if (i.isValid()) definirLinhaAtual(i.row());
+        acao();
+    });
+}
 
 QMenu* TGradeConsulta::oferecerMenuColunas(const QString& obrigatorios) { return ::oferecerMenuColunas(this, obrigatorios); }

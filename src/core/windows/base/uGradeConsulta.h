@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class ModeloFiltroMemoria;
 class QMenu;
 
@@ -43,6 +45,9 @@ public:
     // current, else the same row number, in the same column. False with the database's text in
     // erro; the grid is then empty.
     bool recarregar(const ConsultaSQL& consulta, const QString& manterChave = QString(), QString* erro = nullptr);
+    // The same with every row fetched at once (a report's grid); a failure is told to the user
+    // as falha, with the database's text as its detail.
+    bool recarregarTodas(const ConsultaSQL& consulta, const QString& falha);
 
     // The same on a pool thread (ModeloConsulta::abrirEmSegundoPlano): the grid keeps its rows
     // until the new ones arrive, then the row current at the call stays current; recarregada
@@ -71,6 +76,11 @@ public:
     // A title menu (right click on the titles) to show and hide columns; obrigatorios lists
     // the fields that cannot be hidden ("emissao, valor").
     QMenu* oferecerMenuColunas(const QString& obrigatorios = QString());
+    // A right click on the rows makes the row under the mouse current, runs antes (which may
+    // ready the menu's commands for that row) and opens menu there.
+    void oferecerMenuLinha(QMenu* menu, std::function<void()> antes = {});
+    // A double click on a row makes it current, then runs acao.
+    void aoDuploCliqueLinha(std::function<void()> acao);
 
 signals:
     void recarregada(bool ok, const QString& erro);

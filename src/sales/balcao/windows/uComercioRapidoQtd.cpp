@@ -31,13 +31,11 @@ TformComercioRapidoQtd::TformComercioRapidoQtd(QWidget* pai)
     // Every key stays as typed; the kit's reader tells what is no quantity.
     raiz->addWidget(qtd);
     auto* botoes = new QHBoxLayout;
-    auto* confirmar = botaoJanela(this, QString(), QStringLiteral("Confirmar [F4]"));
-    auto* cancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
+    auto* confirmar = botaoJanela(this, QString(), QStringLiteral("Confirmar [F4]"), [this] { btnConfirmarClick(); });
+    auto* cancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"), [this] { reject(); });
     botoes->addWidget(confirmar);
     botoes->addWidget(cancelar);
     raiz->addLayout(botoes);
-    connect(confirmar, &QPushButton::clicked, this, &TformComercioRapidoQtd::btnConfirmarClick);
-    connect(cancelar, &QPushButton::clicked, this, [this] { reject(); });
     connect(qtd, &QLineEdit::returnPressed, this, &TformComercioRapidoQtd::btnConfirmarClick);
     connect(m_balanca, &LeitorBalanca::leitura, this, &TformComercioRapidoQtd::receberLeitura);
     atalho(Qt::Key_F2, [this] { qtd->setFocus(); });

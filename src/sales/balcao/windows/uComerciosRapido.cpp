@@ -19,6 +19,7 @@
 #include "registers/imoveis/windows/uImoveisPesquisa.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "sales/documento/entrada/funcaoBalancaEtiqueta.h"
+#include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
 #include "sales/balcao/windows/uComercioRapidoQtd.h"
 #include "sales/impressao/windows/uComerciosCupom.h"
@@ -103,13 +104,10 @@ void TformComerciosRapido::montarPedido(QHBoxLayout* raiz)
 
     direita->addLayout(montarPagamento());
 
-    checkEditarQuantidade = new QCheckBox(QStringLiteral("Editar Quantidade / Usar Balança"), this);
-    checkEditarQuantidade->setObjectName(QStringLiteral("formComerciosRapidocheckEditarQuantidade"));
-    checkAutoReceberValorTotal = new QCheckBox(QStringLiteral("Receber Valor Total Automaticamente"), this);
-    checkAutoReceberValorTotal->setObjectName(QStringLiteral("checkAutoReceberValorTotal"));
-    checkImprimirCupom = new QCheckBox(QStringLiteral("Imprimir Cupom ao Confirmar Venda"), this);
-    checkImprimirCupom->setObjectName(QStringLiteral("checkImprimirCupom"));
-    for (QCheckBox* c : {checkEditarQuantidade, checkAutoReceberValorTotal, checkImprimirCupom}) {
+    // An option of the sale, kept as it is ticked; the received amount is asked for unless it is
+    // taken whole.
+    const auto opcao = [this, direita](const char* nome, const QString& legenda) {
+        QCheckBox* c = caixaSelecao(this, QString::fromLatin1(nome), legenda);
         direita->addWidget(c);
         connect(c, &QCheckBox::toggled, this, [this, c] {
             salvarCheckBox(c);
@@ -117,20 +115,24 @@ void TformComerciosRapido::montarPedido(QHBoxLayout* raiz)
             lbValorRecebido->setVisible(!automatico);
             edValorRecebido->setVisible(!automatico);
         });
-    }
+        return c;
+    };
+    checkEditarQuantidade =
+        opcao("formComerciosRapidocheckEditarQuantidade", QStringLiteral("Editar Quantidade / Usar Balança"));
+    checkAutoReceberValorTotal =
+        opcao("checkAutoReceberValorTotal", QStringLiteral("Receber Valor Total Automaticamente"));
+    checkImprimirCupom = opcao("checkImprimirCupom", QStringLiteral("Imprimir Cupom ao Confirmar Venda"));
     lbMensagem = new QLabel(this);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
     direita->addWidget(lbMensagem);
     auto* botoes = new QHBoxLayout;
-    btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar Venda (F5)"));
+    btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QStringLiteral("Confirmar Venda (F5)"),
+                               [this] { confirmarVenda(); });
     auto* btnMenu = botaoJanela(this, QString(), QStringLiteral("Opções"));
     auto* menu = new QMenu(btnMenu);
-    connect(menu->addAction(QStringLiteral("Reiniciar Venda...")), &QAction::triggered, this,
-            &TformComerciosRapido::reiniciarVenda);
-    connect(menu->addAction(QStringLiteral("Trocar Caixa...")), &QAction::triggered, this,
-            &TformComerciosRapido::trocarCaixa);
-    connect(menu->addAction(QStringLiteral("Trocar Imóvel...")), &QAction::triggered, this,
-            &TformComerciosRapido::trocarImovel);
+    menu->addAction(QStringLiteral("Reiniciar Venda..."), this, &TformComerciosRapido::reiniciarVenda);
+    menu->addAction(QStringLiteral("Trocar Caixa..."), this, &TformComerciosRapido::trocarCaixa);
+    menu->addAction(QStringLiteral("Trocar Imóvel..."), this, &TformComerciosRapido::trocarImovel);
     btnMenu->setMenu(menu);
     botoes->addWidget(btnConfirmar);
     botoes->addWidget(btnMenu);
@@ -141,12 +143,9 @@ void TformComerciosRapido::montarPedido(QHBoxLayout* raiz)
 void TformComerciosRapido::ligarMenuDoPedido()
 {
     auto* menuLinha = new QMenu(gridPedido);
-    connect(menuLinha->addAction(QStringLiteral("Editar Quantidade...")), &QAction::triggered, this,
-            &TformComerciosRapido::editarQuantidade);
-    connect(menuLinha->addAction(QStringLiteral("Excluir Item...")), &QAction::triggered, this,
-            &TformComerciosRapido::excluirItem);
-    connect(menuLinha->addAction(QStringLiteral("Confirmar Venda...")), &QAction::triggered, this,
-            &TformComerciosRapido::confirmarVenda);
+    menuLinha->addAction(QStringLiteral("Editar Quantidade..."), this, &TformComerciosRapido::editarQuantidade);
+    menuLinha->addAction(QStringLiteral("Excluir Item..."), this, &TformComerciosRapido::excluirItem);
+    menuLinha->addAction(QStringLiteral("Confirmar Venda..."), this, &TformComerciosRapido::confirmarVenda);
     gridPedido->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gridPedido, &QWidget::customContextMenuRequested, this,
             [this, menuLinha](const QPoint& p) { menuLinha->popup(gridPedido->viewport()->mapToGlobal(p)); });
@@ -155,7 +154,6 @@ void TformComerciosRapido::ligarMenuDoPedido()
 
 void TformComerciosRapido::ligarGradesETroco()
 {
-    connect(btnConfirmar, &QPushButton::clicked, this, &TformComerciosRapido::confirmarVenda);
     connect(gridCategorias, &QTableView::clicked, this, [this] { recarregarProdutos(); });
     connect(gridProdutos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) gridProdutos->definirLinhaAtual(i.row());
@@ -257,16 +255,7 @@ QGridLayout* TformComerciosRapido::montarPagamento()
 
 bool TformComerciosRapido::exigirCaixa()
 {
-    if (!lerSessao(&TSessaoGlobal::caixaId).isEmpty()) return true;
-    const QString escolhido = escolherCaixaTrabalho(this);
-    if (!escolhido.isEmpty()) {
-        gravarSessao(&TSessaoGlobal::caixaId, escolhido);
-        return true;
-    }
-    mensagens().avisar(QStringLiteral("Você precisa escolher um Caixa para registrar os lançamentos financeiros.\rSe "
-                                      "você for o administrador principal, cadastre pelo menos um caixa, ou fale com o "
-                                      "administrador do sistema."));
-    return false;
+    return exigirCaixaDaSessao([this] { return escolherCaixaTrabalho(this); });
 }
 
 void TformComerciosRapido::showEvent(QShowEvent* e)
@@ -425,13 +414,8 @@ void TformComerciosRapido::adicionarProduto()
         calcularTotal();
         return;
     }
-    double quantidade = 1;
-    std::optional<double> totalEtiqueta;
-    if (const std::optional<LinhaEtiqueta> etiqueta = balancaEtiquetaConsumir()) {
-        quantidade = etiqueta->quantidade;
-        totalEtiqueta = etiqueta->total;
-    }
-    adicionarPreco(gridProdutos->chaveAtual(), quantidade, totalEtiqueta);
+    const LinhaEtiqueta etiqueta = balancaEtiquetaConsumirOuUma();
+    adicionarPreco(gridProdutos->chaveAtual(), etiqueta.quantidade, etiqueta.total);
 }
 
 void TformComerciosRapido::edBarrasEnter()
@@ -457,14 +441,16 @@ void TformComerciosRapido::edBarrasEnter()
     edBarras->setFocus();
 }
 
-void TformComerciosRapido::removerUmaUnidade()
+void TformComerciosRapido::alterarLinhaAtual(bool (CarrinhoVendaRapida::*alterar)(const QString&, QString*))
 {
     const QString id = linhaAtual();
     if (id.isEmpty()) return;
     QString erro;
-    if (!m_carrinho.removerUma(id, &erro)) mensagens().erro(erro);
+    if (!(m_carrinho.*alterar)(id, &erro)) mensagens().erro(erro);
     recarregarPedido();
 }
+
+void TformComerciosRapido::removerUmaUnidade() { alterarLinhaAtual(&CarrinhoVendaRapida::removerUma); }
 
 void TformComerciosRapido::editarQuantidade()
 {
@@ -480,14 +466,7 @@ void TformComerciosRapido::editarQuantidade()
     recarregarPedido();
 }
 
-void TformComerciosRapido::excluirItem()
-{
-    const QString id = linhaAtual();
-    if (id.isEmpty()) return;
-    QString erro;
-    if (!m_carrinho.excluir(id, &erro)) mensagens().erro(erro);
-    recarregarPedido();
-}
+void TformComerciosRapido::excluirItem() { alterarLinhaAtual(&CarrinhoVendaRapida::excluir); }
 
 void TformComerciosRapido::escolherPessoa()
 {

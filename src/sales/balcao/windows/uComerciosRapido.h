@@ -93,6 +93,8 @@ private:
     bool adicionarPreco(const QString& precoId, double quantidade, std::optional<double> totalEtiqueta = std::nullopt);
     bool exigirCaixa();
     QString linhaAtual() const;
+    // The cart's change on the current line (none: nothing), its refusal told, the order shown again.
+    void alterarLinhaAtual(bool (CarrinhoVendaRapida::*alterar)(const QString&, QString*));
 
     CarrinhoVendaRapida m_carrinho;
     QTimer* m_timerMensagem;

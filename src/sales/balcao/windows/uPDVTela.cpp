@@ -123,8 +123,9 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     edPesquisa->setToolTip(QStringLiteral("Código..."));
     edPesquisa->setFont(grande);
     pesquisa->addWidget(edPesquisa, 1);
-    CheckformComerciosFormularioAutoClose = new QCheckBox(QStringLiteral("Incluir Automaticamente [F1]"), panelPesquisa);
-    CheckformComerciosFormularioAutoClose->setObjectName(QStringLiteral("CheckformComerciosFormularioAutoClose"));
+    CheckformComerciosFormularioAutoClose =
+        caixaSelecao(panelPesquisa, QStringLiteral("CheckformComerciosFormularioAutoClose"),
+                     QStringLiteral("Incluir Automaticamente [F1]"));
     pesquisa->addWidget(CheckformComerciosFormularioAutoClose);
     pesquisa->addWidget(new QLabel(QStringLiteral("Descrição"), panelPesquisa));
     lbDescricao = new QLabel(panelPesquisa);
@@ -153,21 +154,23 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     lbTotalLinha->setFont(grande);
     lateral->addWidget(lbTotalLinha);
     lateral->addStretch(1);
-    btnFechamento = botaoJanela(panelLateral, QStringLiteral("btnFechamento"), QStringLiteral("Receber [F5]"));
+    btnFechamento = botaoJanela(panelLateral, QStringLiteral("btnFechamento"), QStringLiteral("Receber [F5]"),
+                                [this] { btnFechamentoClick(); });
     lateral->addWidget(btnFechamento);
-    btnTempConfiguraBotoes = botaoJanela(panelLateral, QStringLiteral("btnTempConfiguraBotoes"), QStringLiteral("Configurar Botões..."));
+    btnTempConfiguraBotoes =
+        botaoJanela(panelLateral, QStringLiteral("btnTempConfiguraBotoes"), QStringLiteral("Configurar Botões..."),
+                    [this] { btnTempConfiguraBotoesClick(); });
     lateral->addWidget(btnTempConfiguraBotoes);
     // The way out a free register has too (Esc leaves only a sale in progress).
-    btnFecharTela = botaoJanela(panelLateral, QStringLiteral("btnFecharTela"), QStringLiteral("Fechar Tela"));
+    btnFecharTela = botaoJanela(panelLateral, QStringLiteral("btnFecharTela"), QStringLiteral("Fechar Tela"),
+                                [this] { executar(AcaoPDV::FecharTela); });
     lateral->addWidget(btnFecharTela);
     meio->addWidget(panelLateral);
 
     paginas = new QTabWidget(this);
     paginas->setObjectName(QStringLiteral("paginas"));
-    TabItens = new QWidget(paginas);
-    TabFinanceiro = new QWidget(paginas);
-    paginas->addTab(TabItens, QStringLiteral("Itens"));
-    paginas->addTab(TabFinanceiro, QStringLiteral("Fechamento"));
+    TabItens = novaPagina(paginas, QStringLiteral("Itens"));
+    TabFinanceiro = novaPagina(paginas, QStringLiteral("Fechamento"));
     meio->addWidget(paginas, 1);
     raiz->addLayout(meio, 1);
 
@@ -179,12 +182,9 @@ TformPDVTela::TformPDVTela(QWidget* pai)
     edPessoa->installEventFilter(this);
     for (CampoMoeda* e : {edDesconto, edAcrescimo, edServico, edFrete})
         connect(e, &QLineEdit::editingFinished, this, &TformPDVTela::gravarAjustes);
-    connect(btnFechamento, &QPushButton::clicked, this, &TformPDVTela::btnFechamentoClick);
-    connect(btnTempConfiguraBotoes, &QPushButton::clicked, this, &TformPDVTela::btnTempConfiguraBotoesClick);
     connect(btnCupomNaoFiscal, &QPushButton::clicked, this, &TformPDVTela::btnCupomNaoFiscalClick);
     connect(btnImprimirNFCe, &QPushButton::clicked, this, &TformPDVTela::btnImprimirNFCeClick);
     connect(btnFecharJanela, &QPushButton::clicked, this, [this] { executar(AcaoPDV::Voltar); });
-    connect(btnFecharTela, &QPushButton::clicked, this, [this] { executar(AcaoPDV::FecharTela); });
 
     for (int tecla : {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
                       Qt::Key_F8, Qt::Key_F11})
@@ -207,7 +207,7 @@ TformPDVTela::TformPDVTela(QWidget* pai)
 
 void TformPDVTela::montarPaginaItens()
 {
-    auto* l = new QVBoxLayout(TabItens);
+    auto* l = static_cast<QVBoxLayout*>(TabItens->layout());
     GridItens = new TGradeConsulta(QStringLiteral("GridItens"), TabItens);
     GridItens->definirColunas({{"quantidade", QStringLiteral("Qtd"), 70},
                                {"descricao", QStringLiteral("Descrição"), 420},
@@ -224,16 +224,8 @@ void TformPDVTela::montarPaginaItens()
     MenuEditarItem = menu->addAction(QStringLiteral("Editar Item..."));
     connect(MenuRemoverItem, &QAction::triggered, this, &TformPDVTela::removerItem);
     connect(MenuEditarItem, &QAction::triggered, this, &TformPDVTela::editarItem);
-    GridItens->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridItens, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& p) {
-        const QModelIndex i = GridItens->indexAt(p);
-        if (i.isValid()) GridItens->definirLinhaAtual(i.row());
-        menu->popup(GridItens->viewport()->mapToGlobal(p));
-    });
-    connect(GridItens, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) GridItens->definirLinhaAtual(i.row());
-        editarItem();
-    });
+    GridItens->oferecerMenuLinha(menu);
+    GridItens->aoDuploCliqueLinha([this] { editarItem(); });
     GridItens->installEventFilter(this);
     // The side panel shows the line under the cursor, wherever the keys or the mouse move it.
     connect(GridItens->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -893,20 +885,7 @@ void TformPDVTela::marcarNaoGravadas(const QStringList& ids)
     totaisDaGrade();
 }
 
-namespace {
-QPointer<TformPDVTela>& instancia()
-{
-    static QPointer<TformPDVTela> janela;
-    return janela;
-}
-}
-
-TformPDVTela* janelaPDV(QWidget* pai)
-{
-    QPointer<TformPDVTela>& j = instancia();
-    if (!j) j = new TformPDVTela(pai);
-    return j;
-}
+TformPDVTela* janelaPDV(QWidget* pai) { return janelaUnica<TformPDVTela>(pai); }
 
 void abrirTelaPDV()
 {

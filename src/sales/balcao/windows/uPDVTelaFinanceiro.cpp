@@ -12,6 +12,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposValor.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
@@ -48,7 +49,7 @@ CampoMoeda* caixaValor(QWidget* pai, const QString& nome, bool somenteLeitura)
 
 void TformPDVTela::montarPaginaFinanceiro()
 {
-    auto* raiz = new QVBoxLayout(TabFinanceiro);
+    auto* raiz = static_cast<QVBoxLayout*>(TabFinanceiro->layout());
     auto* grupo = new QGroupBox(QStringLiteral("  FORMA DE PAGAMENTO"), TabFinanceiro);
     auto* linha = new QHBoxLayout(grupo);
     ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabFinanceiro);
@@ -125,25 +126,20 @@ void TformPDVTela::montarPaginaFinanceiro()
     auto* rodape = new QHBoxLayout;
     lbPessoa = new QLabel(QStringLiteral("Cliente [F9]"), TabFinanceiro);
     rodape->addWidget(lbPessoa);
-    edPessoa = new QLineEdit(TabFinanceiro);
-    edPessoa->setObjectName(QStringLiteral("edPessoa"));
-    edPessoa->setReadOnly(true);
+    edPessoa = campoSomenteLeitura(TabFinanceiro, QStringLiteral("edPessoa"));
     edPessoa->setToolTip(QStringLiteral("Nome da Pessoa"));
     edPessoa->setText(QStringLiteral("* NÃO INFORMADO *"));
     rodape->addWidget(edPessoa, 1);
-    formComercioCupomImpressaoAutomatica = new QCheckBox(QStringLiteral("Impressão Automática"), TabFinanceiro);
-    formComercioCupomImpressaoAutomatica->setObjectName(QStringLiteral("formComercioCupomImpressaoAutomatica"));
+    formComercioCupomImpressaoAutomatica =
+        caixaSelecao(TabFinanceiro, QStringLiteral("formComercioCupomImpressaoAutomatica"),
+                     QStringLiteral("Impressão Automática"));
     rodape->addWidget(formComercioCupomImpressaoAutomatica);
-    btnImprimirNFCe = new QPushButton(QStringLiteral("Finalizar com NFCe [F5]"), TabFinanceiro);
-    btnImprimirNFCe->setObjectName(QStringLiteral("btnImprimirNFCe"));
-    btnCupomNaoFiscal = new QPushButton(QStringLiteral("Finalizar [F6]"), TabFinanceiro);
-    btnCupomNaoFiscal->setObjectName(QStringLiteral("btnCupomNaoFiscal"));
-    btnFecharJanela = new QPushButton(QStringLiteral("Voltar [ESC]"), TabFinanceiro);
-    btnFecharJanela->setObjectName(QStringLiteral("btnFecharJanela"));
-    for (QPushButton* b : {btnImprimirNFCe, btnCupomNaoFiscal, btnFecharJanela}) {
-        b->setAutoDefault(false);
-        rodape->addWidget(b);
-    }
+    btnImprimirNFCe =
+        botaoJanela(TabFinanceiro, QStringLiteral("btnImprimirNFCe"), QStringLiteral("Finalizar com NFCe [F5]"));
+    btnCupomNaoFiscal =
+        botaoJanela(TabFinanceiro, QStringLiteral("btnCupomNaoFiscal"), QStringLiteral("Finalizar [F6]"));
+    btnFecharJanela = botaoJanela(TabFinanceiro, QStringLiteral("btnFecharJanela"), QStringLiteral("Voltar [ESC]"));
+    for (QPushButton* b : {btnImprimirNFCe, btnCupomNaoFiscal, btnFecharJanela}) rodape->addWidget(b);
     raiz->addLayout(rodape);
 }
 
@@ -196,16 +192,7 @@ void TformPDVTela::adicionarPagamento()
         d.comercioid = comercioid;
         d.pessoaid = m_totais.pessoaid;
         d.edPessoa->setText(edPessoa->text());
-        d.edValor->setText(textoValorDigitado(arredondarDinheiro(total - totallancado)));
-        const PredefinicaoPagamento pre = predefinicaoPagamento(kTipoComercioVenda, forma);
-        d.categoria = pre.categoria;
-        d.operacao = pre.operacao;
-        d.formadepagamento = forma;
-        d.edDescricao->setPlainText(descricaoPagamento(forma, comercioid, obterNomeHost()));
-        if (forma == QLatin1String(kFormaAPrazo)) {
-            d.lbvencimento->show();
-            d.edVencimento->show();
-        }
+        d.prepararForma(kTipoComercioVenda, forma, comercioid, total - totallancado);
         d.exec();
         pessoaDialogo = d.pessoaid;
         nomeDialogo = d.edPessoa->text();

@@ -53,13 +53,6 @@ const QString kSecao = QStringLiteral("formRoboPDV");
 const QString kConfigLocal = kArquivoConfigLocal;
 const QString kAguardando = QStringLiteral("Aguardando Leitor/Pesagem");
 
-QCheckBox* opcao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* c = new QCheckBox(texto, pai);
-    c->setObjectName(nome);
-    return c;
-}
-
 QButtonGroup* grupo(const QString& titulo, const QStringList& opcoes, QWidget* pai, QLayout* onde)
 {
     auto* caixa = new QGroupBox(titulo, pai);
@@ -190,38 +183,39 @@ void TformRoboPDV::montarPaginaConfiguracoes()
     produtos->addRow(QStringLiteral("PRODUTO SECUNDÁRIO KG (Balança 02) (Duplo Clique p/ Escolher)"), edBalanca2);
     produtos->addRow(QStringLiteral("PRODUTO PADRÃO PREÇO FIXO (Livre, À Vontade) (Duplo Clique p/ Escolher)"), edLivre);
     lc->addLayout(produtos);
-    checkComandaAutomatica = opcao(QStringLiteral("checkComandaAutomatica"),
-                                   QStringLiteral("Gerar Comandas Automáticas (Gera um número sequencial para cada pesagem ou "
-                                                  "leitura de código de barras)"),
-                                   config);
-    checkImprimirComanda = opcao(QStringLiteral("checkImprimirComanda"),
-                                 QStringLiteral("Imprimir Comandas (Imprimir na impressora padrão de cada produto)"), config);
-    formRoboPDVBloquePesosIguais =
-        opcao(QStringLiteral("formRoboPDVBloquePesosIguais"),
-              QStringLiteral("Não ler 2 pesos iguais seguidos (Isso evita duplicar o pedido, se o cliente esquecer o Produto na "
-                             "Balança)"),
-              config);
-    formRoboPDVBloqueiaComandaRepetida =
-        opcao(QStringLiteral("formRoboPDVBloqueiaComandaRepetida"),
-              QStringLiteral("Não ler a mesma comanda 2 vezes seguidas. (Isso evita registros duplicados pelo cliente)"), config);
-    formRoboPDVPermitirDigitarCodigo =
-        opcao(QStringLiteral("formRoboPDVPermitirDigitarCodigo"),
-              QStringLiteral("Permitir Digitar Código de Barras do Produto (Permite que você adicione o produto pelo leitor ou "
-                             "digitando o código do mesmo)"),
-              config);
-    formRoboPDVOcultarGrid = opcao(QStringLiteral("formRoboPDVOcultarGrid"),
-                                   QStringLiteral("Ocultar Lista de Produtos (oculta os produtos que estão sendo adicionados)"),
-                                   config);
-    formRoboPDVLimitarUmProduto = opcao(QStringLiteral("formRoboPDVLimitarUmProduto"),
-                                        QStringLiteral("Limitar apenas 1 produto por vez por comanda."), config);
-    formRoboPDVTrocarPesoPorLivre = opcao(QStringLiteral("formRoboPDVTrocarPesoPorLivre"),
-                                          QStringLiteral("Permitir Cliente Trocar Peso por Livre"), config);
-    formRoboPDVPesoLivreAutomatico =
-        opcao(QStringLiteral("formRoboPDVPesoLivreAutomatico"),
-              QStringLiteral("Trocar Automático para Peso Livre Quando Valor do Peso For Maior"), config);
-    for (QCheckBox* c : {checkComandaAutomatica, checkImprimirComanda, formRoboPDVBloquePesosIguais,
-                         formRoboPDVBloqueiaComandaRepetida, formRoboPDVPermitirDigitarCodigo, formRoboPDVOcultarGrid,
-                         formRoboPDVLimitarUmProduto, formRoboPDVTrocarPesoPorLivre, formRoboPDVPesoLivreAutomatico}) {
+    // The station's options in their order, each named for the settings it is kept in.
+    using T = TformRoboPDV;
+    const struct
+    {
+        QCheckBox* T::*caixa;
+        const char* nome;
+        QString legenda;
+    } opcoes[] = {
+        {&T::checkComandaAutomatica, "checkComandaAutomatica",
+         QStringLiteral("Gerar Comandas Automáticas (Gera um número sequencial para cada pesagem ou leitura de código de "
+                        "barras)")},
+        {&T::checkImprimirComanda, "checkImprimirComanda",
+         QStringLiteral("Imprimir Comandas (Imprimir na impressora padrão de cada produto)")},
+        {&T::formRoboPDVBloquePesosIguais, "formRoboPDVBloquePesosIguais",
+         QStringLiteral("Não ler 2 pesos iguais seguidos (Isso evita duplicar o pedido, se o cliente esquecer o Produto na "
+                        "Balança)")},
+        {&T::formRoboPDVBloqueiaComandaRepetida, "formRoboPDVBloqueiaComandaRepetida",
+         QStringLiteral("Não ler a mesma comanda 2 vezes seguidas. (Isso evita registros duplicados pelo cliente)")},
+        {&T::formRoboPDVPermitirDigitarCodigo, "formRoboPDVPermitirDigitarCodigo",
+         QStringLiteral("Permitir Digitar Código de Barras do Produto (Permite que você adicione o produto pelo leitor ou "
+                        "digitando o código do mesmo)")},
+        {&T::formRoboPDVOcultarGrid, "formRoboPDVOcultarGrid",
+         QStringLiteral("Ocultar Lista de Produtos (oculta os produtos que estão sendo adicionados)")},
+        {&T::formRoboPDVLimitarUmProduto, "formRoboPDVLimitarUmProduto",
+         QStringLiteral("Limitar apenas 1 produto por vez por comanda.")},
+        {&T::formRoboPDVTrocarPesoPorLivre, "formRoboPDVTrocarPesoPorLivre",
+         QStringLiteral("Permitir Cliente Trocar Peso por Livre")},
+        {&T::formRoboPDVPesoLivreAutomatico, "formRoboPDVPesoLivreAutomatico",
+         QStringLiteral("Trocar Automático para Peso Livre Quando Valor do Peso For Maior")},
+    };
+    for (const auto& o : opcoes) {
+        QCheckBox* c = caixaSelecao(config, QString::fromLatin1(o.nome), o.legenda);
+        this->*o.caixa = c;
         lc->addWidget(c);
         connect(c, &QCheckBox::clicked, this, [this, c] {
             if (c == checkComandaAutomatica && c->isChecked()) {

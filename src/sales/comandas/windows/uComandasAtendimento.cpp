@@ -11,6 +11,7 @@
 #include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/campos/camposPadrao.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
@@ -228,25 +229,17 @@ TformComandasAtendimento::TformComandasAtendimento(QWidget* pai)
 
     lbTotal = new QLabel(QStringLiteral("Total: 0"), this);
     lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    auto* btnNovo = new QPushButton(QStringLiteral("Novo Pedido [F2]"), this);
-    auto* btnBalcao = new QPushButton(QStringLiteral("Venda no Balcão [F3]"), this);
-    auto* btnAbrir = new QPushButton(QStringLiteral("Abrir"), this);
-    btnAutoatendimento = new QPushButton(QStringLiteral("Autoatendimento"), this);
-    btnPedidosOnline = new QPushButton(QStringLiteral("Pedidos Online"), this);
-    auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);
-    connect(btnNovo, &QPushButton::clicked, this, &TformComandasAtendimento::novoPedido);
-    connect(btnBalcao, &QPushButton::clicked, this, &TformComandasAtendimento::vendaBalcao);
-    connect(btnAbrir, &QPushButton::clicked, this, &TformComandasAtendimento::abrirAtual);
-    connect(btnAutoatendimento, &QPushButton::clicked, this, &TformComandasAtendimento::autoatendimento);
-    connect(btnPedidosOnline, &QPushButton::clicked, this, &TformComandasAtendimento::pedidosOnline);
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    auto* btnNovo = botaoJanela(this, QString(), QStringLiteral("Novo Pedido [F2]"), [this] { novoPedido(); });
+    auto* btnBalcao = botaoJanela(this, QString(), QStringLiteral("Venda no Balcão [F3]"), [this] { vendaBalcao(); });
+    auto* btnAbrir = botaoJanela(this, QString(), QStringLiteral("Abrir"), [this] { abrirAtual(); });
+    btnAutoatendimento = botaoJanela(this, QString(), QStringLiteral("Autoatendimento"), [this] { autoatendimento(); });
+    btnPedidosOnline = botaoJanela(this, QString(), QStringLiteral("Pedidos Online"), [this] { pedidosOnline(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(lbTotal);
     rodape->addStretch(1);
-    for (QPushButton* b : {btnNovo, btnBalcao, btnAbrir, btnAutoatendimento, btnPedidosOnline, btnFechar}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btnNovo, btnBalcao, btnAbrir, btnAutoatendimento, btnPedidosOnline, btnFechar})
         rodape->addWidget(b);
-    }
 
     auto* l = new QVBoxLayout(this);
     l->setMenuBar(barra);

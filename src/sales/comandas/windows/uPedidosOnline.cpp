@@ -5,6 +5,7 @@
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/windows/abridoresVendas.h"
@@ -53,8 +54,8 @@ TformPedidosOnline::TformPedidosOnline(QWidget* pai)
     });
 
     abas = new QTabWidget(this);
-    auto* aguardando = new QWidget(abas);
-    auto* la = new QVBoxLayout(aguardando);
+    QWidget* aguardando = novaPagina(abas, QStringLiteral("Pedidos Aguardando"));
+    auto* la = static_cast<QVBoxLayout*>(aguardando->layout());
     la->addWidget(new QLabel(QStringLiteral("Lista dos Pedidos Recebidos Online Aguardando Confirmação"), aguardando));
     grade = new QTableView(aguardando);
     grade->setObjectName(QStringLiteral("grade"));
@@ -73,11 +74,12 @@ TformPedidosOnline::TformPedidosOnline(QWidget* pai)
     btnCarregarOnline->setEnabled(false);
     btnCarregarOnline->setToolTip(
         QStringLiteral("Os pedidos chegam pelo servidor de comandas e pela sincronização com a nuvem."));
-    PedidosOnlineAceitarAutomaticamente = new QCheckBox(QStringLiteral("Aceitar Pedidos Online AutomAticamente"), aguardando);
-    PedidosOnlineAceitarAutomaticamente->setObjectName(QStringLiteral("PedidosOnlineAceitarAutomaticamente"));
+    PedidosOnlineAceitarAutomaticamente =
+        caixaSelecao(aguardando, QStringLiteral("PedidosOnlineAceitarAutomaticamente"),
+                     QStringLiteral("Aceitar Pedidos Online AutomAticamente"));
     PedidosOnlineReceberAutomaticamente =
-        new QCheckBox(QStringLiteral("Receber Automaticamente os Pedidos Online"), aguardando);
-    PedidosOnlineReceberAutomaticamente->setObjectName(QStringLiteral("PedidosOnlineReceberAutomaticamente"));
+        caixaSelecao(aguardando, QStringLiteral("PedidosOnlineReceberAutomaticamente"),
+                     QStringLiteral("Receber Automaticamente os Pedidos Online"));
     for (QCheckBox* c : {PedidosOnlineAceitarAutomaticamente, PedidosOnlineReceberAutomaticamente})
         connect(c, &QCheckBox::clicked, this, [c] { salvarCheckBox(c); });
     connect(btnAceitar, &QPushButton::clicked, this, &TformPedidosOnline::aceitar);
@@ -89,10 +91,9 @@ TformPedidosOnline::TformPedidosOnline(QWidget* pai)
         botoes->addWidget(w);
     botoes->addStretch(1);
     la->addLayout(botoes);
-    abas->addTab(aguardando, QStringLiteral("Pedidos Aguardando"));
 
-    auto* logs = new QWidget(abas);
-    auto* ll = new QVBoxLayout(logs);
+    QWidget* logs = novaPagina(abas, QStringLiteral("Logs da Sincronização"));
+    auto* ll = static_cast<QVBoxLayout*>(logs->layout());
     memoLog = new QPlainTextEdit(logs);
     memoLog->setObjectName(QStringLiteral("memoLog"));
     memoLog->setReadOnly(true);
@@ -106,7 +107,6 @@ TformPedidosOnline::TformPedidosOnline(QWidget* pai)
     edSegundos->setValidator(new QIntValidator(0, 86400, edSegundos));
     connect(edSegundos, &QLineEdit::editingFinished, this, &TformPedidosOnline::aplicarIntervalo);
     ll->addWidget(edSegundos);
-    abas->addTab(logs, QStringLiteral("Logs da Sincronização"));
     abas->setCurrentIndex(0);
 
     auto* btnFechar = new QPushButton(QStringLiteral("Fechar Janela [ESC]"), this);

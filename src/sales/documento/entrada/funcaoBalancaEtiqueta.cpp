@@ -74,3 +74,8 @@ std::optional<LinhaEtiqueta> balancaEtiquetaConsumir()
     e.etiquetaQuantidade = 0;
     return l;
 }
+
+LinhaEtiqueta balancaEtiquetaConsumirOuUma()
+{
+    return balancaEtiquetaConsumir().value_or(LinhaEtiqueta{1, std::nullopt});
+}

@@ -53,3 +53,5 @@ struct LinhaEtiqueta
     std::optional<double> total;
 };
 std::optional<LinhaEtiqueta> balancaEtiquetaConsumir();
+// The same for a line that is one unit when no label waits.
+LinhaEtiqueta balancaEtiquetaConsumirOuUma();

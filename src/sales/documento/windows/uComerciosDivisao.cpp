@@ -4,6 +4,7 @@
 #include "core/erros.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 
 #include <QCheckBox>
@@ -23,15 +24,15 @@ TformComerciosDivisao::TformComerciosDivisao(QWidget* pai)
     lbvariacao = new QLabel(this);
     raiz->addWidget(lbvariacao);
     auto* opcoes = new QHBoxLayout;
-    checkMeioAMeioMaiorValor = new QCheckBox(QStringLiteral("Considerar Maior Valor"), this);
-    checkMeioAMeioMaiorValor->setObjectName(QStringLiteral("checkMeioAMeioMaiorValor"));
-    checkMeioAMeioOutrasCategorias = new QCheckBox(QStringLiteral("Incluir Itens de Outras Categorias"), this);
-    checkMeioAMeioOutrasCategorias->setObjectName(QStringLiteral("checkMeioAMeioOutrasCategorias"));
-    checkVariacoesDiferentes = new QCheckBox(QStringLiteral("Variações Diferentes"), this);
-    checkVariacoesDiferentes->setObjectName(QStringLiteral("checkVariacoesDiferentes"));
-    opcoes->addWidget(checkMeioAMeioMaiorValor);
-    opcoes->addWidget(checkMeioAMeioOutrasCategorias);
-    opcoes->addWidget(checkVariacoesDiferentes);
+    const auto opcao = [this, opcoes](const char* nome, const QString& legenda) {
+        QCheckBox* c = caixaSelecao(this, QString::fromLatin1(nome), legenda);
+        opcoes->addWidget(c);
+        return c;
+    };
+    checkMeioAMeioMaiorValor = opcao("checkMeioAMeioMaiorValor", QStringLiteral("Considerar Maior Valor"));
+    checkMeioAMeioOutrasCategorias =
+        opcao("checkMeioAMeioOutrasCategorias", QStringLiteral("Incluir Itens de Outras Categorias"));
+    checkVariacoesDiferentes = opcao("checkVariacoesDiferentes", QStringLiteral("Variações Diferentes"));
     opcoes->addStretch(1);
     raiz->addLayout(opcoes);
     auto* listas = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/acoesControle.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/comandos/abrirLink.h"
 #include "core/cloud/funcaoBuscarCEP.h"
@@ -175,8 +176,8 @@ QGroupBox* TformComerciosFormulario::montarInformacoes()
 QTabWidget* TformComerciosFormulario::montarAbas()
 {
     abas = new QTabWidget(this);
-    TabItens = new QWidget(abas);
-    auto* itens = new QVBoxLayout(TabItens);
+    TabItens = novaPagina(abas, QStringLiteral("Itens [Home]"));
+    auto* itens = static_cast<QVBoxLayout*>(TabItens->layout());
     PanelAdicionar = new QWidget(TabItens);
     auto* adicionar = new QHBoxLayout(PanelAdicionar);
     adicionar->setContentsMargins(0, 0, 0, 0);
@@ -189,10 +190,9 @@ QTabWidget* TformComerciosFormulario::montarAbas()
     GridItens->guardarLayout = false; // its columns follow the kind of each document
     itens->addWidget(GridItens, 1);
     GrupoStatus = new QGroupBox(QStringLiteral("Produção"), TabItens);
-    abas->addTab(TabItens, QStringLiteral("Itens [Home]"));
 
-    TabLancamentos = new QWidget(abas);
-    auto* fin = new QVBoxLayout(TabLancamentos);
+    TabLancamentos = novaPagina(abas, QStringLiteral("Financeiro [F4]"));
+    auto* fin = static_cast<QVBoxLayout*>(TabLancamentos->layout());
     ExibeFinanceiro = new TGradeConsulta(QStringLiteral("ExibeFinanceiro"), TabLancamentos);
     ExibeFinanceiro->guardarLayout = false;
     ExibeFinanceiro->definirColunas({{"operacaonome", QStringLiteral("Operação"), 120, FormatoCampo::Texto},
@@ -203,7 +203,6 @@ QTabWidget* TformComerciosFormulario::montarAbas()
                                      {"comissao", QStringLiteral("Comissão"), 90, FormatoCampo::Moeda},
                                      {"statusnome", QStringLiteral("Status"), 90}});
     fin->addWidget(ExibeFinanceiro, 1);
-    abas->addTab(TabLancamentos, QStringLiteral("Financeiro [F4]"));
     // The delivery page is the tallest: it scrolls instead of making the window taller.
     abas->addTab(areaRolavel(montarAbaEntrega(), abas), QStringLiteral("Entrega [F12]"));
     return abas;
@@ -255,9 +254,7 @@ QWidget* TformComerciosFormulario::montarAbaEntrega()
     edbairro = controle<QLineEdit>(QStringLiteral("bairro"), &m_endereco);
     Destinatario_UF = controle<QComboBox>(QStringLiteral("uf"), &m_endereco);
     GrupoEntregador = new QGroupBox(QStringLiteral("Entregador"), TabEntrega);
-    edEntregador = new QLineEdit(GrupoEntregador);
-    edEntregador->setObjectName(QStringLiteral("edEntregador"));
-    edEntregador->setReadOnly(true);
+    edEntregador = campoSomenteLeitura(GrupoEntregador, QStringLiteral("edEntregador"));
     (new QVBoxLayout(GrupoEntregador))->addWidget(edEntregador);
     GrupoContatos = new QGroupBox(QStringLiteral("Contato do Recebedor"), TabEntrega);
     edContatos = qobject_cast<QLineEdit*>(
@@ -469,7 +466,7 @@ bool TformComerciosFormulario::eventFilter(QObject* alvo, QEvent* e)
     // the map link from the deliverer), "%" makes a value box a percentage of the subtotal.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = ehEnter(k);
         if (alvo == edPessoa) {
             // Enter moves on; any other key opens the person picker and is not typed.
             if (enter) focusNextChild();

@@ -24,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TGradeConsulta;
+class TformComerciosCupom;
 class TformComerciosLancamento;
 class TPagamentosVenda;
 
@@ -329,6 +330,8 @@ private:
     bool finalizarSemFechar();
     // Stores the document (recalculated first when asked) and its address before a print.
     void gravarAntesDeImprimir(bool recalcular);
+    // A receipt of this document: its id and its amounts as the window shows them.
+    void prepararCupom(TformComerciosCupom& cupom) const;
     // total - totallancado within the receipt and invoice tolerance (10 cents).
     bool lancamentosCompletos() const;
     // Keeps an open sale as this workstation's sale in progress (offered after a crash).

@@ -57,16 +57,12 @@ const QString kPedidoEnviado = QStringLiteral("Pedido Enviado [F7]");
 const QString kLancamentosIncompletos = QStringLiteral("Você ainda não fez todos os lançamentos financeiros.");
 const QString kSemItens = QStringLiteral("Não existem itens adicionados...");
 
-// The keys the window takes before its controls.
+// The keys the window takes before its controls, with the menu items' keys (kTeclasMenu).
 const QKeySequence kTeclas[] = {
     QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_F1),  QKeySequence(Qt::Key_F2),  QKeySequence(Qt::Key_F3),
     QKeySequence(Qt::Key_F4),     QKeySequence(Qt::Key_F5),  QKeySequence(Qt::Key_F6),  QKeySequence(Qt::Key_F7),
     QKeySequence(Qt::Key_F8),     QKeySequence(Qt::Key_F9),  QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_F11),
-    QKeySequence(Qt::Key_F12),    QKeySequence(Qt::Key_Home),
-    QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X),
-    QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_V),
-    QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::ALT | Qt::Key_Delete),
-    QKeySequence(Qt::ALT | Qt::Key_F)};
+    QKeySequence(Qt::Key_F12),    QKeySequence(Qt::Key_Home)};
 
 // A menu item's key, shown in the menu; the window's own keys run it.
 void mostrarTecla(QAction* item, const QKeySequence& tecla)
@@ -80,6 +76,25 @@ void acionar(QAction* item)
 {
     if (item && item->isVisible() && item->isEnabled()) item->trigger();
 }
+
+// The menu items the window's keys run, each key shown beside its item. Ctrl+X and Alt+Delete
+// keep rules of their own (FormKeyDown); the others run their item through acionar.
+struct TeclaMenu
+{
+    QKeyCombination tecla;
+    QAction* TformComerciosFormulario::*item;
+};
+const TeclaMenu kTeclasMenu[] = {
+    {Qt::CTRL | Qt::Key_X, &TformComerciosFormulario::btnFinalizarItem},
+    {Qt::CTRL | Qt::ALT | Qt::Key_X, &TformComerciosFormulario::btnFinalizarImprimirNaoFiscal},
+    {Qt::CTRL | Qt::Key_F, &TformComerciosFormulario::MenuImprimirNFCE},
+    {Qt::CTRL | Qt::Key_E, &TformComerciosFormulario::MenuImprimirNFE},
+    {Qt::ALT | Qt::Key_V, &TformComerciosFormulario::MenuValeTodosItens},
+    {Qt::ALT | Qt::Key_F, &TformComerciosFormulario::ImpressodeValeFichaindividual1},
+    {Qt::CTRL | Qt::Key_M, &TformComerciosFormulario::MenuMesclarJuntar},
+    {Qt::CTRL | Qt::Key_D, &TformComerciosFormulario::MenuDivisaoConta},
+    {Qt::ALT | Qt::Key_Delete, &TformComerciosFormulario::CancelarPedido1},
+};
 
 QList<QVariantMap> linhasDoModelo(ModeloConsulta* m, const std::function<bool(int)>& incluir)
 {
@@ -107,26 +122,26 @@ void TformComerciosFormulario::montarComandos()
     auto* painelProducao = new QWidget(TabItens);
     auto* producao = new QHBoxLayout(painelProducao);
     producao->setContentsMargins(0, 0, 0, 0);
-    btnProducaoNovos = botaoJanela(painelProducao, QStringLiteral("btnProducaoNovos"), kEnviarPedido);
-    btnProducaoTodos = botaoJanela(painelProducao, QStringLiteral("btnProducaoTodos"), QStringLiteral("Reenviar Pedido [F8]"));
+    btnProducaoNovos = botaoJanela(painelProducao, QStringLiteral("btnProducaoNovos"), kEnviarPedido,
+                                   [this] { btnProducaoNovosClick(); });
+    btnProducaoTodos =
+        botaoJanela(painelProducao, QStringLiteral("btnProducaoTodos"), QStringLiteral("Reenviar Pedido [F8]"),
+                    [this] { btnProducaoTodosClick(); });
     producao->addWidget(btnProducaoNovos);
     producao->addWidget(btnProducaoTodos);
     producao->addWidget(GrupoStatus, 1);
-    btnSolicitado = botaoJanela(GrupoStatus, QStringLiteral("btnSolicitado"), QStringLiteral("SOLICITADO"));
-    btnProduzido = botaoJanela(GrupoStatus, QStringLiteral("btnProduzido"), QStringLiteral("PRODUZIDO"));
-    btnEntregue = botaoJanela(GrupoStatus, QStringLiteral("btnEntregue"), QStringLiteral("ENTREGUE"));
-    btnProducaoStatusEditar = botaoJanela(GrupoStatus, QStringLiteral("btnProducaoStatusEditar"), QStringLiteral("..."));
+    btnSolicitado = botaoJanela(GrupoStatus, QStringLiteral("btnSolicitado"), QStringLiteral("SOLICITADO"),
+                                [this] { btnSolicitadoClick(); });
+    btnProduzido = botaoJanela(GrupoStatus, QStringLiteral("btnProduzido"), QStringLiteral("PRODUZIDO"),
+                               [this] { btnProduzidoClick(); });
+    btnEntregue = botaoJanela(GrupoStatus, QStringLiteral("btnEntregue"), QStringLiteral("ENTREGUE"),
+                              [this] { btnEntregueClick(); });
+    btnProducaoStatusEditar = botaoJanela(GrupoStatus, QStringLiteral("btnProducaoStatusEditar"), QStringLiteral("..."),
+                                          [this] { btnProducaoStatusEditarClick(); });
     btnProducaoStatusEditar->setToolTip(QStringLiteral("Alterar Status de Produção"));
     for (QPushButton* b : {btnSolicitado, btnProduzido, btnEntregue, btnProducaoStatusEditar}) status->addWidget(b);
     status->addStretch(1);
     itens->addWidget(painelProducao);
-    connect(btnProducaoNovos, &QPushButton::clicked, this, &TformComerciosFormulario::btnProducaoNovosClick);
-    connect(btnProducaoTodos, &QPushButton::clicked, this, &TformComerciosFormulario::btnProducaoTodosClick);
-    connect(btnSolicitado, &QPushButton::clicked, this, &TformComerciosFormulario::btnSolicitadoClick);
-    connect(btnProduzido, &QPushButton::clicked, this, &TformComerciosFormulario::btnProduzidoClick);
-    connect(btnEntregue, &QPushButton::clicked, this, &TformComerciosFormulario::btnEntregueClick);
-    connect(btnProducaoStatusEditar, &QPushButton::clicked, this,
-            &TformComerciosFormulario::btnProducaoStatusEditarClick);
 
     // The print menu.
     menuAcoes->addSeparator();
@@ -137,57 +152,51 @@ void TformComerciosFormulario::montarComandos()
         if (acao) connect(a, &QAction::triggered, this, acao);
         return a;
     };
-    btnFinalizarItem = item(menuImpressoes, QStringLiteral("btnFinalizar"), QStringLiteral("Finalizar..."),
-                            &TformComerciosFormulario::btnFinalizarClick);
-    btnFinalizarImprimirNaoFiscal =
-        item(menuImpressoes, QStringLiteral("btnFinalizarImprimirNaoFiscal"),
-             QStringLiteral("Finalizar e Imprimir Cupom Não Fiscal..."),
-             &TformComerciosFormulario::btnFinalizarImprimirNaoFiscalClick);
-    FinalizareImprimirNFCe = item(menuImpressoes, QStringLiteral("FinalizareImprimirNFCe"),
-                                  QStringLiteral("Finalizar e Imprimir NFC-e..."),
-                                  &TformComerciosFormulario::FinalizareImprimirNFCeClick);
-    FinalizareImprimirNFe = item(menuImpressoes, QStringLiteral("FinalizareImprimirNFe"),
-                                 QStringLiteral("Finalizar e Imprimir NF-e..."),
-                                 &TformComerciosFormulario::FinalizareImprimirNFeClick);
-    menuImpressoes->addSeparator();
-    btnImprimir = item(menuImpressoes, QStringLiteral("btnImprimir"), QStringLiteral("Impressão de Cupom Não Fiscal..."),
-                       &TformComerciosFormulario::btnImprimirClick);
-    MenuImprimirNFCE = item(menuImpressoes, QStringLiteral("MenuImprimirNFCE"), QStringLiteral("Impressão de NFC-e..."),
-                            &TformComerciosFormulario::MenuImprimirNFCEClick);
-    MenuImprimirNFE = item(menuImpressoes, QStringLiteral("MenuImprimirNFE"), QStringLiteral("Impressão de NF-e..."),
-                           &TformComerciosFormulario::MenuImprimirNFEClick);
-    MenuEmitirNovamente = item(menuImpressoes, QStringLiteral("MenuEmitirNovamente"),
-                               QStringLiteral("Emitir Novamente a Nota Fiscal..."),
-                               &TformComerciosFormulario::MenuEmitirNovamenteClick);
+    // The print menu's commands in order (nullptr: a separator), each named for botoes.ini.
+    using F = TformComerciosFormulario;
+    const struct
+    {
+        QAction* F::*acao;
+        const char* nome;
+        QString legenda;
+        void (F::*clique)();
+    } impressoes[] = {
+        {&F::btnFinalizarItem, "btnFinalizar", QStringLiteral("Finalizar..."), &F::btnFinalizarClick},
+        {&F::btnFinalizarImprimirNaoFiscal, "btnFinalizarImprimirNaoFiscal",
+         QStringLiteral("Finalizar e Imprimir Cupom Não Fiscal..."), &F::btnFinalizarImprimirNaoFiscalClick},
+        {&F::FinalizareImprimirNFCe, "FinalizareImprimirNFCe", QStringLiteral("Finalizar e Imprimir NFC-e..."),
+         &F::FinalizareImprimirNFCeClick},
+        {&F::FinalizareImprimirNFe, "FinalizareImprimirNFe", QStringLiteral("Finalizar e Imprimir NF-e..."),
+         &F::FinalizareImprimirNFeClick},
+        {nullptr, nullptr, QString(), nullptr},
+        {&F::btnImprimir, "btnImprimir", QStringLiteral("Impressão de Cupom Não Fiscal..."), &F::btnImprimirClick},
+        {&F::MenuImprimirNFCE, "MenuImprimirNFCE", QStringLiteral("Impressão de NFC-e..."), &F::MenuImprimirNFCEClick},
+        {&F::MenuImprimirNFE, "MenuImprimirNFE", QStringLiteral("Impressão de NF-e..."), &F::MenuImprimirNFEClick},
+        {&F::MenuEmitirNovamente, "MenuEmitirNovamente", QStringLiteral("Emitir Novamente a Nota Fiscal..."),
+         &F::MenuEmitirNovamenteClick},
+        {&F::MenuFechamentoConta, "MenuFechamentoConta", QStringLiteral("Impressão de Fechamento de Conta..."),
+         &F::MenuFechamentoContaClick},
+        {&F::MenuProducaoNovosItens, "MenuProducaoNovosItens",
+         QStringLiteral("Impressão de Produção de Novos Itens..."), &F::btnProducaoNovosClick},
+        {&F::MenuProducaoTodosItens, "MenuProducaoTodosItens",
+         QStringLiteral("Impressão de Produção de Todos Itens..."), &F::btnProducaoTodosClick},
+        {&F::ImpressodeValeFichaindividual1, "ImpressodeValeFichaindividual1",
+         QStringLiteral("Impressão de Vale / Ficha (individual)"), &F::ImpressodeValeFichaindividual1Click},
+        {&F::MenuValeTodosItens, "MenuValeTodosItens", QStringLiteral("Impressão de Vales / Fichas..."),
+         &F::MenuValeTodosItensClick},
+        // Kept as a name botoes.ini may hold; it has no report, so it never gives a button.
+        {&F::MenuRelatorioA4, "MenuRelatorioA4", QStringLiteral("Relatório de Venda A4..."), nullptr},
+    };
+    for (const auto& i : impressoes) {
+        if (!i.acao) {
+            menuImpressoes->addSeparator();
+            continue;
+        }
+        this->*i.acao = item(menuImpressoes, QString::fromLatin1(i.nome), i.legenda, i.clique);
+    }
     MenuEmitirNovamente->setVisible(false);
-    MenuFechamentoConta = item(menuImpressoes, QStringLiteral("MenuFechamentoConta"),
-                               QStringLiteral("Impressão de Fechamento de Conta..."),
-                               &TformComerciosFormulario::MenuFechamentoContaClick);
-    MenuProducaoNovosItens = item(menuImpressoes, QStringLiteral("MenuProducaoNovosItens"),
-                                  QStringLiteral("Impressão de Produção de Novos Itens..."),
-                                  &TformComerciosFormulario::btnProducaoNovosClick);
-    MenuProducaoTodosItens = item(menuImpressoes, QStringLiteral("MenuProducaoTodosItens"),
-                                  QStringLiteral("Impressão de Produção de Todos Itens..."),
-                                  &TformComerciosFormulario::btnProducaoTodosClick);
-    ImpressodeValeFichaindividual1 = item(menuImpressoes, QStringLiteral("ImpressodeValeFichaindividual1"),
-                                          QStringLiteral("Impressão de Vale / Ficha (individual)"),
-                                          &TformComerciosFormulario::ImpressodeValeFichaindividual1Click);
-    MenuValeTodosItens = item(menuImpressoes, QStringLiteral("MenuValeTodosItens"),
-                              QStringLiteral("Impressão de Vales / Fichas..."),
-                              &TformComerciosFormulario::MenuValeTodosItensClick);
-    // Kept as a name botoes.ini may hold; it has no report, so it never gives a button.
-    MenuRelatorioA4 = item(menuImpressoes, QStringLiteral("MenuRelatorioA4"), QStringLiteral("Relatório de Venda A4..."),
-                           nullptr);
     MenuRelatorioA4->setVisible(false);
-    mostrarTecla(btnFinalizarItem, QKeySequence(Qt::CTRL | Qt::Key_X));
-    mostrarTecla(btnFinalizarImprimirNaoFiscal, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
-    mostrarTecla(MenuImprimirNFCE, QKeySequence(Qt::CTRL | Qt::Key_F));
-    mostrarTecla(MenuImprimirNFE, QKeySequence(Qt::CTRL | Qt::Key_E));
-    mostrarTecla(MenuValeTodosItens, QKeySequence(Qt::ALT | Qt::Key_V));
-    mostrarTecla(ImpressodeValeFichaindividual1, QKeySequence(Qt::ALT | Qt::Key_F));
-    mostrarTecla(MenuMesclarJuntar, QKeySequence(Qt::CTRL | Qt::Key_M));
-    mostrarTecla(MenuDivisaoConta, QKeySequence(Qt::CTRL | Qt::Key_D));
-    mostrarTecla(CancelarPedido1, QKeySequence(Qt::ALT | Qt::Key_Delete));
+    for (const TeclaMenu& t : kTeclasMenu) mostrarTecla(this->*t.item, QKeySequence(t.tecla));
 
     // The actions a main button can take over: the button's caption and width.
     m_acoesPrincipais = {
@@ -259,8 +268,8 @@ void TformComerciosFormulario::montarComandos()
         principais->addWidget(b);
         *botoes[i] = b;
     }
-    formComercioCupomImpressaoAutomatica = new QCheckBox(QStringLiteral("Impressão Automática"), this);
-    formComercioCupomImpressaoAutomatica->setObjectName(QStringLiteral("formComercioCupomImpressaoAutomatica"));
+    formComercioCupomImpressaoAutomatica = caixaSelecao(this, QStringLiteral("formComercioCupomImpressaoAutomatica"),
+                                                        QStringLiteral("Impressão Automática"));
     connect(formComercioCupomImpressaoAutomatica, &QCheckBox::clicked, this,
             &TformComerciosFormulario::formComercioCupomImpressaoAutomaticaClick);
     // The four main buttons are up to 1,200 wide: beside "Finalizar" and "Fechar Janela" they
@@ -281,7 +290,9 @@ void TformComerciosFormulario::montarComandos()
     connect(checkIncluirAutomaticamente, &QCheckBox::clicked, this,
             &TformComerciosFormulario::CheckformComerciosFormularioAutoCloseClick);
 
-    for (const QKeySequence& tecla : kTeclas) atalho(tecla, [this, tecla] { FormKeyDown(tecla); });
+    const auto ligar = [this](const QKeySequence& tecla) { atalho(tecla, [this, tecla] { FormKeyDown(tecla); }); };
+    for (const QKeySequence& tecla : kTeclas) ligar(tecla);
+    for (const TeclaMenu& t : kTeclasMenu) ligar(QKeySequence(t.tecla));
 }
 
 void TformComerciosFormulario::aplicarComandos()
@@ -414,22 +425,11 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
         abas->setCurrentIndex(AbaItens);
     } else if (chave(Qt::CTRL | Qt::Key_X)) {
         if (btnFinalizar->isEnabled() && !btnFinalizar->isHidden()) btnFinalizarClick();
-    } else if (chave(Qt::CTRL | Qt::ALT | Qt::Key_X)) {
-        acionar(btnFinalizarImprimirNaoFiscal);
-    } else if (chave(Qt::CTRL | Qt::Key_F)) {
-        acionar(MenuImprimirNFCE);
-    } else if (chave(Qt::CTRL | Qt::Key_E)) {
-        acionar(MenuImprimirNFE);
-    } else if (chave(Qt::ALT | Qt::Key_V)) {
-        acionar(MenuValeTodosItens);
-    } else if (chave(Qt::CTRL | Qt::Key_M)) {
-        acionar(MenuMesclarJuntar);
-    } else if (chave(Qt::CTRL | Qt::Key_D)) {
-        acionar(MenuDivisaoConta);
     } else if (chave(Qt::ALT | Qt::Key_Delete)) {
         CancelarPedido1Click();
-    } else if (chave(Qt::ALT | Qt::Key_F)) {
-        acionar(ImpressodeValeFichaindividual1);
+    } else {
+        for (const TeclaMenu& t : kTeclasMenu)
+            if (chave(t.tecla)) acionar(this->*t.item);
     }
 }
 
@@ -469,9 +469,7 @@ bool TformComerciosFormulario::imprimirProducao(const QString& tipoImpressao, bo
 {
     gravarAntesDeImprimir(false);
     TformComerciosCupom cupom(this);
-    cupom.comercioid = id;
-    cupom.total = total;
-    cupom.totallancado = totallancado;
+    prepararCupom(cupom);
     cupom.tipodeimpressao = tipoImpressao;
     cupom.aoMostrar();
     if (cupom.semItensParaProducao()) {
@@ -540,13 +538,18 @@ void TformComerciosFormulario::btnProducaoStatusEditarClick()
     if (novo != atual) definirStatusProducao(novo, false);
 }
 
+void TformComerciosFormulario::prepararCupom(TformComerciosCupom& cupom) const
+{
+    cupom.comercioid = id;
+    cupom.total = total;
+    cupom.totallancado = totallancado;
+}
+
 void TformComerciosFormulario::MenuFechamentoContaClick()
 {
     gravarAntesDeImprimir(true);
     TformComerciosCupom cupom(this);
-    cupom.comercioid = id;
-    cupom.total = total;
-    cupom.totallancado = totallancado;
+    prepararCupom(cupom);
     cupom.OrigemID = QStringLiteral("FechamentoConta") + QString::number(tipo);
     bool ok = false;
     int largura = lerINIString(secaoImpressoraPadrao(cupom.OrigemID), QStringLiteral("TamanhoColuna"),
@@ -583,9 +586,7 @@ void TformComerciosFormulario::btnImprimirClick()
     }
     gravarAntesDeImprimir(false);
     TformComerciosCupom cupom(this);
-    cupom.comercioid = id;
-    cupom.total = total;
-    cupom.totallancado = totallancado;
+    prepararCupom(cupom);
     cupom.OrigemID = QStringLiteral("CupomNaoFiscal") + QString::number(tipo);
     cupom.tipodeimpressao = kImpressaoCupom;
     if (impressaoAutomatica()) {

@@ -148,18 +148,7 @@ void TformComerciosFormulario::btnAdicionarFinanceiroClick()
     if (registro().estado() == RegistroBuffer::Estado::Inserindo && !tocarDocumento()) return;
     const QString forma = formadepagamentoselecionada;
     abrirLancamentoDoDocumento([&](TformComerciosLancamento& d) {
-        d.edValor->setText(textoValorDigitado(arredondarDinheiro(total - totallancado)));
-        const PredefinicaoPagamento pre = predefinicaoPagamento(tipo, forma);
-        if (pre.definida) {
-            d.categoria = pre.categoria;
-            d.operacao = pre.operacao;
-        }
-        d.formadepagamento = forma;
-        d.edDescricao->setPlainText(descricaoPagamento(forma, id, obterNomeHost()));
-        if (forma == QLatin1String(kFormaAPrazo)) {
-            d.lbvencimento->show();
-            d.edVencimento->show();
-        }
+        d.prepararForma(tipo, forma, id, total - totallancado);
     });
     recarregarFinanceiro();
 }

@@ -9,6 +9,7 @@
 #include "core/mensagens.h"
 #include "core/mensagensTitulo.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
@@ -55,8 +56,8 @@ void TformComerciosFormulario::montarAbaItens()
     btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
     btnRemoverItem = new QPushButton(QStringLiteral("Remover"), PanelAdicionar);
     btnRemoverItem->setObjectName(QStringLiteral("btnRemoverItem"));
-    checkIncluirAutomaticamente = new QCheckBox(QStringLiteral("Incluir Automaticamente"), PanelAdicionar);
-    checkIncluirAutomaticamente->setObjectName(QStringLiteral("checkIncluirAutomaticamente"));
+    checkIncluirAutomaticamente = caixaSelecao(PanelAdicionar, QStringLiteral("checkIncluirAutomaticamente"),
+                                               QStringLiteral("Incluir Automaticamente"));
     painel->addWidget(btnAdicionar);
     painel->addWidget(btnRemoverItem);
     painel->addWidget(checkIncluirAutomaticamente);

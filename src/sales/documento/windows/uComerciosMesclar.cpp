@@ -31,9 +31,7 @@
 namespace {
 QLineEdit* caixaSomenteLeitura(QWidget* pai, const QString& nome)
 {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setReadOnly(true);
+    QLineEdit* e = campoSomenteLeitura(pai, nome);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
 }

@@ -125,18 +125,16 @@ TformComerciosPesquisa::TformComerciosPesquisa(QWidget* pai)
     auto* periodo = new QGroupBox(QStringLiteral("Filtro Entre Datas"), painelFiltros());
     auto* lp = new QVBoxLayout(periodo);
     const QDate hoje = QDate::currentDate();
-    dataInicio = new CampoData(hoje.addMonths(-1), periodo);
-    dataFim = new CampoData(hoje.addMonths(1), periodo);
-    dataInicio->setObjectName(QStringLiteral("dataInicio"));
-    dataFim->setObjectName(QStringLiteral("dataFim"));
-    for (QDateEdit* d : {dataInicio, dataFim}) {
-        lp->addWidget(d);
-        connect(d, &QDateEdit::dateChanged, this, [this] {
-            if (isVisible()) filtrar();
-        });
-    }
-    btnFiltrar = botaoJanela(periodo, QStringLiteral("btnFiltrar"), QStringLiteral("Filtrar"));
-    connect(btnFiltrar, &QPushButton::clicked, this, [this] { filtrar(); });
+    const CamposPeriodo datas =
+        camposPeriodo(periodo, QStringLiteral("dataInicio"), hoje.addMonths(-1), QStringLiteral("dataFim"),
+                      hoje.addMonths(1), [this] {
+                          if (isVisible()) filtrar();
+                      });
+    dataInicio = datas.inicial;
+    dataFim = datas.final;
+    lp->addWidget(dataInicio);
+    lp->addWidget(dataFim);
+    btnFiltrar = botaoJanela(periodo, QStringLiteral("btnFiltrar"), QStringLiteral("Filtrar"), [this] { filtrar(); });
     lp->addWidget(btnFiltrar);
 
     layoutFiltros()->addWidget(campos, 1);
@@ -441,9 +439,4 @@ void TformComerciosPesquisa::atualizarOnline()
     });
 }
 
-TformComerciosPesquisa* janelaComerciosPesquisa(QWidget* pai)
-{
-    static QPointer<TformComerciosPesquisa> janela;
-    if (!janela) janela = new TformComerciosPesquisa(pai);
-    return janela;
-}
+TformComerciosPesquisa* janelaComerciosPesquisa(QWidget* pai) { return janelaUnica<TformComerciosPesquisa>(pai); }

@@ -127,8 +127,8 @@ QWidget* TformComerciosPreco::montarAbaPrincipal()
 // What the line carries besides its price: ingredients, complements, origin, halves, notes.
 void TformComerciosPreco::montarAbasDaLinha()
 {
-    TabInsumos = new QWidget(abas);
-    auto* insumos = new QVBoxLayout(TabInsumos);
+    TabInsumos = novaPagina(abas, QStringLiteral("Insumos"));
+    auto* insumos = static_cast<QVBoxLayout*>(TabInsumos->layout());
     GridInsumos = gradeSomenteLeitura(QStringLiteral("GridInsumos"), {QStringLiteral("Qtd. Unit."), QStringLiteral("Nome do Insumo")},
                         TabInsumos);
     btnAdicionarInsumo = new QPushButton(QStringLiteral("Adicionar"), TabInsumos);
@@ -137,22 +137,16 @@ void TformComerciosPreco::montarAbasDaLinha()
     btnRemoverInsumo->setObjectName(QStringLiteral("btnRemoverInsumo"));
     insumos->addWidget(GridInsumos, 1);
     insumos->addLayout(linhaBotoesDireita({btnAdicionarInsumo, btnRemoverInsumo}));
-    abas->addTab(TabInsumos, QStringLiteral("Insumos"));
 
-    TabComplementos = new QWidget(abas);
-    auto* complementos = new QVBoxLayout(TabComplementos);
+    TabComplementos = novaPagina(abas, QStringLiteral("Complementos"));
+    auto* complementos = static_cast<QVBoxLayout*>(TabComplementos->layout());
     complementos->addWidget(new QLabel(QStringLiteral("Escolha os complementos ao confirmar o item."), TabComplementos));
-    abas->addTab(TabComplementos, QStringLiteral("Complementos"));
 
     TabOrigem = new QWidget(abas);
     auto* origem = new QGridLayout(TabOrigem);
-    edAnimal = new QLineEdit(TabOrigem);
-    edAnimal->setObjectName(QStringLiteral("edAnimal"));
-    edAnimal->setReadOnly(true);
+    edAnimal = campoSomenteLeitura(TabOrigem, QStringLiteral("edAnimal"));
     aoDuploClique(edAnimal, [this] { return edAnimalDblClick(), false; });
-    edEquipamento = new QLineEdit(TabOrigem);
-    edEquipamento->setObjectName(QStringLiteral("edEquipamento"));
-    edEquipamento->setReadOnly(true);
+    edEquipamento = campoSomenteLeitura(TabOrigem, QStringLiteral("edEquipamento"));
     aoDuploClique(edEquipamento, [this] { return edEquipamentoDblClick(), false; });
     lbEquipamento = new QLabel(QStringLiteral("Equipamento"), TabOrigem);
     aoClicar(
@@ -166,22 +160,20 @@ void TformComerciosPreco::montarAbasDaLinha()
     origem->setRowStretch(4, 1);
     abas->addTab(TabOrigem, QStringLiteral("Origem"));
 
-    TabDivididos = new QWidget(abas);
-    auto* divididos = new QVBoxLayout(TabDivididos);
+    TabDivididos = novaPagina(abas, QStringLiteral("Itens Divididos"));
+    auto* divididos = static_cast<QVBoxLayout*>(TabDivididos->layout());
     GridDivisao = gradeSomenteLeitura(QStringLiteral("GridDivisao"),
                         {QStringLiteral("Qtd."), QStringLiteral("Descrição"), QStringLiteral("Valor")}, TabDivididos);
     divididos->addWidget(GridDivisao);
-    abas->addTab(TabDivididos, QStringLiteral("Itens Divididos"));
 
-    TabObservacoes = new QWidget(abas);
-    auto* obs = new QVBoxLayout(TabObservacoes);
+    TabObservacoes = novaPagina(abas, QStringLiteral("Observações"));
+    auto* obs = static_cast<QVBoxLayout*>(TabObservacoes->layout());
     memoobs = new QPlainTextEdit(TabObservacoes);
     memoobs->setObjectName(QStringLiteral("memoobs"));
     memoobs->setMaximumHeight(70);
     memoobs->installEventFilter(this);
     obs->addWidget(memoobs);
     obs->addStretch(1);
-    abas->addTab(TabObservacoes, QStringLiteral("Observações"));
 }
 
 QLayout* TformComerciosPreco::montarBotoes()
@@ -692,7 +684,7 @@ bool TformComerciosPreco::eventFilter(QObject* objeto, QEvent* evento)
         // The money and quantity boxes take every key: a letter dropped unseen turned "1e20" into
         // 120; the text is read whole on confirming and refused with a message.
         auto* k = static_cast<QKeyEvent*>(evento);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = ehEnter(k);
         if (enter && (objeto == edQuantidade || objeto == edVrUnitario || objeto == edValorTotal || objeto == memoobs ||
                       objeto == GridPrecos || objeto == edNome)) {
             if (!m_item.precos.isEmpty()) confirmarDoCampo();
@@ -818,9 +810,4 @@ void TformComerciosPreco::btnSalvarClick()
     avisarFalhaInclusaoItem(erro);
 }
 
-TformComerciosPreco* formComerciosPreco(QWidget* pai)
-{
-    static QPointer<TformComerciosPreco> janela;
-    if (!janela) janela = new TformComerciosPreco(pai);
-    return janela;
-}
+TformComerciosPreco* formComerciosPreco(QWidget* pai) { return janelaUnica<TformComerciosPreco>(pai); }

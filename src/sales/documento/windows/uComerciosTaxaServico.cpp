@@ -67,8 +67,8 @@ TformComerciosTaxaServico::TformComerciosTaxaServico(QWidget* pai)
     edValor->setToolTip(QStringLiteral("Taxa de Serviço"));
     raiz->addWidget(new QLabel(QStringLiteral("Taxa de Serviço"), this));
     raiz->addWidget(edValor);
-    checkComandas = new QCheckBox(QStringLiteral("Aplicar Somente nas Vendas por Comandas?"), this);
-    checkComandas->setObjectName(QStringLiteral("checkComandas"));
+    checkComandas = caixaSelecao(this, QStringLiteral("checkComandas"),
+                                 QStringLiteral("Aplicar Somente nas Vendas por Comandas?"));
     raiz->addWidget(checkComandas);
     lbCouvert = new QLabel(QStringLiteral("Valor do Couvert (Será desconsiderado no cálculo da taxa)"), this);
     edCouvert = new QLineEdit(QStringLiteral("0"), this);

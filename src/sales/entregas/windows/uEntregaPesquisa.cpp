@@ -8,6 +8,7 @@
 #include "core/reports/funcaoRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/windows/base/controlesJanela.h"
 #include "core/windows/base/campos/delegadoCoresLinha.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "core/windows/comandos/abrirLink.h"
@@ -114,8 +115,8 @@ TformEntregaPesquisa::TformEntregaPesquisa(QWidget* pai) : TformDialogoBase(QStr
     auto* btnFiltrar = new QPushButton(QStringLiteral("Filtrar..."), this);
     connect(btnFiltrar, &QPushButton::clicked, this, &TformEntregaPesquisa::filtrar);
     painel->addWidget(btnFiltrar);
-    checkIncluirComandas = new QCheckBox(QStringLiteral("Incluir Comandas"), this);
-    checkIncluirComandas->setObjectName(QStringLiteral("checkIncluirComandas"));
+    checkIncluirComandas = caixaSelecao(this, QStringLiteral("checkIncluirComandas"),
+                                        QStringLiteral("Incluir Comandas"));
     connect(checkIncluirComandas, &QCheckBox::clicked, this, [this] { carregar(); });
     painel->addWidget(checkIncluirComandas);
     lbTotal = new QLabel(QStringLiteral("Total: 0"), this);

@@ -6,12 +6,31 @@
 #include "platform/impressao/impressoras.h"
 #include "sales/impressao/windows/uImpressoraFilaTermica.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSlider>
 #include <QUrl>
+
+QSlider* sliderColunasImpressao(QWidget* pai, int maximo)
+{
+    auto* s = new QSlider(Qt::Horizontal, pai);
+    s->setObjectName(QStringLiteral("sliderColunas"));
+    s->setRange(20, maximo);
+    return s;
+}
+
+QComboBox* comboMargensImpressao(QWidget* pai)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(QStringLiteral("cmbMargens"));
+    c->addItems({"Nenhuma", "1 Espaço", "2 Espaços", "3 Espaços", "4 Espaços", "5 Espaços"});
+    return c;
+}
 
 FonteINI fontePadraoImpressao() { return FonteINI{}; }
 
@@ -110,4 +129,12 @@ void copiarTextoWhatsApp(const QString& texto)
 {
     copiarTextoAreaTransferencia("```" + texto + "```");
     mensagens().informar(QStringLiteral("Conteúdo do texto copiado, pode colar na conversa do WhatsApp."));
+}
+
+void oferecerCompartilhar(QMenu* menu, QObject* contexto, std::function<void()> gerarPDF,
+                          std::function<QString()> texto)
+{
+    menu->addAction(QStringLiteral("Gerar PDF..."), contexto, [gerarPDF] { gerarPDF(); });
+    menu->addAction(QStringLiteral("Copiar Texto..."), contexto, [texto] { copiarTextoImpressao(texto()); });
+    menu->addAction(QStringLiteral("Copiar WhatsApp..."), contexto, [texto] { copiarTextoWhatsApp(texto()); });
 }

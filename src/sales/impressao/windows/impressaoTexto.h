@@ -4,10 +4,21 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QComboBox;
+class QMenu;
+class QObject;
+class QSlider;
 class QWidget;
 
 // What the receipt window and the thermal print window share: the print font as the settings
 // keep it, the printer choice, the PDF of a text and the two clipboard copies.
+
+// The print settings both windows offer: the width in columns (sliderColunas, from 20 to
+// maximo) and the left margin (cmbMargens: none to five spaces, by index).
+QSlider* sliderColunasImpressao(QWidget* pai, int maximo);
+QComboBox* comboMargensImpressao(QWidget* pai);
 
 // The windows' font when nothing is stored: Courier New, bold, about 10 points.
 FonteINI fontePadraoImpressao();
@@ -38,3 +49,6 @@ bool salvarTextoPDF(const QString& texto, const QFont& fonte, const QString& nom
 // with its message.
 void copiarTextoImpressao(const QString& texto);
 void copiarTextoWhatsApp(const QString& texto);
+// The sharing menu's commands: "Gerar PDF..." runs gerarPDF, the two copies take texto().
+void oferecerCompartilhar(QMenu* menu, QObject* contexto, std::function<void()> gerarPDF,
+                          std::function<QString()> texto);

@@ -33,7 +33,6 @@ namespace {
 const QString kSemImpressora = QStringLiteral("*** IMPRESSORA NÃO ESCOLHIDA AINDA ***");
 const QString kTextoInicial = QStringLiteral("*** ESPAÇO DA IMPRESSÃO ***");
 const QString kAvisoSemImpressora = QStringLiteral("AVISO: Impressora Padrão Não Escolhida Ainda!");
-const QStringList kMargens = {"Nenhuma", "1 Espaço", "2 Espaços", "3 Espaços", "4 Espaços", "5 Espaços"};
 const QString kTesteLinha1 = QStringLiteral(
     "Considere o ultimo número completo da 1° Linha como sendo a quantidade máxima de colunas recomendas para este "
     "tamanho de fonte na sua impressora.");
@@ -55,10 +54,8 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     lbLocal = new QLabel(this);
     lbLocal->setObjectName(QStringLiteral("lbLocal"));
     lbLocal->hide();
-    auto* btnAnterior = botaoJanela(this, QString(), QStringLiteral("<"));
-    auto* btnProximo = botaoJanela(this, QString(), QStringLiteral(">"));
-    connect(btnAnterior, &QPushButton::clicked, this, [this] { localAnterior(); });
-    connect(btnProximo, &QPushButton::clicked, this, [this] { proximoLocal(); });
+    auto* btnAnterior = botaoJanela(this, QString(), QStringLiteral("<"), [this] { localAnterior(); });
+    auto* btnProximo = botaoJanela(this, QString(), QStringLiteral(">"), [this] { proximoLocal(); });
 
     memoImpressao = new QPlainTextEdit(kTextoInicial, this);
     memoImpressao->setObjectName(QStringLiteral("memoImpressao"));
@@ -66,15 +63,15 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     m_fonte = fonteQt(fontePadraoImpressao());
     memoImpressao->setFont(m_fonte);
 
-    checkAgruparItens = new QCheckBox(QStringLiteral("Agrupar Itens Iguais?"), this);
-    checkAgruparItens->setObjectName(QStringLiteral("checkAgruparItens"));
+    checkAgruparItens = caixaSelecao(this, QStringLiteral("checkAgruparItens"),
+                                     QStringLiteral("Agrupar Itens Iguais?"));
     connect(checkAgruparItens, &QCheckBox::clicked, this, [this](bool marcado) {
         if (m_carregando) return;
         gravarAgruparItens(OrigemID, marcado);
         btnCarregaClick();
     });
-    checkQuebrarLinhasAsterisco = new QCheckBox(QStringLiteral("Quebrar Linhas no Asterisco?"), this);
-    checkQuebrarLinhasAsterisco->setObjectName(QStringLiteral("checkQuebrarLinhasAsterisco"));
+    checkQuebrarLinhasAsterisco = caixaSelecao(this, QStringLiteral("checkQuebrarLinhasAsterisco"),
+                                               QStringLiteral("Quebrar Linhas no Asterisco?"));
     connect(checkQuebrarLinhasAsterisco, &QCheckBox::clicked, this, [this] {
         if (m_carregando) return;
         salvarCheckBox(checkQuebrarLinhasAsterisco);
@@ -83,9 +80,8 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
 
     montarGrupoConfiguracoes();
 
-    auto* btnVoltar = botaoJanela(this, QString(), QStringLiteral("Voltar [ESC]"));
+    auto* btnVoltar = botaoJanela(this, QString(), QStringLiteral("Voltar [ESC]"), [this] { reject(); });
     btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"));
-    connect(btnVoltar, &QPushButton::clicked, this, [this] { reject(); });
     // A ticket's button prints every place; the keys print the current one.
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
         producao() && !m_locais.isEmpty() ? btnImprimirProducaoAutomaticoClick() : btnImprimirClick();
@@ -109,10 +105,7 @@ TformComerciosCupom::TformComerciosCupom(QWidget* pai) : TformDialogoBase(QStrin
     lk->addStretch();
     l->addLayout(lk);
     l->addWidget(grupoConfiguracoes);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnVoltar);
-    botoes->addStretch();
-    botoes->addWidget(btnImprimir);
+    auto* botoes = linhaNasPontas(btnVoltar, btnImprimir);
     l->addLayout(botoes);
     resize(460, 640);
 }
@@ -146,12 +139,8 @@ QMenuBar* TformComerciosCupom::montarMenu()
     MenuMostrarTempo = opcao(QStringLiteral("Mostrar Tempo"), QStringLiteral("MenuMostrarTempo"));
     MenuMostrarDataImpressao = opcao(QStringLiteral("Mostrar Data Impressão"), QStringLiteral("MostrarDataImpressao"));
     barra->addAction(QStringLiteral("Trocar Impressora [F3]"), this, [this] { btnEscolherImpressoraClick(); });
-    QMenu* compartilhar = barra->addMenu(QStringLiteral("Compartilhar"));
-    compartilhar->addAction(QStringLiteral("Gerar PDF..."), this, [this] { gerarPDF(); });
-    compartilhar->addAction(QStringLiteral("Copiar Texto..."), this,
-                            [this] { copiarTextoImpressao(memoImpressao->toPlainText()); });
-    compartilhar->addAction(QStringLiteral("Copiar WhatsApp..."), this,
-                            [this] { copiarTextoWhatsApp(memoImpressao->toPlainText()); });
+    oferecerCompartilhar(barra->addMenu(QStringLiteral("Compartilhar")), this, [this] { gerarPDF(); },
+                         [this] { return memoImpressao->toPlainText(); });
     barra->addAction(QStringLiteral("Ajuda?"), this, [] {
         mensagens().informar(QStringLiteral(
             "Nesta tela você pode escolher um impressora padrão e Habilitar, na tela de anterior, a Impressão Automática!"));
@@ -162,9 +151,7 @@ QMenuBar* TformComerciosCupom::montarMenu()
 void TformComerciosCupom::montarGrupoConfiguracoes()
 {
     grupoConfiguracoes = new QGroupBox(QStringLiteral("Configurações de Impressão"), this);
-    sliderColunas = new QSlider(Qt::Horizontal, grupoConfiguracoes);
-    sliderColunas->setObjectName(QStringLiteral("sliderColunas"));
-    sliderColunas->setRange(20, 110);
+    sliderColunas = sliderColunasImpressao(grupoConfiguracoes, 110);
     lbColunas = new QLabel(grupoConfiguracoes);
     connect(sliderColunas, &QSlider::valueChanged, this, [this](int n) {
         lbColunas->setText(QStringLiteral("%1 colunas").arg(n));
@@ -172,9 +159,7 @@ void TformComerciosCupom::montarGrupoConfiguracoes()
         qtdcolunas = n;
         btnGerarImpressaoClick();
     });
-    cmbMargens = new QComboBox(grupoConfiguracoes);
-    cmbMargens->setObjectName(QStringLiteral("cmbMargens"));
-    cmbMargens->addItems(kMargens);
+    cmbMargens = comboMargensImpressao(grupoConfiguracoes);
     connect(cmbMargens, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_carregando) return;
         gravarMargemImpressora(kArquivoImpressoraCupom, OrigemID, i);

@@ -42,18 +42,16 @@ TformComerciosCupomPersonalizar::TformComerciosCupomPersonalizar(QWidget* pai)
     memoRodape = memo("memoRodape");
     checkAjustarColunas = new QCheckBox(this);
     checkAjustarColunas->setObjectName(QStringLiteral("checkAjustarColunas"));
-    checkCentralizarTexto = new QCheckBox(QStringLiteral("Centralizar o Texto ao Salvar?"), this);
-    checkCentralizarTexto->setObjectName(QStringLiteral("checkCentralizarTexto"));
+    checkCentralizarTexto = caixaSelecao(this, QStringLiteral("checkCentralizarTexto"),
+                                         QStringLiteral("Centralizar o Texto ao Salvar?"));
     for (QCheckBox* c : {checkAjustarColunas, checkCentralizarTexto})
         connect(c, &QCheckBox::clicked, this, [c] { salvarCheckBox(c); });
     auto* cab = new QGroupBox(QStringLiteral("Texto Cabeçalho"), this);
     (new QVBoxLayout(cab))->addWidget(memoCabecalho);
     auto* rod = new QGroupBox(QStringLiteral("Texto Rodapé"), this);
     (new QVBoxLayout(rod))->addWidget(memoRodape);
-    auto* btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
-    auto* btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"));
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { salvar(); });
+    auto* btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"), [this] { reject(); });
+    auto* btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"), [this] { salvar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F4, [this] { salvar(); });
     atalho(Qt::Key_F5, [this] { salvar(); });
@@ -62,11 +60,7 @@ TformComerciosCupomPersonalizar::TformComerciosCupomPersonalizar(QWidget* pai)
     l->addWidget(rod, 1);
     l->addWidget(checkAjustarColunas);
     l->addWidget(checkCentralizarTexto);
-    auto* b = new QHBoxLayout;
-    b->addWidget(btnCancelar);
-    b->addStretch();
-    b->addWidget(btnSalvar);
-    l->addLayout(b);
+    l->addLayout(linhaNasPontas(btnCancelar, btnSalvar));
     resize(520, 560);
 }
 

@@ -20,10 +20,6 @@
 
 #include <algorithm>
 
-namespace {
-const QStringList kMargens = {"Nenhuma", "1 Espaço", "2 Espaços", "3 Espaços", "4 Espaços", "5 Espaços"};
-}
-
 TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QStringLiteral("formImpressaoTermica"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Impressão Térmica ::."));
@@ -35,12 +31,8 @@ TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QS
     config->addAction(QStringLiteral("Impressora Térmica de Cupom (ESC/POS)..."), this,
                       [this] { configurarFilaTermica(this, m_impressora); });
     barra->addAction(QStringLiteral("Trocar Impressora"), this, [this] { btnEscolherImpressoraClick(); });
-    QMenu* compartilhar = barra->addMenu(QStringLiteral("Compartilhar..."));
-    compartilhar->addAction(QStringLiteral("Gerar PDF..."), this, [this] { gerarPDF(); });
-    compartilhar->addAction(QStringLiteral("Copiar Texto..."), this,
-                            [this] { copiarTextoImpressao(memoImpressao->toPlainText()); });
-    compartilhar->addAction(QStringLiteral("Copiar WhatsApp..."), this,
-                            [this] { copiarTextoWhatsApp(memoImpressao->toPlainText()); });
+    oferecerCompartilhar(barra->addMenu(QStringLiteral("Compartilhar...")), this, [this] { gerarPDF(); },
+                         [this] { return memoImpressao->toPlainText(); });
 
     lbImpressora = new QLabel(QStringLiteral("  Arquivo será impresso na impressora padrão."), this);
     lbImpressora->setObjectName(QStringLiteral("lbImpressora"));
@@ -54,18 +46,14 @@ TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QS
     (new QVBoxLayout(grupoPreVisualizacao))->addWidget(memoImpressao);
 
     grupoConfiguracoes = new QGroupBox(QStringLiteral("Configurações de Impressão"), this);
-    sliderColunas = new QSlider(Qt::Horizontal, grupoConfiguracoes);
-    sliderColunas->setObjectName(QStringLiteral("sliderColunas"));
-    sliderColunas->setRange(20, 80);
+    sliderColunas = sliderColunasImpressao(grupoConfiguracoes, 80);
     connect(sliderColunas, &QSlider::valueChanged, this, [this](int n) {
         grupoPreVisualizacao->setTitle(QStringLiteral("Pré-visualização da impressão com %1 colunas.").arg(n));
         if (m_carregando) return;
         tamanhoColunaImpressao = n;
         btnGerarImpressaoClick();
     });
-    cmbMargens = new QComboBox(grupoConfiguracoes);
-    cmbMargens->setObjectName(QStringLiteral("cmbMargens"));
-    cmbMargens->addItems(kMargens);
+    cmbMargens = comboMargensImpressao(grupoConfiguracoes);
     connect(cmbMargens, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_carregando) btnColocarMargensClick();
     });
@@ -84,10 +72,9 @@ TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QS
     lg->addLayout(lm);
     grupoConfiguracoes->hide();
 
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"));
-    auto* btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"));
-    connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar [ESC]"), [this] { reject(); });
+    auto* btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir [F6]"),
+                                    [this] { btnImprimirClick(); });
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F6, [this] { btnImprimirClick(); });
     atalho(Qt::Key_Return, [this] { btnImprimirClick(); });
@@ -98,11 +85,7 @@ TformImpressaoTermica::TformImpressaoTermica(QWidget* pai) : TformDialogoBase(QS
     l->addWidget(lbImpressora);
     l->addWidget(grupoPreVisualizacao, 1);
     l->addWidget(grupoConfiguracoes);
-    auto* b = new QHBoxLayout;
-    b->addWidget(btnFechar);
-    b->addStretch();
-    b->addWidget(btnImprimir);
-    l->addLayout(b);
+    l->addLayout(linhaNasPontas(btnFechar, btnImprimir));
     resize(520, 640);
 }
 

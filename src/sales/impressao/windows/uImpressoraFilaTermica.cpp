@@ -19,8 +19,8 @@ TformImpressoraFilaTermica::TformImpressoraFilaTermica(const QString& fila, QWid
     setWindowTitle(QStringLiteral(".:: Impressora Térmica de Cupom ::."));
     const ConfigFilaTermica c = lerFilaTermica(fila);
     auto* lbFila = new QLabel(QStringLiteral("Impressora: ") + fila, this);
-    checkEscPos = new QCheckBox(QStringLiteral("Impressora térmica de cupom (ESC/POS)"), this);
-    checkEscPos->setObjectName(QStringLiteral("checkEscPos"));
+    checkEscPos = caixaSelecao(this, QStringLiteral("checkEscPos"),
+                               QStringLiteral("Impressora térmica de cupom (ESC/POS)"));
     checkEscPos->setChecked(c.escPos);
     cbxModelo = new QComboBox(this);
     cbxModelo->setObjectName(QStringLiteral("cbxModelo"));
@@ -46,10 +46,9 @@ TformImpressoraFilaTermica::TformImpressoraFilaTermica(const QString& fila, QWid
     form->addRow(QStringLiteral("Modelo"), cbxModelo);
     form->addRow(QStringLiteral("Pág.Código"), cbxPagCodigo);
     form->addRow(QStringLiteral("Linhas antes do corte"), seLinhasCorte);
-    auto* btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"));
-    auto* btnSalvar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Salvar [F4]"));
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
+    auto* btnCancelar = botaoJanela(this, QString(), QStringLiteral("Cancelar [ESC]"), [this] { reject(); });
+    auto* btnSalvar = botaoJanela(this, QStringLiteral("btnSalvar"), QStringLiteral("Salvar [F4]"),
+                                  [this] { btnSalvarClick(); });
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F4, [this] { btnSalvarClick(); });
     auto* l = new QVBoxLayout(this);
@@ -57,10 +56,7 @@ TformImpressoraFilaTermica::TformImpressoraFilaTermica(const QString& fila, QWid
     l->addWidget(checkEscPos);
     l->addLayout(form);
     l->addWidget(lbAviso);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnCancelar);
-    botoes->addStretch();
-    botoes->addWidget(btnSalvar);
+    auto* botoes = linhaNasPontas(btnCancelar, btnSalvar);
     l->addLayout(botoes);
     atualizarAviso();
 }

@@ -69,34 +69,23 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formComerciosPorPessoa"), pai)
 {
     setWindowTitle(QStringLiteral(".:: Negociações por Pessoa ::."));
-    datainicial = new CampoData(QDate::currentDate().addMonths(-12), this);
-    datainicial->setObjectName(QStringLiteral("datainicial"));
-    datafinal = new CampoData(QDate::currentDate(), this);
-    datafinal->setObjectName(QStringLiteral("datafinal"));
-    for (QDateEdit* d : {datainicial, datafinal}) {
-        connect(d, &QDateEdit::dateChanged, this, [this] { btnCarregar(); });
-    }
-    checkAberta = new QCheckBox(QStringLiteral("Abertas"), this);
-    checkAberta->setObjectName(QStringLiteral("checkAberta"));
-    checkFinalizada = new QCheckBox(QStringLiteral("Finalizadas"), this);
-    checkFinalizada->setObjectName(QStringLiteral("checkFinalizada"));
+    const CamposPeriodo periodo =
+        camposPeriodo(this, QStringLiteral("datainicial"), QDate::currentDate().addMonths(-12),
+                      QStringLiteral("datafinal"), QDate::currentDate(), [this] { btnCarregar(); });
+    datainicial = periodo.inicial;
+    datafinal = periodo.final;
+    checkAberta = caixaSelecao(this, QStringLiteral("checkAberta"), QStringLiteral("Abertas"));
+    checkFinalizada = caixaSelecao(this, QStringLiteral("checkFinalizada"), QStringLiteral("Finalizadas"));
     checkFinalizada->setChecked(true);
-    checkCanceladas = new QCheckBox(QStringLiteral("Canceladas"), this);
-    checkCanceladas->setObjectName(QStringLiteral("checkCanceladas"));
+    checkCanceladas = caixaSelecao(this, QStringLiteral("checkCanceladas"), QStringLiteral("Canceladas"));
     for (QCheckBox* c : {checkAberta, checkFinalizada, checkCanceladas})
         connect(c, &QCheckBox::clicked, this, [this] { btnCarregar(); });
-    edNome = new QLineEdit(this);
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edDocfin = new QLineEdit(this);
-    edDocfin->setObjectName(QStringLiteral("edDocfin"));
-    edDocfin->setReadOnly(true);
+    edNome = campoSomenteLeitura(this, QStringLiteral("edNome"));
+    edDocfin = campoSomenteLeitura(this, QStringLiteral("edDocfin"));
     for (QLineEdit* e : {edNome, edDocfin})
         aoDuploClique(e, [this] { trocar(); return true; });
-    auto* btnTrocar = botaoJanela(this, "btnTrocar", QStringLiteral("Trocar [F9]"));
-    connect(btnTrocar, &QPushButton::clicked, this, [this] { trocar(); });
-    auto* btnPessoa = botaoJanela(this, "carregarPessoa", QStringLiteral("Pessoa"));
-    connect(btnPessoa, &QPushButton::clicked, this, [this] { carregarPessoa(); });
+    auto* btnTrocar = botaoJanela(this, "btnTrocar", QStringLiteral("Trocar [F9]"), [this] { trocar(); });
+    auto* btnPessoa = botaoJanela(this, "carregarPessoa", QStringLiteral("Pessoa"), [this] { carregarPessoa(); });
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Data Inicial"), this));
     topo->addWidget(datainicial);
@@ -183,12 +172,10 @@ TformComerciosPorPessoa::TformComerciosPorPessoa(QWidget* pai)
 
     lbtotaldebitopessoa = new QLabel(this);
     lbtotaldebitopessoa->setObjectName(QStringLiteral("lbtotaldebitopessoa"));
-    auto* bntCadastrar = botaoJanela(this, "bntCadastrar", QStringLiteral("Quitar"));
-    auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Relatório (A4)"));
-    auto* btnFecharJanela = botaoJanela(this, "btnFecharJanela", QStringLiteral("Fechar Janela [ESC]"));
-    connect(bntCadastrar, &QPushButton::clicked, this, [this] { quitar(); });
-    connect(button1, &QPushButton::clicked, this, [this] { relatorioA4(); });
-    connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
+    auto* bntCadastrar = botaoJanela(this, "bntCadastrar", QStringLiteral("Quitar"), [this] { quitar(); });
+    auto* button1 = botaoJanela(this, "Button1", QStringLiteral("Relatório (A4)"), [this] { relatorioA4(); });
+    auto* btnFecharJanela = botaoJanela(this, "btnFecharJanela", QStringLiteral("Fechar Janela [ESC]"),
+                                        [this] { reject(); });
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(lbtotaldebitopessoa);
     baixo->addStretch(1);

@@ -26,21 +26,16 @@ TformComerciosRelatorioComissoes::TformComerciosRelatorioComissoes(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Relatório de Comissões por Funcionário ::."));
     resize(700, 500);
-    dataInicial = new CampoData(QDate::currentDate(), this);
-    dataFinal = new CampoData(QDate::currentDate(), this);
-    dataInicial->setObjectName(QStringLiteral("dataInicial"));
-    dataFinal->setObjectName(QStringLiteral("dataFinal"));
-    for (QDateEdit* d : {dataInicial, dataFinal}) {
-        connect(d, &QDateEdit::dateChanged, this, [this] {
-            if (exibida()) carregar();
-        });
-    }
-    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."));
-    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
-    connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregar(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    const CamposPeriodo periodo =
+        camposPeriodo(this, QStringLiteral("dataInicial"), QDate::currentDate(), QStringLiteral("dataFinal"),
+                      QDate::currentDate(), [this] {
+                          if (exibida()) carregar();
+                      });
+    dataInicial = periodo.inicial;
+    dataFinal = periodo.final;
+    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."), [this] { carregar(); });
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"), [this] { imprimir(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
 
     paginas = new QTabWidget(this);
     const auto pagina = [this](const char* nome, const QString& titulo, const char* campoNome, const char* campoValor) {
@@ -96,14 +91,8 @@ void TformComerciosRelatorioComissoes::carregar()
             f.commit();
         }
     }
-    for (const auto& [grade, consulta] : consultas) {
-        QString erro;
-        if (!grade->recarregar(consulta, QString(), &erro)) {
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar as comissões."), erro));
-            return;
-        }
-        grade->modelo()->buscarTodas();
-    }
+    for (const auto& [grade, consulta] : consultas)
+        if (!grade->recarregarTodas(consulta, QStringLiteral("Erro ao carregar as comissões."))) return;
 }
 
 void TformComerciosRelatorioComissoes::imprimir()

@@ -61,15 +61,14 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
     setWindowTitle(QStringLiteral(".:: Relatórios ::."));
     resize(720, 560);
     const QDate hoje = QDate::currentDate();
-    dataInicial = new CampoData(hoje.addMonths(-1), this);
-    dataFinal = new CampoData(hoje.addMonths(1), this);
-    dataInicial->setObjectName(QStringLiteral("dataInicial"));
-    dataFinal->setObjectName(QStringLiteral("dataFinal"));
-    for (QDateEdit* d : {dataInicial, dataFinal}) {
-        connect(d, &QDateEdit::editingFinished, this, [this] {
+    const CamposPeriodo datas = camposPeriodo(
+        this, QStringLiteral("dataInicial"), hoje.addMonths(-1), QStringLiteral("dataFinal"), hoje.addMonths(1),
+        [this] {
             if (m_mostrado) carregar();
-        });
-    }
+        },
+        true);
+    dataInicial = datas.inicial;
+    dataFinal = datas.final;
     auto* periodo = new QGroupBox(QStringLiteral("Filtro Entre Datas"), this);
     auto* lp = new QHBoxLayout(periodo);
     lp->addWidget(dataInicial);
@@ -88,22 +87,17 @@ TformComerciosRelatorios::TformComerciosRelatorios(QWidget* pai)
     rbPessoa = qobject_cast<QRadioButton*>(grupoAgrupamento->button(4));
     grupoAgrupamento->button(1)->setChecked(true);
     connect(grupoAgrupamento, &QButtonGroup::idClicked, this, [this](int i) { escolherAgrupamento(i); });
-    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."));
-    connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregar(); });
+    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."), [this] { carregar(); });
 
     grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
     grade->campoChave = QStringLiteral("agrupamento");
     grade->definirColunas({{"agrupamento", QStringLiteral("Agrupamento"), 398},
                            {"valortotal", QStringLiteral("Valor Total"), 173, FormatoCampo::Moeda, Qt::AlignCenter}});
 
-    auto* btnItens = botaoJanela(this, QString(), QStringLiteral("Itens por Horário"));
-    auto* btnGrafico = botaoJanela(this, QString(), QStringLiteral("Gráfico"));
-    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
-    connect(btnItens, &QPushButton::clicked, this, [this] { itensPorHorario(); });
-    connect(btnGrafico, &QPushButton::clicked, this, [this] { grafico(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    auto* btnItens = botaoJanela(this, QString(), QStringLiteral("Itens por Horário"), [this] { itensPorHorario(); });
+    auto* btnGrafico = botaoJanela(this, QString(), QStringLiteral("Gráfico"), [this] { grafico(); });
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"), [this] { imprimir(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
 
     menu = new QMenuBar(this);
     QMenu* filtros = menu->addMenu(QStringLiteral("Filtros"));
@@ -168,12 +162,7 @@ void TformComerciosRelatorios::carregar()
     if (SessaoGlobal.modoProducao.load() == 0) gravarLog(c.texto, QStringLiteral("sqlcomerciosrelatorios"), {});
     grade->definirColunas({{"agrupamento", tituloAgrupamento(agrupamento(), tipoNumero()), 398},
                            {"valortotal", QStringLiteral("Valor Total"), 173, FormatoCampo::Moeda, Qt::AlignCenter}});
-    QString erro;
-    if (!grade->recarregar(c, QString(), &erro)) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar o relatório."), erro));
-        return;
-    }
-    grade->modelo()->buscarTodas();
+    grade->recarregarTodas(c, QStringLiteral("Erro ao carregar o relatório."));
 }
 
 void TformComerciosRelatorios::grafico()

@@ -62,15 +62,14 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Itens Mais Vendidos ::."));
     resize(1100, 650);
-    dataInicial = new CampoData(QDate::currentDate(), this);
-    dataFinal = new CampoData(QDate::currentDate(), this);
-    dataInicial->setObjectName(QStringLiteral("dataInicial"));
-    dataFinal->setObjectName(QStringLiteral("dataFinal"));
-    for (QDateEdit* d : {dataInicial, dataFinal}) {
-        connect(d, &QDateEdit::editingFinished, this, [this] {
+    const CamposPeriodo periodo = camposPeriodo(
+        this, QStringLiteral("dataInicial"), QDate::currentDate(), QStringLiteral("dataFinal"), QDate::currentDate(),
+        [this] {
             if (m_mostrado) carregar();
-        });
-    }
+        },
+        true);
+    dataInicial = periodo.inicial;
+    dataFinal = periodo.final;
     edCategoria = new QComboBox(this);
     edCategoria->setObjectName(QStringLiteral("edCategoria"));
     edCategoria->setEditable(true);
@@ -87,8 +86,7 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
                           QStringLiteral("Top 100")},
                          this);
     connect(grupoLimite, &QButtonGroup::buttonClicked, this, [this] { carregar(); });
-    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."));
-    connect(btnFiltrar, &QPushButton::clicked, this, [this] { aplicarPesquisa(); });
+    auto* btnFiltrar = botaoJanela(this, QString(), QStringLiteral("Filtrar..."), [this] { aplicarPesquisa(); });
 
     grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
     grade->campoChave = QStringLiteral("precoid");
@@ -112,12 +110,9 @@ TformItensMaisNegociados::TformItensMaisNegociados(QWidget* pai)
                                            edCategoria->currentText(), edPesquisa->text(), edFabricante->text());
     });
 
-    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
-    auto* btnGrafico = botaoJanela(this, QString(), QStringLiteral("Ver Gráfico"));
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnGrafico, &QPushButton::clicked, this, [this] { verGrafico(); });
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"), [this] { imprimir(); });
+    auto* btnGrafico = botaoJanela(this, QString(), QStringLiteral("Ver Gráfico"), [this] { verGrafico(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
     auto* caixaGrafico = new QGroupBox(QStringLiteral("Gráfico por"), this);
     grupoGrafico = radios(caixaGrafico, {QStringLiteral("Quantidade"), QStringLiteral("Valor de Venda")}, this);
 
@@ -183,13 +178,7 @@ void TformItensMaisNegociados::carregar()
                    prepararResumoMaisNegociados(formBanco().Banco());
     const ConsultaSQL c = consultaItensMaisNegociados(f);
     if (SessaoGlobal.modoProducao.load() == 0) gravarLog(c.texto, QStringLiteral("sqlitensmaisnegociados"), {});
-    QString erro;
-    if (!grade->recarregar(c, QString(), &erro)) {
-        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao carregar os itens mais vendidos."), erro));
-        return;
-    }
-    grade->modelo()->buscarTodas();
-    aplicarPesquisa();
+    if (grade->recarregarTodas(c, QStringLiteral("Erro ao carregar os itens mais vendidos."))) aplicarPesquisa();
 }
 
 void TformItensMaisNegociados::aplicarPesquisa()

@@ -43,19 +43,17 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
 {
     setWindowTitle(QStringLiteral(".:: Itens Negociados ::."));
     resize(1100, 650);
-    dataInicial = new CampoData(QDate(2021, 1, 1), this);
-    dataFinal = new CampoData(QDate(2025, 12, 31), this);
-    dataInicial->setObjectName(QStringLiteral("dataInicial"));
-    dataFinal->setObjectName(QStringLiteral("dataFinal"));
-    for (QDateEdit* d : {dataInicial, dataFinal}) {
-        connect(d, &QDateEdit::editingFinished, this, [this] {
+    const CamposPeriodo periodo = camposPeriodo(
+        this, QStringLiteral("dataInicial"), QDate(2021, 1, 1), QStringLiteral("dataFinal"), QDate(2025, 12, 31),
+        [this] {
             if (m_mostrado) carregar();
-        });
-    }
+        },
+        true);
+    dataInicial = periodo.inicial;
+    dataFinal = periodo.final;
     const auto caixa = [this](const char* nome) {
-        auto* e = new QLineEdit(kTodos, this);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setReadOnly(true);
+        QLineEdit* e = campoSomenteLeitura(this, QString::fromLatin1(nome));
+        e->setText(kTodos);
         return e;
     };
     edPessoa = caixa("edPessoa");
@@ -72,12 +70,9 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
         edDescricao->setCursorPosition(pos);
         if (m_mostrado) carregar();
     });
-    btnPesquisar = botaoJanela(this, QString(), QStringLiteral("Pesquisar..."));
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { carregar(); });
-    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"));
-    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    btnPesquisar = botaoJanela(this, QString(), QStringLiteral("Pesquisar..."), [this] { carregar(); });
+    auto* btnImprimir = botaoJanela(this, QString(), QStringLiteral("Imprimir"), [this] { imprimir(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
 
     grade = new TGradeConsulta(QStringLiteral("DBGrid1"), this);
     const Qt::Alignment centro = Qt::AlignCenter;
@@ -125,10 +120,7 @@ TformItensNegociados::TformItensNegociados(QWidget* pai)
     auto* meio = new QHBoxLayout;
     meio->addLayout(esquerda);
     meio->addWidget(grade, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnImprimir);
-    botoes->addStretch();
-    botoes->addWidget(btnFechar);
+    auto* botoes = linhaNasPontas(btnImprimir, btnFechar);
     auto* l = new QVBoxLayout(this);
     l->setMenuBar(menu);
     l->addLayout(meio, 1);

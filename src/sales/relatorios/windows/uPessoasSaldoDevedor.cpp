@@ -52,12 +52,12 @@ TformPessoasSaldoDevedor::TformPessoasSaldoDevedor(QWidget* pai)
                                                grade));
     grade->hide();
     connect(grade, &QAbstractItemView::doubleClicked, this, [this] { detalhar(); });
-    auto* btnDetalhar = botaoJanela(this, QStringLiteral("btnDetalhar"), QStringLiteral("Detalhar [F3]"));
-    auto* btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"));
-    auto* btnFecharJanela = botaoJanela(this, QStringLiteral("btnFecharJanela"), QStringLiteral("Fechar Janela [ESC]"));
-    connect(btnDetalhar, &QPushButton::clicked, this, [this] { detalhar(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { imprimir(); });
-    connect(btnFecharJanela, &QPushButton::clicked, this, [this] { reject(); });
+    auto* btnDetalhar = botaoJanela(this, QStringLiteral("btnDetalhar"), QStringLiteral("Detalhar [F3]"),
+                                    [this] { detalhar(); });
+    auto* btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"),
+                                    [this] { imprimir(); });
+    auto* btnFecharJanela = botaoJanela(this, QStringLiteral("btnFecharJanela"), QStringLiteral("Fechar Janela [ESC]"),
+                                        [this] { reject(); });
     auto* l = new QVBoxLayout(this);
     l->addWidget(grupo);
     l->addWidget(m_progresso);

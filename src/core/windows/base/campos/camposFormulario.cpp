@@ -1,6 +1,7 @@
 #include "core/windows/base/campos/camposFormulario.h"
 
 #include "core/records/funcaoObterNomeID.h"
+#include "core/windows/base/acoesControle.h"
 #include "platform/areaTransferencia.h"
 
 #include <QAbstractButton>
@@ -107,7 +108,7 @@ void CampoPesquisa::keyPressEvent(QKeyEvent* e)
         limpar();
         return;
     }
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool enter = ehEnter(e);
     if (m_pesquisa.teclaAbre && !enter && !e->text().isEmpty() && e->text().at(0).isPrint()) {
         e->accept();
         escolher();

@@ -110,23 +110,14 @@ TformComerciosFinanceiroDivisao::TformComerciosFinanceiroDivisao(TformComerciosF
     btnPrazo->setToolTip(QStringLiteral("Contas a Prazo, Fiado..."));
     btnOutros = botao("btnOutros", QStringLiteral("Outros"), &TPagamentosVenda::btnOutrosClick);
     botoes->addStretch(1);
-    auto* fechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"));
-    connect(fechar, &QPushButton::clicked, this, [this] { reject(); });
+    auto* fechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
     botoes->addWidget(fechar);
     raiz->addLayout(botoes);
 
     auto* pop = new QMenu(gradePagamentos);
-    connect(pop->addAction(QStringLiteral("Excluir Lançamento...")), &QAction::triggered, this,
-            &TformComerciosFinanceiroDivisao::excluirLancamento);
-    connect(gradePagamentos, &QWidget::customContextMenuRequested, this, [this, pop](const QPoint& p) {
-        const QModelIndex i = gradePagamentos->indexAt(p);
-        if (i.isValid()) gradePagamentos->definirLinhaAtual(i.row());
-        pop->popup(gradePagamentos->viewport()->mapToGlobal(p));
-    });
-    connect(gradeItens, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) gradeItens->definirLinhaAtual(i.row());
-        alternarLinha();
-    });
+    pop->addAction(QStringLiteral("Excluir Lançamento..."), this, &TformComerciosFinanceiroDivisao::excluirLancamento);
+    gradePagamentos->oferecerMenuLinha(pop);
+    gradeItens->aoDuploCliqueLinha([this] { alternarLinha(); });
     connect(gradePagamentos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (!i.isValid()) return;
         gradePagamentos->definirLinhaAtual(i.row());

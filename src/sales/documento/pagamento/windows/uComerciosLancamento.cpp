@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "core/windows/base/acoesControle.h"
 #include "core/windows/base/campos/camposPadrao.h"
 #include "core/windows/base/posicoes/configINIJanelas.h"
 #include "core/windows/base/campos/camposValor.h"
@@ -17,6 +18,7 @@
 #include "finance/pagamentos/windows/imagemPix.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "platform/areaTransferencia.h"
+#include "platform/sistema.h"
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 
 #include <QAction>
@@ -241,7 +243,7 @@ bool TformComerciosLancamento::eventFilter(QObject* alvo, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && (alvo == edValor || alvo == edNota)) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (ehEnter(k)) {
             calcularComissao();
             const bool temNota = !edNota->text().isEmpty();
             if (alvo == edValor) {
@@ -340,6 +342,23 @@ void TformComerciosLancamento::edCaixaDblClick()
     if (escolhido.isEmpty()) return;
     caixaid = escolhido;
     edCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), caixaid, caixaid));
+}
+
+void TformComerciosLancamento::prepararForma(int tipoComercio, const QString& forma, const QString& documentoId,
+                                             double restante)
+{
+    edValor->setText(textoValorDigitado(arredondarDinheiro(restante)));
+    const PredefinicaoPagamento pre = predefinicaoPagamento(tipoComercio, forma);
+    if (pre.definida) {
+        categoria = pre.categoria;
+        operacao = pre.operacao;
+    }
+    formadepagamento = forma;
+    edDescricao->setPlainText(descricaoPagamento(forma, documentoId, obterNomeHost()));
+    if (forma == QLatin1String(kFormaAPrazo)) {
+        lbvencimento->show();
+        edVencimento->show();
+    }
 }
 
 void TformComerciosLancamento::btnConfirmarClick()

@@ -63,6 +63,11 @@ public:
     QAction* MenuOBS;
     QAction* MenuRegistrarTroco;
 
+    // Readies a payment of forma for what the document still owes: the amount, the way's preset
+    // category and operation (none preset: left as they are), its standard description and,
+    // for "A Prazo", the due date.
+    void prepararForma(int tipoComercio, const QString& forma, const QString& documentoId, double restante);
+
     // "Confirmar [F5]".
     void btnConfirmarClick();
     void edPessoaDblClick();

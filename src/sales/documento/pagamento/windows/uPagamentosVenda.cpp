@@ -107,22 +107,13 @@ TPagamentosVenda::TPagamentosVenda(Tela tela, const QList<Botao>& ordem, QWidget
 
     m_lancamentos->setItemDelegate(new DelegadoCoresLinha(
         m_lancamentos, [g = m_lancamentos](int l) { return corLancamento(g->modelo(), l); }, false));
-    m_lancamentos->setContextMenuPolicy(Qt::CustomContextMenu);
     PopLancamentos = new QMenu(m_lancamentos);
     MenuConfirmarLancamento = PopLancamentos->addAction(QStringLiteral("Confirmar Lançamento..."));
     MenuExcluirLancamento = PopLancamentos->addAction(QStringLiteral("Cancelar Lançamento..."));
     connect(MenuConfirmarLancamento, &QAction::triggered, this, &TPagamentosVenda::MenuConfirmarLancamentoClick);
     connect(MenuExcluirLancamento, &QAction::triggered, this, &TPagamentosVenda::MenuExcluirLancamentoClick);
-    connect(m_lancamentos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        const QModelIndex i = m_lancamentos->indexAt(p);
-        if (i.isValid()) m_lancamentos->definirLinhaAtual(i.row());
-        PopLancamentosPopup();
-        PopLancamentos->popup(m_lancamentos->viewport()->mapToGlobal(p));
-    });
-    connect(m_lancamentos, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) m_lancamentos->definirLinhaAtual(i.row());
-        ExibeFinanceiroDblClick();
-    });
+    m_lancamentos->oferecerMenuLinha(PopLancamentos, [this] { PopLancamentosPopup(); });
+    m_lancamentos->aoDuploCliqueLinha([this] { ExibeFinanceiroDblClick(); });
 }
 
 void TPagamentosVenda::mostrar(int tipo)
