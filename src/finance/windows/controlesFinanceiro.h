@@ -3,11 +3,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <utility>
 
 class QHBoxLayout;
-class QPushButton;
 
 // Controls and layout pieces the finance windows build the same way.
 
@@ -20,9 +18,6 @@ Controle* controleNomeado(QWidget* pai, const char* nome, Argumentos&&... argume
     c->setObjectName(QString::fromLatin1(nome));
     return c;
 }
-
-// A button of the window kit (botaoJanela) that runs acao when clicked.
-QPushButton* botaoAcao(QWidget* pai, const QString& nome, const QString& legenda, std::function<void()> acao);
 
 // A control and the caption shown before it; esticar is its share of the line's spare width.
 struct ControleRotulado

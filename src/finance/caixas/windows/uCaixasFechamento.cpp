@@ -96,12 +96,12 @@ TformCaixasFechamento::TformCaixasFechamento(QWidget* pai) : TformDialogoBase(QS
     lbNotasPendentes->setWordWrap(true);
     lbNotasPendentes->hide();
 
-    btnConfirmar = botaoAcao(this, QStringLiteral("btnConfirmar"), QString(), [this] { confirmar(); });
-    btnRetirada = botaoAcao(this, QString(), QStringLiteral("Retirada"), [this] { retirada(); });
-    btnNovoLancamento = botaoAcao(this, QString(), QStringLiteral("Novo Lançamento"), [this] { novoLancamento(); });
-    btnImprimir = botaoAcao(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), [this] { imprimir(); });
-    btnVerGrafico = botaoAcao(this, QStringLiteral("btnVerGrafico"), QStringLiteral("Ver Gráfico"), [this] { verGrafico(); });
-    auto* btnFechar = botaoAcao(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
+    btnConfirmar = botaoJanela(this, QStringLiteral("btnConfirmar"), QString(), [this] { confirmar(); });
+    btnRetirada = botaoJanela(this, QString(), QStringLiteral("Retirada"), [this] { retirada(); });
+    btnNovoLancamento = botaoJanela(this, QString(), QStringLiteral("Novo Lançamento"), [this] { novoLancamento(); });
+    btnImprimir = botaoJanela(this, QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), [this] { imprimir(); });
+    btnVerGrafico = botaoJanela(this, QStringLiteral("btnVerGrafico"), QStringLiteral("Ver Gráfico"), [this] { verGrafico(); });
+    auto* btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar Janela [ESC]"), [this] { reject(); });
     atalho(Qt::Key_F4, [this] { confirmar(); });
     atalho(Qt::Key_F5, [this] { recarregar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

@@ -145,9 +145,9 @@ TformMercadoPagoMaquininhas::TformMercadoPagoMaquininhas(QWidget* pai)
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->verticalHeader()->hide();
-    btnAtualizar = botaoAcao(this, QString(), QStringLiteral("Atualizar"), [this] { carregar(); });
-    btnSelecionar = botaoAcao(this, QString(), QStringLiteral("Selecionar"), [this] { selecionar(); });
-    btnFechar = botaoAcao(this, QString(), QStringLiteral("Fechar"), [this] { reject(); });
+    btnAtualizar = botaoJanela(this, QString(), QStringLiteral("Atualizar"), [this] { carregar(); });
+    btnSelecionar = botaoJanela(this, QString(), QStringLiteral("Selecionar"), [this] { selecionar(); });
+    btnFechar = botaoJanela(this, QString(), QStringLiteral("Fechar"), [this] { reject(); });
     atalho(Qt::Key_Return, [this] { selecionar(); });
     atalho(Qt::Key_Enter, [this] { selecionar(); });
     atalho(Qt::Key_Escape, [this] { reject(); });

@@ -41,10 +41,10 @@ TformStoneMaquininha::TformStoneMaquininha(QWidget* pai) : TformDialogoBase(QStr
         else mostrarSelecionada();
     });
 
-    btnNova = botaoAcao(this, QString(), QStringLiteral("Nova [F2]"), [this] { nova(); });
-    btnSalvar = botaoAcao(this, QString(), QStringLiteral("Salvar [F4]"), [this] { salvar(); });
-    btnRemover = botaoAcao(this, QString(), QStringLiteral("Remover [F3]"), [this] { remover(); });
-    btnSelecionar = botaoAcao(this, QString(), QStringLiteral("Selecionar [F3]"), [this] { selecionar(); });
+    btnNova = botaoJanela(this, QString(), QStringLiteral("Nova [F2]"), [this] { nova(); });
+    btnSalvar = botaoJanela(this, QString(), QStringLiteral("Salvar [F4]"), [this] { salvar(); });
+    btnRemover = botaoJanela(this, QString(), QStringLiteral("Remover [F3]"), [this] { remover(); });
+    btnSelecionar = botaoJanela(this, QString(), QStringLiteral("Selecionar [F3]"), [this] { selecionar(); });
 
     atalho(Qt::Key_Escape, [this] { reject(); });
     atalho(Qt::Key_F2, [this] {
