@@ -10,7 +10,6 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "servers/comum/gravacaoAgrupada.h"
 #include "servers/comum/logServidor.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
@@ -172,11 +171,10 @@ TravasPorChave& travasComandasMovel()
     static TravasPorChave travas;
     return travas;
 }
-
-QString chaveComanda(const QString& empresa, int comanda) { return empresa + "|" + QString::number(comanda); }
 }
 
-TravaComandaMovel::TravaComandaMovel(const QString& empresa, int comanda) : m_guarda(travasComandasMovel(), chaveComanda(empresa, comanda))
+TravaComandaMovel::TravaComandaMovel(const QString& empresa, int comanda)
+    : m_guarda(travasComandasMovel(), empresa + "|" + QString::number(comanda))
 {
 }
 
@@ -243,13 +241,12 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     bool precoDesconhecido = false, jaGravado = false;
     QString recusaValor;
     {
-        // Under the tab's lock, with the orders for the same tab that wait behind it in one
-        // commit. A row another station holds (the desktop saving the same sale) rolls the
-        // order back and writes it again from the start, as every write of a sale does. The
-        // data layer's own transaction keeps the order's statements prepared from one order to
-        // the next. The steps may run on another order's thread: they use its connection, db.
-        const bool gravado = gravarAgrupado(
-            travasComandasMovel(), chaveComanda(lerSessao(&TSessaoGlobal::empresaId), comanda), formBanco().Banco(),
+        TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
+        // A row another station holds (the desktop saving the same sale) rolls the order back
+        // and writes it again from the start, as every write of a sale does. The data layer's
+        // own transaction keeps the order's statements prepared from one order to the next.
+        const bool gravado = Transacao{.propria = true}.executar(
+            formBanco().Banco(),
             [&](QSqlDatabase& db, QString* e) {
                 precoDesconhecido = false;
                 recusaValor.clear();

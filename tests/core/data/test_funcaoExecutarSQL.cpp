@@ -306,65 +306,6 @@ TEST_F(ConsultaPreparadaServidor, TransacaoNativaRepeteAoEncontrarOutraNaLinha)
     EXPECT_EQ(somar(banco()), std::make_pair(1, 2 * kVezes));
 }
 
-// Units of work stored together: a unit whose steps fail leaves nothing of its own (not even
-// what it wrote before failing) and takes nothing of the others'; one commit stores the rest.
-TEST_F(ConsultaPreparadaServidor, UnidadesNumaTransacaoCadaUmaSoComOQueGravou)
-{
-    const auto inserir = [](std::vector<std::pair<QString, int>> linhas) {
-        return [linhas](QSqlDatabase& db, QString* e) {
-            ConsultaPreparada q(db);
-            for (const auto& [id, valor] : linhas)
-                if (!q.executar(kInserir, {id, valor}, e)) return false;
-            return true;
-        };
-    };
-    UnidadeTransacao a{inserir({{"a", 1}})}, b{inserir({{"b", 2}, {"a", 9}})}, c{inserir({{"c", 3}})}, d{inserir({{"d", 4}, {"c", 5}})};
-    QString erro;
-    ASSERT_TRUE(Transacao{.propria = true}.executarUnidades(banco(), {&a, &b, &c, &d}, &erro)) << erro.toStdString();
-    EXPECT_TRUE(a.ok && c.ok);
-    EXPECT_FALSE(b.ok || d.ok);
-    EXPECT_FALSE(b.erro.isEmpty() || d.erro.isEmpty());
-    EXPECT_EQ(somar(banco()), std::make_pair(2, 4));
-
-    // Alone, a failing unit fails its transaction as a unit of work of its own does.
-    UnidadeTransacao sozinha{inserir({{"e", 4}, {"c", 5}})};
-    EXPECT_FALSE(Transacao{.propria = true}.executarUnidades(banco(), {&sozinha}, &erro));
-    EXPECT_FALSE(sozinha.ok);
-    EXPECT_EQ(sozinha.erro, erro);
-    EXPECT_EQ(somar(banco()), std::make_pair(2, 4));
-}
-
-// Units that meet another station's change on a row run again, all of them, from the start:
-// two threads adding by pairs of units to one row lose no addition.
-TEST_F(ConsultaPreparadaServidor, UnidadesQueEncontramOutraNaLinhaVaoTodasDeNovo)
-{
-    QSqlQuery q(banco());
-    ASSERT_TRUE(executarSQL(q, kInserir, {"x", 0}));
-    constexpr int kVezes = 20;
-    std::atomic<int> falhas{0};
-    const auto somarDois = [&] {
-        const PassosTransacao somarUm = [](QSqlDatabase& db, QString* e) {
-            ConsultaPreparada c(db);
-            if (!c.executar(kValorDe, {"x"}, e) || !c.next()) return false;
-            const int valor = c.value(0).toInt();
-            return c.executar(QStringLiteral("UPDATE \"notas\" SET \"valor\" = ? WHERE \"id\" = ?"), {valor + 1, "x"}, e);
-        };
-        for (int i = 0; i < kVezes; ++i) {
-            UnidadeTransacao um{somarUm}, dois{somarUm};
-            QString erro;
-            if (!Transacao{.propria = true}.executarUnidades(formBanco().Banco(), {&um, &dois}, &erro) || !um.ok || !dois.ok) {
-                ++falhas;
-                ADD_FAILURE() << erro.toStdString() << um.erro.toStdString() << dois.erro.toStdString();
-            }
-        }
-    };
-    std::thread outra(somarDois);
-    somarDois();
-    outra.join();
-    EXPECT_EQ(falhas.load(), 0);
-    EXPECT_EQ(somar(banco()), std::make_pair(1, 4 * kVezes));
-}
-
 // An update of one row by its id tells whether the row was there, in the data layer's own
 // transaction (where the server answers it with the statement) as in the driver's.
 TEST_F(ConsultaPreparadaServidor, AtualizarLinhaDizSeALinhaExistiaEmQualquerTransacao)

@@ -205,56 +205,6 @@ bool Transacao::executar(QSqlDatabase db, const PassosTransacao& passos, QString
     return propria ? transacaoPropria(db, passos, erro, tentativas) : transacaoDoDriver(db, passos, erro, tentativas);
 }
 
-bool Transacao::executarUnidades(QSqlDatabase db, const std::vector<UnidadeTransacao*>& unidades, QString* erro) const
-{
-    QString motivo;
-    const bool ok = executar(
-        db,
-        [&](QSqlDatabase& d, QString* e) {
-            for (UnidadeTransacao* u : unidades) {
-                u->ok = false;
-                u->erro.clear();
-            }
-            // One unit alone needs no savepoint: its failure undoes the transaction.
-            if (unidades.size() == 1) {
-                UnidadeTransacao* u = unidades.front();
-                u->ok = u->passos(d, &u->erro);
-                if (!u->ok) *e = u->erro;
-                return u->ok;
-            }
-            const auto instrucao = [&](const char* sql) {
-                ConsultaPreparada q(d);
-                return q.executar(QString::fromLatin1(sql), {}, e);
-            };
-            for (UnidadeTransacao* u : unidades) {
-                if (!instrucao("SAVEPOINT UNIDADE")) return false;
-                // The next unit's savepoint of the same name takes the place of this one's: a
-                // unit stored needs no statement more.
-                if (u->passos(d, &u->erro)) {
-                    u->ok = true;
-                    continue;
-                }
-                // What another station holds, or a server gone, fails the others as well: the
-                // whole transaction goes again.
-                if (erroConflitoConcorrente(u->erro) || u->erro == mensagemServidorInacessivel()) {
-                    *e = u->erro;
-                    return false;
-                }
-                if (!instrucao("ROLLBACK TO SAVEPOINT UNIDADE")) return false;
-            }
-            return true;
-        },
-        &motivo);
-    if (!ok) {
-        for (UnidadeTransacao* u : unidades) {
-            u->ok = false;
-            if (unidades.size() > 1 || u->erro.isEmpty()) u->erro = motivo;
-        }
-        if (erro) *erro = motivo;
-    }
-    return ok;
-}
-
 bool TformBanco::executarNaTransacaoNativa(const QString& sql, const QVariantList& valores, QList<QVector<QVariant>>* linhas,
                                            quint64* execucao, QString* erro)
 {

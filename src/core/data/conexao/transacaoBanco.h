@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class QSqlDriver;
 
@@ -32,27 +31,11 @@ inline constexpr int kTentativasTransacao = 40;
 //   (driverFirebird.h; executarSQL refuses one made before). Elsewhere it is the driver's.
 // False with the reason in erro: the step's own, or the database's (the unreachable server's
 // message when the connection is gone).
-// A unit of work stored with others in one transaction (Transacao::executarUnidades): whether
-// it was stored and, when not, why.
-struct UnidadeTransacao
-{
-    PassosTransacao passos;
-    bool ok = false;
-    QString erro;
-};
-
 struct Transacao
 {
     int tentativas = kTentativasTransacao;
     bool propria = false;
     bool executar(QSqlDatabase db, const PassosTransacao& passos, QString* erro = nullptr) const;
-
-    // Several units of work in one transaction, by the rule above, each inside a savepoint of
-    // its own: a unit whose steps fail is undone alone, its reason in its erro, and the others
-    // are stored with one commit. A conflict with another station, or the server gone, undoes
-    // all of them, and all run again from the start. False when the transaction itself failed
-    // (every unit then has that reason); true when it was committed, whatever units it stored.
-    bool executarUnidades(QSqlDatabase db, const std::vector<UnidadeTransacao*>& unidades, QString* erro = nullptr) const;
 };
 
 // Whether this thread runs the steps of a Transacao propria on db's

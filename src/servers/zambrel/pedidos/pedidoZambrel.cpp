@@ -16,7 +16,6 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
-#include "servers/comum/gravacaoAgrupada.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
@@ -576,14 +575,10 @@ TravasPorChave& travasVendasZambrel()
     static TravasPorChave travas;
     return travas;
 }
-
-QString chaveVenda(int comanda, const QString& comercioId)
-{
-    return comanda > 0 ? "comanda:" + QString::number(comanda) : "venda:" + comercioId;
-}
 }
 
-TravaVendaZambrel::TravaVendaZambrel(int comanda, const QString& comercioId) : m_guarda(travasVendasZambrel(), chaveVenda(comanda, comercioId))
+TravaVendaZambrel::TravaVendaZambrel(int comanda, const QString& comercioId)
+    : m_guarda(travasVendasZambrel(), comanda > 0 ? "comanda:" + QString::number(comanda) : "venda:" + comercioId)
 {
 }
 
@@ -621,8 +616,11 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     }
     Gravacao g(p, quem);
     QString erro;
-    // With the orders for the same sale that wait behind it, in one commit (gravacaoAgrupada.h).
-    const bool gravou = gravarAgrupado(travasVendasZambrel(), chaveVenda(comandaTrava, p.id), db, std::ref(g), &erro);
+    bool gravou = false;
+    {
+        TravaVendaZambrel trava(comandaTrava, p.id);
+        gravou = Transacao{.propria = true}.executar(db, std::ref(g), &erro);
+    }
     if (!gravou) {
         if (g.recusa) return responder(g.recusa->status, 404, g.recusa->mensagem);
         const QString registro = registrarErroServidor("Pedido: falha ao gravar " + g.parte + ": " + erro);
