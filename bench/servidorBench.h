@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -25,6 +27,13 @@ public:
     struct Contagem
     {
         double transacoes = 0, paginasGravadas = 0;
+        // transacoes_por_pedido and paginas_gravadas_por_pedido from antes to this count.
+        void contarPorPedido(benchmark::State& estado, const Contagem& antes, size_t pedidos) const
+        {
+            const double n = double(std::max<size_t>(1, pedidos));
+            estado.counters["transacoes_por_pedido"] = (transacoes - antes.transacoes) / n;
+            estado.counters["paginas_gravadas_por_pedido"] = (paginasGravadas - antes.paginasGravadas) / n;
+        }
     };
     Contagem contagem()
     {

@@ -161,9 +161,7 @@ void BM_VelmoraPedidos(benchmark::State& estado)
         estado.counters["pedidos_gravados_duas_vezes"] = double(std::max(0, linhas - carrinhos.load() * 2) / 2);
         estado.counters["comandas_erradas"] = double(comandasErradas + (vendas == kComandas ? 0 : 1));
         estado.counters["sem_resposta"] = recusados.load();
-        const double pedidos = std::max<double>(1, double(todos.size()));
-        estado.counters["transacoes_por_pedido"] = (depois.transacoes - antes.transacoes) / pedidos;
-        estado.counters["paginas_gravadas_por_pedido"] = (depois.paginasGravadas - antes.paginasGravadas) / pedidos;
+        depois.contarPorPedido(estado, antes, todos.size());
     }
     velmora.parar();
     usarCustoMinimoSenhaEmTestes(false);

@@ -201,8 +201,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         estado.counters["pedidos_gravados_duas_vezes"] = std::max(0, linhas - total * 6) / 6;
         estado.counters["comandas_total_errado"] = tabsErradas;
         estado.counters["vendas_abertas"] = vendasAbertas; // one per tab
-        estado.counters["transacoes_por_pedido"] = (depois.transacoes - antes.transacoes) / double(tempos.size());
-        estado.counters["paginas_gravadas_por_pedido"] = (depois.paginasGravadas - antes.paginasGravadas) / double(tempos.size());
+        depois.contarPorPedido(estado, antes, tempos.size());
     }
     zambrel.parar();
     s.encerrar();

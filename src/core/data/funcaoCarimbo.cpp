@@ -111,8 +111,9 @@ bool atualizarLinha(const QSqlDatabase& db, const QString& tabela, const QString
     QStringList sets;
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) sets << aspas(it.key()) + " = ?";
     ConsultaPreparada q(db);
-    const QString sql = "UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?";
-    if (!q.executar(sql + retornoAlterada(db), QVariantList(campos.values()) << id, erro)) return false;
+    if (!q.executar("UPDATE " + aspas(tabela) + " SET " + sets.join(", ") + " WHERE \"id\" = ?" + retornoAlterada(db),
+                     QVariantList(campos.values()) << id, erro))
+        return false;
     if (alteradas(db, q) == 0) {
         definirErro(erro, "Registro não encontrado: " + id);
         return false;

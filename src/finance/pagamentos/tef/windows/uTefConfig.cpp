@@ -137,17 +137,17 @@ QGroupBox* TformTefConfig::montarGrupoTEF()
     edLog = controleNomeado<QLineEdit>(grupoTEF, "edLog");
     seMaxCartoes = numero(grupoTEF, "seMaxCartoes", 0, 20);
     seTrocoMaximo = numero(grupoTEF, "seTrocoMaximo", 0, 100000);
-    cbImprimirViaReduzida = controleNomeado<QCheckBox>(grupoTEF, "cbImprimirViaReduzida", QStringLiteral("Imprimir Via Reduzida"));
-    cbMultiplosCartoes = controleNomeado<QCheckBox>(grupoTEF, "cbMultiplosCartoes", QStringLiteral("Multiplos Cartões"));
+    cbImprimirViaReduzida = caixaSelecao(grupoTEF, QStringLiteral("cbImprimirViaReduzida"), QStringLiteral("Imprimir Via Reduzida"));
+    cbMultiplosCartoes = caixaSelecao(grupoTEF, QStringLiteral("cbMultiplosCartoes"), QStringLiteral("Multiplos Cartões"));
     cbConfirmarAntesComprovantes =
-        controleNomeado<QCheckBox>(grupoTEF, "cbConfirmarAntesComprovantes", QStringLiteral("Confirmar Antes Comprovantes"));
+        caixaSelecao(grupoTEF, QStringLiteral("cbConfirmarAntesComprovantes"), QStringLiteral("Confirmar Antes Comprovantes"));
     cbxQRCode = new QComboBox(grupoTEF);
     cbxQRCode->setObjectName(QStringLiteral("cbxQRCode"));
     cbxQRCode->addItems({QStringLiteral("Não Suportado"), QStringLiteral("Auto"), QStringLiteral("Exibir no PinPad"),
                          QStringLiteral("Exibir na Tela"), QStringLiteral("Imprimir")});
-    cbSuportaDesconto = controleNomeado<QCheckBox>(grupoTEF, "cbSuportaDesconto", QStringLiteral("Suporta Desconto"));
-    cbSuportaSaque = controleNomeado<QCheckBox>(grupoTEF, "cbSuportaSaque", QStringLiteral("Suporta Saque"));
-    cbSuportaReajusteValor = controleNomeado<QCheckBox>(grupoTEF, "cbSuportaReajusteValor", QStringLiteral("Suporta Reajuste Valor"));
+    cbSuportaDesconto = caixaSelecao(grupoTEF, QStringLiteral("cbSuportaDesconto"), QStringLiteral("Suporta Desconto"));
+    cbSuportaSaque = caixaSelecao(grupoTEF, QStringLiteral("cbSuportaSaque"), QStringLiteral("Suporta Saque"));
+    cbSuportaReajusteValor = caixaSelecao(grupoTEF, QStringLiteral("cbSuportaReajusteValor"), QStringLiteral("Suporta Reajuste Valor"));
     edPastaRequisicao = controleNomeado<QLineEdit>(grupoTEF, "edPastaRequisicao");
     edPastaResposta = controleNomeado<QLineEdit>(grupoTEF, "edPastaResposta");
     btTestarTEF = botaoJanela(grupoTEF, QStringLiteral("btTestarTEF"), QStringLiteral("Testar TEF"));
@@ -185,7 +185,7 @@ QGroupBox* TformTefConfig::montarGrupoSaida()
     mImpressao->setFont(QFont(QStringLiteral("Monospace")));
     btImprimir = botaoJanela(grupoSaida, QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
     btLimpar = botaoJanela(grupoSaida, QStringLiteral("btLimpar"), QStringLiteral("Limpar"));
-    cbEnviarImpressora = controleNomeado<QCheckBox>(grupoSaida, "cbEnviarImpressora", QStringLiteral("Enviar Impressora"));
+    cbEnviarImpressora = caixaSelecao(grupoSaida, QStringLiteral("cbEnviarImpressora"), QStringLiteral("Enviar Impressora"));
     cbEnviarImpressora->setChecked(true);
     auto* ls = new QVBoxLayout(grupoSaida);
     ls->addWidget(mImpressao);
