@@ -246,6 +246,18 @@ bool apagarMarcasSync(const ContextoSync& c)
 }
 
 namespace {
+// Rows new to the local database go several to a statement: an EXECUTE BLOCK that inserts
+// kLinhasPorBloco of them costs the server one statement's work and the client one round trip,
+// where one insert each costs that many. Firebird 3 keeps a statement's text and its
+// parameters within 64 KB each, so a text parameter is declared only as long as the longest
+// value of its block needs (a power of two, at most the column's size: a note of 2,500
+// characters alone takes 10,000 bytes in UTF-8); the others take their column's own type. A
+// block that fails (a row another station inserted meanwhile, a value its column refuses) is
+// undone whole by the server, and its rows go one by one through gravarLinha, so each
+// document ends as it would alone.
+constexpr int kLinhasPorBloco = 32;
+constexpr int kLimiteBloco = 60000; // bytes of text, and of parameters, below the server's 64 KB
+
 // The statements of one page of the pull, prepared once for all its documents (a prepare costs
 // a round trip to the server). Only inside one transaction: a Firebird statement kept past it
 // would go on reading its old snapshot.
@@ -258,6 +270,7 @@ struct EscritaPagina
     QSqlDatabase db;
     QHash<QString, std::shared_ptr<QSqlQuery>> consultas;
     QString ultimoErro; // the database's text of the last statement that failed
+    int linhasPorBloco = kLinhasPorBloco; // new rows a statement inserts (fewer after the server refused)
     // The local dataupdate of the page's ids, read in a few statements (lido: this was done).
     bool lido = false;
     QHash<QString, QVariant> locais;
@@ -296,18 +309,34 @@ struct EscritaPagina
     }
 };
 
-bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObject& campos, int sinc)
+// One received document as the conflict rule writes it: the row's id, the columns the document
+// brings (in table order, without id and sincronizado) and their values, whether the local row
+// is there, and the document's edit time.
+struct LinhaDocumento
 {
-    if (!ehTabelaSchema(tabela)) return false;
+    QString id;
+    QStringList nomes;
+    QVariantList valores;
+    bool existe = false;
+    QDateTime remoto;
+};
+
+enum class Decisao { Falhou, Feito, Gravar };
+
+// The conflict rule for one document up to its write: Feito when nothing more is to be written
+// (the row is current, or later and now marked for upload), Gravar with linha filled.
+Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObject& campos, LinhaDocumento* linha)
+{
+    if (!ehTabelaSchema(tabela)) return Decisao::Falhou;
     const QSqlDatabase& db = p.db;
     const QString id = campos.value("id").toObject().value("stringValue").toString();
     if (id.isEmpty()) {
         logSync("Erro 31 - ID não encontrado. JSON: " + QString::fromUtf8(QJsonDocument(campos).toJson(QJsonDocument::Compact)),
                 tabela, "erro-id-nao-informada");
-        return false;
+        return Decisao::Falhou;
     }
     const ColunasTabela& col = colunasDe(db, tabela);
-    if (col.nomes.isEmpty()) return false;
+    if (col.nomes.isEmpty()) return Decisao::Falhou;
 
     bool existe = false;
     QDateTime local;
@@ -317,12 +346,12 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         if (existe) local = dataUTC(it->toDateTime());
     } else {
         QSqlQuery* q = p.preparada("SELECT \"dataupdate\" FROM " + aspas(tabela) + " WHERE \"id\" = ?");
-        if (!q) return false;
+        if (!q) return Decisao::Falhou;
         q->bindValue(0, id);
         if (!q->exec()) {
             p.ultimoErro = q->lastError().text();
             logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
-            return false;
+            return Decisao::Falhou;
         }
         existe = q->next();
         if (existe) local = dataUTC(q->value(0).toDateTime());
@@ -331,23 +360,24 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
     QDateTime remoto = dataupdateDocumento(campos);
     if (!remoto.isValid()) remoto = agoraUTC();
     if (existe && local.isValid()) {
-        if (local == remoto) return true; // already current, to the millisecond
+        if (local == remoto) return Decisao::Feito; // already current, to the millisecond
         if (local > remoto) {
             QSqlQuery* u = p.preparada("UPDATE " + aspas(tabela) + " SET \"sincronizado\" = 0 WHERE \"id\" = ?");
-            if (!u) return false;
+            if (!u) return Decisao::Falhou;
             u->bindValue(0, id);
             if (!u->exec()) {
                 p.ultimoErro = u->lastError().text();
                 logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
-                return false;
+                return Decisao::Falhou;
             }
             logSync(tabela + '-' + id, "datalocalmaisrecente", "\\");
-            return true;
+            return Decisao::Feito;
         }
     }
 
-    QStringList nomes;
-    QVariantList valores;
+    linha->id = id;
+    linha->existe = existe;
+    linha->remoto = remoto;
     for (const QString& coluna : col.nomes) {
         if (coluna == QLatin1String("sincronizado") || coluna == QLatin1String("id")) continue;
         if (!campos.contains(coluna) || !ehColunaSchema(tabela, coluna)) continue;
@@ -362,26 +392,32 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         const int meta = col.metaTipos.value(coluna);
         // A value the column cannot hold skips that column only.
         if ((meta == QMetaType::Int || meta == QMetaType::Short) && !v.valor.isNull() && !cabeEm32Bits(v.valor)) continue;
-        nomes << coluna;
-        valores << valorParaBanco(db, v.valor);
+        linha->nomes << coluna;
+        linha->valores << valorParaBanco(db, v.valor);
     }
+    return Decisao::Gravar;
+}
+
+// The row of one document in a statement of its own: an update of the local row unless that
+// was edited since it was read (then it is later and stays), or an insert.
+bool gravarLinha(EscritaPagina& p, const QString& tabela, const LinhaDocumento& l, int sinc)
+{
     QSqlQuery* w = nullptr;
-    if (existe) {
+    if (l.existe) {
         QStringList sets;
-        for (const QString& n : nomes) sets << aspas(n) + " = ?";
+        for (const QString& n : l.nomes) sets << aspas(n) + " = ?";
         sets << "\"sincronizado\" = ?";
-        // The local row may have been edited since it was read: then it is later and stays.
         w = p.preparada("UPDATE " + aspas(tabela) + " SET " + sets.join(", ")
                         + " WHERE \"id\" = ? AND (\"dataupdate\" IS NULL OR \"dataupdate\" < ?)");
         if (!w) return false;
         int i = 0;
-        for (const QVariant& v : valores) w->bindValue(i++, v);
+        for (const QVariant& v : l.valores) w->bindValue(i++, v);
         w->bindValue(i++, sinc);
-        w->bindValue(i++, id);
-        w->bindValue(i++, valorDataHora(db, remoto));
+        w->bindValue(i++, l.id);
+        w->bindValue(i++, valorDataHora(p.db, l.remoto));
     } else {
         QStringList cols{aspas("id")}, marcas{"?"};
-        for (const QString& n : nomes) {
+        for (const QString& n : l.nomes) {
             cols << aspas(n);
             marcas << "?";
         }
@@ -390,8 +426,8 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         w = p.preparada("INSERT INTO " + aspas(tabela) + " (" + cols.join(", ") + ") VALUES (" + marcas.join(", ") + ")");
         if (!w) return false;
         int i = 0;
-        w->bindValue(i++, id);
-        for (const QVariant& v : valores) w->bindValue(i++, v);
+        w->bindValue(i++, l.id);
+        for (const QVariant& v : l.valores) w->bindValue(i++, v);
         w->bindValue(i++, sinc);
     }
     if (!w->exec()) {
@@ -399,8 +435,147 @@ bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObjec
         logSync(p.ultimoErro, "erro_FirebaseToDB", "\\");
         return false;
     }
-    logSync(nomes.join("\r\n"), tabela + '@' + id, "recebe_salvos");
+    logSync(l.nomes.join("\r\n"), tabela + '@' + l.id, "recebe_salvos");
     return true;
+}
+
+bool escreverDocumento(EscritaPagina& p, const QString& tabela, const QJsonObject& campos, int sinc)
+{
+    LinhaDocumento l;
+    switch (decidirDocumento(p, tabela, campos, &l)) {
+    case Decisao::Falhou: return false;
+    case Decisao::Feito: return true;
+    case Decisao::Gravar: break;
+    }
+    return gravarLinha(p, tabela, l, sinc);
+}
+
+int tamanhoDeclarado(int maior, int tamanhoColuna)
+{
+    int n = 8;
+    while (n < maior) n *= 2;
+    return qMin(n, tamanhoColuna);
+}
+
+// A row's value of column c: 0 the id, then the columns of its set.
+QVariant valorNaLinha(const LinhaDocumento& l, qsizetype c) { return c == 0 ? QVariant(l.id) : l.valores[c - 1]; }
+
+// The block inserting n rows of one column set (id first, then colunas) with text parameters of
+// the sizes declarados (0: the column's own type). Its parameters in order: sincronizado, then
+// each row's values. A parameter is written ": aN" in the statements: Firebird takes the blank,
+// and Qt, which would take ":aN" for a placeholder of its own, leaves it alone.
+QString textoBloco(const QString& tabela, const QStringList& colunas, const QList<int>& declarados, qsizetype n)
+{
+    QStringList tipos;
+    QStringList nomes;
+    for (qsizetype c = 0; c < colunas.size(); ++c) {
+        nomes << aspas(colunas[c]);
+        tipos << (declarados[c] > 0 ? QStringLiteral("VARCHAR(%1)").arg(declarados[c])
+                                    : "TYPE OF COLUMN " + aspas(tabela) + '.' + aspas(colunas[c]));
+    }
+    const QString insercao = "INSERT INTO " + aspas(tabela) + " (" + nomes.join(", ") + ", \"sincronizado\") VALUES (";
+    QString declaracao = "EXECUTE BLOCK (s TYPE OF COLUMN " + aspas(tabela) + ".\"sincronizado\" = ?";
+    QString corpo;
+    for (qsizetype r = 0, k = 0; r < n; ++r) {
+        corpo += insercao;
+        for (qsizetype c = 0; c < colunas.size(); ++c, ++k) {
+            const QString nome = 'a' + QString::number(k);
+            declaracao += ", " + nome + ' ' + tipos[c] + " = ?";
+            corpo += ": " + nome + ", ";
+        }
+        corpo += QStringLiteral(": s); ");
+    }
+    return declaracao + ") AS BEGIN " + corpo + "END";
+}
+
+// The new rows indices of linhas, all of one column set, in blocks; what is left over, and the
+// rows of a block that failed, one by one. Each row's outcome into ok.
+void inserirNovas(EscritaPagina& p, const QString& tabela, const std::vector<LinhaDocumento>& linhas,
+                  const QList<qsizetype>& indices, int sinc, QList<bool>* ok)
+{
+    const QStringList colunas = QStringList{QStringLiteral("id")} + linhas[size_t(indices.first())].nomes;
+    const ColunasTabela& col = colunasDe(p.db, tabela);
+    QList<int> tamanhos; // the column's characters when it is text, else 0
+    for (const QString& c : colunas)
+        tamanhos << (col.tipos.value(c) == QLatin1String("varchar") ? tamanhoColunaSchema(tabela, c) : 0);
+    const auto sozinha = [&](qsizetype i) { (*ok)[indices[i]] = gravarLinha(p, tabela, linhas[size_t(indices[i])], sinc); };
+
+    qsizetype i = 0;
+    while (p.linhasPorBloco >= 2 && indices.size() - i >= p.linhasPorBloco) {
+        qsizetype n = p.linhasPorBloco;
+        QList<int> declarados(colunas.size(), 0);
+        qsizetype bytesLinha = 0;
+        for (qsizetype c = 0; c < colunas.size(); ++c) {
+            if (tamanhos[c] > 0) {
+                int maior = 0;
+                for (qsizetype k = i; k < i + n; ++k) {
+                    const QVariant v = valorNaLinha(linhas[size_t(indices[k])], c);
+                    if (!v.isNull()) maior = qMax(maior, int(v.toString().size()));
+                }
+                declarados[c] = tamanhoDeclarado(maior, tamanhos[c]);
+            }
+            // UTF-8 takes up to four bytes a character; each value has its length and NULL flag.
+            bytesLinha += declarados[c] > 0 ? 4 * declarados[c] + 8 : 16;
+        }
+        n = qMin(n, kLimiteBloco / bytesLinha);
+        QString sql = n >= 2 ? textoBloco(tabela, colunas, declarados, n) : QString();
+        if (sql.size() > kLimiteBloco) {
+            n = n * kLimiteBloco / sql.size();
+            sql = n >= 2 ? textoBloco(tabela, colunas, declarados, n) : QString();
+        }
+        if (sql.isEmpty()) { // long values: this row alone
+            sozinha(i++);
+            continue;
+        }
+        QSqlQuery* q = p.preparada(sql);
+        if (!q) {// more than the server takes in one statement: smaller blocks from now on
+            p.linhasPorBloco = int(n / 2);
+            continue;
+        }
+        int k = 0;
+        q->bindValue(k++, sinc);
+        for (qsizetype r = i; r < i + n; ++r)
+            for (qsizetype c = 0; c < colunas.size(); ++c) q->bindValue(k++, valorNaLinha(linhas[size_t(indices[r])], c));
+        if (q->exec()) {
+            for (qsizetype r = i; r < i + n; ++r) {
+                const LinhaDocumento& l = linhas[size_t(indices[r])];
+                logSync(l.nomes.join("\r\n"), tabela + '@' + l.id, "recebe_salvos");
+            }
+        } else {
+            for (qsizetype r = i; r < i + n; ++r) sozinha(r);
+        }
+        i += n;
+    }
+    while (i < indices.size()) sozinha(i++);
+}
+
+// The documents of one page by the conflict rule (a null entry is left alone), each one's
+// outcome as escreverDocumento would give it; the rows new to the local database in blocks.
+QList<bool> escreverDocumentos(EscritaPagina& p, const QString& tabela, const QList<const QJsonObject*>& documentos, int sinc)
+{
+    QList<bool> ok(documentos.size(), true);
+    std::vector<LinhaDocumento> linhas(size_t(documentos.size()));
+    QHash<QStringList, QList<qsizetype>> novas; // by column set, in the page's order
+    QList<QStringList> conjuntos;
+    for (qsizetype i = 0; i < documentos.size(); ++i) {
+        if (!documentos[i]) continue;
+        LinhaDocumento& l = linhas[size_t(i)];
+        switch (decidirDocumento(p, tabela, *documentos[i], &l)) {
+        case Decisao::Falhou: ok[i] = false; break;
+        case Decisao::Feito: break;
+        case Decisao::Gravar:
+            if (l.existe) {
+                ok[i] = gravarLinha(p, tabela, l, sinc);
+            } else {
+                auto& grupo = novas[l.nomes];
+                if (grupo.isEmpty()) conjuntos << l.nomes;
+                grupo << i;
+            }
+            break;
+        }
+    }
+    for (const QStringList& c : conjuntos) inserirNovas(p, tabela, linhas, novas.value(c), sinc, &ok);
+    return ok;
 }
 }
 
@@ -654,10 +829,14 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
                     if (d.escrever && !id.isEmpty()) ids << id;
                 }
                 escrita.lerLocais(tabela, ids);
-                for (const Documento& d : docs) {
+                // A document deleted between the query and the fetch has nothing to write.
+                QList<const QJsonObject*> aEscrever;
+                for (const Documento& d : docs) aEscrever << (d.escrever && !d.campos.isEmpty() ? &d.campos : nullptr);
+                const QList<bool> escritos = escreverDocumentos(escrita, tabela, aEscrever, 1);
+                for (qsizetype i = 0; i < docs.size(); ++i) {
+                    const Documento& d = docs[i];
                     const QDateTime quando = passe.nuvem ? lerInstante(d.quando) : dataupdateDocumento(d.campos);
-                    // A document deleted between the query and the fetch has nothing to write.
-                    const bool ok = !d.escrever || d.campos.isEmpty() || escreverDocumento(escrita, tabela, d.campos, 1);
+                    const bool ok = escritos[i];
                     if (!ok) {
                         logSync("Aviso SyncRecebe: Falha ao salvar documento no DB. Tabela: " + tabela, tabela, "recebe_falha_salvar");
                         falhas << Falha{d.nome, ultimaBoa};

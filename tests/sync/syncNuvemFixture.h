@@ -3,16 +3,19 @@
 // query stand-in running beside them, and one installation (database on the test server,
 // sync.ini) per call.
 #include "core/cloud/funcaoLoginFirebase.h"
+#include "core/cloud/httpCliente.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/peers/peerFirestore.h"
 #include "sync/contextoSync.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -102,6 +105,36 @@ protected:
         c.db = db;
         c.arquivoSync = caminho(nome + "/sync.ini");
         return c;
+    }
+
+    // Documents written straight into the store, in batches (another installation's push). Each
+    // is named by its "id" field (else "chave"), or by nomes, in order, when given.
+    void gravarDocumentos(const QString& tabela, const QList<QJsonObject>& campos, const QStringList& nomes = {})
+    {
+        for (qsizetype i = 0; i < campos.size(); i += 200) {
+            QJsonArray escritas;
+            for (qsizetype k = i; k < qMin(i + 200, campos.size()); ++k) {
+                const QJsonObject& c = campos[k];
+                const QString id = k < nomes.size() ? nomes[k]
+                                                    : c.value("id").toObject().value("stringValue").toString(
+                                                          c.value("chave").toObject().value("stringValue").toString());
+                escritas.append(QJsonObject{{"update", QJsonObject{{"name", "projects/" + kProjetoTeste + "/databases/(default)/documents/dados/"
+                                                                                   + a.localId + '/' + tabela + '/' + id},
+                                                                  {"fields", c}}}});
+            }
+            RequisicaoHttp req;
+            req.metodo = "POST";
+            req.url = EmuladorFirestore::compartilhado().url() + "v1/projects/" + kProjetoTeste + "/databases/(default)/documents:commit";
+            req.cabecalhos = {{"Authorization", "Bearer owner"}};
+            req.tipoConteudo = "application/json";
+            req.corpo = QJsonDocument(QJsonObject{{"writes", escritas}}).toJson();
+            // The emulator (Java) answers late on a loaded machine; only a hung one fails the write.
+            HttpCliente h;
+            h.definirTempoLimite(kGuardaEsperaMs, kGuardaEsperaMs);
+            h.definirPrazoTotal(kGuardaEsperaMs);
+            const RespostaHttp r = h.enviar(req);
+            ASSERT_TRUE(r.sucesso()) << r.corpo.toStdString();
+        }
     }
 
     PeerIdentidade identidade;

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <csignal>
 #include <thread>
@@ -61,21 +62,7 @@ protected:
         return {};
     }
     // A document written straight into the store (another installation's push).
-    void gravarDocumento(const QString& tabela, const QJsonObject& campos)
-    {
-        RequisicaoHttp req;
-        req.metodo = "PATCH";
-        req.url = EmuladorFirestore::compartilhado().url() + "v1/projects/" + kProjetoTeste + "/databases/(default)/documents/dados/"
-            + a.localId + '/' + tabela + '/' + campos["id"].toObject()["stringValue"].toString();
-        req.cabecalhos = {{"Authorization", "Bearer owner"}};
-        req.tipoConteudo = "application/json";
-        req.corpo = QJsonDocument(QJsonObject{{"fields", campos}}).toJson();
-        // The emulator (Java) answers late on a loaded machine; only a hung one fails the write.
-        HttpCliente h;
-        h.definirTempoLimite(kGuardaEsperaMs, kGuardaEsperaMs);
-        h.definirPrazoTotal(kGuardaEsperaMs);
-        ASSERT_TRUE(h.enviar(req).sucesso());
-    }
+    void gravarDocumento(const QString& tabela, const QJsonObject& campos) { gravarDocumentos(tabela, {campos}); }
     static QJsonObject campos(const QString& id, const QString& nome, const QString& quando)
     {
         return {{"id", QJsonObject{{"stringValue", id}}},
@@ -217,6 +204,90 @@ TEST_F(SyncNuvemTeste, RecebimentoNaoPulaDocumentos)
     SyncRecebe(a, "itens");
     EXPECT_EQ(linhaSQL(a.db, "itens", "atrasado")["nome"].toString(), "relógio atrasado");
     EXPECT_EQ(lerUltimoSync(a, "itens"), "2024-06-05T08:00:00.000Z") << "the watermark only grows";
+}
+
+// Rows new to the local database are written many to a statement. A document among them that
+// cannot be written, or whose id another document of the page wrote just before it (as a row
+// another station inserts meanwhile), fails alone: every other one arrives, and the failed one
+// is handled as it would be alone.
+TEST_F(SyncNuvemTeste, DocumentoRecusadoNoMeioDeUmLoteFalhaSozinho)
+{
+    const QDateTime inicio = utc("2024-07-01 08:00:00.000");
+    const int total = 90; // blocks and some left over, in one page
+    QList<QJsonObject> docs;
+    QStringList nomes;
+    for (int i = 0; i < total; ++i) {
+        const QString nome = QString("lote%1").arg(i, 2, 10, QChar('0'));
+        const QString quando = dataParaTextoISO(inicio.addMSecs(i));
+        if (i == 10) docs << campos(nome, QString(300, 'x'), quando); // too long for the column
+        else if (i == 40) docs << campos("lote20", "Item 40", quando); // the id of an earlier document
+        else docs << campos(nome, QString("Item %1").arg(i), quando);
+        nomes << nome;
+    }
+    gravarDocumentos("itens", docs, nomes);
+
+    EXPECT_EQ(SyncRecebe(a, "itens"), -1) << "a document not saved is a failed pull";
+    EXPECT_EQ(valorSQL(a.db, "SELECT COUNT(*) FROM \"itens\" WHERE \"id\" STARTING WITH 'lote'").toInt(), total - 2);
+    EXPECT_TRUE(linhaSQL(a.db, "itens", "lote10").isEmpty());
+    EXPECT_EQ(linhaSQL(a.db, "itens", "lote20")["nome"].toString(), "Item 20");
+    for (const int i : {0, 9, 11, 39, 41, 63, 64, total - 1})
+        EXPECT_EQ(linhaSQL(a.db, "itens", nomes[i])["nome"].toString(), QString("Item %1").arg(i)) << i;
+    EXPECT_EQ(lerUltimoSync(a, "itens"), dataParaTextoISO(inicio.addMSecs(9))) << "never past a document not saved";
+
+    // The next pull finds that id's row there: the later edit wins by the conflict rule.
+    SyncRecebe(a, "itens");
+    EXPECT_EQ(linhaSQL(a.db, "itens", "lote20")["nome"].toString(), "Item 40");
+    EXPECT_TRUE(linhaSQL(a.db, "itens", "lote10").isEmpty());
+}
+
+// Texts of every size a column takes, in letters of one to four bytes in UTF-8, arrive as they
+// left, many rows to a statement: the statement's text parameters are declared only as long as
+// each block's longest value needs.
+TEST_F(SyncNuvemTeste, TextosDeTodosOsTamanhosChegamComoSairam)
+{
+    struct Caso
+    {
+        const char* letra;
+        int tamanho;
+    };
+    const Caso casos[] = {{"a", 0}, {"a", 8}, {"a", 9}, {"a", 100}, {"ç", 8}, {"ç", 9}, {"ç", 100},
+                          {"€", 16}, {"€", 17}, {"😀", 8}, {"😀", 9}, {"😀", 100}};
+    const QDateTime quando = utc("2024-08-01 08:00:00.000");
+    int n = 0;
+    for (const Caso& c : casos) {
+        // A block's worth of rows each, so that one block holds only that size.
+        for (int k = 0; k < 32; ++k, ++n) {
+            const QString letra = QString::fromUtf8(c.letra);
+            executarSQL(a.db,
+                        "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"apelido\", \"obs\", \"dataupdate\", \"sincronizado\") "
+                        "VALUES (?, ?, ?, ?, ?, 0)",
+                        {QString("t%1").arg(n, 4, 10, QChar('0')), letra.repeated(c.tamanho), letra.repeated(k % 4),
+                         k == 31 ? letra.repeated(2500) : QString(), valorDataHora(a.db, quando.addMSecs(n))});
+        }
+    }
+    ASSERT_EQ(syncEnviarTabela(a, "pessoas"), n);
+    ContextoSync b = instalacao("b");
+    ASSERT_EQ(SyncRecebe(b, "pessoas"), n);
+
+    auto linhas = [](const QSqlDatabase& db, const QString& sql) {
+        QStringList r;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList colunas;
+            for (int i = 0; i < q.record().count(); ++i) colunas << q.value(i).toString();
+            r << colunas.join('|');
+        }
+        return r;
+    };
+    const QString pessoas = "SELECT \"id\", \"nome\", \"apelido\", \"obs\" FROM \"pessoas\" WHERE \"id\" STARTING WITH 't' ORDER BY \"id\"";
+    const QStringList origem = linhas(a.db, pessoas);
+    ASSERT_EQ(origem.size(), n);
+    EXPECT_EQ(linhas(b.db, pessoas), origem);
+    // Each row's search trigrams are those of a row written alone.
+    const QString trigramas = "SELECT \"linhaid\", \"trigrama\" FROM \"pessoastrigramas\" WHERE \"linhaid\" STARTING WITH 't' "
+                              "ORDER BY \"linhaid\", \"trigrama\"";
+    EXPECT_EQ(linhas(b.db, trigramas), linhas(a.db, trigramas));
 }
 
 TEST_F(SyncNuvemTeste, MarcaDoSyncIniNuncaNoFuturoENuncaRecua)

@@ -58,28 +58,6 @@ protected:
         return EmuladorFirestore::compartilhado().url() + "v1/projects/" + kProjetoTeste + "/databases/(default)/documents/dados/"
             + a.localId + '/' + tabela + '/' + id;
     }
-    // Documents written straight into the store, in batches (another installation's push).
-    void gravarDocumentos(const QString& tabela, const QList<QJsonObject>& campos)
-    {
-        for (qsizetype i = 0; i < campos.size(); i += 200) {
-            QJsonArray escritas;
-            for (const QJsonObject& c : campos.mid(i, 200)) {
-                const QString id = c.value("id").toObject().value("stringValue").toString(
-                    c.value("chave").toObject().value("stringValue").toString());
-                escritas.append(QJsonObject{{"update", QJsonObject{{"name", "projects/" + kProjetoTeste + "/databases/(default)/documents/dados/"
-                                                                                   + a.localId + '/' + tabela + '/' + id},
-                                                                  {"fields", c}}}});
-            }
-            RequisicaoHttp req;
-            req.metodo = "POST";
-            req.url = EmuladorFirestore::compartilhado().url() + "v1/projects/" + kProjetoTeste + "/databases/(default)/documents:commit";
-            req.cabecalhos = {{"Authorization", "Bearer owner"}};
-            req.tipoConteudo = "application/json";
-            req.corpo = QJsonDocument(QJsonObject{{"writes", escritas}}).toJson();
-            const RespostaHttp r = HttpCliente().enviar(req);
-            ASSERT_TRUE(r.sucesso()) << r.corpo.toStdString();
-        }
-    }
     bool existeDocumento(const QString& tabela, const QString& id) const
     {
         return HttpCliente().get(urlDocumento(tabela, id), {{"Authorization", "Bearer owner"}}).status == 200;
