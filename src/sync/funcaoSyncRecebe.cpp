@@ -257,6 +257,7 @@ namespace {
 // document ends as it would alone.
 constexpr int kLinhasPorBloco = 32;
 constexpr int kLimiteBloco = 60000; // bytes of text, and of parameters, below the server's 64 KB
+constexpr int kBlocosMantidos = 8;
 
 // The statements of one page of the pull, prepared once for all its documents (a prepare costs
 // a round trip to the server). Only inside one transaction: a Firebird statement kept past it
@@ -271,6 +272,8 @@ struct EscritaPagina
     QHash<QString, std::shared_ptr<QSqlQuery>> consultas;
     QString ultimoErro; // the database's text of the last statement that failed
     int linhasPorBloco = kLinhasPorBloco; // new rows a statement inserts (fewer after the server refused)
+    QHash<QStringList, QList<int>> tamanhosBloco; // per column set: its blocks' text sizes (see inserirNovas)
+    QStringList blocos;                           // the block statements kept, the oldest first
     // The local dataupdate of the page's ids, read in a few statements (lido: this was done).
     bool lido = false;
     QHash<QString, QVariant> locais;
@@ -500,37 +503,59 @@ void inserirNovas(EscritaPagina& p, const QString& tabela, const std::vector<Lin
         tamanhos << (col.tipos.value(c) == QLatin1String("varchar") ? tamanhoColunaSchema(tabela, c) : 0);
     const auto sozinha = [&](qsizetype i) { (*ok)[indices[i]] = gravarLinha(p, tabela, linhas[size_t(indices[i])], sinc); };
 
+    // The sizes of every text column, the bytes of a row declared with them, for n rows.
+    const auto medir = [&](const QList<int>& maiores, QList<int>* declarados) {
+        qsizetype bytes = 0;
+        for (qsizetype c = 0; c < colunas.size(); ++c) {
+            (*declarados)[c] = tamanhos[c] > 0 ? tamanhoDeclarado(maiores[c], tamanhos[c]) : 0;
+            // UTF-8 takes up to four bytes a character; each value has its length and NULL flag.
+            bytes += (*declarados)[c] > 0 ? 4 * (*declarados)[c] + 8 : 16;
+        }
+        return bytes;
+    };
+    // The sizes the blocks of this column set were declared with, which only grow: a new size
+    // is a new statement to prepare, so blocks keep the larger one while their rows still fit.
+    QList<int>& usados = p.tamanhosBloco[colunas];
+    if (usados.isEmpty()) usados = QList<int>(colunas.size(), 0);
     qsizetype i = 0;
     while (p.linhasPorBloco >= 2 && indices.size() - i >= p.linhasPorBloco) {
         qsizetype n = p.linhasPorBloco;
-        QList<int> declarados(colunas.size(), 0);
-        qsizetype bytesLinha = 0;
+        QList<int> maiores(colunas.size(), 0), declarados(colunas.size(), 0), juntos(colunas.size(), 0);
         for (qsizetype c = 0; c < colunas.size(); ++c) {
-            if (tamanhos[c] > 0) {
-                int maior = 0;
-                for (qsizetype k = i; k < i + n; ++k) {
-                    const QVariant v = valorNaLinha(linhas[size_t(indices[k])], c);
-                    if (!v.isNull()) maior = qMax(maior, int(v.toString().size()));
-                }
-                declarados[c] = tamanhoDeclarado(maior, tamanhos[c]);
+            if (tamanhos[c] <= 0) continue;
+            for (qsizetype k = i; k < i + n; ++k) {
+                const QVariant v = valorNaLinha(linhas[size_t(indices[k])], c);
+                if (!v.isNull()) maiores[c] = qMax(maiores[c], int(v.toString().size()));
             }
-            // UTF-8 takes up to four bytes a character; each value has its length and NULL flag.
-            bytesLinha += declarados[c] > 0 ? 4 * declarados[c] + 8 : 16;
+            juntos[c] = qMax(maiores[c], usados[c]);
         }
-        n = qMin(n, kLimiteBloco / bytesLinha);
+        qsizetype bytesLinha = medir(juntos, &declarados);
+        if (n * bytesLinha <= kLimiteBloco) {
+            usados = declarados;
+        } else { // long values: sizes of this block's own, and fewer rows when they need it
+            bytesLinha = medir(maiores, &declarados);
+            n = qMin(n, kLimiteBloco / bytesLinha);
+        }
         QString sql = n >= 2 ? textoBloco(tabela, colunas, declarados, n) : QString();
         if (sql.size() > kLimiteBloco) {
             n = n * kLimiteBloco / sql.size();
             sql = n >= 2 ? textoBloco(tabela, colunas, declarados, n) : QString();
         }
-        if (sql.isEmpty()) { // long values: this row alone
+        if (sql.isEmpty()) { // this row alone
             sozinha(i++);
             continue;
         }
+        const bool nova = !p.consultas.contains(sql);
         QSqlQuery* q = p.preparada(sql);
-        if (!q) {// more than the server takes in one statement: smaller blocks from now on
+        if (!q) { // more than the server takes in one statement: smaller blocks from now on
             p.linhasPorBloco = int(n / 2);
             continue;
+        }
+        if (nova) {
+            // A block statement holds many parameters' buffers here and its compiled inserts on
+            // the server: only the latest few are kept.
+            p.blocos << sql;
+            if (p.blocos.size() > kBlocosMantidos) p.consultas.remove(p.blocos.takeFirst());
         }
         int k = 0;
         q->bindValue(k++, sinc);

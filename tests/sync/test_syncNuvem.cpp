@@ -250,20 +250,22 @@ TEST_F(SyncNuvemTeste, TextosDeTodosOsTamanhosChegamComoSairam)
         const char* letra;
         int tamanho;
     };
-    const Caso casos[] = {{"a", 0}, {"a", 8}, {"a", 9}, {"a", 100}, {"ç", 8}, {"ç", 9}, {"ç", 100},
-                          {"€", 16}, {"€", 17}, {"😀", 8}, {"😀", 9}, {"😀", 100}};
+    // In the order of the sizes the blocks are declared with, each reached in another letter;
+    // the last with notes of 2,500 characters (blocks of a few rows).
+    const Caso casos[] = {{"a", 0},  {"ç", 8},  {"€", 9},   {"😀", 8}, {"a", 17},
+                          {"ç", 64}, {"€", 65}, {"😀", 100}, {"ç", 100}};
     const QDateTime quando = utc("2024-08-01 08:00:00.000");
     int n = 0;
     for (const Caso& c : casos) {
-        // A block's worth of rows each, so that one block holds only that size.
-        for (int k = 0; k < 32; ++k, ++n) {
-            const QString letra = QString::fromUtf8(c.letra);
+        const QString letra = QString::fromUtf8(c.letra);
+        const bool ultimo = &c == &casos[std::size(casos) - 1];
+        // A block's worth of rows each, so that a block holds one size.
+        for (int k = 0; k < 32; ++k, ++n)
             executarSQL(a.db,
                         "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"apelido\", \"obs\", \"dataupdate\", \"sincronizado\") "
                         "VALUES (?, ?, ?, ?, ?, 0)",
                         {QString("t%1").arg(n, 4, 10, QChar('0')), letra.repeated(c.tamanho), letra.repeated(k % 4),
-                         k == 31 ? letra.repeated(2500) : QString(), valorDataHora(a.db, quando.addMSecs(n))});
-        }
+                         ultimo ? letra.repeated(2500) : QString(), valorDataHora(a.db, quando.addMSecs(n))});
     }
     ASSERT_EQ(syncEnviarTabela(a, "pessoas"), n);
     ContextoSync b = instalacao("b");
