@@ -547,8 +547,9 @@ void inserirNovas(EscritaPagina& p, const QString& tabela, const std::vector<Lin
         }
         const bool nova = !p.consultas.contains(sql);
         QSqlQuery* q = p.preparada(sql);
-        if (!q) { // more than the server takes in one statement: smaller blocks from now on
-            p.linhasPorBloco = int(n / 2);
+        if (!q) { // more than the server takes in one statement: these rows alone, smaller blocks from now on
+            if (n == p.linhasPorBloco) p.linhasPorBloco = int(n / 2);
+            while (n-- > 0) sozinha(i++);
             continue;
         }
         if (nova) {
