@@ -35,6 +35,9 @@
 // only grow; read and written under a lock file shared by every program of the folder. The
 // companies table always starts from 2022-01-01T15:15:15.000Z.
 //
+// The rows new to the local database are written many to a statement; a document among them
+// that cannot be written ends as it would alone, and the others still arrive.
+//
 // Every table on the PC that hosts the database; elsewhere only "empresas". Runs on one
 // database are serialised with the push (TravaSync). The outcome of each table, with the
 // reason of a failure, is recorded for the status screens (estadoSync.h).
