@@ -23,6 +23,12 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
 
 namespace {
 struct LinhaPedido
@@ -178,6 +184,214 @@ TravaComandaMovel::TravaComandaMovel(const QString& empresa, int comanda)
 {
 }
 
+namespace {
+// What a transaction's orders added to a sale: the base its first order read, and their lines.
+struct TotaisVenda
+{
+    BaseTotaisComercio base;
+    QList<LinhaTotalComercio> linhas;
+};
+using TotaisDevidos = std::map<QString, TotaisVenda>;
+
+// One order to a tab as it is written: what the request read, and what the writing answered.
+struct GravacaoPedido
+{
+    QList<LinhaPedido> linhas;
+    QString tokenPedido, usuarioId, identificacao;
+    int comanda = 0;
+
+    QString venda, erro, recusaValor;
+    bool precoDesconhecido = false, jaGravado = false, gravado = false;
+
+    // The order's statements inside the writer's transaction, its lines added to what the
+    // transaction owes the totals of its sale; run again from the start when the transaction is.
+    bool escrever(QSqlDatabase& db, TotaisDevidos* devidos, QString* e)
+    {
+        precoDesconhecido = false;
+        recusaValor.clear();
+        if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuarioId, 0), &venda, e)) return false;
+        jaGravado = !venda.isEmpty();
+        if (jaGravado) return true;
+        QHash<QString, Preco> precos;
+        if (!lerPrecos(db, linhas, &precos, e)) return false;
+        for (const LinhaPedido& l : linhas)
+            if (!precos.contains(l.precoId)) {
+                precoDesconhecido = true;
+                *e = "preço desconhecido: " + l.precoId;
+                return false;
+            }
+        BaseTotaisComercio base;
+        if (!vendaDaComanda(db, comanda, identificacao, usuarioId, &venda, &base, e)) return false;
+        IngredientesLidos ingredientes;
+        if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
+        const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(linhas, precos);
+        QList<LinhaDocumento> novas;
+        for (qsizetype n = 0; n < linhas.size(); ++n) {
+            const LinhaPedido& l = linhas[n];
+            const Preco& p = precos[l.precoId];
+            const auto fracao = fracoes.constFind(n);
+            ValoresLinhaComercio v;
+            v.id = idLinhaPedido(tokenPedido, usuarioId, n);
+            v.comercioId = venda;
+            v.precoId = l.precoId;
+            v.descricao = l.descricao;
+            v.quantidade = l.quantidade;
+            v.compraUnitario = p.compra;
+            v.vendaUnitario = p.venda;
+            v.comissaoPercentual = p.comissao;
+            v.entrega = kEntregaSolicitado;
+            v.funcionarioId = usuarioId;
+            v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
+            v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+            if (fracao != fracoes.cend()) {
+                v.quantidade = fracao->quantidade;
+                v.vendaUnitario = fracao->vendaUnitario;
+                v.totalEtiqueta = fracao->vendaTotal;
+            }
+            LinhaDocumento linha{montarLinhaComercio(db, v)};
+            if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
+            linha.controlaEstoque = p.controlaEstoque;
+            // A total the column cannot keep is the waiter's to correct, not the support's.
+            if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
+                recusaValor = l.descricao + ": " + p;
+                *e = recusaValor;
+                return false;
+            }
+            novas.append(linha);
+        }
+        // The price is the one read by id above; the rest (ingredients, the stock of a
+        // reopened tab) is every channel's.
+        OpcoesLinhasDocumento o;
+        o.funcionarioId = usuarioId;
+        o.ingredientes = &ingredientes;
+        QList<LinhaTotalComercio> escritas;
+        if (!adicionarLinhasDocumento(db, venda, novas, o, &escritas, e)) return false;
+        // The first order of the transaction for this sale read its base before any of the
+        // transaction's lines; the lines of those after it add to that.
+        auto [d, novo] = devidos->try_emplace(venda);
+        if (novo) d->second.base = base;
+        d->second.linhas += escritas;
+        return true;
+    }
+};
+
+// The totals of each sale the transaction wrote lines into, stored once for all its orders.
+bool gravarTotaisDevidos(QSqlDatabase& db, const TotaisDevidos& devidos, QString* e)
+{
+    for (const auto& [venda, d] : devidos) {
+        EntradaTotaisComercio t;
+        if (!lerTotaisComercioAcrescido(db, venda, d.linhas, &t, e, d.base)) return false;
+        bool ok = false;
+        comercioGravarTotais(db, venda, t, &ok, e);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Orders written in one transaction, the totals of their sale stored after them.
+bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
+{
+    TotaisDevidos devidos;
+    for (GravacaoPedido* g : pedidos)
+        if (!g->escrever(db, &devidos, e)) return false;
+    return gravarTotaisDevidos(db, devidos, e);
+}
+
+// An order waiting for its tab. The orders of one tab are written by one writer at a time,
+// in the order they came, and the writer takes with its own the orders queued behind it, up to
+// kPedidosPorTransacao, into one transaction: one start and one commit (the synchronous disk
+// writes that dominate an order) for them all, so a busy tab is written about as fast as its
+// orders come instead of queueing them one commit each. The others sleep until they are
+// written or named the next writer.
+struct PedidoNaFila
+{
+    GravacaoPedido* gravacao = nullptr;
+    std::condition_variable acordar;
+    bool feito = false, escreve = false;
+};
+
+struct FilaComanda
+{
+    std::deque<PedidoNaFila*> pedidos;
+    bool comEscritor = false;
+};
+
+constexpr size_t kPedidosPorTransacao = 8;
+
+std::mutex& travaFilas()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<QString, FilaComanda>& filasComandas()
+{
+    static std::map<QString, FilaComanda> f;
+    return f;
+}
+
+// The orders together; when that transaction fails (one order refused, a database error), each
+// alone, so that one order's fault is its own. A row another station holds (the desktop saving
+// the same sale) rolls the transaction back and writes it again from the start, as every write
+// of a sale does. The data layer's own transaction keeps the statements prepared from one
+// order to the next.
+void gravarLote(const std::vector<GravacaoPedido*>& lote)
+{
+    QSqlDatabase db = formBanco().Banco();
+    QString erro;
+    const bool juntos = lote.size() > 1 && Transacao{.propria = true}.executar(
+                                               db, [&](QSqlDatabase& t, QString* e) { return escreverPedidos(t, lote, e); }, &erro);
+    for (GravacaoPedido* g : lote)
+        g->gravado = juntos || Transacao{.propria = true}.executar(
+                                   db, [g](QSqlDatabase& t, QString* e) { return escreverPedidos(t, {g}, e); }, &g->erro);
+}
+
+// Writes the order into its tab's sale, with whatever orders queued behind it when it is its
+// turn; returns once it is committed (or refused).
+void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
+{
+    const QString chave = empresa + u'|' + QString::number(g.comanda);
+    PedidoNaFila minha;
+    minha.gravacao = &g;
+    std::unique_lock l(travaFilas());
+    auto f = filasComandas().try_emplace(chave).first;
+    f->second.pedidos.push_back(&minha);
+    if (!f->second.comEscritor) {
+        f->second.comEscritor = true;
+        minha.escreve = true;
+    }
+    minha.acordar.wait(l, [&] { return minha.feito || minha.escreve; });
+    if (minha.feito) return;
+    // This order heads the queue: it and those behind it, in the order they came.
+    std::vector<PedidoNaFila*> lote;
+    std::deque<PedidoNaFila*>& fila = f->second.pedidos;
+    while (!fila.empty() && lote.size() < kPedidosPorTransacao) {
+        lote.push_back(fila.front());
+        fila.pop_front();
+    }
+    l.unlock();
+    {
+        std::vector<GravacaoPedido*> gravacoes;
+        for (PedidoNaFila* p : lote) gravacoes.push_back(p->gravacao);
+        // The payment of the tab's sale waits for the writing as it waits for any order.
+        TravaComandaMovel trava(empresa, g.comanda);
+        gravarLote(gravacoes);
+    }
+    l.lock();
+    for (PedidoNaFila* p : lote)
+        if (p != &minha) {
+            p->feito = true;
+            p->acordar.notify_one();
+        }
+    if (fila.empty()) {
+        filasComandas().erase(f);
+    } else {
+        fila.front()->escreve = true;
+        fila.front()->acordar.notify_one();
+    }
+}
+}
+
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)
 {
     registrarLogUsuario(agora() + " - Recebendo pedido...");
@@ -237,95 +451,24 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         return recusa(QStringLiteral("Informe o número da comanda antes de enviar o pedido: abra a comanda pela tela de comandas."), usuario, cliente);
     identificacao = identificacao.trimmed().left(100);
 
-    QString venda, erro;
-    bool precoDesconhecido = false, jaGravado = false;
-    QString recusaValor;
-    {
-        TravaComandaMovel trava(lerSessao(&TSessaoGlobal::empresaId), comanda);
-        // A row another station holds (the desktop saving the same sale) rolls the order back
-        // and writes it again from the start, as every write of a sale does. The data layer's
-        // own transaction keeps the order's statements prepared from one order to the next.
-        const bool gravado = Transacao{.propria = true}.executar(
-            formBanco().Banco(),
-            [&](QSqlDatabase& db, QString* e) {
-                precoDesconhecido = false;
-                recusaValor.clear();
-                if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuario.id, 0), &venda, e)) return false;
-                jaGravado = !venda.isEmpty();
-                if (jaGravado) return true;
-                QHash<QString, Preco> precos;
-                if (!lerPrecos(db, linhas, &precos, e)) return false;
-                for (const LinhaPedido& l : linhas)
-                    if (!precos.contains(l.precoId)) {
-                        precoDesconhecido = true;
-                        *e = "preço desconhecido: " + l.precoId;
-                        return false;
-                    }
-                BaseTotaisComercio base;
-                if (!vendaDaComanda(db, comanda, identificacao, usuario.id, &venda, &base, e)) return false;
-                IngredientesLidos ingredientes;
-                if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
-                const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(linhas, precos);
-                QList<LinhaDocumento> novas;
-                for (qsizetype n = 0; n < linhas.size(); ++n) {
-                    const LinhaPedido& l = linhas[n];
-                    const Preco& p = precos[l.precoId];
-                    const auto fracao = fracoes.constFind(n);
-                    ValoresLinhaComercio v;
-                    v.id = idLinhaPedido(tokenPedido, usuario.id, n);
-                    v.comercioId = venda;
-                    v.precoId = l.precoId;
-                    v.descricao = l.descricao;
-                    v.quantidade = l.quantidade;
-                    v.compraUnitario = p.compra;
-                    v.vendaUnitario = p.venda;
-                    v.comissaoPercentual = p.comissao;
-                    v.entrega = kEntregaSolicitado;
-                    v.funcionarioId = usuario.id;
-                    v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
-                    v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
-                    if (fracao != fracoes.cend()) {
-                        v.quantidade = fracao->quantidade;
-                        v.vendaUnitario = fracao->vendaUnitario;
-                        v.totalEtiqueta = fracao->vendaTotal;
-                    }
-                    LinhaDocumento linha{montarLinhaComercio(db, v)};
-                    if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
-                    linha.controlaEstoque = p.controlaEstoque;
-                    // A total the column cannot keep is the waiter's to correct, not the support's.
-                    if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
-                        recusaValor = l.descricao + ": " + p;
-                        *e = recusaValor;
-                        return false;
-                    }
-                    novas.append(linha);
-                }
-                // The price is the one read by id above; the rest (ingredients, the stock of a
-                // reopened tab) is every channel's.
-                OpcoesLinhasDocumento o;
-                o.funcionarioId = usuario.id;
-                o.ingredientes = &ingredientes;
-                QList<LinhaTotalComercio> escritas;
-                if (!adicionarLinhasDocumento(db, venda, novas, o, &escritas, e)) return false;
-                EntradaTotaisComercio t;
-                if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
-                bool ok = false;
-                comercioGravarTotais(db, venda, t, &ok, e);
-                return ok;
-            },
-            &erro);
-        if (!gravado) {
-            if (!recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + recusaValor, usuario, cliente);
-            if (precoDesconhecido)
-                return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
-                                             "monte o carrinho de novo."),
-                              usuario, cliente);
-            const QString id = registrarErroServidor("Pedido do móvel, comanda " + QString::number(comanda) + ": " + erro);
-            registrarLogUsuario("Erro ao gravar o pedido da comanda " + QString::number(comanda) + " (log " + id + ").");
-            return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
-        }
+    GravacaoPedido g;
+    g.linhas = linhas;
+    g.tokenPedido = tokenPedido;
+    g.usuarioId = usuario.id;
+    g.identificacao = identificacao;
+    g.comanda = comanda;
+    gravarNaComanda(lerSessao(&TSessaoGlobal::empresaId), g);
+    if (!g.gravado) {
+        if (!g.recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + g.recusaValor, usuario, cliente);
+        if (g.precoDesconhecido)
+            return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
+                                         "monte o carrinho de novo."),
+                          usuario, cliente);
+        const QString id = registrarErroServidor("Pedido do móvel, comanda " + QString::number(comanda) + ": " + g.erro);
+        registrarLogUsuario("Erro ao gravar o pedido da comanda " + QString::number(comanda) + " (log " + id + ").");
+        return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
     }
-    if (!jaGravado) filaImpressaoMovel().pedir(0, venda);
+    if (!g.jaGravado) filaImpressaoMovel().pedir(0, g.venda);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
 }
 
