@@ -6,13 +6,16 @@
 #include "schema/derivados/gatilhosSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 
 #include <algorithm>
 
 namespace {
-// Changing what the routine writes changes the mark (at most 40 characters), so that each
-// database builds its sets again, once, with the new routine.
+// The mark of the sets (at most 40 characters): built by this rule. Changing what the routine
+// writes changes it, so that each database builds its sets again, once, with the new routine. A
+// routine that only writes the same rows faster keeps it: its own mark (marcaRotina) tells the
+// databases to take the new text, without a rebuild.
 const QString kMarca = QStringLiteral("trigramas construidos v2");
 
 struct TabelaBusca
@@ -77,41 +80,73 @@ QString argumentosDaLinha(const TabelaBusca& t, const QString& registro)
 
 // The distinct trigrams of a row, one per row of the answer: those of the folded texts T without
 // a line break, then the runs of three digits of the numbers D that T does not hold.
+//
+// On UTF8 text SUBSTRING and POSITION count characters from the start, so each step of a walk
+// costs the length of the text. A text of plain ASCII (one byte a character) is walked as bytes
+// instead (b, e: CHARACTER SET NONE), with the same trigrams; only a text holding other letters
+// takes the walk by characters. The accents are folded only when T holds a byte past ASCII (all
+// the accented letters do). A run of ASCII digits is sought in the folded text's bytes: no byte
+// of a character past ASCII is below 128, so it occurs there exactly where it occurs in f.
 QString rotina(const TabelaBusca& t)
 {
     const QString simples = removerAcentos(kAcentuadas);
     QString dobrado = QStringLiteral("T");
     for (int i = 0; i < kAcentuadas.size(); ++i)
         dobrado = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(dobrado, kAcentuadas[i], simples[i]);
+    const int texto = tamanhoTexto(t, t.colunas);
+    const int numeros = tamanhoTexto(t, t.numeros);
     return QStringLiteral("CREATE OR ALTER PROCEDURE %1 (T VARCHAR(%2), D VARCHAR(%4)) RETURNS (G VARCHAR(3)) AS "
                           "DECLARE VARIABLE f VARCHAR(%2); "
+                          "DECLARE VARIABLE b VARCHAR(%5) CHARACTER SET NONE; "
+                          "DECLARE VARIABLE e VARCHAR(%4) CHARACTER SET NONE; "
+                          "DECLARE VARIABLE c VARCHAR(3) CHARACTER SET NONE; "
                           "DECLARE VARIABLE i INTEGER = 1; "
                           "DECLARE VARIABLE n INTEGER; "
                           "DECLARE VARIABLE r INTEGER = 0; "
                           "BEGIN "
-                          "  f = UPPER(%3); "
+                          "  IF (OCTET_LENGTH(T) = CHAR_LENGTH(T)) THEN f = UPPER(T); ELSE f = UPPER(%3); "
+                          "  b = f; "
                           "  n = CHAR_LENGTH(f) - 2; "
-                          "  WHILE (i <= n) DO BEGIN "
-                          "    G = SUBSTRING(f FROM i FOR 3); "
-                          "    IF (POSITION(ASCII_CHAR(10), G) = 0 AND POSITION(G, f) = i) THEN SUSPEND; "
-                          "    i = i + 1; "
-                          "  END "
+                          "  IF (OCTET_LENGTH(b) = n + 2) THEN "
+                          "    WHILE (i <= n) DO BEGIN "
+                          "      c = SUBSTRING(b FROM i FOR 3); "
+                          "      IF (POSITION(ASCII_CHAR(10), c) = 0 AND POSITION(c, b) = i) THEN BEGIN G = c; SUSPEND; END "
+                          "      i = i + 1; "
+                          "    END "
+                          "  ELSE "
+                          "    WHILE (i <= n) DO BEGIN "
+                          "      G = SUBSTRING(f FROM i FOR 3); "
+                          "      IF (POSITION(ASCII_CHAR(10), G) = 0 AND POSITION(G, f) = i) THEN SUSPEND; "
+                          "      i = i + 1; "
+                          "    END "
                           // r: the digits in a row up to the i-th character of D.
                           "  i = 1; "
                           "  n = CHAR_LENGTH(D); "
-                          "  WHILE (i <= n) DO BEGIN "
-                          "    IF (POSITION(SUBSTRING(D FROM i FOR 1), '0123456789') > 0) THEN r = r + 1; ELSE r = 0; "
-                          "    IF (r >= 3) THEN BEGIN "
-                          "      G = SUBSTRING(D FROM i - 2 FOR 3); "
-                          "      IF (POSITION(G, f) = 0 AND POSITION(G, D) = i - 2) THEN SUSPEND; "
+                          "  IF (OCTET_LENGTH(D) = n) THEN BEGIN "
+                          "    e = D; "
+                          "    WHILE (i <= n) DO BEGIN "
+                          "      IF (ASCII_VAL(SUBSTRING(e FROM i FOR 1)) BETWEEN 48 AND 57) THEN r = r + 1; ELSE r = 0; "
+                          "      IF (r >= 3) THEN BEGIN "
+                          "        c = SUBSTRING(e FROM i - 2 FOR 3); "
+                          "        IF (POSITION(c, b) = 0 AND POSITION(c, e) = i - 2) THEN BEGIN G = c; SUSPEND; END "
+                          "      END "
+                          "      i = i + 1; "
                           "    END "
-                          "    i = i + 1; "
-                          "  END "
+                          "  END ELSE "
+                          "    WHILE (i <= n) DO BEGIN "
+                          "      IF (POSITION(SUBSTRING(D FROM i FOR 1), '0123456789') > 0) THEN r = r + 1; ELSE r = 0; "
+                          "      IF (r >= 3) THEN BEGIN "
+                          "        G = SUBSTRING(D FROM i - 2 FOR 3); "
+                          "        IF (POSITION(G, f) = 0 AND POSITION(G, D) = i - 2) THEN SUSPEND; "
+                          "      END "
+                          "      i = i + 1; "
+                          "    END "
                           "END")
         .arg(nomeRotina(t.tabela))
-        .arg(tamanhoTexto(t, t.colunas))
+        .arg(texto)
         .arg(dobrado)
-        .arg(tamanhoTexto(t, t.numeros));
+        .arg(numeros)
+        .arg(4 * texto);
 }
 
 // A change that touches no searched column (the sync mark, a status) returns at once.
@@ -134,6 +169,19 @@ QString gatilho(const TabelaBusca& t)
            "    INSERT INTO \"" + trigramas + "\" (\"trigrama\", \"linhaid\") SELECT G, new.\"id\" FROM " +
            nomeRotina(tabela) + "(" + argumentosDaLinha(t, QStringLiteral("new")) + "); "
            "END";
+}
+
+// The mark of the routine's and the trigger's texts, kept in the routine's comment.
+QString marcaRotina(const TabelaBusca& t)
+{
+    const QByteArray texto = (rotina(t) + QLatin1Char('\n') + gatilho(t)).toUtf8();
+    return "rotina " + QString::fromLatin1(QCryptographicHash::hash(texto, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// The routine and the trigger of the table as this build writes them, the routine marked so.
+QStringList comandosRotina(const TabelaBusca& t)
+{
+    return {rotina(t), gatilho(t), "COMMENT ON PROCEDURE " + nomeRotina(t.tabela) + " IS '" + marcaRotina(t) + "'"};
 }
 
 QStringList comandosReconstruir(const TabelaBusca& t)
@@ -193,18 +241,29 @@ void verificarBuscaTexto(QSqlDatabase db)
 {
     if (dialetoSchema(db) != DialetoSchema::Firebird) return;
     QStringList gatilhos;
-    for (const TabelaBusca& t : tabelasBusca()) gatilhos << nomeGatilho(t.tabela);
-    int ativos = 0, marcados = 0;
-    if (!lerGatilhosSchema(db, gatilhos, kMarca, &ativos, &marcados)) return;
-    if (marcados == gatilhos.size()) return;
+    QList<QPair<QString, QString>> rotinas;
+    for (const TabelaBusca& t : tabelasBusca()) {
+        gatilhos << nomeGatilho(t.tabela);
+        rotinas << QPair<QString, QString>(nomeRotina(t.tabela), marcaRotina(t));
+    }
+    int ativos = 0, marcados = 0, atuais = 0;
+    if (!lerGatilhosSchema(db, gatilhos, kMarca, &ativos, &marcados, rotinas, &atuais)) return;
+    if (marcados == gatilhos.size() && atuais == rotinas.size()) return;
     QStringList tabelas;
     if (!lerTabelasUsuario(db, &tabelas)) return;
     for (const TabelaBusca& t : tabelasBusca()) {
         const QString tabela = QString::fromLatin1(t.tabela);
-        bool ativo = false, construido = false;
-        if (!tabelas.contains(tabela) || !lerGatilhoSchema(db, nomeGatilho(tabela), kMarca, &ativo, &construido))
+        int ativo = 0, construido = 0, atual = 0;
+        if (!tabelas.contains(tabela) ||
+            !lerGatilhosSchema(db, {nomeGatilho(tabela)}, kMarca, &ativo, &construido, {{nomeRotina(tabela), marcaRotina(t)}},
+                               &atual))
             continue;
-        if (ativo && construido) continue;
+        if (ativo == 1 && construido == 1) {
+            // A set built by this rule under an older text of the routine: the new text writes
+            // the same rows, so the set stays as it is.
+            if (atual == 0) executarEmTransacaoSchema(db, comandosRotina(t), nullptr);
+            continue;
+        }
         const QString trigramas = tabelaTrigramas(tabela);
         if (!tabelas.contains(trigramas))
             executarDefinicoes(db, {"CREATE TABLE \"" + trigramas + "\" (\"trigrama\" varchar(3) NOT NULL, "
@@ -216,7 +275,7 @@ void verificarBuscaTexto(QSqlDatabase db)
         // The routine and the trigger go in first and on their own (a set built by an older
         // routine is built again with this one): from their commit on, every write keeps its
         // rows. The rebuild then replaces whatever the set held with what the table says.
-        if (!executarEmTransacaoSchema(db, {rotina(t), gatilho(t)}, nullptr)) continue;
+        if (!executarEmTransacaoSchema(db, comandosRotina(t), nullptr)) continue;
         repararBuscaTexto(db, tabela);
     }
 }

@@ -8,26 +8,42 @@
 
 namespace {
 // The count of the named triggers that are active, and of those that carry the mark: the
-// values to bind are the mark, then each name.
-QString sqlGatilhos(qsizetype nomes)
+// values to bind are the mark, then each name. With routines, a third column counts those that
+// carry their own mark, whose names and marks are bound between the mark and the names.
+QString sqlGatilhos(qsizetype nomes, qsizetype rotinas = 0)
 {
-    return "SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0)) FROM RDB$TRIGGERS "
-           "WHERE RDB$TRIGGER_NAME IN (" + marcasLista(nomes) + ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0";
+    QStringList condicoes;
+    for (qsizetype i = 0; i < rotinas; ++i)
+        condicoes << QStringLiteral("(RDB$PROCEDURE_NAME = ? AND CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?)");
+    const QString colunaRotinas =
+        rotinas > 0 ? ", (SELECT COUNT(*) FROM RDB$PROCEDURES WHERE " + condicoes.join(QStringLiteral(" OR ")) + ")"
+                    : QString();
+    return "SELECT COUNT(*), SUM(IIF(CAST(RDB$DESCRIPTION AS VARCHAR(40)) = ?, 1, 0))" + colunaRotinas +
+           " FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN (" + marcasLista(nomes) +
+           ") AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0";
 }
+}
+
+bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
+                       int* marcados, const QList<QPair<QString, QString>>& rotinas, int* rotinasMarcadas)
+{
+    if (nomes.isEmpty()) return false;
+    QVariantList valores{marca};
+    for (const auto& [nome, marcaRotina] : rotinas) valores << nome << marcaRotina;
+    for (const QString& n : nomes) valores << n;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!executarSchema(q, sqlGatilhos(nomes.size(), rotinas.size()), valores) || !q.next()) return false;
+    *ativos = q.value(0).toInt();
+    *marcados = q.value(1).toInt();
+    if (rotinasMarcadas) *rotinasMarcadas = rotinas.isEmpty() ? 0 : q.value(2).toInt();
+    return true;
 }
 
 bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
                        int* marcados)
 {
-    if (nomes.isEmpty()) return false;
-    QVariantList valores{marca};
-    for (const QString& n : nomes) valores << n;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executarSchema(q, sqlGatilhos(nomes.size()), valores) || !q.next()) return false;
-    *ativos = q.value(0).toInt();
-    *marcados = q.value(1).toInt();
-    return true;
+    return lerGatilhosSchema(db, nomes, marca, ativos, marcados, {}, nullptr);
 }
 
 bool executarEmTransacaoSchema(const QSqlDatabase& db, const QStringList& comandos, QString* erro)

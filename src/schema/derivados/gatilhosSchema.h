@@ -1,5 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,12 @@
 // the catalogue cannot be read.
 bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
                        int* marcados);
+
+// As above, and in the same read of the catalogue, of the routines (stored procedures) named,
+// each given with its mark, how many carry their own mark in their comment: a routine's mark
+// tells which text of it the database holds, apart from the mark of the set its trigger keeps.
+bool lerGatilhosSchema(const QSqlDatabase& db, const QStringList& nomes, const QString& marca, int* ativos,
+                       int* marcados, const QList<QPair<QString, QString>>& rotinas, int* rotinasMarcadas);
 
 // The same for one trigger: whether it is active, and whether it carries the mark (built).
 bool lerGatilhoSchema(const QSqlDatabase& db, const QString& nome, const QString& marca, bool* ativo,
