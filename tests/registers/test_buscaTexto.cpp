@@ -1,4 +1,5 @@
 #include "core/data/funcaoCarimbo.h"
+#include "core/text/funcaoRemoverAcentos.h"
 #include "core/data/conexao/uBanco.h"
 #include "registers/categorias/funcaoCategorias.h"
 #include "registers/pessoas/funcaoPessoas.h"
@@ -55,6 +56,67 @@ protected:
         QStringList r;
         while (q.next()) r << q.value(0).toString();
         return r;
+    }
+    // The trigrams the table's routine writes for the texts T and the numbers D, in its order.
+    QStringList daRotina(const QString& rotina, const QVariant& t, const QVariant& d)
+    {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.prepare("SELECT G FROM " + rotina + "(?, ?)")) << q.lastError().text().toStdString();
+        q.addBindValue(t);
+        q.addBindValue(d);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList r;
+        while (q.next()) r << q.value(0).toString();
+        return r;
+    }
+    QString fonteRotina(const QString& rotina)
+    {
+        return valorSQL(banco(), "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?", {rotina})
+            .toString();
+    }
+    // The declared length of a parameter of the routine.
+    int tamanhoParametro(const QString& rotina, const QString& parametro)
+    {
+        return valorSQL(banco(),
+                        "SELECT f.RDB$CHARACTER_LENGTH FROM RDB$PROCEDURE_PARAMETERS p JOIN RDB$FIELDS f "
+                        "ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE WHERE p.RDB$PROCEDURE_NAME = ? AND p.RDB$PARAMETER_NAME = ?",
+                        {rotina, parametro})
+            .toInt();
+    }
+    // The rule the trigrams follow, written plainly: every text walked character by character,
+    // its accents folded always. Created as nome with the parameters of the table's routine.
+    void criarRegraPorCaracteres(const QString& nome, const QString& rotina)
+    {
+        const QString acentuadas = QStringLiteral("áàâäãéèêëíìîïóòôöõúùûüñçÁÀÂÄÃÉÈÊËÍÌÎÏÓÒÔÖÕÚÙÛÜÑÇ");
+        const QString simples = removerAcentos(acentuadas);
+        QString dobrado = QStringLiteral("T");
+        for (int i = 0; i < acentuadas.size(); ++i)
+            dobrado = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(dobrado, acentuadas[i], simples[i]);
+        executarSQL(banco(),
+                    QStringLiteral("CREATE OR ALTER PROCEDURE %1 (T VARCHAR(%2), D VARCHAR(%3)) RETURNS (G VARCHAR(3)) AS "
+                                   "DECLARE VARIABLE f VARCHAR(%2); DECLARE VARIABLE i INTEGER = 1; "
+                                   "DECLARE VARIABLE n INTEGER; DECLARE VARIABLE r INTEGER = 0; "
+                                   "BEGIN "
+                                   "  f = UPPER(%4); n = CHAR_LENGTH(f) - 2; "
+                                   "  WHILE (i <= n) DO BEGIN "
+                                   "    G = SUBSTRING(f FROM i FOR 3); "
+                                   "    IF (POSITION(ASCII_CHAR(10), G) = 0 AND POSITION(G, f) = i) THEN SUSPEND; "
+                                   "    i = i + 1; "
+                                   "  END "
+                                   "  i = 1; n = CHAR_LENGTH(D); "
+                                   "  WHILE (i <= n) DO BEGIN "
+                                   "    IF (POSITION(SUBSTRING(D FROM i FOR 1), '0123456789') > 0) THEN r = r + 1; ELSE r = 0; "
+                                   "    IF (r >= 3) THEN BEGIN "
+                                   "      G = SUBSTRING(D FROM i - 2 FOR 3); "
+                                   "      IF (POSITION(G, f) = 0 AND POSITION(G, D) = i - 2) THEN SUSPEND; "
+                                   "    END "
+                                   "    i = i + 1; "
+                                   "  END "
+                                   "END")
+                        .arg(nome)
+                        .arg(tamanhoParametro(rotina, "T"))
+                        .arg(tamanhoParametro(rotina, "D"))
+                        .arg(dobrado));
     }
     void desligarTrigramas()
     {
@@ -174,6 +236,89 @@ TEST_F(BuscaTexto, SoTrigramasQueABuscaUsa)
     verificarBuscaTexto(banco());
     EXPECT_TRUE(buscaTextoDisponivel(banco(), "pessoas"));
     EXPECT_EQ(conjunto("pessoas"), esperado);
+}
+
+// The routine writes, for every text, the trigrams of the plain rule (each text walked by its
+// characters): plain ASCII, which it walks by bytes, and everything else.
+TEST_F(BuscaTexto, RotinaEscreveOsTrigramasDaRegra)
+{
+    const QString rotina = QStringLiteral("BUSCATEXTO_PESSOAS_TRIGRAMAS");
+    criarRegraPorCaracteres(QStringLiteral("REGRA_TRIGRAMAS"), rotina);
+    const int tamanhoT = tamanhoParametro(rotina, "T"), tamanhoD = tamanhoParametro(rotina, "D");
+    ASSERT_GT(tamanhoT, 100);
+    ASSERT_GT(tamanhoD, 20);
+    auto cheio = [](const QString& parte, int tamanho) { return parte.repeated(tamanho).left(tamanho); };
+    const struct
+    {
+        QVariant t, d;
+    } casos[] = {
+        {"", ""},
+        {"a", "1"},
+        {"ab", "12"},
+        {"abc", "123"},
+        {"Maria da Silva 240", "(11) 98765-4321"},
+        {"aaaaaa abcabcabc", "111111 123123"},         // repeated trigrams, once each
+        {"ab\ncd\n\nxyz\n", "12\n345\n678"},       // breaks: never inside a trigram
+        {"ab  ", "  123  "},                             // spaces kept as they are
+        {"ação ÁGIL áàâäãéèêëíìîïóòôöõúùûüñç", "1á234"},
+        {"ÁÀÂÄÃÉÈÊËÍÌÎÏÓÒÔÖÕÚÙÛÜÑÇ", ""},
+        {"αβγδ Ωμέγα", "123"},                           // outside Latin-1
+        {"漢字仮名交じり文 abc", "12漢345"},
+        {"😀😀x😀 ab😀c", "😀123😀"},                       // four bytes a character
+        {"ſıx ﬁm", "456"},                               // letters whose upper case may be plain
+        {"cliente 123 da silva", "0001234 1239"},        // runs of D that T holds or not
+        {"ABC 900", "12:345/678;9000"},                  // a character just past the digits
+        {"x", "１２３ ١٢٣ 0123456789"},                   // digits outside ASCII
+        {cheio("Ab1 ", tamanhoT), cheio("12-", tamanhoD)}, // texts at the size of the columns
+        {cheio("é", tamanhoT), cheio("9", tamanhoD)},
+        {cheio("😀a", tamanhoT), cheio("1😀23", tamanhoD)},
+        {QVariant(), "123"},
+        {"abc", QVariant()},
+    };
+    for (const auto& c : casos) {
+        const QStringList esperado = daRotina("REGRA_TRIGRAMAS", c.t, c.d);
+        EXPECT_EQ(daRotina(rotina, c.t, c.d), esperado) << c.t.toString().left(40).toStdString() << " / "
+                                                      << c.d.toString().left(40).toStdString();
+    }
+    EXPECT_EQ(daRotina(rotina, "ab\ncd", "1234"), QStringList({"123", "234"})); // the rule itself reads as it should
+}
+
+// A database whose sets this rule built but whose routine is an older text takes the new text
+// at its start, its sets left as they are; one whose sets an older rule built is built again.
+TEST_F(BuscaTexto, InicioTrocaARotinaSemReconstruirOConjunto)
+{
+    const QString rotina = QStringLiteral("BUSCATEXTO_PESSOAS_TRIGRAMAS");
+    const QString atual = fonteRotina(rotina);
+    linha("pessoas", "p1", {{"nome", "ANA"}});
+    const QString marcaSets = valorSQL(banco(), "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(40)) FROM RDB$TRIGGERS "
+                                                "WHERE RDB$TRIGGER_NAME = 'BUSCATEXTO_PESSOAS'")
+                                  .toString();
+    for (bool marcaAtual : {true, false}) {
+        SCOPED_TRACE(marcaAtual ? "sets of this rule" : "sets of an older rule");
+        const QStringList construido = conjunto("pessoas");
+        // As a database of an older build holds it: the routine walking by characters, without
+        // a mark of its own, and a row the rebuild would not write.
+        criarRegraPorCaracteres(rotina, rotina);
+        executarSQL(banco(), "COMMENT ON PROCEDURE " + rotina + " IS NULL");
+        executarSQL(banco(), "INSERT INTO \"pessoastrigramas\" (\"trigrama\", \"linhaid\") VALUES ('ZZZ', 'p1')");
+        if (!marcaAtual) executarSQL(banco(), "COMMENT ON TRIGGER BUSCATEXTO_PESSOAS IS 'trigramas construidos'");
+        ASSERT_NE(fonteRotina(rotina), atual);
+        verificarBuscaTexto(banco());
+        EXPECT_EQ(fonteRotina(rotina), atual);
+        EXPECT_TRUE(buscaTextoDisponivel(banco(), "pessoas"));
+        QStringList esperado = construido;
+        if (marcaAtual) esperado << "ZZZ/p1";
+        esperado.sort();
+        EXPECT_EQ(conjunto("pessoas"), esperado);
+        executarSQL(banco(), "DELETE FROM \"pessoastrigramas\" WHERE \"trigrama\" = 'ZZZ'");
+        // The routine taken is the one every write goes through from then on.
+        linha("pessoas", marcaAtual ? "p2" : "p3", {{"nome", "BETO"}});
+        EXPECT_TRUE(conjunto("pessoas").contains(marcaAtual ? "BET/p2" : "BET/p3"));
+    }
+    EXPECT_EQ(valorSQL(banco(), "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(40)) FROM RDB$TRIGGERS "
+                                "WHERE RDB$TRIGGER_NAME = 'BUSCATEXTO_PESSOAS'")
+                  .toString(),
+              marcaSets);
 }
 
 // A text the trigrams can narrow reads the rows through their index, never the whole table.
