@@ -14,7 +14,9 @@
 // the table writes them in the transaction of every insert, change and removal, whoever
 // writes the row (the record windows, the sync, the imports, the servers); a built set is
 // marked by the comment on its trigger, and a database that never had them (or whose trigger
-// went missing, or whose set an older routine built) builds them again at the next start.
+// went missing, or whose set an older routine built) builds them again at the next start. The
+// routine carries a mark of its own text in its comment: a database whose set is built but whose
+// routine is an older text that writes the same rows takes the new text, its set kept.
 //
 // A row whose column contains a text holds every trigram of the text, so the rows under the
 // text's rarest trigram are a superset of the rows that match: the search reads those through
