@@ -20,6 +20,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
+#include "schema/funcaoCriarIndices.h"
 #include "servers/velmora/inicioVelmora.h"
 #include "support/tabelasDeTeste.h"
 
@@ -61,8 +62,9 @@ void BM_VelmoraPedidos(benchmark::State& estado)
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    criarTabelasTeste(db, {"categorias", "itens", "itensprecos", "itensinsumos", "pessoas", "permissoes", "comercios", "comerciositens",
-                           "locais", "lancamentos", "enderecos", "empresas", "estoques"});
+    // The tables with the indexes the program's schema pass gives them.
+    criarTabelasTeste(db, nomesTabelasSchema());
+    verificarIndices(db);
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("INSERT INTO \"itens\" (\"id\", \"empresaid\", \"nome\", \"tipo\", \"status\", \"comissao\", \"controlarentrega\", "
                                           "\"localid\", \"dataupdate\") VALUES ('i1', '%1', 'X-SALADA', 0, 1, 0, 1, 'l1', CURRENT_TIMESTAMP)").arg(kEmpresa))
