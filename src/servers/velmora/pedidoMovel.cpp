@@ -52,17 +52,6 @@ QString idLinhaPedido(const QString& token, const QString& usuario, qsizetype n)
         QCryptographicHash::hash((token + u'|' + usuario + u'|' + QString::number(n)).toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-// The sale an earlier save of this cart wrote into; empty when it wrote nothing.
-bool vendaJaGravada(QSqlDatabase& db, const QString& primeiraLinha, QString* venda, QString* erro)
-{
-    ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT \"comercioid\" FROM \"comerciositens\" WHERE \"id\" = ?"), {primeiraLinha}, erro))
-        return false;
-    *venda = q.next() ? q.value(0).toString() : QString();
-    q.finish();
-    return true;
-}
-
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
 
 QString pagina(const QString& alerta, const UsuarioMovel& u, const QString& cliente, bool voltarAoInicio = false)
@@ -185,14 +174,6 @@ TravaComandaMovel::TravaComandaMovel(const QString& empresa, int comanda)
 }
 
 namespace {
-// What a transaction's orders added to a sale: the base its first order read, and their lines.
-struct TotaisVenda
-{
-    BaseTotaisComercio base;
-    QList<LinhaTotalComercio> linhas;
-};
-using TotaisDevidos = std::map<QString, TotaisVenda>;
-
 // One order to a tab as it is written: what the request read, and what the writing answered.
 struct GravacaoPedido
 {
@@ -202,99 +183,134 @@ struct GravacaoPedido
 
     QString venda, erro, recusaValor;
     bool precoDesconhecido = false, jaGravado = false, gravado = false;
-
-    // The order's statements inside the writer's transaction, its lines added to what the
-    // transaction owes the totals of its sale; run again from the start when the transaction is.
-    bool escrever(QSqlDatabase& db, TotaisDevidos* devidos, QString* e)
-    {
-        precoDesconhecido = false;
-        recusaValor.clear();
-        if (!vendaJaGravada(db, idLinhaPedido(tokenPedido, usuarioId, 0), &venda, e)) return false;
-        jaGravado = !venda.isEmpty();
-        if (jaGravado) return true;
-        QHash<QString, Preco> precos;
-        if (!lerPrecos(db, linhas, &precos, e)) return false;
-        for (const LinhaPedido& l : linhas)
-            if (!precos.contains(l.precoId)) {
-                precoDesconhecido = true;
-                *e = "preço desconhecido: " + l.precoId;
-                return false;
-            }
-        BaseTotaisComercio base;
-        if (!vendaDaComanda(db, comanda, identificacao, usuarioId, &venda, &base, e)) return false;
-        IngredientesLidos ingredientes;
-        if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
-        const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(linhas, precos);
-        QList<LinhaDocumento> novas;
-        for (qsizetype n = 0; n < linhas.size(); ++n) {
-            const LinhaPedido& l = linhas[n];
-            const Preco& p = precos[l.precoId];
-            const auto fracao = fracoes.constFind(n);
-            ValoresLinhaComercio v;
-            v.id = idLinhaPedido(tokenPedido, usuarioId, n);
-            v.comercioId = venda;
-            v.precoId = l.precoId;
-            v.descricao = l.descricao;
-            v.quantidade = l.quantidade;
-            v.compraUnitario = p.compra;
-            v.vendaUnitario = p.venda;
-            v.comissaoPercentual = p.comissao;
-            v.entrega = kEntregaSolicitado;
-            v.funcionarioId = usuarioId;
-            v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
-            v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
-            if (fracao != fracoes.cend()) {
-                v.quantidade = fracao->quantidade;
-                v.vendaUnitario = fracao->vendaUnitario;
-                v.totalEtiqueta = fracao->vendaTotal;
-            }
-            LinhaDocumento linha{montarLinhaComercio(db, v)};
-            if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
-            linha.controlaEstoque = p.controlaEstoque;
-            // A total the column cannot keep is the waiter's to correct, not the support's.
-            if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
-                recusaValor = l.descricao + ": " + p;
-                *e = recusaValor;
-                return false;
-            }
-            novas.append(linha);
-        }
-        // The price is the one read by id above; the rest (ingredients, the stock of a
-        // reopened tab) is every channel's.
-        OpcoesLinhasDocumento o;
-        o.funcionarioId = usuarioId;
-        o.ingredientes = &ingredientes;
-        QList<LinhaTotalComercio> escritas;
-        if (!adicionarLinhasDocumento(db, venda, novas, o, &escritas, e)) return false;
-        // The first order of the transaction for this sale read its base before any of the
-        // transaction's lines; the lines of those after it add to that.
-        auto [d, novo] = devidos->try_emplace(venda);
-        if (novo) d->second.base = base;
-        d->second.linhas += escritas;
-        return true;
-    }
 };
 
-// The totals of each sale the transaction wrote lines into, stored once for all its orders.
-bool gravarTotaisDevidos(QSqlDatabase& db, const TotaisDevidos& devidos, QString* e)
+// The sales earlier saves of these carts wrote into, by each cart's first line id; a cart that
+// wrote nothing is not there.
+bool vendasJaGravadas(QSqlDatabase& db, const QStringList& primeirasLinhas, QHash<QString, QString>* vendas, QString* erro)
 {
-    for (const auto& [venda, d] : devidos) {
-        EntradaTotaisComercio t;
-        if (!lerTotaisComercioAcrescido(db, venda, d.linhas, &t, e, d.base)) return false;
-        bool ok = false;
-        comercioGravarTotais(db, venda, t, &ok, e);
-        if (!ok) return false;
+    ConsultaPreparada q(db);
+    if (!q.executar("SELECT \"id\", \"comercioid\" FROM \"comerciositens\" WHERE \"id\" IN ("
+                        + QStringList(primeirasLinhas.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
+                    QVariantList(primeirasLinhas.cbegin(), primeirasLinhas.cend()), erro))
+        return false;
+    while (q.next()) vendas->insert(q.value(0).toString(), q.value(1).toString());
+    q.finish();
+    return true;
+}
+
+// The lines of one order, priced, for the tab's sale venda; false with recusaValor set when a
+// total does not fit its column.
+bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, const QHash<QString, Preco>& precos,
+                    QList<LinhaDocumento>* novas, QString* e)
+{
+    const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
+    for (qsizetype n = 0; n < g.linhas.size(); ++n) {
+        const LinhaPedido& l = g.linhas[n];
+        const Preco& p = precos[l.precoId];
+        const auto fracao = fracoes.constFind(n);
+        ValoresLinhaComercio v;
+        v.id = idLinhaPedido(g.tokenPedido, g.usuarioId, n);
+        v.comercioId = venda;
+        v.precoId = l.precoId;
+        v.descricao = l.descricao;
+        v.quantidade = l.quantidade;
+        v.compraUnitario = p.compra;
+        v.vendaUnitario = p.venda;
+        v.comissaoPercentual = p.comissao;
+        v.entrega = kEntregaSolicitado;
+        v.funcionarioId = g.usuarioId;
+        v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
+        v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+        if (fracao != fracoes.cend()) {
+            v.quantidade = fracao->quantidade;
+            v.vendaUnitario = fracao->vendaUnitario;
+            v.totalEtiqueta = fracao->vendaTotal;
+        }
+        LinhaDocumento linha{montarLinhaComercio(db, v)};
+        if (fracao != fracoes.cend()) linha.campos.insert("compratotal", fracao->compraTotal);
+        linha.controlaEstoque = p.controlaEstoque;
+        // A total the column cannot keep is the waiter's to correct, not the support's.
+        if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), linha.campos); !p.isEmpty()) {
+            g.recusaValor = l.descricao + ": " + p;
+            *e = g.recusaValor;
+            return false;
+        }
+        novas->append(linha);
     }
     return true;
 }
 
-// Orders written in one transaction, the totals of their sale stored after them.
+// Orders of one tab written in one transaction, in the order they came; run again from the
+// start when the transaction is. What every order needs is read once for all of them: the
+// carts already written, the prices and their ingredients, the tab's sale; the sale's totals
+// are stored once, after the last order's lines. Any order refused fails the whole transaction
+// (the caller then writes each alone).
 bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
 {
-    TotaisDevidos devidos;
-    for (GravacaoPedido* g : pedidos)
-        if (!g->escrever(db, &devidos, e)) return false;
-    return gravarTotaisDevidos(db, devidos, e);
+    QStringList primeiras;
+    for (GravacaoPedido* g : pedidos) {
+        g->precoDesconhecido = g->jaGravado = false;
+        g->recusaValor.clear();
+        g->venda.clear();
+        primeiras << idLinhaPedido(g->tokenPedido, g->usuarioId, 0);
+    }
+    QHash<QString, QString> gravadas;
+    if (!vendasJaGravadas(db, primeiras, &gravadas, e)) return false;
+    QList<LinhaPedido> aPrecificar;
+    for (size_t i = 0; i < pedidos.size(); ++i)
+        if (!gravadas.contains(primeiras[qsizetype(i)])) aPrecificar += pedidos[i]->linhas;
+    QHash<QString, Preco> precos;
+    IngredientesLidos ingredientes;
+    if (!aPrecificar.isEmpty()) {
+        if (!lerPrecos(db, aPrecificar, &precos, e)) return false;
+        if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
+    }
+    QString venda, identificacao;
+    BaseTotaisComercio base;
+    QList<LinhaTotalComercio> escritas;
+    for (size_t i = 0; i < pedidos.size(); ++i) {
+        GravacaoPedido& g = *pedidos[i];
+        // A cart sent again, before or earlier in this same transaction, writes nothing.
+        if (const auto j = gravadas.constFind(primeiras[qsizetype(i)]); j != gravadas.cend()) {
+            g.venda = *j;
+            g.jaGravado = true;
+            continue;
+        }
+        for (const LinhaPedido& l : g.linhas)
+            if (!precos.contains(l.precoId)) {
+                g.precoDesconhecido = true;
+                *e = "preço desconhecido: " + l.precoId;
+                return false;
+            }
+        // The first order finds (or opens) the sale and reads the base its totals start from;
+        // the identification follows each order, as when each is written alone.
+        if (venda.isEmpty()) {
+            if (!vendaDaComanda(db, g.comanda, g.identificacao, g.usuarioId, &venda, &base, e)) return false;
+        } else if (g.identificacao != identificacao
+                   && !atualizarLinha(db, QStringLiteral("comercios"), venda, {{"identificacao", g.identificacao}}, e)) {
+            return false;
+        }
+        identificacao = g.identificacao;
+        g.venda = venda;
+        QList<LinhaDocumento> novas;
+        if (!linhasDoPedido(db, g, venda, precos, &novas, e)) return false;
+        // The price is the one read by id above; the rest (ingredients, the stock of a
+        // reopened tab) is every channel's.
+        OpcoesLinhasDocumento o;
+        o.funcionarioId = g.usuarioId;
+        o.ingredientes = &ingredientes;
+        QList<LinhaTotalComercio> daqui;
+        if (!adicionarLinhasDocumento(db, venda, novas, o, &daqui, e)) return false;
+        escritas += daqui;
+        gravadas.insert(primeiras[qsizetype(i)], venda);
+    }
+    if (venda.isEmpty()) return true;
+    EntradaTotaisComercio t;
+    if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
+    bool ok = false;
+    comercioGravarTotais(db, venda, t, &ok, e);
+    return ok;
 }
 
 // An order waiting for its tab. The orders of one tab are written by one writer at a time,
@@ -314,6 +330,7 @@ struct FilaComanda
 {
     std::deque<PedidoNaFila*> pedidos;
     bool comEscritor = false;
+    size_t emEscrita = 0; // the orders its writer took and is writing
 };
 
 constexpr size_t kPedidosPorTransacao = 8;
@@ -369,6 +386,7 @@ void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
         lote.push_back(fila.front());
         fila.pop_front();
     }
+    f->second.emEscrita = lote.size();
     l.unlock();
     {
         std::vector<GravacaoPedido*> gravacoes;
@@ -378,6 +396,7 @@ void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
         gravarLote(gravacoes);
     }
     l.lock();
+    f->second.emEscrita = 0;
     for (PedidoNaFila* p : lote)
         if (p != &minha) {
             p->feito = true;
@@ -390,6 +409,13 @@ void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
         fila.front()->acordar.notify_one();
     }
 }
+}
+
+int pedidosNaComandaMovel(const QString& empresa, int comanda)
+{
+    std::lock_guard l(travaFilas());
+    const auto f = filasComandas().find(empresa + u'|' + QString::number(comanda));
+    return f == filasComandas().end() ? 0 : int(f->second.pedidos.size() + f->second.emEscrita);
 }
 
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)

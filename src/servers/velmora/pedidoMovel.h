@@ -25,6 +25,11 @@
 // worked from it and the waiter), so the check holds across restarts and needs no list.
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
 
+// The orders of a company's tab being written or waiting to be, now. The orders of one tab go
+// in the order they came, and those waiting when a writer takes its turn are written with it in
+// one transaction.
+int pedidosNaComandaMovel(const QString& empresa, int comanda);
+
 // Velmora's print queue (impressaoServidor.h): the production tickets of each order's new lines,
 // read and printed on its own thread, as Zambrel's.
 FilaImpressaoServidor& filaImpressaoMovel();

@@ -166,6 +166,53 @@ TEST_F(PedidoVelmora, PhonesSendingForOneTabAtOnceEndInOneSale)
     EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 18 * 20);
 }
 
+// The orders that queue for a tab while it is being written go in together, in the order they
+// came: a cart sent twice among them is written once, the identification is the last order's,
+// the total counts each line once.
+TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
+    const std::string x = xsalada.toStdString(), s = suco.toStdString();
+    const auto esperarNaFila = [](int n) {
+        while (pedidosNaComandaMovel(kEmpresa, 8) < n) std::this_thread::yield();
+    };
+    std::vector<std::thread> fios;
+    std::atomic<int> gravados{0};
+    const auto enviar = [&](std::string corpo) {
+        fios.emplace_back([&, corpo, cookie = t->cookie] {
+            Telefone f(velmora->porta());
+            f.cookie = cookie;
+            auto r = f.postFormulario("/salvarpedido", corpo);
+            if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
+        });
+    };
+    const std::string b = pedido(tk, "8", {{s, "SUCO", "2"}}, "MESA 2", "0123456789abcdef0123456789abcdef");
+    {
+        // The tab is held (as a payment holds it): the first order waits as its writer, the
+        // others queue behind it, one at a time so that their order is known.
+        TravaComandaMovel trava(kEmpresa, 8);
+        enviar(pedido(tk, "8", {{x, "X", "1"}}, "MESA 1"));
+        esperarNaFila(1);
+        enviar(b);
+        esperarNaFila(2);
+        enviar(b);
+        esperarNaFila(3);
+        enviar(pedido(tk, "8", {{x, "X", "2"}, {s, "SUCO", "1"}}, "MESA 9"));
+        esperarNaFila(4);
+    }
+    for (auto& f : fios) f.join();
+    EXPECT_EQ(gravados.load(), 4);
+    EXPECT_EQ(pedidosNaComandaMovel(kEmpresa, 8), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 8"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 4);
+    EXPECT_EQ(contar("SELECT CAST(\"total\" * 100 AS INTEGER) FROM \"comercios\""), (20 + 2 * 7.5 + 2 * 20 + 7.5) * 100);
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("SELECT \"identificacao\" FROM \"comercios\"") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "MESA 9");
+}
+
 // The same half-and-half (half at R$ 44,00, half at R$ 56,00, size G) costs the same in the
 // desktop's line dialog, on Zambrel's tab and on Velmora's tab, with "Considerar Maior Valor"
 // ticked or not; Velmora's cart page carries the rule its cart prices by.
