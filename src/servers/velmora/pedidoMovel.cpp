@@ -393,7 +393,14 @@ void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
         for (PedidoNaFila* p : lote) gravacoes.push_back(p->gravacao);
         // The payment of the tab's sale waits for the writing as it waits for any order.
         TravaComandaMovel trava(empresa, g.comanda);
-        gravarLote(gravacoes);
+        // Whatever happens, the orders taken are answered and the tab goes on to the next.
+        try {
+            gravarLote(gravacoes);
+        } catch (const std::exception& e) {
+            for (GravacaoPedido* p : gravacoes) p->erro = QString::fromUtf8(e.what());
+        } catch (...) {
+            for (GravacaoPedido* p : gravacoes) p->erro = QStringLiteral("erro desconhecido");
+        }
     }
     l.lock();
     f->second.emEscrita = 0;

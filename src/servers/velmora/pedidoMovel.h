@@ -11,13 +11,16 @@
 // POST /salvarpedido: the cart of the catalogue page saved into the open sale of its tab.
 //
 // The form carries the tab number, the identification and, per cart line, "produtoid[]",
-// "precoid[]", "descricao[]", "quantidade[]" and "agrupamento[]" (read by name). The whole
-// order is written in one transaction under the lock of its company and tab, so two phones
-// sending for the same tab at once end in one sale: the open sale found or created, one line
-// per cart line with the price's values and its ingredient lines, and the totals. Nothing is
-// written for an order without a tab number (0 is no tab), with an unknown price or a
-// quantity out of range; the waiter is told why. The answer goes out as soon as the order is
-// committed: the new lines' production tickets are handed to Velmora's print queue.
+// "precoid[]", "descricao[]", "quantidade[]" and "agrupamento[]" (read by name). The orders of
+// one company's tab are written by one writer at a time, in the order they came, under the
+// tab's lock, so two phones sending for the same tab at once end in one sale: the open sale
+// found or created, one line per cart line with the price's values and its ingredient lines,
+// and the totals. The orders queued when a writer takes its turn share its transaction; when
+// one of them is refused, each is written in a transaction of its own, so the refusal stays
+// that order's. Nothing is written for an order without a tab number (0 is no tab), with an
+// unknown price or a quantity out of range; the waiter is told why. The answer goes out as
+// soon as the order is committed: the new lines' production tickets are handed to Velmora's
+// print queue.
 //
 // Each cart page carries a one-time order token (campoTokenPedido): a double tap or a resend
 // after a lost answer posts the same cart with the same token, and that second save writes
