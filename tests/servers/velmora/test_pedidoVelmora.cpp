@@ -13,6 +13,7 @@
 
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -175,9 +176,7 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
     const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
     ASSERT_FALSE(tk.empty());
     const std::string x = xsalada.toStdString(), s = suco.toStdString();
-    const auto esperarNaFila = [](int n) {
-        while (pedidosNaComandaMovel(kEmpresa, 8) < n) std::this_thread::yield();
-    };
+    const auto esperarNaFila = [](int n) { return esperarAte([n] { return pedidosNaComandaMovel(kEmpresa, 8) >= n; }); };
     std::vector<std::thread> fios;
     std::atomic<int> gravados{0};
     const auto enviar = [&](std::string corpo) {
@@ -194,13 +193,13 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
         // others queue behind it, one at a time so that their order is known.
         TravaComandaMovel trava(kEmpresa, 8);
         enviar(pedido(tk, "8", {{x, "X", "1"}}, "MESA 1"));
-        esperarNaFila(1);
+        EXPECT_TRUE(esperarNaFila(1));
         enviar(b);
-        esperarNaFila(2);
+        EXPECT_TRUE(esperarNaFila(2));
         enviar(b);
-        esperarNaFila(3);
+        EXPECT_TRUE(esperarNaFila(3));
         enviar(pedido(tk, "8", {{x, "X", "2"}, {s, "SUCO", "1"}}, "MESA 9"));
-        esperarNaFila(4);
+        EXPECT_TRUE(esperarNaFila(4));
     }
     for (auto& f : fios) f.join();
     EXPECT_EQ(gravados.load(), 4);
