@@ -1,6 +1,7 @@
 #include "sync/funcaoSyncRecebe.h"
 
 #include "core/cloud/httpCliente.h"
+#include "core/data/blocoInsercao.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/funcaoSyncConverteTipos.h"
 #include "core/data/conexao/uBanco.h"
@@ -256,7 +257,6 @@ namespace {
 // undone whole by the server, and its rows go one by one through gravarLinha, so each
 // document ends as it would alone.
 constexpr int kLinhasPorBloco = 32;
-constexpr int kLimiteBloco = 60000; // bytes of text, and of parameters, below the server's 64 KB
 constexpr int kBlocosMantidos = 8;
 
 // The statements of one page of the pull, prepared once for all its documents (a prepare costs
@@ -463,34 +463,6 @@ int tamanhoDeclarado(int maior, int tamanhoColuna)
 // A row's value of column c: 0 the id, then the columns of its set.
 QVariant valorNaLinha(const LinhaDocumento& l, qsizetype c) { return c == 0 ? QVariant(l.id) : l.valores[c - 1]; }
 
-// The block inserting n rows of one column set (id first, then colunas) with text parameters of
-// the sizes declarados (0: the column's own type). Its parameters in order: sincronizado, then
-// each row's values. A parameter is written ": aN" in the statements: Firebird takes the blank,
-// and Qt, which would take ":aN" for a placeholder of its own, leaves it alone.
-QString textoBloco(const QString& tabela, const QStringList& colunas, const QList<int>& declarados, qsizetype n)
-{
-    QStringList tipos;
-    QStringList nomes;
-    for (qsizetype c = 0; c < colunas.size(); ++c) {
-        nomes << aspas(colunas[c]);
-        tipos << (declarados[c] > 0 ? QStringLiteral("VARCHAR(%1)").arg(declarados[c])
-                                    : "TYPE OF COLUMN " + aspas(tabela) + '.' + aspas(colunas[c]));
-    }
-    const QString insercao = "INSERT INTO " + aspas(tabela) + " (" + nomes.join(", ") + ", \"sincronizado\") VALUES (";
-    QString declaracao = "EXECUTE BLOCK (s TYPE OF COLUMN " + aspas(tabela) + ".\"sincronizado\" = ?";
-    QString corpo;
-    for (qsizetype r = 0, k = 0; r < n; ++r) {
-        corpo += insercao;
-        for (qsizetype c = 0; c < colunas.size(); ++c, ++k) {
-            const QString nome = 'a' + QString::number(k);
-            declaracao += ", " + nome + ' ' + tipos[c] + " = ?";
-            corpo += ": " + nome + ", ";
-        }
-        corpo += QStringLiteral(": s); ");
-    }
-    return declaracao + ") AS BEGIN " + corpo + "END";
-}
-
 // The new rows indices of linhas, all of one column set, in blocks; what is left over, and the
 // rows of a block that failed, one by one. Each row's outcome into ok.
 void inserirNovas(EscritaPagina& p, const QString& tabela, const std::vector<LinhaDocumento>& linhas,
@@ -508,8 +480,7 @@ void inserirNovas(EscritaPagina& p, const QString& tabela, const std::vector<Lin
         qsizetype bytes = 0;
         for (qsizetype c = 0; c < colunas.size(); ++c) {
             (*declarados)[c] = tamanhos[c] > 0 ? tamanhoDeclarado(maiores[c], tamanhos[c]) : 0;
-            // UTF-8 takes up to four bytes a character; each value has its length and NULL flag.
-            bytes += (*declarados)[c] > 0 ? 4 * (*declarados)[c] + 8 : 16;
+            bytes += bytesParametroBloco((*declarados)[c]);
         }
         return bytes;
     };
@@ -530,16 +501,16 @@ void inserirNovas(EscritaPagina& p, const QString& tabela, const std::vector<Lin
             juntos[c] = qMax(maiores[c], usados[c]);
         }
         qsizetype bytesLinha = medir(juntos, &declarados);
-        if (n * bytesLinha <= kLimiteBloco) {
+        if (n * bytesLinha <= kLimiteBlocoInsercao) {
             usados = declarados;
         } else { // long values: sizes of this block's own, and fewer rows when they need it
             bytesLinha = medir(maiores, &declarados);
-            n = qMin(n, kLimiteBloco / bytesLinha);
+            n = qMin(n, kLimiteBlocoInsercao / bytesLinha);
         }
-        QString sql = n >= 2 ? textoBloco(tabela, colunas, declarados, n) : QString();
-        if (sql.size() > kLimiteBloco) {
-            n = n * kLimiteBloco / sql.size();
-            sql = n >= 2 ? textoBloco(tabela, colunas, declarados, n) : QString();
+        QString sql = n >= 2 ? textoBlocoInsercao(tabela, colunas, declarados, n, {QStringLiteral("sincronizado")}) : QString();
+        if (sql.size() > kLimiteBlocoInsercao) {
+            n = n * kLimiteBlocoInsercao / sql.size();
+            sql = n >= 2 ? textoBlocoInsercao(tabela, colunas, declarados, n, {QStringLiteral("sincronizado")}) : QString();
         }
         if (sql.isEmpty()) { // this row alone
             sozinha(i++);

@@ -1,4 +1,5 @@
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/blocoInsercao.h"
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoTamanhoColunas.h"
@@ -7,6 +8,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/data/conexao/uBanco.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,6 +89,81 @@ QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap 
     if (campos.value("id").toString().isEmpty()) campos.insert("id", novoId());
     carimbarLinha(campos, db);
     return inserirLinhaSemCarimbo(db, tabela, campos, erro) ? campos.value("id").toString() : QString();
+}
+
+namespace {
+// The bytes each row of these columns takes in a block's parameters, declared with the
+// columns' own types; 0 when a column's type is unknown or a blob (such rows go one by one).
+int bytesLinhaBloco(const QString& tabela, const QStringList& colunas)
+{
+    int bytes = 0;
+    for (const QString& c : colunas) {
+        const QString tipo = tipoColuna(tabela, c);
+        if (tipo.isEmpty() || tipo.startsWith(QLatin1String("blob"), Qt::CaseInsensitive)) return 0;
+        bytes += bytesParametroBloco(tamanhoColuna(tabela, c));
+    }
+    return bytes;
+}
+
+// The text of a block of n rows of these columns, built once per thread: an order's lines are
+// mostly the same few blocks.
+const QString& textoBlocoMantido(const QString& tabela, const QStringList& colunas, qsizetype n)
+{
+    thread_local QHash<QStringList, QString> textos;
+    const QStringList chave = QStringList(colunas) << tabela << QString::number(n);
+    auto i = textos.find(chave);
+    if (i == textos.end()) {
+        if (textos.size() >= 64) textos.clear();
+        i = textos.insert(chave, textoBlocoInsercao(tabela, colunas, {}, n));
+    }
+    return *i;
+}
+
+// Rows of the same columns, in blocks as large as the server takes.
+bool inserirMesmasColunas(const QSqlDatabase& db, const QString& tabela, const QList<QVariantMap>& linhas, QString* erro)
+{
+    const QStringList colunas = linhas.first().keys();
+    const int bytesLinha = ehFirebird(db) ? bytesLinhaBloco(tabela, colunas) : 0;
+    qsizetype i = 0;
+    while (bytesLinha > 0 && linhas.size() - i >= 2) {
+        qsizetype n = qMin<qsizetype>(linhas.size() - i, kLimiteBlocoInsercao / bytesLinha);
+        while (n >= 2 && textoBlocoMantido(tabela, colunas, n).size() > kLimiteBlocoInsercao) --n;
+        if (n < 2) break;
+        QVariantList valores;
+        valores.reserve(n * colunas.size());
+        for (qsizetype r = i; r < i + n; ++r) valores += linhas[r].values();
+        ConsultaPreparada q(db);
+        if (!q.executar(textoBlocoMantido(tabela, colunas, n), valores, erro)) return false;
+        i += n;
+    }
+    for (; i < linhas.size(); ++i)
+        if (!inserirLinhaSemCarimbo(db, tabela, linhas[i], erro)) return false;
+    return true;
+}
+}
+
+bool inserirLinhas(const QSqlDatabase& db, const QString& tabela, QList<QVariantMap> linhas, QString* erro)
+{
+    QList<QStringList> conjuntos;
+    QHash<QStringList, QList<QVariantMap>> porColunas;
+    for (QVariantMap& l : linhas) {
+        if (l.value("id").toString().isEmpty()) l.insert("id", novoId());
+        carimbarLinha(l, db);
+        QList<QVariantMap>& grupo = porColunas[l.keys()];
+        // The names once for each set of columns, every row's numbers.
+        if (grupo.isEmpty()) {
+            if (!nomesValidos(tabela, l, erro)) return false;
+            conjuntos << l.keys();
+        }
+        if (const QString p = problemaValoresLinha(tabela, l); !p.isEmpty()) {
+            definirErro(erro, p);
+            return false;
+        }
+        grupo << l;
+    }
+    for (const QStringList& c : conjuntos)
+        if (!inserirMesmasColunas(db, tabela, porColunas.value(c), erro)) return false;
+    return true;
 }
 
 namespace {

@@ -24,6 +24,12 @@ bool identificadorValido(const QString& nome);
 // Inserts a stamped row; the id is campos["id"] or a new one. Answers the id, empty on error.
 QString inserirLinha(const QSqlDatabase& db, const QString& tabela, QVariantMap campos, QString* erro = nullptr);
 
+// Inserts stamped rows, each as inserirLinha would, every one checked before any is sent. On
+// Firebird the rows of one set of columns go to the server together, several to a statement
+// (textoBlocoInsercao), in the order given within each set. A failure can leave some rows
+// written: the caller's transaction rolls back.
+bool inserirLinhas(const QSqlDatabase& db, const QString& tabela, QList<QVariantMap> linhas, QString* erro = nullptr);
+
 // Inserts a row exactly as given, without the stamp: only for rows that must not count as
 // waiting for upload (a placeholder that the cloud's own copy replaces).
 bool inserirLinhaSemCarimbo(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos,

@@ -82,12 +82,23 @@ int statusComercio(const QSqlDatabase& db, const QString& comercioId)
     return status;
 }
 
-QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro)
+QVariantMap camposLinhaComercio(QVariantMap campos)
 {
     for (const char* coluna : {"animalid", "equipamentoid", "linhaorigemid"})
         if (!campos.contains(coluna)) campos.insert(coluna, QVariant(QMetaType(QMetaType::QString)));
     if (!campos.contains("comissao")) campos.insert("comissao", QVariant(QMetaType(QMetaType::Double)));
-    return inserirLinha(db, kLinhas, campos, erro);
+    if (campos.value("id").toString().isEmpty()) campos.insert("id", novoId());
+    return campos;
+}
+
+QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro)
+{
+    return inserirLinha(db, kLinhas, camposLinhaComercio(std::move(campos)), erro);
+}
+
+bool inserirLinhasComercio(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro)
+{
+    return inserirLinhas(db, kLinhas, linhas, erro);
 }
 
 namespace {
@@ -121,9 +132,9 @@ bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, 
     return true;
 }
 
-bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
-                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente,
-                    const IngredientesLidos* lidos)
+bool montarInsumos(const QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
+                   double quantidade, const QString& linhaOrigemId, QList<QVariantMap>* linhas, QString* erro,
+                   const QStringList* somente, const IngredientesLidos* lidos)
 {
     QList<IngredientesLidos::Ingrediente> ingredientes;
     const auto lido = lidos ? lidos->precos.constFind(precoId) : QHash<QString, QList<IngredientesLidos::Ingrediente>>::const_iterator();
@@ -135,7 +146,6 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
         while (q.next()) ingredientes.append(ingredienteDaLinha(q));
         q.finish();
     }
-    QList<QVariantMap> linhas;
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
     const QVariant agora = valorDataHora(db, QDateTime::currentDateTime());
     for (const IngredientesLidos::Ingrediente& g : ingredientes) {
@@ -143,37 +153,51 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
         if (!g.controlaEstoque) continue;
         if (somente && !somente->contains(g.insumoId)) continue;
         const double qtd = arredondarQuantidade(g.quantidade * quantidade);
-        linhas.append({{"id", novoId()},
-                       {"empresaid", empresa},
-                       {"comercioid", comercioId},
-                       {"tipo", kTipoLinhaInsumo},
-                       {"descricao", g.nome},
-                       {"precoid", g.insumoId},
-                       {"quantidade", qtd},
-                       {"compraunitario", g.compra},
-                       {"vendaunitario", g.venda},
-                       {"compratotal", arredondarDinheiro(qtd * g.compra)},
-                       {"vendatotal", arredondarDinheiro(qtd * g.venda)},
-                       {"comissao", 0.0},
-                       {"status", kStatusLinhaAtiva},
-                       {"impresso", 0},
-                       {"funcionarioid", funcionarioId},
-                       {"agrupamento", precoId},
-                       {"linhaorigemid", linhaOrigemId},
-                       {"entrega", kEntregaUsado},
-                       {"origem", kOrigemLinhaDesktop},
-                       {"datainclusao", agora}});
+        linhas->append(camposLinhaComercio({{"id", novoId()},
+                                            {"empresaid", empresa},
+                                            {"comercioid", comercioId},
+                                            {"tipo", kTipoLinhaInsumo},
+                                            {"descricao", g.nome},
+                                            {"precoid", g.insumoId},
+                                            {"quantidade", qtd},
+                                            {"compraunitario", g.compra},
+                                            {"vendaunitario", g.venda},
+                                            {"compratotal", arredondarDinheiro(qtd * g.compra)},
+                                            {"vendatotal", arredondarDinheiro(qtd * g.venda)},
+                                            {"comissao", 0.0},
+                                            {"status", kStatusLinhaAtiva},
+                                            {"impresso", 0},
+                                            {"funcionarioid", funcionarioId},
+                                            {"agrupamento", precoId},
+                                            {"linhaorigemid", linhaOrigemId},
+                                            {"entrega", kEntregaUsado},
+                                            {"origem", kOrigemLinhaDesktop},
+                                            {"datainclusao", agora}}));
     }
+    return true;
+}
+
+void registrarInsumosGravados(const QString& precoId, const QList<QVariantMap>& linhas)
+{
+    if (SessaoGlobal.modoProducao.load() != 0) return;
     QStringList diagnostico;
     if (linhas.isEmpty()) diagnostico << QStringLiteral("Nenhum insumo encontrado para o preco #") + precoId;
-    for (const QVariantMap& l : linhas) {
-        if (inserirLinhaComercio(db, l, erro).isEmpty()) return false;
+    for (const QVariantMap& l : linhas)
         diagnostico << QStringLiteral("Insumo #") + l.value("id").toString() + QStringLiteral(" inserido com sucesso!");
-    }
-    if (SessaoGlobal.modoProducao.load() == 0)
-        gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + kSqlIngredientes + QStringLiteral("\r\n") +
-                      diagnostico.join(QStringLiteral("\r\n")),
-                  QStringLiteral("loginsumo"), QStringLiteral("\\"));
+    gravarLog(QStringLiteral("queryInsertINSUMO === \r\n") + kSqlIngredientes + QStringLiteral("\r\n") +
+                  diagnostico.join(QStringLiteral("\r\n")),
+              QStringLiteral("loginsumo"), QStringLiteral("\\"));
+}
+
+bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
+                    double quantidade, const QString& linhaOrigemId, QString* erro, const QStringList* somente,
+                    const IngredientesLidos* lidos)
+{
+    QList<QVariantMap> linhas;
+    if (!montarInsumos(db, comercioId, precoId, funcionarioId, quantidade, linhaOrigemId, &linhas, erro, somente, lidos) ||
+        !inserirLinhas(db, kLinhas, linhas, erro))
+        return false;
+    registrarInsumosGravados(precoId, linhas);
     return true;
 }
 

@@ -56,11 +56,26 @@ struct IngredientesLidos
 };
 bool lerIngredientesPrecos(const QSqlDatabase& db, const QStringList& precoIds, IngredientesLidos* lidos, QString* erro = nullptr);
 
-// Inserts one line of a document inside the caller's transaction, stamped: the columns only some
-// lines fill (animal, equipment, the line of origin, the commission) go empty on the others, so
-// that every line of an order goes through one prepared statement. The id (a new one when
-// campos has none); empty with erro on failure.
+// The ingredient lines inserirInsumos would write, appended to linhas (ready for
+// inserirLinhasComercio) without writing them; after they are written, registrarInsumosGravados
+// notes them as inserirInsumos does.
+bool montarInsumos(const QSqlDatabase& db, const QString& comercioId, const QString& precoId, const QString& funcionarioId,
+                   double quantidade, const QString& linhaOrigemId, QList<QVariantMap>* linhas, QString* erro = nullptr,
+                   const QStringList* somente = nullptr, const IngredientesLidos* lidos = nullptr);
+void registrarInsumosGravados(const QString& precoId, const QList<QVariantMap>& linhas);
+
+// A line of a document as it is inserted: the columns only some lines fill (animal, equipment,
+// the line of origin, the commission) go empty on the others, so that every line of an order
+// goes through one prepared statement; a new id when campos has none.
+QVariantMap camposLinhaComercio(QVariantMap campos);
+
+// Inserts one line of a document inside the caller's transaction, stamped, as
+// camposLinhaComercio gives it. The id; empty with erro on failure.
 QString inserirLinhaComercio(const QSqlDatabase& db, QVariantMap campos, QString* erro = nullptr);
+
+// Inserts lines built with camposLinhaComercio inside the caller's transaction, stamped, in as
+// few statements as the server takes (inserirLinhas). False with erro; the caller rolls back.
+bool inserirLinhasComercio(const QSqlDatabase& db, const QList<QVariantMap>& linhas, QString* erro = nullptr);
 
 // Cancels (status -1, stamped), inside the caller's transaction, the active ingredient lines of
 // the document written for the line. False (erro set) on a database error.

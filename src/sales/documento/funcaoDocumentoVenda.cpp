@@ -50,17 +50,29 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
 {
     const QString funcionario =
         opcoes.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : opcoes.funcionarioId;
+    QList<QVariantMap> novas;
+    struct Insumos
+    {
+        QString precoId;
+        qsizetype inicio, fim; // its ingredient lines in novas
+    };
+    QList<Insumos> insumos;
     for (const LinhaDocumento& l : linhas) {
-        const QString linhaId = inserirLinhaComercio(db, l.campos, erro);
-        if (linhaId.isEmpty()) return false;
+        novas << camposLinhaComercio(l.campos);
+        const QString linhaId = novas.last().value("id").toString();
         if (escritas && l.campos.value("tipo").toInt() != kTipoLinhaInsumo)
             escritas->append({l.campos.value("vendatotal").toDouble(), l.campos.value("compratotal").toDouble()});
-        if (l.comInsumos &&
-            !inserirInsumos(db, comercioId, l.campos.value("precoid").toString(), funcionario,
-                            l.campos.value("quantidade").toDouble(), linhaId, erro,
-                            l.somenteMantidos ? &l.insumosMantidos : nullptr, opcoes.ingredientes))
+        if (!l.comInsumos) continue;
+        const QString precoId = l.campos.value("precoid").toString();
+        const qsizetype inicio = novas.size();
+        if (!montarInsumos(db, comercioId, precoId, l.funcionarioInsumos.isEmpty() ? funcionario : l.funcionarioInsumos,
+                           l.campos.value("quantidade").toDouble(), linhaId, &novas, erro,
+                           l.somenteMantidos ? &l.insumosMantidos : nullptr, opcoes.ingredientes))
             return false;
+        insumos.append({precoId, inicio, novas.size()});
     }
+    if (!inserirLinhasComercio(db, novas, erro)) return false;
+    for (const Insumos& i : insumos) registrarInsumosGravados(i.precoId, novas.mid(i.inicio, i.fim - i.inicio));
     // Only a line of a registered item moves stock; a stay or a free-text line never does, nor
     // one whose item keeps no stock and whose ingredients (the only ones written are those that
     // keep stock) were read without any.

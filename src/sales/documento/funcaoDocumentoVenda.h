@@ -79,9 +79,13 @@ struct LinhaDocumento
     bool somenteMantidos = false;
     // Whether its item keeps stock, when the writer read it with the price; none: taken as yes.
     std::optional<bool> controlaEstoque;
+    // The employee of its ingredient lines when not the options' (lines of several people's
+    // orders written together).
+    QString funcionarioInsumos;
 };
 
-// Writes the lines with their ingredient lines, inside the caller's transaction. A reopened
+// Writes the lines with their ingredient lines, inside the caller's transaction, all in as few
+// statements as the server takes (the ingredients are read first). A reopened
 // document (its lines already moved stock) has its movements written again from its lines, so
 // a line added to it moves its stock at once, whichever channel added it; lines that move no
 // stock (their items and ingredients keep none, as far as the writer told and the ingredients

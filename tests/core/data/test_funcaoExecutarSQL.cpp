@@ -337,3 +337,63 @@ TEST_F(ConsultaPreparadaServidor, AtualizarLinhaDizSeALinhaExistiaEmQualquerTran
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE \"locais\" SET \"status\" = 1")));
     }
 }
+
+// Rows inserted together land as each would alone, in either transaction, whatever their
+// columns and however many blocks they take (a line with a long description takes some 8 KB of
+// a block's parameters); a row the server refuses fails the call, and a value its column
+// cannot keep fails it before anything is sent.
+TEST_F(ConsultaPreparadaServidor, LinhasInseridasJuntasComoCadaUmaSozinha)
+{
+    criarTabelasTeste(banco(), {"comerciositens"});
+    const QString tabela = QStringLiteral("comerciositens");
+    const QString longa = QString(1499, QChar(u'Ç')) + 'X';
+    for (const bool propria : {true, false}) {
+        SCOPED_TRACE(propria ? "propria" : "do driver");
+        QSqlQuery(banco()).exec(QStringLiteral("DELETE FROM \"comerciositens\""));
+        QList<QVariantMap> linhas;
+        for (int i = 0; i < 17; ++i)
+            linhas << (i % 3 == 2 ? QVariantMap{{"descricao", QVariant(QMetaType(QMetaType::QString))}, {"vendatotal", 0.1 * i}}
+                                  : QVariantMap{{"id", "l" + QString::number(i)},
+                                                {"descricao", i == 0 ? longa : "AÇAÍ " + QString::number(i)},
+                                                {"quantidade", 1.5 + i},
+                                                {"datainclusao", QDateTime(QDate(2026, 12, 20), QTime(10, i))}});
+        QString erro;
+        ASSERT_TRUE(Transacao{.propria = propria}.executar(
+            banco(), [&](QSqlDatabase& db, QString* e) { return inserirLinhas(db, tabela, linhas, e); }, &erro))
+            << erro.toStdString();
+        QSqlQuery q(banco());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"id\", \"descricao\", \"quantidade\", \"vendatotal\", \"datainclusao\", "
+                                          "\"sincronizado\", \"dataupdate\" FROM \"comerciositens\"")));
+        QHash<QString, QList<QVariant>> lidas;
+        int semId = 0;
+        while (q.next()) {
+            EXPECT_EQ(q.value(5).toInt(), 0);
+            EXPECT_FALSE(q.value(6).isNull());
+            if (q.value(0).toString().startsWith('l')) lidas[q.value(0).toString()] = {q.value(1), q.value(2), q.value(4)};
+            else if (q.value(1).isNull() && q.value(3).toDouble() > 0) ++semId;
+        }
+        EXPECT_EQ(semId, 5);
+        ASSERT_EQ(lidas.size(), 12);
+        EXPECT_EQ(lidas["l0"][0].toString(), longa);
+        EXPECT_EQ(lidas["l16"][0].toString(), QStringLiteral("AÇAÍ 16"));
+        EXPECT_DOUBLE_EQ(lidas["l16"][1].toDouble(), 17.5);
+        EXPECT_EQ(lidas["l13"][2].toDateTime(), QDateTime(QDate(2026, 12, 20), QTime(10, 13)));
+
+        // A row already there: the call fails with the server's reason and the rollback leaves
+        // none of the others.
+        QList<QVariantMap> repetida;
+        for (int i = 0; i < 4; ++i) repetida << QVariantMap{{"id", i == 2 ? "l1" : "n" + QString::number(i)}, {"descricao", "X"}};
+        const Transacao umaVez{.tentativas = 1, .propria = propria};
+        EXPECT_FALSE(umaVez.executar(banco(), [&](QSqlDatabase& db, QString* e) { return inserirLinhas(db, tabela, repetida, e); }, &erro));
+        EXPECT_TRUE(erro.contains(QLatin1String("PRIMARY or UNIQUE KEY"))) << erro.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"id\" LIKE 'n%'")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    // Checked before the first statement, even with no transaction to roll back.
+    QString erro;
+    EXPECT_FALSE(inserirLinhas(banco(), tabela, {{{"id", "v1"}}, {{"id", "v2"}, {"quantidade", 1e17}}}, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"id\" LIKE 'v%'")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
