@@ -6,7 +6,7 @@
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -122,7 +122,7 @@ void BM_LerCodigo(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -5,7 +5,7 @@
 // it is written.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "sales/ganchosVendas.h"
@@ -112,7 +112,7 @@ void BM_Montagem(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

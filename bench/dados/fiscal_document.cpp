@@ -6,7 +6,7 @@
 // time, its warm-up apart (ms_preparo).
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -180,7 +180,7 @@ void BM_Numero(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

@@ -2,7 +2,7 @@
 // columns, indexes) on an up-to-date database over the server connection, and reports how many
 // statements it sends: on a complete database that must stay a handful of catalogue reads, not
 // one query per column.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -56,7 +56,7 @@ BENCHMARK(BM_PassesSchemaBancoAtualizado)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     QTemporaryDir pasta;
     if (!pasta.isValid() || !prepararBanco(pasta.path())) {

@@ -4,7 +4,7 @@
 // with a relay that adds 50 ms to every request (a shop's internet link).
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "sync/syncNuvemFixture.h"
 
 #include "sync/funcaoSyncEnvia.h"
@@ -125,7 +125,7 @@ BENCHMARK(BM_EnvioComAtraso50ms)->Iterations(1)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_RecebimentoComAtraso50ms)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Conta conta;

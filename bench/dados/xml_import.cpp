@@ -6,7 +6,7 @@
 // Messages go to stderr, so that --benchmark_format=json stays valid JSON.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/tabelas/funcaoVerificarTabelas.h"
@@ -92,7 +92,7 @@ void BM_ImportarXML(benchmark::State& estado, QSqlDatabase db, const QString& pa
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

@@ -11,7 +11,7 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes. The
 // 100,000 people take minutes to write: the database is kept in the temporary folder for the
 // next run (Servidor::usarBancoGuardado).
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "medidorBloqueio.h"
 
 #include "core/records/modeloConsulta.h"
@@ -159,7 +159,7 @@ void BM_Digitacao(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

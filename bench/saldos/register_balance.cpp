@@ -5,7 +5,7 @@
 // upgrade does).
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "schema/funcaoCriarIndices.h"
@@ -98,7 +98,7 @@ void BM_SaldoDoCaixa(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

@@ -6,7 +6,7 @@
 // walked every movement since the count.
 //
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "core/records/modeloConsulta.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/estoque/funcaoEstoquePosicao.h"
@@ -152,7 +152,7 @@ void BM_PosicaoDoImovel(benchmark::State& estado)
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor servidor;

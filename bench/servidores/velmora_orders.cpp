@@ -11,7 +11,7 @@
 // database did for each order: transacoes_por_pedido, paginas_gravadas_por_pedido.
 // QV_BENCH_SEGUNDOS and QV_BENCH_GARCONS change the run (60 s, 50 waiters by default).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "servidorBench.h"
 #include "telefones.h"
 
@@ -174,7 +174,7 @@ BENCHMARK(BM_VelmoraPedidos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

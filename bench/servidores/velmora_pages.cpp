@@ -7,7 +7,7 @@
 // worst answer),
 // kb_pagina and kb_pagina_gzip (the size of one page as it is and as sent compressed).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "cargaWrk.h"
 #include "servidorBench.h"
 
@@ -148,7 +148,7 @@ BENCHMARK(BM_VelmoraPaginas)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,7 +9,7 @@
 // and as sent compressed) and razao_estatico (Zambrel's requests per second over the bare
 // server's).
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "cargaWrk.h"
 #include "servidorBench.h"
 
@@ -145,7 +145,7 @@ BENCHMARK(BM_ZambrelHttp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,7 +12,7 @@
 // 0), and tabs whose stored total differs from their lines; and what the database did for each
 // order: transacoes_por_pedido, paginas_gravadas_por_pedido.
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "servidorBench.h"
 #include "telefones.h"
 
@@ -211,7 +211,7 @@ BENCHMARK(BM_ZambrelPedidos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria(); // as the programs run
+    prepararProcesso(); // as the programs run
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

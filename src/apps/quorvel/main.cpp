@@ -19,7 +19,7 @@
 #include "core/windows/acesso/uLoginFirebase.h"
 #include "core/windows/acesso/uLoginFuncionario.h"
 #include "finance/windows/janelasFinanceiro.h"
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "platform/processos/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos/processos.h"
@@ -43,7 +43,7 @@
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria();
+    prepararProcesso();
     QApplication app(argc, argv);
     instalarTraducaoQt();
     // No display name: the platform would append it to every window's caption, which already

@@ -1,7 +1,7 @@
 // Velmora, the waiters' pages server: one copy per program folder; a second start brings the
 // first one's window forward. The window lives in the tray; the server runs until it is ended.
 #include "core/windows/base/mensagensCaixa.h"
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "platform/processos/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos/sinais.h"
@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria();
+    prepararProcesso();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Servidor de Vendas Móvel do Quorvel"));

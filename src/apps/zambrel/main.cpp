@@ -4,7 +4,7 @@
 // copy of the program once this one has let go of its lock and its port.
 #include "core/mensagens.h"
 #include "core/windows/base/mensagensCaixa.h"
-#include "platform/alocador.h"
+#include "platform/inicioProcesso.h"
 #include "platform/processos/instancia.h"
 #include "platform/pastaPrograma.h"
 #include "platform/processos/processos.h"
@@ -24,7 +24,7 @@ constexpr int kCodigoReinicio = 75;
 
 int main(int argc, char** argv)
 {
-    ajustarAlocadorMemoria();
+    prepararProcesso();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
