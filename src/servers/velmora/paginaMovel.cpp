@@ -92,7 +92,17 @@ bool tokenFormularioValido(const UsuarioMovel& usuario, const QString& recebido)
 
 QString moedaMovel(double valor) { return html(textoMoedaRegional(arredondarDinheiro(valor))); }
 
-QString carimboLink() { return gerarMD5(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)).toUpper(); }
+QString carimboLink()
+{
+    // A page carries several; within one millisecond they are the same stamp anyway.
+    thread_local qint64 ms = -1;
+    thread_local QString carimbo;
+    if (const qint64 agora = QDateTime::currentMSecsSinceEpoch(); agora != ms) {
+        ms = agora;
+        carimbo = gerarMD5(QDateTime::fromMSecsSinceEpoch(agora).toString(Qt::ISODateWithMs)).toUpper();
+    }
+    return carimbo;
+}
 
 QString alertaMovel(const QString& cor, const QString& conteudo)
 {
