@@ -23,9 +23,11 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -241,11 +243,11 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
     return true;
 }
 
-// Orders of one tab written in one transaction, in the order they came; run again from the
-// start when the transaction is. What every order needs is read once for all of them: the
-// carts already written, the prices and their ingredients, the tab's sale; the sale's totals
-// are stored once, after the last order's lines. Any order refused fails the whole transaction
-// (the caller then writes each alone).
+// Orders written in one transaction, each tab's in the order they came; run again from the
+// start when the transaction is. What every order needs is read once for all of them: the carts
+// already written, the prices and their ingredients; each tab's sale once for its orders, its
+// lines in as few statements as the server takes and its totals stored once, after its last
+// order. Any order refused fails the whole transaction (the caller then writes each alone).
 bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
 {
     QStringList primeiras;
@@ -266,9 +268,14 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         if (!lerPrecos(db, aPrecificar, &precos, e)) return false;
         if (!lerIngredientesPrecos(db, precos.keys(), &ingredientes, e)) return false;
     }
-    QString venda, identificacao;
-    BaseTotaisComercio base;
-    QList<LinhaTotalComercio> escritas;
+    struct VendaComanda
+    {
+        QString venda, identificacao;
+        BaseTotaisComercio base;
+        QList<LinhaDocumento> novas;
+    };
+    std::map<int, VendaComanda> vendas;
+    QList<int> comandas; // in the order their first order came
     for (size_t i = 0; i < pedidos.size(); ++i) {
         GravacaoPedido& g = *pedidos[i];
         // A cart sent again, before or earlier in this same transaction, writes nothing.
@@ -283,54 +290,61 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
                 *e = "preço desconhecido: " + l.precoId;
                 return false;
             }
-        // The first order finds (or opens) the sale and reads the base its totals start from;
-        // the identification follows each order, as when each is written alone.
-        if (venda.isEmpty()) {
-            if (!vendaDaComanda(db, g.comanda, g.identificacao, g.usuarioId, &venda, &base, e)) return false;
-        } else if (g.identificacao != identificacao
-                   && !atualizarLinha(db, QStringLiteral("comercios"), venda, {{"identificacao", g.identificacao}}, e)) {
+        // The tab's first order finds (or opens) the sale and reads the base its totals start
+        // from; the identification follows each order, as when each is written alone.
+        VendaComanda& v = vendas[g.comanda];
+        if (v.venda.isEmpty()) {
+            if (!vendaDaComanda(db, g.comanda, g.identificacao, g.usuarioId, &v.venda, &v.base, e)) return false;
+            comandas << g.comanda;
+        } else if (g.identificacao != v.identificacao
+                   && !atualizarLinha(db, QStringLiteral("comercios"), v.venda, {{"identificacao", g.identificacao}}, e)) {
             return false;
         }
-        identificacao = g.identificacao;
-        g.venda = venda;
-        QList<LinhaDocumento> novas;
-        if (!linhasDoPedido(db, g, venda, precos, &novas, e)) return false;
-        // The price is the one read by id above; the rest (ingredients, the stock of a
-        // reopened tab) is every channel's.
-        OpcoesLinhasDocumento o;
-        o.funcionarioId = g.usuarioId;
-        o.ingredientes = &ingredientes;
-        QList<LinhaTotalComercio> daqui;
-        if (!adicionarLinhasDocumento(db, venda, novas, o, &daqui, e)) return false;
-        escritas += daqui;
-        gravadas.insert(primeiras[qsizetype(i)], venda);
+        v.identificacao = g.identificacao;
+        g.venda = v.venda;
+        const qsizetype antes = v.novas.size();
+        if (!linhasDoPedido(db, g, v.venda, precos, &v.novas, e)) return false;
+        for (qsizetype k = antes; k < v.novas.size(); ++k) v.novas[k].funcionarioInsumos = g.usuarioId;
+        gravadas.insert(primeiras[qsizetype(i)], v.venda);
     }
-    if (venda.isEmpty()) return true;
-    EntradaTotaisComercio t;
-    if (!lerTotaisComercioAcrescido(db, venda, escritas, &t, e, base)) return false;
-    bool ok = false;
-    comercioGravarTotais(db, venda, t, &ok, e);
-    return ok;
+    for (const int c : comandas) {
+        VendaComanda& v = vendas[c];
+        // The price is the one read by id above; the rest (ingredients, the stock of a reopened
+        // tab) is every channel's.
+        OpcoesLinhasDocumento o;
+        o.ingredientes = &ingredientes;
+        QList<LinhaTotalComercio> escritas;
+        if (!adicionarLinhasDocumento(db, v.venda, v.novas, o, &escritas, e)) return false;
+        EntradaTotaisComercio t;
+        if (!lerTotaisComercioAcrescido(db, v.venda, escritas, &t, e, v.base)) return false;
+        bool ok = false;
+        comercioGravarTotais(db, v.venda, t, &ok, e);
+        if (!ok) return false;
+    }
+    return true;
 }
 
-// An order waiting for its tab. The orders of one tab are written by one writer at a time,
-// in the order they came, and the writer takes with its own the orders queued behind it, up to
-// kPedidosPorTransacao, into one transaction: one start and one commit (the synchronous disk
-// writes that dominate an order) for them all, so a busy tab is written about as fast as its
-// orders come instead of queueing them one commit each. The others sleep until they are
-// written or named the next writer.
+// An order waiting to be written. A few writers at a time (kEscritoresPedidosMovel) write the
+// orders of every tab; each takes with its own the orders queued behind it, of its tab or of
+// tabs no other writer holds, up to kPedidosPorTransacao, into one transaction: one start and
+// one commit (the synchronous disk writes that dominate an order) for them all, and the pages
+// their lines share written once. More writers would only share the same cores and disk with
+// smaller transactions. A tab is held by one writer at a time and its orders go in the order
+// they came. The others sleep until they are written or named a writer.
 struct PedidoNaFila
 {
     GravacaoPedido* gravacao = nullptr;
+    QString empresa, comanda; // comanda: the key of its tab
     std::condition_variable acordar;
     bool feito = false, escreve = false;
 };
 
-struct FilaComanda
+struct FilaPedidos
 {
-    std::deque<PedidoNaFila*> pedidos;
-    bool comEscritor = false;
-    size_t emEscrita = 0; // the orders its writer took and is writing
+    std::deque<PedidoNaFila*> pedidos;              // waiting, in the order they came
+    std::map<QString, const PedidoNaFila*> tomadas; // the tabs held, by their writer
+    std::map<QString, int> porComanda;              // orders waiting or being written, by tab
+    int escritores = 0;
 };
 
 constexpr size_t kPedidosPorTransacao = 8;
@@ -341,10 +355,26 @@ std::mutex& travaFilas()
     return m;
 }
 
-std::map<QString, FilaComanda>& filasComandas()
+FilaPedidos& filaPedidos()
 {
-    static std::map<QString, FilaComanda> f;
+    static FilaPedidos f;
     return f;
+}
+
+// While writer places are free: the first waiting order of a tab nobody holds (its tab's
+// earliest) becomes a writer, and its tab its own.
+void nomearEscritores(FilaPedidos& f)
+{
+    while (f.escritores < kEscritoresPedidosMovel) {
+        const auto i = std::find_if(f.pedidos.cbegin(), f.pedidos.cend(),
+                                    [&](const PedidoNaFila* p) { return !f.tomadas.contains(p->comanda); });
+        if (i == f.pedidos.cend()) return;
+        PedidoNaFila* p = *i;
+        f.tomadas.emplace(p->comanda, p);
+        ++f.escritores;
+        p->escreve = true;
+        p->acordar.notify_one();
+    }
 }
 
 // The orders together; when that transaction fails (one order refused, a database error), each
@@ -363,37 +393,46 @@ void gravarLote(const std::vector<GravacaoPedido*>& lote)
                                    db, [g](QSqlDatabase& t, QString* e) { return escreverPedidos(t, {g}, e); }, &g->erro);
 }
 
-// Writes the order into its tab's sale, with whatever orders queued behind it when it is its
-// turn; returns once it is committed (or refused).
+// Writes the order into its tab's sale, with whatever orders a writer takes with it; returns
+// once it is committed (or refused).
 void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
 {
-    const QString chave = empresa + u'|' + QString::number(g.comanda);
+    FilaPedidos& f = filaPedidos();
     PedidoNaFila minha;
     minha.gravacao = &g;
+    minha.empresa = empresa;
+    minha.comanda = empresa + u'|' + QString::number(g.comanda);
     std::unique_lock l(travaFilas());
-    auto f = filasComandas().try_emplace(chave).first;
-    f->second.pedidos.push_back(&minha);
-    if (!f->second.comEscritor) {
-        f->second.comEscritor = true;
-        minha.escreve = true;
-    }
+    f.pedidos.push_back(&minha);
+    ++f.porComanda[minha.comanda];
+    nomearEscritores(f);
     minha.acordar.wait(l, [&] { return minha.feito || minha.escreve; });
     if (minha.feito) return;
-    // This order heads the queue: it and those behind it, in the order they came.
-    std::vector<PedidoNaFila*> lote;
-    std::deque<PedidoNaFila*>& fila = f->second.pedidos;
-    while (!fila.empty() && lote.size() < kPedidosPorTransacao) {
-        lote.push_back(fila.front());
-        fila.pop_front();
+    // This order first, then those behind it of its tab or of tabs nobody holds, in the order
+    // they came: each tab's taken are the first of its waiting ones.
+    std::vector<PedidoNaFila*> lote{&minha};
+    std::map<QString, int> comandas{{minha.comanda, g.comanda}};
+    f.pedidos.erase(std::find(f.pedidos.begin(), f.pedidos.end(), &minha));
+    for (auto i = f.pedidos.begin(); i != f.pedidos.end() && lote.size() < kPedidosPorTransacao;) {
+        const auto dono = f.tomadas.find((*i)->comanda);
+        if ((dono != f.tomadas.end() && dono->second != &minha) || (*i)->empresa != empresa) {
+            ++i;
+            continue;
+        }
+        if (dono == f.tomadas.end()) f.tomadas.emplace((*i)->comanda, &minha);
+        comandas.emplace((*i)->comanda, (*i)->gravacao->comanda);
+        lote.push_back(*i);
+        i = f.pedidos.erase(i);
     }
-    f->second.emEscrita = lote.size();
     l.unlock();
     {
         std::vector<GravacaoPedido*> gravacoes;
         for (PedidoNaFila* p : lote) gravacoes.push_back(p->gravacao);
-        // The payment of the tab's sale waits for the writing as it waits for any order.
-        TravaComandaMovel trava(empresa, g.comanda);
-        // Whatever happens, the orders taken are answered and the tab goes on to the next.
+        // The payment of a tab's sale waits for the writing as it waits for any order; the tabs'
+        // locks are taken in one order (by key) by every writer, and a payment holds one.
+        std::vector<std::unique_ptr<TravaComandaMovel>> travas;
+        for (const auto& [chave, numero] : comandas) travas.push_back(std::make_unique<TravaComandaMovel>(empresa, numero));
+        // Whatever happens, the orders taken are answered and the tabs go on to the next.
         try {
             gravarLote(gravacoes);
         } catch (const std::exception& e) {
@@ -403,26 +442,24 @@ void gravarNaComanda(const QString& empresa, GravacaoPedido& g)
         }
     }
     l.lock();
-    f->second.emEscrita = 0;
-    for (PedidoNaFila* p : lote)
+    for (PedidoNaFila* p : lote) {
+        f.tomadas.erase(p->comanda);
+        if (--f.porComanda[p->comanda] == 0) f.porComanda.erase(p->comanda);
         if (p != &minha) {
             p->feito = true;
             p->acordar.notify_one();
         }
-    if (fila.empty()) {
-        filasComandas().erase(f);
-    } else {
-        fila.front()->escreve = true;
-        fila.front()->acordar.notify_one();
     }
+    --f.escritores;
+    nomearEscritores(f);
 }
 }
 
 int pedidosNaComandaMovel(const QString& empresa, int comanda)
 {
     std::lock_guard l(travaFilas());
-    const auto f = filasComandas().find(empresa + u'|' + QString::number(comanda));
-    return f == filasComandas().end() ? 0 : int(f->second.pedidos.size() + f->second.emEscrita);
+    const auto i = filaPedidos().porComanda.find(empresa + u'|' + QString::number(comanda));
+    return i == filaPedidos().porComanda.end() ? 0 : i->second;
 }
 
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& cliente)

@@ -29,9 +29,11 @@
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
 
 // The orders of a company's tab being written or waiting to be, now. The orders of one tab go
-// in the order they came, and those waiting when a writer takes its turn are written with it in
-// one transaction.
+// in the order they came; kEscritoresPedidosMovel writers at most write at a time, and those
+// waiting when a writer takes its turn, of its tab or of tabs no other writer holds, are written
+// with it in one transaction.
 int pedidosNaComandaMovel(const QString& empresa, int comanda);
+inline constexpr int kEscritoresPedidosMovel = 4;
 
 // Velmora's print queue (impressaoServidor.h): the production tickets of each order's new lines,
 // read and printed on its own thread, as Zambrel's.

@@ -19,8 +19,10 @@
 #include <QUrl>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 class PedidoVelmora : public VelmoraFixture
 {
@@ -57,7 +59,34 @@ protected:
         q.finish();
         return n;
     }
+    // Sends the order from a phone of its own, on a thread of its own; aguardarEnvios joins
+    // them and answers how many were saved and how many said the text.
+    void enviarDeOutroTelefone(const std::string& cookie, const std::string& corpo)
+    {
+        envios.emplace_back([this, cookie, corpo] {
+            Telefone f(velmora->porta());
+            f.cookie = cookie;
+            auto r = f.postFormulario("/salvarpedido", corpo);
+            std::lock_guard l(travaRespostas);
+            respostas.push_back(r ? r->body : std::string());
+        });
+    }
+    std::pair<int, int> aguardarEnvios(const std::string& texto = "não está mais cadastrado")
+    {
+        for (auto& f : envios) f.join();
+        envios.clear();
+        int gravados = 0, comTexto = 0;
+        for (const std::string& r : respostas) {
+            gravados += contem(r, "Pedido Recebido com Sucesso!");
+            comTexto += contem(r, texto);
+        }
+        respostas.clear();
+        return {gravados, comTexto};
+    }
     QString xsalada, suco;
+    std::vector<std::thread> envios;
+    std::mutex travaRespostas;
+    std::vector<std::string> respostas;
 };
 
 TEST_F(PedidoVelmora, AnOrderGoesIntoTheTabsOpenSaleWithItsTotal)
@@ -177,16 +206,7 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
     ASSERT_FALSE(tk.empty());
     const std::string x = xsalada.toStdString(), s = suco.toStdString();
     const auto esperarNaFila = [](int n) { return esperarAte([n] { return pedidosNaComandaMovel(kEmpresa, 8) >= n; }); };
-    std::vector<std::thread> fios;
-    std::atomic<int> gravados{0};
-    const auto enviar = [&](std::string corpo) {
-        fios.emplace_back([&, corpo, cookie = t->cookie] {
-            Telefone f(velmora->porta());
-            f.cookie = cookie;
-            auto r = f.postFormulario("/salvarpedido", corpo);
-            if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
-        });
-    };
+    const auto enviar = [&](const std::string& corpo) { enviarDeOutroTelefone(t->cookie, corpo); };
     const std::string b = pedido(tk, "8", {{s, "SUCO", "2"}}, "MESA 2", "0123456789abcdef0123456789abcdef");
     {
         // The tab is held (as a payment holds it): the first order waits as its writer, the
@@ -201,8 +221,7 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
         enviar(pedido(tk, "8", {{x, "X", "2"}, {s, "SUCO", "1"}}, "MESA 9"));
         EXPECT_TRUE(esperarNaFila(4));
     }
-    for (auto& f : fios) f.join();
-    EXPECT_EQ(gravados.load(), 4);
+    EXPECT_EQ(aguardarEnvios().first, 4);
     EXPECT_EQ(pedidosNaComandaMovel(kEmpresa, 8), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 8"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 4);
@@ -210,6 +229,52 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT \"identificacao\" FROM \"comercios\"") && q.next());
     EXPECT_EQ(q.value(0).toString(), "MESA 9");
+}
+
+// With every writer busy, the orders queued meanwhile go in with the next writer's, of several
+// tabs at once: each tab gets its own lines, total and identification, and an order refused
+// among them is refused alone.
+TEST_F(PedidoVelmora, OrdersQueuedForSeveralTabsGoInTogetherEachIntoItsOwnSale)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    ASSERT_FALSE(tk.empty());
+    const std::string x = xsalada.toStdString(), s = suco.toStdString();
+    const auto naFila = [](int comanda, int n) {
+        return esperarAte([=] { return pedidosNaComandaMovel(kEmpresa, comanda) >= n; });
+    };
+    const auto enviar = [&](const std::string& corpo) { enviarDeOutroTelefone(t->cookie, corpo); };
+    // Every writer waits on a tab held as a payment holds it.
+    std::vector<std::unique_ptr<TravaComandaMovel>> travas;
+    for (int c = 21; c < 21 + kEscritoresPedidosMovel; ++c) {
+        travas.push_back(std::make_unique<TravaComandaMovel>(kEmpresa, c));
+        enviar(pedido(tk, std::to_string(c), {{x, "X", "1"}}));
+        ASSERT_TRUE(naFila(c, 1));
+    }
+    enviar(pedido(tk, "31", {{x, "X", "1"}}, "MESA A"));
+    ASSERT_TRUE(naFila(31, 1));
+    enviar(pedido(tk, "32", {{"e0000000000000000000000000000099", "SUMIU", "1"}}));
+    ASSERT_TRUE(naFila(32, 1));
+    enviar(pedido(tk, "31", {{s, "SUCO", "2"}}, "MESA B"));
+    ASSERT_TRUE(naFila(31, 2));
+    enviar(pedido(tk, "21", {{s, "SUCO", "1"}}));
+    ASSERT_TRUE(naFila(21, 2));
+    // The first tab's writer ends; the next takes the four queued, of three tabs.
+    travas.front().reset();
+    EXPECT_TRUE(esperarAte([] { return pedidosNaComandaMovel(kEmpresa, 31) == 0 && pedidosNaComandaMovel(kEmpresa, 21) == 0; }));
+    travas.clear();
+    EXPECT_EQ(aguardarEnvios(), std::make_pair(kEscritoresPedidosMovel + 3, 1));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 32"), 0);
+    const auto venda = [&](int comanda) {
+        QSqlQuery q(banco());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT CAST(c.\"total\" * 100 AS INTEGER), c.\"identificacao\", COUNT(*) FROM \"comercios\" c "
+                                          "JOIN \"comerciositens\" i ON i.\"comercioid\" = c.\"id\" WHERE c.\"comanda\" = %1 "
+                                          "GROUP BY 1, 2").arg(comanda)) && q.next());
+        return std::make_tuple(q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt());
+    };
+    EXPECT_EQ(venda(31), std::make_tuple(3500, QStringLiteral("MESA B"), 2));
+    EXPECT_EQ(venda(21), std::make_tuple(2750, QStringLiteral("MESA 2"), 2));
+    EXPECT_EQ(venda(22), std::make_tuple(2000, QStringLiteral("MESA 2"), 1));
 }
 
 // The same half-and-half (half at R$ 44,00, half at R$ 56,00, size G) costs the same in the
@@ -423,17 +488,8 @@ TEST_F(PedidoVelmora, OneCartIsWrittenOnceHoweverOftenItIsSent)
         EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!")) << i << r->body;
     }
     const std::string outroCarrinho = pedido(tk, "6", {{x, "X", "1"}});
-    std::vector<std::thread> fios;
-    std::atomic<int> gravados{0};
-    for (int i = 0; i < 2; ++i)
-        fios.emplace_back([&, cookie = t->cookie] {
-            Telefone f(velmora->porta());
-            f.cookie = cookie;
-            auto r = f.postFormulario("/salvarpedido", outroCarrinho);
-            if (r && contem(r->body, "Pedido Recebido com Sucesso!")) ++gravados;
-        });
-    for (auto& f : fios) f.join();
-    EXPECT_EQ(gravados.load(), 2);
+    for (int i = 0; i < 2; ++i) enviarDeOutroTelefone(t->cookie, outroCarrinho);
+    EXPECT_EQ(aguardarEnvios().first, 2);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 6"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 3);
     EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 20 + 2 * 7.5 + 20);
