@@ -1,6 +1,7 @@
 #include "core/access/funcaoPermissoes.h"
 
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/funcaoLog.h"
 #include "core/text/codigos/funcaoMD5.h"
 #include "core/text/funcaoRemoverAcentos.h"
@@ -60,6 +61,16 @@ bool lerLinha(const QSqlDatabase& db, const QString& idLinha, const QString& mar
 }
 }
 
+namespace {
+// Whether the row read for the person grants: the administrator holds every right, nobody
+// logged in none.
+bool concedePara(const QString& pessoa, bool linhaConcede)
+{
+    if (pessoa.isEmpty()) return false;
+    return linhaConcede || ehAdministrador(pessoa);
+}
+}
+
 QString chavePermissao(const QString& permissao)
 {
     QString k = removerAcentos(permissao);
@@ -89,10 +100,7 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem, const QS
             registrarErroLeitura(erro);
             return false;
         }
-        // With nobody logged in there is nobody to grant anything to.
-        if (ehAdministrador(pessoa)) concedida = true;
-        if (pessoa.isEmpty()) concedida = false;
-
+        concedida = concedePara(pessoa, concedida);
         if (!concedida && mostrarMensagem) avisarSemPermissao(permissao);
     } catch (const std::exception& e) {
         registrarErroLeitura(QString::fromUtf8(e.what()));
@@ -146,8 +154,7 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
             if (linha.value(1).toString() == marcadorPermissao(idLinha, pessoa))
                 for (const QString& p : permissaoDaLinha.value(idLinha)) concedidas.insert(p);
         }
-        // With nobody logged in there is nobody to grant anything to.
-        if (ehAdministrador(pessoa)) concedidas = QSet<QString>(permissoes.cbegin(), permissoes.cend());
+        if (concedePara(pessoa, false)) concedidas = QSet<QString>(permissoes.cbegin(), permissoes.cend());
         if (pessoa.isEmpty()) concedidas.clear();
         if (lido) *lido = true;
     } catch (const std::exception& e) {
@@ -158,6 +165,32 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
         return {};
     }
     return concedidas;
+}
+
+bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
+                         QSet<QString>* comPermissao, QString* erro)
+{
+    comPermissao->clear();
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    QHash<QString, QString> pessoaDaLinha;
+    for (const QString& p : pessoas)
+        if (!p.isEmpty()) pessoaDaLinha.insert(idLinhaPermissao(p, permissao, empresa), p);
+    QHash<QString, bool> linhaConcede;
+    for (qsizetype inicio = 0; inicio < pessoaDaLinha.size(); inicio += kValoresPorLista) {
+        const QStringList ids = pessoaDaLinha.keys().mid(inicio, kValoresPorLista);
+        ConsultaPreparada q(db);
+        if (!q.executar("SELECT \"id\", \"permissao\" FROM \"permissoes\" WHERE \"id\" IN (" + marcasLista(ids.size()) + ")",
+                        QVariantList(ids.cbegin(), ids.cend()), erro))
+            return false;
+        while (q.next()) {
+            const QString idLinha = q.value(0).toString();
+            linhaConcede.insert(idLinha, q.value(1).toString() == marcadorPermissao(idLinha, pessoaDaLinha.value(idLinha)));
+        }
+        q.finish();
+    }
+    for (auto i = pessoaDaLinha.cbegin(); i != pessoaDaLinha.cend(); ++i)
+        if (concedePara(i.value(), linhaConcede.value(i.key()))) comPermissao->insert(i.value());
+    return true;
 }
 
 bool exigirPermissao(const QString& permissao, bool mostrarMensagem, QObject* janela)

@@ -2,6 +2,7 @@
 #include "core/access/tabelaPermissoes.h"
 
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,8 @@ class QObject;
 // Revoking keeps the row with kPermissaoRevogada, so the change travels like any other.
 // The administrator (the account owner) holds every right without rows.
 //
-// Every check is one read by primary key (permissoesConcedidas: one read for several rights);
-// nothing is cached. Any thread may call these with
+// Every check is one read by primary key (permissoesConcedidas: one read for several rights,
+// pessoasComPermissao for several people); nothing is cached. Any thread may call these with
 // its own connection (formBanco().Banco() is per thread).
 
 inline constexpr const char* kPermissaoRevogada = "nao-permitido-ok";
@@ -39,6 +40,12 @@ bool verificarPermissao(const QString& permissao, bool mostrarMensagem = true, c
 // opposed to rights not held).
 QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString& pessoaId = QString(),
                                    bool* lido = nullptr);
+
+// The people of the list who hold the right in the selected company, read in one query in db's
+// transaction: the answers verificarPermissao gives, for a writer that checks the several
+// people's orders it writes together. False with erro when the read failed.
+bool pessoasComPermissao(const QSqlDatabase& db, const QString& permissao, const QStringList& pessoas,
+                         QSet<QString>* comPermissao, QString* erro = nullptr);
 
 // The refusal verificarPermissao tells the user for a right not held, and its text (for a
 // routine that answers it to its caller).

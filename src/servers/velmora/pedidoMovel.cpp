@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -184,7 +185,7 @@ struct GravacaoPedido
     int comanda = 0;
 
     QString venda, erro, recusaValor;
-    bool precoDesconhecido = false, jaGravado = false, gravado = false;
+    bool semPermissao = false, precoDesconhecido = false, jaGravado = false, gravado = false;
 };
 
 // The sales earlier saves of these carts wrote into, by each cart's first line id; a cart that
@@ -250,18 +251,24 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
 // order. Any order refused fails the whole transaction (the caller then writes each alone).
 bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
 {
-    QStringList primeiras;
+    QStringList primeiras, garcons;
     for (GravacaoPedido* g : pedidos) {
         g->precoDesconhecido = g->jaGravado = false;
         g->recusaValor.clear();
         g->venda.clear();
         primeiras << idLinhaPedido(g->tokenPedido, g->usuarioId, 0);
+        garcons << g->usuarioId;
     }
+    // The right to send orders, read with what it guards: an order of a login without it is
+    // answered so and writes nothing, the others go on.
+    QSet<QString> podem;
+    if (!pessoasComPermissao(db, textoPermissao(Permissao::EnviarPedidoMovel), garcons, &podem, e)) return false;
+    for (GravacaoPedido* g : pedidos) g->semPermissao = !podem.contains(g->usuarioId);
     QHash<QString, QString> gravadas;
     if (!vendasJaGravadas(db, primeiras, &gravadas, e)) return false;
     QList<LinhaPedido> aPrecificar;
     for (size_t i = 0; i < pedidos.size(); ++i)
-        if (!gravadas.contains(primeiras[qsizetype(i)])) aPrecificar += pedidos[i]->linhas;
+        if (!pedidos[i]->semPermissao && !gravadas.contains(primeiras[qsizetype(i)])) aPrecificar += pedidos[i]->linhas;
     QHash<QString, Preco> precos;
     IngredientesLidos ingredientes;
     if (!aPrecificar.isEmpty()) {
@@ -278,6 +285,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
     QList<int> comandas; // in the order their first order came
     for (size_t i = 0; i < pedidos.size(); ++i) {
         GravacaoPedido& g = *pedidos[i];
+        if (g.semPermissao) continue;
         // A cart sent again, before or earlier in this same transaction, writes nothing.
         if (const auto j = gravadas.constFind(primeiras[qsizetype(i)]); j != gravadas.cend()) {
             g.venda = *j;
@@ -388,9 +396,11 @@ void gravarLote(const std::vector<GravacaoPedido*>& lote)
     QString erro;
     const bool juntos = lote.size() > 1 && Transacao{.propria = true}.executar(
                                                db, [&](QSqlDatabase& t, QString* e) { return escreverPedidos(t, lote, e); }, &erro);
-    for (GravacaoPedido* g : lote)
+    for (GravacaoPedido* g : lote) {
         g->gravado = juntos || Transacao{.propria = true}.executar(
                                    db, [g](QSqlDatabase& t, QString* e) { return escreverPedidos(t, {g}, e); }, &g->erro);
+        if (g->semPermissao) g->gravado = false;
+    }
 }
 
 // Writes the order into its tab's sale, with whatever orders a writer takes with it; returns
@@ -512,9 +522,6 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     if (linhas.isEmpty())
         return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("Você deve incluir itens no carrinhos antes de Enviar o Pedido.")),
                       usuario, cliente);
-    if (!verificarPermissao(textoPermissao(Permissao::EnviarPedidoMovel), false, usuario.id))
-        return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
-                      usuario, cliente);
     bool numero = false;
     const int comanda = comandaTexto.trimmed().toInt(&numero);
     if (!numero || comanda <= 0)
@@ -529,6 +536,9 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
     g.comanda = comanda;
     gravarNaComanda(lerSessao(&TSessaoGlobal::empresaId), g);
     if (!g.gravado) {
+        if (g.semPermissao)
+            return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
+                          usuario, cliente);
         if (!g.recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + g.recusaValor, usuario, cliente);
         if (g.precoDesconhecido)
             return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "

@@ -18,11 +18,13 @@
 #include <QJsonArray>
 #include <QUrl>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 class PedidoVelmora : public VelmoraFixture
 {
@@ -60,7 +62,7 @@ protected:
         return n;
     }
     // Sends the order from a phone of its own, on a thread of its own; aguardarEnvios joins
-    // them and answers how many were saved and how many said the text.
+    // them and answers their pages.
     void enviarDeOutroTelefone(const std::string& cookie, const std::string& corpo)
     {
         envios.emplace_back([this, cookie, corpo] {
@@ -71,17 +73,15 @@ protected:
             respostas.push_back(r ? r->body : std::string());
         });
     }
-    std::pair<int, int> aguardarEnvios(const std::string& texto = "não está mais cadastrado")
+    std::vector<std::string> aguardarEnvios()
     {
         for (auto& f : envios) f.join();
         envios.clear();
-        int gravados = 0, comTexto = 0;
-        for (const std::string& r : respostas) {
-            gravados += contem(r, "Pedido Recebido com Sucesso!");
-            comTexto += contem(r, texto);
-        }
-        respostas.clear();
-        return {gravados, comTexto};
+        return std::exchange(respostas, {});
+    }
+    static int comTexto(const std::vector<std::string>& paginas, const std::string& texto = "Pedido Recebido com Sucesso!")
+    {
+        return int(std::count_if(paginas.cbegin(), paginas.cend(), [&](const std::string& p) { return contem(p, texto); }));
     }
     QString xsalada, suco;
     std::vector<std::thread> envios;
@@ -221,7 +221,7 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
         enviar(pedido(tk, "8", {{x, "X", "2"}, {s, "SUCO", "1"}}, "MESA 9"));
         EXPECT_TRUE(esperarNaFila(4));
     }
-    EXPECT_EQ(aguardarEnvios().first, 4);
+    EXPECT_EQ(comTexto(aguardarEnvios()), 4);
     EXPECT_EQ(pedidosNaComandaMovel(kEmpresa, 8), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 8"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 4);
@@ -233,7 +233,7 @@ TEST_F(PedidoVelmora, OrdersQueuedForATabAreWrittenTogetherInTheirOrder)
 
 // With every writer busy, the orders queued meanwhile go in with the next writer's, of several
 // tabs at once: each tab gets its own lines, total and identification, and an order refused
-// among them is refused alone.
+// among them (an unknown price, a login without the right) is refused alone.
 TEST_F(PedidoVelmora, OrdersQueuedForSeveralTabsGoInTogetherEachIntoItsOwnSale)
 {
     auto t = garcom();
@@ -259,11 +259,20 @@ TEST_F(PedidoVelmora, OrdersQueuedForSeveralTabsGoInTogetherEachIntoItsOwnSale)
     ASSERT_TRUE(naFila(31, 2));
     enviar(pedido(tk, "21", {{s, "SUCO", "1"}}));
     ASSERT_TRUE(naFila(21, 2));
-    // The first tab's writer ends; the next takes the four queued, of three tabs.
+    // A login without the right to send orders, among them.
+    pessoa("SEM DIREITO", "sem@loja.com", "abc123");
+    auto semDireito = telefone();
+    ASSERT_TRUE(semDireito->entrar("sem@loja.com", "abc123"));
+    enviarDeOutroTelefone(semDireito->cookie, pedido(tokenDaPagina(semDireito->corpo("/produtos?c=31")), "31", {{x, "X", "5"}}));
+    ASSERT_TRUE(naFila(31, 3));
+    // The first tab's writer ends; the next takes the five queued, of three tabs.
     travas.front().reset();
     EXPECT_TRUE(esperarAte([] { return pedidosNaComandaMovel(kEmpresa, 31) == 0 && pedidosNaComandaMovel(kEmpresa, 21) == 0; }));
     travas.clear();
-    EXPECT_EQ(aguardarEnvios(), std::make_pair(kEscritoresPedidosMovel + 3, 1));
+    const std::vector<std::string> paginas = aguardarEnvios();
+    EXPECT_EQ(comTexto(paginas), kEscritoresPedidosMovel + 3);
+    EXPECT_EQ(comTexto(paginas, "não está mais cadastrado"), 1);
+    EXPECT_EQ(comTexto(paginas, "Seu login não permite Enviar Pedidos."), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 32"), 0);
     const auto venda = [&](int comanda) {
         QSqlQuery q(banco());
@@ -489,7 +498,7 @@ TEST_F(PedidoVelmora, OneCartIsWrittenOnceHoweverOftenItIsSent)
     }
     const std::string outroCarrinho = pedido(tk, "6", {{x, "X", "1"}});
     for (int i = 0; i < 2; ++i) enviarDeOutroTelefone(t->cookie, outroCarrinho);
-    EXPECT_EQ(aguardarEnvios().first, 2);
+    EXPECT_EQ(comTexto(aguardarEnvios()), 2);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 6"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 3);
     EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 20 + 2 * 7.5 + 20);
