@@ -149,13 +149,14 @@ QSet<QString> permissoesConcedidas(const QStringList& permissoes, const QString&
             registrarErroLeitura(erro.trimmed().isEmpty() ? QStringLiteral("banco de dados não conectado") : erro);
             return {};
         }
+        QSet<QString> nasLinhas;
         for (const QVector<QVariant>& linha : std::as_const(linhas)) {
             const QString idLinha = linha.value(0).toString();
             if (linha.value(1).toString() == marcadorPermissao(idLinha, pessoa))
-                for (const QString& p : permissaoDaLinha.value(idLinha)) concedidas.insert(p);
+                for (const QString& p : permissaoDaLinha.value(idLinha)) nasLinhas.insert(p);
         }
-        if (concedePara(pessoa, false)) concedidas = QSet<QString>(permissoes.cbegin(), permissoes.cend());
-        if (pessoa.isEmpty()) concedidas.clear();
+        for (const QString& p : permissoes)
+            if (concedePara(pessoa, nasLinhas.contains(p))) concedidas.insert(p);
         if (lido) *lido = true;
     } catch (const std::exception& e) {
         registrarErroLeitura(QString::fromUtf8(e.what()));

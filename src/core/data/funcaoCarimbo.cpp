@@ -149,11 +149,12 @@ bool inserirLinhas(const QSqlDatabase& db, const QString& tabela, QList<QVariant
     for (QVariantMap& l : linhas) {
         if (l.value("id").toString().isEmpty()) l.insert("id", novoId());
         carimbarLinha(l, db);
-        QList<QVariantMap>& grupo = porColunas[l.keys()];
+        const QStringList colunas = l.keys();
+        QList<QVariantMap>& grupo = porColunas[colunas];
         // The names once for each set of columns, every row's numbers.
         if (grupo.isEmpty()) {
             if (!nomesValidos(tabela, l, erro)) return false;
-            conjuntos << l.keys();
+            conjuntos << colunas;
         }
         if (const QString p = problemaValoresLinha(tabela, l); !p.isEmpty()) {
             definirErro(erro, p);

@@ -195,7 +195,7 @@ bool inserirInsumos(QSqlDatabase& db, const QString& comercioId, const QString& 
 {
     QList<QVariantMap> linhas;
     if (!montarInsumos(db, comercioId, precoId, funcionarioId, quantidade, linhaOrigemId, &linhas, erro, somente, lidos) ||
-        !inserirLinhas(db, kLinhas, linhas, erro))
+        !inserirLinhasComercio(db, linhas, erro))
         return false;
     registrarInsumosGravados(precoId, linhas);
     return true;

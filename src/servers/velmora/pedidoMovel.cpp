@@ -248,7 +248,8 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
 // start when the transaction is. What every order needs is read once for all of them: the carts
 // already written, the prices and their ingredients; each tab's sale once for its orders, its
 // lines in as few statements as the server takes and its totals stored once, after its last
-// order. Any order refused fails the whole transaction (the caller then writes each alone).
+// order. An order of a login without the right to send orders writes nothing and the others go
+// on; any other order refused fails the whole transaction (the caller then writes each alone).
 bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
 {
     QStringList primeiras, garcons;
