@@ -135,7 +135,12 @@ protected:
         BancoModeloFixture::SetUp();
         c.db = banco();
     }
-    QString doc(const DocumentoFiscal& d) { return deWindows1252(d.ini.bytes()).replace("\r\n", "\n"); }
+    // The document as text; the check code drawn for its attempt stands as "<sorteado>".
+    QString doc(const DocumentoFiscal& d)
+    {
+        QString t = deWindows1252(d.ini.bytes()).replace("\r\n", "\n");
+        return t.replace("\ncNF=" + QString::number(d.numero.codigo) + "\n", "\ncNF=<sorteado>\n");
+    }
     QString golden(const QString& nome)
     {
         QFile f(QStringLiteral(QV_DADOS_TESTES_FISCAL) + "/" + nome);
@@ -217,7 +222,7 @@ protected:
 };
 
 // Worked out by hand in the golden file, section by section:
-//   Identificacao: the last NFC-e number 41 gives nNF 42 and cNF 1 x 10000 + 42 = 10042.
+//   Identificacao: the last NFC-e number 41 gives nNF 42; cNF is drawn for the attempt.
 //   Produto: the discount 6 and the fee 3 are spread by each line's share of the subtotal 60
 //     (10/60, 19/60, 31/60): discount 1, 1.9, 3.1; other costs 0.5, 0.95, 1.55. Barcode of
 //     6 characters and none: "SEM GTIN"; unit "UNIDADE" cut to six, empty unit "UNID"; the
@@ -237,7 +242,9 @@ TEST_F(DocumentoFiscalTeste, NFCeDeTresLinhasComDescontoTaxaEDoisPagamentosComTr
     QString erro;
     ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
     EXPECT_EQ(doc(d), golden("nfce_tres_linhas.ini"));
-    EXPECT_EQ(d.numero.chave, QStringLiteral("35260311222333000181650010000000421000100426")) << d.numero.chave.toStdString();
+    EXPECT_EQ(d.numero.chave.left(35), QStringLiteral("35260311222333000181650010000000421")) << d.numero.chave.toStdString();
+    EXPECT_EQ(d.numero.chave.mid(35, 8), QStringLiteral("%1").arg(d.numero.codigo, 8, 10, QLatin1Char('0')));
+    EXPECT_EQ(d.ini.ler("Identificacao", "cNF"), QString::number(d.numero.codigo));
     EXPECT_TRUE(funcaoValidarDVChaveNFe(d.numero.chave));
 
     // The file as the emitter reads it: Windows-1252 and CR LF.

@@ -67,8 +67,7 @@ TEST(ChaveNFe, MontadaDaDataDeEmissaoEComDigitoVerificador)
 {
     DadosChaveNFe d = chave65(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
     d.numero = 42;
-    d.codigo = codigoNumericoNFe(1, 42);
-    EXPECT_EQ(d.codigo, 10042);
+    d.codigo = 10042;
     const QString k = montarChaveNFe(d);
     EXPECT_EQ(k, "35260311222333000181650010000000421000100426");
     EXPECT_TRUE(funcaoValidarDVChaveNFe(k));
@@ -98,7 +97,7 @@ TEST(ChaveNFe, CNPJAlfanumericoEDadosQueOLeiauteRecusa)
     d.serie = 1;
     d.numero = 43;
     d.tpEmis = 1;
-    d.codigo = codigoNumericoNFe(1, 43);
+    d.codigo = 10043;
     QString erro;
     const QString k = montarChaveNFe(d, &erro);
     EXPECT_EQ(k, "35261212ABC34501DE35650010000000431000100431") << erro.toStdString();
@@ -145,19 +144,46 @@ TEST(ChaveNFe, CNPJAlfanumericoEDadosQueOLeiauteRecusa)
     }
 }
 
+// The check code is drawn, not derived: one receipt must not give away the keys of the others.
+// A code the authority refuses is never drawn.
+TEST(ChaveNFe, CodigoNumericoSorteadoNuncaDoNumero)
+{
+    const struct
+    {
+        int codigo, numero;
+        bool aceito;
+    } casos[] = {
+        {10042, 42, true},     {42, 42, false},       {0, 7, false},         {11111111, 7, false},  {99999999, 7, false},
+        {12345678, 7, false},  {90123456, 7, false},  {1234567, 7, false},   {87654321, 7, true},   {12345679, 7, true},
+        {100000000, 7, false}, {-1, 7, false},
+    };
+    for (const auto& k : casos) EXPECT_EQ(codigoNumericoNFeAceito(k.codigo, k.numero), k.aceito) << k.codigo;
+    QSet<int> sorteados;
+    for (int i = 0; i < 1000; ++i) {
+        const int codigo = sortearCodigoNumericoNFe(42);
+        EXPECT_TRUE(codigoNumericoNFeAceito(codigo, 42)) << codigo;
+        sorteados.insert(codigo);
+    }
+    EXPECT_GT(sorteados.size(), 990);
+}
+
 TEST_F(Numeracao, NumeroDoBancoSeguindoOCadastroERepetidoSoParaAMesmaVenda)
 {
     const NumeroFiscal a = reservar("vendaA");
     EXPECT_EQ(a.numero, 42); // the issuer settings' last number is 41
-    EXPECT_EQ(a.codigo, 10042);
+    EXPECT_TRUE(codigoNumericoNFeAceito(a.codigo, 42)) << a.codigo;
+    EXPECT_EQ(a.chave.mid(35, 8), QStringLiteral("%1").arg(a.codigo, 8, 10, QLatin1Char('0')));
     EXPECT_FALSE(a.repetido);
+    // The attempt tried again keeps the check code drawn for it, and with it the key.
     const NumeroFiscal deNovo = reservar("vendaA");
     EXPECT_EQ(deNovo.numero, 42);
-    EXPECT_EQ(deNovo.codigo, 10042);
+    EXPECT_EQ(deNovo.codigo, a.codigo);
     EXPECT_TRUE(deNovo.repetido);
     EXPECT_EQ(deNovo.chave, a.chave);
     // Another sale never gets a number that is out: not even one whose attempt is pending.
-    EXPECT_EQ(reservar("vendaB").numero, 43);
+    const NumeroFiscal b = reservar("vendaB");
+    EXPECT_EQ(b.numero, 43);
+    EXPECT_EQ(valorSQL(banco(), "SELECT \"codigo\" FROM \"fiscaltentativas\" WHERE \"numero\" = 43").toInt(), b.codigo);
 
     c.venda("vendaA", "op", {{"total", 10}});
     executarSQL(banco(), "UPDATE \"comercios\" SET \"sincronizado\" = 1 WHERE \"id\" = 'vendaA'");
@@ -167,7 +193,7 @@ TEST_F(Numeracao, NumeroDoBancoSeguindoOCadastroERepetidoSoParaAMesmaVenda)
     EXPECT_EQ(venda.value("status").toInt(), 1);
     EXPECT_EQ(venda.value("chavenfe").toString(), a.chave);
     EXPECT_EQ(venda.value("numeronfe").toInt(), 42);
-    EXPECT_EQ(venda.value("codigonfe").toInt(), 10042);
+    EXPECT_EQ(venda.value("codigonfe").toInt(), a.codigo);
     EXPECT_EQ(venda.value("sincronizado").toInt(), 0);
     EXPECT_EQ(situacao(42), int(SituacaoTentativa::Autorizada));
     EXPECT_EQ(ultimoNumeroEmitente(65), 42);

@@ -18,6 +18,7 @@
 #include "fiscal/emissor/esperasEmissor.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -51,7 +52,25 @@ bool marcarTentativa(QSqlDatabase& db, int modelo, int codigo, int numero, Situa
 }
 }
 
-int codigoNumericoNFe(int serie, int numero) { return int((qint64(serie) * 10000 + numero) % 100000000); }
+bool codigoNumericoNFeAceito(int codigo, int numero)
+{
+    if (codigo < 0 || codigo > 99999999 || codigo == numero) return false;
+    const QString t = digitosFixos(codigo, 8);
+    bool repetido = true, sequencia = true;
+    for (int i = 1; i < 8; ++i) {
+        repetido = repetido && t[i] == t[0];
+        sequencia = sequencia && t[i].digitValue() == (t[i - 1].digitValue() + 1) % 10;
+    }
+    return !repetido && !sequencia;
+}
+
+int sortearCodigoNumericoNFe(int numero)
+{
+    int codigo;
+    do codigo = int(QRandomGenerator::system()->bounded(100000000));
+    while (!codigoNumericoNFeAceito(codigo, numero));
+    return codigo;
+}
 
 QString montarChaveNFe(const DadosChaveNFe& d, QString* erro)
 {
@@ -121,7 +140,7 @@ bool reservarNumeroFiscal(QSqlDatabase db, const QString& comercioid, const Dado
         }
         r.tentativaId = q.value(0).toString();
         d.numero = q.value(1).toInt();
-        d.codigo = pendente ? q.value(2).toInt() : codigoNumericoNFe(d.serie, d.numero);
+        d.codigo = pendente ? q.value(2).toInt() : sortearCodigoNumericoNFe(d.numero);
         q.finish();
         r.repetido = pendente;
         r.chave = montarChaveNFe(d, e);

@@ -18,12 +18,17 @@ struct SituacaoNFe;
 // its attempt (pending, authorised, or used by another document). A sale tried again while its
 // attempt is pending keeps its number and check code.
 //
-// The check code cNF has one meaning: series x 10000 + number (series 1, number 42 -> 10042),
-// derived from the document's own number, never a counter of its own.
+// The check code cNF is eight random digits drawn for each new attempt and stored with it, so a
+// retry of that attempt keeps them; it is never derived from the number, or one receipt would
+// give away the keys of all the others.
 
 enum class SituacaoTentativa { Pendente = 0, Autorizada = 1, NumeroUsado = 2 };
 
-int codigoNumericoNFe(int serie, int numero);
+// Eight random digits for the attempt of that number, drawn again until the tax authority
+// would take them: never the number itself, one digit repeated eight times or a run of
+// ascending digits ("12345678", "90123456").
+int sortearCodigoNumericoNFe(int numero);
+bool codigoNumericoNFeAceito(int codigo, int numero);
 
 // What the key is made of besides number and check code, as the document writes it.
 struct DadosChaveNFe
