@@ -1,5 +1,6 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/relogioServidor.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/documento/emissaoFiscal.h"
 #include "fiscal/documento/numeracaoFiscal.h"
@@ -23,10 +24,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QRegularExpression>
@@ -383,6 +386,106 @@ TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada
     for (const QJsonObject& k : peer.comandos()) nomes << k.value("comando").toString();
     EXPECT_EQ(nomes.count("NFe.CriarNFe"), 1) << nomes.join(' ').toStdString();
     EXPECT_TRUE(nomes.contains("NFE.ImprimirDanfe"));
+}
+
+// A new document for a sale whose document was cancelled: the key leaves the sale and the
+// pending mark comes in one step; a mark that cannot be written leaves the sale with its key.
+TEST_F(Emissao, NovaNotaDeVendaCanceladaDesvinculaEMarcaJuntos)
+{
+    const QString chave = "35261212345678000195650010000000421000000428";
+    for (const char* id : {"v1", "v2"}) {
+        vendaNFCeTeste(c, id);
+        ASSERT_TRUE(atualizarLinha(banco(), "comercios", id, {{"chavenfe", chave}, {"numeronfe", 42}, {"codigonfe", 7}}));
+    }
+    ASSERT_TRUE(desvincularNotaCancelada(banco(), "v1", 65));
+    EXPECT_TRUE(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString().isEmpty());
+    EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 65);
+
+    QSqlQuery q(banco());
+    ASSERT_TRUE(q.exec("DROP TABLE \"fiscalpendencias\"")) << q.lastError().text().toStdString();
+    QString erro;
+    EXPECT_FALSE(desvincularNotaCancelada(banco(), "v2", 65, &erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v2").value("chavenfe").toString(), chave);
+}
+
+// A pending attempt is free only when the authority says its key is unknown: an answer that
+// settles nothing keeps it pending, a month later too, and nothing new goes out for the sale
+// until the authority tells what became of it.
+TEST_F(Emissao, PendenteSoFicaLivreQuandoASefazDesconheceAChave)
+{
+    vendaNFCeTeste(c, "v1");
+    ASSERT_TRUE(marcarNotaPendente(banco(), "v1", 65));
+    ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+    QString log;
+    EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log));
+    // Authorised after the program's wait ran out, its Logs file made again without protocol.
+    ASSERT_TRUE(peer.autoridade({}));
+    ASSERT_TRUE(esperarAte([&] { return peer.autorizadas().size() == 1; }));
+    const QString chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toString();
+    ASSERT_TRUE(esperarAte([&] { return !procurarArquivo(pastasEmissor().emissor, "SAI.TXT").isEmpty(); }));
+    ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().logs() + chave + "-nfe.xml",
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                     "<infNFe Id=\"NFe" + chave.toLatin1() + "\" versao=\"4.00\"/></NFe>"));
+
+    // Issued again next month: the key would be another one.
+    definirDesvioRelogioEstacao(qint64(32) * 24 * 3600 * 1000);
+    struct Relogio
+    {
+        ~Relogio() { definirDesvioRelogioEstacao(0); }
+    } relogio;
+    auto envios = [&] {
+        qsizetype n = 0;
+        for (const QJsonObject& k : peer.comandos()) n += k.value("comando").toString().compare("NFe.CriarNFe", Qt::CaseInsensitive) == 0;
+        return n;
+    };
+    const qsizetype criadas = envios();
+    const struct
+    {
+        QJsonObject resposta;
+        const char* motivo;
+    } casos[] = {
+        {{{"cStat", "108"}}, "a SEFAZ respondeu 108 - Servico Paralisado Momentaneamente"},
+        {{{"cStat", "109"}}, "a SEFAZ respondeu 109 - Servico Paralisado sem Previsao"},
+        {{{"cStat", "656"}}, "a SEFAZ respondeu 656 - Rejeicao: Consumo Indevido"},
+        {{{"cStat", "539"}}, "a SEFAZ respondeu 539"},
+        // Cut short after its code: a half-written "unknown" frees nothing.
+        {{{"acao", "rasgado"}, {"cStat", "217"}}, "incompleto ou danificado"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(QJsonDocument(k.resposta).toJson(QJsonDocument::Compact).toStdString());
+        QJsonObject r = k.resposta;
+        r["comando"] = "NFE.CONSULTARNFE";
+        ASSERT_TRUE(peer.roteiro(QJsonArray{r}));
+        log.clear();
+        EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log));
+        const auto pendentes = vendasComNotaPendente(banco(), QString());
+        ASSERT_EQ(pendentes.size(), 1);
+        const QString motivo = pendentes[0].motivo;
+        EXPECT_TRUE(motivo.startsWith("Nota pendente: a situação da nota N°42 desta venda não foi confirmada")) << motivo.toStdString();
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(k.motivo))) << motivo.toStdString();
+        EXPECT_TRUE(motivo.contains("será consultada de novo na próxima tentativa de emissão")) << motivo.toStdString();
+        EXPECT_EQ(envios(), criadas) << log.toStdString();
+        EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toInt(), 1);
+        EXPECT_EQ(valorSQL(banco(), "SELECT \"situacao\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toInt(),
+                  int(SituacaoTentativa::Pendente));
+    }
+    // The start-up pass keeps it pending as well, and says so.
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.CONSULTARNFE"}, {"cStat", "656"}}}));
+    const ResumoPendenciasFiscais inicio = concluirPendenciasFiscaisAoIniciar(30000);
+    EXPECT_EQ(inicio.pendentes, 1);
+    EXPECT_EQ(inicio.registradas, 0);
+    EXPECT_TRUE(textoPendenciasFiscais(inicio).contains("a SEFAZ não confirmou a sua situação"));
+
+    // Once the authority answers, the sale gets its first document: one NFC-e, number 42.
+    log.clear();
+    ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
+    const QVariantMap v = linhaSQL(banco(), "comercios", "v1");
+    EXPECT_EQ(v.value("chavenfe").toString(), chave);
+    EXPECT_EQ(v.value("numeronfe").toInt(), 42);
+    EXPECT_EQ(peer.autorizadas(), QStringList{chave});
+    EXPECT_EQ(envios(), criadas);
+    EXPECT_TRUE(vendasComNotaPendente(banco(), QString()).isEmpty());
 }
 
 // The archived document is the national layout (decimal points, the QR code of an NFC-e) and

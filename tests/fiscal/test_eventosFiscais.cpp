@@ -104,6 +104,21 @@ TEST_F(EventosFiscais, CancelamentoConfirmadoConsultaOArquivoRealEParaNaSituacao
     EXPECT_EQ(peer.comandos().size(), 2);
 }
 
+// The authority registers one cancellation of a document: a second one is answered 573
+// (duplicate event), and the situation still says it is cancelled.
+TEST_F(EventosFiscais, SegundoCancelamentoDaMesmaNotaDuplicidadeDeEvento)
+{
+    iniciarPeer();
+    gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
+    CancelamentoNFe primeiro;
+    ASSERT_EQ(cancelar(primeiro, "CLIENTE DESISTIU DA COMPRA"), ResultadoCancelamento::Confirmado);
+    CancelamentoNFe segundo;
+    QStringList textos;
+    QObject::connect(&segundo, &CancelamentoNFe::textoSubstituido, [&](const QString& t) { textos << t; });
+    EXPECT_EQ(cancelar(segundo, "CLIENTE DESISTIU DA COMPRA"), ResultadoCancelamento::Confirmado);
+    EXPECT_TRUE(textos.join('\n').contains("CStat=573\r\nXMotivo=Rejeicao: Duplicidade de Evento")) << textos.join('\n').toStdString();
+}
+
 TEST_F(EventosFiscais, CancelamentoRecusadoDizOMotivo)
 {
     iniciarPeer();

@@ -1,7 +1,9 @@
 // The emitter stand-in refuses what the tax authority refuses, so that the emission tests see
 // a document the authority would reject rejected: a key whose fields or check digit are wrong,
 // fields outside the layout, and the rules on lines and totals (629, 531 to 534, 610).
+#include "fiscal/certificadosTeste.h"
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/configEmissor.h"
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
@@ -152,6 +154,29 @@ TEST_F(RecusasEmissor, CodigosDaSefazParaChaveLeiauteERegrasDosTotais)
         ASSERT_TRUE(resposta.startsWith("OK: ")) << resposta.toStdString();
         const QString xml = caminhoXML(resposta);
         EXPECT_EQ(enviarXML(xml), QLatin1String(c.cStat)) << xml.toStdString();
+    }
+}
+
+// A document is signed with the emitter's certificate: an issuer outside the certificate's CNPJ
+// root is refused (213); another branch of the same company is not.
+TEST_F(RecusasEmissor, CertificadoDeOutraEmpresaRecusado213)
+{
+    const QString pfx = criarCertificadoA1(p.trabalho + "certificados", "a1", "segredo");
+    ASSERT_FALSE(pfx.isEmpty());
+    QString erro;
+    ASSERT_TRUE(gravarCertificadoEmissor(pfx, "segredo", &erro)) << erro.toStdString();
+    const struct
+    {
+        const char* cnpj;
+        const char* cStat;
+    } casos[] = {{kCNPJCertificado, "100"}, {"12345678000276", "100"}, {"11222333000181", "213"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cnpj);
+        Ini d = documentoValido();
+        d["Emitente"]["CNPJCPF"] = c.cnpj;
+        const QString resposta = criar(d);
+        ASSERT_TRUE(resposta.startsWith("OK: ")) << resposta.toStdString();
+        EXPECT_EQ(enviarXML(caminhoXML(resposta)), QLatin1String(c.cStat));
     }
 }
 

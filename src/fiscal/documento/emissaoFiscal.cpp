@@ -219,7 +219,11 @@ void EmissaoFiscal::aposConsultaPendente(const TentativaFiscal& t, const Situaca
     registrar(comHora(QStringLiteral("A situação da nota anterior desta venda ainda não foi confirmada pela SEFAZ: ")) + erro);
     registrar(QStringLiteral("A nota continua pendente e será consultada de novo na próxima tentativa."));
     m_gerar = true;
-    falhar(QStringLiteral("Nota pendente: a consulta à SEFAZ não foi respondida."));
+    falhar(QStringLiteral("Nota pendente: a situação da nota N°%1 desta venda não foi confirmada (%2). Nenhuma outra nota "
+                          "será emitida para a venda até lá: ela será consultada de novo na próxima tentativa de emissão "
+                          "e na próxima abertura do sistema.")
+               .arg(t.numero)
+               .arg(erro));
 }
 
 void EmissaoFiscal::concluirAutorizada()

@@ -335,7 +335,11 @@ DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFis
         gravarUltimoNumeroLocal(t.modelo, t.numero);
         return DesfechoConsulta::NumeroUsado;
     }
-    return DesfechoConsulta::Livre;
+    // Only "unknown key" frees the number: a service stopped (108, 109), a use limit (656) or
+    // any other answer says nothing of the document, which may be authorised already.
+    if (s.naoConsta()) return DesfechoConsulta::Livre;
+    if (erro) *erro = QStringLiteral("a SEFAZ respondeu %1 - %2").arg(s.cStat, s.xMotivo);
+    return DesfechoConsulta::Incerta;
 }
 
 void funcaoFiscalRecuperarSequencia(int modelo, int codigo, int numero)

@@ -96,8 +96,8 @@ QList<TentativaFiscal> tentativasPendentes(QSqlDatabase db, int modelo, const QS
 enum class DesfechoConsulta {
     Autorizada,  // authorised: recorded on the sale (registrarNotaAutorizada), its XML with the protocol
     NumeroUsado, // the document was cancelled: its number is used, the sale's next try takes a new one
-    Livre,       // the authority has no document of that key: the same number may be tried again
-    Incerta,     // no answer: nothing is known, nothing changes
+    Livre,       // the authority has no document of that key (217): the same number may be tried again
+    Incerta,     // no answer, or an answer that settles nothing (108, 656, ...): nothing changes, erro says which
 };
 DesfechoConsulta assentarTentativaConsultada(QSqlDatabase db, const TentativaFiscal& t, const SituacaoNFe& s,
                                              QString* erro = nullptr);

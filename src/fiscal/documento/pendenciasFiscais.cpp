@@ -105,7 +105,7 @@ QString textoPendenciasFiscais(const ResumoPendenciasFiscais& r)
         partes << QStringLiteral("%1 nota(s) fiscal(is) pendente(s) já autorizada(s) pela SEFAZ foi(ram) registrada(s) nas "
                                  "suas vendas.").arg(r.registradas);
     if (r.pendentes > 0)
-        partes << QStringLiteral("%1 nota(s) fiscal(is) continua(m) pendente(s): o Emissor Fiscal não respondeu à consulta. "
+        partes << QStringLiteral("%1 nota(s) fiscal(is) continua(m) pendente(s): a SEFAZ não confirmou a sua situação. "
                                  "Cada uma será consultada de novo antes da próxima emissão da sua venda.").arg(r.pendentes);
     return partes.join(QStringLiteral("\r\r"));
 }
@@ -120,8 +120,11 @@ QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro)
     return q.value(0).toString();
 }
 
-bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, QString* erro)
+bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, int modelo, QString* erro)
 {
-    return atualizarLinha(db, QStringLiteral("comercios"), comercioid,
-                          {{"chavenfe", QString()}, {"numeronfe", 0}, {"codigonfe", 0}}, erro);
+    return Transacao{}.executar(db, [&](QSqlDatabase& t, QString* e) {
+        return atualizarLinha(t, QStringLiteral("comercios"), comercioid,
+                              {{"chavenfe", QString()}, {"numeronfe", 0}, {"codigonfe", 0}}, e) &&
+               marcarNotaPendente(t, comercioid, modelo, QStringLiteral("Nota anterior cancelada: nova nota a emitir."), e);
+    }, erro);
 }

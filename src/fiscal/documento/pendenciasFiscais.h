@@ -53,6 +53,7 @@ QString textoPendenciasFiscais(const ResumoPendenciasFiscais& r);
 // The sale that holds the document's key, empty when none (erro set when it could not be read).
 QString vendaDaNotaFiscal(QSqlDatabase db, const QString& chave, QString* erro = nullptr);
 // A sale whose document was cancelled stays finished (its stock and cash stand); for a new
-// document the cancelled one's key and numbers leave the sale (stamped). The number stays
-// spent by the cancelled document.
-bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, QString* erro = nullptr);
+// document the cancelled one's key and numbers leave the sale (stamped) and the sale is marked
+// pending for that model, in one transaction: a sale is never left without its document and
+// without the mark that says so. The number stays spent by the cancelled document.
+bool desvincularNotaCancelada(QSqlDatabase db, const QString& comercioid, int modelo, QString* erro = nullptr);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <QXmlStreamReader>
 
 QString caminhoSituacaoNFe(const QString& chave)
 {
@@ -32,6 +33,26 @@ QString arquivoConsultaNFe(const QString& chave)
         if (it.fileName().compare(nome, Qt::CaseInsensitive) == 0) return c;
     }
     return chave;
+}
+
+namespace {
+bool xmlInteiro(const QString& caminho, int prazoMs, QString* erro)
+{
+    const QDeadlineTimer prazo(prazoMs);
+    for (;;) {
+        QFile f(caminho);
+        if (f.open(QIODevice::ReadOnly)) {
+            QXmlStreamReader x(&f);
+            while (!x.atEnd()) x.readNext();
+            if (!x.hasError()) return true;
+            if (erro) *erro = x.errorString();
+        } else if (erro) {
+            *erro = f.errorString();
+        }
+        if (prazo.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+}
 }
 
 bool cStatCancelada(const QString& cStat)
@@ -69,6 +90,12 @@ SituacaoNFe consultarSituacaoNFe(const QString& chave, int prazoMs, const Regist
     const QString situacao = esperarArquivo(p.emissor, {nome}, int(qMax<qint64>(0, prazo.remainingTime())));
     if (situacao.isEmpty()) {
         r.erro = QStringLiteral("O Emissor Fiscal não respondeu à consulta da nota.");
+        return r;
+    }
+    // A file cut short may carry a readable cStat and lack the protocol or more: only a whole
+    // document is an answer (one still being written is waited for a little).
+    if (!xmlInteiro(situacao, 3000, &erro)) {
+        r.erro = QStringLiteral("O arquivo de situação da nota está incompleto ou danificado: ") + erro;
         return r;
     }
     const QString raiz = QStringLiteral("retConsSitNFe");

@@ -17,7 +17,8 @@
 //                   "atrasoMs", "cStat", "xMotivo", "nRec", "saida" (the whole SAI.TXT)}
 //                  Without one a command succeeds (authorised 100, service 107, event 135 ...).
 //                  A cancellation answered 135 or 155 (the default) is remembered: the later
-//                  consultations of that key answer 101 in its situation file Logs/<key>-sit.xml.
+//                  consultations of that key answer 101 in its situation file Logs/<key>-sit.xml,
+//                  and a second cancellation of it is answered 573 (duplicate event).
 //   autoridade.json how the tax authority behind it answers every send, read at each one:
 //                  {"atrasoMs": the time it takes (the emitter holds the command meanwhile),
 //                   "reter": true to hold every send until it is written false again,
@@ -44,7 +45,8 @@
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
 // [Certificado] ArquivoPFX names a certificate, the service status opens that PKCS#12 file with
 // the password of [Certificado] Senha (undoing the program's scrambling) and answers an error
-// instead of 107 when it cannot, or, with VerificarValidade=1, when the certificate has expired.
+// instead of 107 when it cannot, or, with VerificarValidade=1, when the certificate has expired;
+// a document sent by an issuer whose CNPJ root differs from the certificate's is answered 213.
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -75,6 +77,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -223,16 +226,29 @@ QString valorTag(const QString& xml, const QString& tag)
     return a < 0 || b < 0 ? QString() : xml.mid(a + tag.size() + 2, b - a - tag.size() - 2);
 }
 
-// The emitter's complaint about its certificate, empty when it can sign with it.
-QString problemaCertificado()
+// The certificate of the emitter's settings, as it signs with it: its complaint (empty when it
+// can sign) and the CNPJ it was issued to (the subject's "NAME:CNPJ", else the ICP-Brasil
+// otherName 2.16.76.1.3.3 of its alternative names). Nothing when no certificate is set.
+struct CertificadoEmissor
 {
+    bool configurado = false;
+    QString problema, cnpj;
+};
+
+CertificadoEmissor lerCertificado()
+{
+    CertificadoEmissor r;
     const QString config = procurar(pasta, "ACBrMonitor.ini");
-    if (config.isEmpty()) return {};
+    if (config.isEmpty()) return r;
     const auto v = lerIni(config);
     const QString arquivo = v.value("certificado/arquivopfx");
-    if (arquivo.isEmpty()) return {};
+    if (arquivo.isEmpty()) return r;
+    r.configurado = true;
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return "ERRO: Arquivo do certificado não encontrado: " + arquivo;
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.problema = "ERRO: Arquivo do certificado não encontrado: " + arquivo;
+        return r;
+    }
     const QByteArray dados = f.readAll();
     OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
     OSSL_PROVIDER_try_load(nullptr, "default", 1);
@@ -245,14 +261,37 @@ QString problemaCertificado()
     const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr) == 1 && cert && chave;
     PKCS12_free(p12);
     ERR_clear_error();
-    QString r;
-    if (!ok) r = "ERRO: Erro ao carregar o certificado digital: senha inválida ou arquivo PFX corrompido";
+    if (!ok) r.problema = "ERRO: Erro ao carregar o certificado digital: senha inválida ou arquivo PFX corrompido";
     else if (v.value("certificado/verificarvalidade") == "1" && X509_cmp_current_time(X509_get0_notAfter(cert)) < 0)
-        r = "ERRO: Certificado digital vencido";
+        r.problema = "ERRO: Certificado digital vencido";
+    if (cert) {
+        char nome[512] = {};
+        X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, nome, sizeof nome - 1);
+        const QString cn = QString::fromUtf8(nome);
+        if (const int i = cn.lastIndexOf(':'); i >= 0) r.cnpj = cn.mid(i + 1).trimmed().toUpper();
+        if (r.cnpj.isEmpty()) {
+            auto* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+            ASN1_OBJECT* oid = OBJ_txt2obj("2.16.76.1.3.3", 1);
+            for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes) && r.cnpj.isEmpty(); ++i) {
+                const GENERAL_NAME* g = sk_GENERAL_NAME_value(nomes, i);
+                if (g->type == GEN_OTHERNAME && OBJ_cmp(g->d.otherName->type_id, oid) == 0 && g->d.otherName->value &&
+                    g->d.otherName->value->type != V_ASN1_BOOLEAN && g->d.otherName->value->type != V_ASN1_NULL) {
+                    const ASN1_STRING* t = g->d.otherName->value->value.asn1_string;
+                    r.cnpj = QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(t)), ASN1_STRING_length(t))
+                                 .trimmed()
+                                 .toUpper();
+                }
+            }
+            ASN1_OBJECT_free(oid);
+            GENERAL_NAMES_free(nomes);
+        }
+    }
     EVP_PKEY_free(chave);
     X509_free(cert);
     return r;
 }
+
+QString problemaCertificado() { return lerCertificado().problema; }
 
 QHash<QString, QString> configuracao()
 {
@@ -397,6 +436,13 @@ void enviarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado
     // a scripted answer takes precedence.
     RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
     if (!rejeicao.rejeitada()) rejeicao = rejeicoes.value(chave);
+    // The document is signed with the emitter's certificate: the authority wants the issuer's
+    // CNPJ root (its first 8 characters) in it.
+    if (!rejeicao.rejeitada()) {
+        const CertificadoEmissor certificado = lerCertificado();
+        if (certificado.configurado && certificado.cnpj.left(8) != chave.mid(6, 8))
+            rejeicao = {"213", "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"};
+    }
     QString cStat = roteiro.value("cStat").toString(rejeicao.rejeitada() ? rejeicao.cStat : QString());
     if (cStat.isEmpty()) {
         const bool duplicidade = autoridade().value("duplicidade").toBool(true);
@@ -486,8 +532,23 @@ void gerarPDF(const QString& xmlPath, const QJsonObject& roteiro)
 // The situation of a key at the authority: cancelled (101), authorised (100, with its
 // protocol; the emitter then holds the authorised document in Logs, as when it sent it) or
 // unknown (217).
-void consultarNFe(const QStringList& args, const QString& cStatRoteiro)
+// The authority's words for the answers a script may give a consultation.
+QString motivoConsulta(const QString& cStat)
 {
+    static const QHash<QString, QString> motivos{
+        {"100", "Autorizado o uso da NF-e"},
+        {"101", "Cancelamento de NF-e homologado"},
+        {"108", "Servico Paralisado Momentaneamente (curto prazo)"},
+        {"109", "Servico Paralisado sem Previsao"},
+        {"217", "Rejeicao: NF-e nao consta na base de dados da SEFAZ"},
+        {"656", "Rejeicao: Consumo Indevido"},
+    };
+    return motivos.value(cStat, "Rejeicao");
+}
+
+void consultarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
+{
+    const QString cStatRoteiro = roteiro.value("cStat").toString();
     const QString chave = chaveDoArquivo(args.value(0));
     const QString xmlDoc = QDir(logs()).filePath(chave + "-nfe.xml");
     QString proc = autorizadas.value(chave);
@@ -505,10 +566,9 @@ void consultarNFe(const QStringList& args, const QString& cStatRoteiro)
                       : canceladas.contains(chave) ? "101"
                       : !proc.isEmpty()            ? "100"
                                                    : "217";
-    const QString motivo = recusa.rejeitada() ? "Rejeicao: " + recusa.xMotivo
-                           : s == "100"       ? "Autorizado o uso da NF-e"
-                           : s == "101"       ? "Cancelamento de NF-e homologado"
-                                              : "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+    const QString motivo = roteiro.contains("xMotivo") ? roteiro.value("xMotivo").toString()
+                           : recusa.rejeitada()         ? "Rejeicao: " + recusa.xMotivo
+                                                        : motivoConsulta(s);
     QString prot;
     if (!proc.isEmpty() && (s == "100" || s == "101")) {
         const int a = proc.indexOf("<protNFe");
@@ -528,7 +588,8 @@ void consultarNFe(const QStringList& args, const QString& cStatRoteiro)
            ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
             elemento("tpAmb", "2") + elemento("cStat", s) + elemento("xMotivo", motivo) + elemento("cUF", chave.left(2)) +
             elemento("chNFe", chave) + prot + "</retConsSitNFe>")
-               .toUtf8());
+               .toUtf8(),
+           rasgado);
     responderTexto("[Consulta]\r\nCStat=" + s + "\r\nXMotivo=" + motivo + "\r\nChNFe=" + chave + "\r\nNProt=" +
                    valorTag(prot, "nProt") + "\r\n");
 }
@@ -588,15 +649,19 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
         else ini("Status", "107", "Servico em Operacao");
     }
     else if (c == "nfe.cancelarnfe") {
-        const QString s = cStat.isEmpty() ? "135" : cStat;
+        const QString cancelada = chaveDoArquivo(args.value(0).trimmed());
+        // A key whose cancellation the authority registered has that event already.
+        const QString s = !cStat.isEmpty() ? cStat : canceladas.contains(cancelada) ? "573" : "135";
         if (s == "135" || s == "155") {
-            const QString cancelada = chaveDoArquivo(args.value(0).trimmed());
             canceladas.insert(cancelada);
             arquivarEvento(cancelada, "110111", 1, args.value(1));
         }
         gravar(QDir(pasta).filePath("LOG.TXT"),
                codificar(QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - Cancelamento: CStat=" + s + "\r\n"));
-        ini("Cancelamento", s, s == "135" ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
+        ini("Cancelamento", s,
+            s == "135"   ? "Evento registrado e vinculado a NF-e"
+            : s == "573" ? "Rejeicao: Duplicidade de Evento"
+                         : "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao");
     }
     else if (c == "nfe.enviarevento") {
         gravar(QDir(logs()).filePath("1-ped-eve.xml"),
@@ -607,7 +672,7 @@ void executar(const QString& comando, const QStringList& args, const QJsonObject
                            qMax(1, e.value("evento001/nseqevento").toInt()), e.value("evento001/xcorrecao"));
         ini("Evento001", "135", "Evento registrado e vinculado a NF-e");
     } else if (c == "nfe.inutilizarnfe") ini("Inutilizacao", "102", "Inutilizacao de numero homologado");
-    else if (c == "nfe.consultarnfe") consultarNFe(args, cStat);
+    else if (c == "nfe.consultarnfe") consultarNFe(args, roteiro, rasgado);
     else if (c == "nfe.imprimirdanfe") imprimirDanfe(args.value(0), roteiro);
     else responderTexto("ERRO: Comando não reconhecido: " + comando + "\r\n");
 }

@@ -344,7 +344,7 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
                                              "esta venda?"))) {
         if (!prepararNotaDoComercio(this, venda, modelo)) return;
         QString erro;
-        if (!desvincularNotaCancelada(db, venda, &erro)) {
+        if (!desvincularNotaCancelada(db, venda, modelo, &erro)) {
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível preparar a venda para a nova nota."), erro));
             return;
         }

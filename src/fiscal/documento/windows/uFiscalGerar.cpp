@@ -302,7 +302,14 @@ bool prepararNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo)
 bool emitirNotaDoComercio(QWidget* pai, const QString& comercioid, int modelo)
 {
     const QSqlDatabase db = formBanco().Banco();
-    marcarNotaPendente(db, comercioid, modelo);
+    // Without its mark an interrupted emission would leave the sale with nothing that says so.
+    QString erro;
+    if (!marcarNotaPendente(db, comercioid, modelo, {}, &erro)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível registrar a nota fiscal pendente da venda: a nota "
+                                                          "não foi emitida."),
+                                           erro));
+        return false;
+    }
     {
         TformFiscalGerar f(pai);
         f.comercioid = comercioid;
