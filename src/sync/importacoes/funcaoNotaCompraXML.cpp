@@ -27,6 +27,19 @@ bool lerNumero(const QString& texto, double* valor)
     return true;
 }
 
+// What a protocol's situation means, in the authority's words; its own text for another one.
+QString motivoSituacao(const QString& cStat, const QString& xMotivo)
+{
+    static const QHash<QString, QString> denegadas{
+        {"110", QStringLiteral("Uso Denegado")},
+        {"301", QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente")},
+        {"302", QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário")},
+    };
+    const QString nome = denegadas.value(cStat);
+    if (!nome.isEmpty()) return nome;
+    return xMotivo.isEmpty() ? QStringLiteral("não é uma autorização de uso") : xMotivo;
+}
+
 class LeitorNota
 {
 public:
@@ -130,7 +143,7 @@ private:
                          "vIPI", "vPIS", "vCOFINS", "vOutro", "vNF"}},
             {"IPITrib", {"vIPI"}},
             {"infAdic", {"infCpl"}},
-            {"infProt", {"nProt", "cStat"}},
+            {"infProt", {"nProt", "cStat", "xMotivo"}},
         };
         const QString p = pai(caminho);
         // ICMS00, ICMS10, ... ICMSSN900: the line's ICMS group, whichever it is.
@@ -199,7 +212,9 @@ private:
                 return true;
             }
             if (p == QLatin1String("infProt")) {
-                (nome == QLatin1String("nProt") ? m_nota->nProt : m_nota->cStat) = texto;
+                (nome == QLatin1String("nProt")   ? m_nota->nProt
+                 : nome == QLatin1String("cStat") ? m_nota->cStat
+                                                  : m_nota->xMotivo) = texto;
                 return true;
             }
             if (m_nota->itens.isEmpty()) return true;
@@ -243,6 +258,15 @@ private:
             definirErro(erro, QStringLiteral("O arquivo XML não traz o protocolo de autorização da NF-e (protNFe). "
                                              "Importe o XML da nota autorizada, que o fornecedor envia depois da "
                                              "autorização."));
+            return false;
+        }
+        // A denied document (110, 301, 302) carries a protocol too: only an authorisation
+        // (100, or 150 when late) lets its goods into stock and costs.
+        if (m_nota->cStat != QLatin1String("100") && m_nota->cStat != QLatin1String("150")) {
+            definirErro(erro, QStringLiteral("A NF-e %1 não foi autorizada pela SEFAZ: o seu protocolo traz a situação %2 (%3). "
+                                             "Só uma NF-e autorizada pode ser importada.")
+                                  .arg(chave, m_nota->cStat.isEmpty() ? QStringLiteral("vazia") : m_nota->cStat,
+                                       motivoSituacao(m_nota->cStat, m_nota->xMotivo)));
             return false;
         }
         if (m_nota->itens.isEmpty()) {

@@ -8,7 +8,7 @@
 // elements are matched by their local name inside the national namespace, whatever prefix the
 // file gives it. The file is refused whole, with a message for the user, when it is not
 // well-formed XML, holds no NF-e of that namespace, has an access key whose check digit fails,
-// lacks the authorisation protocol, has no
+// lacks the authorisation protocol or whose protocol is no authorisation (a denial), has no
 // product line or more than the layout's 990, or carries an amount that is not a number.
 
 inline const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
@@ -53,7 +53,7 @@ struct NotaCompraXML
     QList<ProdutoNota> itens; // in document order
     TotaisNota totais;
     QString infCpl;
-    QString nProt, cStat; // the authorisation protocol
+    QString nProt, cStat, xMotivo; // the authorisation protocol
 };
 
 // Reads the file's bytes; false with the message in erro, nota then left unspecified.

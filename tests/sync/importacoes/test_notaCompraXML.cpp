@@ -92,6 +92,10 @@ TEST(NotaCompraXML, ArquivosRecusados)
     const qsizetype protFim = base.indexOf("</protNFe>") + 10;
     QByteArray semProtocolo = base;
     semProtocolo.remove(protInicio, protFim - protInicio);
+    auto situacao = [&](const char* cStat, const char* xMotivo) {
+        return trocar(trocar(base, "<cStat>100</cStat>", QByteArray("<cStat>") + cStat + "</cStat>"),
+                      "<xMotivo>Autorizado o uso da NF-e</xMotivo>", QByteArray("<xMotivo>") + xMotivo + "</xMotivo>");
+    };
     struct Caso
     {
         const char* nome;
@@ -118,6 +122,12 @@ TEST(NotaCompraXML, ArquivosRecusados)
         {"dígito da chave errado", trocar(base, "Id=\"NFe35261212345678000195550010000123451123456782\"",
                                           "Id=\"NFe35261212345678000195550010000123451123456784\""),
          "dígito verificador"},
+        // A denial carries a protocol with its number as well.
+        {"uso denegado", situacao("110", "Uso Denegado"), "situação 110 (Uso Denegado)"},
+        {"emitente irregular", situacao("301", "Uso Denegado"), "situação 301 (Uso Denegado: Irregularidade fiscal do emitente)"},
+        {"destinatário irregular", situacao("302", "Rejeicao"), "situação 302 (Uso Denegado: Irregularidade fiscal do destinatário)"},
+        {"outra resposta", situacao("539", "Rejeicao: Duplicidade de NF-e"), "situação 539 (Rejeicao: Duplicidade de NF-e)"},
+        {"situação vazia", situacao("", ""), "situação vazia"},
     };
     for (const Caso& c : casos) {
         NotaCompraXML n;
@@ -125,6 +135,11 @@ TEST(NotaCompraXML, ArquivosRecusados)
         EXPECT_FALSE(lerNotaCompraXML(c.xml, &n, &erro)) << c.nome;
         EXPECT_TRUE(erro.contains(QString::fromUtf8(c.trecho))) << c.nome << ": " << erro.toStdString();
     }
+    // Authorised late (150) is authorised.
+    NotaCompraXML n;
+    QString erro;
+    EXPECT_TRUE(lerNotaCompraXML(situacao("150", "Autorizado o uso da NF-e, autorizacao fora de prazo"), &n, &erro))
+        << erro.toStdString();
 }
 
 // The layout's largest invoice loads whole.
