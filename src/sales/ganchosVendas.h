@@ -27,15 +27,27 @@ struct PedidoLinhaComercio
     std::function<ResultadoLinha(const LinhaPrecoComercio& linha, QString* erro)> gravar;
 };
 
+// What became of a sale's invoice at the tax authority.
+enum class SituacaoNotaVenda { Autorizada, Cancelada, Incerta };
+
 // The sale document's steps that finance and the fiscal documents build.
 struct GanchosVendas
 {
     // The cash-register chooser in change mode (withdrawal registers left out); answers
     // the chosen register's id (empty: none).
     Gancho<QString()> escolherCaixa{"vendas.escolherCaixa"};
-    // The invoice cancellation window of the document with that access key (modal); true
-    // when the tax authority confirmed the invoice's cancellation.
-    Gancho<bool(const QString& comercioId, const QString& chaveNfe)> cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+    // The invoice cancellation window of the document with that access key (modal).
+    // aoConfirmar runs as soon as the tax authority confirmed the cancellation, with the window
+    // still open. Answers the invoice's situation once the window closed: Cancelada
+    // (confirmed), Incerta (sent and not answered: it may still be registered), Autorizada
+    // (refused, or not sent).
+    Gancho<SituacaoNotaVenda(const QString& comercioId, const QString& chaveNfe, const std::function<void()>& aoConfirmar)>
+        cancelarNotaFiscal{"vendas.cancelarNotaFiscal"};
+    // The invoice's situation: Cancelada when its cancellation is known on this station (its
+    // event in the archive, the last situation the emitter wrote); else, with consultar, the
+    // tax authority is asked through the emitter (blocking, at most some 20 s) and Incerta
+    // stands for no answer or an answer that settles nothing.
+    Gancho<SituacaoNotaVenda(const QString& chaveNfe, bool consultar)> situacaoNotaFiscal{"vendas.situacaoNotaFiscal"};
     // The production tickets of the sale's lines not printed yet, one per production place,
     // on the GUI thread; only the lines really sent to a printer are marked printed. False
     // with the reason in erro when something could not be printed (empty hook: false).
@@ -107,7 +119,7 @@ struct GanchosVendas
 
     void limpar()
     {
-        limparTodos(escolherCaixa, cancelarNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina, pagarTEF,
+        limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina, pagarTEF,
                     pagarStone, pagarMercadoPago, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios,
                     emitirNotaFiscal, prepararNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas,
                     pagarComSaldo, escolherAnimal, atualizarDaNuvem);

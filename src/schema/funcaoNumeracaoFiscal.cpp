@@ -32,5 +32,11 @@ void verificarNumeracaoFiscal(QSqlDatabase db)
         comandos << cabeca + QStringLiteral("\"fiscalpendencias\" (\"comercioid\" varchar(32) NOT NULL, \"modelo\" integer NOT NULL, "
                                             "\"motivo\" varchar(500), \"datahora\" timestamp, "
                                             "CONSTRAINT PK_FISCALPENDENCIAS PRIMARY KEY (\"comercioid\", \"modelo\"))");
+    // A sale whose cancellation waits on its invoice's: written before the invoice's
+    // cancellation is sent, removed with the sale's own cancellation.
+    if (!tabelas.contains(QLatin1String("fiscalcancelamentos")))
+        comandos << cabeca + QStringLiteral("\"fiscalcancelamentos\" (\"comercioid\" varchar(32) NOT NULL PRIMARY KEY, "
+                                            "\"chavenfe\" varchar(44), \"comlancamentos\" integer DEFAULT 0 NOT NULL, "
+                                            "\"datahora\" timestamp)");
     if (!comandos.isEmpty()) executarDefinicoes(db, comandos);
 }

@@ -7,7 +7,8 @@
 // fate of its emission attempt. A number is unique per model and series there (a constraint),
 // so two workstations can never hold the same one, and a number missing from the issued
 // invoices is always explained by its attempt row. "fiscalpendencias" holds the finished sales
-// whose invoice was asked for and is not authorised yet (refused, failed or interrupted).
+// whose invoice was asked for and is not authorised yet (refused, failed or interrupted);
+// "fiscalcancelamentos" the sales whose own cancellation waits on their invoice's.
 //
 // The tables are the fiscal documents' own records, not part of the schema's list: the cloud
 // sync neither sends nor receives them (a number pulled from another copy would be reissued).

@@ -38,6 +38,7 @@
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
 #include "registers/pessoas/windows/uEmpresasFormulario.h"
 #include "sales/ganchosVendas.h"
+#include "sales/documento/funcaoComercioStatus.h"
 #include "sales/windows/janelasVendas.h"
 #include "schema/passesSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
@@ -56,6 +57,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 // The program's file names: its usual one and the one it runs under, when it was renamed.
 QStringList nomesDoPrograma()
@@ -128,6 +130,15 @@ void ligarJanelas(TformInicial& inicial)
         mensagens().informar("Todos os dados locais serão reenviados para nuvem!");
     });
     registrarJanelasVendas();
+    // A sale whose invoice was cancelled while the program ended before the sale followed is
+    // cancelled at the start, after the invoices' own pending pass, on a task of its own.
+    ganchosInicial().concluirPendenciasFiscais = [fiscais = ganchosInicial().concluirPendenciasFiscais.funcao()] {
+        if (fiscais) fiscais();
+        QtConcurrent::run([] { return concluirCancelamentosComNota(); }).then(qApp, [](const ResumoCancelamentosComNota& r) {
+            const QString texto = textoCancelamentosComNota(r);
+            if (!texto.isEmpty()) mensagens().informar(texto);
+        });
+    };
     registrarGanchosSync();
     // The search windows' "Atualizar Dados Online..." (push, then the pull of their tables) and
     // the per-sale refresh of the entries, through the cloud sync.

@@ -14,6 +14,8 @@
 #include "fiscal/eventos/windows/uCartaCorrecao.h"
 #include "fiscal/cadastros/windows/uEmitente.h"
 #include "fiscal/documento/windows/uFiscalGerar.h"
+#include "fiscal/arquivo/notaXML.h"
+#include "fiscal/emissor/consultaNFe.h"
 #include "fiscal/arquivo/windows/uFiscalExplorarNotas.h"
 #include "fiscal/eventos/windows/uFiscalInutilizarNFe.h"
 #include "fiscal/cadastros/windows/uOperacoesFiscaisPesquisa.h"
@@ -82,11 +84,26 @@ void registrarJanelasFiscal()
     });
     // The sale window's cancellation of a sale with an invoice: true once the tax authority
     // confirmed the invoice's cancellation.
-    ganchosVendas().cancelarNotaFiscal = [](const QString& comercioId, const QString& chaveNfe) {
+    ganchosVendas().cancelarNotaFiscal = [](const QString& comercioId, const QString& chaveNfe,
+                                            const std::function<void()>& aoConfirmar) {
         TformCancelarNF f(QApplication::activeWindow());
         f.comercioid = comercioId;
         f.chavenfe = chaveNfe;
+        f.aoConfirmar = aoConfirmar;
         f.exec();
-        return f.confirmado();
+        if (f.confirmado()) return SituacaoNotaVenda::Cancelada;
+        // Sent and not refused: the authority may still register it.
+        const bool semDesfecho = f.cancelamento().resultado() == ResultadoCancelamento::SemResposta ||
+                                 (f.cancelamento().enviado() && f.cancelamento().resultado() == ResultadoCancelamento::Pendente);
+        return semDesfecho ? SituacaoNotaVenda::Incerta : SituacaoNotaVenda::Autorizada;
+    };
+    ganchosVendas().situacaoNotaFiscal = [](const QString& chaveNfe, bool consultar) {
+        if (notaCancelada(chaveNfe)) return SituacaoNotaVenda::Cancelada;
+        if (!consultar) return SituacaoNotaVenda::Autorizada;
+        const SituacaoNFe s = consultarSituacaoNFe(chaveNfe, 20000);
+        return !s.respondida                 ? SituacaoNotaVenda::Incerta
+               : cStatCancelada(s.cStat) ? SituacaoNotaVenda::Cancelada
+               : s.autorizada()          ? SituacaoNotaVenda::Autorizada
+                                         : SituacaoNotaVenda::Incerta;
     };
 }

@@ -2,6 +2,8 @@
 
 #include "core/data/conexao/bancoConcorrente.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/conexao/relogioServidor.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "sales/ganchosVendas.h"
@@ -16,6 +18,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace {
 struct Documento
@@ -169,6 +172,44 @@ bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, 
     return true;
 }
 
+namespace {
+// The sale cancelled with its stock movements (and, when asked, its entries), and its mark of a
+// cancellation waiting on the invoice's removed, in one transaction.
+bool cancelarNaTransacao(const QString& id, bool comLancamentos, QString* erro)
+{
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        if (!recalcularNaTransacao(t, id, motivo) ||
+            !mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) ||
+            (comLancamentos && !cancelarLancamentosDoComercio(t, id, motivo)))
+            return false;
+        // A database without the marks has none to clear; a mark left behind only cancels the
+        // cancelled sale again.
+        QSqlQuery q(t);
+        QString ignorado;
+        executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, &ignorado);
+        return true;
+    }, erro);
+}
+
+bool marcarCancelamentoComNota(const QString& id, const QString& chave, bool comLancamentos, QString* erro)
+{
+    return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
+        QSqlQuery q(t);
+        return executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, motivo) &&
+               executarSQL(q,
+                           QStringLiteral("INSERT INTO \"fiscalcancelamentos\" (\"comercioid\", \"chavenfe\", \"comlancamentos\", "
+                                          "\"datahora\") VALUES (?, ?, ?, ?)"),
+                           {id, chave, int(comLancamentos), agoraEstacao()}, motivo);
+    }, erro);
+}
+
+void desmarcarCancelamentoComNota(const QString& id)
+{
+    QSqlQuery q(formBanco().Banco());
+    executarSQL(q, QStringLiteral("DELETE FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {id}, nullptr);
+}
+}
+
 ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
 {
     Documento d;
@@ -179,8 +220,13 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                               QStringLiteral("Confirmar Cancelamento")))
         return ResultadoComercio::Recusado;
     // A sale whose invoice stands for the tax authority is not cancelled here: its status
-    // follows the invoice's cancellation, and only once that was confirmed.
-    if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
+    // follows the invoice's cancellation, and only once that was confirmed. One already
+    // cancelled (from the invoices' explorer) is not cancelled a second time.
+    if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty() &&
+        ganchosVendas().situacaoNotaFiscal(d.chavenfe, false) == SituacaoNotaVenda::Cancelada) {
+        mensagens().informar(QStringLiteral("A Nota Fiscal desta Negociação já foi cancelada: a Negociação será cancelada "
+                                            "sem um novo cancelamento da nota."));
+    } else if (d.tipo == kTipoComercioVenda && !d.chavenfe.isEmpty()) {
         mensagens().informar(QStringLiteral("Existe uma Nota Fiscal Emitida para esta Negociação\r\rCaso queira pode "
                                             "efetuar o cancelamento também na nota fiscal!"));
         if (!ganchosVendas().cancelarNotaFiscal) {
@@ -188,21 +234,98 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
                                               "Negociação não foi cancelada."));
             return ResultadoComercio::Recusado;
         }
-        if (!ganchosVendas().cancelarNotaFiscal(id, d.chavenfe)) {
+        // The mark before the invoice's cancellation: a program ended between the authority's
+        // cancellation and the sale's finds it at its next start (or when the sale is opened).
+        QString erro;
+        if (!marcarCancelamentoComNota(id, d.chavenfe, comLancamentos, &erro)) {
+            avisarSeFalhou(QStringLiteral("cancelar"), false, erro);
+            return ResultadoComercio::Falhou;
+        }
+        bool cancelada = false;
+        QString erroVenda;
+        const SituacaoNotaVenda s = ganchosVendas().cancelarNotaFiscal(id, d.chavenfe, [&] {
+            cancelada = cancelarNaTransacao(id, comLancamentos, &erroVenda);
+        });
+        if (cancelada) {
+            mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!"));
+            return ResultadoComercio::Concluido;
+        }
+        if (s == SituacaoNotaVenda::Cancelada) {
+            mensagens().erro(comDetalheTecnico(QStringLiteral("A nota fiscal foi cancelada, mas não foi possível cancelar a "
+                                                              "Negociação agora: ela será cancelada quando for aberta de "
+                                                              "novo ou na próxima abertura do sistema."),
+                                               erroVenda));
+            return ResultadoComercio::Falhou;
+        }
+        if (s == SituacaoNotaVenda::Incerta) {
             mensagens().avisar(QStringLiteral("A Negociação não foi cancelada, pois o cancelamento da nota fiscal não foi "
-                                              "confirmado."));
+                                              "confirmado.\r\rSe a SEFAZ registrar o cancelamento, a Negociação será "
+                                              "cancelada quando for aberta de novo ou na próxima abertura do sistema."));
             return ResultadoComercio::Recusado;
         }
+        desmarcarCancelamentoComNota(id);
+        mensagens().avisar(QStringLiteral("A Negociação não foi cancelada, pois o cancelamento da nota fiscal não foi "
+                                          "confirmado."));
+        return ResultadoComercio::Recusado;
     }
     QString erroTransacao;
-    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        return recalcularNaTransacao(t, id, motivo) &&
-               mudarStatus(t, id, {{"status", kStatusComercioCancelado}}, kStatusMovimentoCancelado, motivo) &&
-               (!comLancamentos || cancelarLancamentosDoComercio(t, id, motivo));
-    }, &erroTransacao), erroTransacao);
+    const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), cancelarNaTransacao(id, comLancamentos, &erroTransacao),
+                                       erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
     mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!"));
     return ResultadoComercio::Concluido;
+}
+
+ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioid)
+{
+    ResumoCancelamentosComNota r;
+    QSqlDatabase db = formBanco().Banco();
+    struct Marca
+    {
+        QString id, chave;
+        bool comLancamentos;
+    };
+    QList<Marca> marcas;
+    {
+        QSqlQuery q(db);
+        QString sql = QStringLiteral("SELECT \"comercioid\", \"chavenfe\", \"comlancamentos\" FROM \"fiscalcancelamentos\"");
+        QVariantList valores;
+        if (!comercioid.isEmpty()) {
+            sql += QStringLiteral(" WHERE \"comercioid\" = ?");
+            valores << comercioid;
+        }
+        if (!executarSQL(q, sql, valores, &r.erro)) return r;
+        while (q.next()) marcas.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toInt() != 0});
+    }
+    for (const Marca& m : marcas) {
+        switch (ganchosVendas().situacaoNotaFiscal(m.chave, true)) {
+        case SituacaoNotaVenda::Cancelada:
+            if (cancelarNaTransacao(m.id, m.comLancamentos, &r.erro)) ++r.concluidos;
+            else ++r.pendentes;
+            break;
+        case SituacaoNotaVenda::Autorizada:
+            // The cancellation was never registered: the sale stands, as its window left it.
+            desmarcarCancelamentoComNota(m.id);
+            break;
+        case SituacaoNotaVenda::Incerta: ++r.pendentes; break;
+        }
+    }
+    return r;
+}
+
+QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r)
+{
+    QStringList partes;
+    if (r.concluidos > 0)
+        partes << QStringLiteral("%1 negociação(ões) cuja nota fiscal foi cancelada na SEFAZ foi(ram) cancelada(s) agora: o "
+                                 "programa foi encerrado antes de concluir o cancelamento.")
+                      .arg(r.concluidos);
+    if (r.pendentes > 0)
+        partes << QStringLiteral("%1 negociação(ões) aguarda(m) a confirmação do cancelamento da sua nota fiscal: ela(s) "
+                                 "será(ão) cancelada(s) quando a SEFAZ confirmar, ao abrir a venda ou na próxima abertura "
+                                 "do sistema.")
+                      .arg(r.pendentes);
+    return partes.join(QStringLiteral("\r\r"));
 }
 
 ResultadoComercio reabrirComercio(const QString& id)

@@ -37,12 +37,31 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 
 // Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
 // cancelled, in one transaction. A sale with an issued invoice goes through the invoice
-// cancellation first (ganchosVendas().cancelarNotaFiscal) and is cancelled only when the tax
-// authority confirmed it; otherwise it stays as it was (Recusado). Runs again on a cancelled
+// cancellation first (ganchosVendas().cancelarNotaFiscal) and is cancelled as soon as the tax
+// authority confirmed it, while that window is still open; otherwise it stays as it was
+// (Recusado). A mark written before the invoice's cancellation is sent (table
+// "fiscalcancelamentos") is removed with the sale's cancellation, so that a program ended in
+// between leaves it for concluirCancelamentosComNota. A sale whose invoice is known cancelled
+// already is cancelled without a second cancellation of it. Runs again on a cancelled
 // document.
 // With comLancamentos the document's entries are cancelled in the same transaction (a list
 // cancelling a sale for good); the sale window leaves them, since reopening takes them back.
 ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos = false);
+
+// The sales whose invoice's cancellation was sent and whose own cancellation did not follow
+// (the program ended, or the authority had not answered): each invoice's situation is asked
+// (ganchosVendas().situacaoNotaFiscal, consulting the authority), a cancelled one's sale is
+// cancelled as cancelarComercio would, a standing one's mark removed, an unknown one's kept.
+// Of one sale when comercioid is given. Blocks while the emitter is asked; tells nobody.
+struct ResumoCancelamentosComNota
+{
+    int concluidos = 0; // sales cancelled now
+    int pendentes = 0;  // still waiting on their invoice's situation
+    QString erro;
+};
+ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioid = {});
+// What the operator is told of it; empty when there is nothing to tell.
+QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r);
 
 // Inside the caller's transaction: every entry of the document that is not cancelled yet
 // becomes cancelled (-1), stamped for upload.

@@ -4,6 +4,7 @@
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/pagamento/funcaoDebitoPessoa.h"
+#include "schema/funcaoNumeracaoFiscal.h"
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -14,6 +15,7 @@ protected:
     void SetUp() override
     {
         ComercioFixture::SetUp();
+        verificarNumeracaoFiscal(banco());
         produto("1");
         produto("2", "E1", 1, 0); // no stock control
     }
@@ -139,9 +141,11 @@ TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
     ASSERT_EQ(finalizarComercio("c1"), ResultadoComercio::Concluido);
     QStringList chamadas;
     bool confirmada = false;
-    ganchosVendas().cancelarNotaFiscal = [&](const QString& id, const QString& chave) {
+    ganchosVendas().cancelarNotaFiscal = [&](const QString& id, const QString& chave, const std::function<void()>& aoConfirmar) {
         chamadas << id + ":" + chave + ":" + doc("c1")["status"].toString();
-        return confirmada;
+        // The window runs it as soon as the authority confirmed, before it is closed.
+        if (confirmada) aoConfirmar();
+        return confirmada ? SituacaoNotaVenda::Cancelada : SituacaoNotaVenda::Autorizada;
     };
 
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar esta Negociação?", false);
@@ -178,6 +182,77 @@ TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
     EXPECT_EQ(cancelarComercio("c2"), ResultadoComercio::Recusado);
     msgs->verificarConsumidas();
     EXPECT_EQ(doc("c2")["status"].toInt(), 0);
+}
+
+// A cancellation whose invoice's part was sent and not answered (or whose program ended before
+// the sale followed) leaves its mark; the next start or opening settles it by the invoice's
+// situation. A sale whose invoice is known cancelled is cancelled without a second cancellation.
+TEST_F(Status, CancelamentoComNotaPelaMetadeConcluidoPelaSituacaoDaNota)
+{
+    const struct
+    {
+        const char* id;
+        SituacaoNotaVenda situacao;
+        int status;
+        int marcas;
+    } casos[] = {
+        {"cancelada", SituacaoNotaVenda::Cancelada, -1, 0},
+        {"autorizada", SituacaoNotaVenda::Autorizada, 1, 0},
+        {"incerta", SituacaoNotaVenda::Incerta, 1, 1},
+    };
+    int chamadas = 0;
+    ganchosVendas().cancelarNotaFiscal = [&](const QString&, const QString&, const std::function<void()>&) {
+        ++chamadas;
+        return SituacaoNotaVenda::Incerta;
+    };
+    SituacaoNotaVenda situacao = SituacaoNotaVenda::Autorizada;
+    QStringList consultas;
+    ganchosVendas().situacaoNotaFiscal = [&](const QString& chave, bool consultar) {
+        if (consultar) consultas << chave;
+        return consultar ? situacao : SituacaoNotaVenda::Autorizada;
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.id);
+        const QString id = k.id;
+        documento(id, kTipoComercioVenda, 0, "M1", "chave-" + id);
+        linhaDoc("l" + id, id, "p1", 1, 10, 10);
+        lancamento("f" + id, id, kOperacaoCredito, 10);
+        ASSERT_EQ(finalizarComercio(id), ResultadoComercio::Concluido);
+        msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
+            .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
+            .esperar(Tipo::Avisar, "Se a SEFAZ registrar o cancelamento, a Negociação será cancelada quando for aberta");
+        EXPECT_EQ(cancelarComercio(id, true), ResultadoComercio::Recusado);
+        msgs->verificarConsumidas();
+        EXPECT_EQ(doc(id)["status"].toInt(), 1);
+
+        situacao = k.situacao;
+        consultas.clear();
+        const ResumoCancelamentosComNota r = concluirCancelamentosComNota(id);
+        EXPECT_EQ(consultas, QStringList{"chave-" + id});
+        EXPECT_EQ(r.concluidos, k.status == -1 ? 1 : 0);
+        EXPECT_EQ(doc(id)["status"].toInt(), k.status);
+        EXPECT_EQ(ativos(id), k.status == -1 ? 0 : 1);
+        // The mark kept what the sale's own cancellation was asked with: its entries too.
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"status\" = -1", {id}).toInt(),
+                  k.status == -1 ? 1 : 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?", {id}).toInt(), k.marcas);
+    }
+    EXPECT_EQ(chamadas, 3);
+    EXPECT_TRUE(textoCancelamentosComNota(concluirCancelamentosComNota()).contains("1 negociação(ões) aguarda(m)"));
+
+    // Its invoice already cancelled (from the invoices' explorer): no second cancellation.
+    ganchosVendas().situacaoNotaFiscal = [](const QString&, bool) { return SituacaoNotaVenda::Cancelada; };
+    documento("ja", kTipoComercioVenda, 0, "M1", "chave-ja");
+    linhaDoc("lja", "ja", "p1", 1, 10, 10);
+    lancamento("fja", "ja", kOperacaoCredito, 10);
+    ASSERT_EQ(finalizarComercio("ja"), ResultadoComercio::Concluido);
+    msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
+        .esperar(Tipo::Informar, "já foi cancelada: a Negociação será cancelada sem um novo cancelamento da nota")
+        .esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+    EXPECT_EQ(cancelarComercio("ja"), ResultadoComercio::Concluido);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(chamadas, 3);
+    EXPECT_EQ(doc("ja")["status"].toInt(), -1);
 }
 
 // An open document cancelled is recalculated first; its lines get cancelled movements.

@@ -63,7 +63,8 @@ TformCancelarNF::TformCancelarNF(QWidget* pai)
     connect(btnFecharJanela, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cancelamento, &CancelamentoNFe::textoSubstituido, log, &QPlainTextEdit::setPlainText);
     connect(m_cancelamento, &CancelamentoNFe::linhaAcrescentada, log, &QPlainTextEdit::appendPlainText);
-    connect(m_cancelamento, &CancelamentoNFe::concluido, this, [](ResultadoCancelamento r, const QString& m) {
+    connect(m_cancelamento, &CancelamentoNFe::concluido, this, [this](ResultadoCancelamento r, const QString& m) {
+        if (r == ResultadoCancelamento::Confirmado && aoConfirmar) aoConfirmar();
         if (r == ResultadoCancelamento::Confirmado) mensagens().informar(m);
         else mensagens().avisar(m);
     });

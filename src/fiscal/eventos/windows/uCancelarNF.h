@@ -2,6 +2,8 @@
 #include "core/windows/base/uDialogoBase.h"
 #include "fiscal/eventos/cancelamentoNFe.h"
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,6 +20,10 @@ public:
 
     QString comercioid; // kept for the caller
     QString chavenfe;
+    // Run as soon as the tax authority confirmed the cancellation, before it is told and while
+    // the window is open: what follows the document (the sale's own cancellation) is not left
+    // waiting for the operator to close the window.
+    std::function<void()> aoConfirmar;
     QString cnpj; // the issuer's, read on show
 
     QPlainTextEdit* justificativa;

@@ -442,6 +442,10 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
             mensagens().avisar(QStringLiteral("Erro: ID da Negociação não informada!\r\rVamos criar uma nova agora!"));
             id = novoId();
         }
+        // A cancellation left halfway (the invoice cancelled, the sale not yet) is finished
+        // before the sale is shown.
+        const QString texto = textoCancelamentosComNota(concluirCancelamentosComNota(id));
+        if (!texto.isEmpty()) mensagens().informar(texto);
     }
     TformFormularioBase::showEvent(e);
 }
