@@ -3,37 +3,11 @@
 #include "pedidoFixture.h"
 #include "support/esperarAte.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "clienteDeEndereco.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-namespace {
-// A connection to 127.0.0.1:porta from the given loopback address; -1 when it cannot be made.
-int conectarDe(const char* origem, int porta)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in de{};
-    de.sin_family = AF_INET;
-    ::inet_pton(AF_INET, origem, &de.sin_addr);
-    sockaddr_in para{};
-    para.sin_family = AF_INET;
-    para.sin_port = htons(uint16_t(porta));
-    ::inet_pton(AF_INET, "127.0.0.1", &para.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool enviar(int fd, const std::string& texto) { return ::send(fd, texto.data(), texto.size(), MSG_NOSIGNAL) == ssize_t(texto.size()); }
-}
 
 using ClientesLentos = PedidoFixture;
 
@@ -116,4 +90,118 @@ TEST_F(ClientesLentos, ThousandsOfHeadersAndPathTraversalAreRefused)
     auto depois = get("/tbl_itens", garcom);
     ASSERT_TRUE(depois);
     EXPECT_EQ(depois->status, 200);
+}
+
+namespace {
+// Many slow clients at once, each of its connections reconnecting as soon as the server closes
+// it: either a header line every second that never ends the header, or a whole header of a
+// large body whose bytes come one a second.
+struct AtaqueLento
+{
+    const char* nome;
+    int enderecos;
+    int conexoes;
+    bool corpo;
+};
+
+class Atacante
+{
+public:
+    Atacante(const AtaqueLento& a, int porta) : m_ataque(a), m_porta(porta)
+    {
+        for (int i = 0; i < a.conexoes; ++i) m_origens.push_back("127.0.0." + std::to_string(10 + i % a.enderecos));
+        m_fds.assign(m_origens.size(), -1);
+        m_thread = std::thread([this] { rodar(); });
+    }
+    ~Atacante()
+    {
+        m_parar = true;
+        m_thread.join();
+        for (int fd : m_fds)
+            if (fd >= 0) ::close(fd);
+    }
+    int conexoesFeitas() const { return m_feitas; }
+
+private:
+    void abrir(size_t i)
+    {
+        const int fd = conectarDe(m_origens[i].c_str(), m_porta);
+        if (fd < 0) return;
+        const bool ok = m_ataque.corpo ? enviar(fd, "POST /eco HTTP/1.1\r\nHost: loja\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\nx")
+                                       : enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n");
+        if (!ok) {
+            ::close(fd);
+            return;
+        }
+        m_fds[i] = fd;
+        ++m_feitas;
+    }
+    void rodar()
+    {
+        auto gota = std::chrono::steady_clock::now();
+        while (!m_parar) {
+            const bool pingar = std::chrono::steady_clock::now() >= gota;
+            if (pingar) gota += std::chrono::seconds(1);
+            for (size_t i = 0; i < m_fds.size(); ++i) {
+                char lixo[256];
+                // Closed by the server (its short answer, or the end): again at once.
+                if (m_fds[i] >= 0 && ::recv(m_fds[i], lixo, sizeof lixo, MSG_DONTWAIT) >= 0) {
+                    ::close(m_fds[i]);
+                    m_fds[i] = -1;
+                }
+                if (m_fds[i] < 0) abrir(i);
+                else if (pingar && !enviar(m_fds[i], m_ataque.corpo ? "x" : "X-Devagar: sim\r\n")) {
+                    ::close(m_fds[i]);
+                    m_fds[i] = -1;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    const AtaqueLento m_ataque;
+    const int m_porta;
+    std::vector<std::string> m_origens;
+    std::vector<int> m_fds;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_feitas{0};
+    std::thread m_thread;
+};
+}
+
+// Slow clients, one address with many slow bodies or many addresses with slow headers, hold
+// no more than their share of the pool: a bystander's request is answered within 3 s all
+// along, past the header deadline and the reconnections after it.
+TEST(ClientesLentosPool, SlowBodiesAndSlowHeadersFromManyAddressesLeaveBystandersAnswered)
+{
+    const AtaqueLento ataques[] = {
+        {"corpos lentos de um endereço", 1, 70, true},
+        {"cabeçalhos lentos de 13 endereços", 13, 200, false},
+        {"corpos lentos de 13 endereços", 13, 200, true},
+    };
+    for (const AtaqueLento& ataque : ataques) {
+        SCOPED_TRACE(ataque.nome);
+        auto r = std::make_shared<RoteadorHttp>();
+        r->adicionar("/eco", [](const httplib::Request& req, httplib::Response& res) { res.body = std::to_string(req.body.size()); });
+        ServidorHttp servidor(r);
+        QString erro;
+        ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0, &erro)) << erro.toStdString();
+        Atacante atacante(ataque, servidor.porta());
+        ASSERT_TRUE(esperarAte([&] { return atacante.conexoesFeitas() >= ataque.conexoes; }));
+        // Past the header deadline (5 s) and into the reconnections it causes.
+        int falhas = 0;
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        int pedidos = 0;
+        while (std::chrono::steady_clock::now() < fim) {
+            httplib::Client c("127.0.0.1", servidor.porta());
+            c.set_connection_timeout(3, 0);
+            c.set_read_timeout(3, 0);
+            const auto resposta = c.Post("/eco", "pedido", "text/plain");
+            if (!resposta || resposta->status != 200 || resposta->body != "6") ++falhas;
+            ++pedidos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        EXPECT_EQ(falhas, 0) << "de " << pedidos;
+        EXPECT_GT(servidor.conexoesEncerradas(), 0);
+    }
 }

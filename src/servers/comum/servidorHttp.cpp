@@ -298,6 +298,8 @@ public:
 private:
     static constexpr int kIntervaloMs = 100;
     static constexpr int kToleranciaEsperaMs = 1000; // a waiting connection counts for its address after this
+    static constexpr int kToleranciaApertoMs = 300;  // the same while the pool is pressed
+    static constexpr size_t kMinimoPorEndereco = 2;  // a phone's page opens a few at once
     using Relogio = std::chrono::steady_clock;
 
     enum class Estado { Corpo, Atendendo, Respondida };
@@ -381,7 +383,14 @@ private:
         const Relogio::time_point inicio = Relogio::now();
         const std::vector<Soquete> atuais = soquetes();
         const auto segundos = [](int s) { return std::chrono::seconds(std::max(1, s)); };
-        std::unordered_map<std::string, std::vector<std::pair<Relogio::time_point, const Soquete*>>> esperandoPorEndereco;
+        // The connections waiting for their client (a header or a body), since when.
+        struct Espera
+        {
+            std::string endereco;
+            Relogio::time_point desde;
+            const Soquete* soquete;
+        };
+        std::vector<Espera> esperando;
         std::unordered_map<ino_t, Conexao> vistas;
         {
             std::lock_guard l(m_trava);
@@ -409,7 +418,9 @@ private:
                     if (marca.estado == Estado::Corpo) {
                         encerra = inicio - marca.desde > segundos(m_opcoes.prazoCorpoSegundos);
                         if (!encerra) {
+                            // A body that trickles in holds its thread as a slow header does.
                             vistas.emplace(s.inode, c);
+                            esperando.push_back({s.endereco, marca.desde, &s});
                             continue;
                         }
                     } else {
@@ -424,8 +435,7 @@ private:
                     continue;
                 }
                 vistas.emplace(s.inode, c);
-                if (inicio - esperaDesde > std::chrono::milliseconds(kToleranciaEsperaMs))
-                    esperandoPorEndereco[s.endereco].emplace_back(esperaDesde, &s);
+                esperando.push_back({s.endereco, esperaDesde, &s});
             }
             m_conexoes = std::move(vistas);
             // Marks of connections that are gone; one made since the listing stays for the next look.
@@ -435,12 +445,25 @@ private:
                 it = viva ? std::next(it) : m_marcas.erase(it);
             }
         }
-        const size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
-        for (auto& [_, esperando] : esperandoPorEndereco) {
-            if (esperando.size() <= limite) continue;
+        // The pool is pressed when the connections not being answered could take most of its
+        // threads (a connection waiting in the pool's queue holds no thread yet, but will). Then
+        // every address gets an equal share of half the pool, and a connection counts for its
+        // address sooner: many addresses at once cannot fill the pool either, and the other
+        // half stays for the phones' requests.
+        const int threads = std::max(1, m_opcoes.threads);
+        const bool apertado = int(esperando.size()) * 4 >= threads * 3;
+        std::unordered_map<std::string, std::vector<std::pair<Relogio::time_point, const Soquete*>>> porEndereco;
+        const auto tolerancia = std::chrono::milliseconds(apertado ? kToleranciaApertoMs : kToleranciaEsperaMs);
+        for (const Espera& e : esperando)
+            if (inicio - e.desde > tolerancia) porEndereco[e.endereco].emplace_back(e.desde, e.soquete);
+        size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
+        if (apertado && !porEndereco.empty())
+            limite = std::min(limite, std::max<size_t>(kMinimoPorEndereco, size_t(threads / 2) / porEndereco.size()));
+        for (auto& [_, lista] : porEndereco) {
+            if (lista.size() <= limite) continue;
             // The address keeps the ones waiting longest: they reach their deadline first.
-            std::sort(esperando.begin(), esperando.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = limite; i < esperando.size(); ++i) encerrar(*esperando[i].second, 429);
+            std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = limite; i < lista.size(); ++i) encerrar(*lista[i].second, 429);
         }
     }
 

@@ -95,8 +95,10 @@ struct OpcoesServidorHttp
     // has not arrived prazoCorpoSegundos after its header is given up. Either way the
     // connection is closed, so a client that sends a header line every few seconds cannot
     // hold a thread of the pool. One client address may keep at most conexoesPorEndereco
-    // connections waiting longer than a second for a request; the ones beyond are closed, so
-    // one client cannot fill the pool while the phones wait.
+    // connections waiting longer than a second for its client (a header or the rest of a
+    // body); the ones beyond are closed, so one client cannot fill the pool while the phones
+    // wait. While the waiting connections could take most of the pool, each address gets an
+    // equal share of half of it (two at least), so that many addresses together cannot either.
     int prazoCabecalhoSegundos = 5;
     int prazoCorpoSegundos = 30;
     int conexoesPorEndereco = 16;
