@@ -4,6 +4,11 @@
 #include "servers/zambrel/loginZambrel.h"
 #include "platform/pastaPrograma.h"
 #include "zambrelFixture.h"
+#include "clienteDeEndereco.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
 
 #include <condition_variable>
 #include <mutex>
@@ -129,57 +134,121 @@ TEST_F(LoginZambrel, QrCodeNeedsTheTablesSignedCode)
     EXPECT_EQ(r->status, 400);
 }
 
-// Guessing a table's code stops at the limit of failures, as a password does: the right code
-// waits too, for that tab and from that address.
-TEST_F(LoginZambrel, AGuessedTableCodeIsStoppedAtTheLimit)
+namespace {
+std::string corpoLogin(const QString& usuario, const QString& senha, const QString& comanda = {})
 {
-    const QString codigo = codigoQrComanda(kContaId, kEmpresa, 9);
-    for (int i = 0; i < kMaximoFalhasLogin; ++i)
-        EXPECT_EQ(login("qrcode", QString("%1").arg(i, 16, 10, QChar('A')), "9").value("codigo").toString(), "senha_incorreta");
-    auto r = post("/set_login", QJsonDocument(QJsonObject{{"usuario", "qrcode"}, {"senha", codigo}, {"comanda", "9"}}).toJson().toStdString());
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 429);
-    EXPECT_EQ(objeto(r).value("codigo").toString(), "tentativas_excedidas");
-    EXPECT_TRUE(objeto(r).value("mensagem").toString().startsWith("Muitas tentativas sem sucesso. Aguarde 5 minutos"));
-    EXPECT_FALSE(r->get_header_value("Retry-After").empty());
+    QJsonObject o{{"usuario", usuario}, {"senha", senha}};
+    if (!comanda.isEmpty()) o.insert("comanda", comanda);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+QString codigoDe(const RespostaDeEndereco& r) { return QJsonDocument::fromJson(QByteArray::fromStdString(r.corpo)).object().value("codigo").toString(); }
 }
 
-// 50 wrong passwords in a row: the server stops checking after the limit and says how long to
-// wait; the right password waits too. Once the window has passed (a clock of the test's own),
-// the right password logs in, and that success forgets the account's failures.
-TEST(LimiteTentativasLogin, FiftyWrongPasswordsThenTheRightOne)
+// A stranger guessing a table's code is stopped at the limit, and slows only the stranger: the
+// table's real code from the customer's phone logs in all along, and the stranger's right code
+// waits, also after a restart of the server.
+TEST_F(LoginZambrel, AGuessedTableCodeSlowsOnlyTheGuesser)
 {
+    const QString codigo = codigoQrComanda(kContaId, kEmpresa, 9);
+    const int porta = servidor->porta();
+    for (int i = 0; i < kMaximoFalhasLogin; ++i)
+        EXPECT_EQ(codigoDe(postDe("127.0.0.2", porta, "/set_login", corpoLogin("qrcode", QString("%1").arg(i, 16, 10, QChar('A')), "9"),
+                                  "application/json")),
+                  "senha_incorreta");
+    const RespostaDeEndereco estranho = postDe("127.0.0.2", porta, "/set_login", corpoLogin("qrcode", codigo, "9"), "application/json");
+    EXPECT_EQ(estranho.status, 429);
+    EXPECT_EQ(codigoDe(estranho), "tentativas_excedidas");
+    EXPECT_EQ(login("qrcode", codigo, "9").value("codigo").toString(), "login_efetuado");
+
+    servidor.reset(); // the old copy ends before the new one starts, as a restart does
+    servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0));
+    cliente = std::make_unique<httplib::Client>("127.0.0.1", servidor->porta());
+    EXPECT_EQ(postDe("127.0.0.2", servidor->porta(), "/set_login", corpoLogin("qrcode", codigo, "9"), "application/json").status, 429);
+    EXPECT_EQ(login("qrcode", codigo, "9").value("codigo").toString(), "login_efetuado");
+}
+
+// The counts, on a clock of the test's own: per address, per address with the login (growing
+// waits), per login from every address together (except the addresses it logged in from),
+// kept in the file across a restart.
+TEST(LimiteLoginTentativas, AStrangerSlowsOnlyTheStrangerAndTheCountsSurviveARestart)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("tentativas.json");
     QDateTime agora = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    LimiteTentativas limite(kMaximoFalhasLogin, kJanelaFalhasLoginSegundos, [&] { return agora; });
-    const TentativaLogin tentativa(limite, "10.0.0.5", " Ana@Loja.com ");
-    int conferidas = 0; // wrong passwords that reached the check
+    auto limite = std::make_unique<LimiteLogin>(arquivo, [&] { return agora; });
+    // Ana's phone logged in once: it is known for her.
+    ASSERT_EQ(limite->reservar("10.0.0.7", "pessoa:ana"), 0);
+    limite->acertou("10.0.0.7", "pessoa:ana");
+
+    int conferidas = 0;
     for (int i = 0; i < 50; ++i) {
-        if (tentativa.espera() > 0) continue;
+        if (limite->reservar("10.0.0.5", "pessoa:ana") > 0) continue;
         ++conferidas;
-        tentativa.falhou();
         agora = agora.addSecs(1);
     }
     EXPECT_EQ(conferidas, kMaximoFalhasLogin);
-    // The same account from another phone, and another account from the same phone, wait too.
-    EXPECT_GT(TentativaLogin(limite, "10.0.0.9", "ana@loja.com").espera(), 0);
-    EXPECT_GT(TentativaLogin(limite, "10.0.0.5", "bia@loja.com").espera(), 0);
-    EXPECT_EQ(TentativaLogin(limite, "10.0.0.9", "bia@loja.com").espera(), 0);
-    EXPECT_EQ(mensagemAguardeTentativas(tentativa.espera()), "Muitas tentativas sem sucesso. Aguarde 5 minutos e tente novamente.");
+    struct Caso
+    {
+        const char* endereco;
+        const char* conta;
+        bool espera;
+    };
+    const Caso depoisDoEstranho[] = {
+        {"10.0.0.5", "pessoa:bia", true},  // the stranger's address, for any login
+        {"10.0.0.7", "pessoa:ana", false}, // Ana's own phone
+        {"10.0.0.9", "pessoa:ana", true},  // a new address for her: her count from everywhere
+        {"10.0.0.9", "pessoa:bia", false},
+    };
+    const auto conferir = [&](const Caso (&casos)[4], const char* quando) {
+        for (const Caso& c : casos) {
+            const int espera = limite->reservar(c.endereco, c.conta);
+            EXPECT_EQ(espera > 0, c.espera) << quando << ": " << c.endereco << " " << c.conta;
+            if (espera == 0) limite->desfazer(c.endereco, c.conta);
+        }
+    };
+    conferir(depoisDoEstranho, "agora");
+    EXPECT_EQ(mensagemAguardeTentativas(limite->reservar("10.0.0.5", "pessoa:bia")),
+              "Muitas tentativas sem sucesso. Aguarde 5 minutos e tente novamente.");
 
-    agora = agora.addSecs(kJanelaFalhasLoginSegundos - 11);
-    EXPECT_EQ(tentativa.espera(), 1); // the first failure leaves the window in a second
-    agora = agora.addSecs(1);
-    EXPECT_EQ(tentativa.espera(), 0);
-    tentativa.acertou();
-    EXPECT_EQ(TentativaLogin(limite, "10.0.0.9", "ana@loja.com").espera(), 0);
-    // The address's failures do not go with the account's success: nine are still in the
-    // window, and one more stops that phone for any account.
-    TentativaLogin(limite, "10.0.0.5", "bia@loja.com").falhou();
-    EXPECT_GT(TentativaLogin(limite, "10.0.0.5", "carla@loja.com").espera(), 0);
+    // A restart reads them back.
+    limite.reset();
+    limite = std::make_unique<LimiteLogin>(arquivo, [&] { return agora; });
+    conferir(depoisDoEstranho, "depois do reinício");
+
+    // Past the address's window the stranger tries once more, and then waits longer each time.
+    agora = agora.addSecs(kJanelaFalhasLoginSegundos);
+    int anterior = 0;
+    for (int vez = 0; vez < 4; ++vez) {
+        ASSERT_EQ(limite->reservar("10.0.0.5", "pessoa:ana"), 0) << vez;
+        const int espera = limite->reservar("10.0.0.5", "pessoa:ana");
+        EXPECT_GT(espera, anterior) << vez;
+        anterior = espera;
+        agora = agora.addSecs(std::max(espera, kJanelaFalhasLoginSegundos));
+    }
+    EXPECT_EQ(limite->reservar("10.0.0.7", "pessoa:ana"), 0);
 }
 
-// Through the server: after the limit every attempt is refused with 429 without a lookup, the
-// right password included; a person with the e-mail in another case logs in the same.
+// Guesses at the same moment: the check and the count are one step, so no more than the limit
+// reach the password.
+TEST(LimiteLoginTentativas, ABurstOfGuessesAtOnceGetsNoMoreThanTheLimit)
+{
+    LimiteLogin limite;
+    std::atomic<int> conferidas{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 64; ++i)
+        threads.emplace_back([&, i] {
+            if (limite.reservar("10.0.0.5", i % 2 ? "pessoa:ana" : "11144477735") == 0) ++conferidas;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(conferidas, kMaximoFalhasLogin);
+    EXPECT_EQ(chaveContaLogin(" 111.444.777-35 "), "11144477735");
+    EXPECT_EQ(chaveContaLogin("111 444 777 35"), "11144477735");
+    EXPECT_EQ(chaveContaLogin(" Ana@Loja.com "), "ana@loja.com");
+}
+
+// Through the server: after the limit every attempt of that phone is refused with 429 without a
+// hash, the right password included, and a restart of the server keeps them.
 TEST_F(LoginZambrel, FiftyWrongPasswordsOverHttp)
 {
     pessoa("ANA PAULA SOUZA", "Ana@Loja.com", "Segredo1");
@@ -197,10 +266,51 @@ TEST_F(LoginZambrel, FiftyWrongPasswordsOverHttp)
     EXPECT_EQ(certa->status, 429);
     EXPECT_EQ(objeto(certa).value("perfil").toString(), "publico");
 
-    // Another server (a restart) has forgotten them: the e-mail in another case finds her.
+    servidor.reset(); // the old copy ends before the new one starts, as a restart does
     servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
     ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0));
     cliente = std::make_unique<httplib::Client>("127.0.0.1", servidor->porta());
+    auto depois = post("/set_login", R"({"usuario":"ANA@loja.com","senha":"Segredo1"})");
+    ASSERT_TRUE(depois);
+    EXPECT_EQ(depois->status, 429);
+}
+
+// Through the server: every spelling of a person's CPF counts for the person, from any number
+// of addresses, and 64 guesses at once from one address are checked at most up to the limit;
+// her own phone still logs in with the right password, and the stranger's right password
+// waits, also after a restart.
+TEST_F(LoginZambrel, SpellingsAndBurstsCountForThePersonAndSlowOnlyTheStranger)
+{
+    pessoa("ANA PAULA SOUZA", "Ana@Loja.com", "Segredo1", "11144477735");
+    pessoa("BIA", "bia@loja.com", "Outra#1");
+    EXPECT_EQ(login("ana@loja.com", "Segredo1").value("codigo").toString(), "login_efetuado");
+    const int porta = servidor->porta();
+    const QString grafias[] = {"111.444.777-35", "11144477735", "111 444 777 35", " 111444777-35"};
+    int incorretas = 0;
+    for (int i = 0; i < 24; ++i) {
+        const std::string origem = "127.0.0." + std::to_string(20 + i % 6);
+        const RespostaDeEndereco r = postDe(origem.c_str(), porta, "/set_login", corpoLogin(grafias[i % 4], "errada" + QString::number(i)), "application/json");
+        if (codigoDe(r) == "senha_incorreta") ++incorretas;
+    }
+    EXPECT_EQ(incorretas, kMaximoFalhasLogin);
+
+    std::vector<std::thread> rajada;
+    std::atomic<int> conferidas{0};
+    for (int i = 0; i < 64; ++i)
+        rajada.emplace_back([&, i] {
+            const RespostaDeEndereco r = postDe("127.0.0.3", porta, "/set_login", corpoLogin("bia@loja.com", "x" + QString::number(i)), "application/json");
+            if (r.status == 200) ++conferidas;
+        });
+    for (auto& t : rajada) t.join();
+    EXPECT_LE(conferidas, kMaximoFalhasLogin);
+
+    EXPECT_EQ(login("111.444.777-35", "Segredo1").value("codigo").toString(), "login_efetuado");
+    EXPECT_EQ(postDe("127.0.0.20", porta, "/set_login", corpoLogin("11144477735", "Segredo1"), "application/json").status, 429);
+    servidor.reset(); // the old copy ends before the new one starts, as a restart does
+    servidor = std::make_unique<ServidorHttp>(montarRoteadorZambrel());
+    ASSERT_TRUE(servidor->iniciar("127.0.0.1", 0));
+    cliente = std::make_unique<httplib::Client>("127.0.0.1", servidor->porta());
+    EXPECT_EQ(postDe("127.0.0.20", servidor->porta(), "/set_login", corpoLogin("11144477735", "Segredo1"), "application/json").status, 429);
     EXPECT_EQ(login("ANA@loja.com", "Segredo1").value("codigo").toString(), "login_efetuado");
 }
 

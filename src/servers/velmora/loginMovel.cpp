@@ -139,19 +139,14 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
         return paginaLogin(login.left(kMaximoLogin), alertaMovel(QStringLiteral("danger"), QStringLiteral("Informe o CPF ou E-mail e a senha.")),
                            cliente);
 
-    const TentativaLogin tentativa(sessoes.falhas(), cliente, login);
-    if (const int espera = tentativa.espera()) {
+    LimiteLogin& falhas = sessoes.falhas();
+    const auto aguarde = [&](int espera) {
         res.status = 429;
         res.set_header("Retry-After", std::to_string(espera));
         return paginaLogin(login, alertaMovel(QStringLiteral("warning"), html(mensagemAguardeTentativas(espera))), cliente);
-    }
-
-    const QString admin = conferirSenhaConta(login, senha);
-    if (!admin.isEmpty()) {
-        tentativa.acertou();
-        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR")}), validadeSessaoHoras() * 3600);
-        return sucessoLogin();
-    }
+    };
+    // An address that failed too often is not even looked up.
+    if (const int espera = falhas.esperaEndereco(cliente)) return aguarde(espera);
 
     PessoaDoLogin p;
     QString erro;
@@ -161,24 +156,29 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
                                                                              + id + "."),
                            cliente);
     }
-    if (!p.encontrada) {
-        tentativa.falhou();
-        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
+    // The person's failures count under the person however the login was spelled.
+    const QString conta = p.encontrada ? "pessoa:" + p.id : chaveContaLogin(login);
+    if (const int espera = falhas.reservar(cliente, conta)) return aguarde(espera);
+
+    const QString admin = conferirSenhaConta(login, senha);
+    if (!admin.isEmpty()) {
+        falhas.acertou(cliente, conta);
+        definirCookie(res, sessoes.criar({admin, QStringLiteral("ADMINISTRADOR")}), validadeSessaoHoras() * 3600);
+        return sucessoLogin();
     }
+    if (!p.encontrada) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("CPF ou Email não cadastrado!")), cliente);
     // A thread waits for a hash's turn only briefly; a burst of logins is told to try again.
     const VezSenha vez(kEsperaVezSenhaServidorMs);
     if (!vez.obtida()) {
+        falhas.desfazer(cliente, conta);
         res.status = 429;
         res.set_header("Retry-After", "2");
         return paginaLogin(login, alertaMovel(QStringLiteral("warning"), QStringLiteral("O servidor está ocupado. Tente entrar novamente em instantes.")),
                            cliente);
     }
     bool antiga = false;
-    if (!conferirSenha(senha, p.senha, &antiga)) {
-        tentativa.falhou();
-        return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("Senha Incorreta!")), cliente);
-    }
-    tentativa.acertou();
+    if (!conferirSenha(senha, p.senha, &antiga)) return paginaLogin(login, alertaMovel(QStringLiteral("danger"), QStringLiteral("Senha Incorreta!")), cliente);
+    falhas.acertou(cliente, conta);
     if (antiga) atualizarSenhaPessoa(p.id, senha);
     definirCookie(res, sessoes.criar({p.id, p.nome}), validadeSessaoHoras() * 3600);
     return paginaLogin(login, html(login) + sucessoLogin(), cliente);

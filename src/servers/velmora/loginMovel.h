@@ -1,4 +1,5 @@
 #pragma once
+#include "core/settings/funcaoConfigINI.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/velmora/paginaMovel.h"
 
@@ -19,8 +20,9 @@
 //
 // Who may log in: the account administrator (the account e-mail and password, as in every
 // program) or an active person found by the digits of the CPF/CNPJ or by the e-mail, with the
-// project's password check. Failed logins are limited per phone address and per login
-// (limiteTentativas.h): past the limit the page says how long to wait, and nothing is looked up.
+// project's password check. Failed logins are limited per phone address, per address with the
+// person and per person (limiteTentativas.h), counted in a file beside the settings so that a
+// restart keeps them: past a limit the page says how long to wait, and nothing is hashed.
 
 inline constexpr const char* kCookieSessaoMovel = "qvmovel";
 
@@ -34,7 +36,7 @@ public:
     void encerrar(const QString& token);
     void limpar();
     // The failed logins of this server.
-    LimiteTentativas& falhas() { return m_falhas; }
+    LimiteLogin& falhas() { return m_falhas; }
 
 private:
     struct Sessao
@@ -44,7 +46,7 @@ private:
     };
     QMutex m_trava;
     QHash<QString, Sessao> m_sessoes;
-    LimiteTentativas m_falhas{kMaximoFalhasLogin, kJanelaFalhasLoginSegundos};
+    LimiteLogin m_falhas{caminhoArquivoINI(QStringLiteral("tentativas-login-velmora.json"))};
 };
 
 int validadeSessaoHoras();

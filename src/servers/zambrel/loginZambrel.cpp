@@ -211,7 +211,7 @@ QString enderecoQrComanda(const QString& origem, int comanda)
     return origem + "/?comanda=" + QString::number(comanda) + "&codigo=" + codigo;
 }
 
-void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentativas& falhas)
+void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin& falhas)
 {
     const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
     const QJsonValue vUsuario = corpo ? corpo->value("usuario") : QJsonValue();
@@ -223,31 +223,17 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentat
     }
     const QString usuario = vUsuario.toString();
     const QString senha = vSenha.toString();
-
-    // A table's QR login counts under its tab, any other under the typed login.
-    const QJsonValue vComanda = corpo->value("comanda");
-    const QString comandaDigitada =
-        vComanda.isString() ? vComanda.toString() : vComanda.isDouble() ? QString::number(vComanda.toInt()) : QString();
-    const TentativaLogin tentativa(falhas, QString::fromStdString(req.remote_addr),
-                                   usuario == kPerfilQrCode ? kPerfilQrCode + comandaDigitada.left(9) : usuario);
-    if (const int espera = tentativa.espera()) {
+    const QString endereco = QString::fromStdString(req.remote_addr);
+    const auto aguarde = [&res](int espera) {
         res.set_header("Retry-After", std::to_string(espera));
         recusarLogin(res, 429, QStringLiteral("tentativas_excedidas"), mensagemAguardeTentativas(espera));
-        return;
-    }
-
-    // The administrator; a wrong password goes on to the other kinds of login.
-    const QString uidAdmin = conferirSenhaConta(usuario, senha);
-    if (!uidAdmin.isEmpty()) {
-        tentativa.acertou();
-        const QString uidConta = lerINIString("Quorvel", "FirebaseLocalUID", kArquivoConfigLocal, QString());
-        responderLogin(res, kPerfilAdmin, uidConta, QStringLiteral("ADMINISTRADOR"), funcaoObterPermissoes(kPerfilAdmin),
-                       funcaoObterEndereco(uidConta));
-        return;
-    }
+    };
+    // An address that failed too often is not even looked up.
+    if (const int espera = falhas.esperaEndereco(endereco)) return aguarde(espera);
 
     if (usuario == kPerfilQrCode) {
-        QString comanda = comandaDigitada;
+        const QJsonValue vComanda = corpo->value("comanda");
+        QString comanda = vComanda.isString() ? vComanda.toString() : vComanda.isDouble() ? QString::number(vComanda.toInt()) : QString();
         bool numero = false;
         comanda.toInt(&numero);
         if (!numero || comanda.size() > 9 || comanda.toInt() < 0) {
@@ -255,20 +241,23 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentat
             return;
         }
         comanda = QString::number(comanda.toInt());
+        // A table's wrong codes count for the address with that tab only: the real code of the
+        // table goes on working for every other phone.
+        const QString conta = kPerfilQrCode + comanda;
+        if (const int espera = falhas.reservar(endereco, conta, false)) return aguarde(espera);
         // The table's QR carries the signed code that proves the customer read it at that table.
         if (!funcaoQrCodeLogin(comanda, senha.trimmed())) {
-            tentativa.falhou();
             recusarLogin(res, 200, QStringLiteral("senha_incorreta"),
                          QStringLiteral("Código da mesa inválido. Leia novamente o QR Code da sua mesa."));
             return;
         }
-        tentativa.acertou();
+        falhas.acertou(endereco, conta);
         responderLogin(res, kPerfilQrCode, kPerfilQrCode + comanda, "QR CODE #" + comanda, QStringLiteral("{}"), {});
         return;
     }
 
     // A person: by e-mail as typed, else by the digits as CPF/CNPJ, else as phone; the first
-    // person found decides.
+    // person found decides, and its failures count under it however its login was spelled.
     std::optional<PessoaLogin> p;
     if (!usuario.isEmpty()) {
         p = buscarPessoaPor("email", usuario);
@@ -276,25 +265,36 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentat
         if (!p && !digitos.isEmpty()) p = buscarPessoaPor("docfin", digitos);
         if (!p && !digitos.isEmpty()) p = buscarPessoaPor("fone1", digitos);
     }
+    const QString conta = p ? "pessoa:" + p->id : chaveContaLogin(usuario);
+    if (const int espera = falhas.reservar(endereco, conta)) return aguarde(espera);
+
+    // The administrator; a wrong password goes on to the other kinds of login.
+    const QString uidAdmin = conferirSenhaConta(usuario, senha);
+    if (!uidAdmin.isEmpty()) {
+        falhas.acertou(endereco, conta);
+        const QString uidConta = lerINIString("Quorvel", "FirebaseLocalUID", kArquivoConfigLocal, QString());
+        responderLogin(res, kPerfilAdmin, uidConta, QStringLiteral("ADMINISTRADOR"), funcaoObterPermissoes(kPerfilAdmin),
+                       funcaoObterEndereco(uidConta));
+        return;
+    }
     if (!p) {
-        tentativa.falhou();
         recusarLogin(res, 200, QStringLiteral("usuario_inexistente"), QStringLiteral("Usuário inexistente."));
         return;
     }
     // A thread waits for a hash's turn only briefly; a burst of logins is told to try again.
     const VezSenha vez(kEsperaVezSenhaServidorMs);
     if (!vez.obtida()) {
+        falhas.desfazer(endereco, conta);
         res.set_header("Retry-After", "2");
         recusarLogin(res, 429, QStringLiteral("servidor_ocupado"), QStringLiteral("O servidor está ocupado. Tente entrar novamente em instantes."));
         return;
     }
     bool antiga = false;
     if (!conferirSenha(senha, p->senha, &antiga)) {
-        tentativa.falhou();
         recusarLogin(res, 200, QStringLiteral("senha_incorreta"), QStringLiteral("Senha Incorreta!"));
         return;
     }
-    tentativa.acertou();
+    falhas.acertou(endereco, conta);
     if (antiga) atualizarSenhaPessoa(p->id, senha);
     const QString permissoes = funcaoObterPermissoes(p->id);
     const QString perfil = permissoes.contains(QLatin1String("true")) ? kPerfilFuncionario : kPerfilCliente;

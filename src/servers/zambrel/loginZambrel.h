@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class LimiteTentativas;
+class LimiteLogin;
 
 // Logins of the order-tab web app and the check of its token on every data route.
 //
@@ -52,10 +52,10 @@ QString enderecoQrComanda(const QString& origem, int comanda);
 // endereco, svg}], addressed as the administrator's browser reached the server.
 void qrCodesComandas(const httplib::Request& req, httplib::Response& res);
 
-// POST /set_login. Failed logins count in falhas per client address and per login
-// (limiteTentativas.h); past the limit the answer is 429 with how long to wait, and nothing is
-// looked up or hashed.
-void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteTentativas& falhas);
+// POST /set_login. Failed logins count in falhas (limiteTentativas.h: per address, per address
+// with the person found or the table, per person); past a limit the answer is 429 with how long
+// to wait, and nothing is hashed.
+void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin& falhas);
 
 // Who a data request is: the token's contents, after checking that the perfil and pid the
 // request names (when it names them) are its token's. Fills the refusal (401/403) and answers

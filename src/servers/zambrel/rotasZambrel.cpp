@@ -2,6 +2,7 @@
 
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/arquivosEstaticos.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/zambrel/escritasZambrel.h"
 #include "servers/zambrel/pedidos/fechamentoZambrel.h"
@@ -82,7 +83,8 @@ std::shared_ptr<RoteadorHttp> montarRoteadorZambrel()
     r->adicionar("/tbl_pessoas", tblPessoas);
     r->adicionar("/tbl_enderecos", tblEnderecos);
     r->adicionar("/tbl_locais", tblLocais);
-    auto falhasLogin = std::make_shared<LimiteTentativas>(kMaximoFalhasLogin, kJanelaFalhasLoginSegundos);
+    // Kept beside the settings, so that a restart does not give a guesser a fresh start.
+    auto falhasLogin = std::make_shared<LimiteLogin>(caminhoArquivoINI(QStringLiteral("tentativas-login-zambrel.json")));
     r->manter(falhasLogin);
     r->adicionar("/set_login", [falhasLogin](const httplib::Request& req, httplib::Response& res) { uSetLogin(req, res, *falhasLogin); });
     r->adicionar("/qrcode_comandas", qrCodesComandas);

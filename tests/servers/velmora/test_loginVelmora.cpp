@@ -2,6 +2,7 @@
 // session gets.
 #include "servers/velmora/paginaMovel.h"
 #include "velmoraFixture.h"
+#include "../clienteDeEndereco.h"
 
 using LoginVelmora = VelmoraFixture;
 
@@ -120,32 +121,34 @@ TEST(IdHTMLDoNome, KeepsLettersDigitsBlanksAndSomeMarks)
     EXPECT_EQ(jsTexto("a'b\"</script>\\"), "'a\\u0027b\\u0022\\u003c/script\\u003e\\\\'");
 }
 
-// 50 wrong passwords from one phone: after the limit the page says how long to wait (429) and
-// nothing is checked, the right password included; a server started anew has forgotten them,
-// and the e-mail is found whatever its case.
+// 50 wrong passwords from a stranger's phone, spelling Maria's CPF three ways: after the limit
+// the page says how long to wait (429) and nothing is checked, the right password included,
+// also after a restart of the server; Maria's own phone logs in all along.
 TEST_F(LoginVelmora, FiftyWrongPasswordsThenTheRightOne)
 {
-    pessoa("MARIA", "Maria@Loja.com", "Segredo1");
-    auto t = telefone();
+    pessoa("MARIA", "Maria@Loja.com", "Segredo1", "11144477735");
+    EXPECT_TRUE(telefone()->entrar("111.444.777-35", "Segredo1"));
+    const auto estranho = [&](const std::string& login, const std::string& senha) {
+        return postDe("127.0.0.2", velmora->porta(), "/efetuarlogin", "login=" + login + "&senha=" + senha, "application/x-www-form-urlencoded");
+    };
+    const char* grafias[] = {"111.444.777-35", "11144477735", "111+444+777+35", "maria%40loja.com"};
     int incorretas = 0, aguarde = 0;
     for (int i = 0; i < 50; ++i) {
-        auto r = t->post("/efetuarlogin", {{"login", "maria@loja.com"}, {"senha", "errada"}});
-        ASSERT_TRUE(r);
-        if (r->status == 429 && contem(r->body, "Muitas tentativas sem sucesso. Aguarde 5 minutos e tente novamente.")) ++aguarde;
-        else if (contem(r->body, "Senha Incorreta!")) ++incorretas;
+        const RespostaDeEndereco r = estranho(grafias[i % 4], "errada");
+        if (r.status == 429 && contem(r.corpo, "Muitas tentativas sem sucesso. Aguarde 5 minutos e tente novamente.")) ++aguarde;
+        else if (contem(r.corpo, "Senha Incorreta!")) ++incorretas;
     }
     EXPECT_EQ(incorretas, kMaximoFalhasLogin);
     EXPECT_EQ(aguarde, 50 - kMaximoFalhasLogin);
-    auto certa = t->post("/efetuarlogin", {{"login", "maria@loja.com"}, {"senha", "Segredo1"}});
-    ASSERT_TRUE(certa);
-    EXPECT_EQ(certa->status, 429);
-    EXPECT_TRUE(t->cookie.empty());
+    EXPECT_EQ(estranho("11144477735", "Segredo1").status, 429);
+    EXPECT_TRUE(telefone()->entrar("MARIA@loja.COM", "Segredo1"));
 
+    velmora.reset(); // the old copy ends before the new one starts, as a restart does
     velmora = std::make_unique<ServidorVelmora>();
     velmora->carregarArquivos();
     ASSERT_TRUE(velmora->escutar("127.0.0.1", 0, nullptr));
-    auto outro = telefone();
-    EXPECT_TRUE(outro->entrar("MARIA@loja.COM", "Segredo1"));
+    EXPECT_EQ(estranho("11144477735", "Segredo1").status, 429);
+    EXPECT_TRUE(telefone()->entrar("maria@loja.com", "Segredo1"));
 }
 
 // A logged-in phone asking for a path the server does not have is told so (404), also for a
