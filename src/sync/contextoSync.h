@@ -3,7 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // What one installation's push and pull work with: its database connection, its cloud
 // account, the addresses of the document store and of the query service, and its sync.ini.
@@ -42,10 +44,16 @@ struct ContextoSync
     int tempoLeituraMs = 60000;
     // The id token for the next request (the programs renew it first); empty: no cloud access.
     std::function<QString()> token;
+    // Set by a program that is ending: every request to the cloud in flight ends at once and
+    // the steps that look at it stop between documents (may be empty).
+    std::shared_ptr<const std::atomic<bool>> cancelado;
     // Told after the store confirmed each batch of the push, before its rows are marked
     // (a progress display; may be empty).
     std::function<void(const QString& tabela, int linhas)> aoConfirmarLote;
 };
+
+// Whether the program asked the run to stop (ContextoSync::cancelado).
+inline bool syncCancelado(const ContextoSync& c) { return c.cancelado && c.cancelado->load(); }
 
 // From the session (account, token guard) and this thread's main connection.
 ContextoSync contextoSyncSessao();

@@ -44,6 +44,7 @@ HttpCliente clienteEnvio(const ContextoSync& c)
     HttpCliente h;
     h.definirTempoLimite(c.tempoConexaoMs, c.tempoLeituraMs);
     h.definirPrazoTotal(c.tempoConexaoMs + 2 * c.tempoLeituraMs);
+    h.definirCancelamento(c.cancelado);
     return h;
 }
 

@@ -202,6 +202,7 @@ std::optional<QJsonArray> syncExecutarConsulta(const ContextoSync& c, const QStr
     HttpCliente h;
     h.definirTempoLimite(c.tempoConexaoMs, c.tempoLeituraMs);
     h.definirPrazoTotal(c.tempoLeituraMs);
+    h.definirCancelamento(c.cancelado);
     h.definirLimiteResposta(64 * 1024 * 1024);
     // The maker's query function when one is set; otherwise the store's own run-query under the
     // account's document, which takes the same body and gives the same answer.
@@ -686,6 +687,7 @@ std::optional<QHash<QString, QJsonObject>> buscarDocumentos(const ContextoSync& 
     HttpCliente h;
     h.definirTempoLimite(c.tempoConexaoMs, c.tempoLeituraMs);
     h.definirPrazoTotal(c.tempoLeituraMs);
+    h.definirCancelamento(c.cancelado);
     h.definirLimiteResposta(64 * 1024 * 1024);
     const QString url = c.urlDocumentos + "v1/projects/" + QString::fromLatin1(QUrl::toPercentEncoding(c.projeto))
         + "/databases/(default)/documents:batchGet";

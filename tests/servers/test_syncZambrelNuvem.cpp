@@ -12,6 +12,15 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 class SyncZambrelNuvem : public SyncNuvemFixture
 {
@@ -21,6 +30,7 @@ protected:
         SyncNuvemFixture::SetUp();
         if (HasFatalFailure()) return;
         celular = instalacao("celular");
+        esquecerPedidosConsultados();
     }
     void linha(const ContextoSync& c, const QString& tabela, const QVariantMap& campos)
     {
@@ -120,4 +130,94 @@ TEST_F(SyncZambrelNuvem, VendasAbertasNaNuvemSaoConferidasComAsDaqui)
     ContextoSync semToken = a;
     semToken.token = [] { return QString(); };
     EXPECT_EQ(verificarConflitosVendasAbertas(semToken), -1);
+}
+
+namespace {
+// A store that takes every connection and never answers: the request waits for its time-outs.
+class LojaMuda
+{
+public:
+    LojaMuda()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in e{};
+        e.sin_family = AF_INET;
+        e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&e), sizeof e);
+        socklen_t t = sizeof e;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&e), &t);
+        m_porta = ntohs(e.sin_port);
+        ::listen(m_fd, 64);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0) return;
+                m_aceitas.push_back(c);
+                ++m_contagem;
+            }
+        });
+    }
+    ~LojaMuda()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+        for (int c : m_aceitas) ::close(c);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_porta); }
+    int aceitas() const { return m_contagem; }
+
+private:
+    int m_fd = -1;
+    int m_porta = 0;
+    std::vector<int> m_aceitas;
+    std::atomic<int> m_contagem{0};
+    std::thread m_thread;
+};
+}
+
+// A restart or the program's end while the cycle waits on a store that never answers: the
+// thread stops within a few seconds (the requests' own time-outs are 15 s and 60 s).
+TEST_F(SyncZambrelNuvem, AStopCutsACycleWaitingOnAStoreThatNeverAnswers)
+{
+    LojaMuda muda;
+    gravarINIString("Nuvem", "UrlDocumentos", muda.url(), "config-local.ini");
+    linha(a, "pessoas", {{"nome", "PENDENTE"}, {"status", 1}});
+    auto fio = std::make_unique<TSincronizacaoThread>(60);
+    ASSERT_TRUE(esperarAte([&] { return muda.aceitas() > 0; }));
+    const auto inicio = std::chrono::steady_clock::now();
+    fio.reset();
+    const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_LT(segundos, TSincronizacaoThread::kEsperaParadaSegundos / 2);
+}
+
+// The automatic printing pulls an order without its address once: later cycles print it from
+// what is here and ask the store nothing more about it.
+TEST_F(SyncZambrelNuvem, TheAutomaticPrintingAsksTheStoreOnceAboutEachOrder)
+{
+    std::atomic<int> consultas{0};
+    httplib::Server loja;
+    loja.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++consultas;
+        res.set_content(R"([{"readTime":"2026-12-24T12:00:00.000000Z"}])", "application/json");
+    });
+    const int porta = loja.bind_to_any_port("127.0.0.1");
+    std::thread escuta([&] { loja.listen_after_bind(); });
+    ASSERT_TRUE(esperarAte([&] { return loja.is_running(); }));
+    gravarINIBoolean("ConfigsCheckboxs", "checkPedidosOnlineImpressaoAutomatica", true, "config-local.ini");
+    gravarSessao(&TSessaoGlobal::empresaId, QStringLiteral("empresa-bar"));
+    for (const QString& id : {QStringLiteral("entrega1"), QStringLiteral("entrega2"), QStringLiteral("entrega3")}) {
+        linha(a, "comercios", {{"id", id}, {"tipo", 0}, {"status", 0}, {"entregatipo", 0}, {"empresaid", lerSessao(&TSessaoGlobal::empresaId)}});
+        linha(a, "comerciositens", {{"comercioid", id}, {"descricao", "X-TUDO"}, {"quantidade", 1}, {"status", 1}, {"impresso", 0},
+                                    {"entrega", "SOLICITADO"}, {"origem", "ZAMBREL"}});
+    }
+    ContextoSync c = a;
+    c.urlDocumentos = QStringLiteral("http://127.0.0.1:%1/").arg(porta);
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 3);
+    const int primeira = consultas;
+    EXPECT_GE(primeira, 3 * 4);
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 3);
+    EXPECT_EQ(consultas, primeira);
+    loja.stop();
+    escuta.join();
 }

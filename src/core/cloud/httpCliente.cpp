@@ -64,11 +64,27 @@ using Relogio = std::chrono::steady_clock;
 class VigiaPrazo
 {
 public:
-    VigiaPrazo(httplib::ClientImpl& cliente, Relogio::time_point prazo)
-        : m_thread([this, &cliente, prazo] {
+    VigiaPrazo(httplib::ClientImpl& cliente, Relogio::time_point prazo, std::shared_ptr<const std::atomic<bool>> cancelado)
+        : m_thread([this, &cliente, prazo, cancelado = std::move(cancelado)] {
             std::unique_lock<std::mutex> l(m_trava);
-            if (m_sinal.wait_until(l, prazo, [this] { return m_terminou; })) return;
-            m_esgotou = true;
+            if (!cancelado) {
+                if (m_sinal.wait_until(l, prazo, [this] { return m_terminou; })) return;
+                m_esgotou = true;
+            } else {
+                // The flag is looked at every few tens of milliseconds until the deadline.
+                for (;;) {
+                    const Relogio::time_point passo = std::min(prazo, Relogio::now() + std::chrono::milliseconds(50));
+                    if (m_sinal.wait_until(l, passo, [this] { return m_terminou; })) return;
+                    if (cancelado->load()) {
+                        m_cancelou = true;
+                        break;
+                    }
+                    if (Relogio::now() >= prazo) {
+                        m_esgotou = true;
+                        break;
+                    }
+                }
+            }
             while (!m_terminou) {
                 l.unlock();
                 cliente.stop();
@@ -89,12 +105,14 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
     bool esgotou() const { return m_esgotou; }
+    bool cancelou() const { return m_cancelou; }
 
 private:
     std::mutex m_trava;
     std::condition_variable m_sinal;
     bool m_terminou = false;
     std::atomic<bool> m_esgotou{false};
+    std::atomic<bool> m_cancelou{false};
     std::thread m_thread;
 };
 }
@@ -219,11 +237,17 @@ RespostaHttp HttpCliente::enviar(const RequisicaoHttp& r) const
     };
 
     try {
-        VigiaPrazo vigia(*cliente, prazo);
+        if (m_cancelado && m_cancelado->load()) {
+            resposta.erro = QStringLiteral("Requisição a %1 interrompida: o programa está encerrando.").arg(destino);
+            return resposta;
+        }
+        VigiaPrazo vigia(*cliente, prazo, m_cancelado);
         const httplib::Result res = cliente->send(req);
         vigia.encerrar();
-        if (!res) {
-            if (excedeu)
+        if (!res || vigia.cancelou()) {
+            if (vigia.cancelou())
+                resposta.erro = QStringLiteral("Requisição a %1 interrompida: o programa está encerrando.").arg(destino);
+            else if (excedeu)
                 resposta.erro = QStringLiteral("A resposta de %1 passou do limite de %2 e foi descartada.")
                                     .arg(destino, textoTamanho(limite));
             else if (vigia.esgotou() || Relogio::now() >= prazo)

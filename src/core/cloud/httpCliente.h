@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 // One HTTP(S) exchange with an outside service (cloud identity and documents, payment
@@ -74,6 +76,9 @@ public:
     // Trust the certificates of this PEM file instead of the system's (a service with a
     // certificate of its own). The server's certificate is always verified.
     void definirCertificadosCA(const QString& arquivoPem);
+    // A call in flight ends within a fraction of a second once the flag turns true (a program
+    // that is ending or restarting), as "no answer" with its reason.
+    void definirCancelamento(std::shared_ptr<const std::atomic<bool>> cancelado) { m_cancelado = std::move(cancelado); }
 
     RespostaHttp enviar(const RequisicaoHttp& requisicao) const;
     RespostaHttp get(const QString& url, const CabecalhosHttp& cabecalhos = {}) const;
@@ -86,4 +91,5 @@ private:
     qint64 m_limiteResposta = kLimiteRespostaPadrao;
     int m_prazoTotalMs = kPrazoTotalPadraoMs;
     QString m_certificadosCA;
+    std::shared_ptr<const std::atomic<bool>> m_cancelado;
 };

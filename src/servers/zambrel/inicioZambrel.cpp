@@ -103,8 +103,10 @@ QString identificadorSite()
 
 void encerrarZambrel(ZambrelIniciado& z)
 {
-    if (z.servidor) z.servidor->parar();
+    // The phones are answered while the sync stops (seconds); the port closes last, just
+    // before a restart's new copy opens it again.
     pararSincronizacao();
+    if (z.servidor) z.servidor->parar();
     FilaImpressaoZambrel::instancia().parar();
 }
 

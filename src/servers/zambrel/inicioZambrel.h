@@ -57,8 +57,9 @@ struct ZambrelIniciado
 bool iniciarZambrel(ZambrelIniciado& z, QString* erro, const QString& host = QStringLiteral("0.0.0.0"));
 
 // Ends the server's work for a restart or a shutdown without cutting anything short, never by
-// killing the process: the port stops taking connections and the requests in flight are
-// answered, then the sync cycle in hand and the print in hand finish (what is still queued is
-// found again by the next start's print finder). Safe to call twice.
+// killing the process: the sync cycle in hand is cut within seconds while the phones are still
+// answered, then the port stops taking connections and the requests in flight are answered,
+// then the print in hand finishes (what is still queued is found again by the next start's
+// print finder). Safe to call twice.
 void encerrarZambrel(ZambrelIniciado& z);
 

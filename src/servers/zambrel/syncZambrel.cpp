@@ -15,6 +15,9 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <QSet>
+
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -94,6 +97,37 @@ void funcaoSincronizarPedido(const ContextoSync& c, const QString& comercioId)
     }
 }
 
+namespace {
+// The sales whose order was pulled from the cloud since the program started: one still without
+// its address is not asked for again every cycle (each pull is four or five queries).
+std::mutex& travaConsultados()
+{
+    static std::mutex m;
+    return m;
+}
+QSet<QString>& consultados()
+{
+    static QSet<QString> s;
+    return s;
+}
+// True the first time for a sale; it is then remembered.
+bool primeiraConsulta(const QString& comercioId)
+{
+    std::lock_guard l(travaConsultados());
+    // Sales stay open for days at most; a table this large is mostly closed ones.
+    if (consultados().size() >= 20000) consultados().clear();
+    if (consultados().contains(comercioId)) return false;
+    consultados().insert(comercioId);
+    return true;
+}
+}
+
+void esquecerPedidosConsultados()
+{
+    std::lock_guard l(travaConsultados());
+    consultados().clear();
+}
+
 bool funcaoVerificarEndereco(const ContextoSync& c, const QString& comercioId)
 {
     try {
@@ -107,7 +141,7 @@ bool funcaoVerificarEndereco(const ContextoSync& c, const QString& comercioId)
     } catch (const std::exception&) {
         return false;
     }
-    funcaoSincronizarPedido(c, comercioId);
+    if (primeiraConsulta(comercioId)) funcaoSincronizarPedido(c, comercioId);
     return false;
 }
 
@@ -126,15 +160,15 @@ int funcaoImpressaoAutomatica(const ContextoSync& c)
     while (q.next()) ids << q.value(0).toString();
     q.finish();
     if (ids.isEmpty()) registrarLogServidor(QStringLiteral("Sem pedidos pendentes para impressão..."));
+    int n = 0;
     for (const QString& id : ids) {
+        if (syncCancelado(c)) break;
         registrarLogServidor("Acionando a impressão do pedido #" + codigo(id));
-        if (!funcaoVerificarEndereco(c, id)) {
-            registrarLogServidor("Endereço do pedido #" + codigo(id) + " ausente, atualizando...");
-            funcaoSincronizarPedido(c, id);
-        }
+        if (!funcaoVerificarEndereco(c, id)) registrarLogServidor("Endereço do pedido #" + codigo(id) + " ausente.");
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, id, opcoes.imprimirCupomEntregas);
+        ++n;
     }
-    return int(ids.size());
+    return n;
 }
 
 void funcaoResetarDataSincronizacao(const ContextoSync& c, const QString& tabela, const QString& data)
@@ -166,6 +200,7 @@ int verificarConflitosVendasAbertas(const ContextoSync& c)
     registrarLogServidor(QStringLiteral("Existem %1 negociações abertas...").arg(vendas.size()));
     int n = 0;
     for (const QJsonObject& f : vendas) {
+        if (syncCancelado(c)) break;
         const QString id = f.value("id").toObject().value("stringValue").toString();
         const QString abertura = f.value("abertura").toObject().value("stringValue").toString();
         if (id.isEmpty() || id.size() > 32) continue;
@@ -253,8 +288,10 @@ struct TSincronizacaoThread::Estado
     std::mutex trava;
     std::condition_variable sinal;
     bool parando = false;
+    bool terminou = false;
     int ciclos = 0;
     std::thread fio;
+    const std::shared_ptr<std::atomic<bool>> cancelado = std::make_shared<std::atomic<bool>>(false);
 
     void ciclo(int numero)
     {
@@ -266,6 +303,7 @@ struct TSincronizacaoThread::Estado
         }
         try {
             ContextoSync c = contextoSyncSessao();
+            c.cancelado = cancelado;
             if (!c.db.isOpen()) throw std::runtime_error(formBanco().ultimoErro().toStdString());
             registrarLogServidor(QStringLiteral("Enviando dados..."));
             const bool envioFalhou = SyncEnvia(c) < 0;
@@ -275,7 +313,7 @@ struct TSincronizacaoThread::Estado
             registrarLogServidor(QStringLiteral("Recebendo dados..."));
             QStringList recebimentosFalhos;
             for (const QString& t : tabelasSyncZambrel()) {
-                if (semNuvem) break;
+                if (semNuvem || syncCancelado(c)) break;
                 if (SyncRecebe(c, t) < 0) {
                     recebimentosFalhos << t;
                     if (falhaDeConexaoSync(ultimoMotivoSync())) break;
@@ -286,8 +324,8 @@ struct TSincronizacaoThread::Estado
             if (!falha.isEmpty()) registrarLogServidor("Sincronização com falha: " + falha);
             definirSituacaoSincronizacaoZambrel(falha.isEmpty() ? "Sincronização ativa: último ciclo às " + hora + "."
                                                                 : "Sincronização com falha às " + hora + ": " + falha);
-            funcaoImpressaoAutomatica(c);
-            if (numero % 10 == 0) verificarConflitosVendasAbertas(c);
+            if (!syncCancelado(c)) funcaoImpressaoAutomatica(c);
+            if (numero % 10 == 0 && !syncCancelado(c)) verificarConflitosVendasAbertas(c);
         } catch (const std::exception& e) {
             registrarLogServidor("AVISO 66: " + QString::fromUtf8(e.what()));
             definirSituacaoSincronizacaoZambrel("Sincronização com falha às " + hora + ": " + QString::fromUtf8(e.what()));
@@ -301,25 +339,37 @@ struct TSincronizacaoThread::Estado
             std::unique_lock l(trava);
             ++ciclos;
             sinal.notify_all();
-            if (sinal.wait_for(l, std::chrono::seconds(segundos), [this] { return parando; })) return;
+            if (sinal.wait_for(l, std::chrono::seconds(segundos), [this] { return parando; })) break;
         }
+        std::lock_guard l(trava);
+        terminou = true;
+        sinal.notify_all();
     }
 };
 
-TSincronizacaoThread::TSincronizacaoThread(int tempoSegundos) : d(std::make_unique<Estado>())
+TSincronizacaoThread::TSincronizacaoThread(int tempoSegundos) : d(std::make_shared<Estado>())
 {
     d->segundos = std::max(1, tempoSegundos);
-    d->fio = std::thread([this] { d->laco(); });
+    // The thread holds the state too: a stop that gives up waiting leaves it valid.
+    d->fio = std::thread([d = d] { d->laco(); });
 }
 
 TSincronizacaoThread::~TSincronizacaoThread()
 {
-    {
-        std::lock_guard l(d->trava);
-        d->parando = true;
-    }
+    std::unique_lock l(d->trava);
+    d->parando = true;
+    *d->cancelado = true;
     d->sinal.notify_all();
-    if (d->fio.joinable()) d->fio.join();
+    // A request in flight ends at once; a step that cannot be cut (another program's sync
+    // holding the database's lock) is not waited for longer than this.
+    const bool terminou = d->sinal.wait_for(l, std::chrono::seconds(kEsperaParadaSegundos), [this] { return d->terminou; });
+    l.unlock();
+    if (terminou) {
+        d->fio.join();
+    } else {
+        registrarLogServidor(QStringLiteral("A sincronização não parou a tempo; o servidor segue sem esperá-la."));
+        d->fio.detach();
+    }
 }
 
 int TSincronizacaoThread::ciclos() const

@@ -27,8 +27,11 @@ void funcaoSincronizarPedido(const ContextoSync& c, const QString& comercioId);
 // Writes the fields of every document of a query answer into the table; answers how many.
 int gravarDocumentosNuvem(const ContextoSync& c, const QString& tabela, const QJsonArray& resposta);
 // Whether an order is complete for printing: a pickup or eat-in sale, or one whose address
-// row (the sale's id) is here. Otherwise the order is pulled and the answer is false.
+// row (the sale's id) is here. Otherwise the order is pulled, once per sale while the program
+// runs (the regular pull brings an address that arrives later), and the answer is false.
 bool funcaoVerificarEndereco(const ContextoSync& c, const QString& comercioId);
+// Forgets which sales were pulled (a test that plays a new start of the program).
+void esquecerPedidosConsultados();
 // Moves the pull watermark of the table back to the date; a later watermark is never set by a
 // repair, so nothing already pulled is skipped and nothing not yet pulled is jumped over.
 void funcaoResetarDataSincronizacao(const ContextoSync& c, const QString& tabela, const QString& data);
@@ -46,7 +49,10 @@ class TSincronizacaoThread
 {
 public:
     explicit TSincronizacaoThread(int tempoSegundos);
-    ~TSincronizacaoThread(); // asks the loop to end and waits for the cycle in hand
+    // Asks the loop to end and cuts the cycle in hand: requests to the cloud end at once and
+    // the steps stop between sales. Waits kEsperaParadaSegundos at most.
+    ~TSincronizacaoThread();
+    static constexpr int kEsperaParadaSegundos = 10;
     TSincronizacaoThread(const TSincronizacaoThread&) = delete;
     TSincronizacaoThread& operator=(const TSincronizacaoThread&) = delete;
     // Cycles finished since the start.
@@ -54,11 +60,12 @@ public:
 
 private:
     struct Estado;
-    std::unique_ptr<Estado> d;
+    std::shared_ptr<Estado> d;
 };
 
 TSincronizacaoThread* iniciarSincronizacao(int tempoSegundos);
-// Ends the thread: the cycle in hand finishes first (a restart never cuts a sync step).
+// Ends the thread within seconds: the cycle in hand is cut between its steps (what it pushed
+// or pulled is done whole; the rest waits for the next start).
 void pararSincronizacao();
 bool sincronizacaoIniciada();
 
