@@ -73,6 +73,36 @@ TEST_F(ImpressaoZambrel, TicketReachesThePlacesPrinterAndMarksTheLines)
     EXPECT_EQ(avisos, QStringList{venda});
 }
 
+// What the kitchen reads: a paid extra without a place of its own under its burger, on the
+// burger's ticket, and marked printed with it; lines another waiter ordered earlier (left
+// unprinted) go out under that waiter's name beside the one who sent the new order.
+TEST_F(ImpressaoZambrel, EveryChoiceAndEveryWaiterIsOnTheTicket)
+{
+    const QString marcador = "X-BURGER " + novoId().left(6).toUpper();
+    const QString burger = itemNaFila(marcador, "termica-cozinha");
+    const QString bacon = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", "BACON EXTRA"}, {"tipo", 1},
+                                                {"status", 1}, {"controlarentrega", 0}}),
+                                "", 4);
+    linha("complementos", {{"categoriaid", pizzas}, {"precoid", bacon}, {"preconovo", 0}, {"status", 1}});
+    const QString mariaId = pessoa("MARIA GARCOM", "maria@loja.com", "maria123");
+    ASSERT_TRUE(gravarPermissao(mariaId, "Enviar Pedido do Móvel", true));
+
+    ASSERT_TRUE(gravarOpcoesImpressaoZambrel({false, false, false}));
+    const QString venda = postar("/set_pedido", pedido(7, {linhaPost("b1", burger, 1), linhaPost("b2", bacon, 1, "b1")}), garcom)
+                              .value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
+    EXPECT_EQ(postar("/set_pedido", pedido(7, {linhaPost(novoId(), burger, 2)}), tokenDe("maria@loja.com", "maria123"))
+                  .value("comercioid").toString(),
+              venda);
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
+    // Blanks fill the columns and a long name wraps: the words in their order.
+    const QString t = esperarTrabalhoImpressao("termica-cozinha", marcador).simplified();
+    EXPECT_TRUE(t.contains("1 " + marcador + " + BACON EXTRA 2 " + marcador)) << t.toStdString();
+    EXPECT_TRUE(t.contains("rio: JOAO GARCOM, MARIA GARCOM")) << t.toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"impresso\" = 0 AND \"tipo\" <> 3", {venda}), 0);
+}
+
 // A queue not marked thermal gets the drawn page, as the desktop sends it, never raw ESC/POS;
 // and each ticket holds only the lines new since the last one.
 TEST_F(ImpressaoZambrel, AnUnmarkedQueueGetsThePageWithTheNewLinesOnly)

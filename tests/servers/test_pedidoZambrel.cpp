@@ -1,6 +1,10 @@
 // Orders from the web app: priced and written by the server in one transaction, into the tab's
 // open sale, whatever else the body carries.
 #include "pedidoFixture.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "core/data/funcaoConfiguracoes.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
+#include "sales/documento/funcaoComerciosPesquisa.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
@@ -23,8 +27,8 @@ class PedidoZambrel : public PedidoFixture
 // half-and-half at the dearer flavour, the ingredient line of the drink and the service fee.
 TEST_F(PedidoZambrel, ServerPricesTheOrderAndIgnoresEveryOtherColumn)
 {
-    SessaoGlobal.taxaServicoTipo = "porcentagem";
-    SessaoGlobal.taxaServicoValor = 10;
+    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoTipo, "porcentagem", "*"));
+    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoValor, "10", "*"));
     const QJsonArray linhas{linhaPost("a1", calabresa, 1, {}, {calabresa, mussarela}), linhaPost("a2", borda, 1, "a1"),
                             linhaPost("a3", refri, 2)};
     const QJsonObject r = postar("/set_pedido", pedido(0, linhas, {}, "BALCAO"), garcom);
@@ -332,6 +336,91 @@ TEST_F(PedidoZambrel, ANumberTheColumnsCannotKeepIsRefused)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), vendas);
 }
 
+// The service fee is the sale's rule computed from its lines with the settings as they stand
+// when the order is written: set after the server started, it counts from the next order; an
+// order accepted from a table and a payment store it too, and a payment short of it leaves
+// the tab open.
+TEST_F(PedidoZambrel, TheServiceFeeIsTheCurrentSettingOnEveryWrite)
+{
+    const auto venda = [&](const QString& id) { return um("SELECT \"subtotal\", \"servico\", \"total\", \"status\" FROM \"comercios\" WHERE \"id\" = ?", {id}); };
+    const QString id = postar("/set_pedido", pedido(11, {linhaPost(novoId(), calabresa, 1)}), garcom).value("comercioid").toString();
+    EXPECT_DOUBLE_EQ(venda(id).value("servico").toDouble(), 0);
+    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoTipo, "porcentagemcomandas", "*"));
+    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoValor, "10", "*"));
+    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoCouvert, "0", "*"));
+    EXPECT_EQ(postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), garcom).value("comercioid").toString(), id);
+    QVariantMap v = venda(id);
+    EXPECT_DOUBLE_EQ(v.value("subtotal").toDouble(), 54);
+    EXPECT_DOUBLE_EQ(v.value("servico").toDouble(), 5.4);
+    EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 59.4);
+
+    // A table's order accepted at the counter.
+    pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    const QString daMesa = postar("/set_pedido", pedido(11, {linhaPost(novoId(), refri, 1)}), tokenDe("maria@x.com", "m1")).value("comercioid").toString();
+    QString aceita, erro;
+    ASSERT_EQ(decidirPedidoOnline(banco(), daMesa, kStatusComercioAberto, nullptr, &erro, {}, &aceita), DecisaoPedido::Gravada) << erro.toStdString();
+    v = venda(id);
+    EXPECT_DOUBLE_EQ(v.value("servico").toDouble(), 6.6);
+    EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 72.6);
+
+    // The fee changed again: the payment of the lines alone pays less than the sale owes.
+    ASSERT_TRUE(gravarConfiguracao(kChaveTaxaServicoValor, "12,5", "*"));
+    const auto pagar = [&](double valor) {
+        postar("/set_lancamento", QJsonObject{{"id", QJsonObject{{"stringValue", novoId()}}}, {"comercioid", QJsonObject{{"stringValue", id}}},
+                                             {"valor", QJsonObject{{"doubleValue", valor}}}, {"formadepagamento", QJsonObject{{"stringValue", "PIX"}}},
+                                             {"caixaid", QJsonObject{{"stringValue", caixa}}}},
+               admin);
+    };
+    pagar(72.6);
+    v = venda(id);
+    EXPECT_DOUBLE_EQ(v.value("servico").toDouble(), 8.25);
+    EXPECT_DOUBLE_EQ(v.value("total").toDouble(), 74.25);
+    EXPECT_EQ(v.value("status").toInt(), kStatusComercioAberto);
+    pagar(1.65);
+    EXPECT_EQ(venda(id).value("status").toInt(), kStatusComercioFinalizado);
+}
+
+// A tab a phone opens carries the property the counter selected, also when it was selected
+// after the server started: the tab is finished at the counter with its invoice.
+TEST_F(PedidoZambrel, ATabOpenedFromAPhoneCarriesTheStationsProperty)
+{
+    const QString imovel = linha("imoveis", {{"empresaid", kEmpresa}, {"nome", "LOJA CENTRO"}, {"status", 1}});
+    ASSERT_TRUE(gravarINIValores("Quorvel", {{"imovel_selecionado_id", imovel}}, kArquivoConfigLocal));
+    const QString id = postar("/set_pedido", pedido(12, {linhaPost(novoId(), calabresa, 1)}), garcom).value("comercioid").toString();
+    EXPECT_EQ(um("SELECT \"imovelid\" FROM \"comercios\" WHERE \"id\" = ?", {id}).value("imovelid").toString(), imovel);
+}
+
+// A drink that needs one spirit: the order holds the complement chooser's limits and says
+// what the chooser says; only the order within them is written.
+TEST_F(PedidoZambrel, AComplementGroupsLimitsHoldAndAreSaidAsTheChooserSaysThem)
+{
+    const QString doses = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "complementos"}, {"nome", "DOSES"}, {"status", 1},
+                                               {"minimo", 1}, {"maximo", 1}});
+    const QString vodka = preco(item(pizzas, "VODKA", 1), "", 0);
+    const QString saque = preco(item(pizzas, "SAQUE", 1), "", 3);
+    for (const QString& d : {vodka, saque})
+        linha("complementos", {{"categoriaid", doses}, {"precoid", d}, {"produtoprecoid", refri}, {"status", 1}});
+    struct Caso
+    {
+        QStringList escolhidos;
+        int status;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{}, 400, "Ainda falta escolher algumas opções:\r *** DOSES *** \rMínimo: #1 (linha 1)"},
+        {{vodka, saque}, 400, "Você pode escolher no máximo 1 opções... (linha 1)"},
+        {{saque}, 200, "sucesso"},
+    };
+    for (const Caso& c : casos) {
+        QJsonArray linhas{linhaPost("c1", refri, 1)};
+        for (const QString& d : c.escolhidos) linhas.append(linhaPost(novoId(), d, 1, "c1"));
+        const QJsonObject r = postar("/set_pedido", pedido(9, linhas), garcom, c.status);
+        EXPECT_EQ(r.value("mensagem").toString(), QString::fromUtf8(c.mensagem));
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"tipo\" <> 3"), 2);
+    EXPECT_DOUBLE_EQ(um("SELECT \"total\" FROM \"comercios\" WHERE \"comanda\" = 9").value("total").toDouble(), 15);
+}
+
 // The web app keeps its cart with the same line ids when an answer is lost and sends it again:
 // the lines those ids name are written once, whether the same body comes twice in a row or at
 // the same moment from two connections, and a resend with a line added writes only that line.
@@ -420,7 +509,8 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
     EXPECT_DOUBLE_EQ(total(venda7), 42 + 24);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {venda7}), 3); // its drink with the lemon
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ?", {daMesa}), 0);
-    EXPECT_EQ(status(daMesa), kStatusComercioCancelado);
+    // No empty cancelled sale stays behind among the day's sales.
+    EXPECT_EQ(status(daMesa), kStatusComercioRemovido);
     EXPECT_EQ(decidirPedidoOnline(banco(), daMesa, kStatusComercioAberto), DecisaoPedido::JaDecidido);
 
     ASSERT_EQ(decidirPedidoOnline(banco(), recusado, kStatusComercioCancelado, nullptr, &erro, "MESA JA FOI EMBORA"), DecisaoPedido::Gravada);
@@ -439,27 +529,34 @@ TEST_F(PedidoZambrel, ACustomersOrderWaitsForTheCounterAndJoinsTheTabWhenAccepte
     EXPECT_DOUBLE_EQ(total(entrega), 12);
 }
 
-// A paid complement is written as requested, as the web app posts it, whatever its item says:
-// on the ticket of its own production place it prints under its pizza; a complement without a
-// place of its own prints on no ticket (a line without a place never does).
-TEST_F(PedidoZambrel, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
+// A paid complement is written as requested, as the web app posts it, whatever its item says.
+// One of a place of its own prints there; one without (no place, or an item that does not
+// follow production) prints under its pizza on the pizza's ticket.
+TEST_F(PedidoZambrel, EveryComplementPrintsUnderItsLineOnItsOwnPlacesTicketOrItsLines)
 {
     const QString cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"tipo", 1}, {"entrega", 1}, {"status", 1}});
+    const QString bar = linha("locais", {{"empresaid", kEmpresa}, {"nome", "BAR"}, {"tipo", 1}, {"entrega", 1}, {"status", 1}});
     const auto itemDe = [&](const QString& nome, int tipo, const QString& local, int controlarEntrega) {
         return linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", nome}, {"tipo", tipo}, {"status", 1},
                                {"controlarentrega", controlarEntrega}, {"localid", local}});
     };
     const QString pizza = preco(itemDe("PORTUGUESA", 0, cozinha, 1), "G", 50);
-    const QString catupiry = preco(itemDe("BORDA DE CATUPIRY", 1, cozinha, 0), "", 8);
+    const QString catupiry = preco(itemDe("BORDA DE CATUPIRY", 1, bar, 0), "", 8);
     const QString sache = preco(itemDe("SACHE DE KETCHUP", 1, {}, 0), "", 1);
-    for (const QString& c : {catupiry, sache}) linha("complementos", {{"categoriaid", pizzas}, {"precoid", c}, {"preconovo", 0}, {"status", 1}});
+    const QString chopp = preco(itemDe("CHOPP DA CASA", 1, bar, 1), "", 9);
+    for (const QString& c : {catupiry, sache, chopp})
+        linha("complementos", {{"categoriaid", pizzas}, {"precoid", c}, {"preconovo", 0}, {"status", 1}});
     const QString venda = postar("/set_pedido", pedido(21, {linhaPost("p1", pizza, 1), linhaPost("p2", catupiry, 1, "p1"),
-                                                             linhaPost("p3", sache, 1, "p1")}), garcom)
+                                                             linhaPost("p3", sache, 1, "p1"), linhaPost("p4", chopp, 1, "p1")}), garcom)
                               .value("comercioid").toString();
     ASSERT_FALSE(venda.isEmpty());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"entrega\" = 'SOLICITADO'", {venda}), 3);
-    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA", "BORDA DE CATUPIRY"}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"entrega\" = 'SOLICITADO'", {venda}), 4);
+    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA", "BORDA DE CATUPIRY", "SACHE DE KETCHUP"}));
+    EXPECT_EQ(linhasDoTicket(banco(), venda, bar), (QStringList{"CHOPP DA CASA"}));
     DadosCupom d;
     ASSERT_TRUE(carregarDadosProducaoNovos(banco(), venda, &d));
-    EXPECT_TRUE(gerarTextoCupom(d, itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos), {}).contains(" + BORDA DE CATUPIRY"));
+    OpcoesCupom ticket;
+    ticket.tipodeimpressao = kImpressaoEntregaNovos;
+    const QString t = gerarTextoCupom(d, itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos), ticket);
+    EXPECT_TRUE(t.simplified().contains("1 PORTUGUESA + BORDA DE CATUPIRY + SACHE DE KETCHUP -")) << t.toStdString();
 }

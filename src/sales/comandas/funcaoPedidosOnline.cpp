@@ -6,6 +6,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/ganchosVendas.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComerciosPesquisa.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -40,15 +41,15 @@ bool juntarNaComanda(QSqlDatabase& db, const QString& comercioId, QString* venda
                                        "WHERE \"comercioid\" = ?"),
                         {aberta, carimbo.value("dataupdate"), carimbo.value("sincronizado"), comercioId}, erro))
         return false;
-    // The emptied order stays, cancelled, so that the cloud learns where it went.
+    // The emptied order is removed, not cancelled: no empty cancelled sale among the day's
+    // sales; its row stays so that the cloud and the customer's page learn where it went.
     if (!atualizarLinha(db, QStringLiteral("comercios"), comercioId,
-                        {{"status", kStatusComercioCancelado}, {"subtotal", 0}, {"total", 0},
+                        {{"status", kStatusComercioRemovido}, {"subtotal", 0}, {"servico", 0}, {"total", 0},
                          {"obs", QStringLiteral("Aceito na venda #%1 da comanda.").arg(aberta.left(5).toUpper())}},
                         erro))
         return false;
     EntradaTotaisComercio e;
-    if (!lerTotaisComercio(db, aberta, &e, erro)) return false;
-    e.taxaAutomatica = SessaoGlobal.taxaServicoValor > 0;
+    if (!lerTotaisComercio(db, aberta, &e, erro) || !aplicarTaxaServicoAtual(db, &e, erro)) return false;
     bool ok = true;
     comercioGravarTotais(db, aberta, e, &ok, erro);
     if (ok) *vendaAceita = aberta;

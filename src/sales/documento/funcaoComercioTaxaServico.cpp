@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QSqlError>
 
+#include "core/data/conexao/funcaoExecutarSQL.h"
+
 QString textoTipoTaxaServico(bool fixo, bool comandas)
 {
     QString t = fixo ? QStringLiteral("fixo") : QStringLiteral("porcentagem");
@@ -69,5 +71,26 @@ bool gravarTaxaServico(const ConfigTaxaServico& c)
         SessaoGlobal.taxaServicoValor = *valor;
         SessaoGlobal.taxaServicoCouvert = numeroTaxaServico(couvert).value_or(0);
     }
+    return true;
+}
+
+bool lerRegraTaxaServico(const QSqlDatabase& db, RegraTaxaServico* regra, QString* erro)
+{
+    *regra = RegraTaxaServico{};
+    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
+    // By their ids (the key and the company): the table's primary key.
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"chave\", \"valor\" FROM \"configuracoes\" WHERE \"id\" IN (?, ?, ?)"),
+                    {idConfiguracao(kChaveTaxaServicoTipo, empresa), idConfiguracao(kChaveTaxaServicoValor, empresa),
+                     idConfiguracao(kChaveTaxaServicoCouvert, empresa)},
+                    erro))
+        return false;
+    while (q.next()) {
+        const QString chave = q.value(0).toString(), valor = q.value(1).toString();
+        if (chave == kChaveTaxaServicoTipo) regra->tipo = valor;
+        else if (chave == kChaveTaxaServicoValor) regra->valor = numeroTaxaServico(valor).value_or(0);
+        else if (chave == kChaveTaxaServicoCouvert) regra->couvert = numeroTaxaServico(valor).value_or(0);
+    }
+    q.finish();
     return true;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "sales/documento/funcaoComercioTotais.h"
+
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -46,3 +49,8 @@ std::optional<double> numeroTaxaServico(const QString& texto);
 // not convert is stored as typed and counts as 0. False when nothing was written (the user
 // was told).
 bool gravarTaxaServico(const ConfigTaxaServico& c);
+
+// The selected company's three settings as they stand now, read on db in one statement (a
+// server reads them where it stores a sale's totals, not once at its start). A fee or cover
+// that does not convert counts as 0. False with erro on a database error.
+bool lerRegraTaxaServico(const QSqlDatabase& db, RegraTaxaServico* regra, QString* erro = nullptr);

@@ -1,4 +1,5 @@
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoComercioTaxaServico.h"
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/funcaoExecutarSQL.h"
@@ -65,7 +66,11 @@ double comercioTotalLancado(int tipo, const QList<LancamentoComercio>& lancament
 
 double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal)
 {
-    const double couvert = SessaoGlobal.taxaServicoCouvert;
+    return calcularTaxaServico(tipo, comanda, valor, subtotal, SessaoGlobal.taxaServicoCouvert);
+}
+
+double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal, double couvert)
+{
     const double base = couvert <= subtotal ? subtotal - couvert : subtotal;
     if (comanda > 0) {
         if (tipo == QLatin1String("fixocomandas")) return valor;
@@ -82,11 +87,23 @@ TotaisComercio calcularTotaisComercio(const EntradaTotaisComercio& e)
     const bool venda = somaVenda(e.tipo);
     for (const LinhaTotalComercio& l : e.linhas) t.subtotal += venda ? l.vendatotal : l.compratotal;
     t.servico = e.servico;
-    if (e.taxaAutomatica && SessaoGlobal.taxaServicoValor != 0 && e.tipo == kTipoComercioVenda)
-        t.servico = arredondarDinheiro(
-            calcularTaxaServico(SessaoGlobal.taxaServicoTipo, e.comanda, SessaoGlobal.taxaServicoValor, t.subtotal));
+    if (e.taxaAutomatica && e.tipo == kTipoComercioVenda) {
+        const RegraTaxaServico r = e.regraTaxa ? *e.regraTaxa
+                                               : RegraTaxaServico{SessaoGlobal.taxaServicoTipo, SessaoGlobal.taxaServicoValor,
+                                                                  SessaoGlobal.taxaServicoCouvert};
+        if (r.valor != 0) t.servico = arredondarDinheiro(calcularTaxaServico(r.tipo, e.comanda, r.valor, t.subtotal, r.couvert));
+    }
     t.total = t.subtotal - e.desconto + e.acrescimo + e.frete + t.servico;
     return t;
+}
+
+bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro)
+{
+    RegraTaxaServico r;
+    if (!lerRegraTaxaServico(db, &r, erro)) return false;
+    e->taxaAutomatica = true;
+    e->regraTaxa = r;
+    return true;
 }
 
 bool lerTotaisComercio(const QSqlDatabase& db, const QString& id, EntradaTotaisComercio* e, QString* erro)

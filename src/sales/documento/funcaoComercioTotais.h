@@ -53,6 +53,17 @@ double comercioTotalLancado(int tipo, const QList<LancamentoComercio>& lancament
 // (comanda > 0); anything else is no fee. The cover comes off the base when it is not larger
 // than the subtotal. Not rounded.
 double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal);
+// The same with the cover charge given.
+double calcularTaxaServico(const QString& tipo, int comanda, double valor, double subtotal, double couvert);
+
+// The automatic fee's rule: its kind, value and cover charge (the session's, or the settings as
+// they stand when a server stores a sale's totals).
+struct RegraTaxaServico
+{
+    QString tipo;
+    double valor = 0; // 0: no automatic fee; the stored one stays
+    double couvert = 0;
+};
 
 // A line as the totals read it.
 struct LinhaTotalComercio
@@ -74,7 +85,15 @@ struct EntradaTotaisComercio
     // when its fee box is automatic); otherwise servico stays as given.
     bool taxaAutomatica = false;
     QList<LinhaTotalComercio> linhas;
+    // With taxaAutomatica, the rule to apply; none: the session's.
+    std::optional<RegraTaxaServico> regraTaxa;
 };
+
+// The fee of every channel that writes an order tab's lines or payments (the order servers,
+// the online orders' acceptance): the sale's automatic fee, computed from its lines by the
+// settings as they stand now in the database, so a fee set at the counter counts from the next
+// order on every server without a restart. False with erro on a database error.
+bool aplicarTaxaServicoAtual(const QSqlDatabase& db, EntradaTotaisComercio* e, QString* erro = nullptr);
 
 struct TotaisComercio
 {

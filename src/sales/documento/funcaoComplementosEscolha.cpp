@@ -184,6 +184,49 @@ QString mensagemMinimo(const GrupoComplemento& grupo, const QString& categoriaIt
            QStringLiteral(" *** \rMínimo: #") + QString::number(grupo.minimo);
 }
 
+QString recusaEscolhasComplementos(const QList<GrupoComplemento>& grupos, const EscolhasComplementos& escolhas,
+                                   const QString& categoriaItem)
+{
+    for (int g = 0; g < grupos.size(); ++g)
+        if (excedeMaximo(grupos[g], totalEscolhidoGrupo(escolhas, g))) return mensagemMaximo(grupos[g]);
+    const int falta = grupoAbaixoDoMinimo(grupos, escolhas);
+    return falta < 0 ? QString() : mensagemMinimo(grupos[falta], categoriaItem);
+}
+
+bool contarEscolhasComplementos(const QList<GrupoComplemento>& grupos, const QStringList& precos, EscolhasComplementos* escolhas,
+                                qsizetype* desconhecido)
+{
+    escolhas->clear();
+    for (const GrupoComplemento& g : grupos) *escolhas << QList<int>(g.opcoes.size(), 0);
+    for (qsizetype i = 0; i < precos.size(); ++i) {
+        bool achou = false;
+        for (int g = 0; g < grupos.size() && !achou; ++g)
+            for (int o = 0; o < grupos[g].opcoes.size() && !achou; ++o)
+                if (grupos[g].opcoes[o].precoid == precos[i]) {
+                    ++(*escolhas)[g][o];
+                    achou = true;
+                }
+        if (!achou) {
+            if (desconhecido) *desconhecido = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString categoriaDoPreco(const QSqlDatabase& db, const QString& precoId)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT i.\"categoriaid\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                                   "WHERE p.\"id\" = ?"),
+                    {precoId}) ||
+        !q.next())
+        return {};
+    const QString r = q.value(0).toString();
+    q.finish();
+    return r;
+}
+
 QList<ComplementoLinha> complementosEscolhidos(const QList<GrupoComplemento>& grupos, const EscolhasComplementos& escolhas,
                                                double quantidadePrincipal)
 {

@@ -72,6 +72,21 @@ QString mensagemMaximo(const GrupoComplemento& grupo);
 int grupoAbaixoDoMinimo(const QList<GrupoComplemento>& grupos, const EscolhasComplementos& escolhas);
 QString mensagemMinimo(const GrupoComplemento& grupo, const QString& categoriaItem);
 
+// What the complement chooser says of these counts, as it says it: the first group above its
+// maximum, then the first below its minimum; empty when they pass. categoriaItem: the
+// product's category (its group is titled "Complementos").
+QString recusaEscolhasComplementos(const QList<GrupoComplemento>& grupos, const EscolhasComplementos& escolhas,
+                                   const QString& categoriaItem);
+
+// The choices of an order from a phone: each complement price posted counts one unit of the
+// option that offers it (the first group offering it). False with the index in precos of the
+// first price no group offers.
+bool contarEscolhasComplementos(const QList<GrupoComplemento>& grupos, const QStringList& precos, EscolhasComplementos* escolhas,
+                                qsizetype* desconhecido = nullptr);
+
+// The product's category of a price, read on db (for the groups' titles); empty when missing.
+QString categoriaDoPreco(const QSqlDatabase& db, const QString& precoId);
+
 // The complement lines of the choices, group by group and option by option, for a main line
 // of quantidadePrincipal units.
 QList<ComplementoLinha> complementosEscolhidos(const QList<GrupoComplemento>& grupos, const EscolhasComplementos& escolhas,

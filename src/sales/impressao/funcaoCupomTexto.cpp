@@ -209,6 +209,26 @@ QString aplicarMargemTexto(const QString& t, int margem)
 namespace {
 bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrupar, bool soNovos, VarianteCupom variante,
                    DadosCupom* d, QString* erro);
+
+// A sale's lines (ci) with their item (i) and, for a complement or fraction, the line it belongs
+// to (o) with that line's item (oi): a complement or fraction follows its line, however close in
+// time two lines were added.
+const QString kLinhasComLocal = QStringLiteral(
+    "FROM \"comerciositens\" ci "
+    "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ci.\"precoid\" "
+    "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+    "LEFT JOIN \"comerciositens\" o ON o.\"id\" = ci.\"linhaorigemid\" "
+    "AND o.\"comercioid\" = ci.\"comercioid\" AND COALESCE(ci.\"tipo\", 0) <> 0 "
+    "LEFT JOIN \"itensprecos\" op ON op.\"id\" = o.\"precoid\" "
+    "LEFT JOIN \"itens\" oi ON oi.\"id\" = op.\"itemid\" ");
+// A complement whose item has no production place of its own is made where its line is: it
+// goes on that place's ticket, under its line, or the kitchen never hears of a paid extra.
+const QString kSemLocalProprio = QStringLiteral(
+    "(o.\"id\" IS NOT NULL AND COALESCE(ci.\"tipo\", 0) = 1 "
+    "AND (COALESCE(i.\"controlarentrega\", 0) <> 1 OR COALESCE(i.\"localid\", '') = ''))");
+const QString kLocalLinha = "CASE WHEN " + kSemLocalProprio + " THEN oi.\"localid\" ELSE i.\"localid\" END";
+const QString kControlaEntregaLinha =
+    "CASE WHEN " + kSemLocalProprio + " THEN oi.\"controlarentrega\" ELSE i.\"controlarentrega\" END";
 }
 
 bool carregarDadosCupom(const QSqlDatabase& db, const QString& comercioId, bool agrupar, VarianteCupom variante,
@@ -241,16 +261,10 @@ bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrup
                          "MAX(ci.\"tipo\") AS \"tipo\", MAX(ci.\"agrupamento\") AS \"agrupamento\" "
                          "FROM \"comerciositens\" ci WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 "
                          "AND COALESCE(ci.\"tipo\", 0) <> 3 GROUP BY ci.\"descricao\" ORDER BY ci.\"descricao\"")
-        : QStringLiteral("SELECT ci.*, i.\"localid\" AS \"entregalocalid\", f.\"nome\" AS \"funcionarionome\" "
-                         "FROM \"comerciositens\" ci "
-                         "LEFT JOIN \"itensprecos\" p ON p.\"id\" = ci.\"precoid\" "
-                         "LEFT JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                         "LEFT JOIN \"pessoas\" f ON f.\"id\" = ci.\"funcionarioid\" "
-                         // A complement or fraction follows the line it belongs to, however
-                         // close in time two lines were added.
-                         "LEFT JOIN \"comerciositens\" o ON o.\"id\" = ci.\"linhaorigemid\" "
-                         "AND o.\"comercioid\" = ci.\"comercioid\" AND COALESCE(ci.\"tipo\", 0) <> 0 "
-                         "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 ")
+        : "SELECT ci.*, " + kLocalLinha + " AS \"entregalocalid\", f.\"nome\" AS \"funcionarionome\" "
+              + kLinhasComLocal
+              + QStringLiteral("LEFT JOIN \"pessoas\" f ON f.\"id\" = ci.\"funcionarioid\" "
+                               "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 ")
           + QString::fromLatin1(soNovos ? "AND ci.\"entrega\" = ? AND COALESCE(ci.\"impresso\", 0) = 0 " : "")
           + QStringLiteral("ORDER BY COALESCE(o.\"datainclusao\", ci.\"datainclusao\"), COALESCE(o.\"tipo\", ci.\"tipo\"), "
                          "COALESCE(o.\"id\", ci.\"id\"), CASE WHEN o.\"id\" IS NULL THEN 0 ELSE 1 END, ci.\"datainclusao\", "
@@ -298,11 +312,8 @@ bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrup
 QStringList locaisProducaoComercio(const QSqlDatabase& db, const QString& comercioId, const QString& tipo,
                                    VarianteCupom variante, QString* erro)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT i.\"localid\" FROM \"comerciositens\" ci "
-                                 "JOIN \"itensprecos\" p ON p.\"id\" = ci.\"precoid\" "
-                                 "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                                 "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND i.\"controlarentrega\" = 1 "
-                                 "AND COALESCE(ci.\"tipo\", 0) <> 3");
+    QString sql = "SELECT DISTINCT " + kLocalLinha + " " + kLinhasComLocal + "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND "
+                  + kControlaEntregaLinha + " = 1 AND COALESCE(ci.\"tipo\", 0) <> 3";
     QVariantList valores{comercioId};
     if (variante == VarianteCupom::Desktop && (tipo == kImpressaoEntregaNovos || tipo == kImpressaoValeNovos)) {
         sql += QStringLiteral(" AND ci.\"entrega\" = ? AND COALESCE(ci.\"impresso\", 0) = 0");
@@ -504,8 +515,15 @@ QString gerarTextoCupom(const DadosCupom& d, const QList<QVariantMap>& itens, co
     if (o.ocultarfuncionario != 1) {
         if (paginas || o.mostrarFuncionario) {
             QString nome = d.funcionarioNome;
-            if (producao && !itens.isEmpty() && !texto(itens.last(), "funcionarioid").isEmpty())
-                nome = texto(itens.last(), "funcionarionome");
+            if (producao) {
+                // A ticket names whoever ordered its lines: lines left from another waiter's
+                // order go out under that waiter's name, not the last one's.
+                QStringList nomes;
+                for (const QVariantMap& i : itens)
+                    if (const QString n = texto(i, "funcionarionome").trimmed(); !texto(i, "funcionarioid").isEmpty() && !nomes.contains(n))
+                        nomes << n;
+                if (!nomes.isEmpty()) nome = nomes.join(QStringLiteral(", "));
+            }
             t.quebrada("Funcionário: " + nome);
         }
         if (cupom && (paginas || o.mostrarTempo)) {

@@ -105,3 +105,9 @@ QString enderecoNaRede(int porta)
     if (escolhido.isEmpty()) escolhido = QStringLiteral("127.0.0.1");
     return "http://" + escolhido + ":" + QString::number(porta);
 }
+
+QString imovelDaEstacao()
+{
+    const QString lido = lerINIString(QStringLiteral("Quorvel"), QStringLiteral("imovel_selecionado_id"), kArquivoConfigLocal, QString()).trimmed();
+    return lido.isEmpty() ? lerSessao(&TSessaoGlobal::imovelId) : lido;
+}

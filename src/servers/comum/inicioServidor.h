@@ -31,3 +31,8 @@ bool gravarPortaINI(const QString& secao, const QString& texto, int padraoDoVazi
 // "http://" + the first address of this PC on the local network (192.*, else another
 // non-loopback IPv4, else 127.0.0.1) + ":" + port.
 QString enderecoNaRede(int porta);
+
+// The property this PC's counter has selected now (config-local.ini [Quorvel]
+// imovel_selecionado_id), for a sale a phone opens: the counter may choose it after the server
+// started, and a sale without a property cannot be finished with its invoice.
+QString imovelDaEstacao();

@@ -257,10 +257,12 @@ QString funcaoMovelGerar()
     {
         QString id, preco, categoria, texto;
         double valor = 0; // what the complement adds to its product's line
+        int minimo = 0, maximo = 0; // the category's limits of choices
     };
     QList<Complemento> lista;
     // Read at every page: the statement stays prepared on the thread's connection.
-    static const QString sql = "SELECT cp.\"id\", cp.\"precoid\", cp.\"categoriaid\", i.\"nome\", p.\"nome\", cp.\"preconovo\", p.\"venda\" FROM \"complementos\" cp "
+    static const QString sql = "SELECT cp.\"id\", cp.\"precoid\", cp.\"categoriaid\", i.\"nome\", p.\"nome\", cp.\"preconovo\", p.\"venda\", "
+                               "c.\"minimo\", c.\"maximo\" FROM \"complementos\" cp "
                                "JOIN \"categorias\" c ON c.\"id\" = cp.\"categoriaid\" JOIN \"itensprecos\" p ON p.\"id\" = cp.\"precoid\" "
                                "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE cp.\"status\" = 1 AND c.\"status\" = 1 AND c.\"tipo\" = 'produtos' AND "
                                + daEmpresa("c") + " AND i.\"status\" = 1 ORDER BY cp.\"categoriaid\", i.\"nome\"";
@@ -273,7 +275,7 @@ QString funcaoMovelGerar()
     }
     for (const QVector<QVariant>& l : linhas)
         lista.append({l[0].toString(), l[1].toString(), l[2].toString(), (l[3].toString() + " " + l[4].toString()).trimmed(),
-                      arredondarDinheiro(precoDoVinculo(l[5].toDouble(), l[6].toDouble()))});
+                      arredondarDinheiro(precoDoVinculo(l[5].toDouble(), l[6].toDouble())), l[7].toInt(), l[8].toInt()});
     if (lista.isEmpty()) return {};
 
     QString s = "<div id=\"complementos\" style=\"display:none\">\r\n";
@@ -285,7 +287,8 @@ QString funcaoMovelGerar()
     for (const Complemento& c : lista) {
         if (c.categoria != grupo || !aberto) {
             if (aberto) s += "</div><!-- fim div complemento da categoria -->\r\n";
-            s += "<div id=\"complemento" + html(c.categoria) + "\"><h3>Complementos</h3>\r\n";
+            s += "<div id=\"complemento" + html(c.categoria) + "\" data-minimo=\"" + QString::number(c.minimo) + "\" data-maximo=\""
+                 + QString::number(c.maximo) + "\"><h3>Complementos</h3>\r\n";
             grupo = c.categoria;
             aberto = true;
         }

@@ -275,12 +275,22 @@ QString movelPaginaPagamento(const QString& comercioId, const UsuarioMovel& usua
         l << alertaMovel(QStringLiteral("danger"), QStringLiteral("Não foi possível ler a comanda agora. Tente de novo."));
         return juntarLinhas(l);
     };
-    const std::optional<VendaAberta> v = comercioId.isEmpty() ? std::nullopt : lerVendaAberta(db, comercioId, &erro);
+    std::optional<VendaAberta> v = comercioId.isEmpty() ? std::nullopt : lerVendaAberta(db, comercioId, &erro);
     if (!erro.isEmpty()) return falha();
     if (!v) {
         l << QStringLiteral("<h1>Esta negociação já foi finalizada!</h1>") << QStringLiteral("</div>");
         return juntarLinhas(l);
     }
+    // What the sale owes now: its lines with the fee of the settings as they stand, as the
+    // payment stores it, whatever the last order stored.
+    EntradaTotaisComercio e;
+    if (lerTotaisComercio(db, v->id, &e, &erro) && aplicarTaxaServicoAtual(db, &e, &erro)) {
+        const TotaisComercio t = calcularTotaisComercio(e);
+        v->subtotal = arredondarDinheiro(t.subtotal);
+        v->servico = arredondarDinheiro(t.servico);
+        v->total = arredondarDinheiro(t.total);
+    }
+    if (!erro.isEmpty()) return falha();
     const QSet<QString> direitos = permissoesConcedidas({kAVista, kAPrazo, kEnviar}, usuario.id);
     l << "<p><div class=\"card border-info\"><div class=\"card-body\">"
       << "<h3 class=\"card-title\">#" + QString::number(v->comanda) + " - Pedido: #" + html(codigoPedido(v->id)) + "</h3>"

@@ -10,9 +10,12 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "servers/comum/inicioServidor.h"
 #include "servers/comum/logServidor.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
+#include "sales/documento/funcaoComercioPreco.h"
+#include "sales/documento/funcaoComplementosEscolha.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 
@@ -104,6 +107,7 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
     a.identificacao = identificacao;
     a.comanda = comanda;
     a.empresaId = empresa;
+    a.imovelId = imovelDaEstacao();
     a.funcionarioId = funcionario;
     *id = abrirDocumento(db, a, erro);
     if (id->isEmpty()) return false;
@@ -208,6 +212,37 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
                     QList<LinhaDocumento>* novas, QString* e)
 {
     const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
+    // A complement belongs to the first product line of its group: the tickets print it under
+    // that line, at that line's place when it has none of its own.
+    QHash<QString, QString> produtoDoGrupo;
+    for (qsizetype n = 0; n < g.linhas.size(); ++n)
+        if (const LinhaPedido& l = g.linhas[n]; !l.agrupamento.isEmpty() && precos[l.precoId].tipo != kTipoLinhaComplemento
+                                                && !produtoDoGrupo.contains(l.agrupamento))
+            produtoDoGrupo.insert(l.agrupamento, idLinhaPedido(g.tokenPedido, g.usuarioId, n));
+    // Each product line's complements within its groups' limits, as the complement chooser
+    // holds them (a drink that needs its spirit has one, and only one).
+    for (qsizetype n = 0; n < g.linhas.size(); ++n) {
+        const LinhaPedido& l = g.linhas[n];
+        if (precos[l.precoId].tipo == kTipoLinhaComplemento) continue;
+        if (!l.agrupamento.isEmpty() && produtoDoGrupo.value(l.agrupamento) != idLinhaPedido(g.tokenPedido, g.usuarioId, n)) continue;
+        QStringList escolhidos;
+        for (const LinhaPedido& c : g.linhas)
+            if (!l.agrupamento.isEmpty() && c.agrupamento == l.agrupamento && precos[c.precoId].tipo == kTipoLinhaComplemento)
+                escolhidos << c.precoId;
+        QList<GrupoComplemento> grupos;
+        if (!carregarGruposComplementos(db, l.precoId, &grupos, e)) return false;
+        if (grupos.isEmpty() && escolhidos.isEmpty()) continue;
+        EscolhasComplementos escolhas;
+        QString recusa;
+        if (!contarEscolhasComplementos(grupos, escolhidos, &escolhas))
+            recusa = QStringLiteral("um complemento escolhido não é oferecido com este item.");
+        else if (!recusaEscolhasComplementos(grupos, escolhas, {}).isEmpty())
+            recusa = recusaEscolhasComplementos(grupos, escolhas, categoriaDoPreco(db, l.precoId));
+        if (recusa.isEmpty()) continue;
+        g.recusaValor = l.descricao + ": " + recusa;
+        *e = g.recusaValor;
+        return false;
+    }
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
         const LinhaPedido& l = g.linhas[n];
         const Preco& p = precos[l.precoId];
@@ -225,6 +260,10 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         v.funcionarioId = g.usuarioId;
         v.origem = QString::fromLatin1(kOrigemDocumentoMovel);
         v.outras = {{"tipo", p.tipo}, {"agrupamento", l.agrupamento}, {"animalid", QString()}, {"equipamentoid", QString()}};
+        // Every line with the same columns: one statement writes them all.
+        v.outras.insert("linhaorigemid", p.tipo == kTipoLinhaComplemento && produtoDoGrupo.contains(l.agrupamento)
+                                             ? QVariant(produtoDoGrupo.value(l.agrupamento))
+                                             : QVariant(QMetaType(QMetaType::QString)));
         if (fracao != fracoes.cend()) {
             v.quantidade = fracao->quantidade;
             v.vendaUnitario = fracao->vendaUnitario;
@@ -325,7 +364,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         QList<LinhaTotalComercio> escritas;
         if (!adicionarLinhasDocumento(db, v.venda, v.novas, o, &escritas, e)) return false;
         EntradaTotaisComercio t;
-        if (!lerTotaisComercioAcrescido(db, v.venda, escritas, &t, e, v.base)) return false;
+        if (!lerTotaisComercioAcrescido(db, v.venda, escritas, &t, e, v.base) || !aplicarTaxaServicoAtual(db, &t, e)) return false;
         bool ok = false;
         comercioGravarTotais(db, v.venda, t, &ok, e);
         if (!ok) return false;

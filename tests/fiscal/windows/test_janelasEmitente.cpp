@@ -1,3 +1,5 @@
+#include "fiscal/emissor/configEmissor.h"
+#include "platform/impressao/impressoras.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -168,10 +170,25 @@ TEST_F(JanelasEmitente, ConfiguracoesDoEmitenteLevamAoInstaladorOuAoCertificadoE
     TformEmitente g;
     ativarJanela(&g);
     bool abriuCertificado = false;
-    quandoAbrirModal<TformCertificadoConfiguracao>([&](TformCertificadoConfiguracao*) { abriuCertificado = true; });
+    const QString impressora = listarImpressoras().value(0); // none without the tests' print server
+    quandoAbrirModal<TformCertificadoConfiguracao>([&](TformCertificadoConfiguracao*) {
+        abriuCertificado = true;
+        // What the set-up saves: the CSC and the NFC-e printer.
+        ConfigEmissor c = lerConfigEmissor();
+        c.idCSC = "1";
+        c.csc = "CSC-DA-LOJA";
+        c.impressoraNFCe = impressora;
+        QString erro;
+        EXPECT_TRUE(gravarConfigEmissorCertificado(c, &erro)) << erro.toStdString();
+    });
     g.btnConfigurarEmissor->click();
     EXPECT_TRUE(abriuCertificado);
     EXPECT_TRUE(g.isVisible());
+    // "Salvar" after the set-up keeps what it saved.
+    ASSERT_TRUE(g.salvar(false));
+    EXPECT_EQ(abrirIniACBrMonitor()->lerString("NFCe", "Token", ""), "CSC-DA-LOJA");
+    EXPECT_EQ(abrirIniACBrMonitor()->lerString("NFCe", "IdToken", ""), "1");
+    EXPECT_EQ(abrirIniACBrMonitor()->lerString("NFCe", "ImpressoraPadrao", ""), impressora);
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"fiscaloperacoes\"") && q.next());
     EXPECT_GT(q.value(0).toInt(), 0);

@@ -354,7 +354,8 @@ TEST_F(PedidoVelmora, AHalfAndHalfCostsWhatTheDesktopAndZambrelCharge)
 
 // Every line of a cart arrives requested: a paid complement of a place of its own prints on that
 // place's ticket under its pizza; one without a place prints on no ticket.
-TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
+// A complement without a place of its own prints under its line on that line's ticket.
+TEST_F(PedidoVelmora, EveryComplementPrintsUnderItsLineOnItsOwnPlacesTicketOrItsLines)
 {
     const QString pizzas = categoria("PIZZAS");
     const QString cozinha = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"tipo", 1}, {"entrega", 1}, {"status", 1}});
@@ -365,6 +366,7 @@ TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
     const QString pizza = preco(itemDe("PORTUGUESA", 0, cozinha, 1), "G", 50);
     const QString catupiry = preco(itemDe("BORDA DE CATUPIRY", 1, cozinha, 0), "", 8);
     const QString sache = preco(itemDe("SACHE DE KETCHUP", 1, {}, 0), "", 1);
+    for (const QString& c : {catupiry, sache}) linha("complementos", {{"categoriaid", pizzas}, {"precoid", c}, {"status", 1}});
     auto t = garcom();
     auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "21",
                                                        {{pizza.toStdString(), "PORTUGUESA G", "1"},
@@ -372,7 +374,7 @@ TEST_F(PedidoVelmora, APaidComplementPrintsOnItsOwnPlacesTicketUnderItsLine)
                                                         {sache.toStdString(), "SACHE DE KETCHUP", "1"}}));
     ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
     const QString venda = valorSQL(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"comanda\" = 21").toString();
-    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY"}));
+    EXPECT_EQ(linhasDoTicket(banco(), venda, cozinha), (QStringList{"PORTUGUESA G", "BORDA DE CATUPIRY", "SACHE DE KETCHUP"}));
 }
 
 // Orders sent for one tab at the same moment: one of them refused (an item no longer
@@ -471,6 +473,51 @@ TEST_F(PedidoVelmora, ATotalTheColumnCannotKeepIsRefused)
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\""), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 0);
+}
+
+// A tab a phone opens carries the property the counter selected, also after the server started.
+TEST_F(PedidoVelmora, ATabOpenedFromAPhoneCarriesTheStationsProperty)
+{
+    const QString imovel = linha("imoveis", {{"empresaid", kEmpresa}, {"nome", "LOJA CENTRO"}, {"status", 1}});
+    ASSERT_TRUE(gravarINIValores("Quorvel", {{"imovel_selecionado_id", imovel}}, kArquivoConfigLocal));
+    auto t = garcom();
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "3", {{suco.toStdString(), "SUCO", "1"}}));
+    ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_EQ(valorSQL(banco(), "SELECT \"imovelid\" FROM \"comercios\" WHERE \"comanda\" = 3").toString(), imovel);
+}
+
+// A drink that needs one spirit: the order holds the complement chooser's limits, says what the
+// chooser says, and writes only the order within them.
+TEST_F(PedidoVelmora, AComplementGroupsLimitsHoldAndAreSaidAsTheChooserSaysThem)
+{
+    const QString drinks = categoria("DRINKS");
+    const QString doses = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "complementos"}, {"nome", "DOSES"}, {"status", 1},
+                                               {"minimo", 1}, {"maximo", 1}});
+    const QString caipirinha = preco(item(drinks, "CAIPIRINHA"), "", 22);
+    const QString vodka = preco(item(doses, "VODKA", 1), "", 0);
+    const QString saque = preco(item(doses, "SAQUE", 1), "", 3);
+    for (const QString& d : {vodka, saque})
+        linha("complementos", {{"categoriaid", doses}, {"precoid", d}, {"produtoprecoid", caipirinha}, {"status", 1}});
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    struct Caso
+    {
+        std::vector<std::array<std::string, 3>> linhas;
+        const char* trecho;
+    };
+    const std::array<std::string, 3> drink{caipirinha.toStdString(), "CAIPIRINHA", "1"};
+    const Caso casos[] = {
+        {{drink}, "CAIPIRINHA: Ainda falta escolher algumas opções:\r *** DOSES *** \rMínimo: #1"},
+        {{drink, {vodka.toStdString(), "VODKA", "1"}, {saque.toStdString(), "SAQUE", "1"}}, "CAIPIRINHA: Você pode escolher no máximo 1 opções..."},
+        {{drink, {saque.toStdString(), "SAQUE", "1"}}, "Pedido Recebido com Sucesso!"},
+    };
+    for (const Caso& c : casos) {
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, "4", c.linhas));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, c.trecho)) << c.trecho << "\n" << r->body;
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 2);
+    EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 25);
 }
 
 // A double tap or a resend after a lost answer posts the same cart with the same order token:

@@ -108,6 +108,8 @@ function copiarMarcadores(raiz, categoria, sufixo) {
   if (cpl && fonteCpl && !cpl.dataset.pronto) {
     cpl.innerHTML = fonteCpl.innerHTML;
     cpl.dataset.pronto = '1';
+    cpl.dataset.minimo = fonteCpl.dataset.minimo || '0';
+    cpl.dataset.maximo = fonteCpl.dataset.maximo || '0';
     cpl.querySelectorAll('input[type=checkbox]').forEach(function (c) {
       var rotulo = cpl.querySelector('label[for="' + c.id + '"]');
       var complemento = c.id.slice('cplforid'.length, c.id.length - 'cplprecoid'.length);
@@ -166,12 +168,39 @@ function incluirOBS(texto, idCaixa) {
   if (t) t.value = r.notas.join(', ');
 }
 
+// The complements' limits, with the desktop's complement chooser's words: at most maximo
+// (0: no limit), at least minimo before the line goes to the cart.
+function limitesComplementos(r) {
+  var cpl = r.querySelector('complementos');
+  return { minimo: cpl ? Number(cpl.dataset.minimo) || 0 : 0, maximo: cpl ? Number(cpl.dataset.maximo) || 0 : 0,
+           opcoes: cpl ? cpl.querySelectorAll('input[type=checkbox]').length : 0 };
+}
+function avisoNoCartao(r, texto) {
+  var a = r.querySelector('.aviso-cartao');
+  if (!a) {
+    a = document.createElement('div');
+    a.className = 'alert alert-warning aviso-cartao';
+    a.setAttribute('role', 'alert');
+    a.style.whiteSpace = 'pre-line';
+    r.insertBefore(a, r.firstChild);
+  }
+  a.textContent = texto;
+  a.classList.toggle('d-none', !texto);
+  if (texto) a.scrollIntoView({ block: 'center' });
+}
+
 function marcarComplemento(complemento, idCaixa) {
   var c = elMovel(idCaixa);
   if (!c) return;
   var r = recipienteDe(c);
   if (!r) return;
   r.complementos = r.complementos || [];
+  var limites = limitesComplementos(r);
+  if (c.checked && limites.maximo > 0 && r.complementos.length + 1 > limites.maximo) {
+    c.checked = false;
+    return avisoNoCartao(r, 'Você pode escolher no máximo ' + limites.maximo + ' opções...');
+  }
+  avisoNoCartao(r, '');
   var i = r.complementos.indexOf(complemento);
   if (c.checked && i < 0) r.complementos.push(complemento);
   if (!c.checked && i >= 0) r.complementos.splice(i, 1);
@@ -268,6 +297,10 @@ function incluirCarrinho(item, preco) {
   var extra = nota ? ' (' + nota + ')' : '';
   var grupo = chaveGrupoMovel();
   var lista = (r.complementos || []).slice();
+  var limites = limitesComplementos(r);
+  if (limites.minimo > 0 && limites.opcoes > 0 && lista.length < limites.minimo)
+    return avisoNoCartao(r, 'Ainda falta escolher algumas opções:\n *** Complementos *** \nMínimo: #' + limites.minimo);
+  avisoNoCartao(r, '');
   var ocultas = document.createElement('div');
   ocultas.appendChild(linhaDoPreco(preco, quantidade, nomeDoPreco(preco) + extra, grupo));
   linhasDosComplementos(lista, quantidade, grupo, ocultas);

@@ -24,6 +24,8 @@ function valor(doc, nome) {
   return undefined;
 }
 // "R$ 1.294,00", as the desktop writes money.
+// A quantity as the shop writes it: decimal comma, no trailing zeros (0,5 for a half).
+function quantidadeTexto(q) { return (Math.round(q * 1000) / 1000).toLocaleString('pt-BR', { maximumFractionDigits: 3 }); }
 function dinheiro(v) {
   const centavos = Math.round(Math.abs(v) * 100);
   const inteiro = String(Math.floor(centavos / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
@@ -46,6 +48,7 @@ function aviso(texto, tipo) {
   const a = $('aviso');
   a.className = 'alert m-2 alert-' + (tipo || 'danger') + (texto ? '' : ' d-none');
   a.textContent = texto || '';
+  a.style.whiteSpace = 'pre-line'; // the desktop's messages break their lines
 }
 function mostrar(tela) {
   document.querySelectorAll('.tela').forEach((s) => s.classList.toggle('d-none', s.id !== tela));
@@ -287,7 +290,7 @@ function complementosDoPreco(precoId, categoriaId) {
     const item = itemDoPreco(valor(c, 'precoid'));
     const novo = valor(c, 'preconovo') || 0;
     return {
-      id: valor(c, 'id'), precoid: valor(c, 'precoid'),
+      id: valor(c, 'id'), precoid: valor(c, 'precoid'), grupo: valor(c, 'categoriaid'),
       descricao: valor(c, 'nomenovo') || (item ? valor(item, 'nome') : '') || (preco ? valor(preco, 'nome') : ''),
       unitario: novo > 0 ? novo : (preco ? valor(preco, 'venda') || 0 : 0),
     };
@@ -357,12 +360,49 @@ function montarComplementos() {
     const esquerda = el('span');
     const c = el('input', 'form-check-input me-2');
     c.type = 'checkbox'; c.dataset.complemento = o.id; c.checked = a.complementos.has(o.id);
-    c.addEventListener('change', () => { if (c.checked) a.complementos.add(o.id); else a.complementos.delete(o.id); atualizarPrecoItem(); });
+    c.addEventListener('change', () => {
+      if (c.checked) {
+        const g = grupoComplemento(o.grupo);
+        if (g.maximo > 0 && escolhidosNoGrupo(o.grupo) + 1 > g.maximo) {
+          c.checked = false;
+          return aviso(mensagemMaximo(g), 'warning');
+        }
+        a.complementos.add(o.id);
+      } else a.complementos.delete(o.id);
+      atualizarPrecoItem();
+    });
     esquerda.append(c, document.createTextNode(o.descricao));
     rotulo.append(esquerda, el('small', '', '+ ' + dinheiro(o.unitario)));
     lista.appendChild(rotulo);
   }
   a.opcoes = opcoes;
+}
+
+// The complement groups' limits, held as the desktop's complement chooser holds them and with
+// its words: at most maximo options of a group (0: no limit), at least minimo of a group that
+// offers any, checked in the groups' order.
+function grupoComplemento(id) {
+  const c = categoria(id);
+  return {
+    id, nome: c ? valor(c, 'nome') || '' : '', descricao: c ? valor(c, 'descricao') || '' : '',
+    tipo: c ? valor(c, 'tipo') || '' : '', ordem: c ? valor(c, 'ordem') || 0 : 0,
+    minimo: c ? valor(c, 'minimo') || 0 : 0, maximo: c ? valor(c, 'maximo') || 0 : 0,
+  };
+}
+function escolhidosNoGrupo(id) {
+  const a = estado.itemAtual;
+  return a.opcoes.filter((o) => o.grupo === id && a.complementos.has(o.id)).length;
+}
+function mensagemMaximo(g) { return 'Você pode escolher no máximo ' + g.maximo + ' opções...'; }
+function mensagemMinimo(g) {
+  const titulo = g.id === valor(estado.itemAtual.item, 'categoriaid') ? 'Complementos' : (g.descricao.trim() ? g.descricao : g.nome);
+  return 'Ainda falta escolher algumas opções:\n *** ' + titulo + ' *** \nMínimo: #' + g.minimo;
+}
+function grupoAbaixoDoMinimo() {
+  const a = estado.itemAtual;
+  const grupos = [...new Set(a.opcoes.map((o) => o.grupo))].map(grupoComplemento);
+  grupos.sort((x, y) => (x.tipo < y.tipo ? -1 : x.tipo > y.tipo ? 1 : x.ordem - y.ordem || x.nome.localeCompare(y.nome) || (x.id < y.id ? -1 : 1)));
+  return grupos.find((g) => g.minimo > 0 && escolhidosNoGrupo(g.id) < g.minimo);
 }
 
 // A unit shared between flavours, in the size chosen, as the server prices it: the mean of
@@ -404,6 +444,8 @@ function adicionarAoCarrinho() {
   const a = estado.itemAtual;
   const quantidade = quantidadeItem();
   if (!quantidade) return aviso('Informe uma quantidade maior que zero.', 'warning');
+  const falta = grupoAbaixoDoMinimo();
+  if (falta) return aviso(mensagemMinimo(falta), 'warning');
   const nomes = a.meios.map((m) => valor(estado.itens.find((i) => valor(i, 'id') === m), 'nome'));
   const preco = a.precos.find((p) => valor(p, 'id') === a.precoId);
   const tamanho = a.precos.length > 1 ? ' (' + valor(preco, 'nome') + ')' : '';
@@ -512,19 +554,50 @@ async function abrirLinhas() {
   mostrar('telaComanda');
   try {
     if (!estado.comercioId) estado.comercioId = await vendaAberta();
-    let total = 0;
+    let total = 0, restante = 0;
+    const resumo = $('resumoComanda');
+    resumo.replaceChildren();
+    $('pagoComanda').classList.add('d-none');
     if (estado.comercioId) {
-      const linhas = (await tabela('comerciositens', { comercioid: estado.comercioId })).filter((l) => valor(l, 'tipo') !== 3);
-      for (const l of linhas) {
+      const [linhas, vendas, pagamentos] = await Promise.all([
+        tabela('comerciositens', { comercioid: estado.comercioId }),
+        tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId }),
+        tabela('lancamentos', { comercioid: estado.comercioId })]);
+      for (const l of linhas.filter((x) => valor(x, 'tipo') !== 3)) {
         const li = el('li', 'list-group-item d-flex justify-content-between');
-        li.append(el('span', '', (valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', 'text-nowrap ms-2', dinheiro(valor(l, 'vendatotal') || 0)));
+        li.append(el('span', '', quantidadeTexto(valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', 'text-nowrap ms-2', dinheiro(valor(l, 'vendatotal') || 0)));
         lista.appendChild(li);
         total += valor(l, 'vendatotal') || 0;
+      }
+      // The sale's own amounts, as the server stored them with its lines: the service fee and
+      // whatever else is on top, what was received and what is left.
+      const venda = vendas[0];
+      if (venda) {
+        total = valor(venda, 'total') || 0;
+        const partes = [['Sub-total', valor(venda, 'subtotal'), false], ['( - ) Descontos', valor(venda, 'desconto'), true],
+          ['( + ) Acréscimos', valor(venda, 'acrescimo'), true], ['( + ) Taxa de Serviço', valor(venda, 'servico'), true],
+          ['( + ) Frete', valor(venda, 'frete'), true]];
+        if (partes.slice(1).some((p) => Math.round((p[1] || 0) * 100) > 0))
+          for (const [rotulo, v, soComValor] of partes) {
+            if (soComValor && !(Math.round((v || 0) * 100) > 0)) continue;
+            resumo.append(el('dt', 'col-7 fw-normal', rotulo), el('dd', 'col-5 mb-0', dinheiro(v || 0)));
+          }
+      }
+      let pago = 0;
+      for (const p of pagamentos) {
+        const op = valor(p, 'operacao');
+        if (op === 1 || op === 2) pago += valor(p, 'valor') || 0;
+        else if (op === -1 || op === -2) pago -= valor(p, 'valor') || 0;
+      }
+      restante = Math.round((total - pago) * 100) / 100;
+      if (Math.round(pago * 100) > 0) {
+        $('pagoComanda').textContent = 'Recebido: ' + dinheiro(pago) + ' — Falta: ' + dinheiro(Math.max(0, restante));
+        $('pagoComanda').classList.remove('d-none');
       }
     }
     if (!lista.children.length) lista.appendChild(el('li', 'list-group-item text-muted', 'Nenhum item nesta comanda.'));
     $('totalComanda').textContent = dinheiro(total);
-    await prepararPagamento(total);
+    await prepararPagamento(restante);
     lista.dataset.carregada = '1';
   } catch (e) {
     if (!(e instanceof SessaoExpirada)) aviso('Não foi possível ler a comanda: ' + e.message);

@@ -569,6 +569,9 @@ void TformEmitente::configurarEmissor()
     if (emissorInstalado()) {
         TformCertificadoConfiguracao certificado(this);
         certificado.exec();
+        // The set-up wrote the certificate, the CSC and the printers: the fields show them, so
+        // the next "Salvar" writes them back instead of what the window held before.
+        carregarEmissor();
         QSqlQuery q(formBanco().Banco());
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"fiscaloperacoes\" WHERE \"id\" = ?"));
         q.addBindValue(QLatin1String(kOperacaoVendaId));

@@ -14,6 +14,8 @@ bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, dou
     if (comercioId.isEmpty()) return true;
     EntradaTotaisComercio e;
     if (!lerTotaisComercio(db, comercioId, &e, erro)) return erro->isEmpty();
+    // What the sale owes with its fee as it stands now: a payment never closes it short of it.
+    if (!aplicarTaxaServicoAtual(db, &e, erro)) return false;
     bool ok = true;
     const double total = arredondarDinheiro(comercioGravarTotais(db, comercioId, e, &ok, erro));
     if (!ok) return false;

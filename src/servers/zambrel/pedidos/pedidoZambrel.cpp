@@ -16,6 +16,7 @@
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
 #include "sales/documento/funcaoComplementosEscolha.h"
+#include "servers/comum/inicioServidor.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
@@ -378,7 +379,7 @@ public:
             if (erro->isEmpty()) *erro = QStringLiteral("A venda não está aberta.");
             return false;
         }
-        e.taxaAutomatica = SessaoGlobal.taxaServicoValor > 0;
+        if (!aplicarTaxaServicoAtual(db, &e, erro)) return false;
         bool ok = true;
         comercioGravarTotais(db, vendaId, e, &ok, erro);
         // Written open (the sale engine adds lines to open sales only), it waits once the
@@ -479,6 +480,7 @@ private:
         a.pessoaId = m_pessoaVenda;
         a.entregaTipo = int(m_p.entregaTipo.value_or(0));
         a.empresaId = empresa;
+        a.imovelId = imovelDaEstacao();
         a.funcionarioId = funcionario;
         return !abrirDocumento(db, a, erro).isEmpty();
     }
@@ -517,27 +519,22 @@ private:
             linha.valorUnitario = precoUnidadeDividida(vendas, divisaoPeloMaiorValor());
         }
 
+        // The limits of the price's complement groups hold whether or not complements came: a
+        // drink that needs its spirit is refused without one, as the complement chooser does.
         const QList<LinhaPostada> complementos = m_p.complementos.value(l.ref);
-        if (!complementos.isEmpty()) {
-            QList<GrupoComplemento> grupos;
-            if (!carregarGruposComplementos(db, l.precoId, &grupos, erro)) return false;
-            // The choices as the complement chooser counts them, one per posted line.
+        QList<GrupoComplemento> grupos;
+        if (!carregarGruposComplementos(db, l.precoId, &grupos, erro)) return false;
+        if (!grupos.isEmpty() || !complementos.isEmpty()) {
+            QStringList escolhidos;
+            for (const LinhaPostada& c : complementos) escolhidos << c.precoId;
             EscolhasComplementos escolhas;
-            for (const GrupoComplemento& g : grupos) escolhas << QList<int>(g.opcoes.size(), 0);
-            for (const LinhaPostada& c : complementos) {
-                bool achou = false;
-                for (int g = 0; g < grupos.size() && !achou; ++g)
-                    for (int o = 0; o < grupos[g].opcoes.size() && !achou; ++o)
-                        if (grupos[g].opcoes[o].precoid == c.precoId) {
-                            ++escolhas[g][o];
-                            achou = true;
-                        }
-                if (!achou)
-                    return recusar(400, "O complemento da linha " + QString::number(c.numero) + " não é oferecido com este item.", erro);
-            }
-            for (int g = 0; g < grupos.size(); ++g)
-                if (excedeMaximo(grupos[g], totalEscolhidoGrupo(escolhas, g)))
-                    return recusar(400, mensagemMaximo(grupos[g]) + " (linha " + n + ")", erro);
+            qsizetype desconhecido = -1;
+            if (!contarEscolhasComplementos(grupos, escolhidos, &escolhas, &desconhecido))
+                return recusar(400, "O complemento da linha " + QString::number(complementos[desconhecido].numero) + " não é oferecido com este item.",
+                               erro);
+            // The product's category titles its own group in the message: read only to say it.
+            if (!recusaEscolhasComplementos(grupos, escolhas, {}).isEmpty())
+                return recusar(400, recusaEscolhasComplementos(grupos, escolhas, categoriaDoPreco(db, l.precoId)) + " (linha " + n + ")", erro);
             linha.complementos = complementosEscolhidos(grupos, escolhas, l.quantidade);
             // As the web app posts them: requested, so that a paid complement reaches the
             // ticket of its own production place.
