@@ -7,6 +7,7 @@
 #include "sales/documento/funcaoComerciosPesquisa.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
@@ -559,4 +560,41 @@ TEST_F(PedidoZambrel, EveryComplementPrintsUnderItsLineOnItsOwnPlacesTicketOrIts
     ticket.tipodeimpressao = kImpressaoEntregaNovos;
     const QString t = gerarTextoCupom(d, itensDoLocal(d.itens, cozinha, kImpressaoEntregaNovos), ticket);
     EXPECT_TRUE(t.simplified().contains("1 PORTUGUESA + BORDA DE CATUPIRY + SACHE DE KETCHUP -")) << t.toStdString();
+}
+
+// A table's code never changes, so whoever read it once may post from anywhere: each of the
+// table's logins may keep a few orders waiting for the counter, and the table a few more in
+// all; past them the order is refused and said why. An order the counter decided leaves room.
+TEST_F(PedidoZambrel, ATablesQrLoginsCannotFloodTheCounter)
+{
+    const auto loginMesa = [&](const QString& outroQue) {
+        QString token;
+        EXPECT_TRUE(esperarAte([&] {
+            token = login("qrcode", codigoMesa(9), "9").value("token").toString();
+            return !token.isEmpty() && token != outroQue;
+        }));
+        return token;
+    };
+    const auto pedir = [&](const QString& token, int status) {
+        return postar("/set_pedido", pedido(9, {linhaPost(novoId(), refri, 1)}), token, status);
+    };
+    const QString primeiro = loginMesa({});
+    QStringList aguardando;
+    for (int i = 0; i < 3; ++i) aguardando << pedir(primeiro, 200).value("comercioid").toString();
+    EXPECT_EQ(pedir(primeiro, 429).value("mensagem").toString(),
+              "Você já tem 3 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
+    const QString segundo = loginMesa(primeiro);
+    for (int i = 0; i < 3; ++i) aguardando << pedir(segundo, 200).value("comercioid").toString();
+    const QString terceiro = loginMesa(segundo);
+    EXPECT_EQ(pedir(terceiro, 429).value("mensagem").toString(),
+              "Esta mesa já tem 6 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 6);
+
+    // The counter refuses one of the first login's: that login and the table have room again.
+    QString erro;
+    ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.first(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
+        << erro.toStdString();
+    EXPECT_FALSE(pedir(primeiro, 200).value("comercioid").toString().isEmpty());
+    EXPECT_EQ(pedir(terceiro, 429).value("mensagem").toString(),
+              "Esta mesa já tem 6 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
 }

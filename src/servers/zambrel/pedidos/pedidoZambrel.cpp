@@ -29,6 +29,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <mutex>
+
 namespace {
 const QString kEnviarPedido = textoPermissao(Permissao::EnviarPedidoMovel);
 const QString kPerfilCliente = QStringLiteral("cliente");
@@ -37,6 +39,51 @@ const QString kFalhaPedido = QStringLiteral("#124 Ocorreu uma falha ao processar
 const QString kSemPedido = QStringLiteral("#129 Ocorreu uma falha ao processar seu pedido.");
 const QStringList kCamposEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
 constexpr int kTamanhoId = 32;
+// A table's code never changes, so anyone who once read it may post from anywhere: the orders
+// of a table's logins that still wait for the counter are few, and the counter's list of them
+// (the ten newest) always has room for a real customer's.
+constexpr int kAguardandoPorToken = 3;
+constexpr int kAguardandoPorComanda = 6;
+
+// The waiting orders each table login (its token: the tab and the moment it expires) posted,
+// while the token is valid. Read and changed under the tab's lock.
+std::mutex& travaPedidosDoToken()
+{
+    static std::mutex m;
+    return m;
+}
+QHash<QString, QStringList>& pedidosDoToken()
+{
+    static QHash<QString, QStringList> h;
+    return h;
+}
+QString chaveToken(const DadosToken& t) { return t.pessoa + '|' + QString::number(t.validade.toMSecsSinceEpoch()); }
+
+void lembrarPedidoDoToken(const DadosToken& t, const QString& vendaId)
+{
+    std::lock_guard l(travaPedidosDoToken());
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    for (auto it = pedidosDoToken().begin(); it != pedidosDoToken().end();) {
+        const qint64 validade = it.key().section(u'|', -1).toLongLong();
+        it = validade < agora.toMSecsSinceEpoch() ? pedidosDoToken().erase(it) : std::next(it);
+    }
+    pedidosDoToken()[chaveToken(t)] << vendaId;
+}
+
+// How many orders of the tab, and of these ids, still wait for the counter.
+bool contarAguardando(QSqlDatabase& db, int comanda, const QStringList& ids, int* daComanda, int* dosIds, QString* erro)
+{
+    ConsultaPreparada q(db);
+    if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = ?"), {kStatusPedidoAguardando, comanda}, erro))
+        return false;
+    *daComanda = 0;
+    *dosIds = 0;
+    while (q.next()) {
+        ++*daComanda;
+        if (ids.contains(q.value(0).toString())) ++*dosIds;
+    }
+    return true;
+}
 constexpr qint64 kComandaMaxima = 999999999;
 
 // A refusal of what was posted: nothing is written and the web app is told why.
@@ -436,6 +483,23 @@ private:
         Venda v;
         if (aguardaBalcao()) {
             // Each order of a customer waits on its own: nothing it names is joined.
+            if (m_quem.perfil == kPerfilQrCode) {
+                QStringList doToken;
+                {
+                    std::lock_guard l(travaPedidosDoToken());
+                    doToken = pedidosDoToken().value(chaveToken(m_quem));
+                }
+                int daComanda = 0, dosIds = 0;
+                if (!contarAguardando(db, int(m_p.comanda), doToken, &daComanda, &dosIds, erro)) return false;
+                if (dosIds >= kAguardandoPorToken)
+                    return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
+                                            .arg(dosIds),
+                                   erro);
+                if (daComanda >= kAguardandoPorComanda)
+                    return recusar(429, QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
+                                            .arg(daComanda),
+                                   erro);
+            }
         } else if (m_p.comanda > 0) {
             // The tab's open sale takes every order of the tab.
             if (!vendaAbertaDaComanda(db, m_p.comanda, &vendaId, &v, erro)) return false;
@@ -617,6 +681,8 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     {
         TravaVendaZambrel trava(comandaTrava, p.id);
         gravou = Transacao{.propria = true}.executar(db, std::ref(g), &erro);
+        // Under the tab's lock, so that the next order of the token counts this one.
+        if (gravou && !g.jaGravado && quem.perfil == kPerfilQrCode) lembrarPedidoDoToken(quem, g.vendaId);
     }
     if (!gravou) {
         if (g.recusa) return responder(g.recusa->status, 404, g.recusa->mensagem);
