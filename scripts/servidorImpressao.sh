@@ -12,6 +12,12 @@
 #   parar_servidor_impressao PASTA                 ends what the folder started
 #
 # Parallel runs from other folders do not meet: each has its folder, its ports and its queues.
+#
+# Started by root, the server runs its backends as the user lp, which cannot enter a folder
+# that others may not (a home folder of mode 700, a mktemp -d folder): the spooled jobs the
+# backends open live then in a folder of their own under /tmp, named in PASTA/spool.caminho and
+# removed with the server. Before the queues take jobs, the backends' user must be able to
+# open a file there; when it cannot, the start fails at once saying so.
 
 porta_livre_impressao() {
   local p="$1"
@@ -19,8 +25,20 @@ porta_livre_impressao() {
   echo "$p"
 }
 
+# The user the server's backends run as: lp when started by root, else the server's own.
+usuario_backends_impressao() {
+  if [ "$(id -u)" = 0 ]; then echo lp; else id -un; fi
+}
+
+# Whether the backends' user can open the file: answers the reason on the error output.
+backends_leem_impressao() {
+  local arquivo="$1"
+  [ "$(id -u)" = 0 ] || return 0
+  setpriv --reuid=lp --regid=lp --init-groups -- head -c 1 "$arquivo" >/dev/null
+}
+
 parar_servidor_impressao() {
-  local pasta="$1" pid f
+  local pasta="$1" pid f spool
   for f in "$pasta"/cupsd.pid "$pasta"/peers/*.pid; do
     [ -f "$f" ] || continue
     pid=$(cat "$f" 2>/dev/null || true)
@@ -32,10 +50,14 @@ parar_servidor_impressao() {
     fi
     rm -f "$f"
   done
+  # The spool folder of a root-started server (only one that mktemp made under /tmp).
+  spool=$(cat "$pasta/spool.caminho" 2>/dev/null || true)
+  case "$spool" in /tmp/quorvel-impressao.*) rm -rf "$spool" ;; esac
+  rm -f "$pasta/spool.caminho"
 }
 
 escrever_config_impressao() {
-  local pasta="$1" porta="$2"
+  local pasta="$1" porta="$2" spool="$3"
   cat >"$pasta/etc/cupsd.conf" <<CONF
 Listen 127.0.0.1:$porta
 ServerName 127.0.0.1
@@ -51,7 +73,8 @@ JobRetryInterval 2
 # takes, never aborted nor leaving the queue stopped for the tests that follow.
 ErrorPolicy retry-job
 JobRetryLimit 100000
-PreserveJobHistory No
+# A finished job's end state (done, aborted, cancelled) stays a minute for the tests to ask.
+PreserveJobHistory 60
 <Location />
   Order allow,deny
   Allow from 127.0.0.1
@@ -72,8 +95,8 @@ User lp
 Group lp
 SystemGroup root
 ServerRoot $pasta/etc
-RequestRoot $pasta/spool
-TempDir $pasta/spool/tmp
+RequestRoot $spool
+TempDir $spool/tmp
 CacheDir $pasta/cache
 StateDir $pasta/estado
 AccessLog $pasta/log/access_log
@@ -94,13 +117,32 @@ iniciar_servidor_impressao() {
   local pasta="$1" bin="$2"; shift 2
   parar_servidor_impressao "$pasta"
   rm -rf "$pasta"
-  mkdir -p "$pasta"/etc/ppd "$pasta"/etc/ssl "$pasta"/spool/tmp "$pasta"/cache "$pasta"/estado "$pasta"/log "$pasta"/peers
-  local porta pid ok="" _t
+  mkdir -p "$pasta"/etc/ppd "$pasta"/etc/ssl "$pasta"/cache "$pasta"/estado "$pasta"/log "$pasta"/peers
+  local porta pid ok="" _t spool="$pasta/spool"
+  if [ "$(id -u)" = 0 ]; then
+    # The backends (user lp) open the spooled jobs: they live where lp may enter, whatever the
+    # mode of the folders above PASTA.
+    spool=$(mktemp -d /tmp/quorvel-impressao.XXXXXX)
+    chmod 711 "$spool"
+    echo "$spool" >"$pasta/spool.caminho"
+    spool="$spool/spool"
+  fi
+  mkdir -p "$spool/tmp"
+  local sonda="$spool/tmp/sonda"
+  echo sonda >"$sonda"
+  if [ "$(id -u)" = 0 ]; then chgrp lp "$spool" "$spool/tmp" "$sonda" && chmod 750 "$spool" "$spool/tmp" && chmod 640 "$sonda"; fi
+  local motivo
+  if ! motivo=$(backends_leem_impressao "$sonda" 2>&1); then
+    echo "servidor de impressão: o usuário $(usuario_backends_impressao), com que o servidor roda as impressões, não consegue ler $sonda ($motivo)." >&2
+    echo "  Rode com um usuário comum, ou libere a entrada de $(usuario_backends_impressao) nas pastas acima de $spool (chmod o+x)." >&2
+    return 1
+  fi
+  rm -f "$sonda"
   porta=$(porta_livre_impressao "${QV_TESTE_PORTA_IMPRESSAO:-18631}")
   # Another folder's run may take the same free port at the same moment: the port counts as
   # ours only when our own process listens on it.
   for _t in 1 2 3 4 5; do
-    escrever_config_impressao "$pasta" "$porta"
+    escrever_config_impressao "$pasta" "$porta" "$spool"
     /usr/sbin/cupsd -f -c "$pasta/etc/cupsd.conf" -s "$pasta/etc/cups-files.conf" >"$pasta/log/cupsd.out" 2>&1 &
     pid=$!
     echo "$pid" >"$pasta/cupsd.pid"
@@ -120,6 +162,8 @@ iniciar_servidor_impressao() {
     return 1
   fi
   export CUPS_SERVER="127.0.0.1:$porta"
+  # Where the print tests read the reason of a job that failed.
+  export QV_TESTE_LOG_IMPRESSAO="$pasta/log/error_log"
 
   local filas="" fila trabalhos saida porta_peer
   for fila in "$@"; do

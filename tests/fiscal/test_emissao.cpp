@@ -523,7 +523,7 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     QString texto;
     ASSERT_TRUE(esperarAte([&] {
         texto = esperarTrabalhoImpressao(fila, marcador);
-        return !texto.isEmpty();
+        return !texto.isEmpty() || HasFailure(); // a job the print system gave up on
     }));
     QString junto = texto;
     junto.remove(QRegularExpression("\\s"));

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -81,6 +82,65 @@ EstadoFila estadoFila(const QString& fila)
 }
 }
 
+QStringList registroTrabalhoImpressao(int id, const QString& log)
+{
+    QFile f(log.isEmpty() ? qEnvironmentVariable("QV_TESTE_LOG_IMPRESSAO") : log);
+    QStringList r;
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    const QByteArray marca = "[Job " + QByteArray::number(id) + "] ";
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.contains(marca)) r << QString::fromUtf8(linha);
+    return r;
+}
+
+QString falhaTrabalhoImpressao(int id, http_t* servidor, const QString& log)
+{
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(id);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    static const char* const atributos[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, atributos);
+    ipp_t* resposta = cupsDoRequest(servidor, pedido, "/jobs/");
+    // No answer, or a job the server no longer keeps (finished): nothing to tell from its state.
+    if (!resposta || ippGetStatusCode(resposta) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        ippDelete(resposta);
+        return {};
+    }
+    int estado = 0;
+    QStringList motivos;
+    QString mensagem;
+    if (ipp_attribute_t* a = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM)) estado = ippGetInteger(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(resposta, "job-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(a); ++i) motivos << QString::fromUtf8(ippGetString(a, i, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(resposta, "job-printer-state-message", IPP_TAG_TEXT))
+        mensagem = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    ippDelete(resposta);
+
+    const QStringList registro = registroTrabalhoImpressao(id, log);
+    const qsizetype falhas = std::count_if(registro.begin(), registro.end(),
+                                           [](const QString& l) { return l.contains(QLatin1String("Backend returned status")); });
+    bool desiste = false;
+    switch (estado) {
+    case IPP_JSTATE_STOPPED:
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED:
+        desiste = true;
+        break;
+    case IPP_JSTATE_HELD:
+        // Held until its next try after a failed one, or held for good.
+        desiste = falhas == 0 || falhas >= 3;
+        break;
+    default:
+        desiste = falhas >= 3;
+    }
+    if (!desiste) return {};
+    return QStringLiteral("trabalho %1: estado %2 [%3] \"%4\", %5 tentativa(s) falha(s); registro do servidor:\n%6")
+        .arg(id)
+        .arg(QString::fromUtf8(ippEnumString("job-state", estado)), motivos.join(','), mensagem)
+        .arg(falhas)
+        .arg(registro.join('\n'));
+}
+
 namespace {
 // A job that reached the printer before this test program started is another program's: it is
 // not read (over a whole run a queue's folder holds many jobs, each read would cost a
@@ -104,6 +164,8 @@ QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcad
     QMap<QString, QString> lidos; // a job's text once read
     QStringList r;
     bool ultima = false;
+    QElapsedTimer olharEstados; // the awaited jobs' states, a few times a second
+    olharEstados.start();
     while (true) {
         r.clear();
         if (arquivos) arquivos->clear();
@@ -121,13 +183,32 @@ QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcad
             r << lidos[arquivo];
             if (arquivos) *arquivos << arquivo;
         }
-        if (r.size() >= quantos || ultima) return r;
+        if (r.size() >= quantos) return r;
+        if (ultima) return r;
+        if (olharEstados.elapsed() >= 250) {
+            olharEstados.restart();
+            for (int id : std::as_const(esperados)) {
+                const QString falha = falhaTrabalhoImpressao(id);
+                if (falha.isEmpty()) continue;
+                ADD_FAILURE() << "fila " << fila.toStdString() << ", " << falha.toStdString();
+                return r;
+            }
+        }
         if (!esperados.isEmpty()) {
             bool respondeu = false;
             const QList<int> ativos = trabalhosAtivosFila(fila, &respondeu);
-            if (respondeu)
+            if (respondeu) {
+                // A job done is done well or not: the server keeps its end state for a while.
+                for (int id : std::as_const(esperados)) {
+                    if (ativos.contains(id)) continue;
+                    const QString falha = falhaTrabalhoImpressao(id);
+                    if (falha.isEmpty()) continue;
+                    ADD_FAILURE() << "fila " << fila.toStdString() << ", " << falha.toStdString();
+                    return r;
+                }
                 esperados.erase(std::remove_if(esperados.begin(), esperados.end(), [&](int id) { return !ativos.contains(id); }),
                                 esperados.end());
+            }
         }
         // The printer keeps a job before it lets the print system finish it: once the jobs are
         // done, one more look finds everything that will come.

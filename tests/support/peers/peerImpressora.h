@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cups/cups.h>
+
 #include <memory>
 
 // The network receipt printer stand-in (tests/peers/impressora) and the private print server
@@ -26,10 +28,18 @@ QString textoTrabalhoImpressao(const QString& arquivo);
 // The ids of the queue's jobs the print system has not finished (pending, held, printing).
 // respondeu, when given, is false when the print system did not answer (the list is empty then).
 QList<int> trabalhosAtivosFila(const QString& fila, bool* respondeu = nullptr);
+// Why the print system will not print job id: its state, reasons and message with the lines of
+// the print server's error log (QV_TESTE_LOG_IMPRESSAO, or log) about it; empty while it still
+// may: pending, printing, or tried again after fewer than three failed attempts (a printer that
+// could not take it at a loaded moment takes it at the next).
+QString falhaTrabalhoImpressao(int id, http_t* servidor = CUPS_HTTP_DEFAULT, const QString& log = {});
+// The error log's lines about job id.
+QStringList registroTrabalhoImpressao(int id, const QString& log = {});
 // Every job of the queue holding marcador, once quantos of them reached the queue's printer or
 // every job the queue held when called (the caller's among them) is finished: the wait follows
 // the jobs' states, however long a loaded machine or the other tests' jobs ahead take. It
-// stops early when the queue is stopped. Jobs of other tests on the same queue are passed over.
+// stops early when the queue is stopped, and at once, as a test failure saying why, when a job
+// it waits for failed, is held or aborted (falhaTrabalhoImpressao). Jobs of other tests on the same queue are passed over.
 // arquivos, when given, gets those jobs' files in the same order.
 QStringList esperarTrabalhosImpressao(const QString& fila, const QString& marcador, int quantos,
                                       QStringList* arquivos = nullptr);
