@@ -119,6 +119,14 @@ TEST_F(Prerequisitos, ProdutosNaOrdemDosCamposEBeneficio)
     EXPECT_EQ(valorSQL(banco(), "SELECT \"icmscst\" FROM \"itensprecos\" WHERE \"id\" = 'semcst'").toString(), "00");
     EXPECT_EQ(valorSQL(banco(), "SELECT \"sincronizado\" FROM \"itensprecos\" WHERE \"id\" = 'semcst'").toInt(), 0);
     EXPECT_TRUE(funcaoValidarProdutos(banco(), "vsemcst").ok());
+    // A line without product register (a stay's lodging line) is named before anything is
+    // issued, with the register that gives it its codes.
+    c.venda("vlivre", "op65", {{"total", 20}});
+    c.linha("vlivre", "completo", "PRODUTO completo", 1, 10, 10);
+    c.linha("vlivre", "", "HOSPEDAGEM", 1, 10, 10);
+    const FalhaPrerequisito livre = funcaoValidarProdutos(banco(), "vlivre");
+    EXPECT_EQ(livre.mensagem, mensagemLinhaSemCadastro("HOSPEDAGEM"));
+    EXPECT_TRUE(livre.mensagem.contains("\"Item da Nota Fiscal\" na tarifa")) << livre.mensagem.toStdString();
 
     // CST 40 carries a benefit: without its code the item register is offered; CST 00 passes.
     const FalhaPrerequisito b = funcaoValidarBeneficioFiscal(banco(), "vcompleto");

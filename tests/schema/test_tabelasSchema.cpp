@@ -35,7 +35,7 @@ TEST(TabelasSchema, ListaConsistente)
         ASSERT_EQ(ordem.size(), t.colunas.size());
         for (int i = 0; i < ordem.size(); ++i) EXPECT_EQ(ordem[i], i);
     }
-    EXPECT_EQ(checagens, 664); // with the ingredient line's product line, the bill split's mark and the task history
+    EXPECT_EQ(checagens, 665); // with the ingredient line's product line, the bill split's mark, the task history and the tariff's invoice item
     QStringList ordenados = nomes;
     ordenados.sort();
     EXPECT_EQ(nomes, ordenados);

@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 constexpr int kTipoLinhaInsumo = 3; // ingredient consumption: never on the invoice
 
@@ -107,6 +109,30 @@ bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, con
 }
 }
 
+namespace {
+// The first line the invoice would carry whose product register is missing: the invoice takes
+// every fiscal code from it. Empty when none; nullopt on a database error.
+std::optional<QString> linhaSemCadastroDeProduto(QSqlDatabase db, const QString& comercioid, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!executarSQL(q, QStringLiteral("SELECT ci.\"descricao\" FROM \"comerciositens\" ci LEFT JOIN \"itensprecos\" ip "
+                                    "ON ip.\"id\" = ci.\"precoid\" WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 "
+                                    "AND ci.\"tipo\" IN (0, 1) AND ip.\"id\" IS NULL ORDER BY ci.\"datainclusao\""),
+                     {comercioid}, erro))
+        return std::nullopt;
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+}
+
+QString mensagemLinhaSemCadastro(const QString& descricao)
+{
+    return QStringLiteral("O item \"") + descricao +
+           QStringLiteral("\" desta venda não tem cadastro de produto, de onde a nota fiscal tira o NCM, a Origem e o "
+                          "CSOSN/CST.\r\rSe for a hospedagem de uma ocupação: informe o \"Item da Nota Fiscal\" na tarifa "
+                          "(Hospedagem -> Configuração de Tarifas...) e abra a ocupação de novo, que a linha passa a levar "
+                          "esse item. Outro item sem cadastro: troque-o na venda por um item cadastrado.");
+}
+
 FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercioid)
 {
     QSqlQuery q(db);
@@ -114,6 +140,9 @@ FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercio
     auto erroBanco = [&] {
         return falha(QStringLiteral("Erro: #253: ") + erro + QStringLiteral("\r\rPersistindo o erro entre em contato com o suporte."));
     };
+    const std::optional<QString> semCadastro = linhaSemCadastroDeProduto(db, comercioid, &erro);
+    if (!semCadastro) return erroBanco();
+    if (!semCadastro->isEmpty()) return falha(mensagemLinhaSemCadastro(*semCadastro));
     if (!executarSQL(q, QStringLiteral("SELECT ci.\"descricao\", ip.\"ncm\", ip.\"icmsorigem\", ip.\"icmscsosn\", ip.\"icmscst\", "
                                     "ip.\"itemid\" ") + kLinhasAtivas + QStringLiteral("ORDER BY ci.\"datainclusao\""),
                   {comercioid, kTipoLinhaInsumo}, &erro))

@@ -35,7 +35,10 @@ bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercio
 // The first line whose product lacks NCM, ICMS origin, CSOSN or CST (in that order). A missing
 // CST is mended at once for every product ("00"), though this attempt still fails; a missing
 // NCM offers the item register.
+// A line without a product register (a stay's lodging line whose tariff names no item, a line
+// typed without register) is refused first: nothing on it could fill the invoice's codes.
 FalhaPrerequisito funcaoValidarProdutos(QSqlDatabase db, const QString& comercioid);
+QString mensagemLinhaSemCadastro(const QString& descricao);
 
 // A line whose CST carries a tax benefit (20, 30, 40, 41, 50, 70, 90) needs its benefit code.
 FalhaPrerequisito funcaoValidarBeneficioFiscal(QSqlDatabase db, const QString& comercioid);

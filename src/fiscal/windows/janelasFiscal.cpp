@@ -41,7 +41,7 @@ void registrarEmissaoFiscal()
             texto += QStringLiteral("%1 %2 - %3 - %4%5\n")
                          .arg(v.modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"),
                               v.fechamento.toString(QStringLiteral("dd/MM/yyyy HH:mm")), floatParaMoeda(v.total),
-                              v.comercioid.left(8), v.motivo.isEmpty() ? QString() : QStringLiteral(" (") + v.motivo.left(80) + QLatin1Char(')'));
+                              v.comercioid.left(8), v.motivo.isEmpty() ? QString() : QStringLiteral(" (") + v.motivo + QLatin1Char(')'));
         return texto.trimmed();
     };
     ganchosMenu().registrarAcao(QStringLiteral("ValidarCadastrosdeTodosProdutos1Click"), [] {

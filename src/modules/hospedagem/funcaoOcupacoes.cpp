@@ -66,7 +66,7 @@ bool linhaDoOcupado(QSqlDatabase& db, const RegistroBuffer& ocupacao, const Calc
 {
     if (statusDe(ocupacao) != kOcupacaoOcupada || !c.quantidade) return true;
     return gravarLinhaHospedagem(db, ocupacao.id(), ocupacao.valor(QStringLiteral("empresaid")).toString(),
-                                 c.hospedagem, erro);
+                                 c.hospedagem, c.precoid, erro);
 }
 }
 
@@ -90,14 +90,14 @@ QList<TarifaOcupacao> lerTarifasOcupacao(const QSqlDatabase& db, const QString& 
     f.igual(QStringLiteral("status"), 1);
     if (!empresaId.isEmpty()) f.igualOuVazio(QStringLiteral("empresaid"), empresaId);
     const ConsultaSQL c = f.montar(QStringLiteral("SELECT \"id\", \"nome\", \"valor\", \"tempo\", \"porpessoa\", "
-                                                  "\"arredondamento\", \"vencimento\" FROM \"ocupacoestarifas\""),
+                                                  "\"arredondamento\", \"vencimento\", \"precoid\" FROM \"ocupacoestarifas\""),
                                    QStringLiteral(" ORDER BY \"nome\""));
     QSqlQuery q(db);
     const bool lido = executarSQL(q, c.texto, c.valores, erro);
     if (ok) *ok = lido;
     while (lido && q.next())
         lista.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toInt(),
-                      q.value(4).toInt(), q.value(5).toInt(), q.value(6).toString()});
+                      q.value(4).toInt(), q.value(5).toInt(), q.value(6).toString(), q.value(7).toString()});
     return lista;
 }
 
@@ -171,6 +171,7 @@ CalculoOcupacao calcularOcupacao(const RegistroBuffer& ocupacao, const TarifaOcu
     if (c.quantidade) c.quantidade = arredondarQuantidade(*c.quantidade);
     const double quantidade = c.quantidade.value_or(ocupacao.valor(QStringLiteral("quantidade")).toDouble());
     c.hospedagem = valorHospedagem(tarifa.valor, quantidade, tarifa.porpessoa, hospedesAtivos);
+    c.precoid = tarifa.precoid;
     return c;
 }
 
@@ -220,7 +221,7 @@ LinhaDocumento linhaHospedagem(const QSqlDatabase& db, const ValoresLinhaComerci
 }
 
 bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QString& empresaId, double valor,
-                           QString* erro)
+                           const QString& precoId, QString* erro)
 {
     if (statusComercio(db, ocupacaoId) != kStatusComercioAberto) return true;
     QSqlQuery q(db);
@@ -233,6 +234,7 @@ bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QS
     if (existe) {
         if (!atualizarLinha(db, QStringLiteral("comerciositens"), ocupacaoId,
                             {{QStringLiteral("descricao"), kDescricaoHospedagem},
+                             {QStringLiteral("precoid"), precoId},
                              {QStringLiteral("quantidade"), 1},
                              {QStringLiteral("compraunitario"), 0.0},
                              {QStringLiteral("compratotal"), 0.0},
@@ -248,6 +250,7 @@ bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QS
         l.id = ocupacaoId;
         l.comercioId = ocupacaoId;
         l.descricao = kDescricaoHospedagem;
+        l.precoId = precoId;
         l.quantidade = 1;
         l.vendaUnitario = v;
         if (!empresaId.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresaId);
@@ -425,13 +428,64 @@ ResultadoOcupacao reabrirOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupac
     return r;
 }
 
+std::optional<OcupanteComodo> ocupanteDoComodo(const QSqlDatabase& db, const QString& localId,
+                                               const QString& excetoId, QString* erro)
+{
+    QSqlQuery q(db);
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT o.\"id\", o.\"entradaefetiva\", l.\"nome\", l.\"codigo\" FROM \"ocupacoes\" o "
+                                    "LEFT JOIN \"locais\" l ON l.\"id\" = o.\"localid\" "
+                                    "WHERE o.\"localid\" = ? AND o.\"status\" = ? AND o.\"id\" <> ? "
+                                    "ORDER BY o.\"dataupdate\" DESC"),
+                     {localId, kOcupacaoOcupada, excetoId}, erro))
+        return std::nullopt;
+    OcupanteComodo o;
+    if (!q.next()) return o;
+    o.ocupacaoId = q.value(0).toString();
+    o.entrada = q.value(1).toDateTime();
+    o.comodo = q.value(2).toString().trimmed();
+    if (o.comodo.isEmpty()) o.comodo = q.value(3).toString().trimmed();
+    q.finish();
+    if (!executarSQL(q,
+                     QStringLiteral("SELECT p.\"nome\" FROM \"ocupacoespessoas\" h "
+                                    "JOIN \"pessoas\" p ON p.\"id\" = h.\"pessoaid\" "
+                                    "WHERE h.\"ocupacaoid\" = ? AND h.\"status\" = 1 ORDER BY p.\"nome\""),
+                     {o.ocupacaoId}, erro))
+        return std::nullopt;
+    while (q.next()) o.hospedes << q.value(0).toString().trimmed();
+    return o;
+}
+
+QString mensagemComodoOcupado(const OcupanteComodo& o)
+{
+    QString quem = o.hospedes.isEmpty() ? QStringLiteral("sem hóspedes") : o.hospedes.join(QStringLiteral(", "));
+    QString texto = QStringLiteral("O quarto ") + entreAspas(o.comodo) +
+                    QStringLiteral(" já está ocupado por outra ocupação em aberto (") + quem;
+    if (o.entrada.isValid())
+        texto += QStringLiteral(", entrada em ") + o.entrada.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    return texto + QStringLiteral(").\n\nEscolha um quarto livre, ou finalize aquela ocupação antes de trocar "
+                                  "para este quarto.");
+}
+
 ResultadoOcupacao trocarComodoOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const QString& localId)
 {
     if (localId.isEmpty()) return recusar({QStringLiteral("Informe o cômodo."), AreaOcupacao::Principal});
     const QVariant antes = ocupacao.valor(QStringLiteral("localid"));
     ocupacao.definir(QStringLiteral("localid"), localId);
-    ResultadoOcupacao r = postar(db, ocupacao, {});
+    // Checked inside the write: two stations moving stays into one room see each other.
+    std::optional<OcupanteComodo> ocupante;
+    ResultadoOcupacao r = postar(db, ocupacao, [&](QSqlDatabase& banco, QString* erro) {
+        ocupante = ocupanteDoComodo(banco, localId, ocupacao.id(), erro);
+        if (!ocupante) return false;
+        if (ocupante->ocupacaoId.isEmpty()) return true;
+        if (erro) *erro = mensagemComodoOcupado(*ocupante);
+        return false;
+    });
     if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado) ocupacao.definir(QStringLiteral("localid"), antes);
+    if (!r.ok && ocupante && !ocupante->ocupacaoId.isEmpty()) {
+        r.erro.clear();
+        r.recusa = {mensagemComodoOcupado(*ocupante), AreaOcupacao::Nenhuma};
+    }
     return r;
 }
 

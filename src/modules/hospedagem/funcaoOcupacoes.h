@@ -45,6 +45,7 @@ struct TarifaOcupacao
     int porpessoa = kCobrancaPorPessoa;
     int arredondamento = kArredondarExato;
     QString vencimento;
+    QString precoid; // the item price the lodging line sells (its fiscal data); empty: none
     RegraTarifa regra() const { return {tempo, arredondamento, vencimento}; }
 };
 // The company's active tariffs (and those shared by every company), by name. ok false on a
@@ -77,6 +78,7 @@ struct CalculoOcupacao
 {
     std::optional<double> quantidade;
     double hospedagem = 0;
+    QString precoid; // the tariff's item price, carried by the lodging line
 };
 CalculoOcupacao calcularOcupacao(const RegistroBuffer& ocupacao, const TarifaOcupacao& tarifa, int hospedes);
 
@@ -97,8 +99,10 @@ std::optional<SituacaoOcupacao> lerSituacaoOcupacao(const QSqlDatabase& db, cons
 // Writes, in the caller's transaction, the lodging line of the occupation's sale: only while
 // the sale exists and is open (a line never stands without its sale, and a closed sale keeps
 // its lines), a new line only above 0; the sale's totals follow.
+// The line carries the tariff's item price (precoId), whose register gives the invoice its
+// fiscal data.
 bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QString& empresaId, double valor,
-                           QString* erro = nullptr);
+                           const QString& precoId, QString* erro = nullptr);
 
 // The outcome of a change of the occupation.
 struct ResultadoOcupacao
@@ -146,7 +150,21 @@ ResultadoOcupacao cancelarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupa
 ResultadoOcupacao reabrirOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, int novoStatus,
                                   const TarifaOcupacao* tarifa, int hospedes);
 
-// Moves the occupation to another room.
+// The open stay (status 0) that holds the room, other than excetoId: empty ocupacaoId when
+// none; nullopt on a database error.
+struct OcupanteComodo
+{
+    QString ocupacaoId;
+    QString comodo; // the room's name (its number when it has none)
+    QDateTime entrada;
+    QStringList hospedes; // active guests' names
+};
+std::optional<OcupanteComodo> ocupanteDoComodo(const QSqlDatabase& db, const QString& localId,
+                                               const QString& excetoId, QString* erro = nullptr);
+QString mensagemComodoOcupado(const OcupanteComodo& o);
+
+// Moves the occupation to another room; a room that holds another open stay is refused, the
+// message naming that stay, and nothing is written.
 ResultadoOcupacao trocarComodoOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const QString& localId);
 
 // The room's current occupation (status 0); empty when none; nullopt on a database error.

@@ -30,25 +30,30 @@ QString carimbo(const QString& a)
 }
 }
 
-ConsultaSQL consultaComodosAtendimento(const QString& empresaId, const QString& imovelId)
+QString expressaoEstadoComodo()
 {
-    // One statement for every tile: the state is read with the rooms, never per room.
+    // One expression for every room: the state is read with the rooms, never per room.
     const QString estado =
         QStringLiteral("COALESCE((SELECT MAX(o.\"status\") FROM \"ocupacoes\" o WHERE ") + marcaComodo("o") +
         QStringLiteral(" AND ") + carimbo("o") + QStringLiteral(" = (SELECT MAX(") + carimbo("u") +
         QStringLiteral(") FROM \"ocupacoes\" u WHERE ") + marcaComodo("u") + QStringLiteral(")), %1)").arg(kOcupacaoFinalizada);
-    const QString statuscomodo = QStringLiteral("TRIM(CASE %1 WHEN %2 THEN '%3' WHEN %4 THEN '%5' WHEN %6 THEN '%7' "
-                                                "WHEN %8 THEN '%9' ELSE '%10' END)")
-                                     .arg(estado)
-                                     .arg(kOcupacaoFinalizada)
-                                     .arg(kComodoLivre)
-                                     .arg(kOcupacaoOcupada)
-                                     .arg(kComodoOcupado)
-                                     .arg(kOcupacaoReservada)
-                                     .arg(kComodoReservado)
-                                     .arg(kOcupacaoLimpeza)
-                                     .arg(kComodoLimpeza)
-                                     .arg(kComodoDesconhecido);
+    return QStringLiteral("TRIM(CASE %1 WHEN %2 THEN '%3' WHEN %4 THEN '%5' WHEN %6 THEN '%7' "
+                          "WHEN %8 THEN '%9' ELSE '%10' END)")
+        .arg(estado)
+        .arg(kOcupacaoFinalizada)
+        .arg(kComodoLivre)
+        .arg(kOcupacaoOcupada)
+        .arg(kComodoOcupado)
+        .arg(kOcupacaoReservada)
+        .arg(kComodoReservado)
+        .arg(kOcupacaoLimpeza)
+        .arg(kComodoLimpeza)
+        .arg(kComodoDesconhecido);
+}
+
+ConsultaSQL consultaComodosAtendimento(const QString& empresaId, const QString& imovelId)
+{
+    const QString statuscomodo = expressaoEstadoComodo();
     FiltroSQL f;
     f.igual(QStringLiteral("l.status"), 1).igual(QStringLiteral("l.locacao"), 1);
     if (!empresaId.isEmpty()) f.igualOuVazio(QStringLiteral("l.empresaid"), empresaId);

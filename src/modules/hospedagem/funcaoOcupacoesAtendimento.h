@@ -18,6 +18,9 @@ inline const QString kComodoReservado = QStringLiteral("RESERVADO");
 inline const QString kComodoLimpeza = QStringLiteral("LIMPEZA");
 inline const QString kComodoDesconhecido = QStringLiteral("DESCONHECIDO");
 
+// The room's state ('LIVRE', 'OCUPADO' …) as an SQL expression over the room aliased l.
+QString expressaoEstadoComodo();
+
 // Active lodging rooms of the company (and those of no company), of the property when given,
 // by number, name and description, with nomedescricao and statuscomodo, in one statement.
 ConsultaSQL consultaComodosAtendimento(const QString& empresaId, const QString& imovelId);

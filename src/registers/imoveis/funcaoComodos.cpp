@@ -47,7 +47,8 @@ ConsultaSQL consultaComodos(const FiltroComodos& f)
         "SELECT " + simNao("entrega") + ", " + simNao("locacao") +
             ", CASE WHEN l.\"status\" = 1 THEN CAST('Ativo' AS VARCHAR(10)) WHEN l.\"status\" = 0 "
             "THEN CAST('Inativo' AS VARCHAR(10)) ELSE CAST(' ' AS VARCHAR(10)) END AS \"statusnome\", "
-            "(SELECT t.\"nome\" FROM \"ocupacoestarifas\" t WHERE t.\"id\" = l.\"tarifaid\") AS \"tarifanome\", "
+            "(SELECT t.\"nome\" FROM \"ocupacoestarifas\" t WHERE t.\"id\" = l.\"tarifaid\") AS \"tarifanome\", " +
+            (f.expressaoEstado.isEmpty() ? QString() : f.expressaoEstado + QStringLiteral(" AS \"statuscomodo\", ")) +
             "l.* FROM \"locais\" l",
         QStringLiteral(" ORDER BY l.\"codigo\", l.\"nome\""));
 }

@@ -18,6 +18,9 @@ struct FiltroComodos
     int status = 1;
     UsoComodo uso = UsoComodo::Todos;
     QString texto; // part of the code, the name or the description
+    // The room's state as "statuscomodo": an expression over the room aliased l, written by the
+    // module that knows the states (never typed by anyone); empty: no state column.
+    QString expressaoEstado;
 };
 
 // "entreganome", "locacaonome" ("Sim", "Não" or a blank), "statusnome", "tarifanome" and every

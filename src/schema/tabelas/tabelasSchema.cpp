@@ -749,9 +749,12 @@ QList<TabelaSchema> montarTabelas()
                    {"dataupdate", "timestamp"},
                    {"sincronizado", "integer DEFAULT 0"},
                    {"vencimento", "varchar(8)"},
+                   // the item price whose fiscal data (NCM, origin, CSOSN/CST) the stay's
+                   // lodging line carries onto an invoice
+                   {"precoid", "varchar(32)"},
                },
                {"id", "empresaid", "nome", "valor", "tempo", "porpessoa", "arredondamento", "status",
-                "vencimento", "descricao", "dataupdate", "sincronizado"}),
+                "vencimento", "descricao", "dataupdate", "sincronizado", "precoid"}),
         // a service order
         tabela("os",
                {

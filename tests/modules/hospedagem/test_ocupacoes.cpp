@@ -326,3 +326,24 @@ TEST_F(Ocupacoes, TarifaEmVigor)
     EXPECT_TRUE(tarifaDaOcupacao(t, "t1"));
     for (const char* fora : {"t2", "t3", ""}) EXPECT_FALSE(tarifaDaOcupacao(t, fora)) << fora;
 }
+
+// The lodging line carries the item price of its tariff, whose register gives an invoice its
+// NCM and CSOSN; a tariff without one leaves the line without register.
+TEST_F(Ocupacoes, LinhaHospedagemLevaOItemDaTarifa)
+{
+    ocupacao("o1", kOcupacaoOcupada);
+    venda("o1", 0);
+    RegistroBuffer o = abrir("o1");
+    ASSERT_TRUE(gravarOcupacao(banco(), o, &diaria, 1).ok);
+    EXPECT_EQ(coluna("comerciositens", "precoid", "o1").toString(), "");
+    diaria.precoid = "pr1";
+    ASSERT_TRUE(gravarOcupacao(banco(), o, &diaria, 1).ok);
+    EXPECT_EQ(coluna("comerciositens", "precoid", "o1").toString(), "pr1");
+    EXPECT_DOUBLE_EQ(coluna("comerciositens", "vendatotal", "o1").toDouble(), 200);
+    executarSQL(banco(), "UPDATE \"ocupacoestarifas\" SET \"precoid\" = 'pr1'");
+    executarSQL(banco(), "INSERT INTO \"ocupacoestarifas\" (\"id\", \"empresaid\", \"nome\", \"status\", \"precoid\") "
+                         "VALUES ('t1', 'E1', 'DIÁRIA', 1, 'pr1')");
+    const QList<TarifaOcupacao> t = lerTarifasOcupacao(banco(), "E1");
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].precoid, "pr1");
+}

@@ -371,11 +371,14 @@ TEST_F(LocaisJanelas, TarifaInativaContinuaNaLista)
     EXPECT_TRUE(f.isVisible());
     botaoDoValor(f.grupo("porpessoa"), 0)->click();
     botaoDoValor(f.grupo("status"), 0)->click();
+    // The turnover a new tariff shows is the one it stores (a late check-out counts by it).
+    EXPECT_EQ(f.controle<QLineEdit>("vencimento")->text(), "12:00");
     teclaJanela(&f, Qt::Key_F4);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(valor("SELECT \"tempo\" || '/' || \"valor\" || '/' || \"status\" || '/' || \"empresaid\" FROM \"ocupacoestarifas\"")
+    EXPECT_EQ(valor("SELECT \"tempo\" || '/' || \"valor\" || '/' || \"status\" || '/' || \"empresaid\" || '/' || "
+                    "\"vencimento\" FROM \"ocupacoestarifas\"")
                   .toString(),
-              "8640/0.00/0/E1");
+              "8640/0.00/0/E1/12:00");
 
     TformOcupacoesTarifasPesquisa p;
     ativarJanela(&p);

@@ -16,6 +16,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "core/windows/base/uGradeConsulta.h"
+#include "modules/hospedagem/funcaoOcupacoesAtendimento.h"
 #include "modules/hospedagem/windows/uOcupacoesFNRH.h"
 #include "modules/servicos/windows/campoVinculo.h"
 #include "modules/servicos/windows/abrirPorNome.h"
@@ -75,6 +76,7 @@ TformOcupacoesFormulario::TformOcupacoesFormulario(QWidget* pai)
         return escolherNaPesquisa<TformComodosPesquisa>(janela, [](TformComodosPesquisa& p) {
             p.definirUso(UsoComodo::Locacao);
             p.semFerramentas = true; // a room is picked here, not registered
+            p.mostrarSituacao(expressaoEstadoComodo());
             for (QRadioButton* r : {p.rbTodos, p.rbEntrega, p.rbLocacao}) r->setEnabled(false);
             if (p.rbAtivo) p.rbAtivo->setChecked(true);
             for (QRadioButton* r : {p.rbAtivo, p.rbInativo, p.rbExcluido})
@@ -126,9 +128,7 @@ QMenuBar* TformOcupacoesFormulario::montarMenu()
     acTarefa = extras->addAction(QStringLiteral("Acessar Tarefa..."));
 
     connect(acFNRH, &QAction::triggered, this, &TformOcupacoesFormulario::abrirFNRH);
-    connect(acCupom, &QAction::triggered, this, [this] {
-        abrirCupom(this, id, m_calculo.hospedagem, m_calculo.hospedagem, QStringLiteral("CupomNaoFiscal"));
-    });
+    connect(acCupom, &QAction::triggered, this, &TformOcupacoesFormulario::imprimirCupom);
     connect(acCancelar, &QAction::triggered, this, &TformOcupacoesFormulario::cancelarRegistro);
     connect(acReabrirReserva, &QAction::triggered, this, [this] { reabrir(kOcupacaoReservada); });
     connect(acReabrirOcupado, &QAction::triggered, this, [this] { reabrir(kOcupacaoOcupada); });
@@ -844,6 +844,19 @@ void TformOcupacoesFormulario::trocarQuarto()
     if (!tratarResultado(r, QStringLiteral("Ocorreu um erro ao trocar o quarto."))) return;
     localid = novo;
     mensagens().informar(QStringLiteral("Quarto alterado com sucesso!"));
+}
+
+void TformOcupacoesFormulario::imprimirCupom()
+{
+    // The receipt's "TOTAL A PAGAR" is the sale's total less what its entries settled: what the
+    // guest still owes, read as it stands now (after the check-out's payments).
+    QString erro;
+    const std::optional<SituacaoOcupacao> s = lerSituacaoOcupacao(formBanco().Banco(), id, &erro);
+    if (!s) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Erro ao ler os valores da ocupação."), erro));
+        return;
+    }
+    abrirCupom(this, id, s->totalVenda.value_or(0), s->recebido, QStringLiteral("CupomNaoFiscal"));
 }
 
 void TformOcupacoesFormulario::abrirFNRH()

@@ -106,6 +106,7 @@ public:
     void reabrir(int status);
     void trocarQuarto();
     void abrirFNRH();
+    void imprimirCupom();
     // The lists of the stay read again and the money boxes shown.
     void carregarListas();
     void mostrarResumo();

@@ -127,6 +127,7 @@ ConsultaSQL TformComodosPesquisa::consulta()
     f.status = statusFiltrado();
     f.uso = uso();
     f.texto = textoPesquisa();
+    f.expressaoEstado = m_expressaoEstado;
     return consultaComodos(f);
 }
 
@@ -139,6 +140,18 @@ std::unique_ptr<TformFormularioBase> TformComodosPesquisa::criarFormulario(bool 
         if (uso() == UsoComodo::Locacao) f->locacao = QStringLiteral("1");
     }
     return f;
+}
+
+void TformComodosPesquisa::mostrarSituacao(const QString& expressaoEstado)
+{
+    m_expressaoEstado = expressaoEstado;
+    grade()->definirColunas({
+        {"codigo", QStringLiteral("Código"), 80},
+        {"nome", QStringLiteral("Nome"), 220},
+        {"statuscomodo", QStringLiteral("Situação"), 100},
+        {"tarifanome", QStringLiteral("Tarifa"), 160},
+        {"descricao", QStringLiteral("Descrição"), 260},
+    });
 }
 
 void TformComodosPesquisa::gerarVarios()

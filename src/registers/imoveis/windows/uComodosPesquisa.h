@@ -28,12 +28,16 @@ public:
     UsoComodo uso() const;
     void definirUso(UsoComodo uso);
 
+    // Shows each room's state in a "Situação" column (a picker of rooms for a stay).
+    void mostrarSituacao(const QString& expressaoEstado);
+
     void gerarVarios();
     // "Alterar Tarifa Padrão de Todos os Cômodos Filtrados...": asks, needs the right to register
     // rooms, and writes every listed room in one go.
     void alterarTarifaFiltrados();
 
 protected:
+    QString m_expressaoEstado;
     ConsultaSQL consulta() override;
     std::unique_ptr<TformFormularioBase> criarFormulario(bool novo) override;
 };

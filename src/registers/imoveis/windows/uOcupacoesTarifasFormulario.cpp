@@ -1,13 +1,44 @@
 #include "registers/imoveis/windows/uOcupacoesTarifasFormulario.h"
 
+#include "core/records/funcaoObterNomeID.h"
 #include "core/records/statusRegistro.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "registers/imoveis/funcaoOcupacoesTarifas.h"
+#include "registers/itens/windows/uItensPesquisa.h"
+#include "registers/itens/windows/uPrecosEscolha.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+// The item (and its variant) whose register gives the stay's lodging line its NCM, origin and
+// CSOSN/CST: the line is written by the stay, so its fiscal data come from here.
+PesquisaCampo itemDaNota()
+{
+    PesquisaCampo p;
+    p.tabela = QStringLiteral("itensprecos");
+    p.textoVazio = QStringLiteral("* NENHUM (a hospedagem não sai em nota fiscal) *");
+    p.escolher = [](QWidget* pai) {
+        TformItensPesquisa* itens = formItensPesquisa(pai);
+        const QString itemId = escolherNaPesquisa<TformItensPesquisa>(*itens, [](TformItensPesquisa& i) { i.limparFiltros(); });
+        if (itemId.isEmpty()) return QString();
+        TformPrecosEscolha precos(pai);
+        precos.itemid = itemId;
+        precos.lbitem->setText(itens->valorSelecionado(QStringLiteral("nome")).toString());
+        precos.exec();
+        return precos.itemSelecionado;
+    };
+    p.texto = [](const QString& precoId) {
+        const QString item = obterNomeID(QStringLiteral("itensprecos"), QStringLiteral("itemid"), precoId, QString());
+        return (obterNomeID(QStringLiteral("itens"), QStringLiteral("nome"), item, QString()) + QStringLiteral(" ") +
+                obterNomeID(QStringLiteral("itensprecos"), QStringLiteral("nome"), precoId, QString()))
+            .trimmed();
+    };
+    return p;
+}
+}
 
 TformOcupacoesTarifasFormulario::TformOcupacoesTarifasFormulario(QWidget* pai)
     : TformFormularioBase(QStringLiteral("formOcupacoesTarifasFormulario"), QStringLiteral("ocupacoestarifas"), pai)
@@ -31,9 +62,11 @@ TformOcupacoesTarifasFormulario::TformOcupacoesTarifasFormulario(QWidget* pai)
          .mensagem = "Informe o Tipo de Cobrança (por pessoa ou por cômodo).", .tipo = TipoCampo::Radios,
          .opcoes = {{"Por Cômodo", 0}, {"Por Pessoa", 1}}},
         {.rotulo = "Encerramento da Diária", .coluna = "vencimento", .formato = FormatoEdicao::Maiusculas,
-         .nome = "edVencimento", .dica = "12:00"},
+         .nome = "edVencimento"},
         {.rotulo = "Status", .coluna = "status", .nome = "grupoStatus", .tipo = TipoCampo::Radios,
          .opcoes = {{"Ativo", kStatusAtivo}, {"Inativo", kStatusInativo}}},
+        {.rotulo = "Item da Nota Fiscal (NCM e CSOSN/CST da hospedagem)", .coluna = "precoid", .nome = "edItemNota",
+         .pesquisa = itemDaNota()},
     });
     auto* l = new QVBoxLayout(this);
     l->addWidget(pagina);
@@ -42,7 +75,11 @@ TformOcupacoesTarifasFormulario::TformOcupacoesTarifasFormulario(QWidget* pai)
 
 QVariantMap TformOcupacoesTarifasFormulario::valoresNovo() const
 {
-    return {{"empresaid", lerSessao(&TSessaoGlobal::empresaId)}, {"valor", 0}, {"status", kStatusAtivo}};
+    // The turnover a new tariff offers is stored as shown: an empty one adds no day after noon.
+    return {{"empresaid", lerSessao(&TSessaoGlobal::empresaId)},
+            {"valor", 0},
+            {"status", kStatusAtivo},
+            {"vencimento", QStringLiteral("12:00")}};
 }
 
 void TformOcupacoesTarifasFormulario::aoCarregar()

@@ -8,6 +8,8 @@
 #include "modules/hospedagem/windows/uOcupacoesFNRH.h"
 #include "modules/hospedagem/windows/uOcupacoesFormulario.h"
 #include "modules/hospedagem/windows/uOcupacoesPesquisa.h"
+#include "registers/imoveis/windows/uComodosPesquisa.h"
+#include "sales/impressao/funcaoCupomTexto.h"
 #include "support/bancoTeste.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -324,4 +327,88 @@ TEST_F(HospedagemJanelas, TarifaIndisponivelECancelamento)
     f.acCancelar->trigger();
     EXPECT_EQ(coluna("status", "o8").toInt(), kOcupacaoCancelada);
     EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// "Trocar Quarto...": the picker shows each room's state; a room holding another open stay is
+// refused with that stay named and nothing moves; a free room takes the stay.
+TEST_F(HospedagemJanelas, TrocaDeQuartoRecusaOcupado)
+{
+    executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\", \"status\") VALUES ('p2', 'EMPRESA XYZ', 1)");
+    for (const auto& [id, local, pessoa] : {std::tuple{"oa", "q3", "p2"}, {"ob", "q1", "p1"}}) {
+        executarSQL(banco(),
+                    "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", "
+                    "\"entradaefetiva\", \"dataupdate\") VALUES (?, 'E1', ?, 't1', 0, ?, ?)",
+                    {id, local, QDateTime(QDate(2026, 3, 6), QTime(14, 0)), QDateTime::currentDateTime()});
+        executarSQL(banco(), "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") "
+                             "VALUES (?, ?, ?, 1)",
+                    {QString("h") + id, id, pessoa});
+    }
+    executarSQL(banco(), "UPDATE \"locais\" SET \"tipo\" = 1"); // rooms, as the room register writes them
+    TformOcupacoesFormulario f;
+    f.id = "ob";
+    ativarJanela(&f);
+    const auto escolher = [](const QString& codigo, QStringList* estados) {
+        quandoAbrirModal<TformComodosPesquisa>([codigo, estados](TformComodosPesquisa* p) {
+            TGradeConsulta* g = p->grade();
+            for (int i = 0; i < g->modelo()->linhas(); ++i) {
+                *estados << g->modelo()->valor(i, "codigo").toString() + ":" + g->modelo()->valor(i, "statuscomodo").toString();
+                if (g->modelo()->valor(i, "codigo").toString() == codigo) g->definirLinhaAtual(i);
+            }
+            p->selecionar();
+        });
+    };
+    QStringList estados;
+    escolher("201", &estados);
+    msgs->esperar(Tipo::Avisar, "O quarto \"QUARTO 201\" já está ocupado por outra ocupação em aberto (EMPRESA XYZ, "
+                                "entrada em 06/03/2026 14:00)");
+    f.acTrocarQuarto->trigger();
+    EXPECT_EQ(estados, (QStringList{"101:OCUPADO", "102:LIVRE", "201:OCUPADO"}));
+    EXPECT_EQ(coluna("localid", "ob").toString(), "q1");
+    EXPECT_EQ(coluna("localid", "oa").toString(), "q3");
+
+    estados.clear();
+    escolher("102", &estados);
+    msgs->esperar(Tipo::Informar, "Quarto alterado com sucesso!");
+    f.acTrocarQuarto->trigger();
+    EXPECT_EQ(coluna("localid", "ob").toString(), "q2");
+}
+
+// The stay's receipt tells what is still owed: before paying, the whole bill; after the
+// check-out that paid it, no amount left to pay (never the consumption alone).
+TEST_F(HospedagemJanelas, CupomDoCheckoutDizOQueFalta)
+{
+    QStringList cupons;
+    // The opener frees the receipt window after showing it.
+    ganchosMenu().registrarJanela("TformComerciosCupom", [&](QWidget*, const QVariantMap& p, QWidget*) -> QWidget* {
+        return new JanelaDeTeste([this, p, &cupons] {
+            DadosCupom d;
+            ASSERT_TRUE(carregarDadosCupom(banco(), p.value("comercioid").toString(), true, VarianteCupom::Desktop, &d));
+            OpcoesCupom o;
+            o.total = p.value("total").toDouble();
+            o.totallancado = p.value("totallancado").toDouble();
+            o.qtdcolunas = 40;
+            cupons << gerarTextoCupom(d, d.itens, o);
+        });
+    });
+    const QDate hoje = QDate::currentDate();
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\", "
+                "\"saidaefetiva\") VALUES ('oc', 'E1', 'q1', 't1', 0, ?, ?)",
+                {QDateTime(hoje.addDays(-2), QTime(8, 0)), QDateTime(hoje, QTime(11, 0))});
+    TformOcupacoesFormulario f;
+    f.id = "oc";
+    ativarJanela(&f);
+    f.btnConsumo->click(); // the sale: a beer of 30,00 and two nights of 100,00
+    ASSERT_DOUBLE_EQ(valorSQL(banco(), "SELECT \"total\" FROM \"comercios\" WHERE \"id\" = 'oc'").toDouble(), 230);
+    f.acCupom->trigger();
+    ASSERT_EQ(cupons.size(), 1);
+    EXPECT_TRUE(cupons[0].contains(QRegularExpression("TOTAL A PAGAR: +R\\$ 230,00"))) << cupons[0].toStdString();
+
+    pagarAoFechar = true;
+    f.btnFinalizar->click(); // the open sale is paid in its window
+    msgs->esperar(Tipo::Informar, "Registro de Ocupação Finalizado com Sucesso!");
+    f.btnFinalizar->click();
+    ASSERT_EQ(cupons.size(), 2);
+    EXPECT_TRUE(cupons[1].contains(QRegularExpression("TOTAL: +R\\$ 230,00"))) << cupons[1].toStdString();
+    EXPECT_FALSE(cupons[1].contains("TOTAL A PAGAR")) << cupons[1].toStdString();
 }
