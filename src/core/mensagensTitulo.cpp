@@ -2,6 +2,7 @@
 
 namespace {
 thread_local QString g_titulo;
+thread_local bool g_simPadrao = false;
 
 // The caption for the length of one message; a message shown from inside another (a box
 // that asks again) gets its own and gives the outer one back.
@@ -42,4 +43,16 @@ bool confirmarComTitulo(const QString& texto, const QString& titulo)
     return mensagens().confirmar(texto);
 }
 
+bool confirmarComTituloSimPadrao(const QString& texto, const QString& titulo)
+{
+    TituloEmVigor t(titulo);
+    const bool antes = g_simPadrao;
+    g_simPadrao = true;
+    const bool r = mensagens().confirmar(texto);
+    g_simPadrao = antes;
+    return r;
+}
+
 QString tituloMensagem() { return g_titulo; }
+
+bool simPadraoMensagem() { return g_simPadrao; }

@@ -9,6 +9,11 @@ void informarComTitulo(const QString& texto, const QString& titulo);
 void avisarComTitulo(const QString& texto, const QString& titulo);
 void erroComTitulo(const QString& texto, const QString& titulo);
 bool confirmarComTitulo(const QString& texto, const QString& titulo);
+// The same question with "Sim" preselected, where Enter must not undo the user's work (an open
+// sale offered after a crash, whose "Não" cancels it).
+bool confirmarComTituloSimPadrao(const QString& texto, const QString& titulo);
 
 // The caption of the message being shown on this thread; empty: the program's own.
 QString tituloMensagem();
+// Whether the question being asked on this thread preselects "Sim".
+bool simPadraoMensagem();

@@ -64,7 +64,8 @@ QString oferecerVendaEmAndamento(const QString& tela)
                           moeda(t.total) + QStringLiteral("\rRecebido: ") + moeda(t.totallancado) +
                           QStringLiteral("\r\rDeseja abri-la agora para finalizar?\r(Não: a venda será cancelada.)");
     esquecerVendaEmAndamento(tela, id);
-    if (confirmarComTitulo(texto, QStringLiteral("*** VENDA EM ABERTO ***"))) return id;
+    // Enter keeps the sale: only a deliberate "Não" cancels it.
+    if (confirmarComTituloSimPadrao(texto, QStringLiteral("*** VENDA EM ABERTO ***"))) return id;
     cancelarComercio(id);
     return {};
 }

@@ -135,7 +135,7 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
         mensagens().avisar(QStringLiteral("Ates de finalizar você deve adicionar itens e/ou lançamentos."));
         return ResultadoComercio::SemItens;
     }
-    QString imovel = d.imovelid;
+    QString imovel = d.imovelid.isEmpty() ? opcoes.imovelDaEstacao.trimmed() : d.imovelid;
     if (imovel.isEmpty()) {
         mensagens().avisar(QStringLiteral("É necessário informar o imóvel onde os itens estão localizado!"));
         if (opcoes.escolherImovel) imovel = opcoes.escolherImovel().trimmed();
@@ -247,7 +247,8 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
             cancelada = cancelarNaTransacao(id, comLancamentos, &erroVenda);
         });
         if (cancelada) {
-            mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!"));
+            mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!") +
+                                 (comLancamentos ? QString() : avisoLancamentosMantidos(formBanco().Banco(), id)));
             return ResultadoComercio::Concluido;
         }
         if (s == SituacaoNotaVenda::Cancelada) {
@@ -272,7 +273,8 @@ ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos)
     const bool gravou = avisarSeFalhou(QStringLiteral("cancelar"), cancelarNaTransacao(id, comLancamentos, &erroTransacao),
                                        erroTransacao);
     if (!gravou) return ResultadoComercio::Falhou;
-    mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!"));
+    mensagens().informar(QStringLiteral("Pedido cancelado com sucesso!") +
+                         (comLancamentos ? QString() : avisoLancamentosMantidos(formBanco().Banco(), id)));
     return ResultadoComercio::Concluido;
 }
 
@@ -326,6 +328,19 @@ QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r)
                                  "do sistema.")
                       .arg(r.pendentes);
     return partes.join(QStringLiteral("\r\r"));
+}
+
+QString avisoLancamentosMantidos(const QSqlDatabase& db, const QString& id)
+{
+    // The cancellation changes the status and the stock only: money taken stays counted in the
+    // register until its own entries are cancelled, and the cashier is told where.
+    bool ok = true;
+    const QList<LancamentoComercio> lancamentos = lerLancamentosComercio(db, id, &ok);
+    if (!ok || lancamentos.isEmpty()) return {};
+    return QStringLiteral("\r\rATENÇÃO: os lançamentos financeiros confirmados desta venda (") +
+           floatParaMoeda(comercioTotalLancado(kTipoComercioVenda, lancamentos)) +
+           QStringLiteral(") continuam no caixa e contam no saldo esperado do fechamento.\rPara cancelá-los, abra a "
+                          "venda e use \"Cancelar Lançamento...\" na aba Financeiro.");
 }
 
 ResultadoComercio reabrirComercio(const QString& id)

@@ -27,6 +27,9 @@ struct OpcoesFinalizar
     // The property switcher, for a document without a property: answers the picked id
     // (empty: none picked). Without it a document without property is refused.
     std::function<QString()> escolherImovel;
+    // The station's property, taken without asking by a document that has none (a screen with
+    // no property box of its own, as a sale opened now would take it); empty: ask.
+    QString imovelDaEstacao;
 };
 
 // Finalises an open document: stores its totals, then checks the payment (sales and
@@ -47,6 +50,9 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 // With comLancamentos the document's entries are cancelled in the same transaction (a list
 // cancelling a sale for good); the sale window leaves them, since reopening takes them back.
 ResultadoComercio cancelarComercio(const QString& id, bool comLancamentos = false);
+// The lines a cancellation adds when the sale's confirmed entries stay: their total, that they
+// still count in the register and where they are cancelled; empty without entries.
+QString avisoLancamentosMantidos(const QSqlDatabase& db, const QString& id);
 
 // The sales whose invoice's cancellation was sent and whose own cancellation did not follow
 // (the program ended, or the authority had not answered): each invoice's situation is asked

@@ -166,7 +166,9 @@ TEST_F(Status, CancelarSoDepoisDaNotaCancelada)
     confirmada = true;
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true)
         .esperar(Tipo::Informar, "Existe uma Nota Fiscal Emitida")
-        .esperar(Tipo::Informar, "Pedido cancelado com sucesso!");
+        .esperar(Tipo::Informar, "Pedido cancelado com sucesso!\r\rATENÇÃO: os lançamentos financeiros confirmados desta "
+                                 "venda (R$ 10,00) continuam no caixa e contam no saldo esperado do fechamento.\rPara "
+                                 "cancelá-los, abra a venda e use \"Cancelar Lançamento...\" na aba Financeiro.");
     EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
     msgs->verificarConsumidas();
     EXPECT_EQ(doc("c1")["status"].toInt(), -1);
@@ -262,6 +264,7 @@ TEST_F(Status, CancelarAbertoEReabrir)
     linhaDoc("l1", "c1", "p1", 3, 0, 12);
     msgs->esperar(Tipo::Confirmar, "Tem certeza cancelar", true).esperar(Tipo::Informar, "cancelado com sucesso");
     EXPECT_EQ(cancelarComercio("c1"), ResultadoComercio::Concluido);
+    EXPECT_FALSE(msgs->houve("lançamentos financeiros")); // nothing was paid: nothing stays
     EXPECT_DOUBLE_EQ(doc("c1")["total"].toDouble(), 12);
     EXPECT_EQ(movimentos("c1"), 1);
     EXPECT_EQ(ativos("c1"), 0);

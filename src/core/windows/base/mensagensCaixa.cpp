@@ -36,7 +36,7 @@ bool MensagensCaixa::confirmar(const QString& t)
                       QApplication::activeWindow());
     caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
     caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    caixa.setDefaultButton(QMessageBox::No);
+    caixa.setDefaultButton(simPadraoMensagem() ? QMessageBox::Yes : QMessageBox::No);
     return caixa.exec() == QMessageBox::Yes;
 }
 

@@ -43,7 +43,7 @@ TformCaixasPesquisa::TformCaixasPesquisa(QWidget* pai) : TformPesquisaBase(QStri
     });
     layoutFiltros()->addWidget(new QLabel(QStringLiteral("Empresa:"), painelFiltros()));
     layoutFiltros()->addWidget(edEmpresa);
-    layoutFiltros()->addWidget(new QLabel(QStringLiteral("Clique no Botão (+) para adicionar cadastrar um novo Caixa."),
+    layoutFiltros()->addWidget(new QLabel(QStringLiteral("Clique em \"Cadastrar\" para cadastrar um novo Caixa."),
                                           painelFiltros()));
     btnExtrato = new QPushButton(QStringLiteral("Extrato"), painelFiltros());
     btnExtrato->setObjectName(QStringLiteral("btnExtrato"));

@@ -244,6 +244,10 @@ void TformPDVTela::showEvent(QShowEvent* e)
         const QString escolhido = escolherCaixaTrabalho(this);
         if (!escolhido.isEmpty()) gravarSessao(&TSessaoGlobal::caixaId, escolhido);
     }
+    // A station without a property picks one now, as the sale window does, so its sales are
+    // never stopped at the finish to ask where their items are.
+    if (lerSessao(&TSessaoGlobal::imovelId).isEmpty())
+        escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });
     lbFuncionario->setText(lerSessao(&TSessaoGlobal::usuarioNome));
     lbCaixa->setText(obterNomeID(QStringLiteral("caixas"), QStringLiteral("nome"), lerSessao(&TSessaoGlobal::caixaId),
                                  QStringLiteral("- Sem Caixa")));
@@ -622,6 +626,8 @@ void TformPDVTela::btnFechamentoClick()
 OpcoesFinalizar TformPDVTela::opcoesFinalizar()
 {
     OpcoesFinalizar o;
+    // The screen has no property box: its sale is the station's property's, as in the sale window.
+    o.imovelDaEstacao = lerSessao(&TSessaoGlobal::imovelId);
     o.escolherImovel = [this] {
         const QString escolhido =
             escolherNaPesquisa<TformImoveisPesquisa>(this, [](TformImoveisPesquisa& p) { p.modoTroca = 1; });

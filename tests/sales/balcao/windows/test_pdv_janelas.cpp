@@ -725,3 +725,29 @@ TEST_F(PDVJanela, MortoEntreLinhaETotaisCartaoMostraOTotalDasLinhas)
     EXPECT_EQ(q.value("id").toString(), venda);
     EXPECT_EQ(textoMoedaRegional(q.value("total")), textoMoedaRegional(dasLinhas));
 }
+
+// The screen has no property box: a station without a property picks it when the screen opens
+// (its only property at once), and a sale opened before it had one takes the station's at the
+// NFC-e finish, without asking where its items are.
+TEST_F(PDVJanela, ImovelDaEstacaoSemPerguntarNoFinal)
+{
+    tela->reject();
+    gravarSessao(&TSessaoGlobal::imovelId, QString());
+    ativarJanela(tela);
+    EXPECT_EQ(lerSessao(&TSessaoGlobal::imovelId), "M1");
+
+    ganchosVendas().emitirNotaFiscal = [&](QWidget*, const QString& id, int) {
+        executar("UPDATE \"comercios\" SET \"chavenfe\" = 'CHAVE' WHERE \"id\" = ?", {id});
+        return true;
+    };
+    ler("7891");
+    const QString venda = tela->comercioid;
+    executar("UPDATE \"comercios\" SET \"imovelid\" = NULL WHERE \"id\" = ?", {venda});
+    tela->tratarTecla(Qt::Key_F5);
+    pagar(Qt::Key_F1, QString());
+    tela->tratarTecla(Qt::Key_F5);
+    EXPECT_FALSE(msgs->houve("informar o imóvel"));
+    EXPECT_EQ(doc(venda)["status"].toInt(), 1);
+    EXPECT_EQ(doc(venda)["imovelid"].toString(), "M1");
+    ganchosVendas().emitirNotaFiscal.limpar();
+}
