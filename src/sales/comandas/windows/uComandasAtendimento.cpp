@@ -553,8 +553,11 @@ void TformComandasAtendimento::autoatendimento()
 
 void TformComandasAtendimento::pedidosOnline()
 {
+    // A window of this screen: while the screen runs modally, only its own windows take input,
+    // so the counter accepts orders without closing it first.
     QPointer<TformPedidosOnline>& j = monitorPedidos();
-    if (!j) j = new TformPedidosOnline(nullptr);
+    if (!j) j = new TformPedidosOnline(this);
+    else if (j->parentWidget() != this) j->setParent(this, j->windowFlags());
     j->showMaximized();
     j->raise();
 }

@@ -12,6 +12,10 @@
 #include "support/janelasTeste.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +214,29 @@ TEST_F(ComandasJanelas, MonitorDePedidos)
     EXPECT_EQ(m.modelo()->linhas(), 0);
     EXPECT_EQ(impressos, QStringList({"w1"}));
     m.reject();
+}
+
+// The monitor opened from the tab screen while that screen runs modally is one of its windows,
+// which the modal loop lets through (a window of its own would take no click until the screen
+// closed); one left open from before is taken over.
+TEST_F(ComandasJanelas, MonitorAbertoSobreATelaModalRecebeOsCliques)
+{
+    TformComandasAtendimento tela;
+    QPointer<QWidget> monitor;
+    bool modal = false, liberado = false;
+    QTimer::singleShot(0, &tela, [&] {
+        modal = QApplication::activeModalWidget() == &tela;
+        tela.btnPedidosOnline->click();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TformPedidosOnline*>(w) && w->isVisible()) monitor = w;
+        // What the modal loop lets through: the modal window and the windows it is an ancestor
+        // of, transient ones included.
+        liberado = monitor && tela.windowHandle()->isAncestorOf(monitor->windowHandle(), QWindow::IncludeTransients);
+        tela.reject();
+    });
+    tela.exec();
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(liberado);
 }
 
 // Refusing asks for the reason and stores it with the order, which leaves the list; a refusal
