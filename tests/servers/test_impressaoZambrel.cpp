@@ -8,6 +8,9 @@
 #include "registers/imoveis/funcaoComodos.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "support/peers/peerImpressora.h"
+#include <QJsonDocument>
+#include "support/esperarAte.h"
+#include "servers/comum/logServidor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,6 +148,35 @@ TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
     EXPECT_FALSE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(300)));
     EXPECT_EQ(impressos(venda), 0);
     EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
+}
+
+// A kitchen printer that is not there (the print server down): the order is saved, its lines
+// stay to print, the server's log says why, and the next phone's answer warns that the kitchen
+// did not get it.
+TEST_F(ImpressaoZambrel, AnOrderThatCannotBePrintedIsSaidSo)
+{
+    QMutex trava;
+    QStringList log;
+    definirSaidaLogServidor([&](const QString& l) {
+        QMutexLocker m(&trava);
+        log << l;
+    });
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA SUMIDA"}, {"entrega", 1}, {"status", 1}});
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "fila-que-sumiu"));
+    const QString lanche = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", "LANCHE"}, {"status", 1},
+                                                 {"controlarentrega", 1}, {"localid", local}}),
+                                 "", 20);
+    const qint64 antes = FilaImpressaoZambrel::instancia().falhas();
+    const QJsonObject primeiro = postar("/set_pedido", pedido(0, {linhaPost(novoId(), lanche, 1)}), garcom);
+    ASSERT_FALSE(primeiro.value("comercioid").toString().isEmpty());
+    EXPECT_TRUE(esperarAte([&] { return FilaImpressaoZambrel::instancia().falhas() > antes; }));
+    const QJsonObject segundo = postar("/set_pedido", pedido(0, {linhaPost(novoId(), lanche, 1)}), garcom);
+    EXPECT_TRUE(segundo.value("falhaimpressao").toString().contains("fila-que-sumiu")) << QJsonDocument(segundo).toJson().toStdString();
+    FilaImpressaoZambrel::instancia().parar();
+    definirSaidaLogServidor({});
+    QMutexLocker m(&trava);
+    EXPECT_FALSE(log.filter("Erro ao imprimir o pedido #").filter("COZINHA SUMIDA").isEmpty()) << log.join("\n").toStdString();
+    EXPECT_EQ(impressos(primeiro.value("comercioid").toString()), 0);
 }
 
 // The switches are read after every order: a change another program writes to the file, however

@@ -82,7 +82,10 @@ ConfigImpressoraCupom lerConfigImpressoraCupom(const QString& origem, const QStr
     const QString indice = lerINIString(secao, "PrinterIndex", arq, QStringLiteral("-1"));
     bool ok = false;
     c.guardada = indice.trimmed().toInt(&ok) >= 0 && ok;
-    if (c.guardada) c.indice = resolverImpressora(indice, lerINIString(secao, "PrinterNome", arq, QString()), impressoras);
+    if (c.guardada) {
+        c.nomeGuardado = lerINIString(secao, "PrinterNome", arq, QString());
+        c.indice = resolverImpressora(indice, c.nomeGuardado, impressoras);
+    }
     if (c.indice >= 0) c.nome = impressoras[c.indice];
     c.colunas = colunasGuardadas(arq, origem, kColunasCupomMaximo);
     c.margem = margemGuardada(arq, origem);

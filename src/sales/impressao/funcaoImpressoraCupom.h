@@ -45,6 +45,7 @@ struct ConfigImpressoraCupom
     int indice = -1; // position in the printer list; -1: none chosen
     QString nome;    // its queue name
     bool guardada = false; // a position was stored (PrinterIndex 0 or more)
+    QString nomeGuardado;  // the queue name stored with it (PrinterNome)
     int colunas = kColunasCupomPadrao;
     int margem = -1; // -1: none stored
     bool agruparItens = false;

@@ -62,8 +62,7 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
     // The new lines of places set to print nothing stay unprinted, so every later order of the
     // tab finds them new again: the sale's tickets are read only when a place of them prints
     // (or the new lines are announced), not once more for each order of a long tab.
-    const bool algumImprime = std::any_of(configs.cbegin(), configs.cend(),
-                                          [](const ConfigImpressoraCupom& c) { return c.indice >= 0 && !c.nome.isEmpty(); });
+    const bool algumImprime = std::any_of(configs.cbegin(), configs.cend(), [](const ConfigImpressoraCupom& c) { return c.guardada; });
     if (!algumImprime && !aviso) return true;
     DadosCupom dados;
     if (!carregarDadosProducaoNovos(db, comercioId, &dados, &motivo)) {
@@ -83,9 +82,18 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
         const QList<QVariantMap> itens = itensDoLocal(dados.itens, local, kImpressaoEntregaNovos);
         if (itens.isEmpty()) continue;
         const ConfigImpressoraCupom& c = configs[local];
-        // A place set to print nothing keeps its lines unprinted, without a complaint.
-        if (c.indice < 0 || c.nome.isEmpty()) continue;
+        // A place set to print nothing keeps its lines unprinted, without a complaint; a place
+        // whose printer is not there (the print server down, the queue removed) is a failure:
+        // the kitchen did not get the order.
+        if (!c.guardada) continue;
         QString falha;
+        if (c.indice < 0 || c.nome.isEmpty()) {
+            const QString nome = nomeLocal(db, local);
+            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": a impressora "
+                          + (c.nomeGuardado.trimmed().isEmpty() ? QStringLiteral("escolhida") : "\"" + c.nomeGuardado.trimmed() + "\"")
+                          + " não foi encontrada (confira se ela e o servidor de impressão estão ligados)";
+            continue;
+        }
         if (enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
                                           c.colunas, "Pedido #" + comercioId.left(5).toUpper(), &falha)) {
             for (const QVariantMap& i : itens) impressos << i.value("id").toString();
@@ -119,6 +127,7 @@ struct FilaImpressaoServidor::Estado
     std::thread trabalhador;
     qint64 falhas = 0;
     qint64 concluidas = 0;
+    QString falhaAtual; // the last failure, until a print goes out
     std::function<std::chrono::milliseconds(int)> espera = [](int n) {
         return std::chrono::milliseconds(std::min(60000, 2000 << std::min(n - 1, 5)));
     };
@@ -163,9 +172,12 @@ struct FilaImpressaoServidor::Estado
             }
             l.lock();
             ocupada = false;
-            if (ok) ++concluidas;
-            else {
+            if (ok) {
+                ++concluidas;
+                falhaAtual.clear();
+            } else {
                 if (p.tentativas == 1) ++falhas;
+                falhaAtual = erro.isEmpty() ? QStringLiteral("a impressora não respondeu") : erro;
                 fila.push_back(p);
             }
         }
@@ -240,6 +252,12 @@ qint64 FilaImpressaoServidor::falhas() const
 {
     std::lock_guard l(d->trava);
     return d->falhas;
+}
+
+QString FilaImpressaoServidor::falhaAtual() const
+{
+    std::lock_guard l(d->trava);
+    return d->fila.empty() && !d->ocupada ? QString() : d->falhaAtual;
 }
 
 qint64 FilaImpressaoServidor::concluidas() const

@@ -59,6 +59,9 @@ public:
     // Prints that failed at least once and how many succeeded since the start.
     qint64 falhas() const;
     qint64 concluidas() const;
+    // Why the last print failed while prints still wait for their retry; empty when the last
+    // one went out (or nothing waits): what a phone's next answer warns of.
+    QString falhaAtual() const;
 
     // The wait before the n-th retry of a print (2 s, doubling, at most 60 s); tests shorten it.
     void definirEsperaRepeticao(std::function<std::chrono::milliseconds(int tentativa)> espera);

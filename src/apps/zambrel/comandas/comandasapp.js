@@ -533,6 +533,9 @@ async function enviarPedido() {
     atualizarBotaoCarrinho();
     // A customer's or a table's order waits for the shop before it is made.
     if (r.aguardando) aviso('Pedido enviado! Ele aguarda a aprovação da loja e será preparado assim que for aceito.', 'info');
+    else if (r.falhaimpressao)
+      aviso('Pedido enviado, mas a cozinha não recebeu a impressão: ' + r.falhaimpressao
+        + '. O pedido está gravado e será impresso quando a impressora voltar; avise a cozinha.', 'warning');
     else aviso('Pedido enviado!', 'success');
     await abrirLinhas();
   } catch (e) {

@@ -695,8 +695,10 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     r.aguardando = g.aguardaBalcao();
     if (g.jaGravado || g.aguardaBalcao()) return responder(200, 200, QStringLiteral("sucesso"));
     const OpcoesImpressaoZambrel opcoes = lerOpcoesImpressaoZambrel();
-    if (opcoes.imprimirNovosPedidos)
+    if (opcoes.imprimirNovosPedidos) {
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);
+        r.falhaImpressao = FilaImpressaoZambrel::instancia().falhaAtual();
+    }
     return responder(200, 200, QStringLiteral("sucesso"));
 }
 
@@ -714,5 +716,6 @@ void uSetPedido(const httplib::Request& req, httplib::Response& res)
     res.status = r.status;
     QList<QPair<QString, QJsonValue>> membros{{"comercioid", r.comercioid}};
     if (r.aguardando) membros.append({"aguardando", true});
+    if (!r.falhaImpressao.isEmpty()) membros.append({"falhaimpressao", r.falhaImpressao});
     res.set_content(respostaEscrita(r.code, r.mensagem, membros).toStdString(), kTipoJSON);
 }

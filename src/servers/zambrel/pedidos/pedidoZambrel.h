@@ -46,6 +46,8 @@ struct RespostaPedido
     QString comercioid;
     // The order waits for the counter's approval (a customer's or a table's): the web app says so.
     bool aguardando = false;
+    // Why the kitchen's printer failed, when it still fails: the order is saved, not printed.
+    QString falhaImpressao;
 };
 
 RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem);
