@@ -7,6 +7,7 @@
 #include "core/startup/ganchosInicio.h"
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/reconexaoBanco.h"
 #include "core/data/conexao/arquivoBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "platform/arquivos.h"
@@ -181,6 +182,14 @@ bool ConectarBanco()
     const bool conectou = conectar(&erro);
     if (falhouRefazer) return false;
     if (!conectou) {
+        // A database file the server cannot write (read-only, no permission, a full disk):
+        // starting the services again would not help; what would is said.
+        if (const QString disco = mensagemFalhaDiscoBanco(tipoFalhaBanco(QSqlError(QString(), erro)), erro, true);
+            !disco.isEmpty()) {
+            mensagens().erro(disco);
+            encerrar();
+            return false;
+        }
         if (hostEhLocal(p.host)) {
             mensagens().avisar(
                 "Falha ao conectar ao Banco de Dados, vamos tentar instalar/iniciar automaticamente os Serviços necessários!\r\r"

@@ -208,7 +208,11 @@ std::optional<DadosCaixa> carregarCaixa(const QString& caixaId, QString* erro)
         definirErro(erro, textoErroBanco(db, q.lastError()));
         return std::nullopt;
     }
-    if (!q.next()) return std::nullopt;
+    if (!q.next()) {
+        // A read cut off (the server stopped) is not a register that is gone.
+        if (q.lastError().isValid()) definirErro(erro, textoErroBanco(db, q.lastError()));
+        return std::nullopt;
+    }
     return caixaDaLinha(q);
 }
 

@@ -15,7 +15,10 @@
 #include "support/tabelasDeTeste.h"
 #include "support/portaLivre.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <unistd.h>
 
 #include <atomic>
 #include <barrier>
@@ -364,7 +367,7 @@ protected:
         ParametrosBanco p;
         p.host = QStringLiteral("127.0.0.1");
         p.porta = servidor.porta;
-        p.arquivo = caminho("loja.fdb");
+        p.arquivo = pastaDoBanco() + "loja.fdb";
         p.senha = servidor.senhaSysdba;
         ASSERT_TRUE(criarBancoFirebirdVazio(p, &erro)) << erro.toStdString();
         formBanco().configurar(p);
@@ -391,8 +394,12 @@ protected:
     {
         formBanco().desconectar();
         ServidorFirebird::parar(servidor);
+        aoParar();
         PastaTesteFixture::TearDown();
     }
+    // Where the database file lies (ends with '/'), and what to undo once the server stopped.
+    virtual QString pastaDoBanco() { return pasta(); }
+    virtual void aoParar() {}
     static bool vender(int n, QString* erro)
     {
         const QVariantMap e{{"id", QStringLiteral("venda%1").arg(n)},
@@ -452,4 +459,106 @@ TEST_F(CaixaServidorProprio, VendasVoltamQuandoOServidorVolta)
     ASSERT_TRUE(q.exec("SELECT COUNT(*), SUM(\"valor\") FROM \"lancamentos\" WHERE \"operacao\" = 1") && q.next());
     EXPECT_EQ(q.value(0).toInt(), vendidas);
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 2.5 * vendidas);
+}
+
+namespace {
+// The same register on a disk of its own, small and full at will: a file system of a few
+// megabytes in memory, mounted in the test's folder (only root may mount one).
+class CaixaDiscoPequeno : public CaixaServidorProprio
+{
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) GTEST_SKIP() << "montar um disco pequeno pede o usuário root";
+        CaixaServidorProprio::SetUp();
+    }
+    QString pastaDoBanco() override
+    {
+        disco = caminho("disco");
+        QDir().mkpath(disco);
+        EXPECT_EQ(montar("mount", {"-t", "tmpfs", "-o", "size=6m", "tmpfs", disco}), 0);
+        montado = true;
+        return disco + "/";
+    }
+    void aoParar() override
+    {
+        if (montado) montar("umount", {disco});
+    }
+    static int montar(const QString& programa, const QStringList& argumentos)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(programa, argumentos);
+        return p.waitForFinished(-1) ? p.exitCode() : -1;
+    }
+    // Fills what is left of the disk with a file of its own.
+    void encher()
+    {
+        QFile f(disco + "/enchimento");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bloco(64 * 1024, 'x');
+        while (f.write(bloco) == bloco.size() && f.flush()) {}
+        f.close();
+    }
+    QString disco;
+    bool montado = false;
+};
+}
+
+// A full disk is told as a full disk, never as a server out of reach: the sale and the closing
+// it refuses write nothing, and the counter sells again once there is room. A database file
+// on a disk that cannot be written is told so when the program opens it.
+TEST_F(CaixaDiscoPequeno, DiscoCheioESomenteLeituraDitosComoTais)
+{
+    const QString cheio = QStringLiteral("Não foi possível gravar no banco de dados: o disco do servidor está cheio");
+    int n = 0, vendidas = 0;
+    QString erro;
+    ASSERT_TRUE(vender(++n, &erro)) << erro.toStdString();
+    ++vendidas;
+    encher();
+    // The database's free pages take a few sales; the first refused one says why.
+    bool recusada = false;
+    for (int i = 0; i < 5000 && !recusada; ++i) {
+        erro.clear();
+        if (vender(++n, &erro)) ++vendidas;
+        else recusada = true;
+    }
+    ASSERT_TRUE(recusada);
+    EXPECT_TRUE(erro.startsWith(cheio)) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(mensagemServidorInacessivel()));
+    for (int i = 0; i < 3; ++i) {
+        erro.clear();
+        EXPECT_FALSE(vender(++n, &erro));
+        EXPECT_TRUE(erro.startsWith(cheio)) << erro.toStdString();
+    }
+    PedidoOperacaoCaixa fechar;
+    fechar.caixaId = "C1";
+    fechar.abrir = false;
+    erro.clear();
+    const FalhaOperacaoCaixa f = abrirFecharCaixa(fechar, nullptr, &erro);
+    if (f != FalhaOperacaoCaixa::Nenhuma) EXPECT_TRUE(erro.startsWith(cheio)) << erro.toStdString();
+
+    ASSERT_TRUE(QFile::remove(disco + "/enchimento"));
+    if (f != FalhaOperacaoCaixa::Nenhuma) {
+        ASSERT_TRUE(vender(++n, &erro)) << erro.toStdString();
+        ++vendidas;
+    }
+    QSqlQuery q(formBanco().Banco());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"operacao\" = 1 AND \"caixaid\" = 'C1'") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), vendidas);
+
+    // The same file on the disk made read-only, at the next start of the server.
+    formBanco().desconectar();
+    ASSERT_TRUE(ServidorFirebird::parar(servidor));
+    ASSERT_EQ(montar("mount", {"-o", "remount,ro", disco}), 0);
+    ASSERT_TRUE(ServidorFirebird::iniciar(servidor, &erro)) << erro.toStdString();
+    ParametrosBanco p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.porta = servidor.porta;
+    p.arquivo = disco + "/loja.fdb";
+    p.senha = servidor.senhaSysdba;
+    formBanco().configurar(p);
+    erro.clear();
+    EXPECT_FALSE(formBanco().conectar(&erro));
+    EXPECT_EQ(tipoFalhaBanco(QSqlError(QString(), erro)), FalhaBanco::SemGravacao) << erro.toStdString();
 }

@@ -28,7 +28,9 @@ bool falhou(const QSqlQuery& q, QString* erro)
 {
     if (erro) {
         const QSqlError e = q.lastError();
-        if (!q.driver() || !q.driver()->isOpen() || erroConexaoPerdida(e))
+        if (const QString disco = mensagemFalhaDiscoBanco(tipoFalhaBanco(e), e.text()); !disco.isEmpty())
+            *erro = disco;
+        else if (!q.driver() || !q.driver()->isOpen() || erroConexaoPerdida(e))
             *erro = mensagemServidorInacessivel();
         else
             *erro = e.text().trimmed().isEmpty() ? QStringLiteral("Erro desconhecido no banco de dados.") : e.text();

@@ -76,6 +76,13 @@ bool transacaoDoDriver(QSqlDatabase db, const PassosTransacao& passos, QString* 
                     *motivo = mensagemServidorInacessivel();
                     return false;
                 }
+                // The server refused to begin one (the attachment gone, a disk that refuses).
+                const QSqlError e = db.lastError();
+                if (e.driverText().contains(QLatin1String("Could not start transaction")) &&
+                    tipoFalhaBanco(e) != FalhaBanco::Outra) {
+                    *motivo = textoErroBanco(db, e);
+                    return false;
+                }
                 // A transaction of the caller's is open on the connection: the steps are part
                 // of it, run once; its commit or rollback decides.
                 return passos(db, motivo);
@@ -117,7 +124,9 @@ bool iniciarEscrita(ISC_STATUS* st, isc_db_handle* anexo, isc_tr_handle* tr)
 QString textoFalhaNativa(const ISC_STATUS* st)
 {
     const QString texto = textoStatus(st);
-    if (erroConexaoPerdida(QSqlError(QString(), texto))) return mensagemServidorInacessivel();
+    const QSqlError erro(QString(), texto);
+    if (const QString disco = mensagemFalhaDiscoBanco(tipoFalhaBanco(erro), texto); !disco.isEmpty()) return disco;
+    if (erroConexaoPerdida(erro)) return mensagemServidorInacessivel();
     return texto.trimmed().isEmpty() ? QStringLiteral("Erro desconhecido no banco de dados.") : texto;
 }
 
