@@ -260,7 +260,7 @@ TEST_F(PedidoZambrel, AReopenedTabMovesTheStockOfItsNewOrders)
 
 // Every row one order writes (the sale, its lines, the stock of a reopened sale, the delivery
 // address and the customer's) carries the id of one and the same transaction; an order that
-// fails at its last part, the totals, leaves nothing of the parts before it.
+// fails at its totals, stored with its lines, leaves nothing of the parts before it.
 TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
 {
     for (const char* sql : {"CREATE TABLE \"gravacoes_teste\" (\"tabela\" varchar(30), \"transacao\" bigint)",
@@ -304,7 +304,7 @@ TEST_F(PedidoZambrel, AnOrderIsOneTransactionAndAFailedLastPartLeavesNothing)
         QJsonObject grande = paraMaria(pedido(0, {linhaPost("g1", refri, 90)}, naVenda));
         grande.insert("endereco", QJsonObject{{"logradouro", QJsonObject{{"stringValue", "OUTRA RUA"}}}});
         const QJsonObject r = postar("/set_pedido", grande, maria, 500);
-        EXPECT_TRUE(r.value("mensagem").toString().contains("os totais")) << r.value("mensagem").toString().toStdString();
+        EXPECT_TRUE(r.value("mensagem").toString().contains("os itens")) << r.value("mensagem").toString().toStdString();
         EXPECT_EQ(contagens(), antes);
     }
     EXPECT_EQ(um("SELECT \"logradouro\" FROM \"enderecos\" WHERE \"id\" = ?", {venda}).value("logradouro").toString(), "RUA DAS FLORES");

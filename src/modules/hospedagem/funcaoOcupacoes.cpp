@@ -254,13 +254,10 @@ bool gravarLinhaHospedagem(QSqlDatabase& db, const QString& ocupacaoId, const QS
         l.quantidade = 1;
         l.vendaUnitario = v;
         if (!empresaId.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresaId);
-        if (!adicionarLinhasDocumento(db, ocupacaoId, {linhaHospedagem(db, l)}, {}, nullptr, erro)) return false;
+        return adicionarLinhasDocumento(db, ocupacaoId, {linhaHospedagem(db, l)}, {}, erro);
     }
-    EntradaTotaisComercio e;
-    if (!lerTotaisComercio(db, ocupacaoId, &e, erro)) return false;
-    bool ok = true;
-    comercioGravarTotais(db, ocupacaoId, e, &ok, erro);
-    return ok;
+    bool aberto = true;
+    return gravarTotaisComercio(db, ocupacaoId, {}, erro, nullptr, &aberto) && aberto;
 }
 
 ResultadoOcupacao gravarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupacao, const TarifaOcupacao* tarifa,
@@ -406,7 +403,7 @@ ResultadoOcupacao cancelarOcupacao(const QSqlDatabase& db, RegistroBuffer& ocupa
         l.quantidade = 1;
         const QString empresa = ocupacao.valor(QStringLiteral("empresaid")).toString();
         if (!empresa.isEmpty()) l.outras.insert(QStringLiteral("empresaid"), empresa);
-        return adicionarLinhasDocumento(banco, id, {linhaHospedagem(banco, l)}, {}, nullptr, erro);
+        return adicionarLinhasDocumento(banco, id, {linhaHospedagem(banco, l)}, {}, erro);
     });
     if (!r.ok && ocupacao.estado() != RegistroBuffer::Estado::Fechado)
         ocupacao.definir(QStringLiteral("status"), statusAntes);

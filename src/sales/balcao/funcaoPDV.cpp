@@ -151,22 +151,6 @@ TotaisPDV pdvTotaisNovaVenda()
     return t;
 }
 
-ResultadoLinha pdvGravarLinhaComTotais(const QString& comercioId, const std::function<ResultadoLinha(QString*)>& gravar,
-                                       QString* erro)
-{
-    ResultadoLinha r = ResultadoLinha::Falhou;
-    // gravar's own transaction joins this one; a conflict runs both steps again.
-    const bool gravou = Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase&, QString* motivo) {
-        r = gravar(motivo);
-        if (r != ResultadoLinha::Gravada) return false;
-        bool ok = true;
-        pdvCalcularTotais(comercioId, true, &ok, motivo);
-        return ok;
-    }, erro);
-    if (gravou) return ResultadoLinha::Gravada;
-    return r == ResultadoLinha::Gravada ? ResultadoLinha::Falhou : r;
-}
-
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,
                       QString* erro)
 {

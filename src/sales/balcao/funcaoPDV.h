@@ -63,14 +63,6 @@ TotaisPDV pdvCalcularTotais(const QString& comercioId, bool gravar = true, bool*
 // known without reading it back.
 TotaisPDV pdvTotaisNovaVenda();
 
-enum class ResultadoLinha;
-// A line (or a set of lines) of an open sale written by gravar, and the sale's subtotal and
-// total stored from its lines, in one transaction: the header's total, which the open-sales
-// cards show, never lags behind the lines, whenever the counter dies. gravar's refusals come
-// back as they are (nothing written); a failure of the totals undoes the lines too (Falhou).
-ResultadoLinha pdvGravarLinhaComTotais(const QString& comercioId, const std::function<ResultadoLinha(QString*)>& gravar,
-                                       QString* erro = nullptr);
-
 // What the amounts typed into the totals boxes store on an open sale, with its total, in one
 // transaction (stamped); false with erro.
 bool pdvGravarAjustes(const QString& comercioId, double desconto, double acrescimo, double servico, double frete,

@@ -167,14 +167,15 @@ QString roboIncluirItens(const QString& comanda, const QList<LinhaCarrinho>& lin
         }
         OpcoesLinhasDocumento o;
         o.funcionarioId = funcionario;
-        if (!adicionarLinhasDocumento(t, comercioId, novas, o, nullptr, &motivo)) {
+        // The tab's totals go with the lines, in this transaction: another channel's order for
+        // the tab adds to what is stored, so they may never be left behind.
+        if (!adicionarLinhasDocumento(t, comercioId, novas, o, &motivo)) {
             *falha = QStringLiteral("186 # ") + motivo;
             return false;
         }
         return true;
     }, erro);
     if (!gravou) return {};
-    comercioRecalcularTotal(comercioId);
     return comercioId;
 }
 

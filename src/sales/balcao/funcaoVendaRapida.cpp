@@ -287,7 +287,7 @@ bool gravarVendaRapida(const VendaRapida& v, const QList<LinhaVendaRapida>& linh
         OpcoesLinhasDocumento o;
         o.funcionarioId = funcionario;
         o.acompanharEstoqueReaberto = false;
-        return adicionarLinhasDocumento(db, v.comercioId, escritas, o, nullptr, motivo) &&
+        return adicionarLinhasDocumento(db, v.comercioId, escritas, o, motivo) &&
                processarEstoqueNaTransacao(db, v.comercioId, kStatusMovimentoAtivo, motivo);
     };
     // Another station holding the register (a payment, a closing) runs it again from the start.

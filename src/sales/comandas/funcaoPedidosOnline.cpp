@@ -48,12 +48,12 @@ bool juntarNaComanda(QSqlDatabase& db, const QString& comercioId, QString* venda
                          {"obs", QStringLiteral("Aceito na venda #%1 da comanda.").arg(aberta.left(5).toUpper())}},
                         erro))
         return false;
-    EntradaTotaisComercio e;
-    if (!lerTotaisComercio(db, aberta, &e, erro) || !aplicarTaxaServicoAtual(db, &e, erro)) return false;
-    bool ok = true;
-    comercioGravarTotais(db, aberta, e, &ok, erro);
-    if (ok) *vendaAceita = aberta;
-    return ok;
+    GravacaoTotaisComercio g;
+    g.taxaAtual = true;
+    bool aberto = true;
+    if (!gravarTotaisComercio(db, aberta, g, erro, nullptr, &aberto) || !aberto) return false;
+    *vendaAceita = aberta;
+    return true;
 }
 }
 

@@ -12,6 +12,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 #include "schema/tabelas/tiposColunasSchema.h"
 
 #include <QDateTime>
@@ -420,12 +421,12 @@ ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* 
                 motivoRecusa = *motivo;
                 return false;
             }
-            const double qtd = campos.value("quantidade").toDouble();
-            return !inserirLinha(t, kLinhas, campos, motivo).isEmpty() &&
-                   inserirInsumos(t, linha.comercioId, campos.value("precoid").toString(),
-                                  lerSessao(&TSessaoGlobal::usuarioId), qtd, linha.id, motivo) &&
-                   (!estoqueMovido ||
-                    processarEstoqueNaTransacao(t, linha.comercioId, kStatusMovimentoAtivo, motivo));
+            LinhaDocumento l{campos};
+            OpcoesLinhasDocumento o;
+            // The read above told whether the document's lines moved stock already.
+            o.acompanharEstoqueReaberto = false;
+            return adicionarLinhasDocumento(t, linha.comercioId, {l}, o, motivo) &&
+                   (!estoqueMovido || processarEstoqueNaTransacao(t, linha.comercioId, kStatusMovimentoAtivo, motivo));
         },
         erro),
         erro);
@@ -469,7 +470,7 @@ ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& li
             return comercioAtualizarInsumos(t, comercioId, linhaId, motivo) &&
                    atualizarLinha(t, kLinhas, linhaId, {{"status", kStatusLinhaRemovida}, {"descricao", descricao}},
                                   motivo) &&
-                   comercioAtualizarEstoqueLinhas(t, comercioId, motivo);
+                   comercioAtualizarEstoqueLinhas(t, comercioId, motivo) && gravarTotaisComercio(t, comercioId, {}, motivo);
         },
         erro),
         erro);
@@ -547,7 +548,18 @@ bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std
     const QString comercioId = linha.valor("comercioid").toString();
     return gravouItens(Transacao{.tentativas = 1}.executar(formBanco().Banco(),
         [&](QSqlDatabase& t, QString* motivo) {
-            return linha.gravar(t, motivo) && comercioAtualizarEstoqueLinhas(t, comercioId, motivo);
+            if (linha.estado() == RegistroBuffer::Estado::Inserindo) {
+                // A new line goes through the document's line writer, without ingredients.
+                LinhaDocumento nova;
+                for (const QString& coluna : linha.campos())
+                    if (!linha.valor(coluna).isNull() || coluna == QLatin1String("quantidade"))
+                        nova.campos.insert(coluna, linha.valor(coluna));
+                nova.campos.insert("id", linha.id());
+                nova.comInsumos = false;
+                return adicionarLinhasDocumento(t, comercioId, {nova}, {}, motivo);
+            }
+            return linha.gravar(t, motivo) && comercioAtualizarEstoqueLinhas(t, comercioId, motivo) &&
+                   gravarTotaisComercio(t, comercioId, {}, motivo);
         },
         erro),
         erro);

@@ -77,11 +77,8 @@ bool verificarDocumentos(const QSqlDatabase& db, const QString& origemId, const 
 // servers add to a tab's stored subtotal, so a merge that left it behind would stay wrong.
 bool guardarTotaisDestino(const QSqlDatabase& db, const QString& destinoId, QString* erro)
 {
-    EntradaTotaisComercio e;
-    if (!lerTotaisComercio(db, destinoId, &e, erro)) return false;
-    bool ok = false;
-    comercioGravarTotais(db, destinoId, e, &ok, erro);
-    return ok;
+    bool aberto = true;
+    return gravarTotaisComercio(db, destinoId, {}, erro, nullptr, &aberto) && aberto;
 }
 
 bool moverLinhas(const QSqlDatabase& db, const QString& tabela, const QString& origemId, const QString& destinoId,
@@ -174,9 +171,9 @@ int comercioCopiarItens(const QString& origemId, const QString& destinoId, QStri
                     l.insert("linhaorigemid", novosIds.value(origemLinha));
                 copias.append({l, false});
             }
-            if (!adicionarLinhasDocumento(db, destinoId, copias, {}, nullptr, motivo)) return false;
+            if (!adicionarLinhasDocumento(db, destinoId, copias, {}, motivo)) return false;
             copiadas = int(copias.size());
-            return guardarTotaisDestino(db, destinoId, motivo);
+            return true;
         },
         erro);
     return ok ? copiadas : -1;

@@ -244,51 +244,61 @@ ConjuntoLinhas montarConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& 
     return c;
 }
 
-bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro,
-                    QList<LinhaTotalComercio>* totais = nullptr)
+// The set as the document's lines (adicionarLinhasDocumento): the product or header line with
+// its ingredients when the document type consumes them (those the operator kept), each
+// complement with its own, the fractions without any. A total its column cannot keep (the
+// largest price at a large quantity) is the quantity's to correct, refused as such, not a
+// failure of the database.
+ResultadoLinha montarLinhasConjunto(const QSqlDatabase& db, const LinhaPrecoComercio& l, QList<LinhaDocumento>* linhas,
+                                    int* tipoComercio, QString* erro)
 {
     DadosLinha d;
-    *r = lerDados(db, l, &d, erro);
-    if (*r != ResultadoLinha::Gravada) return false;
+    if (const ResultadoLinha r = lerDados(db, l, &d, erro); r != ResultadoLinha::Gravada) return r;
     const ConjuntoLinhas c = montarConjunto(db, l, d);
-    // A total its column cannot keep (the largest price at a large quantity) is the quantity's
-    // to correct, refused as such, not a failure of the database.
     if (const QString p = problemaValoresLinha(QStringLiteral("comerciositens"), c.produto); !p.isEmpty()) {
         definirErro(erro, p);
-        *r = ResultadoLinha::QuantidadeInvalida;
-        return false;
+        return ResultadoLinha::QuantidadeInvalida;
     }
-    if (inserirLinhaComercio(db, c.produto, erro).isEmpty()) return false;
-    if (d.tipoComercio == kTipoComercioCompra) {
+    if (tipoComercio) *tipoComercio = d.tipoComercio;
+    LinhaDocumento produto{c.produto};
+    produto.comInsumos = consomeInsumos(d.insumobaixa, d.tipoComercio);
+    if (l.insumosMantidos) {
+        produto.insumosMantidos = *l.insumosMantidos;
+        produto.somenteMantidos = true;
+    }
+    produto.quantidadeInsumos = l.quantidade;
+    produto.funcionarioInsumos = l.funcionarioId;
+    linhas->append(produto);
+    for (const QVariantMap& k : c.complementos) {
+        LinhaDocumento complemento{k};
+        complemento.funcionarioInsumos = l.funcionarioId;
+        linhas->append(complemento);
+    }
+    for (const QVariantMap& f : c.fracoes) {
+        LinhaDocumento fracao{f};
+        fracao.comInsumos = false;
+        linhas->append(fracao);
+    }
+    return ResultadoLinha::Gravada;
+}
+
+bool gravarConjunto(QSqlDatabase& db, const LinhaPrecoComercio& l, ResultadoLinha* r, QString* erro)
+{
+    QList<LinhaDocumento> linhas;
+    int tipoComercio = 0;
+    *r = montarLinhasConjunto(db, l, &linhas, &tipoComercio, erro);
+    if (*r != ResultadoLinha::Gravada) return false;
+    OpcoesLinhasDocumento o;
+    o.funcionarioId = l.funcionarioId;
+    o.ingredientes = l.ingredientes;
+    if (!adicionarLinhasDocumento(db, l.comercioId, linhas, o, erro)) return false;
+    if (tipoComercio == kTipoComercioCompra) {
         // Each statement of the transaction stands alone: a refused price update leaves the
         // line written and the transaction usable.
         QString ignorado;
-        comercioAtualizaPrecoCompra(db, l.precoId, c.produto.value("compraunitario").toDouble(), &ignorado);
+        comercioAtualizaPrecoCompra(db, l.precoId, linhas.first().campos.value("compraunitario").toDouble(), &ignorado);
     }
-
-    const QString funcionario = l.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : l.funcionarioId;
-    for (const QVariantMap& k : c.complementos)
-        if (inserirLinhaComercio(db, k, erro).isEmpty() ||
-            !inserirInsumos(db, l.comercioId, k.value("precoid").toString(), funcionario,
-                            k.value("quantidade").toDouble(), k.value("id").toString(), erro, nullptr, l.ingredientes))
-            return false;
-
-    if (consomeInsumos(d.insumobaixa, d.tipoComercio) &&
-        !inserirInsumos(db, l.comercioId, l.precoId, funcionario, l.quantidade, l.id, erro,
-                        l.insumosMantidos ? &*l.insumosMantidos : nullptr, l.ingredientes))
-        return false;
-
-    for (const QVariantMap& f : c.fracoes)
-        if (inserirLinhaComercio(db, f, erro).isEmpty()) return false;
-    if (totais) {
-        const auto somar = [&](const QVariantMap& m) {
-            totais->append({m.value("vendatotal").toDouble(), m.value("compratotal").toDouble()});
-        };
-        somar(c.produto);
-        for (const QVariantMap& k : c.complementos) somar(k);
-        for (const QVariantMap& f : c.fracoes) somar(f);
-    }
-    return !l.seguirEstoque || comercioAtualizarEstoqueLinhas(db, l.comercioId, erro);
+    return true;
 }
 }
 
@@ -314,17 +324,27 @@ ResultadoLinha previsaoLinhaPreco(const LinhaPrecoComercio& linha, int tipoNovo,
     return ResultadoLinha::Gravada;
 }
 
-ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro,
-                                                   QList<LinhaTotalComercio>* totais)
+ResultadoLinha montarLinhasPreco(const QSqlDatabase& db, const LinhaPrecoComercio& linha, QList<LinhaDocumento>* linhas,
+                                 QString* erro)
+{
+    if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
+        definirErro(erro, recusa);
+        return ResultadoLinha::QuantidadeInvalida;
+    }
+    const qsizetype antes = linhas->size();
+    const ResultadoLinha r = montarLinhasConjunto(db, linha, linhas, nullptr, erro);
+    if (r != ResultadoLinha::Gravada) linhas->resize(antes);
+    return r;
+}
+
+ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha, QString* erro)
 {
     if (const QString recusa = recusaQuantidadeLinha(linha.quantidade); !recusa.isEmpty()) {
         definirErro(erro, recusa);
         return ResultadoLinha::QuantidadeInvalida;
     }
     ResultadoLinha r = ResultadoLinha::Falhou;
-    const qsizetype antes = totais ? totais->size() : 0;
-    if (gravarConjunto(db, linha, &r, erro, totais)) return ResultadoLinha::Gravada;
-    if (totais) totais->resize(antes);
+    if (gravarConjunto(db, linha, &r, erro)) return ResultadoLinha::Gravada;
     return r == ResultadoLinha::Gravada ? ResultadoLinha::Falhou : r;
 }
 

@@ -2,6 +2,7 @@
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/documento/funcaoDocumentoVenda.h"
 
 #include <QHash>
 #include <QList>
@@ -82,10 +83,6 @@ struct LinhaPrecoComercio
     // server gives its request's.
     QString funcionarioId;
     QString origem = kOrigemLinhaDesktop;
-    // A writer of several sets in one transaction asks once, after the last of them, whether
-    // the document's stock already moved (comercioAtualizarEstoqueLinhas): a question that
-    // reads the document's lines. True: this set asks it itself.
-    bool seguirEstoque = true;
     // The ingredients of the set's prices when the writer read them for all its sets at once
     // (lerIngredientesPrecos); none: read here.
     const IngredientesLidos* ingredientes = nullptr;
@@ -94,15 +91,19 @@ struct LinhaPrecoComercio
     const DadosLinhasLidos* dados = nullptr;
 };
 
-// Writes the whole set. ComercioFechado / NaoEncontrado (erro tells why) write nothing, nor
-// does Falhou, which rolls every line back.
+// Writes the whole set through the document's line writer (adicionarLinhasDocumento), with the
+// document's totals, in one transaction. ComercioFechado / NaoEncontrado (erro tells why) write
+// nothing, nor does Falhou, which rolls every line back.
 ResultadoLinha comercioGravarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro = nullptr);
-// The same set inside the caller's transaction on db (an order of several lines written
-// whole): anything but Gravada means the caller rolls back.
-// With totais, the written lines that count in the document's totals are appended to it (for
-// lerTotaisComercioAcrescido).
+// The same set inside the caller's transaction on db: anything but Gravada means the caller
+// rolls back.
 ResultadoLinha comercioGravarLinhaPrecoNaTransacao(QSqlDatabase& db, const LinhaPrecoComercio& linha,
-                                                   QString* erro = nullptr, QList<LinhaTotalComercio>* totais = nullptr);
+                                                   QString* erro = nullptr);
+// The set's lines as the document's line writer takes them, appended to linhas and not written,
+// with the same reads and refusals: for a writer of several sets that writes them (and the
+// totals) at once (an order). Nothing is appended unless Gravada.
+ResultadoLinha montarLinhasPreco(const QSqlDatabase& db, const LinhaPrecoComercio& linha, QList<LinhaDocumento>* linhas,
+                                 QString* erro = nullptr);
 
 // The rows comercioGravarLinhaPreco would write for the set and a sale screen shows (the
 // product or header line first, then its complements and fractions; the ingredient lines

@@ -74,11 +74,7 @@ bool avisarSeFalhou(const QString& acao, bool gravou, const QString& erro)
 // amounts).
 bool recalcularNaTransacao(QSqlDatabase& db, const QString& id, QString* erro)
 {
-    EntradaTotaisComercio e;
-    if (!lerTotaisComercio(db, id, &e, erro)) return erro->isEmpty();
-    bool ok = true;
-    comercioGravarTotais(db, id, e, &ok, erro);
-    return ok;
+    return gravarTotaisComercio(db, id, {}, erro);
 }
 
 bool mudarStatus(QSqlDatabase& db, const QString& id, QVariantMap campos, int statusEstoque, QString* erro)

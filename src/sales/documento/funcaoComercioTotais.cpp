@@ -225,6 +225,25 @@ double comercioGravarTotais(const QSqlDatabase& db, const QString& id, const Ent
     return t.total;
 }
 
+bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const GravacaoTotaisComercio& g, QString* erro,
+                          double* total, bool* aberto)
+{
+    QString motivo;
+    EntradaTotaisComercio e;
+    const bool lido = g.base ? lerTotaisComercioAcrescido(db, id, g.novas, &e, &motivo, g.base)
+                             : lerTotaisComercio(db, id, &e, &motivo);
+    if (aberto) *aberto = lido;
+    if (!lido) {
+        definirErro(erro, motivo);
+        return motivo.isEmpty();
+    }
+    if (g.taxaAtual && !aplicarTaxaServicoAtual(db, &e, erro)) return false;
+    bool ok = true;
+    const double t = comercioGravarTotais(db, id, e, &ok, erro);
+    if (ok && total) *total = t;
+    return ok;
+}
+
 double comercioCalcularTotais(const QString& id)
 {
     const QSqlDatabase db = formBanco().Banco();

@@ -142,6 +142,28 @@ bool lerTotaisComercioAcrescido(const QSqlDatabase& db, const QString& id, const
                                 EntradaTotaisComercio* e, QString* erro = nullptr,
                                 const std::optional<BaseTotaisComercio>& base = std::nullopt);
 
+// How gravarTotaisComercio reaches the amounts it stores.
+struct GravacaoTotaisComercio
+{
+    // The amounts the totals start from, as the writer read them in this transaction under the
+    // tab's lock, and the lines it added since: the totals are their sum (lerTotaisComercioAcrescido),
+    // without reading the document's lines. None: the stored lines are read.
+    std::optional<BaseTotaisComercio> base;
+    QList<LinhaTotalComercio> novas;
+    // The automatic fee by the settings as they stand now (aplicarTaxaServicoAtual) instead of
+    // the stored one.
+    bool taxaAtual = false;
+};
+
+// Stores an open document's subtotal, fee and total from its lines, inside the caller's
+// transaction, so that the stored total never stands apart from the lines it was written
+// with: every writer of lines calls it in the transaction of its lines (adicionarLinhasDocumento,
+// a line's removal, a merge, an accepted order). A document that is not open keeps its amounts
+// (true, *aberto false). total, when given, gets the unrounded total stored. False with erro on a
+// database error; the caller rolls back.
+bool gravarTotaisComercio(const QSqlDatabase& db, const QString& id, const GravacaoTotaisComercio& g = {},
+                          QString* erro = nullptr, double* total = nullptr, bool* aberto = nullptr);
+
 // The active lines of a document that count in its totals (not ingredient consumption).
 QList<LinhaTotalComercio> lerLinhasTotaisComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr,
                                                  QString* erro = nullptr);

@@ -46,8 +46,12 @@ QString abrirDocumento(const QSqlDatabase& db, const AberturaDocumento& a, QStri
 }
 
 bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const QList<LinhaDocumento>& linhas,
-                              const OpcoesLinhasDocumento& opcoes, QList<LinhaTotalComercio>* escritas, QString* erro)
+                              const OpcoesLinhasDocumento& opcoes, QString* erro)
 {
+    GravacaoTotaisComercio totais;
+    totais.base = opcoes.base;
+    totais.taxaAtual = opcoes.taxaAtual;
+    QList<LinhaTotalComercio>* escritas = &totais.novas;
     const QString funcionario =
         opcoes.funcionarioId.isEmpty() ? lerSessao(&TSessaoGlobal::usuarioId) : opcoes.funcionarioId;
     QList<QVariantMap> novas;
@@ -60,13 +64,13 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
     for (const LinhaDocumento& l : linhas) {
         novas << camposLinhaComercio(l.campos);
         const QString linhaId = novas.last().value("id").toString();
-        if (escritas && l.campos.value("tipo").toInt() != kTipoLinhaInsumo)
+        if (l.campos.value("tipo").toInt() != kTipoLinhaInsumo)
             escritas->append({l.campos.value("vendatotal").toDouble(), l.campos.value("compratotal").toDouble()});
         if (!l.comInsumos) continue;
         const QString precoId = l.campos.value("precoid").toString();
         const qsizetype inicio = novas.size();
         if (!montarInsumos(db, comercioId, precoId, l.funcionarioInsumos.isEmpty() ? funcionario : l.funcionarioInsumos,
-                           l.campos.value("quantidade").toDouble(), linhaId, &novas, erro,
+                           l.quantidadeInsumos.value_or(l.campos.value("quantidade").toDouble()), linhaId, &novas, erro,
                            l.somenteMantidos ? &l.insumosMantidos : nullptr, opcoes.ingredientes))
             return false;
         insumos.append({precoId, inicio, novas.size()});
@@ -87,7 +91,9 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
                std::any_of(i->cbegin(), i->cend(), [](const IngredientesLidos::Ingrediente& g) { return g.controlaEstoque; });
     };
     const bool movemEstoque = std::any_of(linhas.cbegin(), linhas.cend(), moveEstoque);
-    return !opcoes.acompanharEstoqueReaberto || !movemEstoque || comercioAtualizarEstoqueLinhas(db, comercioId, erro);
+    if (opcoes.acompanharEstoqueReaberto && movemEstoque && !comercioAtualizarEstoqueLinhas(db, comercioId, erro))
+        return false;
+    return gravarTotaisComercio(db, comercioId, totais, erro);
 }
 
 ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercioId, const FinalizacaoComNota& f)

@@ -68,6 +68,13 @@ struct OpcoesLinhasDocumento
     // False when the document's stock pass is the caller's next step anyway (a quick sale stored
     // finished): the reopened-document pass would write the same movements twice.
     bool acompanharEstoqueReaberto = true;
+    // The amounts the document's totals start from, read by the caller in this transaction under
+    // the tab's lock (an order server, whose tabs gather thousands of lines): the totals stored
+    // are that base plus the new lines. None: they are read from the stored lines.
+    std::optional<BaseTotaisComercio> base;
+    // The automatic fee by the settings as they stand now instead of the stored one (an order
+    // tab's writer: gravarTotaisComercio).
+    bool taxaAtual = false;
 };
 
 // A product line and what comes with it.
@@ -82,20 +89,23 @@ struct LinhaDocumento
     // The employee of its ingredient lines when not the options' (lines of several people's
     // orders written together).
     QString funcionarioInsumos;
+    // The quantity its ingredients are consumed for, when not the line's own (the header of a
+    // unit divided between flavours holds none).
+    std::optional<double> quantidadeInsumos;
 };
 
-// Writes the lines with their ingredient lines, inside the caller's transaction, all in as few
-// statements as the server takes (the ingredients are read first). A reopened
-// document (its lines already moved stock) has its movements written again from its lines, so
-// a line added to it moves its stock at once, whichever channel added it; lines that move no
-// stock (their items and ingredients keep none, as far as the writer told and the ingredients
-// read say) leave the movements as they are, without the read of the document's lines that
-// asks whether it was reopened. escritas (when
-// given) gets each product line's totals for lerTotaisComercioAcrescido. False with erro; the
-// caller rolls back.
+// The one writer of a document's lines: the lines with their ingredient lines, and the
+// document's totals, inside the caller's transaction, so that whatever channel wrote them the
+// stored total is the sum of the lines it committed with. The lines go in as few statements as
+// the server takes (the ingredients are read first). A reopened document (its lines already
+// moved stock) has its movements written again from its lines, so a line added to it moves its
+// stock at once, whichever channel added it; lines that move no stock (their items and
+// ingredients keep none, as far as the writer told and the ingredients read say) leave the
+// movements as they are, without the read of the document's lines that asks whether it was
+// reopened. A document that is not open keeps the amounts its channel stored with it. False
+// with erro; the caller rolls back.
 bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const QList<LinhaDocumento>& linhas,
-                              const OpcoesLinhasDocumento& opcoes = {}, QList<LinhaTotalComercio>* escritas = nullptr,
-                              QString* erro = nullptr);
+                              const OpcoesLinhasDocumento& opcoes = {}, QString* erro = nullptr);
 
 // The invoice models a sale is finished with.
 inline constexpr int kModeloNFCe = 65;

@@ -50,12 +50,20 @@ struct Preco
     bool controlaEstoque = false;
 };
 
-// The id of an order's n-th line: the same token and waiter give the same ids, so a second
-// save of one cart finds its lines already written.
-QString idLinhaPedido(const QString& token, const QString& usuario, qsizetype n)
+// The id of each line of an order, from the cart's token, the waiter and what the line is (its
+// price, description, quantity and group, and how many equal lines came before it): the same
+// cart sent again finds each of its lines already written, and a line added to it before the
+// waiter sent it again is a line of its own, written then.
+QStringList idsLinhasPedido(const QString& token, const QString& usuario, const QList<LinhaPedido>& linhas)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((token + u'|' + usuario + u'|' + QString::number(n)).toUtf8(), QCryptographicHash::Md5).toHex());
+    QStringList ids;
+    QHash<QString, int> iguais;
+    for (const LinhaPedido& l : linhas) {
+        const QString linha = l.precoId + u'|' + l.descricao + u'|' + QString::number(l.quantidade, 'f', 3) + u'|' + l.agrupamento;
+        const QString chave = token + u'|' + usuario + u'|' + linha + u'|' + QString::number(iguais[linha]++);
+        ids << QString::fromLatin1(QCryptographicHash::hash(chave.toUtf8(), QCryptographicHash::Md5).toHex());
+    }
+    return ids;
 }
 
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
@@ -189,27 +197,38 @@ struct GravacaoPedido
     int comanda = 0;
 
     QString venda, erro, recusaValor;
+    int outraComanda = 0; // the tab an earlier send of this cart went to, when another
     bool semPermissao = false, precoDesconhecido = false, jaGravado = false, gravado = false;
 };
 
-// The sales earlier saves of these carts wrote into, by each cart's first line id; a cart that
-// wrote nothing is not there.
-bool vendasJaGravadas(QSqlDatabase& db, const QStringList& primeirasLinhas, QHash<QString, QString>* vendas, QString* erro)
+// Where an earlier send of a cart wrote a line: its sale and that sale's tab.
+struct LinhaJaGravada
 {
-    ConsultaPreparada q(db);
-    if (!q.executar("SELECT \"id\", \"comercioid\" FROM \"comerciositens\" WHERE \"id\" IN ("
-                        + QStringList(primeirasLinhas.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
-                    QVariantList(primeirasLinhas.cbegin(), primeirasLinhas.cend()), erro))
-        return false;
-    while (q.next()) vendas->insert(q.value(0).toString(), q.value(1).toString());
-    q.finish();
+    QString venda;
+    int comanda = 0;
+};
+
+// The lines of these ids already written, with their sales' tabs; an id not written is not there.
+bool linhasJaGravadas(QSqlDatabase& db, const QStringList& ids, QHash<QString, LinhaJaGravada>* gravadas, QString* erro)
+{
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
+        const QStringList parte = ids.mid(inicio, kValoresPorLista);
+        ConsultaPreparada q(db);
+        if (!q.executar("SELECT l.\"id\", l.\"comercioid\", c.\"comanda\" FROM \"comerciositens\" l "
+                        "JOIN \"comercios\" c ON c.\"id\" = l.\"comercioid\" WHERE l.\"id\" IN ("
+                            + QStringList(parte.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
+                        QVariantList(parte.cbegin(), parte.cend()), erro))
+            return false;
+        while (q.next()) gravadas->insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toInt()});
+        q.finish();
+    }
     return true;
 }
 
 // The lines of one order, priced, for the tab's sale venda; false with recusaValor set when a
 // total does not fit its column.
 bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, const QHash<QString, Preco>& precos,
-                    QList<LinhaDocumento>* novas, QString* e)
+                    const QStringList& ids, const QSet<QString>& jaGravadas, QList<LinhaDocumento>* novas, QString* e)
 {
     const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
     // A complement belongs to the first product line of its group: the tickets print it under
@@ -218,13 +237,13 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
     for (qsizetype n = 0; n < g.linhas.size(); ++n)
         if (const LinhaPedido& l = g.linhas[n]; !l.agrupamento.isEmpty() && precos[l.precoId].tipo != kTipoLinhaComplemento
                                                 && !produtoDoGrupo.contains(l.agrupamento))
-            produtoDoGrupo.insert(l.agrupamento, idLinhaPedido(g.tokenPedido, g.usuarioId, n));
+            produtoDoGrupo.insert(l.agrupamento, ids[n]);
     // Each product line's complements within its groups' limits, as the complement chooser
     // holds them (a drink that needs its spirit has one, and only one).
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
         const LinhaPedido& l = g.linhas[n];
         if (precos[l.precoId].tipo == kTipoLinhaComplemento) continue;
-        if (!l.agrupamento.isEmpty() && produtoDoGrupo.value(l.agrupamento) != idLinhaPedido(g.tokenPedido, g.usuarioId, n)) continue;
+        if (!l.agrupamento.isEmpty() && produtoDoGrupo.value(l.agrupamento) != ids[n]) continue;
         QStringList escolhidos;
         for (const LinhaPedido& c : g.linhas)
             if (!l.agrupamento.isEmpty() && c.agrupamento == l.agrupamento && precos[c.precoId].tipo == kTipoLinhaComplemento)
@@ -244,11 +263,12 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         return false;
     }
     for (qsizetype n = 0; n < g.linhas.size(); ++n) {
+        if (jaGravadas.contains(ids[n])) continue;
         const LinhaPedido& l = g.linhas[n];
         const Preco& p = precos[l.precoId];
         const auto fracao = fracoes.constFind(n);
         ValoresLinhaComercio v;
-        v.id = idLinhaPedido(g.tokenPedido, g.usuarioId, n);
+        v.id = ids[n];
         v.comercioId = venda;
         v.precoId = l.precoId;
         v.descricao = l.descricao;
@@ -291,12 +311,15 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
 // on; any other order refused fails the whole transaction (the caller then writes each alone).
 bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedidos, QString* e)
 {
-    QStringList primeiras, garcons;
+    QStringList garcons, todas;
+    std::vector<QStringList> ids;
     for (GravacaoPedido* g : pedidos) {
         g->precoDesconhecido = g->jaGravado = false;
+        g->outraComanda = 0;
         g->recusaValor.clear();
         g->venda.clear();
-        primeiras << idLinhaPedido(g->tokenPedido, g->usuarioId, 0);
+        ids.push_back(idsLinhasPedido(g->tokenPedido, g->usuarioId, g->linhas));
+        todas += ids.back();
         garcons << g->usuarioId;
     }
     // The right to send orders, read with what it guards: an order of a login without it is
@@ -304,11 +327,15 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
     QSet<QString> podem;
     if (!pessoasComPermissao(db, textoPermissao(Permissao::EnviarPedidoMovel), garcons, &podem, e)) return false;
     for (GravacaoPedido* g : pedidos) g->semPermissao = !podem.contains(g->usuarioId);
-    QHash<QString, QString> gravadas;
-    if (!vendasJaGravadas(db, primeiras, &gravadas, e)) return false;
+    QHash<QString, LinhaJaGravada> gravadas;
+    if (!linhasJaGravadas(db, todas, &gravadas, e)) return false;
+    // Every line of a cart with a line still to write is priced: its complements are checked
+    // against the whole cart.
     QList<LinhaPedido> aPrecificar;
     for (size_t i = 0; i < pedidos.size(); ++i)
-        if (!pedidos[i]->semPermissao && !gravadas.contains(primeiras[qsizetype(i)])) aPrecificar += pedidos[i]->linhas;
+        if (!pedidos[i]->semPermissao
+            && std::any_of(ids[i].cbegin(), ids[i].cend(), [&](const QString& id) { return !gravadas.contains(id); }))
+            aPrecificar += pedidos[i]->linhas;
     QHash<QString, Preco> precos;
     IngredientesLidos ingredientes;
     if (!aPrecificar.isEmpty()) {
@@ -326,16 +353,27 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
     for (size_t i = 0; i < pedidos.size(); ++i) {
         GravacaoPedido& g = *pedidos[i];
         if (g.semPermissao) continue;
-        // A cart sent again, before or earlier in this same transaction, writes nothing.
-        if (const auto j = gravadas.constFind(primeiras[qsizetype(i)]); j != gravadas.cend()) {
-            g.venda = *j;
+        // A cart sent again, before or earlier in this same transaction, writes only the lines
+        // it did not hold then; sent for another tab, it is refused.
+        QSet<QString> jaGravadas;
+        for (const QString& id : ids[i])
+            if (const auto j = gravadas.constFind(id); j != gravadas.cend()) {
+                if (j->comanda != g.comanda) {
+                    g.outraComanda = j->comanda;
+                    *e = "pedido já enviado para a comanda " + QString::number(j->comanda);
+                    return false;
+                }
+                jaGravadas.insert(id);
+                g.venda = j->venda;
+            }
+        if (jaGravadas.size() == ids[i].size()) {
             g.jaGravado = true;
             continue;
         }
-        for (const LinhaPedido& l : g.linhas)
-            if (!precos.contains(l.precoId)) {
+        for (qsizetype n = 0; n < g.linhas.size(); ++n)
+            if (!jaGravadas.contains(ids[i][n]) && !precos.contains(g.linhas[n].precoId)) {
                 g.precoDesconhecido = true;
-                *e = "preço desconhecido: " + l.precoId;
+                *e = "preço desconhecido: " + g.linhas[n].precoId;
                 return false;
             }
         // The tab's first order finds (or opens) the sale and reads the base its totals start
@@ -351,23 +389,19 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         v.identificacao = g.identificacao;
         g.venda = v.venda;
         const qsizetype antes = v.novas.size();
-        if (!linhasDoPedido(db, g, v.venda, precos, &v.novas, e)) return false;
+        if (!linhasDoPedido(db, g, v.venda, precos, ids[i], jaGravadas, &v.novas, e)) return false;
         for (qsizetype k = antes; k < v.novas.size(); ++k) v.novas[k].funcionarioInsumos = g.usuarioId;
-        gravadas.insert(primeiras[qsizetype(i)], v.venda);
+        for (const QString& id : ids[i]) gravadas.insert(id, {v.venda, g.comanda});
     }
     for (const int c : comandas) {
         VendaComanda& v = vendas[c];
         // The price is the one read by id above; the rest (ingredients, the stock of a reopened
-        // tab) is every channel's.
+        // tab, the totals added to the base read under the tab's lock) is every channel's.
         OpcoesLinhasDocumento o;
         o.ingredientes = &ingredientes;
-        QList<LinhaTotalComercio> escritas;
-        if (!adicionarLinhasDocumento(db, v.venda, v.novas, o, &escritas, e)) return false;
-        EntradaTotaisComercio t;
-        if (!lerTotaisComercioAcrescido(db, v.venda, escritas, &t, e, v.base) || !aplicarTaxaServicoAtual(db, &t, e)) return false;
-        bool ok = false;
-        comercioGravarTotais(db, v.venda, t, &ok, e);
-        if (!ok) return false;
+        o.base = v.base;
+        o.taxaAtual = true;
+        if (!adicionarLinhasDocumento(db, v.venda, v.novas, o, e)) return false;
     }
     return true;
 }
@@ -580,6 +614,12 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
             return recusa(QStringLiteral("Seu login não permite Enviar Pedidos. Caso precise dessa função, converse com o administrador do sistema!"),
                           usuario, cliente);
         if (!g.recusaValor.isEmpty()) return recusa(QStringLiteral("O pedido não foi gravado. ") + g.recusaValor, usuario, cliente);
+        if (g.outraComanda > 0)
+            return recusa(QStringLiteral("Este pedido já foi enviado para a comanda %1 e não foi gravado na comanda %2. Abra a comanda %2 "
+                                         "e monte um novo pedido.")
+                              .arg(g.outraComanda)
+                              .arg(comanda),
+                          usuario, cliente);
         if (g.precoDesconhecido)
             return recusa(QStringLiteral("O pedido não foi gravado: um dos itens do carrinho não está mais cadastrado. Atualize o catálogo e "
                                          "monte o carrinho de novo."),

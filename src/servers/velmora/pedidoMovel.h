@@ -23,9 +23,12 @@
 // print queue.
 //
 // Each cart page carries a one-time order token (campoTokenPedido): a double tap or a resend
-// after a lost answer posts the same cart with the same token, and that second save writes
-// nothing and answers as the first did. The token names the order's lines (their ids are
-// worked from it and the waiter), so the check holds across restarts and needs no list.
+// after a lost answer posts the same cart with the same token. Each line's id is worked from
+// the token, the waiter and the line itself, so the lines an earlier send wrote are known by
+// their own ids and only the others are written (the drink added before sending again goes to
+// the kitchen; the rest is not written twice); a cart whose lines are all written answers as
+// the first send did. A token whose lines went to another tab is refused with a message. The
+// check holds across restarts and needs no list.
 QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usuario, const QString& enderecoCliente);
 
 // The orders of a company's tab being written or waiting to be, now. The orders of one tab go

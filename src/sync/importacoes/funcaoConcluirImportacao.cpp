@@ -270,7 +270,7 @@ bool criarCompra(QSqlDatabase& db, Contexto& c, QString* motivo)
         // A purchase brings its items in; it consumes no ingredients.
         linha.comInsumos = false;
         QString e;
-        if (!adicionarLinhasDocumento(db, id, {linha}, {}, nullptr, &e)) {
+        if (!adicionarLinhasDocumento(db, id, {linha}, {}, &e)) {
             *motivo = QStringLiteral("Erro ao criar item na compra: ") + l.texto("descricao") + "\n" + e;
             return false;
         }

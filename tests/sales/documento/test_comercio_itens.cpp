@@ -483,6 +483,50 @@ TEST_F(Itens, RemoverLinhaDeDocumentoFechadoOuReaberto)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM \"estoques\" WHERE \"id\" = 'l5'").toInt(), 0);
 }
 
+// Whichever write of a line's removal fails (here every one in turn, as a station dying at that
+// point would leave it), the sale's stored subtotal and total are the sum of its active lines:
+// the line, its ingredients, the stock of a reopened sale and the totals go together or not at
+// all. Lines added at the counter store the totals with them as well.
+TEST_F(Itens, RemocaoInterrompidaEmCadaPassoDeixaOTotalNasLinhas)
+{
+    ASSERT_EQ(incluir("l1", "ipz", 2), ResultadoLinha::Gravada);
+    ASSERT_EQ(incluir("l2", "ipz", 1), ResultadoLinha::Gravada);
+    ASSERT_TRUE(processarEstoque("c1", kStatusMovimentoAtivo)); // a reopened sale: its stock moves too
+    const auto somaLinhas = [this] {
+        return valor("SELECT COALESCE(SUM(\"vendatotal\"), 0) FROM \"comerciositens\" WHERE \"comercioid\" = 'c1' "
+                     "AND \"status\" = 1 AND \"tipo\" <> 3").toDouble();
+    };
+    EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), 15);
+    executar("CREATE SEQUENCE g_escritas_teste");
+    executar("CREATE TABLE \"parada_teste\" (\"n\" INTEGER)");
+    executar("INSERT INTO \"parada_teste\" VALUES (0)");
+    executar("CREATE EXCEPTION e_parada_teste 'parada'");
+    for (const char* tabela : {"comercios", "comerciositens", "estoques"})
+        executar(QStringLiteral("CREATE TRIGGER t_parar_%1 FOR \"%1\" BEFORE INSERT OR UPDATE AS BEGIN "
+                                "IF (NEXT VALUE FOR g_escritas_teste = (SELECT \"n\" FROM \"parada_teste\")) "
+                                "THEN EXCEPTION e_parada_teste; END")
+                     .arg(tabela));
+    ResultadoLinha r = ResultadoLinha::Falhou;
+    int passos = 0;
+    for (int n = 1; r != ResultadoLinha::Gravada && n < 100; ++n) {
+        SCOPED_TRACE(n);
+        executar("ALTER SEQUENCE g_escritas_teste RESTART WITH 0");
+        executar("UPDATE \"parada_teste\" SET \"n\" = ?", {n});
+        QString erro;
+        r = removerLinhaComercio("c1", "l1", &erro);
+        const QVariantMap c = doc("c1");
+        EXPECT_DOUBLE_EQ(c["subtotal"].toDouble(), somaLinhas());
+        EXPECT_DOUBLE_EQ(c["total"].toDouble(), somaLinhas());
+        const int ativa = linhaSQL(banco(), "comerciositens", "l1")["status"].toInt();
+        EXPECT_EQ(ativa, r == ResultadoLinha::Gravada ? -1 : 1);
+        EXPECT_EQ(linhas("\"id\" = 'l1' AND \"status\" = 1"), r == ResultadoLinha::Gravada ? 0 : 1);
+        passos = n;
+    }
+    EXPECT_EQ(r, ResultadoLinha::Gravada);
+    EXPECT_GT(passos, 3); // it was stopped at each of its writes before it went through
+    EXPECT_DOUBLE_EQ(doc("c1")["subtotal"].toDouble(), 5);
+}
+
 TEST_F(Itens, TotaisDaLinhaSemCadastro)
 {
     const TotaisLinha t = calcularTotaisLinha(1.23456, 2, 10);

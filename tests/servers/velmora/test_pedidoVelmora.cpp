@@ -6,6 +6,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
+#include "sales/balcao/funcaoRoboPDV.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidos/pedidoZambrel.h"
 #include "support/peers/peerImpressora.h"
@@ -549,6 +550,105 @@ TEST_F(PedidoVelmora, OneCartIsWrittenOnceHoweverOftenItIsSent)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 6"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\""), 3);
     EXPECT_EQ(contar("SELECT CAST(\"total\" AS INTEGER) FROM \"comercios\""), 20 + 2 * 7.5 + 20);
+}
+
+// A cart sent again after its answer was lost is known line by line: the drink the waiter added
+// before sending again is written and the rest is not written twice; the same cart sent for
+// another tab is refused with a message and writes nothing there.
+TEST_F(PedidoVelmora, ACartSentAgainWritesOnlyItsNewLinesAndNeverGoesToAnotherTab)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    const std::string x = xsalada.toStdString(), s = suco.toStdString(), carrinho = novoId().toStdString();
+    const struct
+    {
+        std::string comanda;
+        std::vector<std::array<std::string, 3>> linhas;
+        const char* resposta;
+        int linhas6, linhas7;
+    } casos[] = {
+        {"6", {{x, "X", "1"}, {x, "X", "1"}}, "Pedido Recebido com Sucesso!", 2, 0},
+        {"6", {{x, "X", "1"}, {x, "X", "1"}, {s, "SUCO", "1"}}, "Pedido Recebido com Sucesso!", 3, 0},
+        {"6", {{x, "X", "1"}, {x, "X", "1"}, {s, "SUCO", "1"}}, "Pedido Recebido com Sucesso!", 3, 0},
+        {"7", {{x, "X", "1"}, {s, "SUCO", "1"}}, "já foi enviado para a comanda 6", 3, 0},
+    };
+    for (const auto& c : casos) {
+        auto r = t->postFormulario("/salvarpedido", pedido(tk, c.comanda, c.linhas, "MESA", carrinho));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(contem(r->body, c.resposta)) << r->body;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" l JOIN \"comercios\" c ON c.\"id\" = l.\"comercioid\" "
+                         "WHERE c.\"comanda\" = 6"),
+                  c.linhas6);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" l JOIN \"comercios\" c ON c.\"id\" = l.\"comercioid\" "
+                         "WHERE c.\"comanda\" = 7"),
+                  c.linhas7);
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7"), 0);
+    EXPECT_EQ(contar("SELECT CAST(\"subtotal\" * 10 AS INTEGER) FROM \"comercios\" WHERE \"comanda\" = 6"), (2 * 20 + 7.5) * 10);
+}
+
+// A tab's stored total is the sum of its lines whichever channel wrote them: the self-service
+// station's cart meets another station's update held on the tab's row, and its lines and totals
+// are written again after it as one; a waiter's order then adds to what is stored.
+TEST_F(PedidoVelmora, ASelfServiceCartAndAPhoneOrderKeepTheTabsTotalOnItsLines)
+{
+    auto t = garcom();
+    const std::string tk = tokenDaPagina(t->corpo("/produtos?c=1"));
+    const std::string x = xsalada.toStdString(), s = suco.toStdString();
+    auto r = t->postFormulario("/salvarpedido", pedido(tk, "9", {{x, "X", "1"}}));
+    ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+    const auto soma = [&] {
+        return valorSQL(banco(), "SELECT SUM(l.\"vendatotal\") FROM \"comerciositens\" l JOIN \"comercios\" c ON c.\"id\" = "
+                                 "l.\"comercioid\" WHERE c.\"comanda\" = 9 AND c.\"status\" = 0 AND l.\"status\" = 1 AND l.\"tipo\" <> 3")
+            .toDouble();
+    };
+    const auto subtotal = [&] {
+        return valorSQL(banco(), "SELECT \"subtotal\" FROM \"comercios\" WHERE \"comanda\" = 9 AND \"status\" = 0").toDouble();
+    };
+
+    const ParametrosBanco p = formBanco().parametros();
+    const auto conectar = [&](const QString& nome) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, nome);
+        db.setDatabaseName(p.arquivo);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    };
+    {
+        QSqlDatabase outra = conectar("outra-estacao"), observador = conectar("observador");
+        ASSERT_TRUE(outra.transaction());
+        QSqlQuery trava(outra);
+        ASSERT_TRUE(trava.exec("UPDATE \"comercios\" SET \"identificacao\" = \"identificacao\" WHERE \"comanda\" = 9 AND \"status\" = 0"));
+        QString venda, erro;
+        std::thread estacao([&] { venda = roboIncluirItens("9", {{"", suco, 2, "SUCO", 7.5, 15}}, &erro); });
+        // The station's write of the tab's row waits on the other station's transaction.
+        const auto esperando = [&] {
+            observador.transaction();
+            QSqlQuery q(observador);
+            const bool e = q.exec("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                  "AND MON$SQL_TEXT CONTAINING 'UPDATE \"comercios\"'")
+                           && q.next() && q.value(0).toInt() > 0;
+            q.finish();
+            observador.commit();
+            return e;
+        };
+        EXPECT_TRUE(esperarAte(esperando));
+        ASSERT_TRUE(outra.commit());
+        estacao.join();
+        EXPECT_FALSE(venda.isEmpty()) << erro.toStdString();
+        outra.close();
+        observador.close();
+    }
+    QSqlDatabase::removeDatabase("outra-estacao");
+    QSqlDatabase::removeDatabase("observador");
+    EXPECT_DOUBLE_EQ(soma(), 20 + 15);
+    EXPECT_DOUBLE_EQ(subtotal(), soma());
+
+    r = t->postFormulario("/salvarpedido", pedido(tk, "9", {{s, "SUCO", "1"}}));
+    ASSERT_TRUE(r && contem(r->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_DOUBLE_EQ(soma(), 20 + 15 + 7.5);
+    EXPECT_DOUBLE_EQ(subtotal(), soma());
 }
 
 // The answer goes out once the order is committed; the new lines' ticket follows on Velmora's

@@ -315,7 +315,9 @@ TEST_F(ImportacaoCompra, Conclusao)
     EXPECT_EQ(compra.value("pessoaid").toString(), fornecedor);
     EXPECT_EQ(compra.value("chavenfe").toString(), nota.chave);
     EXPECT_EQ(compra.value("identificacao").toString(), "XML-NFE");
-    EXPECT_DOUBLE_EQ(compra.value("total").toDouble(), 0);
+    // Its amounts are those of the lines it was written with, as any document's.
+    EXPECT_DOUBLE_EQ(compra.value("subtotal").toDouble(), 147);
+    EXPECT_DOUBLE_EQ(compra.value("total").toDouble(), 147);
     EXPECT_EQ(compra.value("abertura").toDateTime().date(), QDate(2026, 12, 11));
     EXPECT_EQ(contar("comercios"), comerciosAntes + 1);
     QSqlQuery q(banco());

@@ -819,9 +819,8 @@ void TformPDVTela::enfileirarGravacao(const QString& venda, const QStringList& i
                                       std::function<ResultadoLinha(QString*)> gravar)
 {
     m_gravacoes->enfileirar(
-        [venda, gravar = std::move(gravar)](QString* e) {
-            return pdvGravarLinhaComTotais(venda, gravar, e) == ResultadoLinha::Gravada;
-        },
+        // The line's writer stores the sale's totals with it: the open-sales cards never lag.
+        [gravar = std::move(gravar)](QString* e) { return gravar(e) == ResultadoLinha::Gravada; },
         [this, venda, ids](bool ok, const QString& e) { linhaConcluida(venda, ids, ok, e); });
 }
 

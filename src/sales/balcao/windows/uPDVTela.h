@@ -171,7 +171,7 @@ private:
     // The same for the set the line dialog confirms; the refusals as comercioGravarLinhaPreco's.
     ResultadoLinha enfileirarLinhaPreco(const LinhaPrecoComercio& linha, QString* erro);
     // The rows just shown (the set's line first) written by gravar on the queue's thread, with
-    // the stored totals in the same commit (pdvGravarLinhaComTotais); a failure marks every one
+    // the stored totals in the same commit (the line writer stores them); a failure marks every one
     // of them.
     void enfileirarGravacao(const QString& venda, const QStringList& ids, std::function<ResultadoLinha(QString*)> gravar);
     void enfileirarCabecalho();

@@ -145,12 +145,11 @@ bool executarImpressao(int tipo, const QString& comercioId, bool comEntrega, QSt
     if (!imprimirProducaoPedidoZambrel(comercioId, erro)) return false;
     if (!comEntrega) return true;
     // Only an order without tab (a delivery or counter order) gets its receipt here, with the
-    // totals it holds now.
+    // totals its lines were stored with.
     QVariantList linha;
     if (!formBanco().linhaPreparada(QStringLiteral("SELECT \"comanda\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}, &linha, erro))
         return false;
     if (linha.isEmpty() || linha[0].toInt() != 0) return true;
-    comercioCalcularTotais(comercioId);
     return imprimirCupomZambrel(comercioId, kOrigemEntrega, erro);
 }
 }

@@ -406,11 +406,16 @@ public:
         for (const LinhaPostada& l : m_novas)
             if (!principais.contains(l.precoId)) principais << l.precoId;
         if (!lerDadosLinhasPreco(db, vendaId, principais, &m_dados, erro)) return false;
-        m_totais.clear();
+        QList<LinhaDocumento> linhas;
         for (const LinhaPostada& l : m_novas)
-            if (!gravarLinha(db, l, erro)) return false;
-        // Whether the sale's stock already moved (a reopened sale) is asked once for the order.
-        if (!comercioAtualizarEstoqueLinhas(db, vendaId, erro)) return false;
+            if (!montarLinha(db, l, &linhas, erro)) return false;
+        // The order's sets in one write, with the sale's totals added to the base read under the
+        // tab's lock and the automatic fee.
+        OpcoesLinhasDocumento o;
+        o.ingredientes = &m_ingredientes;
+        o.base = m_base;
+        o.taxaAtual = true;
+        if (!adicionarLinhasDocumento(db, vendaId, linhas, o, erro)) return false;
         if (m_p.endereco) {
             parte = QStringLiteral("o endereço");
             QVariantMap campos = *m_p.endereco;
@@ -420,15 +425,7 @@ public:
             if (!::gravarLinha(db, "enderecos", vendaId, campos, erro)) return false;
             if (!m_pessoaVenda.isEmpty() && !copiarEnderecoCliente(db, m_pessoaVenda, vendaId, erro)) return false;
         }
-        parte = QStringLiteral("os totais");
-        EntradaTotaisComercio e;
-        if (!lerTotaisComercioAcrescido(db, vendaId, m_totais, &e, erro, m_base)) {
-            if (erro->isEmpty()) *erro = QStringLiteral("A venda não está aberta.");
-            return false;
-        }
-        if (!aplicarTaxaServicoAtual(db, &e, erro)) return false;
         bool ok = true;
-        comercioGravarTotais(db, vendaId, e, &ok, erro);
         // Written open (the sale engine adds lines to open sales only), it waits once the
         // transaction commits: nobody ever sees it open.
         if (ok && aguardaBalcao())
@@ -549,7 +546,7 @@ private:
         return !abrirDocumento(db, a, erro).isEmpty();
     }
 
-    bool gravarLinha(QSqlDatabase& db, const LinhaPostada& l, QString* erro)
+    bool montarLinha(QSqlDatabase& db, const LinhaPostada& l, QList<LinhaDocumento>* linhas, QString* erro)
     {
         const QString n = QString::number(l.numero);
         const auto preco = m_precos.constFind(l.precoId);
@@ -563,7 +560,6 @@ private:
         linha.quantidade = l.quantidade;
         linha.funcionarioId = l.funcionarioId;
         linha.origem = QString::fromLatin1(kOrigemDocumentoMovel);
-        linha.seguirEstoque = false;
         linha.ingredientes = &m_ingredientes;
         linha.dados = &m_dados;
         if (l.sabores.size() > 1) {
@@ -604,7 +600,7 @@ private:
             // ticket of its own production place.
             linha.complementosSolicitados = true;
         }
-        switch (comercioGravarLinhaPrecoNaTransacao(db, linha, erro, &m_totais)) {
+        switch (montarLinhasPreco(db, linha, linhas, erro)) {
         case ResultadoLinha::Gravada:
             return true;
         case ResultadoLinha::QuantidadeInvalida:
@@ -623,7 +619,6 @@ private:
     QList<LinhaPostada> m_novas; // the product lines not written yet
     QString m_pessoaVenda;
     QHash<QString, PrecoVenda> m_precos; // the order's prices, read once
-    QList<LinhaTotalComercio> m_totais;  // the lines written, as the totals count them
     BaseTotaisComercio m_base;           // the sale's amounts before them
     IngredientesLidos m_ingredientes;    // of the order's prices, read once
     DadosLinhasLidos m_dados;            // the register's data of its lines, read once
