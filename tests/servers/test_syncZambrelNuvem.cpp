@@ -106,6 +106,9 @@ TEST_F(SyncZambrelNuvem, VendasAbertasNaNuvemSaoConferidasComAsDaqui)
     funcaoSincronizarPedido(a, "fechada");
     // Closed here, but its closing never reached the cloud: the rows think they went up.
     executarSQL(a.db, "UPDATE \"comercios\" SET \"status\" = 1, \"sincronizado\" = 1 WHERE \"id\" = 'fechada'");
+    const QDateTime antigo(QDate(2024, 1, 1), QTime(0, 0));
+    for (const char* t : {"comercios", "comerciositens", "lancamentos"})
+        executarSQL(a.db, QStringLiteral("UPDATE \"%1\" SET \"dataupdate\" = ? WHERE \"id\" STARTING WITH 'fechada'").arg(t), {antigo});
     const QStringList pedidos{"comercios", "comerciositens", "enderecos", "lancamentos"};
     for (const QString& t : pedidos) ASSERT_TRUE(gravarUltimoSync(a, t, "2024-08-01T00:00:00.000Z"));
     ASSERT_TRUE(gravarUltimoSync(a, "pessoas", "2024-08-01T00:00:00.000Z"));
@@ -117,7 +120,11 @@ TEST_F(SyncZambrelNuvem, VendasAbertasNaNuvemSaoConferidasComAsDaqui)
     EXPECT_EQ(lerUltimoSync(a, "pessoas"), "2024-08-01T00:00:00.000Z");
     for (const auto& [tabela, id] : std::initializer_list<std::pair<const char*, const char*>>{
              {"comercios", "fechada"}, {"comerciositens", "fechada0"}, {"comerciositens", "fechada1"}, {"lancamentos", "fechadapg"}})
+    {
+        // Marked to go up again through the stamp, as every write is: newer than what the cloud holds.
         EXPECT_EQ(sinc(tabela, id), 0) << tabela << "/" << id;
+        EXPECT_GT(linhaSQL(a.db, tabela, id).value("dataupdate").toDateTime(), antigo) << tabela << "/" << id;
+    }
     EXPECT_EQ(sinc("comercios", "aberta"), 1);
     EXPECT_EQ(sinc("comerciositens", "aberta0"), 1);
 

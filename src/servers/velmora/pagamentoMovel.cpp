@@ -348,6 +348,9 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
         return recusa("O pagamento não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".");
     }
     if (!v) return paginaConfirmacao(alertaMovel(QStringLiteral("warning"), QStringLiteral("Esta negociação já foi finalizada! Nenhum valor foi recebido.")));
+    // A term payment is a debt of someone: without the tab's customer it would be in no credit
+    // ledger and no debtors report.
+    if (prazo && v->pessoaId.trimmed().isEmpty()) return recusa(QStringLiteral("Informe o cliente do pagamento a prazo."));
     if (caixaId.isEmpty() || caixaId.size() > 32 || !idValido(caixaId))
         return recusa(QStringLiteral("Escolha um caixa aberto para receber o pagamento."));
     const bool permitido = caixaDoUsuario(db, caixaId, usuario.id, &erro);

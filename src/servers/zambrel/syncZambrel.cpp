@@ -1,6 +1,7 @@
 #include "servers/zambrel/syncZambrel.h"
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
@@ -223,13 +224,17 @@ int verificarConflitosVendasAbertas(const ContextoSync& c)
             if (l.value(0).toInt() != 0) {
                 l.finish();
                 // The local state goes up again and wins: the cloud still shows the sale open.
+                // Stamped as every write is, so the sale's rows are newer than the cloud's too.
                 const bool ok = Transacao{}.executar(c.db, [&](QSqlDatabase& db, QString* e) {
-                    for (const QString& sql :
-                         {QStringLiteral("UPDATE \"comercios\" SET \"sincronizado\" = 0 WHERE \"id\" = ?"),
-                          QStringLiteral("UPDATE \"comerciositens\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?"),
-                          QStringLiteral("UPDATE \"lancamentos\" SET \"sincronizado\" = 0 WHERE \"comercioid\" = ?")}) {
+                    if (!atualizarLinha(db, QStringLiteral("comercios"), id, {}, e)) return false;
+                    QVariantMap carimbo;
+                    carimbarLinha(carimbo, db);
+                    for (const char* tabela : {"comerciositens", "lancamentos"}) {
                         QSqlQuery u(db);
-                        if (!executarSQL(u, sql, {id}, e)) return false;
+                        if (!executarSQL(u, QStringLiteral("UPDATE \"%1\" SET \"dataupdate\" = ?, \"sincronizado\" = ? WHERE \"comercioid\" = ?")
+                                                .arg(QLatin1String(tabela)),
+                                         {carimbo.value("dataupdate"), carimbo.value("sincronizado"), id}, e))
+                            return false;
                     }
                     return true;
                 });

@@ -2,6 +2,7 @@
 // paid sale, and what is refused without writing anything.
 #include "velmoraFixture.h"
 
+#include "support/bancoTeste.h"
 #include "core/text/codigos/funcaoUUID.h"
 
 #include "servers/velmora/pagamentoMovel.h"
@@ -209,17 +210,24 @@ TEST_F(PagamentoVelmora, WhatIsRefusedWritesNothing)
     EXPECT_EQ(estoqueDaVenda(venda), estoque);
 }
 
-// A payment on the customer's account, and the same form sent twice.
+// A payment on the customer's account, refused on a tab without a customer (the debt would be
+// nobody's), and the same form sent twice.
 TEST_F(PagamentoVelmora, TermPaymentsAndAFormSentTwice)
 {
     ASSERT_TRUE(gravarPermissao(garcomId, "Receber Valores A Prazo do Móvel", true));
     const QString venda = vendaDe50();
     EXPECT_TRUE(contem(t->corpo("/pagamento?id=" + venda.toStdString()), "<option value=\"PRAZO\">PRAZO</option>"));
+    EXPECT_TRUE(contem(pagar(venda, "50", "PRAZO"), "Informe o cliente do pagamento a prazo."));
+    EXPECT_EQ(lancamentos(venda), 0);
+    EXPECT_EQ(statusVenda(venda), 0);
+    const QString cliente = pessoa("MARIA CLIENTE", "maria@x.com", "m1");
+    executarSQL(banco(), QStringLiteral("UPDATE \"comercios\" SET \"pessoaid\" = ? WHERE \"id\" = ?"), {cliente, venda});
     const std::string lid = novoId().toStdString();
     EXPECT_TRUE(contem(pagar(venda, "20", "PRAZO", {}, lid), "Confirmado o recebimento"));
     EXPECT_TRUE(contem(pagar(venda, "20", "PRAZO", {}, lid), "já tinha sido registrado"));
     EXPECT_EQ(lancamentos(venda), 1);
-    const QVariantMap e = um("SELECT \"operacao\", \"categoria\", \"id\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+    const QVariantMap e = um("SELECT \"operacao\", \"categoria\", \"id\", \"pessoaid\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda});
+    EXPECT_EQ(e.value("pessoaid").toString(), cliente);
     EXPECT_EQ(e.value("operacao").toInt(), 2);
     EXPECT_EQ(e.value("categoria").toString(), "VENDAS PRAZO");
     EXPECT_EQ(e.value("id").toString().toStdString(), lid);
