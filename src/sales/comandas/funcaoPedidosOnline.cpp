@@ -5,6 +5,7 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "sales/ganchosVendas.h"
+#include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
 
@@ -104,10 +105,19 @@ bool comerciosComProducaoPendente(const QSqlDatabase& db, const QStringList& emp
     QStringList marcas;
     for (qsizetype i = 0; i < unicas.size(); ++i) marcas << QStringLiteral("?");
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT i.\"comercioid\", MIN(c.\"abertura\") FROM \"comerciositens\" i JOIN \"comercios\" c "
-                             "ON c.\"id\" = i.\"comercioid\" WHERE i.\"impresso\" = 0 AND c.\"status\" = ? "
-                             "AND c.\"empresaid\" IN (") +
-              marcas.join(',') + QStringLiteral(") GROUP BY i.\"comercioid\" ORDER BY 2, 1"));
+    // Only a line a production ticket prints waits: requested, not printed, of an item whose
+    // delivery is followed and that has a production place. Ingredient lines and lines of items
+    // without a place are never printed, and counting them would print (and read) their sales
+    // at every tick for as long as they stay open.
+    q.prepare(QStringLiteral("SELECT l.\"comercioid\", MIN(c.\"abertura\") FROM \"comerciositens\" l JOIN \"comercios\" c "
+                             "ON c.\"id\" = l.\"comercioid\" JOIN \"itensprecos\" p ON p.\"id\" = l.\"precoid\" "
+                             "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
+                             "WHERE COALESCE(l.\"impresso\", 0) = 0 AND l.\"status\" = 1 AND COALESCE(l.\"tipo\", 0) <> ? "
+                             "AND l.\"entrega\" = ? AND i.\"controlarentrega\" = 1 AND COALESCE(i.\"localid\", '') <> '' "
+                             "AND c.\"status\" = ? AND c.\"empresaid\" IN (") +
+              marcas.join(',') + QStringLiteral(") GROUP BY l.\"comercioid\" ORDER BY 2, 1"));
+    q.addBindValue(kTipoLinhaInsumo);
+    q.addBindValue(kEntregaSolicitado);
     q.addBindValue(kStatusComercioAberto);
     for (const QString& e : unicas) q.addBindValue(e);
     if (!q.exec()) {

@@ -24,10 +24,20 @@ protected:
                  "VALUES (?, ?, 0, ?, CURRENT_TIMESTAMP, 1)",
                  {id, empresa, status});
     }
-    void linha(const QString& id, const QString& doc, int impresso)
+    // A requested line of price p<x> (produto), of a kind of line.
+    void linha(const QString& id, const QString& doc, int impresso, const QString& preco = "pbar", int tipo = 0)
     {
-        executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\") VALUES (?, ?, 1, ?)",
-                 {id, doc, impresso});
+        executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\", \"precoid\", \"tipo\", "
+                 "\"entrega\") VALUES (?, ?, 1, ?, ?, ?, 'SOLICITADO')",
+                 {id, doc, impresso, preco, tipo});
+    }
+    // Items whose production is followed, one with a production place and one without.
+    void itensDeProducao()
+    {
+        produto("bar");
+        produto("semlocal");
+        executar("UPDATE \"itens\" SET \"controlarentrega\" = 1");
+        executar("UPDATE \"itens\" SET \"localid\" = 'BAR' WHERE \"id\" = 'ibar'");
     }
 };
 
@@ -105,6 +115,7 @@ TEST_F(PedidosOnlineServidor, AceitarERecusarDeDuasConexoes)
 // those whose orders were accepted), one call each, and tells what failed.
 TEST_F(PedidosOnline, ImpressaoDosPendentesPorEmpresa)
 {
+    itensDeProducao();
     pedido("e1", 0);
     linha("a", "e1", 0);
     linha("b", "e1", 0);
@@ -118,6 +129,16 @@ TEST_F(PedidosOnline, ImpressaoDosPendentesPorEmpresa)
     linha("f", "fechado", 0);
     pedido("aguardando", kStatusPedidoAguardando);
     linha("g", "aguardando", 0);
+    // Lines no ticket prints never keep a sale waiting: an ingredient's, one of an item without a
+    // production place, one handed over already, one of an item whose delivery is not followed.
+    pedido("nada", 0);
+    linha("h", "nada", 0, "pbar", kTipoLinhaInsumo);
+    linha("i", "nada", 0, "psemlocal");
+    linha("j", "nada", 0);
+    executar("UPDATE \"comerciositens\" SET \"entrega\" = 'ENTREGUE' WHERE \"id\" = 'j'");
+    produto("sempre");
+    executar("UPDATE \"itens\" SET \"localid\" = 'BAR', \"controlarentrega\" = 0 WHERE \"id\" = 'isempre'");
+    linha("k", "nada", 0, "psempre");
     QStringList chamados;
     ganchosVendas().imprimirProducaoAutomatica = [&](const QString& id, QString* erro) {
         chamados << id;

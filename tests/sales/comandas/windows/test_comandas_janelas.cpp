@@ -199,7 +199,11 @@ TEST_F(ComandasJanelas, MonitorDePedidos)
 {
     executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"abertura\") "
              "VALUES ('w1', 'E2', 0, 10, CURRENT_TIMESTAMP)");
-    executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\") VALUES ('i1', 'w1', 1, 0)");
+    // A requested line of an item made at a production place.
+    produto("bar");
+    executar("UPDATE \"itens\" SET \"controlarentrega\" = 1, \"localid\" = 'BAR'");
+    executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\", \"precoid\", \"entrega\") "
+             "VALUES ('i1', 'w1', 1, 0, 'pbar', 'SOLICITADO')");
     QStringList impressos;
     ganchosVendas().imprimirProducaoAutomatica = [&](const QString& id, QString*) {
         impressos << id;
