@@ -258,13 +258,15 @@ QString pdvRecusaFinalizar(const TotaisPDV& t)
 
 QString pdvRecusaNFCe(const TotaisPDV& t)
 {
-    if (t.linhas == 0) return QStringLiteral("Não existem itens adicionados...");
-    const QString falta = pdvRecusaFinalizar(t);
-    if (!falta.isEmpty()) return falta;
-    const double excesso = arredondarDinheiro(t.totallancado - t.total);
-    if (t.chavenfe.isEmpty() && !dentroDaTolerancia(excesso, kToleranciaQuitacaoBalcao))
-        return QStringLiteral("O somatório dos pagamentos não podem ser maiores que o total.");
-    return {};
+    SituacaoNotaFiscal s;
+    s.tipo = kTipoComercioVenda;
+    s.linhas = t.linhas;
+    s.total = t.total;
+    s.totallancado = t.totallancado;
+    s.chavenfe = t.chavenfe;
+    QString recusa;
+    conferirNotaFiscal(s, &recusa);
+    return recusa;
 }
 
 bool pdvNFCeDisponivel() { return ganchosVendas().emitirNotaFiscal.definido(); }
@@ -281,13 +283,8 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
         mensagens().avisar(QStringLiteral("Os documentos fiscais não estão disponíveis nesta instalação."));
         return false;
     }
-    const TotaisPDV t = pdvCalcularTotais(comercioId);
-    if (!t.existe) return false;
-    const QString recusa = pdvRecusaNFCe(t);
-    if (!recusa.isEmpty()) {
-        mensagens().avisar(recusa);
-        return false;
-    }
+    // The totals stored first: the checks read the sale as stored.
+    if (!pdvCalcularTotais(comercioId).existe) return false;
     FinalizacaoComNota f;
     f.modelo = kModeloNFCe;
     f.finalizar = [&] { return finalizarComercio(comercioId, opcoes) == ResultadoComercio::Concluido; };

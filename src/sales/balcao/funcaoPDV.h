@@ -98,6 +98,7 @@ QList<AcaoPDV> pdvAcoesTecla(int tecla, const QString& caixaStatus, double total
 
 // The finish refusals of the buttons, before the finish's own checks; empty when it may go on.
 QString pdvRecusaFinalizar(const TotaisPDV& t);
+// The checks before an invoice (conferirNotaFiscal) on the screen's money.
 QString pdvRecusaNFCe(const TotaisPDV& t);
 
 // "Finalizar com NFCe": the checks of the button and the fiscal checks

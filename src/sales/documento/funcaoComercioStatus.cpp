@@ -96,16 +96,11 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
     }
 
     // The stored amounts first, so the checks see what the document will keep.
-    EntradaTotaisComercio e;
     QString erro;
     double total = 0;
-    if (lerTotaisComercio(db, id, &e, &erro)) {
-        bool ok = true;
-        total = comercioGravarTotais(db, id, e, &ok, &erro);
-        if (!ok) {
-            mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível calcular os totais da negociação."), erro));
-            return ResultadoComercio::Falhou;
-        }
+    if (!gravarTotaisComercio(db, id, {}, &erro, &total)) {
+        mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível calcular os totais da negociação."), erro));
+        return ResultadoComercio::Falhou;
     }
     if (d.tipo == kTipoComercioVenda && arredondarDinheiro(total) < 0) {
         mensagens().avisar(QStringLiteral("O total da venda não pode ser negativo. Revise os itens antes de finalizar."));
@@ -140,13 +135,25 @@ ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& op
 
     QString erroTransacao;
     const bool gravou = avisarSeFalhou(QStringLiteral("finalizar"), Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& t, QString* motivo) {
-        return mudarStatus(t, id,
-                           {{"imovelid", imovel},
-                            {"fechamento", valorDataHora(t, agoraDoBanco())},
-                            {"status", kStatusComercioFinalizado}},
-                           kStatusMovimentoAtivo, motivo);
+        return finalizarComercioNaTransacao(t, id, {imovel}, motivo);
     }, &erroTransacao), erroTransacao);
     return gravou ? ResultadoComercio::Concluido : ResultadoComercio::Falhou;
+}
+
+bool finalizarComercioNaTransacao(QSqlDatabase& db, const QString& id, const TransicaoFinalizar& t, QString* erro)
+{
+    if (t.abatimento > 0 && !dinheiroZero(t.abatimento)) {
+        ConsultaPreparada q(db);
+        if (!q.executar(QStringLiteral("SELECT \"desconto\" FROM \"comercios\" WHERE \"id\" = ?"), {id}, erro) || !q.next())
+            return false;
+        const double desconto = arredondarDinheiro(q.value(0).toDouble() + t.abatimento);
+        q.finish();
+        if (!atualizarLinha(db, kTabela, id, {{"desconto", desconto}}, erro) || !gravarTotaisComercio(db, id, {}, erro))
+            return false;
+    }
+    QVariantMap campos{{"fechamento", valorDataHora(db, agoraDoBanco())}, {"status", kStatusComercioFinalizado}};
+    if (!t.imovelId.isEmpty()) campos.insert("imovelid", t.imovelId);
+    return mudarStatus(db, id, campos, kStatusMovimentoAtivo, erro);
 }
 
 bool cancelarLancamentosDoComercio(QSqlDatabase& db, const QString& comercioId, QString* erro)

@@ -38,6 +38,19 @@ struct OpcoesFinalizar
 // movements of its lines active, together.
 ResultadoComercio finalizarComercio(const QString& id, const OpcoesFinalizar& opcoes = {});
 
+// The finish itself, one transition for every channel (the sale window and the counter through
+// finalizarComercio, the order servers' payments through fecharVendaPagaNaTransacao), inside the
+// caller's transaction: status 1, fechamento by the database server's clock and the stock
+// movements of its lines made active. The caller checked everything before.
+struct TransicaoFinalizar
+{
+    QString imovelId; // not empty: the property picked for a document without one
+    // The cents left unpaid within the channel's tolerance, booked as the document's discount
+    // (its totals stored again) so that its total is what came in and the register balances.
+    double abatimento = 0;
+};
+bool finalizarComercioNaTransacao(QSqlDatabase& db, const QString& id, const TransicaoFinalizar& t, QString* erro);
+
 // Asks first; after "Sim" the document becomes cancelled (-1) with every stock movement of it
 // cancelled, in one transaction. A sale with an issued invoice goes through the invoice
 // cancellation first (ganchosVendas().cancelarNotaFiscal) and is cancelled as soon as the tax

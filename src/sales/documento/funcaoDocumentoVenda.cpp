@@ -8,6 +8,7 @@
 #include "core/mensagens.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/text/formato/funcaoMoeda.h"
 
 #include <algorithm>
 
@@ -96,6 +97,48 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
     return gravarTotaisComercio(db, comercioId, totais, erro);
 }
 
+RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensagem)
+{
+    const auto recusar = [&](RecusaNotaFiscal r, const char* texto) {
+        if (mensagem) *mensagem = QString::fromUtf8(texto);
+        return r;
+    };
+    if (s.linhas == 0) return recusar(RecusaNotaFiscal::SemItens, "Não existem itens adicionados...");
+    if (s.tipo != kTipoComercioVenda) return RecusaNotaFiscal::Nenhuma;
+    if (!dentroDaTolerancia(arredondarDinheiro(s.total - s.totallancado), kToleranciaQuitacaoBalcao))
+        return recusar(RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros.");
+    if (s.chavenfe.trimmed().isEmpty() &&
+        !dentroDaTolerancia(arredondarDinheiro(s.totallancado - s.total), kToleranciaQuitacaoBalcao))
+        return recusar(RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total.");
+    return RecusaNotaFiscal::Nenhuma;
+}
+
+bool lerSituacaoNotaFiscal(const QSqlDatabase& db, const QString& comercioId, SituacaoNotaFiscal* s, QString* erro)
+{
+    ConsultaPreparada q(db);
+    s->existe = false;
+    if (!q.executar(QStringLiteral("SELECT c.\"tipo\", c.\"total\", c.\"chavenfe\", c.\"status\", (SELECT COUNT(*) FROM \"comerciositens\" l "
+                                   "WHERE l.\"comercioid\" = c.\"id\" AND l.\"status\" = 1 AND COALESCE(l.\"tipo\", 0) <> ?) "
+                                   "FROM \"comercios\" c WHERE c.\"id\" = ?"),
+                    {kTipoLinhaInsumo, comercioId}, erro))
+        return false;
+    if (!q.next()) {
+        if (erro) *erro = QStringLiteral("Erro: \rNegociação: ") + comercioId + QStringLiteral(" não localizada!");
+        return false;
+    }
+    s->existe = true;
+    s->tipo = q.value(0).toInt();
+    s->total = q.value(1).toDouble();
+    s->chavenfe = q.value(2).toString().trimmed();
+    s->status = q.value(3).toInt();
+    s->linhas = q.value(4).toInt();
+    q.finish();
+    bool lidos = true;
+    s->totallancado = comercioTotalLancado(s->tipo, lerLancamentosComercio(db, comercioId, &lidos));
+    if (!lidos && erro) *erro = QStringLiteral("Não foi possível ler os lançamentos da venda.");
+    return lidos;
+}
+
 ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercioId, const FinalizacaoComNota& f)
 {
     const auto emitir = ganchosVendas().emitirNotaFiscal.funcao();
@@ -104,17 +147,20 @@ ResultadoNotaFiscal finalizarComNotaFiscal(QWidget* pai, const QString& comercio
         return ResultadoNotaFiscal::Parada;
     }
     const QSqlDatabase db = formBanco().Banco();
-    ConsultaPreparada q(db);
     QString erro;
-    if (!q.executar(QStringLiteral("SELECT \"status\", \"chavenfe\" FROM \"comercios\" WHERE \"id\" = ?"), {comercioId}, &erro) ||
-        !q.next()) {
-        mensagens().erro(erro.isEmpty() ? QStringLiteral("Erro: \rNegociação: ") + comercioId + QStringLiteral(" não localizada!")
-                                        : comDetalheTecnico(QStringLiteral("Não foi possível ler a negociação."), erro));
+    SituacaoNotaFiscal situacao;
+    if (!lerSituacaoNotaFiscal(db, comercioId, &situacao, &erro)) {
+        mensagens().erro(situacao.existe ? comDetalheTecnico(QStringLiteral("Não foi possível ler a negociação."), erro) : erro);
         return ResultadoNotaFiscal::Parada;
     }
-    const int status = q.value(0).toInt();
-    const bool temChave = !q.value(1).toString().trimmed().isEmpty();
-    q.finish();
+    const int status = situacao.status;
+    const bool temChave = !situacao.chavenfe.isEmpty();
+    QString recusa;
+    if (const RecusaNotaFiscal r = conferirNotaFiscal(situacao, &recusa); r != RecusaNotaFiscal::Nenhuma) {
+        mensagens().avisar(recusa);
+        if (f.recusada) f.recusada(r);
+        return ResultadoNotaFiscal::Parada;
+    }
     if (!temChave) {
         const auto preparar = ganchosVendas().prepararNotaFiscal.funcao();
         const bool aprovada = !preparar || preparar(pai, comercioId, f.modelo);

@@ -111,6 +111,24 @@ bool adicionarLinhasDocumento(QSqlDatabase& db, const QString& comercioId, const
 inline constexpr int kModeloNFCe = 65;
 inline constexpr int kModeloNFe = 55;
 
+// The checks before a sale's invoice, the same for the sale window and the counter, on the sale
+// as stored: it has lines; a sale's payments reach its total within the counter's tolerance, and
+// (until it holds its access key) nothing was paid above the total beyond it.
+struct SituacaoNotaFiscal
+{
+    int tipo = kTipoComercioVenda;
+    int linhas = 0; // active lines, ingredient consumption left out
+    double total = 0;
+    double totallancado = 0;
+    QString chavenfe;
+    int status = kStatusComercioAberto;
+    bool existe = false; // read from the database
+};
+enum class RecusaNotaFiscal { Nenhuma, SemItens, PagamentoIncompleto, PagamentoExcedente };
+RecusaNotaFiscal conferirNotaFiscal(const SituacaoNotaFiscal& s, QString* mensagem = nullptr);
+// The stored sale as conferirNotaFiscal reads it; false with erro when it is missing or unreadable.
+bool lerSituacaoNotaFiscal(const QSqlDatabase& db, const QString& comercioId, SituacaoNotaFiscal* s, QString* erro = nullptr);
+
 // How a channel finishes a sale with its invoice.
 struct FinalizacaoComNota
 {
@@ -122,6 +140,8 @@ struct FinalizacaoComNota
     // After the fiscal checks ran, passed or not: they store the sale's operation on it, which a
     // window showing the sale reads again.
     std::function<void()> aposVerificacoes;
+    // The sale's checks refused it (the user was told): the window shows what to complete.
+    std::function<void(RecusaNotaFiscal)> recusada;
 };
 enum class ResultadoNotaFiscal {
     Emitida,    // the emission authorised the invoice
@@ -130,7 +150,7 @@ enum class ResultadoNotaFiscal {
 };
 
 // Finishes the sale and issues its invoice, in that order, one way for the sale window and the
-// counter: the fiscal checks (ganchosVendas().prepararNotaFiscal) before anything changes, so a
+// counter: the sale's checks (conferirNotaFiscal, on the stored sale), the fiscal checks (ganchosVendas().prepararNotaFiscal) before anything changes, so a
 // sale they refuse stays open; then the channel's finish of an open sale; then the emission
 // (ganchosVendas().emitirNotaFiscal). A finished sale is never opened again by a failed
 // emission: paid and with its stock moved, it waits with its invoice pending. A sale that holds

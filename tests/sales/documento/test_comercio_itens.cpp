@@ -572,6 +572,7 @@ TEST_F(Itens, LinhaSemCadastroGravadaComOEstoqueDoDocumentoReaberto)
 TEST_F(Itens, NFCeComercio)
 {
     documento("c9", kTipoComercioVenda, kStatusComercioFinalizado);
+    linhaDoc("l9", "c9", "ppz", 1, 0);
     msgs->esperar(Tipo::Avisar, "Os documentos fiscais não estão disponíveis nesta instalação.");
     EXPECT_EQ(finalizarComNotaFiscal(nullptr, "c9", {}), ResultadoNotaFiscal::Parada);
     EXPECT_EQ(doc("c9")["status"].toInt(), kStatusComercioFinalizado);
@@ -598,6 +599,39 @@ TEST_F(Itens, NFCeComercio)
     EXPECT_EQ(verificacoes, 2);
     msgs->esperar(Tipo::Erro, "não localizada");
     EXPECT_EQ(finalizarComNotaFiscal(nullptr, "c0", {}), ResultadoNotaFiscal::Parada);
+
+    // The sale's own checks, on the stored sale, before the fiscal ones and the finish, for the
+    // sale window and the counter alike.
+    const struct
+    {
+        const char* id;
+        int linhas;
+        double pago;
+        RecusaNotaFiscal recusa;
+        const char* mensagem;
+    } casos[] = {
+        {"s1", 0, 0, RecusaNotaFiscal::SemItens, "Não existem itens adicionados..."},
+        {"s2", 1, 9.89, RecusaNotaFiscal::PagamentoIncompleto, "Você ainda não fez todos os lançamentos financeiros."},
+        {"s3", 1, 10.11, RecusaNotaFiscal::PagamentoExcedente, "O somatório dos pagamentos não podem ser maiores que o total."},
+    };
+    for (const auto& c : casos) {
+        documento(c.id, kTipoComercioVenda);
+        if (c.linhas > 0) linhaDoc(QString(c.id) + "l", c.id, "ppz", 1, 10);
+        comercioCalcularTotais(c.id);
+        if (c.pago > 0) lancamento(QString(c.id) + "p", c.id, kOperacaoCredito, c.pago);
+        RecusaNotaFiscal recusada = RecusaNotaFiscal::Nenhuma;
+        FinalizacaoComNota f;
+        f.finalizar = [] {
+            ADD_FAILURE() << "finished";
+            return false;
+        };
+        f.recusada = [&](RecusaNotaFiscal r) { recusada = r; };
+        msgs->esperar(Tipo::Avisar, c.mensagem);
+        EXPECT_EQ(finalizarComNotaFiscal(nullptr, c.id, f), ResultadoNotaFiscal::Parada) << c.id;
+        EXPECT_EQ(recusada, c.recusa) << c.id;
+        EXPECT_EQ(doc(c.id)["status"].toInt(), kStatusComercioAberto);
+    }
+    EXPECT_EQ(verificacoes, 2);
 }
 
 namespace {

@@ -3,9 +3,9 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
+#include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
 
-#include <QDateTime>
 
 bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, double tolerancia, FechamentoVendaPaga* r,
                                 QString* erro)
@@ -29,18 +29,10 @@ bool fecharVendaPagaNaTransacao(QSqlDatabase& db, const QString& comercioId, dou
         *r = FechamentoVendaPaga::Pendente;
         return true;
     }
-    if (falta > 0 && !dinheiroZero(falta)) {
-        // The cents the customer was let off: the sale's rounding, so its total is what came in.
-        e.desconto = arredondarDinheiro(e.desconto + falta);
-        if (!atualizarLinha(db, "comercios", comercioId, {{"desconto", e.desconto}}, erro)) return false;
-        comercioGravarTotais(db, comercioId, e, &ok, erro);
-        if (!ok) return false;
-    }
-    if (!atualizarLinha(db, "comercios", comercioId,
-                        {{"status", kStatusComercioFinalizado}, {"fechamento", valorDataHora(db, QDateTime::currentDateTime())}},
-                        erro) ||
-        !processarEstoqueNaTransacao(db, comercioId, kStatusComercioFinalizado, erro))
-        return false;
+    // The cents the customer was let off: the sale's rounding, so its total is what came in.
+    TransicaoFinalizar t;
+    if (falta > 0) t.abatimento = falta;
+    if (!finalizarComercioNaTransacao(db, comercioId, t, erro)) return false;
     *r = FechamentoVendaPaga::Fechada;
     return true;
 }

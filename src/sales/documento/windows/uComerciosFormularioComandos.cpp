@@ -55,7 +55,6 @@ const QString kLegendaBtn02 = QStringLiteral("Finalizar e Imprimir");
 const QString kEnviarPedido = QStringLiteral("Enviar Pedido [F7]");
 const QString kPedidoEnviado = QStringLiteral("Pedido Enviado [F7]");
 const QString kLancamentosIncompletos = QStringLiteral("Você ainda não fez todos os lançamentos financeiros.");
-const QString kSemItens = QStringLiteral("Não existem itens adicionados...");
 
 // The keys the window takes before its controls, with the menu items' keys (kTeclasMenu).
 const QKeySequence kTeclas[] = {
@@ -641,26 +640,10 @@ bool TformComerciosFormulario::prepararNotaFiscal(int modelo)
         MenuReabrirClick();
         return false;
     }
+    // The lines and payments are checked on the stored sale by the finish with its invoice
+    // (conferirNotaFiscal), as at the counter.
     recarregarFinanceiro();
-    if (!GridItens->temLinhas()) {
-        mensagens().avisar(kSemItens);
-        return false;
-    }
-    if (tipo == kTipoComercioVenda) {
-        if (!lancamentosCompletos()) {
-            mensagens().avisar(kLancamentosIncompletos);
-            abas->setCurrentIndex(AbaFinanceiro);
-            return false;
-        }
-        const double sobra = arredondarDinheiro(totallancado - total);
-        if (chave.isEmpty() && !dentroDaTolerancia(sobra, kToleranciaQuitacaoBalcao)) {
-            mensagens().avisar(QStringLiteral("O somatório dos pagamentos não podem ser maiores que o total. ") +
-                               (nfe ? QStringLiteral("#NFe") : QStringLiteral("#NFCe")));
-            abas->setCurrentIndex(AbaFinanceiro);
-            return false;
-        }
-    }
-    if (nfe && registro().valor("pessoaid").toString().isEmpty()) {
+    if (nfe && GridItens->temLinhas() && registro().valor("pessoaid").toString().isEmpty()) {
         mensagens().avisar(QStringLiteral("Para impressão de NF-e é necessário informar um cliente!"));
         btnBuscarPessoaClick();
         if (registro().valor("pessoaid").toString().isEmpty()) return false;
@@ -678,6 +661,9 @@ void TformComerciosFormulario::emitirNotaFiscal(int modelo, bool finalizar)
     FinalizacaoComNota f;
     f.modelo = modelo;
     if (finalizar && !devolucaoFiscal()) f.finalizar = [this] { return finalizarSemFechar(); };
+    f.recusada = [this](RecusaNotaFiscal r) {
+        if (r != RecusaNotaFiscal::SemItens) abas->setCurrentIndex(AbaFinanceiro);
+    };
     f.aposVerificacoes = [this] {
         registro().carregar(formBanco().Banco(), id); // the checks store the operation on the sale
         if (registro().estado() != RegistroBuffer::Estado::Fechado) registro().editar();
