@@ -159,6 +159,11 @@ TEST_F(Prerequisitos, NFCeNaOrdemDaParteComTetoEmitenteEmissorECSC)
     gravarINIString("Emitente", "CNPJCPF", "", QLatin1String(kArquivoEmitente));
     EXPECT_TRUE(verificarPrerequisitosNFCe(banco(), "teto", "op65").mensagem.startsWith("Antes de Emitir Nota Fiscal"));
     EXPECT_TRUE(verificarPrerequisitosNFCe(banco(), "teto", "semregras").mensagem.startsWith("Problema de Validação:\r\r"));
+    // A read that fails is said as it is, not as a rule the sale misses.
+    executarSQL(banco(), "DROP INDEX idx_itens_nome");
+    executarSQL(banco(), "ALTER TABLE \"itens\" DROP \"nome\"");
+    const QString leitura = verificarPrerequisitosNFCe(banco(), "teto", "op65").mensagem;
+    EXPECT_TRUE(leitura.startsWith("Erro: 54")) << leitura.toStdString();
 
     atualizarLinha(banco(), "comercios", "teto", {{"tipo", 2}});
     EXPECT_EQ(verificarPrerequisitosNFCe(banco(), "teto", "op65").mensagem, "Não permitido neste tipo de negociação.");

@@ -30,8 +30,9 @@ bool tokenCSCEm(const PastasEmissor& pastas)
     return !ini.lerString(QStringLiteral("NFCe"), QStringLiteral("Token"), {}).trimmed().isEmpty();
 }
 
+// erroLeitura: false came from a read that failed, not from the rules (its message stands alone).
 bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, const QString& comercioid,
-                     const QString& operacaoid, QString* mensagemValidacao);
+                     const QString& operacaoid, QString* mensagemValidacao, bool* erroLeitura = nullptr);
 
 
 FalhaPrerequisito falha(const QString& m, FalhaPrerequisito::Correcao c = FalhaPrerequisito::Correcao::Nenhuma,
@@ -63,9 +64,10 @@ bool funcaoValidarOperacao(QSqlDatabase db, int interno, const QString& comercio
 
 namespace {
 bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, const QString& comercioid,
-                     const QString& operacaoid, QString* mensagemValidacao)
+                     const QString& operacaoid, QString* mensagemValidacao, bool* erroLeitura)
 {
     QString mensagem;
+    if (erroLeitura) *erroLeitura = false;
     auto fim = [&](bool r) {
         if (mensagemValidacao) *mensagemValidacao = mensagem;
         return r;
@@ -85,6 +87,7 @@ bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, con
                                     "AND \"interno\" = ?"),
                   {operacaoid, interno}, &erro)) {
         mensagem = QStringLiteral("Erro: 54") + erro;
+        if (erroLeitura) *erroLeitura = true;
         return fim(false);
     }
     while (q.next()) codigos.insert(q.value(porCST ? 1 : 0).toString().trimmed());
@@ -94,6 +97,7 @@ bool validarOperacao(const Emitente& emitente, QSqlDatabase db, int interno, con
                                     "ORDER BY ci.\"datainclusao\""),
                   {comercioid, kTipoLinhaInsumo}, &erro)) {
         mensagem = QStringLiteral("Erro: 54") + erro;
+        if (erroLeitura) *erroLeitura = true;
         return fim(false);
     }
     bool ok = true;
@@ -195,8 +199,9 @@ FalhaPrerequisito verificarPrerequisitosNFCe(QSqlDatabase db, const QString& com
     QString mensagem;
     const Emitente emitente;
     const PastasEmissor pastas = pastasEmissor(emitente.ini);
-    if (!validarOperacao(emitente, db, 1, comercioid, operacaoid, &mensagem))
-        return falha(QStringLiteral("Problema de Validação:\r\r") + mensagem);
+    bool erroLeitura = false;
+    if (!validarOperacao(emitente, db, 1, comercioid, operacaoid, &mensagem, &erroLeitura))
+        return falha(erroLeitura ? mensagem : QStringLiteral("Problema de Validação:\r\r") + mensagem);
     if (arredondarDinheiro(total) > kLimiteNFCe && !dinheiroIgual(total, kLimiteNFCe))
         return falha(QStringLiteral("NFC-e com valor total superior ao permitido!\r\rPara este valor use a NF-e em vez de NFC-e."));
     if (emitente("CNPJCPF").isEmpty())
