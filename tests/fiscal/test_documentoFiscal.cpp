@@ -112,6 +112,21 @@ TEST(FormatoDocumentoFiscal, CodigoDoProdutoUnicoPorPreco)
     EXPECT_EQ(fiscalFuncaoIdToNumero("a3f90000000000000000000000000001", 60).size(), 60);
 }
 
+// The shop's price stays where quantity x price comes within a cent of the line's value; only a
+// line it misses goes out at value / quantity.
+TEST(FormatoDocumentoFiscal, PrecoUnitarioRecalculadoSoQuandoNaoFechaOValor)
+{
+    const struct
+    {
+        double quantidade, total, unitario, esperado;
+    } casos[] = {
+        {0.347, 6.91, 19.9, 19.9},  {0.347, 6.9, 19.9, 19.9},        {0.228, 45.67, 199.9, 200.3070175439},
+        {3, 10, 3.33, 3.3333333333}, {2, 19, 9.5, 9.5},              {0, 10, 5, 5},
+    };
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(valorUnitarioFiscal(c.quantidade, c.total, c.unitario), c.esperado) << c.quantidade << " " << c.total;
+}
+
 TEST(FormatoDocumentoFiscal, CodigoDePagamento)
 {
     const struct
@@ -411,6 +426,45 @@ TEST_F(DocumentoFiscalTeste, DIFALESTNuncaNegativos)
     EXPECT_EQ(d.ini.ler("Total", "vST"), "0");
     EXPECT_EQ(d.ini.ler("Total", "vNF"), "330");
 }
+
+// Documents the tax authority would refuse are refused here, before a number is taken: nothing
+// numbered, no attempt, no file, and the message says what to mend.
+class DocumentoRecusado : public DocumentoFiscalTeste, public ::testing::WithParamInterface<int>
+{
+protected:
+    struct Caso
+    {
+        const char* caso;
+        std::function<void()> cenario;
+        const char* venda;
+        int modelo;
+        QStringList mudancas, trechos;
+    };
+    QList<Caso> casos()
+    {
+        return {
+            // An old or mended sale whose stored products total is not the sum of its lines.
+            {"total dos produtos diferente da soma dos itens", [this] { cenarioNFCe(); }, "v65", 65,
+             {"UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"descricao\" <> 'REFRIGERANTE 2L'"},
+             {"O total dos produtos gravado na negociação (R$ 60,00) difere da soma dos seus itens (R$ 19,00)"}},
+        };
+    }
+};
+
+TEST_P(DocumentoRecusado, AntesDoNumeroComOMotivo)
+{
+    const Caso k = casos().at(GetParam());
+    SCOPED_TRACE(k.caso);
+    k.cenario();
+    for (const QString& m : k.mudancas) executarSQL(banco(), m);
+    DocumentoFiscal d;
+    QString erro;
+    EXPECT_FALSE(montar(k.venda, k.modelo, &d, &erro));
+    for (const QString& t : k.trechos) EXPECT_TRUE(erro.contains(t)) << erro.toStdString();
+    EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal(k.venda)));
+    EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 1));
 
 // An NF-e needs the municipality of its taxable event: without it nothing is numbered.
 TEST_F(DocumentoFiscalTeste, NFeSemCMunFGRecusada)

@@ -364,6 +364,14 @@ void Montagem::carregar()
         ordem.append({texto(l, 27), texto(l, 28)});
     }
     ordenarLinhas(linhas, ordem);
+    // The document's products total is the sum of its lines (the tax authority refuses it
+    // otherwise): a sale whose stored total says something else is not issued as it stands.
+    qint64 somaLinhas = 0;
+    for (const Linha& x : linhas) somaLinhas += centavos(x.vendatotal);
+    if (centavos(venda.subtotal) != somaLinhas)
+        throw Erro(QStringLiteral("O total dos produtos gravado na negociação (%1) difere da soma dos seus itens (%2).\r\r"
+                                  "Confira os itens da negociação antes de emitir a nota fiscal.")
+                       .arg(floatParaMoeda(venda.subtotal), floatParaMoeda(double(somaLinhas) / 100)));
     if (e.calculaDIFAL() && !linhas.isEmpty()) {
         bool ok = false;
         aliquotas = carregarRegrasAliquotaICMS(db, &ok, &erro);
@@ -1190,6 +1198,8 @@ QString fiscalFuncaoIdToNumero(const QString& texto, int maximo)
 double valorUnitarioFiscal(double quantidade, double valorTotal, double valorUnitario)
 {
     if (quantidade <= 0) return valorUnitario;
+    // Under a cent off is what the tax authority takes; the price the shop charges stays.
+    if (std::fabs(quantidade * valorUnitario - valorTotal) < 0.01 - 1e-9) return valorUnitario;
     return arredondarValor(valorTotal / quantidade, 10);
 }
 

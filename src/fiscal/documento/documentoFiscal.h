@@ -100,11 +100,12 @@ QStringList planosMontagemDocumentoFiscal(QString* erro = nullptr);
 // at most maximo digits when maximo > 0.
 QString fiscalFuncaoIdToNumero(const QString& texto, int maximo);
 
-// The unit price a line carries in the document: its value divided by its quantity, to the 10
-// decimals the layout allows, so that quantity x unit price gives the line's value (the tax
-// authority refuses a line off by more than a cent). A price-label line keeps its weight and
-// its total; the sale and the receipt keep the price they show. A line without quantity keeps
-// the sale's unit price.
+// The unit price a line carries in the document: the sale's unit price when quantity x that
+// price comes within a cent of the line's value (0,347 kg at 19,90 for 6,91), else the value
+// divided by the quantity, to the 10 decimals the layout allows, so that quantity x unit price
+// gives the line's value (the tax authority refuses a line off by more than a cent). A
+// price-label line keeps its weight and its total; the sale and the receipt keep the price
+// they show. A line without quantity keeps the sale's unit price.
 double valorUnitarioFiscal(double quantidade, double valorTotal, double valorUnitario);
 
 // Payment type code (tPag) of a payment name, accents ignored and case counting; a PIX through
