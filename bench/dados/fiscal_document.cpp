@@ -65,7 +65,7 @@ bool povoar(QSqlDatabase db)
         const QString p = QStringLiteral("p%1").arg(i, 31, 10, QChar('0'));
         ok = inserir(db, "itens", {{"id", "i" + p.mid(1)}, {"nome", "ITEM"}, {"barras", "7891234567895"}, {"status", 1}}) &&
              inserir(db, "itensprecos", {{"id", p}, {"itemid", "i" + p.mid(1)}, {"ncm", "22021000"}, {"icmsorigem", "0"},
-                                         {"icmscst", csts[i % 4]}, {"icmscsosn", "102"}, {"icmsreducao", i % 4 == 2 ? 12 : 0},
+                                         {"icmscst", csts[i % 4]}, {"icmscsosn", "102"}, {"icmsreducao", i % 4 == 2 ? 8 : 0},
                                          {"icmspmvast", 40}, {"icmsexterno", 12}, {"status", 1}}) &&
              inserir(db, "comerciositens", {{"id", QStringLiteral("l%1").arg(i, 4, 10, QChar('0'))}, {"comercioid", "venda"},
                                             {"precoid", p}, {"descricao", QStringLiteral("ITEM %1").arg(i)}, {"quantidade", 2},

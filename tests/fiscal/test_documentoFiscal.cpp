@@ -231,7 +231,7 @@ protected:
                                 {"servico", 0}, {"total", 330}});
         c.linha("v55", "d0000000000000000000000000000001", "CADERNO", 2, 50, 100);
         c.linha("v55", "e0000000000000000000000000000002", "TINTA", 1, 200, 200);
-        c.lancamento("v55", 2, "BOLETO", 366);
+        c.lancamento("v55", 2, "BOLETO", 369.6);
     }
     CenarioFiscal c;
 };
@@ -243,7 +243,8 @@ protected:
 //     6 characters and none: "SEM GTIN"; unit "UNIDADE" cut to six, empty unit "UNID"; the
 //     code is each id character as two digits, 60 digits.
 //   ICMS: Simples Nacional with CSOSN 102 and 500 carries no own ICMS; CSOSN 500 writes the ST
-//     withheld before: base 19 x 18% = 3.42, and the line's infAdProd.
+//     withheld before on what the line is sold for, 19 + 0.95 - 1.9 = 18.05: 18.05 x 18% =
+//     3.249 -> 3.25, and the line's infAdProd.
 //   PIS/COFINS: no rate on the operation, only the CSTs (default 99, the third line's own 04).
 //   IBS 0.1% per line: 0.01, 0.019 -> 0.02, 0.031 -> 0.03; sum 0.06. CBS 0.9%: 0.09,
 //     0.171 -> 0.17, 0.279 -> 0.28; sum 0.54. Base (60 + 60) / 2 = 60.
@@ -293,13 +294,16 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
 }
 
 // The interstate NF-e of the golden file (regime normal, SP to a consumer in RJ who pays no ICMS):
-//   CADERNO 2 x 50 = 100, CST 00, interstate rate 12: ICMS 12; DIFAL |20 - 12|% of 100 = 8.
-//   TINTA   1 x 200 = 200, CST 10, rate 12: ICMS 24; ST base (50% + 1) x 200 = 300,
-//     ST 300 x 20% - 24 = 36; DIFAL 8% of 200 = 16.
-//   Freight 30 spread 10 / 20. PIS 1.65%: 1.65 + 3.3 = 4.95; COFINS 7.6%: 7.6 + 15.2 = 22.8.
-//   IBS 0.1 + 0.2, CBS 0.9 + 1.8, base 300. Total: vBC 300, vICMS 36, vBCST 300, vST 36,
-//   vNF 330 + 36 = 366, DIFAL 24. One receivable by bank slip, code 15. The operation's
-//   complementary text gets the approximate taxes: 10% federal + 5% state of 300 = R$ 45,00.
+//   Freight 30 spread 10 / 20, part of each line's base.
+//   CADERNO 2 x 50 = 100 + 10, CST 00, interstate rate 12: ICMS 13.2; DIFAL (20 - 12)% of 110
+//     = 8.8.
+//   TINTA   1 x 200 = 200 + 20, CST 10, rate 12: ICMS 26.4; ST base (50% + 1) x 220 = 330,
+//     ST 330 x 20% - 26.4 = 39.6; DIFAL 8% of 220 = 17.6.
+//   PIS 1.65%: 1.65 + 3.3 = 4.95; COFINS 7.6%: 7.6 + 15.2 = 22.8 (on the lines' values).
+//   IBS 0.1 + 0.2, CBS 0.9 + 1.8, base 300. Total: vBC 330, vICMS 39.6, vBCST 330,
+//   vST 39.6, vNF 330 + 39.6 = 369.6, DIFAL 26.4. One receivable by bank slip, code 15. The
+//   operation's complementary text gets the approximate taxes: 10% federal + 5% state of 300 =
+//   R$ 45,00.
 // The program prepares the assembly's reads at start-up (the first sale's invoice would pay
 // their preparation); the warm-up reads nothing of a shop's sales and the reads go by index.
 TEST_F(DocumentoFiscalTeste, LeiturasPreparadasNoInicioEPorIndice)
@@ -348,28 +352,32 @@ protected:
     {
         return {
             // Discount 6 and service fee 3 spread 10/60, 19/60, 31/60; cash 50 and a debit card
-            // of 10 pay 57 with 3 of change; the bread weighs 0.5 kg at 20,00 the kilo.
+            // of 10 pay 57 with 3 of change; the bread weighs 0.5 kg at 20,00 the kilo. The soft
+            // drink's ST withheld before is reckoned on what it is sold for: 19 + 0,95 - 1,9 =
+            // 18,05, at 18 % 3,249 -> 3,25.
             {"NFC-e com desconto, taxa de serviço, dinheiro e troco", [this] { cenarioNFCe(); }, "v65", 65,
              {{"Produto001", "Quantidade", "0,5"}, {"Produto001", "ValorUnitario", "20"}, {"Produto001", "ValorTotal", "10"},
               {"Produto001", "ValorDesconto", "1"}, {"Produto001", "vOutro", "0,5"},
               {"Produto002", "ValorDesconto", "1,9"}, {"Produto002", "vOutro", "0,95"},
               {"Produto003", "ValorDesconto", "3,1"}, {"Produto003", "vOutro", "1,55"},
-              {"ICMS002", "ValorBaseST", "19"}, {"ICMS002", "ValorST", "3,42"},
+              {"ICMS002", "ValorBaseST", "18,05"}, {"ICMS002", "ValorST", "3,25"},
               {"Total", "BaseICMS", "0"}, {"Total", "ValorICMS", "0"}, {"Total", "ValorProduto", "60"},
               {"Total", "ValorDesconto", "6"}, {"Total", "ValorOutrasDespesas", "3"}, {"Total", "ValorNota", "57"},
               {"pag001", "tPag", "01"}, {"pag001", "vPag", "50"}, {"pag001", "vTroco", "3"},
               {"pag002", "tPag", "04"}, {"pag002", "vPag", "10"}, {"pag002", "tBand", "01"}}},
-            // CST 00 at 12 %: 12,00 of 100; CST 10: own 24,00 of 200, ST base 200 x 1,5 = 300,
-            // ST 300 x 20 % - 24 = 36; DIFAL (20 - 12) % of 100 and 200: 8 and 16; vNF 330 + 36.
+            // The freight 30 spread 10 / 20 is part of each line's base. CST 00 at 12 %: 13,20 of
+            // 110; CST 10: own 26,40 of 220, ST base 220 x 1,5 = 330, ST 330 x 20 % - 26,40 =
+            // 39,60; DIFAL (20 - 12) % of 110 and 220: 8,80 and 17,60; vNF 330 + 39,60.
             {"NF-e com CST 10 e ST", [this] { cenarioNFeInterestadual(); }, "v55", 55,
              {{"Produto001", "qCom", "2"}, {"Produto001", "vUnCom", "50"}, {"Produto001", "vProd", "100"},
-              {"ICMS001", "vBC", "100"}, {"ICMS001", "vICMS", "12"}, {"ICMS002", "vBC", "200"}, {"ICMS002", "vICMS", "24"},
-              {"ICMS002", "vBCST", "300"}, {"ICMS002", "vICMSST", "36"}, {"ICMSUFDEST001", "vICMSUFDest", "8"},
-              {"ICMSUFDEST002", "vICMSUFDest", "16"}, {"PIS001", "vPIS", "1,65"}, {"PIS002", "vPIS", "3,3"},
-              {"COFINS001", "vCOFINS", "7,6"}, {"COFINS002", "vCOFINS", "15,2"},
-              {"Total", "vBC", "300"}, {"Total", "vICMS", "36"}, {"Total", "vBCST", "300"}, {"Total", "vST", "36"},
-              {"Total", "vProd", "300"}, {"Total", "vFrete", "30"}, {"Total", "vNF", "366"}, {"Total", "vICMSUFDest", "24"},
-              {"Total", "vPIS", "4,95"}, {"Total", "vCOFINS", "22,8"}}},
+              {"Produto001", "vFrete", "10"}, {"ICMS001", "vBC", "110"}, {"ICMS001", "vICMS", "13,2"},
+              {"ICMS002", "vBC", "220"}, {"ICMS002", "vICMS", "26,4"}, {"ICMS002", "vBCST", "330"},
+              {"ICMS002", "vICMSST", "39,6"}, {"ICMSUFDEST001", "vBCUFDest", "110"}, {"ICMSUFDEST001", "pICMSInter", "12"},
+              {"ICMSUFDEST001", "vICMSUFDest", "8,8"}, {"ICMSUFDEST002", "vICMSUFDest", "17,6"}, {"PIS001", "vPIS", "1,65"},
+              {"PIS002", "vPIS", "3,3"}, {"COFINS001", "vCOFINS", "7,6"}, {"COFINS002", "vCOFINS", "15,2"},
+              {"Total", "vBC", "330"}, {"Total", "vICMS", "39,6"}, {"Total", "vBCST", "330"}, {"Total", "vST", "39,6"},
+              {"Total", "vProd", "300"}, {"Total", "vFrete", "30"}, {"Total", "vNF", "369,6"},
+              {"Total", "vICMSUFDest", "26,4"}, {"Total", "vPIS", "4,95"}, {"Total", "vCOFINS", "22,8"}}},
             // Seven lines of 1,15 at 18 %: 0,207 each, written 0,21, 1,47 together, not 1,449
             // rounded to 1,45. The label of 45,67 for 0,228 kg of a 199,90 item goes out at
             // 45,67 / 0,228 the kilo; its ICMS 8,2206 -> 8,22. PIS 1,65 %: 0,018975 -> 0,02 seven
@@ -393,6 +401,116 @@ protected:
               {"PIS001", "vPIS", "0,02"}, {"Produto008", "qCom", "0,228"}, {"Produto008", "vUnCom", "200,3070175439"},
               {"Produto008", "vProd", "45,67"}, {"ICMS008", "vICMS", "8,22"},
               {"Total", "vBC", "53,72"}, {"Total", "vICMS", "9,69"}, {"Total", "vPIS", "0,89"}, {"Total", "vNF", "53,72"}}},
+            // Two lines of 100 at 18 %, a sale discount of 20 and freight of 10: each line is sold
+            // for 100 + 5 - 10 = 95, ICMS 17,10; the document 190, its ICMS 34,20.
+            {"desconto e frete na base do ICMS",
+             [this] {
+                 gravarEmitenteTeste("3");
+                 c.operacao("opd", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 1}, {"tributada", 1},
+                                    {"icmsaliquota", 18}, {"icmsmodbc", "3"}});
+                 c.regra("opd", 1, "", "00", "5102");
+                 c.preco("f0000000000000000000000000000002", "", "UN", {{"ncm", "19059090"}, {"icmsorigem", "0"},
+                                                                        {"icmscsosn", "102"}, {"icmscst", "00"}});
+                 c.venda("vd", "opd", {{"subtotal", 200}, {"desconto", 20}, {"frete", 10}, {"acrescimo", 0}, {"servico", 0},
+                                       {"total", 190}});
+                 for (int i = 0; i < 2; ++i) c.linha("vd", "f0000000000000000000000000000002", "CAIXA", 1, 100, 100);
+                 c.lancamento("vd", 1, "DINHEIRO", 190);
+             },
+             "vd", 55,
+             {{"Produto001", "vDesc", "10"}, {"Produto001", "vFrete", "5"}, {"ICMS001", "vBC", "95"}, {"ICMS001", "vICMS", "17,1"},
+              {"ICMS002", "vBC", "95"}, {"ICMS002", "vICMS", "17,1"},
+              {"Total", "vBC", "190"}, {"Total", "vICMS", "34,2"}, {"Total", "vNF", "190"}}},
+            // To a consumer in RJ (20 %) on an operation whose rate outside the state is 12 %. A
+            // line without a rate of its own goes out at 12 % and its DIFAL is reckoned from 12 %:
+            // 8,00 of 100. A CST 20 line whose effective rate (12) is not below its own (7)
+            // reduces nothing: pRedBC 0, base 100, ICMS 7, DIFAL (20 - 7) % = 13.
+            {"DIFAL pela alíquota interestadual da linha e redução que não reduz",
+             [this] {
+                 gravarEmitenteTeste("3");
+                 c.operacao("opi", {{"nome", "VENDA FORA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 2}, {"tributada", 1},
+                                    {"icmsaliquota", 18}, {"icmsaliquotaexterno", 12}, {"icmsmodbc", "3"}});
+                 c.regra("opi", 0, "", "00", "6102");
+                 c.regra("opi", 0, "", "20", "6102");
+                 c.inserir("fiscalicms", {{"id", "rj"}, {"tipo", 0}, {"uf", "RJ"}, {"aliquotainterna", 20}, {"status", 1}});
+                 c.preco("g0000000000000000000000000000001", "", "UN", {{"ncm", "48201000"}, {"icmsorigem", "0"},
+                                                                        {"icmscsosn", "102"}, {"icmscst", "00"}});
+                 c.preco("g0000000000000000000000000000002", "", "UN",
+                         {{"ncm", "48201000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "20"},
+                          {"icmsexterno", 7}, {"icmsreducao", 12}, {"cbenef", "RJ000001"}});
+                 c.inserir("pessoas", {{"id", "ana"}, {"nome", "ANA"}, {"docfin", "12345678909"}, {"indiedest", 9}, {"status", 1}});
+                 c.inserir("enderecos", {{"id", "enda"}, {"origemid", "ana"}, {"municipio", "Rio de Janeiro"}, {"uf", "RJ"},
+                                         {"status", 1}});
+                 c.venda("vi", "opi", {{"pessoaid", "ana"}, {"subtotal", 200}, {"total", 200}});
+                 c.linha("vi", "g0000000000000000000000000000001", "CADERNO", 1, 100, 100);
+                 c.linha("vi", "g0000000000000000000000000000002", "LIVRO", 1, 100, 100);
+                 c.lancamento("vi", 1, "DINHEIRO", 200);
+             },
+             "vi", 55,
+             {{"ICMS001", "pICMS", "12"}, {"ICMS001", "vICMS", "12"}, {"ICMSUFDEST001", "pICMSInter", "12"},
+              {"ICMSUFDEST001", "pICMSUFDest", "20"}, {"ICMSUFDEST001", "vICMSUFDest", "8"},
+              {"ICMS002", "pRedBC", "0"}, {"ICMS002", "vBC", "100"}, {"ICMS002", "pICMS", "7"}, {"ICMS002", "vICMS", "7"},
+              {"ICMSUFDEST002", "vBCUFDest", "100"}, {"ICMSUFDEST002", "pICMSInter", "7"}, {"ICMSUFDEST002", "vICMSUFDest", "13"},
+              {"Total", "vBC", "200"}, {"Total", "vICMS", "19"}, {"Total", "vICMSUFDest", "21"}}},
+            // Simples Nacional at 18 %, ST at 18 % with an MVA of 40 %, credit 2,5 %, four lines of
+            // 100. CSOSN 201 and 202 carry no ICMS of their own: 18,00 is only deducted from the ST
+            // of 140 x 18 % = 25,20, leaving 7,20; 201 carries the credit, 202 does not. CSOSN 101
+            // carries only the credit; CSOSN 900 its own 18,00 and the credit. Totals: the 900
+            // line's base and ICMS, the two ST lines' ST; vNF 400 + 14,40.
+            {"Simples Nacional CSOSN 101, 201, 202 e 900",
+             [this] {
+                 gravarEmitenteTeste("1");
+                 c.operacao("ops", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 1}, {"tributada", 1},
+                                    {"icmsaliquota", 18}, {"icmsstaliquota", 18}, {"icmspcredsn", 2.5}, {"icmsmodbc", "3"},
+                                    {"icmsmodbcst", "4"}});
+                 const char* codigos[] = {"201", "202", "101", "900"};
+                 for (const char* k : codigos) {
+                     c.regra("ops", 1, k, "", "5102");
+                     c.preco(QStringLiteral("h%1").arg(k).leftJustified(32, '0'), "", "UN",
+                             {{"ncm", "22021000"}, {"icmsorigem", "0"}, {"icmscsosn", k}, {"icmscst", "00"}, {"icmspmvast", 40}});
+                 }
+                 c.venda("vs", "ops", {{"subtotal", 400}, {"total", 400}});
+                 for (const char* k : codigos)
+                     c.linha("vs", QStringLiteral("h%1").arg(k).leftJustified(32, '0'), QStringLiteral("CSOSN %1").arg(k), 1,
+                             100, 100);
+                 c.lancamento("vs", 1, "DINHEIRO", 414.4);
+             },
+             "vs", 55,
+             {{"ICMS001", "vBC", ""}, {"ICMS001", "vICMS", ""}, {"ICMS001", "pCredSN", "2,5"}, {"ICMS001", "vCredICMSSN", "2,5"},
+              {"ICMS001", "vBCST", "140"}, {"ICMS001", "vICMSST", "7,2"},
+              {"ICMS002", "vBC", ""}, {"ICMS002", "vICMS", ""}, {"ICMS002", "vCredICMSSN", ""}, {"ICMS002", "vBCST", "140"},
+              {"ICMS002", "vICMSST", "7,2"},
+              {"ICMS003", "vBC", ""}, {"ICMS003", "vCredICMSSN", "2,5"}, {"ICMS003", "vBCST", ""},
+              {"ICMS004", "vBC", "100"}, {"ICMS004", "vICMS", "18"}, {"ICMS004", "vCredICMSSN", "2,5"},
+              {"Total", "vBC", "100"}, {"Total", "vICMS", "18"}, {"Total", "vBCST", "280"}, {"Total", "vST", "14,4"},
+              {"Total", "vNF", "414,4"}}},
+            // Regime normal, 18 %, ST at 18 % with an MVA of 40 %. CST 70 of 100 with an effective
+            // rate of 12: base 66,666... (66,67 written), ICMS 12,00; the ST base is built on the
+            // base as it is, 93,333... -> 93,33 (not 66,67 x 1,4 = 93,338 -> 93,34), ST 16,80 - 12
+            // = 4,80. CST 30 has no ICMS of its own: ST base 140, ST 25,20.
+            {"CST 70 e CST 30",
+             [this] {
+                 gravarEmitenteTeste("3");
+                 c.operacao("op7", {{"nome", "VENDA"}, {"tipo", 1}, {"nfe", 1}, {"iddest", 1}, {"tributada", 1},
+                                    {"icmsaliquota", 18}, {"icmsstaliquota", 18}, {"icmsmodbc", "3"}, {"icmsmodbcst", "4"}});
+                 c.regra("op7", 1, "", "70", "5405");
+                 c.regra("op7", 1, "", "30", "5405");
+                 c.preco("k0000000000000000000000000000070", "", "UN",
+                         {{"ncm", "22021000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "70"}, {"icmsreducao", 12},
+                          {"icmspmvast", 40}, {"cbenef", "SP000001"}});
+                 c.preco("k0000000000000000000000000000030", "", "UN",
+                         {{"ncm", "22021000"}, {"icmsorigem", "0"}, {"icmscsosn", "102"}, {"icmscst", "30"}, {"icmspmvast", 40},
+                          {"cbenef", "SP000002"}});
+                 c.venda("v7", "op7", {{"subtotal", 200}, {"total", 200}});
+                 c.linha("v7", "k0000000000000000000000000000070", "REFRIGERANTE", 1, 100, 100);
+                 c.linha("v7", "k0000000000000000000000000000030", "AGUA", 1, 100, 100);
+                 c.lancamento("v7", 1, "DINHEIRO", 230);
+             },
+             "v7", 55,
+             {{"ICMS001", "pRedBC", "33,3333333333333"}, {"ICMS001", "vBC", "66,67"}, {"ICMS001", "vICMS", "12"},
+              {"ICMS001", "vBCST", "93,33"}, {"ICMS001", "vICMSST", "4,8"},
+              {"ICMS002", "vBC", ""}, {"ICMS002", "vICMS", ""}, {"ICMS002", "vBCST", "140"}, {"ICMS002", "vICMSST", "25,2"},
+              {"Total", "vBC", "66,67"}, {"Total", "vICMS", "12"}, {"Total", "vBCST", "233,33"}, {"Total", "vST", "30"},
+              {"Total", "vNF", "230"}}},
         };
     }
 };
@@ -408,7 +526,7 @@ TEST_P(DocumentoCalculadoAMao, ValoresQueASefazConfere)
     for (const Esperado& v : d.valores)
         EXPECT_EQ(doc.ini.ler(v.secao, v.chave), QString::fromLatin1(v.valor)) << v.secao << "/" << v.chave;
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 3));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 7));
 
 // Taxes that cannot be negative: a destination rate below the interstate one leaves no DIFAL
 // (7 % against 12 %, not 5 %), and an operation without an ST rate no ST to pay.
@@ -447,6 +565,12 @@ protected:
             {"total dos produtos diferente da soma dos itens", [this] { cenarioNFCe(); }, "v65", 65,
              {"UPDATE \"comerciositens\" SET \"status\" = -1 WHERE \"descricao\" <> 'REFRIGERANTE 2L'"},
              {"O total dos produtos gravado na negociação (R$ 60,00) difere da soma dos seus itens (R$ 19,00)"}},
+            // A sale to a consumer in another state with no interstate rate anywhere: the layout
+            // takes 4, 7 or 12 %.
+            {"sem alíquota interestadual", [this] { cenarioNFeInterestadual(); }, "v55", 55,
+             {"UPDATE \"itensprecos\" SET \"icmsexterno\" = 0 WHERE \"icmscst\" = '10'",
+              "UPDATE \"fiscaloperacoes\" SET \"icmsaliquotaexterno\" = 0 WHERE \"id\" = 'op55'"},
+             {"A alíquota interestadual de ICMS do item TINTA é 0%", "4%, 7% ou 12%"}},
         };
     }
 };
@@ -464,7 +588,7 @@ TEST_P(DocumentoRecusado, AntesDoNumeroComOMotivo)
     EXPECT_FALSE(QFile::exists(caminhoDocumentoFiscal(k.venda)));
     EXPECT_EQ(valorSQL(banco(), "SELECT COUNT(*) FROM \"fiscaltentativas\"").toInt(), 0);
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 1));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoRecusado, ::testing::Range(0, 2));
 
 // An NF-e needs the municipality of its taxable event: without it nothing is numbered.
 TEST_F(DocumentoFiscalTeste, NFeSemCMunFGRecusada)
@@ -534,7 +658,7 @@ TEST_F(DocumentoFiscalTeste, ReducaoComAliquotaZeroNaoDivide)
     QString erro;
     ASSERT_TRUE(montar("v65", 65, &d, &erro)) << erro.toStdString();
     EXPECT_FALSE(d.ini.temChave("ICMS001", "pRedBC"));
-    EXPECT_EQ(d.ini.ler("ICMS001", "ValorBase"), "10");
+    EXPECT_EQ(d.ini.ler("ICMS001", "ValorBase"), "9,5"); // 10 + 0,50 of the fee - 1 of the discount
     EXPECT_EQ(d.ini.ler("ICMS001", "Valor"), "0");
 }
 

@@ -64,6 +64,12 @@ struct Linha
     double icmsinterno = 0, icmsexterno = 0, icmsreducao = 0, icmspmvast = 0, pisp = 0, cofinsp = 0, ibsp = 0, cbsp = 0;
     // Worked out once for every writer of the line.
     QString cfop, csosnDoc, cstDoc;
+    // The line's shares of the sale's freight, other costs (surcharge and service fee) and
+    // discount, as its product section writes them.
+    double frete = 0, outros = 0, desconto = 0;
+    // What the line is sold for: the base the taxes of the operation start from. A sale
+    // carries no insurance.
+    double valorOperacao() const { return std::max(0.0, vendatotal + frete + outros - desconto); }
 };
 
 // The assembly's reads, named so that the warm-up prepares the very same statements.
@@ -191,6 +197,30 @@ void ordenarLinhas(QList<Linha>& linhas, const QList<ChaveOrdem>& ordem)
     ordenadas.reserve(linhas.size());
     for (const qsizetype i : posicoes) ordenadas.append(std::move(linhas[i]));
     linhas = std::move(ordenadas);
+}
+
+// A sale amount spread over the lines by their share of the subtotal, in cents, so that the
+// lines' parts add up to the amount itself: each line gets its share rounded down and the
+// cents left go to the lines with the largest remainders (the emitter writes two decimals,
+// and the tax authority checks the sum of the lines against the total).
+QList<double> ratear(double valor, const QList<Linha>& linhas, double subtotal)
+{
+    QList<double> partes(linhas.size(), 0.0);
+    const qint64 total = centavos(valor);
+    if (total <= 0 || subtotal <= 0 || linhas.isEmpty()) return partes;
+    QList<QPair<double, int>> restos;
+    qint64 dados = 0;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const double exato = double(total) * linhas[i].vendatotal / subtotal;
+        const qint64 inteiro = qint64(std::floor(exato + 1e-9));
+        partes[i] = double(inteiro);
+        dados += inteiro;
+        restos.append({exato - double(inteiro), i});
+    }
+    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int k = 0; dados < total && k < restos.size(); ++k, ++dados) partes[restos[k].second] += 1;
+    for (double& p : partes) p /= 100.0;
+    return partes;
 }
 
 struct Montagem
@@ -372,6 +402,14 @@ void Montagem::carregar()
         throw Erro(QStringLiteral("O total dos produtos gravado na negociação (%1) difere da soma dos seus itens (%2).\r\r"
                                   "Confira os itens da negociação antes de emitir a nota fiscal.")
                        .arg(floatParaMoeda(venda.subtotal), floatParaMoeda(double(somaLinhas) / 100)));
+    const QList<double> fretes = ratear(venda.frete, linhas, venda.subtotal);
+    const QList<double> descontos = ratear(venda.desconto, linhas, venda.subtotal);
+    const QList<double> outros = ratear(venda.acrescimo + venda.servico, linhas, venda.subtotal);
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        linhas[i].frete = fretes[i];
+        linhas[i].desconto = descontos[i];
+        linhas[i].outros = outros[i];
+    }
     if (e.calculaDIFAL() && !linhas.isEmpty()) {
         bool ok = false;
         aliquotas = carregarRegrasAliquotaICMS(db, &ok, &erro);
@@ -590,37 +628,10 @@ void Montagem::transportador()
         g(s, k, QString());
 }
 
-// A sale amount spread over the lines by their share of the subtotal, in cents, so that the
-// lines' parts add up to the amount itself: each line gets its share rounded down and the
-// cents left go to the lines with the largest remainders (the emitter writes two decimals,
-// and the tax authority checks the sum of the lines against the total).
-QList<double> ratear(double valor, const QList<Linha>& linhas, double subtotal)
-{
-    QList<double> partes(linhas.size(), 0.0);
-    const qint64 total = centavos(valor);
-    if (total <= 0 || subtotal <= 0 || linhas.isEmpty()) return partes;
-    QList<QPair<double, int>> restos;
-    qint64 dados = 0;
-    for (int i = 0; i < linhas.size(); ++i) {
-        const double exato = double(total) * linhas[i].vendatotal / subtotal;
-        const qint64 inteiro = qint64(std::floor(exato + 1e-9));
-        partes[i] = double(inteiro);
-        dados += inteiro;
-        restos.append({exato - double(inteiro), i});
-    }
-    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (int k = 0; dados < total && k < restos.size(); ++k, ++dados) partes[restos[k].second] += 1;
-    for (double& p : partes) p /= 100.0;
-    return partes;
-}
-
 void Montagem::produtos()
 {
     const QString pisPadrao = em("Impostos", "PISCST", "99");
     const QString cofinsPadrao = em("Impostos", "COFINSCST", "99");
-    const QList<double> fretes = ratear(venda.frete, linhas, venda.subtotal);
-    const QList<double> descontos = ratear(venda.desconto, linhas, venda.subtotal);
-    const QList<double> outros = ratear(venda.acrescimo + venda.servico, linhas, venda.subtotal);
     auto parte = [](double valorVenda, double p) { return valorVenda > 0 ? dec(p) : QString(); };
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& x = linhas[i];
@@ -640,9 +651,9 @@ void Montagem::produtos()
         const QString barras = tb == 8 || tb == 12 || tb == 13 || tb == 14 ? x.barras : QStringLiteral("SEM GTIN");
         const QString unidade = (x.unidade.isEmpty() ? QStringLiteral("UNID") : x.unidade).left(6);
         const QString codigo = fiscalFuncaoIdToNumero(x.precoid, 60);
-        const QString frete = parte(venda.frete, fretes[i]);
-        const QString desconto = parte(venda.desconto, descontos[i]);
-        const QString outro = parte(venda.acrescimo + venda.servico, outros[i]);
+        const QString frete = parte(venda.frete, x.frete);
+        const QString desconto = parte(venda.desconto, x.desconto);
+        const QString outro = parte(venda.acrescimo + venda.servico, x.outros);
         const QString pisCST = x.piscst.isEmpty() ? pisPadrao : x.piscst;
         const QString cofinsCST = x.cofinscst.isEmpty() ? cofinsPadrao : x.cofinscst;
         const QString ncm = soNumeros(x.ncm);
@@ -747,8 +758,14 @@ void Montagem::icms()
     e.aliquotaST = op.icmsstaliquota;
     e.percentualCreditoSN = op.icmspcredsn;
     e.icmsBase = e.icmsValor = e.stBase = e.stValor = e.creditoSN = e.difalValor = e.fcpValor = 0;
-    static const QStringList cstProprio{"00", "10", "20", "30", "70", "90"};
-    static const QStringList csosnProprio{"201", "202", "900"};
+    // Which codes write their own base and value on the line and in the totals: the layout's
+    // groups for CSOSN 201 and 202 and for CST 30 have none, their own ICMS is only what the
+    // substitution deducts. The Simples Nacional credit is carried by CSOSN 101, 201 and 900.
+    static const QStringList cstProprio{"00", "10", "20", "70", "90"};
+    static const QStringList csosnDeduzido{"201", "202"};
+    static const QStringList csosnCredito{"101", "201", "900"};
+    static const QStringList csosnST{"201", "202", "203"};
+    static const QStringList cstST{"10", "30", "70"};
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& x = linhas[i];
         const QString n = numeroSecaoFiscal(i + 1);
@@ -756,29 +773,36 @@ void Montagem::icms()
         double aliquota = padrao;
         if (e.interno == 1 && x.icmsinterno > 0) aliquota = x.icmsinterno;
         if (e.interno == 0 && x.icmsexterno > 0) aliquota = x.icmsexterno;
+        // The effective rate after the reduction is a share of the full one. An effective rate
+        // not below the full one (or no full rate) reduces nothing: the base stays the line's
+        // value, never more, never below zero.
         double fator = 1;
-        // The reduced rate is a share of the full one; without a full rate there is nothing to
-        // reduce (and no tax), so the base stays whole.
         if (x.icmsreducao > 0 && aliquota > 0) {
-            fator = x.icmsreducao / aliquota;
+            if (x.icmsreducao < aliquota) fator = x.icmsreducao / aliquota;
             const QString reducao = dec((1 - fator) * 100);
             g(s, "pRedBC", reducao);
             g(s, "PercentualReducao", reducao);
         }
         // Each amount of the line is rounded (NBR 5891) before it is written and before it is
         // summed: the tax authority holds the totals to the sum of the lines as they stand in
-        // the document, two decimals each.
-        double base = arredondarValor(x.vendatotal * fator);
-        if (op.tributada == 0) aliquota = base = 0;
-        const bool proprio = e.simplesNacional() ? csosnProprio.contains(x.csosnDoc) : cstProprio.contains(x.cstDoc);
+        // the document, two decimals each. What is built on the base (the substitution's)
+        // starts from it unrounded.
+        double baseExata = x.valorOperacao() * fator;
+        if (op.tributada == 0) aliquota = baseExata = 0;
+        const double base = arredondarValor(baseExata);
+        const bool sn = e.simplesNacional();
+        const bool proprio = sn ? x.csosnDoc == QLatin1String("900") : cstProprio.contains(x.cstDoc);
         g(s, "modBC", op.icmsmodbc);
         g(s, "modBCST", op.icmsmodbcst);
         double valorProprio = 0;
-        if (proprio) {
-            const double credito = base * e.percentualCreditoSN / 100;
-            valorProprio = arredondarValor(base * aliquota / 100);
+        if (proprio || (sn && csosnDeduzido.contains(x.csosnDoc))) valorProprio = arredondarValor(base * aliquota / 100);
+        if (sn ? csosnCredito.contains(x.csosnDoc) : proprio) {
+            const double credito = arredondarValor(base * e.percentualCreditoSN / 100);
             g(s, "pCredSN", dec(e.percentualCreditoSN));
             g(s, "vCredICMSSN", dec(credito));
+            e.creditoSN += credito;
+        }
+        if (proprio) {
             g(s, "vBC", dec(base));
             g(s, "pICMS", dec(aliquota));
             g(s, "vICMS", dec(valorProprio));
@@ -786,19 +810,13 @@ void Montagem::icms()
             g(s, "Aliquota", dec(aliquota));
             g(s, "Valor", dec(valorProprio));
             e.icmsBase += base;
-            e.creditoSN += credito;
             e.icmsValor += valorProprio;
         }
-        QString cstST;
-        if (!e.simplesNacional()) {
-            g(s, "CST", x.cstDoc);
-            cstST = x.cstDoc;
-        }
+        const QString cst = sn ? QString() : x.cstDoc;
+        if (!sn) g(s, "CST", cst);
         if (op.tributada == 1) {
-            const QString& csosn = x.csosnDoc;
-            if (csosn == QLatin1String("201") || csosn == QLatin1String("203") || cstST == QLatin1String("10") ||
-                cstST == QLatin1String("70")) {
-                const double baseST = arredondarValor((x.icmspmvast / 100 + 1) * base);
+            if ((sn && csosnST.contains(x.csosnDoc)) || (!sn && cstST.contains(cst))) {
+                const double baseST = arredondarValor((x.icmspmvast / 100 + 1) * baseExata);
                 // The substitution pays what the own ICMS does not already cover, never less
                 // than nothing (an operation without an ST rate).
                 const double valorST = std::max(0.0, arredondarValor(baseST * e.aliquotaST / 100 - valorProprio));
@@ -809,8 +827,8 @@ void Montagem::icms()
                 e.stBase += baseST;
                 e.stValor += valorST;
             }
-            if (csosn == QLatin1String("500") || cstST == QLatin1String("60")) {
-                const double retido = base * e.aliquotaST / 100;
+            if ((sn && x.csosnDoc == QLatin1String("500")) || cst == QLatin1String("60")) {
+                const double retido = arredondarValor(base * e.aliquotaST / 100);
                 g(s, "vBCSTRet", dec(base));
                 g(s, "pICMSSTRet", dec(e.aliquotaST));
                 g(s, "vICMSSTRet", dec(retido));
@@ -827,9 +845,16 @@ void Montagem::icms()
             double baseDestino = 0;
             if (x.cst == QLatin1String("00") || x.cst == QLatin1String("10") || x.cst == QLatin1String("60") ||
                 x.cst == QLatin1String("90"))
-                baseDestino = arredondarValor(x.vendatotal);
+                baseDestino = arredondarValor(x.valorOperacao());
             else if (x.cst == QLatin1String("20") || x.cst == QLatin1String("70")) baseDestino = base;
-            const double interestadual = x.icmsexterno > 0 ? x.icmsexterno : 0;
+            // The interstate rate is the one the line's own ICMS went out at; the layout knows
+            // only 4 % (imported goods), 7 % and 12 %.
+            const double interestadual = x.icmsexterno > 0 ? x.icmsexterno : op.icmsaliquotaexterno;
+            if (!dinheiroIgual(interestadual, 4) && !dinheiroIgual(interestadual, 7) && !dinheiroIgual(interestadual, 12))
+                throw Erro(QStringLiteral("A alíquota interestadual de ICMS do item %1 é %2%: na venda a consumidor de outro "
+                                          "estado ela deve ser de 4%, 7% ou 12%.\r\rInforme-a na operação fiscal (alíquota "
+                                          "fora do estado) ou no cadastro do produto.")
+                               .arg(x.descricao, dec(interestadual)));
             const double destino = aliquotaInternaICMS(aliquotas, x.precoid, x.ncm, e.ufDestinatario);
             // The destination's share is the rate it charges above the interstate one; a
             // destination rate not above it leaves nothing to share.

@@ -36,8 +36,9 @@ struct EstadoEmissao
     double ibsValor = 0, ibsBase = 0, cbsValor = 0, cbsBase = 0;
 
     bool simplesNacional() const { return crt == QLatin1String("1") || crt == QLatin1String("4"); }
-    // DIFAL goes to the destination state: a sale out of the state to someone who pays no ICMS.
-    bool calculaDIFAL() const { return interno != 1 && !simplesNacional() && indIEDest == QLatin1String("9"); }
+    // DIFAL goes to the destination state: a sale to another state (not abroad) to someone who
+    // pays no ICMS.
+    bool calculaDIFAL() const { return interno == 0 && !simplesNacional() && indIEDest == QLatin1String("9"); }
 };
 
 // The operator's answers the document needs; each has a default that takes what the dialog
