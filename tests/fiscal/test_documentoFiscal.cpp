@@ -246,8 +246,9 @@ protected:
 //     withheld before on what the line is sold for, 19 + 0.95 - 1.9 = 18.05: 18.05 x 18% =
 //     3.249 -> 3.25, and the line's infAdProd.
 //   PIS/COFINS: no rate on the operation, only the CSTs (default 99, the third line's own 04).
-//   IBS 0.1% per line: 0.01, 0.019 -> 0.02, 0.031 -> 0.03; sum 0.06. CBS 0.9%: 0.09,
-//     0.171 -> 0.17, 0.279 -> 0.28; sum 0.54. Base (60 + 60) / 2 = 60.
+//   IBS and CBS on the lines' values with their shares: 9.5, 18.05, 29.45 (57 in all). IBS
+//     0.1%: 0.0095 -> 0.01, 0.01805 -> 0.02, 0.02945 -> 0.03; sum 0.06; the municipal part at
+//     0%. CBS 0.9%: 0.0855 -> 0.09, 0.16245 -> 0.16, 0.26505 -> 0.27; sum 0.52.
 //   Total: the sale as stored; other costs 0 + 3; no PIS/COFINS totals in Simples Nacional.
 //   pag: cash 01 of 50 with the change 3; the debit card 04 of 10 with the brand its detail
 //     names (Visa, 01).
@@ -300,7 +301,7 @@ TEST_F(DocumentoFiscalTeste, MesmosBytesEmQualquerLocaleDaMaquina)
 //   TINTA   1 x 200 = 200 + 20, CST 10, rate 12: ICMS 26.4; ST base (50% + 1) x 220 = 330,
 //     ST 330 x 20% - 26.4 = 39.6; DIFAL 8% of 220 = 17.6.
 //   PIS 1.65%: 1.65 + 3.3 = 4.95; COFINS 7.6%: 7.6 + 15.2 = 22.8 (on the lines' values).
-//   IBS 0.1 + 0.2, CBS 0.9 + 1.8, base 300. Total: vBC 330, vICMS 39.6, vBCST 330,
+//   IBS 0.11 + 0.22, CBS 0.99 + 1.98, base 330. Total: vBC 330, vICMS 39.6, vBCST 330,
 //   vST 39.6, vNF 330 + 39.6 = 369.6, DIFAL 26.4. One receivable by bank slip, code 15. The
 //   operation's complementary text gets the approximate taxes: 10% federal + 5% state of 300 =
 //   R$ 45,00.
@@ -402,7 +403,8 @@ protected:
               {"Produto008", "vProd", "45,67"}, {"ICMS008", "vICMS", "8,22"},
               {"Total", "vBC", "53,72"}, {"Total", "vICMS", "9,69"}, {"Total", "vPIS", "0,89"}, {"Total", "vNF", "53,72"}}},
             // Two lines of 100 at 18 %, a sale discount of 20 and freight of 10: each line is sold
-            // for 100 + 5 - 10 = 95, ICMS 17,10; the document 190, its ICMS 34,20.
+            // for 100 + 5 - 10 = 95, ICMS 17,10; the document 190, its ICMS 34,20. IBS and CBS
+            // start from the same 95.
             {"desconto e frete na base do ICMS",
              [this] {
                  gravarEmitenteTeste("3");
@@ -418,8 +420,8 @@ protected:
              },
              "vd", 55,
              {{"Produto001", "vDesc", "10"}, {"Produto001", "vFrete", "5"}, {"ICMS001", "vBC", "95"}, {"ICMS001", "vICMS", "17,1"},
-              {"ICMS002", "vBC", "95"}, {"ICMS002", "vICMS", "17,1"},
-              {"Total", "vBC", "190"}, {"Total", "vICMS", "34,2"}, {"Total", "vNF", "190"}}},
+              {"ICMS002", "vBC", "95"}, {"ICMS002", "vICMS", "17,1"}, {"gIBSCBS001", "vBC", "95"},
+              {"Total", "vBC", "190"}, {"Total", "vICMS", "34,2"}, {"Total", "vNF", "190"}, {"IBSCBSTot", "vBCIBSCBS", "190"}}},
             // To a consumer in RJ (20 %) on an operation whose rate outside the state is 12 %. A
             // line without a rate of its own goes out at 12 % and its DIFAL is reckoned from 12 %:
             // 8,00 of 100. A CST 20 line whose effective rate (12) is not below its own (7)
@@ -511,6 +513,30 @@ protected:
               {"ICMS002", "vBC", ""}, {"ICMS002", "vICMS", ""}, {"ICMS002", "vBCST", "140"}, {"ICMS002", "vICMSST", "25,2"},
               {"Total", "vBC", "66,67"}, {"Total", "vICMS", "12"}, {"Total", "vBCST", "233,33"}, {"Total", "vST", "30"},
               {"Total", "vNF", "230"}}},
+            // An NFC-e of 17,76 with a discount of 0,50: 0,347 kg of cheese at 19,90 the kilo for
+            // 6,91 (6,9053, within the cent) keeps its price; 10,85 of bread. Discount 0,19 and
+            // 0,31 (the cent left over to the larger remainder). IBS and CBS on 6,72 and 10,54:
+            // 17,26 in all, the document's value; the municipal IBS group at 0 %.
+            {"NFC-e com preço por quilo e IBS/CBS sobre o valor com desconto",
+             [this] {
+                 gravarEmitenteTeste("1");
+                 c.operacao("opq", {{"nome", "VENDA AO CONSUMIDOR"}, {"tipo", 1}, {"nfce", 1}, {"iddest", 1}, {"tributada", 1}});
+                 c.regra("opq", 1, "102", "", "5102");
+                 c.preco("m0000000000000000000000000000001", "", "KG", {{"ncm", "04069000"}, {"icmsorigem", "0"},
+                                                                        {"icmscsosn", "102"}, {"icmscst", "00"}});
+                 c.venda("vq", "opq", {{"subtotal", 17.76}, {"desconto", 0.5}, {"total", 17.26}});
+                 c.linha("vq", "m0000000000000000000000000000001", "QUEIJO", 0.347, 19.9, 6.91);
+                 c.linha("vq", "m0000000000000000000000000000001", "PAO", 1, 10.85, 10.85);
+                 c.lancamento("vq", 1, "DINHEIRO", 17.26);
+             },
+             "vq", 65,
+             {{"Produto001", "Quantidade", "0,347"}, {"Produto001", "ValorUnitario", "19,9"}, {"Produto001", "ValorTotal", "6,91"},
+              {"Produto001", "ValorDesconto", "0,19"}, {"Produto002", "ValorDesconto", "0,31"},
+              {"gIBSCBS001", "vBC", "6,72"}, {"gIBSCBS001", "vIBS", "0,01"}, {"gIBSUF001", "vIBSUF", "0,01"},
+              {"gIBSMun001", "pIBSMun", "0"}, {"gIBSMun001", "vIBSMun", "0"}, {"gCBS001", "vCBS", "0,06"},
+              {"gIBSCBS002", "vBC", "10,54"}, {"gCBS002", "vCBS", "0,09"}, {"gIBS", "vIBS", "0,02"},
+              {"gIBSMunTot", "vIBSMun", "0"}, {"gCBSTot", "vCBS", "0,15"}, {"IBSCBSTot", "vBCIBSCBS", "17,26"},
+              {"Total", "ValorProduto", "17,76"}, {"Total", "ValorNota", "17,26"}}},
         };
     }
 };
@@ -526,7 +552,7 @@ TEST_P(DocumentoCalculadoAMao, ValoresQueASefazConfere)
     for (const Esperado& v : d.valores)
         EXPECT_EQ(doc.ini.ler(v.secao, v.chave), QString::fromLatin1(v.valor)) << v.secao << "/" << v.chave;
 }
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoCalculadoAMao, ::testing::Range(0, 8));
 
 // Taxes that cannot be negative: a destination rate below the interstate one leaves no DIFAL
 // (7 % against 12 %, not 5 %), and an operation without an ST rate no ST to pay.
@@ -719,7 +745,7 @@ TEST_F(DocumentoFiscalTeste, LadoDaFronteiraDecididoUmaVezParaCFOPECodigos)
 // A return of goods as NF-e (the golden file): the operation's name makes it one, so finNFe is
 // 4; every payment is "90" without a brand question, pag001 ends with an empty amount and
 // payment name; the key typed with blanks is the referenced invoice. Simples Nacional with
-// CSOSN 102: no own ICMS, no PIS/COFINS totals; IBS 0.01 and CBS 0.09 on 10.
+// CSOSN 102: no own ICMS, no PIS/COFINS totals; IBS 0.01 (the municipal part 0) and CBS 0.09 on 10.
 TEST_F(DocumentoFiscalTeste, DevolucaoComNotaReferenciada)
 {
     gravarEmitenteTeste("1");

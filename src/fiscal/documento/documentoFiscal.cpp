@@ -902,26 +902,38 @@ void Montagem::pisCofins(bool pis)
     }
 }
 
+// IBS and CBS are charged on what the line is sold for: its value with its shares of freight and
+// other costs, less its share of the discount, as the ICMS base starts (the discount given on
+// the sale is unconditional). The IBS has a state and a municipal part; the municipal rate is
+// 0 for now, and the layout wants its group all the same.
 void Montagem::ibs()
 {
-    e.ibsValor = e.ibsBase = 0;
+    e.ibsValor = e.ibsUFValor = e.ibsMunValor = e.ibsBase = 0;
+    constexpr double aliquotaMunicipal = 0;
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& x = linhas[i];
         const QString n = numeroSecaoFiscal(i + 1);
+        const double base = arredondarValor(x.valorOperacao());
         const double aliquota = x.ibsp > 0 ? x.ibsp : 0.1;
-        const double valor = arredondarValor(x.vendatotal / 100 * aliquota);
+        const double valorUF = arredondarValor(base / 100 * aliquota);
+        const double valorMun = arredondarValor(base / 100 * aliquotaMunicipal);
         const QString s = QStringLiteral("IBSCBS") + n;
         g(s, "CST", x.ibscbscst.isEmpty() ? QStringLiteral("000") : x.ibscbscst);
         g(s, "cClassTrib", x.cclasstrib.isEmpty() ? QStringLiteral("000001") : x.cclasstrib);
-        g("gIBSCBS" + n, "vBC", dec(x.vendatotal));
-        g("gIBSCBS" + n, "vIBS", dec(valor));
+        g("gIBSCBS" + n, "vBC", dec(base));
+        g("gIBSCBS" + n, "vIBS", dec(valorUF + valorMun));
         g("gIBSUF" + n, "pIBSUF", dec(aliquota));
-        g("gIBSUF" + n, "vIBSUF", dec(valor));
-        e.ibsValor += valor;
-        e.ibsBase += x.vendatotal;
+        g("gIBSUF" + n, "vIBSUF", dec(valorUF));
+        g("gIBSMun" + n, "pIBSMun", dec(aliquotaMunicipal));
+        g("gIBSMun" + n, "vIBSMun", dec(valorMun));
+        e.ibsUFValor += valorUF;
+        e.ibsMunValor += valorMun;
+        e.ibsValor += valorUF + valorMun;
+        e.ibsBase += base;
     }
-    g("gIBS", "vIBS", dec(e.ibsValor));
-    g("gIBSUFTot", "vIBSUF", dec(e.ibsValor));
+    g("gIBS", "vIBS", dec(arredondarValor(e.ibsValor)));
+    g("gIBSUFTot", "vIBSUF", dec(arredondarValor(e.ibsUFValor)));
+    g("gIBSMunTot", "vIBSMun", dec(arredondarValor(e.ibsMunValor)));
 }
 
 void Montagem::cbs()
@@ -929,16 +941,17 @@ void Montagem::cbs()
     e.cbsValor = e.cbsBase = 0;
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& x = linhas[i];
+        const double base = arredondarValor(x.valorOperacao());
         const double aliquota = x.cbsp > 0 ? x.cbsp : 0.9;
-        const double valor = arredondarValor(x.vendatotal / 100 * aliquota);
+        const double valor = arredondarValor(base / 100 * aliquota);
         const QString s = QStringLiteral("gCBS") + numeroSecaoFiscal(i + 1);
         g(s, "pCBS", dec(aliquota));
         g(s, "vCBS", dec(valor));
         e.cbsValor += valor;
-        e.cbsBase += x.vendatotal;
+        e.cbsBase += base;
     }
-    g("gCBSTot", "vCBS", dec(e.cbsValor));
-    g("IBSCBSTot", "vBCIBSCBS", dec((e.ibsBase + e.cbsBase) / 2));
+    g("gCBSTot", "vCBS", dec(arredondarValor(e.cbsValor)));
+    g("IBSCBSTot", "vBCIBSCBS", dec(arredondarValor((e.ibsBase + e.cbsBase) / 2)));
 }
 
 void Montagem::total()

@@ -33,7 +33,7 @@ struct EstadoEmissao
     double icmsBase = 0, icmsValor = 0, stBase = 0, stValor = 0, creditoSN = 0, difalValor = 0, fcpValor = 0;
     double aliquotaST = 0, percentualCreditoSN = 0;
     double pisSoma = 0, cofinsSoma = 0;
-    double ibsValor = 0, ibsBase = 0, cbsValor = 0, cbsBase = 0;
+    double ibsValor = 0, ibsUFValor = 0, ibsMunValor = 0, ibsBase = 0, cbsValor = 0, cbsBase = 0;
 
     bool simplesNacional() const { return crt == QLatin1String("1") || crt == QLatin1String("4"); }
     // DIFAL goes to the destination state: a sale to another state (not abroad) to someone who
