@@ -124,10 +124,15 @@ std::optional<QList<TermoAberto>> termosAbertosPessoa(const QSqlDatabase& db, co
         definirErro(erro, q.lastError().text());
         return std::nullopt;
     }
+    // The columns' names once: the driver looks each column up in the catalogue for every
+    // record it is asked for, which over a long tab cost more than the receipt itself.
+    const QSqlRecord colunas = q.record();
+    QStringList nomes;
+    for (int i = 0; i < colunas.count(); ++i) nomes << colunas.fieldName(i).toLower();
     QList<TermoAberto> r;
     while (q.next()) {
         TermoAberto t;
-        t.lancamento = linhaMapa(q);
+        for (int i = 0; i < nomes.size(); ++i) t.lancamento.insert(nomes[i], q.value(i));
         t.abertoCentavos = centavos(t.lancamento.value("valor").toDouble()) -
                            std::min(centavos(t.lancamento.value("valorquitado").toDouble()),
                                     centavos(t.lancamento.value("valor").toDouble()));
