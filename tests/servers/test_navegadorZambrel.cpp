@@ -1,5 +1,8 @@
 // The web app in headless Chromium at a phone's size, against the real server and database.
 #include "platform/pastaPrograma.h"
+#include "sales/comandas/funcaoPedidosOnline.h"
+#include "sales/documento/funcaoComercioTotais.h"
+#include "support/esperarAte.h"
 #include "support/pastasTeste.h"
 #include "navegadorTeste.h"
 #include "zambrelFixture.h"
@@ -198,5 +201,70 @@ TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsSaf
     EXPECT_EQ(q.value(0).toInt(), 10); // waiting for the counter
     EXPECT_EQ(q.value(1).toInt(), 1);  // the resend wrote nothing more
     EXPECT_FALSE(q.next());
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
+}
+
+// A customer at the table follows the order: waiting, then accepted with its lines in the tab,
+// then a second one refused with the reason the counter gave. The counter answers each order
+// as soon as it is stored, while the page waits for the answer.
+TEST_F(NavegadorZambrel, ACustomerAtTheTableSeesTheOrderWaitAndThenAcceptedOrRefused)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    const QString bebidas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "BEBIDAS"}, {"status", 1}, {"ordem", 1}});
+    preco(item(bebidas, "REFRIGERANTE"), "LATA", 6.5);
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 4}, {"status", 1}});
+    EXPECT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
+    capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
+    // The page's picture of the waiting order is the sign that it showed it: only then does
+    // the counter answer.
+    const QString sinal = capturas + "/mesa-01-aguardando.png";
+    QDir().mkpath(capturas);
+    QFile::remove(sinal);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", f.modulos);
+    p.setProcessEnvironment(env);
+    p.start(f.node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/mesaCliente.cjs", "--url",
+                     "http://127.0.0.1:" + QString::number(servidor->porta()), "--capturas", capturas, "--chromium", f.chromium,
+                     "--comanda", "4", "--codigo", codigoMesa(4)});
+    ASSERT_TRUE(p.waitForStarted());
+    // The counter's answers, each once its order waits.
+    const auto aguardando = [&] {
+        QString id;
+        esperarAte([&] {
+            id = primeiraLinha(banco(), "SELECT \"id\" FROM \"comercios\" WHERE \"status\" = 10").value("id").toString();
+            return !id.isEmpty() || p.state() == QProcess::NotRunning;
+        }, 120000);
+        return id;
+    };
+    QString erro;
+    const QString primeiro = aguardando();
+    ASSERT_FALSE(primeiro.isEmpty()) << p.readAllStandardError().toStdString();
+    esperarAte([&] { return QFile::exists(sinal) || p.state() == QProcess::NotRunning; }, 120000);
+    EXPECT_EQ(decidirPedidoOnline(banco(), primeiro, kStatusComercioAberto, nullptr, &erro), DecisaoPedido::Gravada) << erro.toStdString();
+    const QString segundo = aguardando();
+    ASSERT_FALSE(segundo.isEmpty()) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(decidirPedidoOnline(banco(), segundo, kStatusComercioCancelado, nullptr, &erro, "Cozinha fechada para porções"),
+              DecisaoPedido::Gravada);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    const QByteArray saida = p.readAllStandardOutput();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
+
+    const auto primeiroCartao = [&](const char* nome) { return r.value(nome).toArray().first().toObject(); };
+    EXPECT_EQ(primeiroCartao("aguardando").value("status").toInt(), 10);
+    EXPECT_TRUE(primeiroCartao("aguardando").value("texto").toString().contains("Aguardando a aprovação da loja"));
+    EXPECT_TRUE(primeiroCartao("aguardando").value("texto").toString().contains("1 × REFRIGERANTE"));
+    EXPECT_TRUE(primeiroCartao("aceito").value("texto").toString().contains("Pedido aceito pela loja"));
+    QStringList linhas;
+    for (const QJsonValue& v : r.value("linhasDepoisDeAceito").toArray()) linhas << v.toString();
+    EXPECT_EQ(linhas.filter("REFRIGERANTE").size(), 1) << linhas.join(" | ").toStdString();
+    const QJsonArray recusado = r.value("recusado").toArray();
+    ASSERT_EQ(recusado.size(), 2);
+    EXPECT_TRUE(recusado[0].toObject().value("texto").toString().contains("Pedido recusado pela loja"));
+    EXPECT_TRUE(recusado[0].toObject().value("texto").toString().contains("Motivo: Cozinha fechada para porções"))
+        << recusado[0].toObject().value("texto").toString().toStdString();
+    EXPECT_TRUE(recusado[1].toObject().value("texto").toString().contains("Pedido aceito pela loja"));
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }

@@ -325,7 +325,10 @@ QString condicaoVendaVisivelZambrel(const DadosToken& token, QVariantList& valor
     const int comanda = comandaDoQrCode(token);
     if (comanda >= 0) {
         valores << comanda;
-        return sql + QStringLiteral(" AND c.\"status\" = 0 AND c.\"comanda\" = ?");
+        // The table's tab, and the table's orders waiting, refused or accepted into it (asked
+        // by their ids, which only the phone that sent them knows): the customer sees what
+        // became of an order.
+        return sql + QStringLiteral(" AND c.\"status\" IN (0, 10, -1, -2) AND c.\"comanda\" = ?");
     }
     valores << token.pessoa;
     return sql + QStringLiteral(" AND c.\"pessoaid\" = ?");
@@ -376,7 +379,10 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
     if (c.pid().isEmpty()) return c.vazio();
     if (!comercioId.isEmpty()) {
         QVariantList v{comercioId};
-        const QString sql = "SELECT c.* FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" > -1 AND " + condicaoVendaVisivel(c, v);
+        // A customer asks by id for an order of its own also once refused (-1) or accepted
+        // into the table's tab (-2): the page says what became of it.
+        const QString sql = "SELECT c.* FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" > "
+                            + QString::number(c.equipe() ? -1 : -3) + " AND " + condicaoVendaVisivel(c, v);
         return c.responder(QStringLiteral("comercios"), sql, v, fora);
     }
     if (c.perfil() == QLatin1String("cliente"))
@@ -384,6 +390,11 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
                            QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND "
                                           "c.\"status\" > -2 AND c.\"pessoaid\" = ?"),
                            {empresa(), c.pid()}, fora);
+    if (const int comanda = comandaDoQrCode(*c.token); comanda >= 0)
+        return c.responder(QStringLiteral("comercios"),
+                           QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND "
+                                          "c.\"status\" = 0 AND c.\"comanda\" = ?"),
+                           {empresa(), comanda}, fora);
     if (c.equipe())
         return c.responderCatalogo(QStringLiteral("comercios"),
                                    QStringLiteral("SELECT c.* FROM \"comercios\" c WHERE c.\"tipo\" = 0 AND c.\"empresaid\" = ? AND c.\"status\" = ?"),

@@ -137,6 +137,11 @@ async function entrar(ev) {
   }
 }
 
+// The table's tab and code a QR code opened the page with: "Sair" logs the table in again.
+const enderecoPagina = new URLSearchParams(location.search);
+const comandaQr = enderecoPagina.get('comanda');
+const codigoQr = enderecoPagina.get('codigo');
+
 function sair() {
   estado.token = '';
   estado.perfil = 'publico';
@@ -201,7 +206,8 @@ async function vendaAberta() {
     const v = vendas.find((x) => valor(x, 'comanda') === estado.comanda);
     return v ? valor(v, 'id') : '';
   }
-  if (estado.perfil === 'cliente') {
+  if (estado.perfil === 'cliente' || estado.perfil === 'qrcode') {
+    // The customer's open sale, or the table's tab as the shop accepted its orders into it.
     const vendas = await tabela('comercios', { perfil: estado.perfil, pid: estado.pessoaId });
     const v = vendas.find((x) => valor(x, 'status') === 0);
     return v ? valor(v, 'id') : '';
@@ -528,7 +534,11 @@ async function enviarPedido() {
   try {
     const r = await api('/set_pedido', pedidoDoCarrinho());
     if (!r || Number(r.code) !== 200 || !r.comercioid) throw new Error((r && r.mensagem) || 'o servidor não confirmou o pedido');
-    estado.comercioId = r.comercioid;
+    if (r.aguardando) {
+      // The customer sees the order waiting, then accepted or refused with its reason.
+      lembrarPedido(r.comercioid, estado.carrinho);
+      estado.comercioId = '';
+    } else estado.comercioId = r.comercioid;
     estado.carrinho = [];
     atualizarBotaoCarrinho();
     // A customer's or a table's order waits for the shop before it is made.
@@ -548,6 +558,59 @@ async function enviarPedido() {
   }
 }
 
+// A customer's orders waiting for the shop -----------------------------------------------
+// Kept on the phone (the last ones of the last hours) with the lines the customer chose: a
+// refused order's lines are never in the tab, an accepted one's are in the table's tab.
+function chavePedidos() { return 'comandas.pedidos.' + estado.pessoaId; }
+function pedidosLembrados() {
+  try {
+    const limite = Date.now() - 12 * 3600 * 1000;
+    return (JSON.parse(localStorage.getItem(chavePedidos()) || '[]') || []).filter((p) => p && p.id && p.quando > limite);
+  } catch (e) { return []; }
+}
+function lembrarPedido(id, carrinho) {
+  const linhas = carrinho.map((l) => ({ descricao: l.descricao, quantidade: l.quantidade, total: totalLinha(l),
+    complementos: l.complementos.map((c) => c.descricao) }));
+  const lista = pedidosLembrados().filter((p) => p.id !== id);
+  lista.unshift({ id, quando: Date.now(), linhas });
+  localStorage.setItem(chavePedidos(), JSON.stringify(lista.slice(0, 10)));
+}
+const kAguardando = 10, kRecusado = -1, kRemovido = -2;
+async function mostrarPedidosCliente() {
+  const caixa = $('pedidosCliente');
+  caixa.replaceChildren();
+  let aguardando = false;
+  if (equipe()) return aguardando;
+  for (const p of pedidosLembrados()) {
+    const [venda] = await tabela('comercios', { comercioid: p.id, perfil: estado.perfil, pid: estado.pessoaId });
+    if (!venda) continue;
+    const status = valor(venda, 'status');
+    let titulo, cor, detalhe = '';
+    if (status === kAguardando) {
+      titulo = 'Aguardando a aprovação da loja'; cor = 'warning'; aguardando = true;
+    } else if (status === kRecusado) {
+      titulo = 'Pedido recusado pela loja'; cor = 'danger';
+      detalhe = String(valor(venda, 'obs') || '').replace(/^Recusado:\s*/, '').trim();
+    } else if (status === 0 || status === kRemovido) {
+      titulo = 'Pedido aceito pela loja'; cor = 'success';
+    } else continue;
+    const cartao = el('div', 'card border-' + cor + ' mb-2 pedido-cliente');
+    cartao.dataset.status = String(status);
+    const corpo = el('div', 'card-body p-2');
+    corpo.append(el('h3', 'h6 text-' + cor + ' mb-1', titulo));
+    if (detalhe) corpo.append(el('p', 'mb-1 motivo-recusa', 'Motivo: ' + detalhe));
+    const ul = el('ul', 'list-unstyled mb-0 small');
+    for (const l of p.linhas) {
+      ul.append(el('li', '', quantidadeTexto(l.quantidade) + ' × ' + l.descricao + ' — ' + dinheiro(l.total)));
+      for (const c of l.complementos || []) ul.append(el('li', 'ms-3', '+ ' + c));
+    }
+    corpo.append(ul);
+    cartao.append(corpo);
+    caixa.append(cartao);
+  }
+  return aguardando;
+}
+
 // The tab's lines ----------------------------------------------------------------------
 async function abrirLinhas() {
   const lista = $('linhasComanda');
@@ -556,7 +619,11 @@ async function abrirLinhas() {
   $('tituloLinhas').textContent = estado.comanda > 0 ? 'Comanda ' + estado.comanda : 'Meu pedido';
   mostrar('telaComanda');
   try {
-    if (!estado.comercioId) estado.comercioId = await vendaAberta();
+    if (!estado.comercioId || !equipe()) estado.comercioId = await vendaAberta();
+    const aguardando = await mostrarPedidosCliente();
+    clearTimeout(estado.relogioPedidos);
+    // While an order waits, the page looks again now and then: the customer sees the shop's answer.
+    if (aguardando) estado.relogioPedidos = setTimeout(() => { if (document.body.dataset.tela === 'telaComanda') abrirLinhas(); }, 15000);
     let total = 0, restante = 0;
     const resumo = $('resumoComanda');
     resumo.replaceChildren();
@@ -598,7 +665,8 @@ async function abrirLinhas() {
         $('pagoComanda').classList.remove('d-none');
       }
     }
-    if (!lista.children.length) lista.appendChild(el('li', 'list-group-item text-muted', 'Nenhum item nesta comanda.'));
+    if (!lista.children.length)
+      lista.appendChild(el('li', 'list-group-item text-muted', $('pedidosCliente').children.length ? 'Nenhum item aceito nesta comanda ainda.' : 'Nenhum item nesta comanda.'));
     $('totalComanda').textContent = dinheiro(total);
     await prepararPagamento(restante);
     lista.dataset.carregada = '1';
@@ -663,6 +731,7 @@ function iniciarComandas() {
   $('btnSair').addEventListener('click', sair);
   $('btnAtualizarComandas').addEventListener('click', abrirGrade);
   $('btnVerComanda').addEventListener('click', abrirLinhas);
+  $('btnAtualizarComanda').addEventListener('click', () => { aviso(''); abrirLinhas(); });
   $('btnCarrinho').addEventListener('click', abrirCarrinho);
   $('btnContinuar').addEventListener('click', () => mostrar('telaCatalogo'));
   $('btnEnviarPedido').addEventListener('click', enviarPedido);
@@ -677,9 +746,6 @@ function iniciarComandas() {
   // A table's QR code opens the page with its tab number.
   // A table's QR code opens the page with its tab number and the table's code: the customer
   // logs in at once.
-  const endereco = new URLSearchParams(location.search);
-  const comandaQr = endereco.get('comanda');
-  const codigoQr = endereco.get('codigo');
   if (comandaQr) { alternarQr(true); $('comandaQr').value = comandaQr; }
   if (codigoQr) $('senha').value = codigoQr;
   // The title the administrator chose in the settings page.
@@ -696,4 +762,5 @@ function iniciarComandas() {
     } catch (e) { sessionStorage.removeItem('comandas.login'); }
   }
   mostrar('telaLogin');
+  if (comandaQr && codigoQr) $('formLogin').requestSubmit();
 }

@@ -1,0 +1,68 @@
+// A customer at a table orders through the table's QR code and follows the order: waiting for
+// the shop, then accepted (the counter accepts it meanwhile), then a second order refused with
+// its reason. The test answers at the counter once it sees each order waiting; the page is
+// refreshed with its own button until the answer shows. Arguments: --url, --capturas,
+// --chromium, --comanda, --codigo. Prints one JSON line.
+'use strict';
+const { executar, argumento } = require('./telefoneMovel.cjs');
+
+executar(async ({ url, page, clicarTexto, captura }) => {
+  const tela = (nome) => page.waitForSelector('body[data-tela="' + nome + '"]');
+  const cartoes = () => page.$$eval('#pedidosCliente .pedido-cliente', (l) => l.map((e) => ({
+    status: Number(e.dataset.status), texto: e.textContent.replace(/\s+/g, ' ').trim() })));
+  // Refreshes until a card of one of those statuses is first in the list (the newest order).
+  const esperarPrimeiro = async (status) => {
+    for (let i = 0; i < 120; ++i) {
+      await page.click('#btnAtualizarComanda');
+      try {
+        await page.waitForFunction((s) => {
+          const c = document.querySelector('#pedidosCliente .pedido-cliente');
+          return c && s.includes(Number(c.dataset.status)) && document.getElementById('linhasComanda').dataset.carregada === '1';
+        }, { timeout: 1000 }, status);
+        return;
+      } catch (e) { /* not yet */ }
+    }
+    throw new Error('a página não mostrou o pedido com status ' + status.join(' ou '));
+  };
+  const pedir = async () => {
+    await page.click('#btnNovoPedido');
+    await tela('telaCatalogo');
+    await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+    await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+    await tela('telaItem');
+    await page.click('#btnAdicionar');
+    await tela('telaCatalogo');
+    await page.click('#btnCarrinho');
+    await tela('telaCarrinho');
+    await page.click('#btnEnviarPedido');
+    await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
+    await tela('telaComanda');
+  };
+  await page.goto(url + '/?comanda=' + argumento('comanda') + '&codigo=' + argumento('codigo'), { waitUntil: 'domcontentloaded' });
+  await tela('telaCatalogo');
+  await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+  await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+  await tela('telaItem');
+  await page.click('#btnAdicionar');
+  await tela('telaCatalogo');
+  await page.click('#btnCarrinho');
+  await tela('telaCarrinho');
+  await page.click('#btnEnviarPedido');
+  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
+  await tela('telaComanda');
+  await page.waitForFunction(() => document.querySelector('#pedidosCliente .pedido-cliente'));
+  const aguardando = await cartoes();
+  await captura('mesa-01-aguardando');
+
+  // Accepted: the tab's own sale (0) or joined into the tab's sale (-2).
+  await esperarPrimeiro([0, -2]);
+  const aceito = await cartoes();
+  const linhasDepoisDeAceito = await page.$$eval('#linhasComanda li', (l) => l.map((e) => e.textContent.replace(/\s+/g, ' ').trim()));
+  await captura('mesa-02-aceito');
+
+  await pedir();
+  await esperarPrimeiro([-1]);
+  const recusado = await cartoes();
+  await captura('mesa-03-recusado');
+  return { aguardando, aceito, linhasDepoisDeAceito, recusado };
+});
