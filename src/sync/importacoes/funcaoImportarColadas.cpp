@@ -5,6 +5,7 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/tiposColuna.h"
+#include "core/data/funcaoTamanhoColunas.h"
 #include "core/reports/funcaoExportarRelatorio.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/formato/formatoRegional.h"
@@ -356,6 +357,31 @@ bool gravarItemColado(QSqlDatabase& db, const QStringList& c, bool substituir, i
         double v = 0;
         if (lerDinheiroColado(comissao, &v)) item.insert("comissao", v);
         else r.avisos << QStringLiteral("Comissão: %1 não é válido!!!").arg(comissao);
+    }
+    // A number its column cannot keep is told by the sheet's own column, before anything of
+    // the line is written.
+    {
+        double compra = 0, venda = 0, fator = 0, estoque = 0;
+        const struct
+        {
+            const char* tabela;
+            const char* coluna;
+            int indice;
+            QVariant valor;
+        } numeros[] = {
+            {"itens", "comissao", 8, item.value("comissao")},
+            {"itensprecos", "compra", 9, lerDinheiroColado(c.at(9).trimmed(), &compra) ? QVariant(compra) : QVariant()},
+            {"itensprecos", "venda", 10, lerDinheiroColado(c.at(10).trimmed(), &venda) ? QVariant(venda) : QVariant()},
+            {"itensprecos", "compraconversao", 14, lerFatorColado(zeroVazio(14), &fator) ? QVariant(fator) : QVariant()},
+            {"estoques", "quantidade", 19, lerQuantidadeColada(c.at(19), &estoque) ? QVariant(estoque) : QVariant()},
+        };
+        for (const auto& n : numeros)
+            if (const QString p = problemaValorColuna(QString::fromLatin1(n.tabela), QString::fromLatin1(n.coluna), n.valor,
+                                                      cabecalhoItensCompleto().at(n.indice));
+                !p.isEmpty()) {
+                *motivo = p;
+                return false;
+            }
     }
     if (!gravarLinha(db, QStringLiteral("itens"), itemId, item, motivo)) return false;
 

@@ -221,18 +221,33 @@ TEST_F(ImportacoesColadas, PlanilhaModelo)
     gravadorPlanilhaRelatorio().limpar();
 }
 
-// A price the column cannot keep is refused on its line with a message, and nothing of that
-// line is stored: not wrapped around into a negative price, not a category of its own.
+// A number its column cannot keep is refused on its line with a message naming the sheet's
+// column, and nothing of that line is stored: not wrapped around into a negative price, not a
+// category of its own.
 TEST_F(ImportacoesColadas, PrecoForaDaColunaRecusado)
 {
-    for (const char* preco : {"1e17", "NaN", "inf", "-inf", "12345678901234567890123456"}) {
-        SCOPED_TRACE(preco);
-        const ResultadoColagem r = importarItensCompleto(
-            item({{1, "0"}, {2, "bebidas"}, {3, "Produto"}, {5, "Suco de uva"}, {10, "3,50"}, {11, preco}}), false);
+    struct Caso
+    {
+        int coluna;
+        const char* valor;
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {11, "1e17", "Preço de Venda"},      {11, "NaN", "Preço de Venda"},    {11, "inf", "Preço de Venda"},
+        {11, "-inf", "Preço de Venda"},      {11, "12345678901234567890123456", "Preço de Venda"},
+        {10, "1e17", "Preço de Compra"},     {9, "1e17", "Comissão"},          {15, "1e17", "Fator de Conversão"},
+        {20, "1e17", "Estoque Atual"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + " " + c.valor);
+        QMap<int, QString> campos{{1, "0"}, {2, "bebidas"}, {3, "Produto"}, {5, "Suco de uva"}, {10, "3,50"}, {11, "5,00"}};
+        campos[c.coluna] = c.valor;
+        const ResultadoColagem r = importarItensCompleto(item(campos), false);
         ASSERT_TRUE(r.concluido) << r.erro.toStdString();
         EXPECT_TRUE(r.sucessos.isEmpty());
         ASSERT_EQ(r.avisos.size(), 1);
-        EXPECT_TRUE(r.avisos.first().startsWith("Linha 1 Erro: O valor de \"venda\"")) << r.avisos.first().toStdString();
+        EXPECT_TRUE(r.avisos.first().startsWith(QStringLiteral("Linha 1 Erro: O valor de \"%1\"").arg(QString::fromUtf8(c.nome))))
+            << r.avisos.first().toStdString();
         for (const char* t : {"itens", "itensprecos", "categorias", "estoques"}) EXPECT_EQ(contar(t), 0) << t;
     }
 }
