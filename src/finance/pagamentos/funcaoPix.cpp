@@ -43,6 +43,13 @@ QString soDigitos(const QString& t)
 QString textoValor(double valor) { return QString::number(arredondarDinheiro(valor), 'f', 2); }
 }
 
+QString mensagemPixSemChave()
+{
+    return QStringLiteral("PIX sem QR Code: a Chave Pix da empresa não foi informada. Informe-a em Contas a Receber -> "
+                          "Documentos -> Imprimir Carnês -> \"para o Lançamento Selecionado...\" -> Configurações -> "
+                          "\"Dados para Carnê Pix\".");
+}
+
 RecebedorPix recebedorPixDaEmpresa()
 {
     const QString empresa = QStringLiteral("*");

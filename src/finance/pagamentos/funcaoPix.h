@@ -45,6 +45,8 @@ struct CobrancaPix
 // The receiver of the selected company: the settings "formCarneschavepix", "formCarnesNome",
 // "formCarnesCidade" and "formCarnesCEP" (empty when not set).
 RecebedorPix recebedorPixDaEmpresa();
+// Told where a PIX payment finds no key: where the company's key is set.
+QString mensagemPixSemChave();
 
 // What a typed key is, and the form the payment system stores it in: an e-mail in lower case;
 // a random key (8-4-4-4-12 hexadecimal) in lower case; a phone as "+" and its digits

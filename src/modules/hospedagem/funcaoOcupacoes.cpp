@@ -79,6 +79,8 @@ QString rotuloStatusOcupacao(int status)
     case kOcupacaoOcupada: return QStringLiteral("Ocupado");
     case kOcupacaoFinalizada: return QStringLiteral("Finalizado");
     case kOcupacaoReservada: return QStringLiteral("Reservado");
+    // Checked out, the room waiting for cleaning: a state the desk must tell, not an unknown one.
+    case kOcupacaoLimpeza: return QStringLiteral("Check-out (Limpeza)");
     default: return QStringLiteral("Desconhecido");
     }
 }

@@ -32,7 +32,8 @@ inline const QString kDescricaoHospedagem = QStringLiteral("HOSPEDAGEM");
 // a finished, checked-out or cancelled one keeps what it was charged.
 bool ocupacaoEmAberto(int status);
 
-// The search's status names: 'Cancelado', 'Ocupado', 'Finalizado', 'Reservado', else 'Desconhecido'.
+// The search's status names: 'Cancelado', 'Ocupado', 'Finalizado', 'Reservado', 'Check-out (Limpeza)',
+// else 'Desconhecido'.
 QString rotuloStatusOcupacao(int status);
 
 // A tariff of the company ("ocupacoestarifas").

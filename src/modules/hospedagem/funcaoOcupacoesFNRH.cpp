@@ -1,6 +1,8 @@
 #include "modules/hospedagem/funcaoOcupacoesFNRH.h"
 
 #include "core/data/conexao/funcaoExecutarSQL.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "fiscal/emissor/arquivosEmissor.h"
 #include "core/text/funcaoCNPJCPF.h"
 
 #include <QDateTime>
@@ -11,8 +13,16 @@
 namespace {
 struct Endereco
 {
+    bool achou = false;
     QString linha, municipio, uf, cep, pais;
 };
+
+QString linhaEndereco(const QString& logradouro, const QString& numero, const QString& complemento,
+                      const QString& bairro)
+{
+    return logradouro + QStringLiteral(" N°") + numero + QStringLiteral(" ") + complemento + QStringLiteral(" - Bairro: ") +
+           bairro;
+}
 
 // The address line of a company or person: street, number, complement and district.
 bool lerEndereco(const QSqlDatabase& db, const QString& origemId, Endereco* e, QString* erro)
@@ -25,8 +35,9 @@ bool lerEndereco(const QSqlDatabase& db, const QString& origemId, Endereco* e, Q
                      {origemId}, erro))
         return false;
     const bool achou = q.next();
+    e->achou = achou;
     const auto v = [&q, achou](int i) { return achou ? q.value(i).toString() : QString(); };
-    e->linha = v(0) + QStringLiteral(" N°") + v(1) + QStringLiteral(" ") + v(2) + QStringLiteral(" - Bairro: ") + v(3);
+    e->linha = linhaEndereco(v(0), v(1), v(2), v(3));
     e->municipio = v(4);
     e->uf = v(5);
     e->cep = v(6);
@@ -43,12 +54,26 @@ bool lerEmpresaFNRH(const QSqlDatabase& db, const QString& empresaId, CamposFNRH
     QSqlQuery q(db);
     if (!executarSQL(q, QStringLiteral("SELECT \"nome\", \"fone1\" FROM \"empresas\" WHERE \"id\" = ?"), {empresaId}, erro))
         return false;
+    QString telefone;
     if (q.next()) {
         campos->insert(QStringLiteral("nomeempresa"), q.value(0).toString());
-        campos->insert(QStringLiteral("telefoneempresa"), q.value(1).toString());
+        telefone = q.value(1).toString().trimmed();
     }
     Endereco e;
     if (!lerEndereco(db, empresaId, &e, erro)) return false;
+    // A company registered without its address and phone (the setup wizard asks for neither)
+    // takes them from the issuer register, where a shop fills them for its invoices.
+    const ArquivoINI emitente{QLatin1String(kArquivoEmitente)};
+    const auto doEmitente = [&emitente](const char* chave) {
+        return emitente.lerString(QStringLiteral("Emitente"), QLatin1String(chave), {}).trimmed();
+    };
+    if (telefone.isEmpty()) telefone = doEmitente("Fone");
+    if (!e.achou && !doEmitente("xLgr").isEmpty()) {
+        e.linha = linhaEndereco(doEmitente("xLgr"), doEmitente("nro"), doEmitente("xCpl"), doEmitente("xBairro"));
+        e.municipio = doEmitente("xMun");
+        e.uf = doEmitente("UF");
+    }
+    campos->insert(QStringLiteral("telefoneempresa"), telefone);
     campos->insert(QStringLiteral("enderecoempresa"), e.linha);
     campos->insert(QStringLiteral("cidadeuf"), e.municipio + QStringLiteral("/") + e.uf);
     return true;

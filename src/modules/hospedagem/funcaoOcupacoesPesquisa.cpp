@@ -18,9 +18,9 @@ QString colunaData(DataOcupacao d)
 QString expressaoStatusNome()
 {
     QString t = QStringLiteral("TRIM(CASE o.\"status\"");
-    for (int s : {kOcupacaoCancelada, kOcupacaoOcupada, kOcupacaoFinalizada, kOcupacaoReservada})
+    for (int s : {kOcupacaoCancelada, kOcupacaoOcupada, kOcupacaoFinalizada, kOcupacaoReservada, kOcupacaoLimpeza})
         t += QStringLiteral(" WHEN %1 THEN '%2'").arg(s).arg(rotuloStatusOcupacao(s));
-    return t + QStringLiteral(" ELSE '") + rotuloStatusOcupacao(kOcupacaoLimpeza) + QStringLiteral("' END)");
+    return t + QStringLiteral(" ELSE '") + rotuloStatusOcupacao(99) + QStringLiteral("' END)");
 }
 }
 
@@ -35,7 +35,12 @@ ConsultaSQL consultaOcupacoes(const FiltroOcupacoes& f)
     if (!f.localId.isEmpty()) w.igual(QStringLiteral("o.localid"), f.localId);
     if (f.status) w.igual(QStringLiteral("o.status"), *f.status);
     ConsultaSQL c = w.montar(QStringLiteral("SELECT ") + expressaoStatusNome() +
-                             QStringLiteral(" AS \"statusnome\", o.* FROM \"ocupacoes\" o "
+                             QStringLiteral(" AS \"statusnome\", l.\"nome\" AS \"comodonome\", "
+                                            "(SELECT MIN(p.\"nome\") FROM \"ocupacoespessoas\" h JOIN \"pessoas\" p ON "
+                                            "p.\"id\" = h.\"pessoaid\" WHERE h.\"ocupacaoid\" = o.\"id\" AND "
+                                            "h.\"status\" = 1) AS \"hospedenome\", (SELECT COUNT(*) FROM "
+                                            "\"ocupacoespessoas\" h WHERE h.\"ocupacaoid\" = o.\"id\" AND h.\"status\" = 1) "
+                                            "AS \"hospedes\", o.* FROM \"ocupacoes\" o "
                                             "LEFT JOIN \"locais\" l ON l.\"id\" = o.\"localid\""));
     if (!f.pessoaId.isEmpty()) {
         c.texto += QLatin1String(w.vazio() ? " WHERE " : " AND ");

@@ -1,5 +1,7 @@
 #include "modules/hospedagem/funcaoOcupacoes.h"
 #include "modules/hospedagem/funcaoOcupacoesAtendimento.h"
+#include "core/settings/funcaoConfigINI.h"
+#include "fiscal/emissor/arquivosEmissor.h"
 #include "modules/hospedagem/funcaoOcupacoesFNRH.h"
 #include "modules/hospedagem/funcaoOcupacoesPesquisa.h"
 #include "support/bancoTeste.h"
@@ -130,8 +132,12 @@ TEST_F(OcupacoesConsultas, PesquisaDeOcupacoes)
     f.inicio = QDate(2026, 3, 1);
     f.fim = QDate(2026, 3, 31);
     f.empresaId = "E1";
-    EXPECT_EQ(linhas(consultaOcupacoes(f), {"id", "statusnome"}),
-              (QStringList{"fim:Finalizado", "lim:Desconhecido", "ocu:Ocupado"}));
+    executarSQL(banco(), "INSERT INTO \"pessoas\" (\"id\", \"nome\") VALUES ('p9', 'ANA')");
+    executarSQL(banco(), "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") VALUES "
+                         "('h2', 'ocu', 'p9', 1)");
+    // A checked-out stay is told as such; each row names its room and its active guest.
+    EXPECT_EQ(linhas(consultaOcupacoes(f), {"id", "statusnome", "comodonome", "hospedenome", "hospedes"}),
+              (QStringList{"fim:Finalizado:QUARTO 101::0", "lim:Check-out (Limpeza):::0", "ocu:Ocupado:QUARTO 101:ANA:1"}));
     f.status = kOcupacaoOcupada;
     EXPECT_EQ(linhas(consultaOcupacoes(f), {"id"}), QStringList{"ocu"});
     f.status.reset();
@@ -174,6 +180,17 @@ TEST_F(OcupacoesConsultas, FichaDoHospede)
     ASSERT_TRUE(lerEmpresaFNRH(banco(), "E1", &c));
     EXPECT_EQ(c.value("enderecoempresa"), "RUA A N°10 SALA 2 - Bairro: CENTRO");
     EXPECT_EQ(c.value("cidadeuf"), "FLORIPA/SC");
+    EXPECT_EQ(c.value("telefoneempresa"), "4833334444");
+    // A company registered with neither address nor phone takes them from the issuer register.
+    executarSQL(banco(), "INSERT INTO \"empresas\" (\"id\", \"nome\") VALUES ('E2', 'POUSADA DO MAR')");
+    gravarINIValores("Emitente", {{"Fone", "4832220000"}, {"xLgr", "AV BEIRA MAR"}, {"nro", "500"}, {"xCpl", ""},
+                                  {"xBairro", "PRAIA"}, {"xMun", "GAROPABA"}, {"UF", "SC"}},
+                     QLatin1String(kArquivoEmitente));
+    CamposFNRH semEndereco;
+    ASSERT_TRUE(lerEmpresaFNRH(banco(), "E2", &semEndereco));
+    EXPECT_EQ(semEndereco.value("telefoneempresa"), "4832220000");
+    EXPECT_EQ(semEndereco.value("enderecoempresa"), "AV BEIRA MAR N°500  - Bairro: PRAIA");
+    EXPECT_EQ(semEndereco.value("cidadeuf"), "GAROPABA/SC");
     ASSERT_TRUE(lerOcupacaoFNRH(banco(), "o1", &c));
     EXPECT_EQ(c.value("nacompanhantes"), "1");
     EXPECT_EQ(c.value("datadeentrada"), "10/03/2026");

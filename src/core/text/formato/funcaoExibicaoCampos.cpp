@@ -1,5 +1,7 @@
 #include "core/text/formato/funcaoExibicaoCampos.h"
 
+#include "core/text/funcaoCNPJCPF.h"
+
 #include "core/erros.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
@@ -111,6 +113,8 @@ QString textoCampo(const QVariant& valor, FormatoCampo formato)
         return textoCampoMoeda(valor);
     case FormatoCampo::MoedaRegional:
         return textoMoedaRegional(valor);
+    case FormatoCampo::Documento:
+        return valor.isNull() ? QString() : formatarCNPJCPF(valor.toString());
     case FormatoCampo::Padrao:
         break;
     }

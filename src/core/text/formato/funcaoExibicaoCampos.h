@@ -10,6 +10,7 @@ enum class FormatoCampo {
     Tempo,         // time elapsed since the value: "Tempo: 01:00"
     Moeda,         // money text without grouping: "R$ 1234,50"
     MoedaRegional, // currency display with grouping: "R$ 1.234,50"
+    Documento,     // a CPF or CNPJ in its mask: "529.982.247-25"
 };
 
 // True for a value of an integer type (every width).

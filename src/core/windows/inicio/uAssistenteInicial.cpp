@@ -45,6 +45,14 @@ TformAssistenteInicial::TformAssistenteInicial(QWidget* parent)
         m_nome->setCursorPosition(pos);
     });
     l->addWidget(m_nome);
+    // Only the name is asked here: the rest of the company is filled where documents read it.
+    auto* dicaEndereco = new QLabel(QStringLiteral("O endereço, o telefone e o CNPJ da empresa (usados nas notas "
+                                                   "fiscais e na ficha de hóspedes) são informados depois em Ferramentas -> "
+                                                   "Configurações Fiscais -> \"Cadastro do Emitente...\"."),
+                                    this);
+    dicaEndereco->setObjectName(QStringLiteral("lbDicaEndereco"));
+    dicaEndereco->setWordWrap(true);
+    l->addWidget(dicaEndereco);
 
     auto* grade = new QGridLayout;
     int linha = 0;

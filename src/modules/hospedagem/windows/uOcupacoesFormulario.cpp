@@ -255,6 +255,14 @@ QGroupBox* TformOcupacoesFormulario::caixaEfetivas(QWidget* pagina)
         registro().definir(QStringLiteral("status"), b == kRadioReservado ? kOcupacaoReservada : kOcupacaoOcupada);
         adaptarAoStatus();
     });
+    // A moment changed by hand is counted at once, as the labels' clicks and the save do: the
+    // quantity and the amounts on screen never tell a stay that is no longer there.
+    for (QDateTimeEdit* campo : {cpEntradaEfetiva, cpSaidaEfetiva})
+        connect(campo, &QDateTimeEdit::editingFinished, this, [this] {
+            if (armazenada() && !registro().valor(QStringLiteral("entradaefetiva")).isNull() &&
+                !registro().valor(QStringLiteral("saidaefetiva")).isNull() && registro().alterado())
+                salvarOcupacao();
+        });
     connect(lbEntradaEfetiva, &QPushButton::clicked, this,
             [this] { preencherAgora(cpEntradaEfetiva, QStringLiteral("entradaefetiva")); });
     connect(lbSaidaEfetiva, &QPushButton::clicked, this,
@@ -291,9 +299,10 @@ QWidget* TformOcupacoesFormulario::paginaHospedes()
     bh->addWidget(btnRemoverHospede);
     bh->addStretch(1);
     gridHospedes = new TGradeConsulta(QStringLiteral("gridHospedes"), pagina);
-    gridHospedes->definirColunas({{"pessoadocfin", QStringLiteral("CPF "), 120},
+    gridHospedes->definirColunas({{"pessoadocfin", QStringLiteral("CPF "), 120, FormatoCampo::Documento},
                                   {"pessoanome", QStringLiteral("Nome do Hospéde"), 280},
-                                  {"status", QStringLiteral("Hospedado?"), 80},
+                                  {"status", QStringLiteral("Hospedado?"), 80, FormatoCampo::Padrao, Qt::AlignCenter,
+                                   {{QStringLiteral("1"), QStringLiteral("Sim")}, {QStringLiteral("-1"), QStringLiteral("Não")}}},
                                   {"consumo", QStringLiteral("Consumo Individual"), 120, FormatoCampo::Moeda}});
     lh->addLayout(bh);
     lh->addWidget(gridHospedes, 1);
@@ -373,6 +382,7 @@ QWidget* TformOcupacoesFormulario::paginaNovoRegistro()
 
 void TformOcupacoesFormulario::montarBotoesDaJanela()
 {
+    // The save shows once the stay is stored (a new one is stored by its first save or count).
     btnSalvar->hide();
     btnCancelar->hide();
     btnConsumo = criarBotao(QStringLiteral("Venda de Itens (Consumo)"), QStringLiteral("btnConsumo"), barraBotoes());
@@ -455,6 +465,7 @@ void TformOcupacoesFormulario::aoCarregar()
     btnFecharJanela->setText(m_novo ? QStringLiteral("Cancelar [ESC]") : QStringLiteral("Fechar Janela [ESC]"));
     btnConsumo->setVisible(!m_novo);
     btnFinalizar->setVisible(!m_novo);
+    btnSalvar->setVisible(!m_novo);
     abas->setCurrentWidget(m_novo ? pgNovo : pgPrincipal);
     edQuantidade->setText(m_novo ? QString() : QString::number(registro().valor(QStringLiteral("quantidade")).toDouble()));
     m_tarifa = tarifaDaOcupacao(m_tarifas, registro().valor(QStringLiteral("tarifaid")).toString());
@@ -609,6 +620,7 @@ bool TformOcupacoesFormulario::salvarOcupacao()
         btnFecharJanela->setText(QStringLiteral("Fechar Janela [ESC]"));
         btnConsumo->show();
         btnTransformarOcupacao->show();
+        btnSalvar->show();
     }
     abas->show();
     edQuantidade->setText(QString::number(registro().valor(QStringLiteral("quantidade")).toDouble()));

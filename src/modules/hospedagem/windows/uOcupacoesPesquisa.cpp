@@ -130,7 +130,11 @@ TformOcupacoesPesquisa::TformOcupacoesPesquisa(QWidget* pai)
     btnExcluir->hide();
     btnImprimir->setText(QStringLiteral("Imprimir"));
     btnFechar->setText(QStringLiteral("Fechar Janela"));
+    // The room and the guest first: a desk looks a stay up by them, then by its dates.
     grade()->definirColunas({
+        {"comodonome", QStringLiteral("Cômodo"), 120},
+        {"hospedenome", QStringLiteral("Hóspede"), 200},
+        {"hospedes", QStringLiteral("Hóspedes"), 70, FormatoCampo::Padrao, Qt::AlignCenter},
         {"reserva", QStringLiteral("Reserva"), 130},
         {"confirmacao", QStringLiteral("Confirmação"), 130},
         {"entradaprevista", QStringLiteral("Entrada Prevista"), 130},

@@ -412,3 +412,31 @@ TEST_F(HospedagemJanelas, CupomDoCheckoutDizOQueFalta)
     EXPECT_TRUE(cupons[1].contains(QRegularExpression("TOTAL: +R\\$ 230,00"))) << cupons[1].toStdString();
     EXPECT_FALSE(cupons[1].contains("TOTAL A PAGAR")) << cupons[1].toStdString();
 }
+
+// The stay's window as a desk uses it: a stored stay shows its save button; a changed exit is
+// counted as soon as the box is left; the guest grid shows the CPF masked and "Sim"; the
+// calendar speaks Portuguese.
+TEST_F(HospedagemJanelas, SaidaRecalculaEGradeDeHospedes)
+{
+    executarSQL(banco(), "UPDATE \"pessoas\" SET \"docfin\" = '52998224725' WHERE \"id\" = 'p1'");
+    const QDate hoje = QDate::currentDate();
+    executarSQL(banco(),
+                "INSERT INTO \"ocupacoes\" (\"id\", \"empresaid\", \"localid\", \"tarifaid\", \"status\", \"entradaefetiva\", "
+                "\"saidaefetiva\", \"quantidade\") VALUES ('os', 'E1', 'q1', 't1', 0, ?, ?, 7)",
+                {QDateTime(hoje.addDays(-2), QTime(8, 0)), QDateTime(hoje.addDays(5), QTime(11, 0))});
+    executarSQL(banco(), "INSERT INTO \"ocupacoespessoas\" (\"id\", \"ocupacaoid\", \"pessoaid\", \"status\") "
+                         "VALUES ('hs', 'os', 'p1', 1)");
+    TformOcupacoesFormulario f;
+    f.id = "os";
+    ativarJanela(&f);
+    EXPECT_TRUE(f.btnSalvar->isVisible());
+    EXPECT_EQ(f.gridHospedes->model()->index(0, 0).data().toString(), "529.982.247-25");
+    EXPECT_EQ(f.gridHospedes->model()->index(0, 2).data().toString(), "Sim");
+    EXPECT_EQ(f.cpSaidaEfetiva->locale().language(), QLocale::Portuguese);
+
+    f.cpSaidaEfetiva->setDateTime(QDateTime(hoje, QTime(11, 0)));
+    emit f.cpSaidaEfetiva->editingFinished();
+    EXPECT_EQ(f.edQuantidade->text(), "2");
+    EXPECT_EQ(f.edTotalHospedagem->text(), "R$ 200,00");
+    EXPECT_DOUBLE_EQ(coluna("quantidade", "os").toDouble(), 2);
+}

@@ -1,3 +1,4 @@
+#include "finance/pagamentos/funcaoPix.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/ganchos.h"
 #include "sales/ganchosVendas.h"
@@ -176,7 +177,8 @@ TEST_F(PagamentosJanelas, TrocoDeVendaPagaAMais)
 }
 
 // PIX with the receiver configured: the dialog shows the code for the amount and copies it on
-// a click; without a key no code is shown and the payment still goes through.
+// a click; without a key no code is shown, the dialog says where the key is set, and the
+// payment still goes through.
 TEST_F(PagamentosJanelas, PixComQRCode)
 {
     ASSERT_TRUE(gravarConfiguracao("formCarneschavepix", "loja@exemplo.com", "*"));
@@ -189,6 +191,8 @@ TEST_F(PagamentosJanelas, PixComQRCode)
         EXPECT_TRUE(d->PayloadPix.contains("540580.00")) << d->PayloadPix.toStdString();
         EXPECT_TRUE(d->PayloadPix.contains("5916Padaria Sao Joao6006Maceio")) << d->PayloadPix.toStdString();
         EXPECT_TRUE(d->PayloadPix.contains("62060502V1")) << d->PayloadPix.toStdString();
+        // The message the payer's bank shows is the order code.
+        EXPECT_TRUE(d->PayloadPix.contains("0210Pedido #V1")) << d->PayloadPix.toStdString();
         ASSERT_FALSE(d->Image1->pixmap().isNull());
         EXPECT_EQ(d->Image1->pixmap().width() % 4, 3); // 21 + 4n modules and a one-module border each side
         clicar(d->Image1);
@@ -207,6 +211,7 @@ TEST_F(PagamentosJanelas, PixComQRCode)
     quandoAbrirModal<TformComerciosLancamento>([&](TformComerciosLancamento* d) {
         EXPECT_TRUE(d->qrcodepix->isHidden());
         EXPECT_TRUE(d->PayloadPix.isEmpty());
+        EXPECT_EQ(d->lbformapagamento->text(), mensagemPixSemChave());
         d->btnConfirmarClick();
     });
     janela->pagamentos->btnPix->click();

@@ -4,6 +4,7 @@
 #include "core/data/funcaoTamanhoColunas.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
+#include "core/text/formato/formatoRegional.h"
 #include "core/windows/base/campos/camposValor.h"
 
 #include <QBoxLayout>
@@ -189,6 +190,8 @@ QWidget* VinculosCampos::criarCampo(QWidget* pai, const CampoFormulario& d, Regi
             e = new CampoData(QDate(), pai, true);
         } else {
             e = new QDateTimeEdit(pai);
+            // The calendar speaks the shop's language (month and day names), whatever the machine's.
+            e->setLocale(localeBR());
             e->setCalendarPopup(true);
             e->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         }

@@ -308,13 +308,20 @@ void TformComerciosLancamento::gerarQRCodePix()
         qrcodepix->hide();
         Image1->clear();
     };
-    if (formadepagamento != QLatin1String(kFormaPix) || edValor->text().trimmed().isEmpty()) return esconder();
+    if (formadepagamento != QLatin1String(kFormaPix)) return esconder();
+    // Without the shop's key there is no code to show: the cashier is told where it is set.
+    if (m_recebedor.chave.trimmed().isEmpty()) {
+        lbformapagamento->setText(mensagemPixSemChave());
+        return esconder();
+    }
+    if (edValor->text().trimmed().isEmpty()) return esconder();
     const std::optional<double> valor = edValor->valorInformado();
     if (!valor || !(*valor > 0) || dinheiroZero(*valor)) return esconder();
-    if (m_recebedor.chave.trimmed().isEmpty()) return esconder();
     QString erro;
-    const QString texto =
-        payloadPix(m_recebedor, {*valor, codigoPedido(comercioid), comercioid}, &erro);
+    // The payer's bank shows the message: the order code the receipt and the sale show, never the
+    // document's raw id.
+    const QString codigo = codigoPedido(comercioid);
+    const QString texto = payloadPix(m_recebedor, {*valor, codigo, QStringLiteral("Pedido #") + codigo}, &erro);
     const MatrizQR matriz = texto.isEmpty() ? MatrizQR{} : codificarQRCode(texto, &erro);
     if (matriz.vazia()) {
         lbformapagamento->setText(erro);
