@@ -357,6 +357,12 @@ bool balancoNaTransacao(const QSqlDatabase& db, const QString& caixaId, Agrupame
 }
 }
 
+QString mensagemCaixaMudouEmOutraEstacao(const QString& nome, bool aberto)
+{
+    return QStringLiteral("O caixa %1 acabou de ser %2 por outra estação: nada foi gravado por esta.")
+        .arg(nome, aberto ? QStringLiteral("aberto") : QStringLiteral("fechado"));
+}
+
 FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, ResultadoOperacaoCaixa* resultado,
                                     QString* erro)
 {
@@ -379,9 +385,14 @@ FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, Resultado
         const bool abertura = caixa->status == kStatusCaixaFechado;
         // The window asked for what it showed: a register another station opened or closed
         // meanwhile is not changed the other way.
-        if (caixa->status == kStatusCaixaRemovido || (pedido.abrir && *pedido.abrir != abertura)) {
+        if (caixa->status == kStatusCaixaRemovido) {
             falha = FalhaOperacaoCaixa::Inconsistente;
             definirErro(motivo, inconsistente);
+            return false;
+        }
+        if (pedido.abrir && *pedido.abrir != abertura) {
+            falha = FalhaOperacaoCaixa::Inconsistente;
+            definirErro(motivo, mensagemCaixaMudouEmOutraEstacao(caixa->nome, !abertura));
             return false;
         }
         const std::optional<QDateTime> hora = horaDoServidor(db, &e);
@@ -477,7 +488,7 @@ FalhaOperacaoCaixa abrirFecharCaixa(const PedidoOperacaoCaixa& pedido, Resultado
         if (mudou < 0) return false;
         if (mudou == 0) {
             falha = FalhaOperacaoCaixa::Inconsistente;
-            definirErro(motivo, inconsistente);
+            definirErro(motivo, mensagemCaixaMudouEmOutraEstacao(caixa->nome, abertura));
             return false;
         }
         feito = {abertura, lancamentoId, relatorio, static_cast<int>(transferencias.size())};

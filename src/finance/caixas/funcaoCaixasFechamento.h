@@ -145,6 +145,9 @@ struct ResultadoOperacaoCaixa
     int transferencias = 0;
 };
 enum class FalhaOperacaoCaixa { Nenhuma, Inconsistente, Banco };
+// What the station that asked to open or close a register is told when another station has
+// just done it (aberto: it is open now).
+QString mensagemCaixaMudouEmOutraEstacao(const QString& nome, bool aberto);
 // Opening when the register is closed (status 1), closing otherwise, in one transaction that
 // first takes the register's row (travarCaixa) and reads its status, its latest opening or
 // closing (whose value is the opening balance) and its balance there, at the server's time.

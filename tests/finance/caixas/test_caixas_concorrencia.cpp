@@ -90,7 +90,7 @@ TEST_F(CaixasConcorrencia, DoisFechamentosSimultaneosGravamUmSo)
 {
     constexpr int kRodadas = 100;
     std::barrier encontro(2);
-    std::atomic<int> fechou{0}, recusou{0}, outraFalha{0};
+    std::atomic<int> fechou{0}, recusou{0}, outraFalha{0}, avisada{0};
     auto estacao = [&](bool reabre) {
         for (int i = 0; i < kRodadas; ++i) {
             // A cash sale in each period, so each closing has cash to move.
@@ -99,7 +99,11 @@ TEST_F(CaixasConcorrencia, DoisFechamentosSimultaneosGravamUmSo)
             QString erro;
             switch (operar("C1", false, 10, &erro)) {
             case FalhaOperacaoCaixa::Nenhuma: ++fechou; break;
-            case FalhaOperacaoCaixa::Inconsistente: ++recusou; break;
+            case FalhaOperacaoCaixa::Inconsistente:
+                ++recusou;
+                // The loser is told what happened.
+                if (erro == "O caixa CAIXA C1 acabou de ser fechado por outra estação: nada foi gravado por esta.") ++avisada;
+                break;
             case FalhaOperacaoCaixa::Banco: ++outraFalha; break;
             }
             encontro.arrive_and_wait();
@@ -113,6 +117,7 @@ TEST_F(CaixasConcorrencia, DoisFechamentosSimultaneosGravamUmSo)
     b.join();
     EXPECT_EQ(fechou, kRodadas);
     EXPECT_EQ(recusou, kRodadas);
+    EXPECT_EQ(avisada, kRodadas);
     EXPECT_EQ(outraFalha, 0);
     const QStringList ops = operacoes("C1");
     ASSERT_EQ(ops.size(), 2 * kRodadas + 1);
@@ -132,12 +137,13 @@ TEST_F(CaixasConcorrencia, ConfirmarDeNovoNaoAbreOCaixaFechado)
     ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
     QString erro;
     EXPECT_EQ(operar("C1", false, 55, &erro), FalhaOperacaoCaixa::Inconsistente);
-    EXPECT_EQ(erro, "Houve um problema ao realizar essa operação, tente novamente...");
+    EXPECT_EQ(erro, "O caixa CAIXA C1 acabou de ser fechado por outra estação: nada foi gravado por esta.");
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaFechado);
     EXPECT_EQ(contar("\"valor\" = 55"), 0);
     // And the other way round.
     ASSERT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
-    EXPECT_EQ(operar("C1", true, 55), FalhaOperacaoCaixa::Inconsistente);
+    EXPECT_EQ(operar("C1", true, 55, &erro), FalhaOperacaoCaixa::Inconsistente);
+    EXPECT_EQ(erro, "O caixa CAIXA C1 acabou de ser aberto por outra estação: nada foi gravado por esta.");
     EXPECT_EQ(statusCaixa("C1"), kStatusCaixaAberto);
 }
 

@@ -249,6 +249,10 @@ void TformCaixasFechamento::confirmar()
     const double contado = *lido;
     const auto caixa = carregarCaixa(caixaid);
     // Another station may have opened or closed it since the window showed it.
+    if (caixa && caixa->status != kStatusCaixaRemovido && (caixa->status == kStatusCaixaFechado) != m_abertura) {
+        mensagens().erro(mensagemCaixaMudouEmOutraEstacao(caixa->nome, caixa->status == kStatusCaixaAberto));
+        return reject();
+    }
     if (!caixa || (caixa->status == kStatusCaixaFechado) != m_abertura || !caixaUltimaOperacao(caixaid, caixa->status)) {
         mensagens().erro(QStringLiteral("Houve um problema ao realizar essa operação, tente novamente..."));
         return reject();
