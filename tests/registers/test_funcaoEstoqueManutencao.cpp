@@ -68,6 +68,10 @@ TEST_F(Manutencao, ContagemInicial)
     QString erro;
     EXPECT_FALSE(estoqueSaldoInicialItem("3", "ia", "M4", &erro));
     EXPECT_FALSE(erro.isEmpty());
+    // A quantity's point is its decimal one: "1.500" kg is 1,5.
+    ASSERT_TRUE(estoqueSaldoInicial("1.500", "pa", "M5", 0));
+    EXPECT_DOUBLE_EQ(valor("SELECT \"quantidade\" FROM \"estoques\" WHERE \"id\" = ?", {idContagemInicial("pa", "M5", "E1")})
+                         .toDouble(), 1.5);
 }
 
 // Every active price without a count at the selected property gets a zero count dated
@@ -242,8 +246,10 @@ TEST(PosicaoEstoque, NumeroDoFiltro)
     QString erro;
     EXPECT_TRUE(lerLimiteQuantidade("  ", "Qtd. Mín.", &limite, &erro));
     EXPECT_FALSE(limite.has_value());
-    EXPECT_TRUE(lerLimiteQuantidade("2,5", "Qtd. Mín.", &limite, &erro));
-    EXPECT_DOUBLE_EQ(*limite, 2.5);
+    for (const char* t : {"2,5", "2.500", "2.5"}) {
+        EXPECT_TRUE(lerLimiteQuantidade(t, "Qtd. Mín.", &limite, &erro)) << t;
+        EXPECT_DOUBLE_EQ(*limite, 2.5) << t;
+    }
     for (const char* t : {"abc", "1 or 1=1", "5) OR (totalestoque > 0"}) {
         erro.clear();
         EXPECT_FALSE(lerLimiteQuantidade(t, "Qtd. Máxima", &limite, &erro)) << t;

@@ -214,13 +214,9 @@ bool modoPagamentoFiado(const QString& descricao)
     return descricao.trimmed().toUpper() == QLatin1String(kDescricaoPagamentoFiado);
 }
 
-namespace {
-std::optional<double> numero(const QString& texto) { return moedaDigitada(texto); }
-}
-
 std::optional<double> totalFiado(const QString& quantidade, const QString& valorUnitario)
 {
-    const std::optional<double> q = numero(quantidade), u = numero(valorUnitario);
+    const std::optional<double> q = quantidadeDigitada(quantidade), u = moedaDigitada(valorUnitario);
     if (!q || !u) return std::nullopt;
     return arredondarDinheiro(arredondarQuantidade(*q) * *u);
 }
@@ -231,15 +227,15 @@ FalhaFiado validarFiado(const EntradaFiado& e)
     if (e.quantidade.trimmed().isEmpty()) return {CampoFiado::Quantidade, QStringLiteral("Informe a quantidade!")};
     if (e.valorUnitario.trimmed().isEmpty())
         return {CampoFiado::ValorUnitario, QStringLiteral("Informe o valor unitário!")};
-    const std::optional<double> qtd = numero(e.quantidade);
+    const std::optional<double> qtd = quantidadeDigitada(e.quantidade);
     if (!qtd || arredondarQuantidade(*qtd) <= 0 || quantidadeZero(*qtd))
         return {CampoFiado::Quantidade, QStringLiteral("Informe a quantidade acima de zero.")};
     if (!modoPagamentoFiado(e.descricao)) {
-        const std::optional<double> u = numero(e.valorUnitario);
+        const std::optional<double> u = moedaDigitada(e.valorUnitario);
         if (!u || arredondarDinheiro(*u) <= 0 || dinheiroZero(*u))
             return {CampoFiado::ValorUnitario, QStringLiteral("Informe o valor unitário acima de zero.")};
     } else {
-        const std::optional<double> c = numero(e.credito);
+        const std::optional<double> c = moedaDigitada(e.credito);
         if (!c || arredondarDinheiro(*c) <= 0 || dinheiroZero(*c))
             return {CampoFiado::Credito,
                     QStringLiteral("Informe um valor de crédito (PAGAMENTO) acima de zero ou altere a descrição.")};

@@ -1,27 +1,11 @@
 #include "registers/assistentes/funcaoAssistentesItens.h"
 
-#include "core/erros.h"
 #include "core/text/formato/funcaoMoeda.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
-std::optional<double> lerPrecoAssistente(const QString& texto)
-{
-    QString s = texto;
-    s.remove(QStringLiteral("R$"), Qt::CaseInsensitive);
-    s.remove(u'$');
-    s = s.trimmed();
-    // Thousands points only where a decimal comma follows them: "1.234,50", never "1.5".
-    static const QRegularExpression milhares(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+,\\d*$"));
-    if (milhares.match(s).hasMatch()) s.remove(u'.');
-    try {
-        return moedaParaFloat(s);
-    } catch (const ErroConversao&) {
-        return std::nullopt;
-    }
-}
+std::optional<double> lerPrecoAssistente(const QString& texto) { return moedaDigitada(texto); }
 
 bool lerCategoriaAssistente(const QSqlDatabase& db, const QString& categoriaId, CategoriaAssistente* c, QString* erro)
 {

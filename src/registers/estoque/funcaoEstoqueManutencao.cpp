@@ -23,15 +23,9 @@ void definirErro(QString* erro, const QString& t)
 
 QDateTime inicioContagemAutomatica() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); }
 
-// The quantity as a user or an import typed it; what does not read as a number counts 0.
-double quantidadeDoTexto(const QString& texto)
-{
-    try {
-        return moedaParaFloat(texto);
-    } catch (const ErroConversao&) {
-        return 0;
-    }
-}
+// The quantity as a user or an import typed it ("1.500" kg is 1,5); what does not read as a
+// number counts 0.
+double quantidadeDoTexto(const QString& texto) { return quantidadeDigitada(texto).value_or(0); }
 
 // A count row of this unit: the employee, active, stamped by the insert or update helper.
 QVariantMap linhaContagem(const QSqlDatabase& db, const QString& empresa, const QString& imovel, const QString& preco,

@@ -140,13 +140,10 @@ bool lerLimiteQuantidade(const QString& texto, const QString& campo, std::option
 {
     limite->reset();
     if (texto.trimmed().isEmpty()) return true;
-    try {
-        *limite = moedaParaFloat(texto);
-        return true;
-    } catch (const ErroConversao&) {
-        if (erro) *erro = QStringLiteral("O valor informado em \"%1\" não é um número válido: %2").arg(campo, texto.trimmed());
-        return false;
-    }
+    *limite = quantidadeDigitada(texto);
+    if (*limite) return true;
+    if (erro) *erro = QStringLiteral("O valor informado em \"%1\" não é um número válido: %2").arg(campo, texto.trimmed());
+    return false;
 }
 
 bool otimizarSaldos(const QList<QPair<QString, double>>& saldos, const QString& imovelid, QString* erro)

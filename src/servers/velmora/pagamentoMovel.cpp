@@ -329,7 +329,7 @@ QString movelConfirmarPagamento(const httplib::Request& req, const UsuarioMovel&
     if (prazo && !direitos.contains(kAPrazo))
         return recusa(QStringLiteral("Seu login não permite receber valores a prazo. Converse com o administrador do sistema."));
     if (!formasPagamento(true).contains(forma)) return recusa(QStringLiteral("Escolha a forma de pagamento."));
-    const std::optional<double> lido = moedaDigitada(campo("v"));
+    const std::optional<double> lido = numeroDeFormulario(campo("v"), 2);
     if (!lido) return recusa(QStringLiteral("O valor informado não é um número. Informe o valor recebido."));
     const double valor = arredondarDinheiro(*lido);
     if (!(valor > 0) || dinheiroZero(valor)) {

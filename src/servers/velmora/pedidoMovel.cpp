@@ -81,15 +81,7 @@ QString recusa(const QString& texto, const UsuarioMovel& u, const QString& clien
 }
 
 // "1.5" and "1,5" are the same quantity; anything else that is not a number is refused.
-std::optional<double> lerQuantidade(const QString& texto)
-{
-    QString t = texto.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double q = t.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return arredondarQuantidade(q);
-}
+std::optional<double> lerQuantidade(const QString& texto) { return numeroDeFormulario(texto, 3); }
 
 // The open sale of the tab, created when there is none; its identification follows the order.
 // base: the amounts its totals start from.

@@ -3,7 +3,6 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/conexao/tiposColuna.h"
-#include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "platform/pastaPrograma.h"
@@ -93,12 +92,7 @@ QString descricaoStaging(const QString& xProd)
     return d;
 }
 
-double despesasExtrasDigitadas(const QString& texto)
-{
-    bool ok = false;
-    const double v = localeBR().toDouble(texto.trimmed(), &ok);
-    return ok ? v : 0;
-}
+double despesasExtrasDigitadas(const QString& texto) { return moedaDigitada(texto).value_or(0); }
 
 QList<LinhaCompra> linhasDaNota(const NotaCompraXML& nota, const OpcoesCarga& opcoes)
 {

@@ -148,6 +148,82 @@ TEST(MoedaParaFloat, TextoQueNaoEhNumeroLevantaErro)
     }
 }
 
+// What a person typed rounds on the digits typed: every amount of three decimals ending in a
+// half goes up a cent, though for about half of them the nearest double lies below the half.
+TEST(MoedaDigitada, MeioCentavoDigitadoSobeNosDigitos)
+{
+    int baixos = 0;
+    for (int milesimos = 5; milesimos < 107500; milesimos += 10) {
+        const QString t = QStringLiteral("%1,%2").arg(milesimos / 1000).arg(milesimos % 1000, 3, 10, QLatin1Char('0'));
+        const qint64 esperado = (milesimos + 5) / 10;
+        const std::optional<double> v = moedaDigitada(t), n = moedaDigitada(u'-' + t);
+        ASSERT_TRUE(v && n) << t.toStdString();
+        if (centavos(*v) != esperado || centavos(*n) != -esperado) ++baixos;
+        // The box of a record window stores the same.
+        if (milesimos % 1000 == 5)
+            EXPECT_EQ(centavos(valorDoTexto(FormatoEdicao::Moeda, Mascara::Nenhuma, t)->toDouble()), esperado);
+    }
+    EXPECT_EQ(baixos, 0);
+    struct Caso { const char* texto; double moeda, quantidade; };
+    const Caso casos[] = {
+        {"2,675", 2.68, 2.675},  {"1,005", 1.01, 1.005},   {"0,125", 0.13, 0.125},  {"2,674999", 2.67, 2.675},
+        {"9,995", 10, 9.995},    {"99,9995", 100, 100},    {"1,0005", 1, 1.001},    {"-1,005", -1.01, -1.005},
+        {"1.234,565", 1234.57, 1234.565}, {"2.500", 2500, 2.5}, {"1.500", 1500, 1.5}, {",005", 0.01, 0.005},
+        {"12", 12, 12},          {"", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        ASSERT_TRUE(moedaDigitada(c.texto) && quantidadeDigitada(c.texto));
+        EXPECT_DOUBLE_EQ(*moedaDigitada(c.texto), c.moeda);
+        EXPECT_DOUBLE_EQ(*quantidadeDigitada(c.texto), c.quantidade);
+    }
+    // A number as typed keeps its places (a unit price, a percentage).
+    for (const auto& [t, v] : {std::pair{"1,125", 1.125}, {"33,333", 33.333}, {"2.500", 2500.0}}) {
+        ASSERT_TRUE(numeroDigitado(t)) << t;
+        EXPECT_DOUBLE_EQ(*numeroDigitado(t), v) << t;
+    }
+    EXPECT_FALSE(numeroDigitado("-0"));
+    // A sign with nothing but zeros is a slip, also where the digits would round to zero.
+    for (const char* t : {"-0", "-0,00", "-R$ 0,00"}) EXPECT_FALSE(moedaDigitada(t)) << t;
+    EXPECT_TRUE(moedaDigitada("-0,001"));
+}
+
+// The regional currency text, as the pt-BR format prints it: the sign before the symbol and a
+// blank (a no-break one) after it.
+TEST(MoedaDigitada, FormaNegativaRegional)
+{
+    const QString semQuebra = QString(QChar(0x00A0));
+    const struct { QString texto; double valor; } casos[] = {
+        {QStringLiteral("-R$ 3,00"), -3},
+        {QStringLiteral("-R$") + semQuebra + QStringLiteral("3,00"), -3},
+        {QStringLiteral("-R$") + semQuebra + QStringLiteral("1.234,56"), -1234.56},
+        {QStringLiteral("R$") + semQuebra + QStringLiteral("3,00"), 3},
+        {QStringLiteral("- 3,00"), -3},
+        {localeBR().toCurrencyString(-1234.5), -1234.5},
+        {localeBR().toCurrencyString(2.5), 2.5},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_DOUBLE_EQ(moedaParaFloat(c.texto), c.valor);
+        ASSERT_TRUE(moedaDigitada(c.texto));
+        EXPECT_DOUBLE_EQ(*moedaDigitada(c.texto), c.valor);
+    }
+    for (const char* t : {"-R$ -3,00", "--3", "- R$ 3 ,00"}) EXPECT_FALSE(moedaDigitada(t)) << t;
+}
+
+// A browser's number field: the point is the decimal separator and never groups.
+TEST(NumeroDeFormulario, PontoDecimalSemAgrupamento)
+{
+    const struct { const char* texto; int casas; std::optional<double> valor; } casos[] = {
+        {"2.500", 2, 2.5},   {"2500", 2, 2500},  {"2.5", 2, 2.5},     {"2,50", 2, 2.5},   {" 50 ", 2, 50},
+        {"2.675", 2, 2.68},  {"1.005", 2, 1.01}, {"1.0005", 3, 1.001}, {".5", 2, 0.5},    {"-3.1", 2, -3.1},
+        {"", 2, std::nullopt}, {"1.234,56", 2, std::nullopt}, {"1.234.567", 2, std::nullopt},
+        {"R$ 2", 2, std::nullopt}, {"1e3", 2, std::nullopt}, {"inf", 2, std::nullopt}, {"nan", 2, std::nullopt},
+        {"2.5.0", 2, std::nullopt}, {"abc", 2, std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(numeroDeFormulario(c.texto, c.casas), c.valor) << c.texto;
+}
+
 TEST(FloatParaMoeda, ValorSemTextoDeDinheiroLevantaErro)
 {
     constexpr double maior = std::numeric_limits<double>::max();

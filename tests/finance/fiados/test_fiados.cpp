@@ -1,4 +1,5 @@
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentos/funcaoQuitarVarios.h"
@@ -130,6 +131,25 @@ TEST_F(Fiados, SobraViraCreditoUsadoDepois)
     s = linhas({"SELECT * FROM \"lancamentos\" WHERE \"quitacaoid\" = ?", {kQuitacaoCreditoFiados}}).value(0);
     EXPECT_DOUBLE_EQ(s.value("valor").toDouble(), 5);
     EXPECT_TRUE(s.value("origemid").toString().isEmpty());
+}
+
+// The quantity reads as a quantity ("1.500" kg is 1,5) and the unit price as money typed.
+TEST_F(Fiados, QuantidadeEPrecoCadaUmPelaSuaRegra)
+{
+    const struct { const char* quantidade; const char* preco; std::optional<double> total; } casos[] = {
+        {"1.500", "10", 15},     {"1,5", "10", 15},      {"2", "2.500", 5000}, {"1.500", "2,675", 4.02},
+        {"0,333", "3", 1},       {"abc", "1", std::nullopt}, {"1", "1,2,3", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        const std::optional<double> t = totalFiado(c.quantidade, c.preco);
+        ASSERT_EQ(t.has_value(), c.total.has_value()) << c.quantidade << " x " << c.preco;
+        if (t) EXPECT_TRUE(dinheiroIgual(*t, *c.total)) << c.quantidade << " x " << c.preco << " = " << *t;
+    }
+    QString erro;
+    const QString id = gravarCompraFiado("P1", {"QUEIJO", "1.500", "10", ""}, &erro);
+    ASSERT_FALSE(id.isEmpty()) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(carregarLancamento(id)->value("valor").toDouble(), 15);
+    EXPECT_EQ(carregarLancamento(id)->value("descricao").toString(), "1.500x QUEIJO");
 }
 
 TEST_F(Fiados, RecusasSemGravarNada)

@@ -106,13 +106,18 @@ TEST_F(PagamentoVelmora, TwoPaymentsCloseTheSaleAndThePageShowsWhatCameIn)
     EXPECT_TRUE(contem(pagina, "Total já Recebido: </strong></td><td><strong>R$ 30,00")) << pagina;
     EXPECT_TRUE(contem(pagina, "(+) Valor Restante: R$ 20,00"));
 
-    EXPECT_TRUE(contem(pagar(venda, "20,00"), "Confirmado o recebimento"));
+    // The browser's number field sends a point as the decimal separator: "2.500" is 2,50, never
+    // 2.500,00 on a tab of 50,00.
+    EXPECT_TRUE(contem(pagar(venda, "2.500"), "Confirmado o recebimento de <strong>R$ 2,50</strong>!"));
+    EXPECT_EQ(statusVenda(venda), 0);
+    EXPECT_TRUE(contem(t->corpo("/pagamento?id=" + venda.toStdString()), "(+) Valor Restante: R$ 17,50"));
+    EXPECT_TRUE(contem(pagar(venda, "17,50"), "Confirmado o recebimento"));
     const QVariantMap v = um("SELECT \"status\", \"fechamento\", \"total\" FROM \"comercios\" WHERE \"id\" = ?", {venda});
     EXPECT_EQ(v.value("status").toInt(), 1);
     EXPECT_FALSE(v.value("fechamento").isNull());
     EXPECT_EQ(estoqueDaVenda(venda).value("N").toInt(), 1);
     const QVariantMap e = um("SELECT \"categoria\", \"operacao\", \"documento\", \"descricao\", \"caixaid\", \"funcionarioid\", \"parcela\", \"empresaid\" "
-                             "FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"valor\" = 20",
+                             "FROM \"lancamentos\" WHERE \"comercioid\" = ? AND \"valor\" = 17.5",
                              {venda});
     const QString codigo = venda.left(5).toUpper();
     EXPECT_EQ(e.value("categoria").toString(), "VENDAS DINHEIRO");

@@ -97,8 +97,10 @@ QString simboloMoeda()
 namespace {
 // Money and quantities read alike but for one form: "2.500" with no comma is 2500 as money (a
 // point before exactly three digits groups thousands) and 2,5 as a quantity (the scale's and
-// the keypad's decimal point on kilos and litres).
-double lerNumeroDigitado(const QString& texto, bool pontoUnicoAgrupa)
+// the keypad's decimal point on kilos and litres). Answers the number as plain decimal text,
+// sign, digits and at most one point ("-1234.5", ".5"), so that it may be rounded on the digits
+// typed before it becomes a double.
+QString decimalDigitado(const QString& texto, bool pontoUnicoAgrupa)
 {
     const auto erro = [&] {
         return ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
@@ -121,6 +123,13 @@ double lerNumeroDigitado(const QString& texto, bool pontoUnicoAgrupa)
         numero += c;
     }
     numero = numero.trimmed();
+    // The regional currency text puts the sign before the symbol and a (no-break) blank after
+    // it: "-R$ 3,00" leaves "- 3,00" here.
+    if (numero.startsWith(u'-') || numero.startsWith(u'+')) {
+        qsizetype i = 1;
+        while (i < numero.size() && numero.at(i).isSpace()) ++i;
+        numero.remove(1, i - 1);
+    }
     // With a comma, the points before it group thousands, three digits each ("1.234,56", what
     // the regional display writes). Without one, points each followed by exactly three digits
     // group thousands ("2.500", "1.234.567"; a quantity needs two of them), and any other
@@ -132,18 +141,49 @@ double lerNumeroDigitado(const QString& texto, bool pontoUnicoAgrupa)
     static const QRegularExpression agrupadoMoeda(QStringLiteral("^[+-]?[1-9][0-9]{0,2}(\\.[0-9]{3})+$"));
     static const QRegularExpression agrupadoQuantidade(QStringLiteral("^[+-]?[0-9]{1,3}(\\.[0-9]{3}){2,}$"));
     const QRegularExpression& agrupado = pontoUnicoAgrupa ? agrupadoMoeda : agrupadoQuantidade;
-    QString c;
     if (numero.contains(u',') ? comVirgula.match(numero).hasMatch() : agrupado.match(numero).hasMatch())
-        c = QString(numero).remove(u'.').replace(u',', u'.');
-    else if (comPonto.match(numero).hasMatch())
-        c = numero;
-    else
-        throw erro();
+        return numero.remove(u'.').replace(u',', u'.');
+    if (comPonto.match(numero).hasMatch()) return numero;
+    throw erro();
+}
+
+// The plain decimal text rounded to casas places on its own digits, half away from zero:
+// "2.675" is "2.68" and "1.005" "1.01", though the doubles nearest them lie just below.
+QString arredondarDecimal(const QString& decimal, int casas)
+{
+    QString d = decimal;
+    QString sinal;
+    if (d.startsWith(u'-') || d.startsWith(u'+')) {
+        if (d.front() == u'-') sinal = QStringLiteral("-");
+        d.remove(0, 1);
+    }
+    const qsizetype ponto = d.indexOf(u'.');
+    const QString fracao = ponto < 0 ? QString() : d.mid(ponto + 1);
+    if (fracao.size() <= casas) return decimal;
+    QString digitos = (ponto <= 0 ? QStringLiteral("0") : d.left(ponto)) + fracao.left(casas);
+    if (fracao.at(casas) >= u'5') {
+        qsizetype i = digitos.size() - 1;
+        while (i >= 0 && digitos.at(i) == u'9') digitos[i--] = u'0';
+        if (i < 0) digitos.prepend(u'1');
+        else digitos[i] = QChar(digitos.at(i).unicode() + 1);
+    }
+    const qsizetype inteiros = digitos.size() - casas;
+    return sinal + digitos.left(inteiros) + u'.' + digitos.mid(inteiros);
+}
+
+double paraDouble(const QString& decimal, const QString& texto)
+{
     bool ok = false;
-    const double v = c.toDouble(&ok);
+    const double v = decimal.toDouble(&ok);
     // NaN or infinity would pass into stored amounts and every sum after them.
-    if (!ok || !std::isfinite(v)) throw erro();
+    if (!ok || !std::isfinite(v))
+        throw ErroConversao(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
     return v;
+}
+
+double lerNumeroDigitado(const QString& texto, bool pontoUnicoAgrupa)
+{
+    return paraDouble(decimalDigitado(texto, pontoUnicoAgrupa), texto);
 }
 }
 
@@ -161,24 +201,42 @@ QString moedaParaExibir(double valor, const QString& semTexto)
 }
 
 namespace {
-// A sign goes with a number: "-0" typed is a slip, not a zero.
-std::optional<double> digitado(const QString& texto, bool moeda)
+// A sign goes with a number: "-0" typed is a slip, not a zero. The value is rounded on the
+// digits typed (casas places; none: as typed), never on the double nearest them.
+std::optional<double> digitado(const QString& texto, bool moeda, std::optional<int> casas)
 {
     const QString t = texto.trimmed();
-    double v = 0;
     try {
-        v = moeda ? moedaParaFloat(t) : quantidadeParaFloat(t);
+        const QString decimal = decimalDigitado(t, moeda);
+        const double exato = paraDouble(decimal, t);
+        if (exato == 0 && t.contains(u'-')) return std::nullopt;
+        return casas ? paraDouble(arredondarDecimal(decimal, *casas), t) : exato;
     } catch (const ErroConversao&) {
         return std::nullopt;
     }
-    if (v == 0 && t.contains(u'-')) return std::nullopt;
-    return v;
 }
 }
 
-std::optional<double> moedaDigitada(const QString& texto) { return digitado(texto, true); }
+std::optional<double> moedaDigitada(const QString& texto) { return digitado(texto, true, 2); }
 
-std::optional<double> quantidadeDigitada(const QString& texto) { return digitado(texto, false); }
+std::optional<double> numeroDigitado(const QString& texto) { return digitado(texto, true, std::nullopt); }
+
+std::optional<double> quantidadeDigitada(const QString& texto) { return digitado(texto, false, 3); }
+
+std::optional<double> numeroDeFormulario(const QString& texto, int casas)
+{
+    // A browser sends a number field with a point as its decimal separator and no grouping
+    // ("2.500" is 2,5); a plain text field may carry the comma typed on a phone.
+    static const QRegularExpression numero(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch()) return std::nullopt;
+    try {
+        const QString decimal = QString(t).replace(u',', u'.');
+        return paraDouble(arredondarDecimal(decimal, std::clamp(casas, 0, maxCasas)), t);
+    } catch (const ErroConversao&) {
+        return std::nullopt;
+    }
+}
 
 QString floatParaMoeda(double valor)
 {

@@ -350,7 +350,7 @@ SerieParcelas TformLancamentosGerar::serieAtual() const
                                                                   : numero(edUltimaParcela);
     // A total that is no amount counts as none: the series is then refused for want of one.
     s.total = edValorTotal->valor().value_or(0);
-    s.comissaoPercentual = moedaDigitada(edComissao->text()).value_or(0);
+    s.comissaoPercentual = numeroDigitado(edComissao->text()).value_or(0);
     return s;
 }
 

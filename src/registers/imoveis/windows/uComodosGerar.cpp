@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/session/uVariaveisGlobais.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "core/windows/base/campos/camposFormulario.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "registers/pessoas/windows/uEmpresasPesquisa.h"
@@ -137,9 +138,9 @@ GeracaoComodos TformComodosGerar::geracao() const
     g.locacao = checkLocacao->isChecked();
     g.entrega = checkEntrega->isChecked();
     g.descricao = edDescricao->toPlainText();
-    g.largura = edLargura->text().toDouble();
-    g.altura = edAltura->text().toDouble();
-    g.comprimento = edComprimento->text().toDouble();
+    g.largura = quantidadeDigitada(edLargura->text()).value_or(0);
+    g.altura = quantidadeDigitada(edAltura->text()).value_or(0);
+    g.comprimento = quantidadeDigitada(edComprimento->text()).value_or(0);
     g.tarifaId = tarifaid;
     return g;
 }

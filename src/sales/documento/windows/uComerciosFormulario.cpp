@@ -708,7 +708,7 @@ void TformComerciosFormulario::lerValorDigitado(CampoMoeda* caixa, const QString
 
 void TformComerciosFormulario::aplicarPorcentagem(CampoMoeda* caixa, const QString& coluna, const QString& numero)
 {
-    const std::optional<double> percentual = moedaDigitada(numero);
+    const std::optional<double> percentual = numeroDigitado(numero);
     if (!percentual) {
         mensagens().avisar(QStringLiteral("Valor inválido: ") + numero);
         return;

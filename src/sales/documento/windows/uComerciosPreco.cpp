@@ -494,7 +494,7 @@ void TformComerciosPreco::btnCalcularTotalClick()
         edValorTotal->setText(moedaOuVazio(0));
         return;
     }
-    const std::optional<double> unitario = moedaDigitada(edVrUnitario->text());
+    const std::optional<double> unitario = numeroDigitado(edVrUnitario->text());
     const std::optional<double> quantidade = edQuantidade->valor();
     if (!unitario || !quantidade) {
         edValorTotal->setText(simboloMoeda() + QStringLiteral(" -0,00"));
@@ -715,7 +715,7 @@ void TformComerciosPreco::btnSalvarClick()
     // that is no price is refused rather than dropped for the register's price.
     std::optional<double> unitario;
     if (!edVrUnitario->text().trimmed().isEmpty()) {
-        unitario = moedaDigitada(edVrUnitario->text());
+        unitario = numeroDigitado(edVrUnitario->text());
         if (!unitario) {
             mensagens().avisar(mensagemNumeroInvalido(lbVrUnitario->text()));
             edVrUnitario->setFocus();

@@ -37,7 +37,7 @@ TEST_F(CamposValor, LeTextoDigitado)
         {FormatoEdicao::Moeda, " 7 ", 7.0},
         {FormatoEdicao::Moeda, "-R$5", -5.0},
         {FormatoEdicao::Moeda, "0,125", 0.13},
-        {FormatoEdicao::Moeda, "2,675", 2.67}, // the double just below 2.675
+        {FormatoEdicao::Moeda, "2,675", 2.68}, // on the digits typed, not the double just below 2.675
         {FormatoEdicao::Moeda, "0,004", 0.0},
         {FormatoEdicao::Moeda, "12r50", std::nullopt},
         {FormatoEdicao::Moeda, "1e5", std::nullopt},

@@ -61,13 +61,11 @@ bool abrirDialogoLinhaComercio(QWidget* janela, const PedidoLinhaComercio& pedid
     const std::optional<LinhaEtiqueta> etiqueta = balancaEtiquetaConsumir();
     if (etiqueta) {
         quantidade = etiqueta->quantidade;
+    } else if (const std::optional<double> digitada = quantidadeDigitada(pedido.quantidade)) {
+        quantidade = *digitada;
     } else {
-        try {
-            quantidade = quantidadeParaFloat(pedido.quantidade);
-        } catch (const ErroConversao&) {
-            mensagens().avisar(QStringLiteral("Quantidade inválida: ") + pedido.quantidade);
-            return false;
-        }
+        mensagens().avisar(QStringLiteral("Quantidade inválida: ") + pedido.quantidade);
+        return false;
     }
     if (arredondarQuantidade(quantidade) <= 0) {
         mensagens().avisar(QStringLiteral("Informe a quantidade"));
