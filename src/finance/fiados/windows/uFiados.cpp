@@ -6,6 +6,7 @@
 #include "core/access/funcaoPermissoes.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
+#include "core/mensagensTitulo.h"
 #include "core/records/funcaoExcluirLinha.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/records/modeloConsulta.h"
@@ -160,8 +161,12 @@ void TformFiados::montarPainelLancamento()
     edVrTotal->setReadOnly(true);
     for (QLineEdit* e : {edQtd, edValorUnitario})
         connect(e, &QLineEdit::textChanged, this, [this] { atualizarTotalDigitado(); });
-    connect(edValorUnitario, &QLineEdit::returnPressed, this, [this] { btnSalvarClick(); });
-    connect(edCredito, &QLineEdit::returnPressed, this, [this] { btnSalvarClick(); });
+    // Enter saves from the price and the credit, before the standard Enter moves on.
+    for (QWidget* e : std::initializer_list<QWidget*>{edValorUnitario, edCredito})
+        aoEnter(e, [this](Qt::KeyboardModifiers) {
+            btnSalvarClick();
+            return true;
+        });
     auto* lbCredito = new QLabel(QStringLiteral("Crédito / Pagamento"), painel);
     lbCredito->setObjectName(QStringLiteral("lbCredito"));
     // A double click on the credit or its caption turns the panel into a payment.
@@ -271,8 +276,8 @@ void TformFiados::btnCalcularTotais()
     totalcredito = t.pago;
     lbdebito->setText(floatParaMoeda(totaldebito));
     lbtotalcredito->setText(floatParaMoeda(totalcredito));
-    // What the customer owes, as the payment question reads it: a debt is not a negative figure.
-    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totaldebito - totalcredito)));
+    // Credit minus debit: what the customer owes shows as a negative amount.
+    lbsaldodevedor->setText(floatParaMoeda(arredondarDinheiro(totalcredito - totaldebito)));
 }
 
 void TformFiados::habilitarPagamento()
@@ -316,8 +321,10 @@ void TformFiados::btnSalvarClick()
     if (modoPagamentoFiado(e.descricao)) {
         const double credito = arredondarDinheiro(moedaDigitada(e.credito).value_or(0));
         const double saldo = arredondarDinheiro(totaldebito - totalcredito);
+        // "Sim" corrects the amount: Enter on the question books nothing.
         if (credito > saldo && !dinheiroIgual(credito, saldo) &&
-            mensagens().confirmar(textoPagamentoSuperior(saldo, credito))) {
+            confirmarComTituloSimPadrao(textoPagamentoSuperior(saldo, credito),
+                                        QStringLiteral("AVISO: Pagamento Superior ao Saldo Devedor?"))) {
             edCredito->setFocus();
             return;
         }

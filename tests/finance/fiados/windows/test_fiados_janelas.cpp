@@ -9,7 +9,11 @@
 #include "finance/lancamentos/windows/uQuitarVarios.h"
 #include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 #include "finance/fiados/windows/uSaldoPessoaPesquisa.h"
+#include "core/windows/base/mensagensCaixa.h"
 #include "support/janelasTeste.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <QComboBox>
 #include <QLabel>
@@ -54,7 +58,7 @@ TEST_F(FiadosJanelas, CompraNoCadernoEPagamentoAcimaDoSaldo)
     EXPECT_EQ(f.edVrTotal->text(), "R$ 7,00");
     teclaJanela(&f, Qt::Key_F5);
     EXPECT_EQ(f.grade->modelo()->linhas(), 1);
-    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ 7,00"); // a debt reads as what is owed
+    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ -7,00"); // credit minus debit: a debt is negative
     EXPECT_TRUE(f.bntCadastrar->isVisible());
 
     // Payment mode: the word in any case; above the debt the question comes first.
@@ -84,6 +88,52 @@ TEST_F(FiadosJanelas, CompraNoCadernoEPagamentoAcimaDoSaldo)
     msgs->esperar(Tipo::Avisar, "Informe a quantidade acima de zero.");
     teclaJanela(&f, Qt::Key_F5);
     EXPECT_EQ(contar("\"operacao\" = 2"), 1);
+}
+
+// Enter saves from the unit price and from the credit; above the debt the question comes with
+// its caption and "Sim" (correct the amount) as the answer Enter gives, so R$ 500 typed for a
+// debt of 7 and Enter, Enter books nothing.
+TEST_F(FiadosJanelas, EnterSalvaEPerguntaAcimaDoSaldoComSimPorPadrao)
+{
+    TformFiados f;
+    f.pessoaid = "P1";
+    ativarJanela(&f);
+    f.edDescricao->setCurrentText("PÃO");
+    f.edQtd->setText("2");
+    f.edValorUnitario->setText("3,50");
+    teclaEnter(f.edQtd); // moves on
+    EXPECT_EQ(contar("\"operacao\" = 2"), 0);
+    teclaEnter(f.edValorUnitario);
+    EXPECT_EQ(contar("\"operacao\" = 2"), 1);
+    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ -7,00");
+
+    teclaJanela(&f, Qt::Key_F2);
+    f.edDescricao->setCurrentText("PAGAMENTO");
+    f.edCredito->setText("500");
+    // The program's own message box, answered from the keyboard.
+    MensagensCaixa::instalar();
+    QString titulo, padrao, respondido;
+    quandoAbrirModal<QMessageBox>([&](QMessageBox* caixa) {
+        titulo = caixa->windowTitle();
+        padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
+        teclaEnter(caixa->focusWidget() ? caixa->focusWidget() : caixa);
+        respondido = caixa->clickedButton() ? caixa->clickedButton()->text() : QString();
+    });
+    teclaEnter(f.edCredito);
+    instalarMensagens(msgs.get());
+    EXPECT_EQ(titulo, "AVISO: Pagamento Superior ao Saldo Devedor?");
+    EXPECT_EQ(padrao, "Sim");
+    EXPECT_EQ(respondido, "Sim");
+    EXPECT_EQ(contar("\"operacao\" = 1"), 0);
+    EXPECT_TRUE(f.btnSalvar->isVisible());
+    EXPECT_EQ(f.edCredito->text(), "500");
+
+    // "Não" goes on: the debt is settled and the rest kept as credit.
+    msgs->esperar(Tipo::Confirmar, "Valor Digitado: R$ 500,00", false);
+    teclaEnter(f.edCredito);
+    msgs->verificarConsumidas();
+    EXPECT_EQ(f.lbsaldodevedor->text(), "R$ 0,00");
+    EXPECT_DOUBLE_EQ(creditoFiadosDisponivel("P1"), 493);
 }
 
 TEST_F(FiadosJanelas, QuitarVariosRecusaAcimaDoSaldoEQuita)
