@@ -247,9 +247,11 @@ bool podeGravarLancamento(const QVariantMap& entrada, QString* erro)
 
 namespace {
 // The write itself, after podeGravarLancamento: insert for a new id, update otherwise.
-bool escreverLancamento(const QSqlDatabase& db, const QVariantMap& entrada, QString* erro)
+bool escreverLancamento(const QSqlDatabase& db, const QVariantMap& entrada, VencimentoLancamento vencimento,
+                        QString* erro)
 {
     QVariantMap campos = normalizarLancamento(entrada);
+    if (vencimento == VencimentoLancamento::Proprio) campos.insert("vencimento", entrada.value("vencimento"));
     const QString id = campos.value("id").toString();
     campos.insert("emissao", valorDataHora(db, campos.value("emissao").toDateTime()));
     if (!carregarLancamentoEm(db, id, nullptr)) {
@@ -265,7 +267,7 @@ namespace {
 // Takes the registers of the new entries, refuses a register that is not open, and with Agora
 // sets their emissao (and the due date of those that are not term entries).
 bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entradas, EmissaoLancamento emissao,
-                                QString* erro)
+                                VencimentoLancamento vencimento, QString* erro)
 {
     QStringList caixas;
     QList<int> novas;
@@ -310,16 +312,18 @@ bool prepararLancamentosNoCaixa(const QSqlDatabase& db, QList<QVariantMap>& entr
     }
     for (int i : novas) {
         entradas[i].insert("emissao", *agora);
-        if (!operacaoAPrazo(entradas[i].value("operacao").toInt())) entradas[i].insert("vencimento", agora->date());
+        if (vencimento == VencimentoLancamento::DaOperacao && !operacaoAPrazo(entradas[i].value("operacao").toInt()))
+            entradas[i].insert("vencimento", agora->date());
     }
     return true;
 }
 
-bool escreverLancamentos(const QSqlDatabase& db, QList<QVariantMap> entradas, EmissaoLancamento emissao, QString* erro)
+bool escreverLancamentos(const QSqlDatabase& db, QList<QVariantMap> entradas, EmissaoLancamento emissao,
+                         VencimentoLancamento vencimento, QString* erro)
 {
-    if (!prepararLancamentosNoCaixa(db, entradas, emissao, erro)) return false;
+    if (!prepararLancamentosNoCaixa(db, entradas, emissao, vencimento, erro)) return false;
     for (const QVariantMap& e : entradas)
-        if (!escreverLancamento(db, e, erro)) return false;
+        if (!escreverLancamento(db, e, vencimento, erro)) return false;
     return true;
 }
 }
@@ -341,16 +345,16 @@ bool gravarLancamentos(const QList<QVariantMap>& entradas, QString* erro, Emissa
     for (const QVariantMap& e : entradas)
         if (!podeGravarLancamento(e, erro)) return false;
     return Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* motivo) {
-        return escreverLancamentos(db, entradas, emissao, motivo);
+        return escreverLancamentos(db, entradas, emissao, VencimentoLancamento::DaOperacao, motivo);
     }, erro);
 }
 
 bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& entradas, EmissaoLancamento emissao,
-                       QString* erro)
+                       QString* erro, VencimentoLancamento vencimento)
 {
     for (const QVariantMap& e : entradas)
         if (!podeGravarLancamento(e, erro)) return false;
-    return escreverLancamentos(db, entradas, emissao, erro);
+    return escreverLancamentos(db, entradas, emissao, vencimento, erro);
 }
 
 bool alterarStatusLancamento(const QSqlDatabase& db, const QString& id, int novoStatus, QString* erro)

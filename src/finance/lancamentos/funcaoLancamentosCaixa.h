@@ -12,6 +12,9 @@
 // the register's latest opening or closing: the entry belongs to exactly the period that is
 // open when it commits, whatever the station's clock says.
 enum class EmissaoLancamento { Informada, Agora };
+// The due date of an entry that is not a term one: its day of issue, or (an instalment series
+// of credits or debits) the one the entry carries.
+enum class VencimentoLancamento { DaOperacao, Proprio };
 bool gravarLancamento(const QVariantMap& campos, QString* erro, EmissaoLancamento emissao);
 bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoLancamento emissao);
 
@@ -21,7 +24,7 @@ bool gravarLancamentos(const QList<QVariantMap>& campos, QString* erro, EmissaoL
 // date of those that are not term entries), then written, all on db. A conflict with another
 // station is left in erro for Transacao; the caller rolls back on false.
 bool gravarLancamentos(const QSqlDatabase& db, const QList<QVariantMap>& campos, EmissaoLancamento emissao,
-                       QString* erro = nullptr);
+                       QString* erro = nullptr, VencimentoLancamento vencimento = VencimentoLancamento::DaOperacao);
 
 // Cancelling an entry (status -1) or removing a cancelled one (-2), with what goes with it, in
 // db's transaction: the change ("TROCO") handed back with a cash payment goes with the

@@ -5,6 +5,8 @@
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "core/data/conexao/relogioServidor.h"
 
 #include <QSqlError>
 
@@ -130,22 +132,19 @@ bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro)
         definirErro(erro, QStringLiteral("Série de parcelas sem identificação."));
         return false;
     }
-    const QList<QVariantMap> linhas = montarParcelas(s);
-    for (const QVariantMap& l : linhas)
-        if (!podeGravarLancamento(l, erro)) return false;
+    // A series made now is dated as a payment at the counter is: by the server, once its register
+    // is taken, so that it lands in the period open when it commits whatever the station's clock.
+    const EmissaoLancamento modo = s.emissao.isValid() ? EmissaoLancamento::Informada : EmissaoLancamento::Agora;
+    SerieParcelas serie = s;
+    if (!serie.emissao.isValid()) serie.emissao = agoraDoBanco();
+    const QList<QVariantMap> linhas = montarParcelas(serie);
     QString motivo;
+    // Through the entry writer, as any entry; every instalment keeps its own due date, also in
+    // a series of credits or debits.
     const bool ok = Transacao{}.executar(
         formBanco().Banco(),
         [&](QSqlDatabase& db, QString* e) {
-            for (const QVariantMap& l : linhas) {
-                // Stored as any entry is, except that every instalment keeps its own due date,
-                // also in a series of credits or debits.
-                QVariantMap campos = normalizarLancamento(l);
-                campos.insert("vencimento", l.value("vencimento"));
-                campos.insert("emissao", valorDataHora(db, l.value("emissao").toDateTime()));
-                if (inserirLinha(db, QStringLiteral("lancamentos"), campos, e).isEmpty()) return false;
-            }
-            return true;
+            return gravarLancamentos(db, linhas, modo, e, VencimentoLancamento::Proprio);
         },
         &motivo);
     if (!ok) {

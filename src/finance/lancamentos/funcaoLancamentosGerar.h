@@ -37,7 +37,7 @@ struct SerieParcelas
     QString origemid, caixaid, pessoaid, funcionarioid;
     QString comercioid, contratoid, projetoid, osid, itemid, animalid;
     QString categoria, formadepagamento, documento, descricao;
-    QDateTime emissao;
+    QDateTime emissao; // invalid: now, the database server's time when the series is written
     QDate primeiroVencimento;
     CicloPagamento ciclo = CicloPagamento::Nenhum;
     int primeiraParcela = 1;
@@ -61,9 +61,11 @@ FalhaSerie validarSerie(const SerieParcelas& s);
 // The rows of the series, in instalment order (ids new; "parcela" as "3/12").
 QList<QVariantMap> montarParcelas(const SerieParcelas& s);
 
-// Checks and writes every instalment in one transaction (each checked as any entry is: an
-// open register among them); each keeps its own due date, whatever the operation. The new ids in ids. False with the reason in erro; nothing
-// written then.
+// Checks and writes every instalment in one transaction through the entry writer (each checked
+// as any entry is, its register taken and required open); each keeps its own due date, whatever
+// the operation. Made now (emissao invalid), the series takes the server's time after its
+// register, as a payment does (EmissaoLancamento::Agora). The new ids in ids. False with the
+// reason in erro; nothing written then.
 bool gerarParcelas(const SerieParcelas& s, QStringList* ids, QString* erro = nullptr);
 
 // Marks the rows removed, stamped, in one transaction. False with the reason in erro; none

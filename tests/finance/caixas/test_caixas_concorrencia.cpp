@@ -6,6 +6,7 @@
 #include "finance/caixas/funcaoCaixasFechamento.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "finance/lancamentos/funcaoLancamentosGerar.h"
 #include "finance/caixas/funcaoCaixasTrava.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "core/data/conexao/bancoConcorrente.h"
@@ -224,6 +225,48 @@ TEST_F(CaixasConcorrencia, RelogioDaEstacaoAtrasadoNaoTiraAVendaDoPeriodo)
     const QDateTime fechamento =
         valor("SELECT MAX(\"emissao\") FROM \"lancamentos\" WHERE \"operacao\" = 3").toDateTime();
     EXPECT_LE(std::abs(fechamento.msecsTo(QDateTime::currentDateTime())), 5000);
+}
+
+// A series of cash instalments made now from a station whose clock is 30 s behind the server:
+// it belongs to the period open when it commits and the closing moves it, each instalment on its
+// own due date. A series with its emission typed keeps that time.
+TEST_F(CaixasConcorrencia, SerieFeitaAgoraComRelogioAtrasadoCaiNoFechamento)
+{
+    definirDesvioRelogioEstacao(-30000);
+    formBanco().configurar(formBanco().parametros());
+    const QDateTime abertura = valor("SELECT MAX(\"emissao\") FROM \"lancamentos\" WHERE \"operacao\" = 3").toDateTime();
+    SerieParcelas s;
+    s.empresaid = "E1";
+    s.operacao = kOperacaoCredito;
+    s.origemid = novoId();
+    s.caixaid = "C1";
+    s.funcionarioid = "U1";
+    s.categoria = "MENSALIDADE";
+    s.formadepagamento = "DINHEIRO";
+    s.descricao = "Mensalidades";
+    s.primeiroVencimento = QDate::currentDate();
+    s.ciclo = CicloPagamento::Mensal;
+    s.ultimaParcela = 3;
+    s.total = 30;
+    QString erro;
+    ASSERT_TRUE(gerarParcelas(s, nullptr, &erro)) << erro.toStdString();
+    QSqlQuery q(banco());
+    q.prepare("SELECT \"emissao\", \"vencimento\" FROM \"lancamentos\" WHERE \"origemid\" = ? ORDER BY \"vencimento\"");
+    q.addBindValue(s.origemid);
+    ASSERT_TRUE(q.exec());
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(q.next());
+        EXPECT_GT(q.value(0).toDateTime(), abertura) << n;
+        EXPECT_EQ(q.value(1).toDate(), vencimentoParcela(s.primeiroVencimento, CicloPagamento::Mensal, n)) << n;
+    }
+    ASSERT_EQ(operar("C1", false, 0), FalhaOperacaoCaixa::Nenhuma);
+    EXPECT_DOUBLE_EQ(soma("\"caixaid\" = 'GERAL' AND \"operacao\" = 0"), 30.0);
+
+    ASSERT_EQ(operar("C1", true, 0), FalhaOperacaoCaixa::Nenhuma);
+    s.origemid = novoId();
+    s.emissao = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+    ASSERT_TRUE(gerarParcelas(s, nullptr, &erro)) << erro.toStdString();
+    EXPECT_EQ(contar("\"origemid\" = ? AND \"emissao\" = ?", {s.origemid, s.emissao}), 3);
 }
 
 // A station stopped in the middle of a payment holds the register's row: another station's cash

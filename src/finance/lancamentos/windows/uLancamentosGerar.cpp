@@ -2,6 +2,7 @@
 
 #include "finance/windows/controlesFinanceiro.h"
 #include "core/access/funcaoPermissoes.h"
+#include "core/data/conexao/relogioServidor.h"
 #include "core/mensagens.h"
 #include "core/records/funcaoObterNomeID.h"
 #include "core/session/uVariaveisGlobais.h"
@@ -156,9 +157,10 @@ void TformLancamentosGerar::montarPaginaDados()
     edVencimento = new CampoData(QDate::currentDate().addMonths(1), dados);
     edVencimento->setObjectName(QStringLiteral("edVencimento"));
     fd->addRow(QStringLiteral("Data do 1° Vencimento"), edVencimento);
-    edEmissao = new QDateTimeEdit(QDateTime::currentDateTime(), dados);
+    edEmissao = new QDateTimeEdit(agoraEstacao(), dados);
     edEmissao->setObjectName(QStringLiteral("edEmissao"));
     edEmissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    connect(edEmissao, &QDateTimeEdit::dateTimeChanged, this, [this] { m_emissaoInformada = true; });
     fd->addRow(QStringLiteral("Data e Hora de Emissão: "), edEmissao);
     edCiclo = new QComboBox(dados);
     edCiclo->setObjectName(QStringLiteral("edCiclo"));
@@ -342,7 +344,7 @@ SerieParcelas TformLancamentosGerar::serieAtual() const
     s.formadepagamento = edFormaPagamento->currentText().trimmed();
     s.documento = edDocumento->text().trimmed();
     s.descricao = edDescricao->toPlainText().trimmed();
-    s.emissao = edEmissao->dateTime();
+    if (m_emissaoInformada) s.emissao = edEmissao->dateTime();
     s.primeiroVencimento = edVencimento->date();
     s.ciclo = static_cast<CicloPagamento>(edCiclo->currentIndex());
     s.primeiraParcela = numero(edPrimeiraParcela);

@@ -105,6 +105,8 @@ private:
 
     QStringList m_geradas;
     bool m_atualizando = false;
+    // The emission box was changed: the series keeps that time; untouched, it is made now.
+    bool m_emissaoInformada = false;
 };
 
 // Opens the generator modally with those presets (the sale payments' "Parcelas" button and the

@@ -1,4 +1,5 @@
 #include "core/ganchos.h"
+#include "core/data/conexao/relogioServidor.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/records/modeloConsulta.h"
 #include "core/windows/base/uGradeConsulta.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -99,6 +101,39 @@ TEST_F(GerarJanelas, SerieDe100EmTresECancelamento)
     g.btnCancelarTudo->click();
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(contar("\"origemid\" = ? AND \"status\" = -1 AND \"sincronizado\" = 0", {g.origemid}), 3);
+}
+
+// The emission box left as it opened: the series is made now, on the server's clock after the
+// register's opening, however far behind the station's clock is; changed, it keeps that time.
+TEST_F(GerarJanelas, EmissaoIntocadaEhAHoraDoServidor)
+{
+    const QDateTime abertura = QDateTime::currentDateTime();
+    lancamento("ABERTURA", "C1", kOperacaoFechamento, 0, "DINHEIRO", abertura, 1, {}, "ABERTURA DE CAIXA");
+    struct RelogioAtrasado
+    {
+        RelogioAtrasado() { definirDesvioRelogioEstacao(-30000); }
+        ~RelogioAtrasado() { definirDesvioRelogioEstacao(0); }
+    } relogio;
+    TformLancamentosGerar g;
+    g.caixaid = "C1";
+    g.pessoaid = "P1";
+    ativarJanela(&g);
+    preencher(g);
+    EXPECT_LT(g.edEmissao->dateTime(), abertura.addSecs(-20)); // the station's clock
+    ASSERT_TRUE(g.confirmarGeracao());
+    const QList<QVariantMap> r = linhas(consultaParcelasSerie(g.origemid));
+    ASSERT_EQ(r.size(), 3);
+    for (const QVariantMap& l : r) EXPECT_GT(l.value("emissao").toDateTime(), abertura);
+
+    TformLancamentosGerar h;
+    h.caixaid = "C1";
+    h.pessoaid = "P1";
+    ativarJanela(&h);
+    preencher(h);
+    const QDateTime digitada(QDate(2025, 3, 1), QTime(9, 0));
+    h.edEmissao->setDateTime(digitada);
+    ASSERT_TRUE(h.confirmarGeracao());
+    for (const QVariantMap& l : linhas(consultaParcelasSerie(h.origemid))) EXPECT_EQ(l.value("emissao").toDateTime(), digitada);
 }
 
 // An instalment value typed as the boxes show amounts, thousands grouped or not, makes a total
