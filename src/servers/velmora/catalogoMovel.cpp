@@ -280,7 +280,6 @@ QString funcaoMovelGerar()
 
     QString s = "<div id=\"complementos\" style=\"display:none\">\r\n";
     QString script = QStringLiteral("<script>\r\nfunction obterComplemento(complementoid, html) {\r\n"
-                                    "  console.log('Recebi um comando para incluir o  complemento:', complementoid);\r\n"
                                     "  var c = {\r\n");
     QString grupo;
     bool aberto = false;
@@ -295,7 +294,10 @@ QString funcaoMovelGerar()
         const QString caixa = "cplforid" + c.id + "cplprecoid";
         s += "<p><div class=\"form-check\"><input class=\"form-check-input\" type=\"checkbox\" value=\"\" id=\"" + html(caixa)
              + "\" onclick=\"marcarComplemento(" + html(jsTexto(c.id)) + ", " + html(jsTexto(caixa)) + ")\"><label class=\"form-check-label\" for=\""
-             + html(caixa) + "\">" + html(c.texto) + "</label></div></p>\r\n";
+             + html(caixa) + "\">" + html(c.texto)
+             // What the complement adds to the line, beside its name.
+             + (c.valor > 0 ? " <span class=\"badge text-bg-dark\">+ " + html(textoMoedaRegional(c.valor)) + "</span>" : QString())
+             + "</label></div></p>\r\n";
         const QString campos = "<!-- div form-complemento -->COMPLEMENTO FORM: <input name=\"produtoid[]\" value=\"precisa?\">"
                                "<input name=\"precoid[]\" value=\""
                                + html(c.preco) + "\"><input name=\"descricao[]\" id=\"d-" + html(c.id) + "\" value=\"" + html(c.texto)
@@ -306,11 +308,10 @@ QString funcaoMovelGerar()
     }
     s += "</div><!-- fim div complemento da categoria -->\r\n</div>\r\n";
     script += QStringLiteral("  };\r\n  var r = '';\r\n  if (c.hasOwnProperty(complementoid)) {\r\n"
-                             "    console.log('Incluirei o complemento id:', complementoid);\r\n"
                              "    if (html == '1') r = c[complementoid][0];\r\n"
                              "    else if (html == '0') r = '( + ) <span class=\"badge text-bg-dark\">' + c[complementoid][1].replace(/[&<>\"']/g, function (x) { return '&#' + x.charCodeAt(0) + ';'; }) + ' ' + c[complementoid][3] + '</span>';\r\n"
                              "    else if (html == 'valor') r = c[complementoid][2];\r\n"
                              "    else r = c[complementoid][1];\r\n"
-                             "  }\r\n  console.log('Processei um dos ifs... e vou lhe retornar!');\r\n  return r;\r\n}\r\n</script>\r\n");
+                             "  }\r\n  return r;\r\n}\r\n</script>\r\n");
     return s + script;
 }

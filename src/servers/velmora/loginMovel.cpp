@@ -7,7 +7,12 @@
 #include "core/startup/funcaoVersaoExe.h"
 #include "servers/comum/logServidor.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 namespace {
 // Nothing stored is longer; a longer text is not looked up.
@@ -41,8 +46,10 @@ QString paginaLogin(const QString& login, const QString& mensagem, const QString
       << "<head>"
       << "<meta charset=\"utf-8\">"
       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-      << "<title>" + site + " - Comandas - Login</title>"
+      << "<title>" + (site.trimmed().isEmpty() ? QString() : site + " - ") + "Comandas - Login</title>"
       << "<link href=\"bootstrap.min.css\" rel=\"stylesheet\">"
+      // A thumb taps the fields and the button: at least 44 px.
+      << "<style>.form-control,.btn{min-height:44px}</style>"
       << "</head>"
       << "<body style=\"background-color: #F5F5F5;\">"
       << "<br><br><div class=\"card border-info\" style=\"width: 24rem; margin: 0 auto;\"><div class=\"card-body\"><p class=\"card-text\">"
@@ -64,16 +71,62 @@ QString paginaLogin(const QString& login, const QString& mensagem, const QString
 }
 }
 
+namespace {
+QString hashSessao(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash("sessao:" + token.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+// The form token of a session: known only to who holds the session's cookie and its pages.
+QString tokenFormularioDaSessao(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash("formulario:" + token.toLatin1(), QCryptographicHash::Sha256).toHex().left(32));
+}
+}
+
+SessoesMovel::SessoesMovel() : m_arquivo(caminhoArquivoINI(QStringLiteral("sessoes-velmora.json")))
+{
+    carregar();
+}
+
+void SessoesMovel::carregar()
+{
+    m_sessoes.clear();
+    QFile f(m_arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    const QJsonObject todas = QJsonDocument::fromJson(f.readAll()).object();
+    for (auto it = todas.begin(); it != todas.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        const QDateTime validade = QDateTime::fromString(o.value("validade").toString(), Qt::ISODate);
+        if (!validade.isValid() || validade <= agora || o.value("id").toString().isEmpty()) continue;
+        m_sessoes.insert(it.key(), {UsuarioMovel{o.value("id").toString(), o.value("nome").toString(), {}}, validade});
+    }
+}
+
+void SessoesMovel::gravar() const
+{
+    QJsonObject todas;
+    for (auto it = m_sessoes.cbegin(); it != m_sessoes.cend(); ++it)
+        todas.insert(it.key(), QJsonObject{{"id", it->usuario.id}, {"nome", it->usuario.nome},
+                                           {"validade", it->validade.toString(Qt::ISODate)}});
+    QSaveFile f(m_arquivo);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QJsonDocument(todas).toJson(QJsonDocument::Compact));
+    if (!f.commit()) registrarLogServidor(QStringLiteral("Não foi possível gravar as sessões em ") + m_arquivo);
+}
+
 QString SessoesMovel::criar(UsuarioMovel usuario)
 {
     const QString token = novoTokenSessao();
-    usuario.tokenFormulario = novoTokenSessao();
+    usuario.tokenFormulario.clear();
     const QDateTime agora = QDateTime::currentDateTimeUtc();
     QMutexLocker l(&m_trava);
     // Expired sessions go as new ones come, so the table holds only living logins.
     for (auto it = m_sessoes.begin(); it != m_sessoes.end();)
         it = it->validade <= agora ? m_sessoes.erase(it) : std::next(it);
-    m_sessoes.insert(token, {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600)});
+    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600)});
+    gravar();
     return token;
 }
 
@@ -81,25 +134,28 @@ std::optional<UsuarioMovel> SessoesMovel::conferir(const QString& token)
 {
     if (token.isEmpty()) return std::nullopt;
     QMutexLocker l(&m_trava);
-    const auto it = m_sessoes.constFind(token);
+    const auto it = m_sessoes.constFind(hashSessao(token));
     if (it == m_sessoes.cend()) return std::nullopt;
     if (it->validade <= QDateTime::currentDateTimeUtc()) {
         m_sessoes.erase(it);
+        gravar();
         return std::nullopt;
     }
-    return it->usuario;
+    UsuarioMovel u = it->usuario;
+    u.tokenFormulario = tokenFormularioDaSessao(token);
+    return u;
 }
 
 void SessoesMovel::encerrar(const QString& token)
 {
     QMutexLocker l(&m_trava);
-    m_sessoes.remove(token);
+    if (m_sessoes.remove(hashSessao(token))) gravar();
 }
 
 void SessoesMovel::limpar()
 {
     QMutexLocker l(&m_trava);
-    m_sessoes.clear();
+    carregar();
 }
 
 int validadeSessaoHoras()

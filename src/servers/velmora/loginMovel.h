@@ -13,8 +13,10 @@
 #include <optional>
 
 // Logins of the waiters' pages. A login is a session: 128 random bits in the cookie
-// "qvmovel" (HttpOnly, SameSite=Strict, Path=/), kept in memory only, so every program start
-// begins with nobody logged in. Two phones behind one address have their own sessions, and a
+// "qvmovel" (HttpOnly, SameSite=Strict, Path=/). The sessions are kept in a file beside the
+// settings (sessoes-velmora.json, mode 0600) under a hash of their token, never the token, so
+// a restart of the server keeps every phone logged in and its open pages' forms valid (the form
+// token is derived from the session's). Two phones behind one address have their own sessions, and a
 // phone whose address changes stays logged in. A session ends at logoff or when its validity
 // runs out: [formStatusServidor] validadesessaohoras, whole hours (12 by default).
 //
@@ -29,11 +31,13 @@ inline constexpr const char* kCookieSessaoMovel = "qvmovel";
 class SessoesMovel
 {
 public:
+    SessoesMovel();
     // A new session for the user, with a form token of its own; answers the session's token.
     QString criar(UsuarioMovel usuario);
     // The user of a valid session; nothing for an unknown or expired token.
     std::optional<UsuarioMovel> conferir(const QString& token);
     void encerrar(const QString& token);
+    // Forgets the sessions in memory; the next use reads them again from the file.
     void limpar();
     // The failed logins of this server.
     LimiteLogin& falhas() { return m_falhas; }
@@ -44,8 +48,11 @@ private:
         UsuarioMovel usuario;
         QDateTime validade;
     };
+    void carregar();
+    void gravar() const;
     QMutex m_trava;
-    QHash<QString, Sessao> m_sessoes;
+    QString m_arquivo;
+    QHash<QString, Sessao> m_sessoes; // by the hash of the token
     LimiteLogin m_falhas{caminhoArquivoINI(QStringLiteral("tentativas-login-velmora.json"))};
 };
 

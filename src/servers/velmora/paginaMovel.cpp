@@ -131,7 +131,11 @@ QString movelCabecalho()
                                "<style>.btn,.form-control,.form-select,.nav-link,.navbar-toggler{min-height:44px}.btn{min-width:44px}"
                                "a.sair{display:inline-block;min-height:44px;min-width:44px;padding:.7rem .75rem}"
                                "#comandas .card-body{padding:.5rem}#comandas .legenda{font-size:.8rem;overflow-wrap:normal;word-break:normal;hyphens:none}"
-                               "#comandas .total{font-weight:bold;white-space:nowrap}</style>\r\n\r\n\r\n\r\n");
+                               "#comandas .total{font-weight:bold;white-space:nowrap}"
+                               // Tick boxes of notes and complements: the box and its label fill a 44-px row.
+                               ".form-check{display:flex;align-items:center;gap:.5rem;min-height:44px;padding-left:0}"
+                               ".form-check .form-check-input{width:28px;height:28px;margin:0;flex:none}"
+                               ".form-check-label{display:flex;align-items:center;min-height:44px;flex:1}</style>\r\n\r\n\r\n\r\n");
     s += "<a name=\"top\"><nav class=\"navbar navbar-expand-lg bg-info\"><div class=\"container-fluid\">";
     s += "<a class=\"navbar-brand\" href=\"/?t=" + carimboLink() + "\"><img src=\"" + icone + "\" width=\"48\" height=\"48\" alt=\"\"> Comandas</a>";
     s += QStringLiteral("<button class=\"navbar-toggler\" type=\"button\" data-bs-toggle=\"collapse\" data-bs-target=\"#navbarSupportedContent\" "

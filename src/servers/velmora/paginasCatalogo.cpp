@@ -124,7 +124,7 @@ QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
                         "<input type=\"text\" name=\"identificacao\" class=\"form-control\" id=\"identificacao\" value=\"\"></div>")
       << QStringLiteral("<input type=\"hidden\" name=\"xxxx\" value=\"123\">")
       << QStringLiteral("<div class=\"form-text\">Use para identificar o cliente ou mesa que ele está localizado. Você pode colocar o nome, número ou "
-                        "qualquer tipo de informação que lhe ajude indetificar depois.</div>")
+                        "qualquer informação que ajude a identificá-lo depois.</div>")
       << QStringLiteral("<hr><div id=\"carrinhoitens\" style=\"display:none\"><h1>Carrinho Oculto: </h1>DIVISAOCOMPLEMENTOS</div>")
       << QStringLiteral("<div id=\"carrinhoitensv\" style=\"display:block\" class=\"d-grid gap-2\"></div>")
       << QStringLiteral("<hr><div class=\"d-grid gap-2\">");
@@ -139,7 +139,7 @@ QString movelCarrinho(const UsuarioMovel* usuario, bool podeEnviar)
     if (usuario) l << campoTokenFormulario(*usuario) << campoTokenPedido();
     l << QStringLiteral("</div></form></div>")
       << QStringLiteral("<script>\r\n(function () {\r\n  var p = new URLSearchParams(window.location.search);\r\n"
-                        "  var c = p.get('c') || '', i = p.get('i') || '';\r\n  console.log('Comanda Escolhida: ' + c);\r\n"
+                        "  var c = p.get('c') || '', i = p.get('i') || '';\r\n"
                         "  document.getElementById('comandanumero').value = c;\r\n"
                         "  document.getElementById('cescolhida').textContent = '#' + c;\r\n"
                         "  document.getElementById('identificacao').value = i;\r\n})();\r\n</script>");

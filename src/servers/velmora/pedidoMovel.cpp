@@ -586,7 +586,7 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         linhas[i].quantidade = *q;
     }
     if (linhas.isEmpty())
-        return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("Você deve incluir itens no carrinhos antes de Enviar o Pedido.")),
+        return pagina(alertaMovel(QStringLiteral("danger"), QStringLiteral("Inclua itens no carrinho antes de enviar o pedido.")),
                       usuario, cliente);
     bool numero = false;
     const int comanda = comandaTexto.trimmed().toInt(&numero);

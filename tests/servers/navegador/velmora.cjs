@@ -55,9 +55,30 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
     (l) => l.filter((e) => e.offsetParent !== null).reduce((m, e) => Math.min(m, e.getBoundingClientRect().height), 1e9));
   const campos = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
-  // The order is sent and saved.
-  await Promise.all([page.waitForNavigation(), page.click('form[action="/salvarpedido"] button[type=submit]')]);
+  // The first send reaches the server, whose answer is then cut: the page says so in the
+  // system's words and keeps the cart, and a reload keeps it too.
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }] });
+  cdp.on('Fetch.requestPaused', (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' }));
+  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await page.waitForSelector('#avisoenvio');
+  const avisoPerdido = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
+  await captura('07-resposta-perdida');
+  await cdp.send('Fetch.disable');
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => document.querySelectorAll('#carrinhoitensv .linha-carrinho').length === 3);
+  const depoisDeRecarregar = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.length);
+  const camposDepois = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
+
+  // Sent again: saved, and written once.
+  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await page.waitForFunction(() => [...document.querySelectorAll('.alert')].some((e) => e.textContent.includes('Pedido')));
   const salvo = await page.$eval('.alert', (e) => e.textContent.trim());
-  await captura('07-pedido');
-  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, salvo };
+  await captura('08-pedido');
+  // Once saved, the cart is empty when the catalogue opens again.
+  await page.goto(url + '/produtos?c=13', { waitUntil: 'domcontentloaded' });
+  await page.waitForSelector('#carrinhoitensv');
+  const carrinhoDepoisDoEnvio = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.length);
+  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, camposDepois, salvo, avisoPerdido, depoisDeRecarregar,
+           carrinhoDepoisDoEnvio };
 });

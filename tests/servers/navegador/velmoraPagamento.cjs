@@ -15,7 +15,8 @@ executar(async ({ page, url, captura, clicarTexto, navegarTexto, visivel, texto,
   await clicarTexto('.col-6 .card', 'BAURU');
   await clicarTexto('.card-body[data-preco] a.btn-success', 'Adicionar ao Pedido');
   await page.waitForFunction(() => document.querySelectorAll('#carrinhoitensv .linha-carrinho').length === 1);
-  await Promise.all([page.waitForNavigation(), page.click('form[action="/salvarpedido"] button[type=submit]')]);
+  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await page.waitForFunction(() => [...document.querySelectorAll('.alert')].some((e) => e.textContent.includes('Pedido')));
   const salvo = await texto('.alert');
 
   // Produced, then delivered, from the kitchen's monitor.

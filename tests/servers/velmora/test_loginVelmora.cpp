@@ -4,6 +4,8 @@
 #include "velmoraFixture.h"
 #include "../clienteDeEndereco.h"
 
+#include <QFile>
+
 using LoginVelmora = VelmoraFixture;
 
 TEST_F(LoginVelmora, WithoutASessionEveryPathGetsTheLoginPage)
@@ -107,6 +109,33 @@ TEST_F(LoginVelmora, TheSessionTableAndItsValiditySetting)
     EXPECT_EQ(validadeSessaoHoras(), 12);
     gravarINIString("formStatusServidor", "validadesessaohoras", "3", kArquivoConfigLocal);
     EXPECT_EQ(validadeSessaoHoras(), 3);
+}
+
+// A restart of the server keeps the phones logged in and their open pages' forms valid; the
+// file keeps neither the session's token nor its form token, and a logoff ends the session for
+// the next start too.
+TEST_F(LoginVelmora, ASessionOutlivesARestartWithItsForms)
+{
+    QString token, formulario;
+    {
+        SessoesMovel antes;
+        token = antes.criar({"p1", "PEDRO"});
+        formulario = antes.conferir(token)->tokenFormulario;
+    }
+    SessoesMovel depois;
+    const std::optional<UsuarioMovel> u = depois.conferir(token);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->id, "p1");
+    EXPECT_EQ(u->nome, "PEDRO");
+    EXPECT_EQ(u->tokenFormulario, formulario);
+    QFile f(caminhoArquivoINI("sessoes-velmora.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = f.readAll();
+    EXPECT_FALSE(conteudo.contains(token.toLatin1()));
+    EXPECT_FALSE(conteudo.contains(formulario.toLatin1()));
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    depois.encerrar(token);
+    EXPECT_FALSE(SessoesMovel().conferir(token));
 }
 
 TEST(IdHTMLDoNome, KeepsLettersDigitsBlanksAndSomeMarks)

@@ -107,6 +107,15 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_EQ(r.value("totalCarrinho").toString(), "Total do carrinho: R$ 107,50");
     EXPECT_GE(r.value("menorAltura").toDouble(), 44.0);
 
+    // The first answer was cut: the waiter is told in the system's words, the cart stays,
+    // also across a reload, with the same order token, so the resend is written once.
+    EXPECT_EQ(r.value("avisoPerdido").toString(),
+              "A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; envie de novo, "
+              "o mesmo pedido não é gravado duas vezes.");
+    EXPECT_EQ(r.value("depoisDeRecarregar").toInt(), 3);
+    EXPECT_EQ(r.value("camposDepois").toArray(), campos) << QJsonDocument(r.value("camposDepois").toArray()).toJson(QJsonDocument::Compact).toStdString()
+                                                         << "\n" << QJsonDocument(campos).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_EQ(r.value("carrinhoDepoisDoEnvio").toInt(), 0);
     // Saved into tab 13's new sale, each half at its own price.
     EXPECT_EQ(r.value("salvo").toString(), "Pedido Recebido com Sucesso!");
     QSqlQuery q(banco());
@@ -117,7 +126,7 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_EQ(q.value(1).toInt(), 5);
     q.finish();
 
-    for (const char* c : {"01-login", "02-comandas", "03-catalogo", "04-produto", "05-meio-a-meio", "06-carrinho", "07-pedido"})
+    for (const char* c : {"01-login", "02-comandas", "03-catalogo", "04-produto", "05-meio-a-meio", "06-carrinho", "07-resposta-perdida", "08-pedido"})
         EXPECT_TRUE(QFile::exists(capturas + "/" + c + ".png")) << c;
 }
 

@@ -149,7 +149,7 @@ TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
         {pedido(tk, "0", {{x, "X", "1"}}), "Informe o número da comanda"},
         {pedido(tk, "00", {{x, "X", "1"}}), "Informe o número da comanda"},
         {pedido(tk, "abc", {{x, "X", "1"}}), "Informe o número da comanda"},
-        {pedido(tk, "4", {}), "Você deve incluir itens no carrinhos antes de Enviar o Pedido."},
+        {pedido(tk, "4", {}), "Inclua itens no carrinho antes de enviar o pedido."},
         {pedido(tk, "4", {{x, "X", "1"}, {"naoexiste00000000000000000000000", "Y", "1"}}), "um dos itens do carrinho não está mais cadastrado"},
         {pedido(tk, "4", {{x, "X", "0"}}), "X: "},
         {pedido(tk, "4", {{x, "X", "dois"}}), "Quantidade inválida."},

@@ -216,7 +216,9 @@ function limparRecipiente(r) {
 
 function definirCampo(raiz, nome, valor) {
   var c = raiz.querySelector('input[name="' + nome + '"]');
-  if (c) c.value = valor;
+  if (!c) return;
+  c.value = valor;
+  c.setAttribute('value', valor); // kept with the cart's markup across a reload
 }
 
 // A form line of a price; the ids of the template are not repeated in the cart.
@@ -276,15 +278,107 @@ function linhaVisivel(preco, texto, lista, ocultas, valor, quantidade) {
   remover.type = 'button';
   remover.className = 'btn btn-outline-danger btn-sm ms-2';
   remover.textContent = 'Remover';
-  remover.onclick = function () {
+  v.appendChild(remover);
+  ligarLinhaCarrinho(v, ocultas);
+}
+
+// A cart line on the page: its visible row, the hidden fields it posts, and its "Remover".
+function ligarLinhaCarrinho(v, ocultas) {
+  ocultas.classList.add('linha-oculta');
+  var remover = v.querySelector('button');
+  if (remover) remover.onclick = function () {
     ocultas.remove();
     v.remove();
     atualizarTotalCarrinho();
+    guardarCarrinho();
   };
-  v.appendChild(remover);
   elMovel('carrinhoitensv').appendChild(v);
   atualizarTotalCarrinho();
+  guardarCarrinho();
 }
+
+// The cart survives a reload of the page and a lost answer: kept in the tab of the browser by
+// tab number, with the order's token, so that sending it again writes it once.
+function chaveCarrinho() {
+  var c = elMovel('comandanumero');
+  return 'velmora.carrinho.' + (c ? c.value : '');
+}
+function guardarCarrinho() {
+  var f = elMovel('formpedido');
+  if (!f || estadoMovel.restaurando) return;
+  var linhas = [];
+  var visiveis = elMovel('carrinhoitensv').querySelectorAll('.linha-carrinho');
+  var ocultas = elMovel('carrinhoitens').querySelectorAll('.linha-oculta');
+  for (var i = 0; i < visiveis.length && i < ocultas.length; ++i)
+    linhas.push({ v: visiveis[i].innerHTML, total: visiveis[i].dataset.total, o: ocultas[i].innerHTML });
+  var token = f.querySelector('input[name="pedidotoken"]');
+  try {
+    if (linhas.length) sessionStorage.setItem(chaveCarrinho(), JSON.stringify({ token: token ? token.value : '', linhas: linhas }));
+    else sessionStorage.removeItem(chaveCarrinho());
+  } catch (e) { /* a full storage keeps the page's cart only */ }
+}
+function restaurarCarrinho() {
+  var f = elMovel('formpedido');
+  if (!f) return;
+  var guardado = null;
+  try { guardado = JSON.parse(sessionStorage.getItem(chaveCarrinho()) || 'null'); } catch (e) { guardado = null; }
+  if (!guardado || !guardado.linhas || !guardado.linhas.length) return;
+  var token = f.querySelector('input[name="pedidotoken"]');
+  if (token && guardado.token) token.value = guardado.token;
+  estadoMovel.restaurando = true;
+  guardado.linhas.forEach(function (l) {
+    var o = document.createElement('div');
+    o.innerHTML = l.o;
+    elMovel('carrinhoitens').appendChild(o);
+    var v = document.createElement('div');
+    v.className = 'linha-carrinho';
+    v.dataset.total = l.total;
+    v.innerHTML = l.v;
+    ligarLinhaCarrinho(v, o);
+  });
+  estadoMovel.restaurando = false;
+}
+
+// The order goes out from the page itself: a lost answer is said in the system's words and
+// the cart stays; the answer's page replaces this one without a form to send again on reload.
+function enviarPedidoMovel(ev) {
+  var f = ev.target;
+  ev.preventDefault();
+  var botao = f.querySelector('button[type=submit]');
+  if (botao) botao.disabled = true;
+  var aviso = elMovel('avisoenvio');
+  if (aviso) aviso.remove();
+  var corpo = new URLSearchParams(new FormData(f)).toString();
+  fetch(f.action, { method: 'POST', body: corpo, credentials: 'same-origin',
+                    headers: { 'Content-Type': 'application/x-www-form-urlencoded' } })
+    .then(function (r) { return r.text(); })
+    .then(function (html) {
+      if (html.indexOf('Pedido Recebido com Sucesso!') >= 0) sessionStorage.removeItem(chaveCarrinho());
+      document.open();
+      document.write(html);
+      document.close();
+    })
+    .catch(function () {
+      var a = document.createElement('div');
+      a.id = 'avisoenvio';
+      a.className = 'alert alert-warning';
+      a.setAttribute('role', 'alert');
+      a.textContent = 'A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; '
+        + 'envie de novo, o mesmo pedido não é gravado duas vezes.';
+      f.insertBefore(a, f.firstChild);
+      a.scrollIntoView({ block: 'center' });
+      if (botao) botao.disabled = false;
+    });
+}
+
+function iniciarCarrinhoMovel() {
+  var f = elMovel('formpedido');
+  if (!f) return;
+  f.addEventListener('submit', enviarPedidoMovel);
+  restaurarCarrinho();
+}
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', iniciarCarrinhoMovel);
+else iniciarCarrinhoMovel();
 
 function incluirCarrinho(item, preco) {
   var f = elMovel(item);
