@@ -38,6 +38,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -373,6 +374,65 @@ TEST_F(Emissao, EmissorSemRespostaAvisadoAntesDeTomarONumero)
     log.clear();
     ASSERT_TRUE(emitirNotaFiscalSemJanela("v0", 65, o, &log)) << log.toStdString();
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v0").value("numeronfe").toInt(), 43);
+}
+
+// The emitter killed while it holds the document's generation or its send (it took the
+// command and was to answer) is said to have stopped at once, not after the whole schedule;
+// the sale stays pending and, the emitter back, is issued with no number lost.
+TEST_F(Emissao, EmissorMortoDuranteOComandoDitoNaHora)
+{
+    // The stand-in as the folder's own emitter program, whose process the waits look at.
+    const QString pasta = pastasEmissor().emissor;
+    const QString exe = QDir(pasta).filePath(QLatin1String(kExecutavelEmissor));
+    QFile::remove(exe); // the mark of the installation, here a program that runs
+    ASSERT_TRUE(QFile::copy(caminhoBinario("quorvel-peer-emissor"), exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const struct
+    {
+        const char* comando;
+        int tomados; // the commands taken once it holds that one
+    } casos[] = {{"NFe.CriarNFe", 2}, {"NFE.ENVIARNFE", 3}};
+    OpcoesEmissaoFiscal o = opcoes();
+    // Schedules far longer than any machine takes to see a process gone.
+    o.atrasosGeracao = {100, 120000};
+    o.atrasosEnvio = {100, 120000};
+    QStringList vendas;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.comando);
+        const QString id = QStringLiteral("v%1").arg(vendas.size() + 1);
+        vendas << id;
+        vendaNFCeTeste(c, id);
+        ASSERT_TRUE(marcarNotaPendente(banco(), id, 65));
+        peer.parar();
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(pasta, &erro, exe)) << erro.toStdString();
+        ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", k.comando}, {"acao", "semResposta"}}}));
+        std::thread matar([&] {
+            if (peer.esperarComandos(k.tomados, kGuardaEsperaMs)) ::kill(pid_t(peer.pid()), SIGKILL);
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        QString log;
+        EXPECT_FALSE(emitirNotaFiscalSemJanela(id, 65, o, &log));
+        matar.join();
+        EXPECT_LT(relogio.elapsed(), 120000);
+        EXPECT_TRUE(log.contains("parou enquanto atendia o comando")) << log.toStdString();
+        EXPECT_FALSE(log.contains("A SEFAZ ainda não respondeu")) << log.toStdString();
+        EXPECT_FALSE(log.contains("Verifique sua conexão de Internet")) << log.toStdString();
+        EXPECT_EQ(modeloNotaPendente(banco(), id), 65);
+    }
+    // Back again: each sale is consulted and issued, the numbers without a gap.
+    peer.parar();
+    QString erro;
+    ASSERT_TRUE(peer.iniciar(pasta, &erro, exe)) << erro.toStdString();
+    QSet<int> numeros;
+    for (const QString& id : vendas) {
+        QString log;
+        ASSERT_TRUE(emitirNotaFiscalSemJanela(id, 65, opcoes(), &log)) << log.toStdString();
+        numeros << linhaSQL(banco(), "comercios", id).value("numeronfe").toInt();
+        EXPECT_EQ(modeloNotaPendente(banco(), id), 0);
+    }
+    EXPECT_EQ(numeros, (QSet<int>{42, 43}));
 }
 
 TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada)

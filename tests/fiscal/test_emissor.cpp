@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <csignal>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -188,8 +190,18 @@ TEST_F(Emissor, RespostaPerdidaTerminaAsEsperasComAsLinhasDoOperador)
     log.clear();
     ASSERT_TRUE(enviar(comandoEnviarNFe(xmlDoDocumento(kChave55), true)).gravado);
     EXPECT_TRUE(esperarEnvio(p.emissor, true, [&](const QString& l) { log << l; }, kEnvioCurto).isEmpty());
+    // The emitter took the send: it waits on the authority, which the emission tells; no line
+    // blames the connection.
+    ASSERT_EQ(log.size(), 10);
+    EXPECT_TRUE(log.last().endsWith(" - Aguardando comunicação com a Sefaz... 10"));
+
+    // A send the emitter never took was not sent.
+    log.clear();
+    ASSERT_EQ(::kill(pid_t(peer.pid()), SIGSTOP), 0);
+    ASSERT_TRUE(FilaEmissor::daPasta(p.emissor).enviar(comandoEnviarNFe(xmlDoDocumento(kChave55), true)).isValid());
+    EXPECT_TRUE(esperarEnvio(p.emissor, true, [&](const QString& l) { log << l; }, kEnvioCurto).isEmpty());
+    ASSERT_EQ(::kill(pid_t(peer.pid()), SIGCONT), 0);
     ASSERT_EQ(log.size(), 11);
-    EXPECT_TRUE(log.at(9).endsWith(" - Aguardando comunicação com a Sefaz... 10"));
     EXPECT_TRUE(log.last().endsWith(" - Arquivo XML não foi enviado. Verifique sua conexão de Internet e o motivo do erro..."));
 }
 

@@ -293,15 +293,22 @@ void EmissaoFiscal::montarEGerar()
     m_tarefa = QtConcurrent::run([this, comando, pasta, atrasos, xml] {
         const ResultadoEnvioEmissor gravado = filaEmissor().enviarEEsperar(comando);
         bool chegou = false;
+        QString parou;
         if (!gravado.gravado) registrarDeTarefa(QStringLiteral("Erro 400") + gravado.erro);
-        else chegou = esperarGeracao(pasta, [this](const QString& l) { registrarDeTarefa(l); }, atrasos);
+        else chegou = esperarGeracao(pasta, [this](const QString& l) { registrarDeTarefa(l); }, atrasos, &parou);
         // The answer of a command sent just before (the previous document's PDF) can land
         // after this command's answer files were cleared: a little more time for the document.
         const QString logs = pasta + QLatin1String(kPastaLogsEmissor) + QLatin1Char('/');
         if (chegou && procurarArquivo(logs, xml).isEmpty()) esperarArquivo(logs, {xml}, 2000);
-        QMetaObject::invokeMethod(this, [this, chegou] {
+        QMetaObject::invokeMethod(this, [this, chegou, parou] {
             m_tarefaAtiva = false;
             m_podeFechar = true;
+            if (!parou.isEmpty()) {
+                // Nothing reached the authority: the sale stays pending, as any failed generation.
+                m_gerar = m_enviar = false;
+                falhar(parou, Estado::SemXML);
+                return;
+            }
             aposGeracao(chegou);
         }, Qt::QueuedConnection);
     });
@@ -346,7 +353,7 @@ void EmissaoFiscal::enviar()
         if (!gravado.gravado) {
             linha(QStringLiteral("Erro 400") + gravado.erro);
         } else {
-            esperarEnvio(pasta, sincrono, linha, o.atrasosEnvio);
+            esperarEnvio(pasta, sincrono, linha, o.atrasosEnvio, &r.parou);
             const QString logs = pasta + QLatin1String(kPastaLogsEmissor) + QLatin1Char('/');
             const QString recibo = procurarArquivo(logs, QStringLiteral("1-rec.xml"));
             if (!recibo.isEmpty()) {
@@ -371,6 +378,12 @@ void EmissaoFiscal::enviar()
 void EmissaoFiscal::aposEnvio(const ResultadoEnvio& r)
 {
     mudar(Estado::Respondendo);
+    if (!r.parou.isEmpty()) {
+        // The send may have reached the authority before the emitter stopped: consulted first.
+        m_gerar = true;
+        falhar(r.parou);
+        return;
+    }
     if (r.protocolo.isEmpty() && r.tomado) {
         // The emitter took the send and still waits for the authority: the document may yet be
         // authorised. It is consulted before the sale is issued again.

@@ -112,6 +112,7 @@ private:
     {
         QString nRec, protocolo;
         bool tomado = false; // the emitter took the command (it may still be waiting for the authority)
+        QString parou; // the emitter stopped during the wait: what the operator is told
     };
     void registrar(const QString& linha);
     void mudar(Estado e);

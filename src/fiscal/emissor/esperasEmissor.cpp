@@ -1,6 +1,7 @@
 #include "fiscal/emissor/esperasEmissor.h"
 
 #include "fiscal/emissor/arquivosEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,6 +90,40 @@ void acrescentarResposta(const QString& pasta, const RegistroEspera& registrar)
 }
 }
 
+namespace {
+// How often a wait looks at the emitter's process: an emitter that stopped while it held the
+// command is said at once, not after the whole schedule.
+constexpr int kOlharEmissorMs = 250;
+
+QString mensagemEmissorParou()
+{
+    return QStringLiteral("O Emissor Fiscal (ACBrMonitor) parou enquanto atendia o comando: a nota fica pendente e será "
+                          "consultada quando ele for aberto de novo. Abra o Emissor Fiscal (ícone próximo ao relógio) e "
+                          "tente novamente.");
+}
+
+// esperarArquivo in slices, the emitter's process looked at between them; *parou (when
+// given) gets the message once it is gone.
+QString esperarArquivoDoEmissor(const QString& pasta, const QStringList& nomes, int prazoMs, QString* parou)
+{
+    if (!parou) return esperarArquivo(pasta, nomes, prazoMs);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (true) {
+        const int resta = int(qMax<qint64>(0, prazoMs - relogio.elapsed()));
+        const QString achado = esperarArquivo(pasta, nomes, qMin(resta, kOlharEmissorMs));
+        if (!achado.isEmpty()) return achado;
+        if (emissorParado(pasta)) {
+            // An answer written just before it ended still counts.
+            const QString ultimo = esperarArquivo(pasta, nomes, 0);
+            if (ultimo.isEmpty()) *parou = mensagemEmissorParou();
+            return ultimo;
+        }
+        if (resta <= kOlharEmissorMs) return {};
+    }
+}
+}
+
 QString horaLogEmissor() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
 QString esperarArquivo(const QString& pasta, const QStringList& nomes, int prazoMs)
@@ -117,20 +152,25 @@ bool esperarMudanca(const QString& caminho, int prazoMs)
 QList<int> atrasosGeracao() { return {100, 500, 1000, 1500, 2000, 2000, 3000, 5000}; }
 QList<int> atrasosEnvio() { return {100, 500, 1000, 1500, 2000, 2000, 3000, 5000, 5000, 5000, 10000}; }
 
-bool esperarGeracao(const QString& pastaEmissor, const RegistroEspera& registrar, const QList<int>& atrasos)
+bool esperarGeracao(const QString& pastaEmissor, const RegistroEspera& registrar, const QList<int>& atrasos, QString* parou)
 {
     const QStringList alvo{QLatin1String(kArquivoResposta)};
     for (int i = 0; i < atrasos.size(); ++i) {
         if (i > 0) registrar(horaLogEmissor() + QStringLiteral(" - Verificação N° ") + doisDigitos(i));
-        if (!esperarArquivo(pastaEmissor, alvo, atrasos[i]).isEmpty()) {
+        if (!esperarArquivoDoEmissor(pastaEmissor, alvo, atrasos[i], parou).isEmpty()) {
             if (i > 0 && i == atrasos.size() - 1) registrar(horaLogEmissor() + QStringLiteral(" - Verificação N° ") + doisDigitos(i + 1));
             return true;
+        }
+        if (parou && !parou->isEmpty()) {
+            registrar(horaLogEmissor() + QStringLiteral(" - ") + *parou);
+            return false;
         }
     }
     return false;
 }
 
-QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroEspera& registrar, const QList<int>& atrasos)
+QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroEspera& registrar, const QList<int>& atrasos,
+                     QString* parou)
 {
     const QString alvo = kLogs + (sincrono ? QStringLiteral("1-pro-lot.xml") : QStringLiteral("1-rec.xml"));
     const QString recibo = kLogs + QStringLiteral("1-rec.xml");
@@ -140,9 +180,15 @@ QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroE
         // From step 05 on a receipt also ends a synchronous send.
         QStringList nomes{alvo};
         if (i >= 5) nomes << recibo;
-        achado = esperarArquivo(pastaEmissor, nomes, atrasos[i]);
+        achado = esperarArquivoDoEmissor(pastaEmissor, nomes, atrasos[i], parou);
+        if (parou && !parou->isEmpty()) {
+            registrar(horaLogEmissor() + QStringLiteral(" - ") + *parou);
+            return {};
+        }
     }
-    if (achado.isEmpty())
+    // A send the emitter took is still with the authority: the caller says so. One it never
+    // took was not sent.
+    if (achado.isEmpty() && !procurarArquivo(pastaEmissor, QLatin1String(kArquivoComando)).isEmpty())
         registrar(horaLogEmissor() +
                   QStringLiteral(" - Arquivo XML não foi enviado. Verifique sua conexão de Internet e o motivo do erro..."));
     acrescentarResposta(pastaEmissor, registrar);

@@ -31,17 +31,22 @@ QList<int> atrasosEnvio();
 // and 5000 ms, logging "<time> - Verificação N° 01" before the second delay and so on, and
 // "... N° 08" when the answer came during the last one. True when SAI.TXT came (the
 // generation itself succeeded only when Logs/<chave>-nfe.xml exists).
+//
+// With parou given, each wait also looks at the emitter's process (a few times a second): when
+// it stopped without answering, the wait ends at once, the message that says so is logged and
+// put in *parou, and the answer is none.
 bool esperarGeracao(const QString& pastaEmissor, const RegistroEspera& registrar,
-                    const QList<int>& atrasos = atrasosGeracao());
+                    const QList<int>& atrasos = atrasosGeracao(), QString* parou = nullptr);
 
 // After NFE.ENVIARNFE: waits for Logs/1-pro-lot.xml (synchronous) or Logs/1-rec.xml
 // (asynchronous), logging "<time> - Aguardando comunicação com a Sefaz... NN" before each
 // later delay; a receipt 1-rec.xml also ends a synchronous wait from step 05 on. After the last
-// step without an answer it logs "Arquivo XML não foi enviado. Verifique sua conexão de
-// Internet e o motivo do erro...". In every case the text of SAI.TXT, when there, is appended.
-// Answers the full path of the answer found, empty when none.
+// step without an answer to a command the emitter never took it logs "Arquivo XML não foi
+// enviado. Verifique sua conexão de Internet e o motivo do erro..." (one it took waits on the
+// authority, which the caller tells). In every case the text of SAI.TXT, when there, is
+// appended. Answers the full path of the answer found, empty when none. parou: as above.
 QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroEspera& registrar,
-                     const QList<int>& atrasos = atrasosEnvio());
+                     const QList<int>& atrasos = atrasosEnvio(), QString* parou = nullptr);
 
 // The protocol of an asynchronous send: Logs/<nRec>-pro-rec.xml, or Logs/1-pro-lot.xml without
 // a receipt number; waits up to 21 s, logging "<time> - Aguardando arquivo: <path>" when it is

@@ -12,11 +12,11 @@
 PeerEmissor::PeerEmissor() = default;
 PeerEmissor::~PeerEmissor() { parar(); }
 
-bool PeerEmissor::iniciar(const QString& pasta, QString* erro)
+bool PeerEmissor::iniciar(const QString& pasta, QString* erro, const QString& executavel)
 {
     m_controle = std::make_unique<QTemporaryDir>();
     m_processo = std::make_unique<QProcess>();
-    m_processo->start(caminhoBinario(QStringLiteral("quorvel-peer-emissor")),
+    m_processo->start(executavel.isEmpty() ? caminhoBinario(QStringLiteral("quorvel-peer-emissor")) : executavel,
                       {"--pasta", pasta, "--controle", m_controle->path(), "--sair-com-stdin"});
     if (!m_processo->waitForStarted(5000) || !m_processo->waitForReadyRead(5000) ||
         !m_processo->readAllStandardOutput().contains("pronto")) {

@@ -16,7 +16,9 @@ class PeerEmissor
 public:
     PeerEmissor();
     ~PeerEmissor();
-    bool iniciar(const QString& pasta, QString* erro = nullptr);
+    // executavel: a copy of the stand-in to run (one installed in pasta runs as the folder's
+    // emitter program); the build's own when empty.
+    bool iniciar(const QString& pasta, QString* erro = nullptr, const QString& executavel = {});
     void parar();
     // The answers of the next commands (see the stand-in's options).
     bool roteiro(const QJsonArray& respostas) const;
