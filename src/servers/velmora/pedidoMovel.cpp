@@ -12,6 +12,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/logServidor.h"
+#include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioPreco.h"
@@ -43,12 +44,7 @@ struct LinhaPedido
     double quantidade = 0;
 };
 
-struct Preco
-{
-    double compra = 0, venda = 0, comissao = 0;
-    int tipo = 0;
-    bool controlaEstoque = false;
-};
+using Preco = PrecoPedido;
 
 // The id of each line of an order, from the cart's token, the waiter and what the line is (its
 // price, description, quantity and group, and how many equal lines came before it): the same
@@ -89,17 +85,13 @@ bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao,
                     BaseTotaisComercio* base, QString* erro)
 {
     const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    ConsultaPreparada q(db);
-    if (!q.executar("SELECT FIRST 1 \"id\", \"identificacao\", " + colunasBaseTotaisComercio() + " FROM \"comercios\" "
-                    "WHERE \"empresaid\" = CAST(? AS VARCHAR(32)) AND \"status\" = 0 AND \"comanda\" = ? ORDER BY \"abertura\"",
-                     {empresa, comanda}, erro))
-        return false;
-    if (q.next()) {
-        *id = q.value(0).toString();
-        const bool mesma = q.value(1).toString() == identificacao;
-        *base = lerBaseTotaisComercio(q, 2);
-        q.finish();
-        if (mesma) return true;
+    // Any open document of the tab takes the order, whatever its type.
+    VendaPedido v;
+    if (!lerVendaAbertaDaComanda(db, empresa, comanda, std::nullopt, &v, erro)) return false;
+    if (v.existe) {
+        *id = v.id;
+        *base = v.base;
+        if (v.identificacao == identificacao) return true;
         return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
     }
     AberturaDocumento a;
@@ -149,21 +141,13 @@ QHash<qsizetype, ValorFracao> fracoesDivididas(const QList<LinhaPedido>& linhas,
     return r;
 }
 
-// The prices of the order in one read; a price id missing from the answer is unknown.
+// The prices of the order, by id; a price id missing from the answer is unknown.
 bool lerPrecos(QSqlDatabase& db, const QList<LinhaPedido>& linhas, QHash<QString, Preco>* precos, QString* erro)
 {
     QStringList ids;
     for (const LinhaPedido& l : linhas)
         if (!ids.contains(l.precoId)) ids << l.precoId;
-    ConsultaPreparada q(db);
-    if (!q.executar("SELECT p.\"id\", p.\"compra\", p.\"venda\", i.\"comissao\", i.\"tipo\", i.\"controlarestoque\" FROM \"itensprecos\" p JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                     "WHERE p.\"id\" IN (" + QStringList(ids.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
-                     QVariantList(ids.cbegin(), ids.cend()), erro))
-        return false;
-    while (q.next())
-        precos->insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt(),
-                                               q.value(5).toInt() == 1});
-    return true;
+    return lerPrecosPedido(db, ids, false, precos, erro);
 }
 }
 
@@ -193,29 +177,6 @@ struct GravacaoPedido
     bool semPermissao = false, precoDesconhecido = false, jaGravado = false, gravado = false;
 };
 
-// Where an earlier send of a cart wrote a line: its sale and that sale's tab.
-struct LinhaJaGravada
-{
-    QString venda;
-    int comanda = 0;
-};
-
-// The lines of these ids already written, with their sales' tabs; an id not written is not there.
-bool linhasJaGravadas(QSqlDatabase& db, const QStringList& ids, QHash<QString, LinhaJaGravada>* gravadas, QString* erro)
-{
-    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
-        const QStringList parte = ids.mid(inicio, kValoresPorLista);
-        ConsultaPreparada q(db);
-        if (!q.executar("SELECT l.\"id\", l.\"comercioid\", c.\"comanda\" FROM \"comerciositens\" l "
-                        "JOIN \"comercios\" c ON c.\"id\" = l.\"comercioid\" WHERE l.\"id\" IN ("
-                            + QStringList(parte.size(), QStringLiteral("CAST(? AS VARCHAR(32))")).join(u',') + ")",
-                        QVariantList(parte.cbegin(), parte.cend()), erro))
-            return false;
-        while (q.next()) gravadas->insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toInt()});
-        q.finish();
-    }
-    return true;
-}
 
 // The lines of one order, priced, for the tab's sale venda; false with recusaValor set when a
 // total does not fit its column.
@@ -319,8 +280,8 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
     QSet<QString> podem;
     if (!pessoasComPermissao(db, textoPermissao(Permissao::EnviarPedidoMovel), garcons, &podem, e)) return false;
     for (GravacaoPedido* g : pedidos) g->semPermissao = !podem.contains(g->usuarioId);
-    QHash<QString, LinhaJaGravada> gravadas;
-    if (!linhasJaGravadas(db, todas, &gravadas, e)) return false;
+    QHash<QString, LinhaGravadaPedido> gravadas;
+    if (!lerLinhasGravadasPedido(db, todas, &gravadas, e)) return false;
     // Every line of a cart with a line still to write is priced: its complements are checked
     // against the whole cart.
     QList<LinhaPedido> aPrecificar;

@@ -10,6 +10,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/estoque/funcaoMovimentarEstoque.h"
+#include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioPreco.h"
@@ -246,90 +247,8 @@ std::optional<Recusa> lerPedido(const QJsonObject& corpo, const DadosToken& quem
     return std::nullopt;
 }
 
-struct PrecoVenda
-{
-    QString itemId;
-    QString itemNome;
-    double venda = 0;
-};
-
-// The active prices of active items of the company among ids, read a few hundred at a time (an
-// order names a few; the server takes at most 1500 values in a list); a price missing from the
-// answer is not for sale.
-bool lerPrecos(const QSqlDatabase& db, const QStringList& ids, QHash<QString, PrecoVenda>* precos, QString* erro)
-{
-    constexpr qsizetype kPorLeitura = 500;
-    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kPorLeitura) {
-        const QStringList parte = ids.mid(inicio, kPorLeitura);
-        QVariantList valores{lerSessao(&TSessaoGlobal::empresaId)};
-        for (const QString& id : parte) valores << id;
-        ConsultaPreparada q(db);
-        if (!q.executar("SELECT p.\"id\", p.\"itemid\", i.\"nome\", p.\"venda\" FROM \"itensprecos\" p "
-                        "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" WHERE p.\"status\" = 1 AND i.\"status\" = 1 "
-                        "AND i.\"empresaid\" = ? AND p.\"id\" IN (" + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")",
-                        valores, erro))
-            return false;
-        while (q.next())
-            precos->insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble()});
-    }
-    return true;
-}
-
 // Where the order goes, read inside the transaction.
-struct Venda
-{
-    bool existe = false;
-    int status = 0;
-    int tipo = 0;
-    qint64 comanda = 0;
-    QString empresaId, pessoaId, identificacao;
-    BaseTotaisComercio totais; // what the order's totals start from
-};
-
-bool lerVenda(const QSqlDatabase& db, const QString& id, Venda* v, QString* erro)
-{
-    ConsultaPreparada q(db);
-    if (!q.executar("SELECT \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\", "
-                    + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"id\" = ?",
-                     {id}, erro))
-        return false;
-    v->existe = q.next();
-    if (v->existe) {
-        v->status = q.value(0).toInt();
-        v->tipo = q.value(1).toInt();
-        v->comanda = q.value(2).toLongLong();
-        v->empresaId = q.value(3).toString();
-        v->pessoaId = q.value(4).toString();
-        v->identificacao = q.value(5).toString();
-        v->totais = lerBaseTotaisComercio(q, 6);
-    }
-    q.finish();
-    return true;
-}
-
-// The tab's open sale, read whole: the order lands in it.
-bool vendaAbertaDaComanda(const QSqlDatabase& db, qint64 comanda, QString* id, Venda* v, QString* erro)
-{
-    ConsultaPreparada q(db);
-    if (!q.executar("SELECT FIRST 1 \"id\", \"status\", \"tipo\", \"comanda\", \"empresaid\", \"pessoaid\", \"identificacao\", "
-                    + colunasBaseTotaisComercio() + " FROM \"comercios\" WHERE \"status\" = ? AND \"empresaid\" = ? AND \"tipo\" = ? "
-                    "AND \"comanda\" = ? ORDER BY \"abertura\", \"id\"",
-                    {kStatusComercioAberto, lerSessao(&TSessaoGlobal::empresaId), kTipoComercioVenda, comanda}, erro))
-        return false;
-    v->existe = q.next();
-    *id = v->existe ? q.value(0).toString() : QString();
-    if (v->existe) {
-        v->status = q.value(1).toInt();
-        v->tipo = q.value(2).toInt();
-        v->comanda = q.value(3).toLongLong();
-        v->empresaId = q.value(4).toString();
-        v->pessoaId = q.value(5).toString();
-        v->identificacao = q.value(6).toString();
-        v->totais = lerBaseTotaisComercio(q, 7);
-    }
-    q.finish();
-    return true;
-}
+using Venda = VendaPedido;
 
 // The customer's own address row takes the last delivery's address whole, as the sale's
 // address row holds it: an order that posted only some fields does not leave the customer with
@@ -392,7 +311,7 @@ public:
                 if (!ids.contains(id)) ids << id;
         }
         m_precos.clear();
-        if (!lerPrecos(db, ids, &m_precos, erro)) return false;
+        if (!lerPrecosPedido(db, ids, true, &m_precos, erro)) return false;
         // The ingredients of every price the order writes a line of, its complements' too.
         QStringList comIngredientes;
         for (const LinhaPostada& l : m_novas) {
@@ -448,20 +367,11 @@ private:
         QStringList ids;
         for (const LinhaPostada& l : m_p.principais)
             if (formaDeId(l.ref)) ids << l.ref;
-        QHash<QString, QString> gravadas; // line id -> its sale
-        constexpr qsizetype kPorLeitura = 500;
-        for (qsizetype inicio = 0; inicio < ids.size(); inicio += kPorLeitura) {
-            const QStringList parte = ids.mid(inicio, kPorLeitura);
-            ConsultaPreparada q(db);
-            if (!q.executar("SELECT \"id\", \"comercioid\" FROM \"comerciositens\" WHERE \"id\" IN ("
-                                + QStringList(parte.size(), QStringLiteral("?")).join(u',') + ")",
-                            QVariantList(parte.cbegin(), parte.cend()), erro))
-                return false;
-            while (q.next()) gravadas.insert(q.value(0).toString(), q.value(1).toString());
-        }
+        QHash<QString, LinhaGravadaPedido> gravadas;
+        if (!lerLinhasGravadasPedido(db, ids, &gravadas, erro)) return false;
         for (const LinhaPostada& l : m_p.principais)
             if (!gravadas.contains(l.ref)) m_novas << l;
-        if (m_novas.isEmpty()) vendaId = gravadas.value(m_p.principais.first().ref);
+        if (m_novas.isEmpty()) vendaId = gravadas.value(m_p.principais.first().ref).venda;
         return true;
     }
 
@@ -499,9 +409,10 @@ private:
             }
         } else if (m_p.comanda > 0) {
             // The tab's open sale takes every order of the tab.
-            if (!vendaAbertaDaComanda(db, m_p.comanda, &vendaId, &v, erro)) return false;
+            if (!lerVendaAbertaDaComanda(db, empresa, m_p.comanda, kTipoComercioVenda, &v, erro)) return false;
+            vendaId = v.id;
         } else if (!m_p.id.isEmpty()) {
-            if (!lerVenda(db, m_p.id, &v, erro)) return false;
+            if (!lerVendaPedido(db, m_p.id, &v, erro)) return false;
             if (v.existe) {
                 const bool propria = m_quem.perfil != kPerfilCliente || v.pessoaId == m_quem.pessoa;
                 if (v.status != kStatusComercioAberto || v.tipo != kTipoComercioVenda || v.empresaId != empresa || !propria)
@@ -510,7 +421,7 @@ private:
             }
         }
         if (!vendaId.isEmpty()) {
-            m_base = v.totais;
+            m_base = v.base;
             m_pessoaVenda = v.pessoaId;
             QVariantMap mudou;
             if (m_p.identificacao && *m_p.identificacao != v.identificacao) mudou.insert("identificacao", *m_p.identificacao);
@@ -526,7 +437,7 @@ private:
         vendaId = m_p.id;
         if (!vendaId.isEmpty() && (m_p.comanda > 0 || aguardaBalcao())) {
             Venda outra;
-            if (!lerVenda(db, vendaId, &outra, erro)) return false;
+            if (!lerVendaPedido(db, vendaId, &outra, erro)) return false;
             if (outra.existe) vendaId.clear();
         }
         if (vendaId.isEmpty()) vendaId = novoId();
@@ -618,7 +529,7 @@ private:
     const DadosToken& m_quem;
     QList<LinhaPostada> m_novas; // the product lines not written yet
     QString m_pessoaVenda;
-    QHash<QString, PrecoVenda> m_precos; // the order's prices, read once
+    QHash<QString, PrecoPedido> m_precos; // the order's prices, read once
     BaseTotaisComercio m_base;           // the sale's amounts before them
     IngredientesLidos m_ingredientes;    // of the order's prices, read once
     DadosLinhasLidos m_dados;            // the register's data of its lines, read once
@@ -668,7 +579,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     if (comandaTrava == 0 && !p.id.isEmpty()) {
         Venda v;
         QString erro;
-        if (lerVenda(db, p.id, &v, &erro) && v.existe) comandaTrava = int(v.comanda);
+        if (lerVendaPedido(db, p.id, &v, &erro) && v.existe) comandaTrava = int(v.comanda);
     }
     Gravacao g(p, quem);
     QString erro;

@@ -1,0 +1,74 @@
+// What an order from a phone reads before it writes, for both order servers.
+#include "sales/comandas/funcaoPedidoComanda.h"
+#include "sales/comercioDeTeste.h"
+
+namespace {
+class PedidoComanda : public ComercioFixture
+{
+protected:
+    void venda(const QString& id, int tipo, int comanda, const QString& abertura, int status = 0, const QString& empresa = "E1")
+    {
+        executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"tipo\", \"status\", \"comanda\", \"abertura\", \"subtotal\", "
+                 "\"desconto\", \"acrescimo\", \"servico\", \"frete\", \"total\") VALUES (?, ?, ?, ?, ?, ?, 12.5, 1, 0, 0, 0, 11.5)",
+                 {id, empresa, tipo, status, comanda, QDateTime::fromString(abertura, Qt::ISODate)});
+    }
+};
+}
+
+// The tab's open sale is the first opened of the company's open ones; the waiters' pages take
+// any type, the web app's only a sale. Its amounts come with it, as the order's totals start
+// from them.
+TEST_F(PedidoComanda, VendaAbertaDaComandaComOuSemTipo)
+{
+    venda("orcamento", kTipoComercioOrcamento, 4, "2026-01-01T10:00:00");
+    venda("venda", kTipoComercioVenda, 4, "2026-01-01T11:00:00");
+    venda("posterior", kTipoComercioVenda, 4, "2026-01-01T12:00:00");
+    venda("fechada", kTipoComercioVenda, 4, "2026-01-01T09:00:00", kStatusComercioFinalizado);
+    venda("outra", kTipoComercioVenda, 4, "2026-01-01T08:00:00", 0, "E2");
+    const struct
+    {
+        std::optional<int> tipo;
+        qint64 comanda;
+        const char* id;
+    } casos[] = {{std::nullopt, 4, "orcamento"}, {kTipoComercioVenda, 4, "venda"}, {std::nullopt, 5, ""}};
+    for (const auto& c : casos) {
+        VendaPedido v;
+        ASSERT_TRUE(lerVendaAbertaDaComanda(banco(), "E1", c.comanda, c.tipo, &v));
+        EXPECT_EQ(v.id, c.id);
+        EXPECT_EQ(v.existe, !QString(c.id).isEmpty());
+        if (v.existe) {
+            EXPECT_EQ(v.comanda, 4);
+            EXPECT_DOUBLE_EQ(v.base.subtotal.value_or(-1), 12.5);
+            EXPECT_DOUBLE_EQ(v.base.desconto, 1);
+        }
+    }
+    VendaPedido v;
+    ASSERT_TRUE(lerVendaPedido(banco(), "fechada", &v));
+    EXPECT_TRUE(v.existe);
+    EXPECT_EQ(v.status, kStatusComercioFinalizado);
+}
+
+// The lines an earlier send wrote, with their sale's tab; prices by id, all of them or only
+// those for sale in the selected company.
+TEST_F(PedidoComanda, LinhasGravadasEPrecos)
+{
+    venda("v4", kTipoComercioVenda, 4, "2026-01-01T10:00:00");
+    linhaDoc("l1", "v4", "p1", 1, 5);
+    QHash<QString, LinhaGravadaPedido> gravadas;
+    ASSERT_TRUE(lerLinhasGravadasPedido(banco(), {"l1", "l2"}, &gravadas));
+    ASSERT_EQ(gravadas.size(), 1);
+    EXPECT_EQ(gravadas.value("l1").venda, "v4");
+    EXPECT_EQ(gravadas.value("l1").comanda, 4);
+
+    produto("1");
+    produto("2", "E2");
+    produto("3", "E1", 0);
+    for (const bool somenteAVenda : {false, true}) {
+        QHash<QString, PrecoPedido> precos;
+        ASSERT_TRUE(lerPrecosPedido(banco(), {"p1", "p2", "p3", "p9"}, somenteAVenda, &precos));
+        EXPECT_EQ(precos.size(), somenteAVenda ? 1 : 3) << somenteAVenda;
+        EXPECT_EQ(precos.value("p1").itemId, "i1");
+        EXPECT_DOUBLE_EQ(precos.value("p1").venda, 5);
+        EXPECT_TRUE(precos.value("p1").controlaEstoque);
+    }
+}
