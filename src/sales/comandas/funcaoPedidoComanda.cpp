@@ -35,8 +35,10 @@ bool lerLinhasGravadasPedido(const QSqlDatabase& db, const QStringList& ids, QHa
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += kValoresPorLista) {
         const QStringList parte = ids.mid(inicio, kValoresPorLista);
         ConsultaPreparada q(db);
-        if (!q.executar("SELECT l.\"id\", l.\"comercioid\", c.\"comanda\" FROM \"comerciositens\" l "
-                        "JOIN \"comercios\" c ON c.\"id\" = l.\"comercioid\" WHERE l.\"id\" IN (" + marcasIds(parte.size()) + ")",
+        // The lines by their primary key and each one's sale by its own: a join would let the
+        // server walk a tab's thousands of lines from its sale instead.
+        if (!q.executar("SELECT l.\"id\", l.\"comercioid\", (SELECT c.\"comanda\" FROM \"comercios\" c WHERE c.\"id\" = l.\"comercioid\") "
+                        "FROM \"comerciositens\" l WHERE l.\"id\" IN (" + marcasIds(parte.size()) + ")",
                         QVariantList(parte.cbegin(), parte.cend()), erro))
             return false;
         while (q.next()) gravadas->insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toInt()});

@@ -275,13 +275,11 @@ QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const Q
 double comercioRecalcularTotal(const QString& id)
 {
     if (id.isEmpty()) return 0;
-    const QSqlDatabase db = formBanco().Banco();
-    EntradaTotaisComercio e;
     QString erro;
-    bool ok = lerTotaisComercio(db, id, &e, &erro);
     double total = 0;
-    if (ok) total = comercioGravarTotais(db, id, e, &ok, &erro);
-    if (ok) return arredondarDinheiro(total);
-    if (!erro.isEmpty()) gravarLog(QStringLiteral("Erro 582 Pagamento: ") + erro, QStringLiteral("erros"), QStringLiteral("\\"));
+    bool aberto = false;
+    if (gravarTotaisComercio(formBanco().Banco(), id, {}, &erro, &total, &aberto))
+        return aberto ? arredondarDinheiro(total) : 0;
+    gravarLog(QStringLiteral("Erro 582 Pagamento: ") + erro, QStringLiteral("erros"), QStringLiteral("\\"));
     return 0;
 }

@@ -181,8 +181,9 @@ double comercioCalcularTotais(const QString& id);
 // The confirmed entries of a document (status 1), for comercioTotalLancado.
 QList<LancamentoComercio> lerLancamentosComercio(const QSqlDatabase& db, const QString& id, bool* ok = nullptr);
 
-// The recalculation the servers and the self-service station run after writing lines or a
-// payment: by id on the thread's main connection, the fee as stored. 0 for an empty id, a
-// document that is not open or missing, and on a database error (logged as "Erro 582
-// Pagamento: ..."; the document keeps its stored amounts).
+// The stored recalculation by id on the thread's main connection, the fee as stored
+// (gravarTotaisComercio on its own): a repair of a document's amounts, since every writer of
+// lines or payments stores them in its own transaction. 0 for an empty id, a document that is
+// not open or missing, and on a database error (logged as "Erro 582 Pagamento: ..."; the
+// document keeps its stored amounts).
 double comercioRecalcularTotal(const QString& id);
