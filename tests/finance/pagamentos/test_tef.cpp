@@ -469,6 +469,28 @@ TEST(TefStatus, LegendaDeCadaStatusDoLancamento)
     for (const auto& [status, legenda] : casos) EXPECT_EQ(tefStatusTexto(status), legenda) << status;
 }
 
+// The program stops once the request is recorded as sent but before it went to the client:
+// no answer can come for it, so the next start clears the record (it is not reported as
+// waiting at every start) and nothing is charged or entered; the next payment goes on.
+TEST_F(TefFixture, EnviadaQueNaoChegouAoClienteELimpaNoInicio)
+{
+    {
+        ServicoTEF s = servico();
+        eventos.pararNoLog = QStringLiteral("Enviando: CRT");
+        EXPECT_THROW(s.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr), ProgramaParado);
+        eventos.pararNoLog.clear();
+    }
+    ASSERT_EQ(tefLerEnviadas().size(), 1);
+    ServicoTEF depois = servico();
+    EXPECT_EQ(depois.confirmarPendentes(), 0);
+    EXPECT_TRUE(tefLerEnviadas().isEmpty());
+    EXPECT_TRUE(eventos.linhas.filter("Descartada: CRT ID: ").size() == 1) << eventos.linhas.join('\n').toStdString();
+    EXPECT_TRUE(tefLerPendentes().isEmpty());
+    EXPECT_EQ(contar("\"comercioid\" = 'venda00001'"), 0);
+    EXPECT_TRUE(peer.requisicoes("CRT").isEmpty());
+    ASSERT_TRUE(depois.solicitar(pagamento(), kTefCredito, 10, nullptr, nullptr).has_value());
+}
+
 // The program stops with an approval on the way, at the two points where it used to be lost:
 // the customer still at the PIN pad (the answer comes while the program is away), and the
 // answer read but not yet stored. The next start stores it, writes its entry once and

@@ -219,6 +219,12 @@ bool tefRemoverPendente(const QString& chave) { return apagarINISecao(chave, kAr
 
 namespace {
 bool guardarEnviada(const TransacaoTEF& t) { return gravarTransacao(t, kArquivoEnviadasTEF); }
+// The client acknowledged the request: its answer is awaited even when the program stops.
+bool marcarRecebida(const QString& chave) { return gravarINIString(chave, QStringLiteral("Recebida"), QStringLiteral("1"), kArquivoEnviadasTEF); }
+bool enviadaRecebida(const QString& chave)
+{
+    return ArquivoINI(kArquivoEnviadasTEF).lerString(chave, QStringLiteral("Recebida"), QString()) == QLatin1String("1");
+}
 bool removerEnviada(const QString& chave) { return apagarINISecao(chave, kArquivoEnviadasTEF); }
 bool enviadaExiste(const QString& chave)
 {
@@ -368,6 +374,15 @@ int ServicoTEF::recuperarEnviadas()
     for (const TransacaoTEF& enviada : tefLerEnviadas()) {
         const std::optional<CamposTEF> r = m_cliente.respostaGuardada(enviada.chave);
         if (!r) {
+            // Recorded but never taken by the client (the program stopped before the request
+            // went, or the client had not acknowledged it and holds nothing of it): no answer
+            // can come, so it waits no more.
+            if (!enviadaRecebida(enviada.chave) && !m_cliente.requisicaoComCliente(enviada.chave)) {
+                m_eventos.log(QStringLiteral("Descartada: CRT ID: ") + enviada.chave +
+                              QStringLiteral(" (a requisição não chegou ao gerenciador TEF)"));
+                removerEnviada(enviada.chave);
+                continue;
+            }
             ++esperando;
             continue;
         }
@@ -414,7 +429,7 @@ std::optional<TransacaoTEF> ServicoTEF::solicitar(const PagamentoTEF& pagamento,
     m_eventos.log(QStringLiteral("Enviando: CRT ID: ") + req.identificacao());
     CamposTEF r;
     try {
-        r = m_cliente.requisitar(req, true);
+        r = m_cliente.requisitar(req, true, [&] { marcarRecebida(enviada.chave); });
     } catch (const ErroTEF& e) {
         // Never taken by the client: nothing to wait for. Taken and not answered yet: its
         // answer is read at the next payment or start.

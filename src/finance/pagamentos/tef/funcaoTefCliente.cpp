@@ -240,7 +240,19 @@ bool ClienteTEF::aguardar(const QString& nome, const QString& identificacao, int
     return false;
 }
 
-CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta)
+bool ClienteTEF::requisicaoComCliente(const QString& identificacao) const
+{
+    if (identificacao.isEmpty()) return false;
+    const auto tem = [&](const QString& pasta, const QString& nome) {
+        const QString caminho = procurar(pasta, nome);
+        if (caminho.isEmpty()) return false;
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) && CamposTEF::ler(f.readAll()).identificacao() == identificacao;
+    };
+    return tem(m_requisicao, kArquivoTroca) || tem(m_requisicao, kArquivoTemporario) || tem(m_resposta, kArquivoStatus);
+}
+
+CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta, const std::function<void()>& aoReceber)
 {
     if (requisicao.identificacao().isEmpty()) requisicao.definir(QStringLiteral("001-000"), novaIdentificacao());
     const QString id = requisicao.identificacao();
@@ -250,6 +262,7 @@ CamposTEF ClienteTEF::requisitar(CamposTEF requisicao, bool manterResposta)
         throw ErroTEF(QStringLiteral("O gerenciador TEF não está ativo (sem resposta à requisição ") + requisicao.cabecalho() +
                       QStringLiteral(")."));
     }
+    if (aoReceber) aoReceber();
     CamposTEF resposta;
     if (!aguardar(kArquivoTroca, id, esperaRespostaMs, &resposta, manterResposta))
         throw ErroTEF(QStringLiteral("O gerenciador TEF não respondeu à requisição ") + requisicao.cabecalho() + QLatin1Char('.'),

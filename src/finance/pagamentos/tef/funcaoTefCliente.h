@@ -98,7 +98,12 @@ public:
     // takes it (recebida) and does not answer in time. With manterResposta the answer file
     // stays in the response folder until removerResposta: an approval is not lost when the
     // program stops before it has stored it.
-    CamposTEF requisitar(CamposTEF requisicao, bool manterResposta = false);
+    // aoReceber runs once the client acknowledged the request (it holds it now).
+    CamposTEF requisitar(CamposTEF requisicao, bool manterResposta = false, const std::function<void()>& aoReceber = {});
+    // Whether the request with that identification is still in the request folder (the client
+    // has not taken it), or its acknowledgement waits in the response folder unread (the client
+    // took it): either way an answer may yet come.
+    bool requisicaoComCliente(const QString& identificacao) const;
     // The whole answer in the response folder when it answers that request; nothing else.
     std::optional<CamposTEF> respostaGuardada(const QString& identificacao) const;
     // Removes that request's answer file (another request's is left).
