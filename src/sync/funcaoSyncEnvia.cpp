@@ -37,6 +37,7 @@ struct LinhaPendente
     QString id;
     QVariant dataupdate;
     QJsonObject campos;
+    QDateTime recebida; // when the store took it (its datanuvem), once it did
 };
 
 HttpCliente clienteEnvio(const ContextoSync& c)
@@ -72,6 +73,7 @@ struct RespostaLote
     bool ok = false;
     bool recusado = false;
     QString motivo;
+    QList<QDateTime> recebidas; // per row, in order: the store's time of its write
 };
 
 // One commit of these rows; ok when the store stored every one of them.
@@ -90,8 +92,11 @@ RespostaLote enviarLote(const ContextoSync& c, const QString& tabela, const QLis
         return res;
     }
     const QJsonObject o = QJsonDocument::fromJson(r.corpo).object();
-    res.ok = o.value("writeResults").toArray().size() == linhas.size();
+    const QJsonArray resultados = o.value("writeResults").toArray();
+    res.ok = resultados.size() == linhas.size();
     if (!res.ok) res.motivo = QStringLiteral("resposta da nuvem sem a confirmação das linhas");
+    for (const QJsonValue& w : resultados)
+        res.recebidas << instanteNuvem(w.toObject().value("transformResults").toArray().first().toObject().value("timestampValue").toString());
     return res;
 }
 
@@ -135,6 +140,23 @@ int marcarEnviadas(const ContextoSync& c, const QString& tabela, const QList<Lin
                 return false;
             }
             marcadas += qMax(0, q.numRowsAffected());
+        }
+        // A row stamped later than the store took it (a clock running ahead) keeps the store's
+        // time, as every other installation reads it: its next edit elsewhere is then later.
+        for (const LinhaPendente& l : linhas) {
+            if (!l.recebida.isValid() || l.dataupdate.isNull() || dataUTC(l.dataupdate.toDateTime()) <= l.recebida) continue;
+            QSqlQuery q(db);
+            if (!q.prepare("UPDATE " + aspas(tabela) + " SET \"dataupdate\" = ? WHERE \"id\" = ? AND \"dataupdate\" = ? AND \"sincronizado\" = 1")) {
+                *e = q.lastError().text();
+                return false;
+            }
+            q.bindValue(0, valorDataHora(db, l.recebida));
+            q.bindValue(1, l.id);
+            q.bindValue(2, l.dataupdate);
+            if (!q.exec()) {
+                *e = q.lastError().text();
+                return false;
+            }
         }
         return true;
     }, &erro);
@@ -227,6 +249,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
         if (*semResposta && motivo.isEmpty()) motivo = r.motivo;
         if (r.ok) {
             guardadas = std::move(v.parte);
+            for (qsizetype i = 0; i < guardadas.size() && i < r.recebidas.size(); ++i) guardadas[i].recebida = r.recebidas[i];
         } else if (r.recusado) {
             // The store refuses a batch whole for one bad row: each row on its own.
             int recusadas = 0;
@@ -235,6 +258,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
                 const RespostaLote rl = enviarLinha(c, tabela, l, token);
                 if (rl.ok) {
                     guardadas.append(l);
+                    if (!rl.recebidas.isEmpty()) guardadas.last().recebida = rl.recebidas.first();
                 } else {
                     ++recusadas;
                     if (motivoLinha.isEmpty()) motivoLinha = rl.motivo;

@@ -1,6 +1,7 @@
 #include "sync/funcaoSyncFormato.h"
 
 #include "core/data/funcaoSyncConverteTipos.h"
+#include "sync/contextoSync.h"
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoDatas.h"
 
@@ -143,6 +144,29 @@ QDateTime dataupdateDocumento(const QJsonObject& campos)
         }
     }
     return {};
+}
+
+QDateTime instanteNuvem(const QString& texto)
+{
+    // Cut, not rounded, to the millisecond: an edit stamped from it is never later than the write.
+    const bool micro = texto.size() > 24 && texto.endsWith(u'Z') && texto.at(19) == u'.';
+    QDateTime d = QDateTime::fromString(micro ? texto.left(23) + u'Z' : texto, Qt::ISODateWithMs);
+    if (!d.isValid()) {
+        try {
+            d = textoSQLParaData(texto.left(23));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return d.toUTC();
+}
+
+QDateTime dataupdateEfetivaDocumento(const QJsonObject& campos)
+{
+    const QDateTime edicao = dataupdateDocumento(campos);
+    if (!edicao.isValid()) return edicao;
+    const QDateTime recebida = instanteNuvem(campos.value(kCampoDataNuvem).toObject().value(QStringLiteral("timestampValue")).toString());
+    return recebida.isValid() && recebida < edicao ? recebida : edicao;
 }
 
 ValorRecebido SyncLerValor(const QString& tipoColuna, const QString& coluna, const QJsonObject& membro)

@@ -56,3 +56,11 @@ ValorRecebido SyncLerValor(const QString& tipoColuna, const QString& coluna, con
 // The received dataupdate of a document's fields: timestampValue, else stringValue; null when
 // neither reads.
 QDateTime dataupdateDocumento(const QJsonObject& campos);
+// The store's time of a write (a timestamp text to the microsecond), read to the millisecond;
+// null when it does not read.
+QDateTime instanteNuvem(const QString& texto);
+// The edit time the conflict rule compares for a received document: its dataupdate, but never
+// later than the moment the store received it (its datanuvem), so that an installation whose
+// clock runs ahead cannot stamp its edits later than every correction made after them. Null
+// without a readable dataupdate.
+QDateTime dataupdateEfetivaDocumento(const QJsonObject& campos);

@@ -275,9 +275,10 @@ struct EscritaPagina
     int linhasPorBloco = kLinhasPorBloco; // new rows a statement inserts (fewer after the server refused)
     QHash<QStringList, QList<int>> tamanhosBloco; // per column set: its blocks' text sizes (see inserirNovas)
     QStringList blocos;                           // the block statements kept, the oldest first
-    // The local dataupdate of the page's ids, read in a few statements (lido: this was done).
+    // The local dataupdate and sincronizado of the page's ids, read in a few statements (lido:
+    // this was done).
     bool lido = false;
-    QHash<QString, QVariant> locais;
+    QHash<QString, std::pair<QVariant, bool>> locais;
 
     void lerLocais(const QString& tabela, const QStringList& ids)
     {
@@ -289,11 +290,12 @@ struct EscritaPagina
             q.setForwardOnly(true);
             QStringList marcas;
             for (qsizetype k = 0; k < parte.size(); ++k) marcas << "?";
-            if (!q.prepare("SELECT \"id\", \"dataupdate\" FROM " + aspas(tabela) + " WHERE \"id\" IN (" + marcas.join(", ") + ")"))
+            if (!q.prepare("SELECT \"id\", \"dataupdate\", \"sincronizado\" FROM " + aspas(tabela) + " WHERE \"id\" IN ("
+                           + marcas.join(", ") + ")"))
                 return;
             for (int k = 0; k < parte.size(); ++k) q.bindValue(k, parte[k]);
             if (!q.exec()) return; // each document then reads its own row
-            while (q.next()) locais.insert(q.value(0).toString(), q.value(1));
+            while (q.next()) locais.insert(q.value(0).toString(), {q.value(1), q.value(2).toInt() == 1});
         }
         lido = true;
     }
@@ -343,13 +345,17 @@ Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObj
     if (col.nomes.isEmpty()) return Decisao::Falhou;
 
     bool existe = false;
+    bool localEnviado = false; // the local row is in sync: the store has it, or a later copy
     QDateTime local;
     if (p.lido) {
         const auto it = p.locais.constFind(id);
         existe = it != p.locais.constEnd();
-        if (existe) local = dataUTC(it->toDateTime());
+        if (existe) {
+            local = dataUTC(it->first.toDateTime());
+            localEnviado = it->second;
+        }
     } else {
-        QSqlQuery* q = p.preparada("SELECT \"dataupdate\" FROM " + aspas(tabela) + " WHERE \"id\" = ?");
+        QSqlQuery* q = p.preparada("SELECT \"dataupdate\", \"sincronizado\" FROM " + aspas(tabela) + " WHERE \"id\" = ?");
         if (!q) return Decisao::Falhou;
         q->bindValue(0, id);
         if (!q->exec()) {
@@ -358,13 +364,20 @@ Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObj
             return Decisao::Falhou;
         }
         existe = q->next();
-        if (existe) local = dataUTC(q->value(0).toDateTime());
+        if (existe) {
+            local = dataUTC(q->value(0).toDateTime());
+            localEnviado = q->value(1).toInt() == 1;
+        }
         q->finish();
     }
-    QDateTime remoto = dataupdateDocumento(campos);
+    const QDateTime editada = dataupdateDocumento(campos);
+    QDateTime remoto = dataupdateEfetivaDocumento(campos);
     if (!remoto.isValid()) remoto = agoraUTC();
     if (existe && local.isValid()) {
-        if (local == remoto) return Decisao::Feito; // already current, to the millisecond
+        // Equal stamps: the copy the store received last wins everywhere. The store keeps its
+        // last write, so a row in sync takes the store's copy, and a row not sent yet keeps its
+        // own, which the store will receive later still.
+        if (local == remoto && !localEnviado) return Decisao::Feito;
         if (local > remoto) {
             QSqlQuery* u = p.preparada("UPDATE " + aspas(tabela) + " SET \"sincronizado\" = 0 WHERE \"id\" = ?");
             if (!u) return Decisao::Falhou;
@@ -397,13 +410,16 @@ Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObj
         // A value the column cannot hold skips that column only.
         if ((meta == QMetaType::Int || meta == QMetaType::Short) && !v.valor.isNull() && !cabeEm32Bits(v.valor)) continue;
         linha->nomes << coluna;
-        linha->valores << valorParaBanco(db, v.valor);
+        // An edit stamped later than its arrival at the store is kept with its arrival.
+        linha->valores << (coluna == QLatin1String("dataupdate") && editada.isValid() && remoto < editada ? valorDataHora(db, remoto)
+                                                                                                         : valorParaBanco(db, v.valor));
     }
     return Decisao::Gravar;
 }
 
 // The row of one document in a statement of its own: an update of the local row unless that
-// was edited since it was read (then it is later and stays), or an insert.
+// was edited since it was read (then it is later, or as late and not sent, and stays), or an
+// insert.
 bool gravarLinha(EscritaPagina& p, const QString& tabela, const LinhaDocumento& l, int sinc)
 {
     QSqlQuery* w = nullptr;
@@ -412,12 +428,13 @@ bool gravarLinha(EscritaPagina& p, const QString& tabela, const LinhaDocumento& 
         for (const QString& n : l.nomes) sets << aspas(n) + " = ?";
         sets << "\"sincronizado\" = ?";
         w = p.preparada("UPDATE " + aspas(tabela) + " SET " + sets.join(", ")
-                        + " WHERE \"id\" = ? AND (\"dataupdate\" IS NULL OR \"dataupdate\" < ?)");
+                        + " WHERE \"id\" = ? AND (\"dataupdate\" IS NULL OR \"dataupdate\" < ? OR (\"dataupdate\" = ? AND \"sincronizado\" = 1))");
         if (!w) return false;
         int i = 0;
         for (const QVariant& v : l.valores) w->bindValue(i++, v);
         w->bindValue(i++, sinc);
         w->bindValue(i++, l.id);
+        w->bindValue(i++, valorDataHora(p.db, l.remoto));
         w->bindValue(i++, valorDataHora(p.db, l.remoto));
     } else {
         QStringList cols{aspas("id")}, marcas{"?"};
@@ -658,18 +675,7 @@ std::vector<Resposta> listarPaginas(const ContextoSync& pedido, const QString& t
 }
 
 // The store's time of the write: a microsecond text; read to the millisecond.
-QDateTime lerInstante(const QString& texto)
-{
-    QDateTime d = QDateTime::fromString(texto, Qt::ISODateWithMs);
-    if (!d.isValid()) {
-        try {
-            d = textoSQLParaData(texto.left(23));
-        } catch (const std::exception&) {
-            return {};
-        }
-    }
-    return d.toUTC();
-}
+QDateTime lerInstante(const QString& texto) { return instanteNuvem(texto); }
 
 QString nomeFalhas(const QString& tabela, bool nuvem) { return "falha_" + chave(tabela, nuvem); }
 

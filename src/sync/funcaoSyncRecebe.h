@@ -58,12 +58,17 @@ inline constexpr int kDocumentosPorTransacao = 10000;
 int paginaRecebimento(const ContextoSync& c);
 
 // The conflict rule, for one received document's fields (the row writer of the pull, of the
-// per-sale refresh and of the servers' web API). The local row of that id:
+// per-sale refresh and of the servers' web API). The document's edit time is its dataupdate,
+// but never later than its datanuvem (dataupdateEfetivaDocumento): a PC whose clock runs ahead
+// cannot win every conflict. The local row of that id:
 // - missing: inserted from the document;
-// - with the same dataupdate, to the millisecond: left as it is;
+// - with the same dataupdate, to the millisecond: the store's copy wins (it is the one the
+//   store received last) unless the row was not sent yet (then it is the later one), so that
+//   every installation ends with the same copy;
 // - with a later dataupdate: left, and marked for upload (sincronizado 0) so that it wins;
 // - with an earlier one: overwritten column by column (columns the document lacks keep their
-//   value), sincronizado = sinc.
+//   value), sincronizado = sinc; a dataupdate later than the store's time is written as that
+//   time.
 // False when the document has no id or could not be written; erro then receives the database's
 // text when a statement failed (empty otherwise). On db's open transaction when there is one.
 bool FirebaseToDb(const QSqlDatabase& db, const QString& tabela, const QJsonObject& campos, int sinc, QString* erro = nullptr);

@@ -137,25 +137,41 @@ TEST_F(SyncNuvemTeste, RegraDeConflito)
     {
         const char* nome;
         const char* local;  // nullptr: no local row
+        int sincLocal;
         const char* remoto; // the document's dataupdate
+        const char* nuvem;  // its datanuvem, the store's time of the write; nullptr: none
         const char* nomeFinal;
         int sincFinal;
+        const char* dataFinal; // the row's dataupdate after; nullptr: not looked at
     };
     const Caso casos[] = {
-        {"ausente", nullptr, "2024-05-01T12:00:00.000Z", "remoto", 1},
-        {"igual", "2024-05-01 12:00:00.500", "2024-05-01T12:00:00.500Z", "local", 1},
-        {"local mais novo", "2024-05-01 12:00:00.501", "2024-05-01T12:00:00.500Z", "local", 0},
+        {"ausente", nullptr, 1, "2024-05-01T12:00:00.000Z", nullptr, "remoto", 1, nullptr},
+        // Equal stamps: the store's copy is the one it received last, unless the local row
+        // is not sent yet (it reaches the store later still).
+        {"igual", "2024-05-01 12:00:00.500", 1, "2024-05-01T12:00:00.500Z", nullptr, "remoto", 1, nullptr},
+        {"igual nao enviado", "2024-05-01 12:00:00.500", 0, "2024-05-01T12:00:00.500Z", nullptr, "local", 0, nullptr},
+        {"local mais novo", "2024-05-01 12:00:00.501", 1, "2024-05-01T12:00:00.500Z", nullptr, "local", 0, nullptr},
         // Milliseconds count: one later is a newer edit.
-        {"remoto mais novo", "2024-05-01 12:00:00.500", "2024-05-01T12:00:00.501Z", "remoto", 1},
+        {"remoto mais novo", "2024-05-01 12:00:00.500", 1, "2024-05-01T12:00:00.501Z", nullptr, "remoto", 1, nullptr},
+        // An edit is no later than its arrival at the store: a day ahead loses to a local edit
+        // made after it arrived, and wins over one made before, kept with its arrival time.
+        {"remoto adiantado", "2024-05-01 12:00:05.000", 1, "2024-05-02T12:00:00.000Z", "2024-05-01T12:00:01.234567Z", "local", 0, nullptr},
+        {"remoto adiantado e mais novo", "2024-05-01 11:00:00.000", 1, "2024-05-02T12:00:00.000Z", "2024-05-01T12:00:01.234567Z", "remoto", 1,
+         "2024-05-01 12:00:01.234"},
+        {"chegou depois da edicao", "2024-05-01 11:00:00.000", 1, "2024-05-01T12:00:00.000Z", "2024-05-01T12:00:01.234567Z", "remoto", 1,
+         "2024-05-01 12:00:00.000"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const QString id = QString(c.nome).replace(' ', '_');
-        if (c.local) inserirItem(a.db, id, "local", utc(c.local), 1);
-        ASSERT_TRUE(FirebaseToDb(a.db, "itens", campos(id, "remoto", c.remoto), 1));
+        if (c.local) inserirItem(a.db, id, "local", utc(c.local), c.sincLocal);
+        QJsonObject documento = campos(id, "remoto", c.remoto);
+        if (c.nuvem) documento.insert("datanuvem", QJsonObject{{"timestampValue", c.nuvem}});
+        ASSERT_TRUE(FirebaseToDb(a.db, "itens", documento, 1));
         const QVariantMap l = linhaSQL(a.db, "itens", id);
         EXPECT_EQ(l["nome"].toString(), c.nomeFinal);
         EXPECT_EQ(l["sincronizado"].toInt(), c.sincFinal);
+        if (c.dataFinal) EXPECT_EQ(textoData(l["dataupdate"]), c.dataFinal);
     }
     QJsonObject semId = campos("", "x", "2024-05-01T12:00:00.000Z");
     EXPECT_FALSE(FirebaseToDb(a.db, "itens", semId, 1));
@@ -383,6 +399,66 @@ TEST_F(SyncNuvemTeste, DuasInstalacoesDaMesmaContaConvergem)
         EXPECT_EQ(documento("itens", id)["nome"].toObject()["stringValue"].toString(), vencedor[i]);
         EXPECT_EQ(linhaSQL(a.db, "itens", id)["sincronizado"].toInt(), 1);
         EXPECT_EQ(linhaSQL(b.db, "itens", id)["sincronizado"].toInt(), 1);
+    }
+}
+
+// Two installations of one account, through the store: an installation whose clock runs a day
+// (or ten minutes) ahead edits a row and another corrects it a moment later with a right clock;
+// and two edits with the same stamp to the millisecond. After a few cycles of both, both and
+// the store hold the same copy: the correction, and for equal stamps the copy sent last.
+TEST_F(SyncNuvemTeste, AClockAheadDoesNotWinEveryConflictAndEqualStampsConverge)
+{
+    ContextoSync b = instalacao("b");
+    const auto editar = [](const QSqlDatabase& db, const QString& id, const QString& nome, const QDateTime& quando) {
+        executarSQL(db, "UPDATE \"itens\" SET \"nome\" = ?, \"dataupdate\" = ?, \"sincronizado\" = 0 WHERE \"id\" = ?",
+                    {nome, valorDataHora(db, quando), id});
+    };
+    const auto ciclos = [&] {
+        for (int i = 0; i < 2; ++i) {
+            SyncRecebe(a, "itens");
+            syncEnviarTabela(a, "itens");
+            SyncRecebe(b, "itens");
+            syncEnviarTabela(b, "itens");
+        }
+    };
+    struct Caso
+    {
+        const char* id;
+        qint64 adiantoSegundos; // of a's clock; 0: both stamp the same moment
+    };
+    for (const Caso& c : {Caso{"um_dia", 24 * 3600}, Caso{"dez_minutos", 600}, Caso{"empate", 0}}) {
+        SCOPED_TRACE(c.id);
+        inserirItem(a.db, c.id, "original", agoraUTC().addSecs(-3600));
+        ASSERT_EQ(syncEnviarTabela(a, "itens"), 1);
+        SyncRecebe(b, "itens");
+        ASSERT_EQ(linhaSQL(b.db, "itens", c.id)["nome"].toString(), "original");
+        QString esperado;
+        if (c.adiantoSegundos > 0) {
+            editar(a.db, c.id, "adiantada", agoraUTC().addSecs(c.adiantoSegundos));
+            ASSERT_EQ(syncEnviarTabela(a, "itens"), 1);
+            SyncRecebe(b, "itens");
+            // The correction, made after the fast edit reached the store.
+            // b keeps the fast edit with its arrival at the store, not with a's clock.
+            const QDateTime recebida = dataUTC(linhaSQL(b.db, "itens", c.id)["dataupdate"].toDateTime());
+            ASSERT_LE(recebida, agoraUTC());
+            ASSERT_TRUE(esperarAte([&] { return agoraUTC() > recebida; }));
+            editar(b.db, c.id, "corrigida", agoraUTC());
+            ASSERT_EQ(syncEnviarTabela(b, "itens"), 1);
+            esperado = "corrigida";
+        } else {
+            const QDateTime mesmo = agoraUTC();
+            editar(a.db, c.id, "de a", mesmo);
+            editar(b.db, c.id, "de b", mesmo);
+            ASSERT_EQ(syncEnviarTabela(a, "itens"), 1);
+            ASSERT_EQ(syncEnviarTabela(b, "itens"), 1);
+            esperado = "de b";
+        }
+        ciclos();
+        EXPECT_EQ(linhaSQL(a.db, "itens", c.id)["nome"].toString(), esperado);
+        EXPECT_EQ(linhaSQL(b.db, "itens", c.id)["nome"].toString(), esperado);
+        EXPECT_EQ(documento("itens", c.id)["nome"].toObject()["stringValue"].toString(), esperado);
+        EXPECT_EQ(linhaSQL(a.db, "itens", c.id)["sincronizado"].toInt(), 1);
+        EXPECT_EQ(linhaSQL(b.db, "itens", c.id)["sincronizado"].toInt(), 1);
     }
 }
 
