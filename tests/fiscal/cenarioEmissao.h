@@ -1,7 +1,7 @@
 #pragma once
 // An NFC-e ready to be issued against the emitter stand-in: the issuer settings, the emitter's
 // folder with its program file and CSC, one operation with its CFOP rule and a price, and
-// finished sales of n lines (each 10.00). Shared by the emission's logic and window tests.
+// finished sales of n lines (each 10.00), paid in cash. Shared by the emission's logic and window tests.
 #include "core/settings/funcaoConfigINI.h"
 #include "fiscal/cenarioFiscal.h"
 #include "fiscal/emissor/arquivosEmissor.h"
@@ -35,4 +35,7 @@ inline void vendaNFCeTeste(CenarioFiscal& c, const QString& id, int linhas = 1, 
     c.venda(id, "op65", {{"subtotal", total}, {"total", total}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
     if (status != 1) atualizarLinha(c.db, "comercios", id, {{"status", status}});
     for (int i = 0; i < linhas; ++i) c.linha(id, "preco1", "PAO", 1, 10, 10);
+    // A finished one paid in cash (a document without its payments is refused); an open one
+    // is paid by its caller, as a till would.
+    if (status == 1) c.lancamento(id, 1, "DINHEIRO", total);
 }

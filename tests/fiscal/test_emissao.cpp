@@ -571,6 +571,7 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     const QString marcador = "BOLO" + QString::number(QDateTime::currentMSecsSinceEpoch());
     c.venda("v1", "op65", {{"subtotal", 15.1}, {"total", 15.1}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
     c.linha("v1", "preco1", marcador, 1, 15.1, 15.1);
+    c.lancamento("v1", 1, "DINHEIRO", 15.1);
     QString log;
     ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
     const QString chave = linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString();

@@ -34,8 +34,10 @@ QByteArray iniDocumento(const QString& mod = "55", const QString& nNF = "42", co
     const QString data = mod == "65" ? "dEmi" : "dhEmi";
     return QStringLiteral("[Identificacao]\r\ncNF=%1\r\nnatOp=Venda de Mercadoria\r\nmod=%2\r\nserie=001\r\nnNF=%3\r\n%4=17/12/"
                           "2026 10:00:00\r\ntpAmb=2\r\ntpEmis=1\r\n[Emitente]\r\n%5=12345678000195\r\nxNome=Padaria São "
-                          "João\r\ncUF=35\r\nUF=SP\r\n[Produto001]\r\nqCom=1\r\nvUnCom=10\r\nvProd=10\r\n[Total]\r\nvProd=10,00\r\n"
-                          "vNF=10,00\r\n")
+                          "João\r\nIE=123456789110\r\nCRT=1\r\nxLgr=RUA DAS FLORES\r\nnro=100\r\nxBairro=CENTRO\r\n"
+                          "cMun=3550308\r\nxMun=SAO PAULO\r\nCEP=01001000\r\ncUF=35\r\nUF=SP\r\n[Produto001]\r\ncProd=1\r\n"
+                          "xProd=PAO\r\nNCM=19059090\r\nCFOP=5102\r\nuCom=UN\r\nqCom=1\r\nvUnCom=10\r\nvProd=10\r\n"
+                          "[ICMS001]\r\nCSOSN=102\r\n[Total]\r\nvProd=10,00\r\nvNF=10,00\r\n[pag001]\r\ntPag=01\r\nvPag=10\r\n")
         .arg(cNF, mod, nNF, data, cnpj)
         .toLatin1();
 }

@@ -339,6 +339,7 @@ TEST_F(DuasEstacoes, SemNumeroRepetidoNemBuracoSemExplicacao)
                 const QString id = QStringLiteral("%1%2").arg(QLatin1String(estacao)).arg(i, 5, 10, QChar('0'));
                 c.venda(id, "op65", {{"subtotal", 10}, {"total", 10}, {"desconto", 0}, {"servico", 0}, {"acrescimo", 0}, {"frete", 0}});
                 c.linha(id, "preco1", "PAO", 1, 10, 10);
+                c.lancamento(id, 1, "DINHEIRO", 10);
             }
         return true;
     }, &erro)) << erro.toStdString();

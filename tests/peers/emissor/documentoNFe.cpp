@@ -1,6 +1,7 @@
 #include "documentoNFe.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QList>
@@ -41,17 +42,6 @@ double numeroIni(const QString& valor)
     return t.toDouble();
 }
 
-// The QR code's address of the consultation (v2, on-line): key, version, environment, CSC id
-// and the SHA-1 of those followed by the CSC.
-QString qrCodeNFCe(const QString& chave, const QString& tpAmb, const DadosCSC& csc)
-{
-    const QString id = QString::number(csc.idToken.toInt());
-    const QString dados = chave + QStringLiteral("|2|") + tpAmb + QLatin1Char('|') + id;
-    const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash((dados + csc.csc).toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
-    return QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + dados + QLatin1Char('|') + hash;
-}
-
 QImage imagemQR(const QString& texto)
 {
     QRcode* qr = QRcode_encodeString(texto.toUtf8().constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
@@ -88,77 +78,193 @@ QString decimalXML(const QString& valor, int casas)
     return QString::number(n.toDouble(), 'f', qBound(2, dadas, 10));
 }
 
+namespace {
+// The NFC-e addresses of each state's authority, by cUF: the QR code's and the consultation by
+// key (urlChave), for homologation (tpAmb 2) and production (1). A state missing here takes
+// the national portal's.
+struct EnderecosNFCe
+{
+    const char* qrHomologacao;
+    const char* qrProducao;
+    const char* chaveHomologacao;
+    const char* chaveProducao;
+};
+EnderecosNFCe enderecosNFCe(const QString& cUF)
+{
+    static const QHash<QString, EnderecosNFCe> tabela{
+        {QStringLiteral("35"),
+         {"https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode", "https://www.nfce.fazenda.sp.gov.br/qrcode",
+          "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", "https://www.nfce.fazenda.sp.gov.br/consulta"}},
+        {QStringLiteral("33"),
+         {"https://www4.fazenda.rj.gov.br/consultaNFCe/QRCode", "https://www4.fazenda.rj.gov.br/consultaNFCe/QRCode",
+          "http://www.fazenda.rj.gov.br/nfce/consulta", "http://www.fazenda.rj.gov.br/nfce/consulta"}},
+        {QStringLiteral("31"),
+         {"https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml",
+          "https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml", "https://hportalsped.fazenda.mg.gov.br/portalnfce",
+          "https://portalsped.fazenda.mg.gov.br/portalnfce"}},
+    };
+    static const EnderecosNFCe nacional{"https://www.sefazvirtual.fazenda.gov.br/NFCe/qrcode",
+                                        "https://www.sefazvirtual.fazenda.gov.br/NFCe/qrcode",
+                                        "https://www.sefazvirtual.fazenda.gov.br/NFCe/consulta",
+                                        "https://www.sefazvirtual.fazenda.gov.br/NFCe/consulta"};
+    return tabela.value(cUF, nacional);
+}
+
+QString sha1Hex(const QString& t)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+// A decimal of the INI written with between minimo and maximo places (the layout's patterns);
+// empty stays empty.
+QString decimalCasas(const QString& valor, int minimo, int maximo)
+{
+    if (valor.trimmed().isEmpty()) return {};
+    QString r = QString::number(numeroIni(valor), 'f', maximo);
+    const qsizetype ponto = r.indexOf(QLatin1Char('.'));
+    if (ponto < 0) return r;
+    while (r.size() - ponto - 1 > minimo && r.endsWith(QLatin1Char('0'))) r.chop(1);
+    if (r.endsWith(QLatin1Char('.'))) r.chop(1);
+    return r;
+}
+
+class Escritor
+{
+public:
+    explicit Escritor(QString* destino)
+        : w(destino)
+    {
+    }
+    QXmlStreamWriter w;
+    void abrir(const QString& nome) { w.writeStartElement(nome); }
+    void fechar() { w.writeEndElement(); }
+    void texto(const QString& nome, const QString& valor) { w.writeTextElement(nome, valor); }
+    void opcional(const QString& nome, const QString& valor)
+    {
+        if (!valor.trimmed().isEmpty()) w.writeTextElement(nome, valor.trimmed());
+    }
+    // Money and other two-place values, 0 when empty.
+    void valor(const QString& nome, const QString& v) { w.writeTextElement(nome, decimalXML(v, 2)); }
+    // Rates: two to four places.
+    void taxa(const QString& nome, const QString& v) { w.writeTextElement(nome, decimalCasas(v.isEmpty() ? QStringLiteral("0") : v, 2, 4)); }
+    // The optional values whose pattern has no zero: written only when above it.
+    void valorSeHouver(const QString& nome, const QString& v)
+    {
+        if (numeroIni(v) > 0) valor(nome, v);
+    }
+    void taxaSeHouver(const QString& nome, const QString& v)
+    {
+        if (numeroIni(v) > 0) taxa(nome, v);
+    }
+};
+}
+
 QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTime& emissao, const QString& tpEmis,
                         const DadosCSC& csc)
 {
     const QString mod = ler(v, "Identificacao", "mod");
     const bool nfce = mod == QLatin1String("65");
-    auto id = [&](const char* k) { return ler(v, "Identificacao", QLatin1String(k)); };
+    auto id = [&](std::initializer_list<const char*> k) { return primeiro(v, "Identificacao", k); };
     auto em = [&](std::initializer_list<const char*> k) { return primeiro(v, "Emitente", k); };
-    auto tot = [&](std::initializer_list<const char*> k) { return decimalXML(primeiro(v, "Total", k), 2); };
-    QString tpAmb = id("tpAmb");
-    if (tpAmb.isEmpty()) tpAmb = QStringLiteral("2");
+    auto de = [&](std::initializer_list<const char*> k) { return primeiro(v, "Destinatario", k); };
+    auto tot = [&](std::initializer_list<const char*> k) { return primeiro(v, "Total", k); };
+    auto ou = [](const QString& t, const QString& padrao) { return t.isEmpty() ? padrao : t; };
+    const QString tpAmb = ou(id({"tpAmb"}), "2");
+    const QString crt = em({"CRT"});
+    const bool simples = crt == QLatin1String("1") || crt == QLatin1String("4");
 
-    QString xml;
-    QXmlStreamWriter w(&xml);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("NFe"));
-    w.writeDefaultNamespace(QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
-    w.writeStartElement(QStringLiteral("infNFe"));
-    w.writeAttribute(QStringLiteral("Id"), QStringLiteral("NFe") + chave);
+    QString corpo;
+    Escritor e(&corpo);
+    QXmlStreamWriter& w = e.w;
+    e.abrir(QStringLiteral("infNFe"));
     w.writeAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
+    w.writeAttribute(QStringLiteral("Id"), QStringLiteral("NFe") + chave);
 
-    w.writeStartElement(QStringLiteral("ide"));
-    w.writeTextElement(QStringLiteral("cUF"), chave.left(2));
-    w.writeTextElement(QStringLiteral("cNF"), chave.mid(35, 8));
-    w.writeTextElement(QStringLiteral("natOp"), id("natOp").isEmpty() ? QStringLiteral("VENDA") : id("natOp"));
-    w.writeTextElement(QStringLiteral("mod"), mod);
-    w.writeTextElement(QStringLiteral("serie"), QString::number(id("serie").toInt()));
-    w.writeTextElement(QStringLiteral("nNF"), QString::number(id("nNF").toLongLong()));
-    w.writeTextElement(QStringLiteral("dhEmi"), QDateTime(emissao.date(), emissao.time(), QTimeZone(-3 * 3600)).toString(Qt::ISODate));
-    w.writeTextElement(QStringLiteral("tpNF"), id("tpNF").isEmpty() ? QStringLiteral("1") : id("tpNF"));
-    w.writeTextElement(QStringLiteral("idDest"), id("idDest").isEmpty() ? QStringLiteral("1") : id("idDest"));
-    w.writeTextElement(QStringLiteral("cMunFG"), em({"cMunFG", "cMun", "CidadeCod"}));
-    w.writeTextElement(QStringLiteral("tpImp"), nfce ? QStringLiteral("4") : QStringLiteral("1"));
-    w.writeTextElement(QStringLiteral("tpEmis"), tpEmis);
-    w.writeTextElement(QStringLiteral("cDV"), chave.right(1));
-    w.writeTextElement(QStringLiteral("tpAmb"), tpAmb);
-    w.writeTextElement(QStringLiteral("finNFe"), id("finNFe").isEmpty() ? QStringLiteral("1") : id("finNFe"));
-    w.writeTextElement(QStringLiteral("indFinal"), id("indFinal").isEmpty() ? QStringLiteral("1") : id("indFinal"));
-    w.writeTextElement(QStringLiteral("indPres"), id("indPres").isEmpty() ? QStringLiteral("1") : id("indPres"));
-    w.writeTextElement(QStringLiteral("procEmi"), QStringLiteral("0"));
-    w.writeTextElement(QStringLiteral("verProc"), QStringLiteral("Quorvel"));
-    w.writeEndElement();
+    e.abrir(QStringLiteral("ide"));
+    e.texto(QStringLiteral("cUF"), chave.left(2));
+    e.texto(QStringLiteral("cNF"), chave.mid(35, 8));
+    e.texto(QStringLiteral("natOp"), ou(id({"natOp"}), "VENDA"));
+    e.texto(QStringLiteral("mod"), mod);
+    e.texto(QStringLiteral("serie"), QString::number(id({"serie"}).toInt()));
+    e.texto(QStringLiteral("nNF"), QString::number(id({"nNF"}).toLongLong()));
+    const QString dhEmi = QDateTime(emissao.date(), emissao.time(), QTimeZone(-3 * 3600)).toString(Qt::ISODate);
+    e.texto(QStringLiteral("dhEmi"), dhEmi);
+    e.texto(QStringLiteral("tpNF"), ou(id({"tpNF"}), "1"));
+    e.texto(QStringLiteral("idDest"), ou(id({"idDest"}), "1"));
+    e.texto(QStringLiteral("cMunFG"), em({"cMunFG", "cMun", "CidadeCod"}));
+    e.texto(QStringLiteral("tpImp"), nfce ? QStringLiteral("4") : ou(id({"tpImp", "tpimp"}), "1"));
+    e.texto(QStringLiteral("tpEmis"), tpEmis);
+    e.texto(QStringLiteral("cDV"), chave.right(1));
+    e.texto(QStringLiteral("tpAmb"), tpAmb);
+    e.texto(QStringLiteral("finNFe"), ou(id({"finNFe"}), "1"));
+    e.texto(QStringLiteral("indFinal"), ou(id({"indFinal"}), "1"));
+    e.texto(QStringLiteral("indPres"), ou(id({"indPres"}), "1"));
+    if (const QString i = id({"indIntermed"}); !i.isEmpty() && id({"indPres"}) != QLatin1String("0") &&
+                                               id({"indPres"}) != QLatin1String("5"))
+        e.texto(QStringLiteral("indIntermed"), i);
+    e.texto(QStringLiteral("procEmi"), QStringLiteral("0"));
+    e.texto(QStringLiteral("verProc"), ou(id({"verProc"}), "Quorvel"));
+    // A document issued off-line says since when and why.
+    const QDateTime contingencia = QDateTime::fromString(id({"dhCont"}).left(19), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (tpEmis != QLatin1String("1") && contingencia.isValid() && !id({"xJust"}).isEmpty()) {
+        e.texto(QStringLiteral("dhCont"), QDateTime(contingencia.date(), contingencia.time(), QTimeZone(-3 * 3600)).toString(Qt::ISODate));
+        e.texto(QStringLiteral("xJust"), id({"xJust"}));
+    }
+    for (int i = 1; i <= 999; ++i) {
+        const QString ref = ler(v, QStringLiteral("NFRef%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("refNFe"));
+        if (ref.isEmpty()) break;
+        e.abrir(QStringLiteral("NFref"));
+        e.texto(QStringLiteral("refNFe"), ref);
+        e.fechar();
+    }
+    e.fechar();
 
-    w.writeStartElement(QStringLiteral("emit"));
-    w.writeTextElement(QStringLiteral("CNPJ"), chave.mid(6, 14));
-    w.writeTextElement(QStringLiteral("xNome"), em({"xNome", "Razao"}));
-    if (const QString f = em({"xFant", "Fantasia"}); !f.isEmpty()) w.writeTextElement(QStringLiteral("xFant"), f);
-    w.writeStartElement(QStringLiteral("enderEmit"));
-    w.writeTextElement(QStringLiteral("xLgr"), em({"xLgr", "Logradouro"}));
-    w.writeTextElement(QStringLiteral("nro"), em({"nro", "Numero"}));
-    w.writeTextElement(QStringLiteral("xBairro"), em({"xBairro", "Bairro"}));
-    w.writeTextElement(QStringLiteral("cMun"), em({"cMun", "CidadeCod"}));
-    w.writeTextElement(QStringLiteral("xMun"), em({"xMun", "Cidade"}));
-    w.writeTextElement(QStringLiteral("UF"), em({"UF"}));
-    w.writeTextElement(QStringLiteral("CEP"), digitos(em({"CEP"})));
-    w.writeEndElement();
-    w.writeTextElement(QStringLiteral("IE"), em({"IE"}));
-    w.writeTextElement(QStringLiteral("CRT"), em({"CRT"}));
-    w.writeEndElement();
+    e.abrir(QStringLiteral("emit"));
+    e.texto(QStringLiteral("CNPJ"), chave.mid(6, 14));
+    e.texto(QStringLiteral("xNome"), em({"xNome", "Razao"}));
+    e.opcional(QStringLiteral("xFant"), em({"xFant", "Fantasia"}));
+    e.abrir(QStringLiteral("enderEmit"));
+    e.texto(QStringLiteral("xLgr"), em({"xLgr", "Logradouro"}));
+    e.texto(QStringLiteral("nro"), em({"nro", "Numero"}));
+    e.opcional(QStringLiteral("xCpl"), em({"xCpl", "Complemento"}));
+    e.texto(QStringLiteral("xBairro"), em({"xBairro", "Bairro"}));
+    e.texto(QStringLiteral("cMun"), em({"cMun", "CidadeCod"}));
+    e.texto(QStringLiteral("xMun"), em({"xMun", "Cidade"}));
+    e.texto(QStringLiteral("UF"), em({"UF"}));
+    e.texto(QStringLiteral("CEP"), digitos(em({"CEP"})));
+    e.opcional(QStringLiteral("fone"), digitos(em({"Fone", "fone"})));
+    e.fechar();
+    e.texto(QStringLiteral("IE"), em({"IE"}));
+    e.texto(QStringLiteral("CRT"), crt);
+    e.fechar();
 
     // A CPF, or a CNPJ with its letters (alphanumeric CNPJ) kept.
-    QString destDoc = primeiro(v, "Destinatario", {"CNPJCPF", "CNPJ"}).toUpper();
+    QString destDoc = de({"CNPJCPF", "CNPJ"}).toUpper();
     destDoc.remove(QRegularExpression(QStringLiteral("[^0-9A-Z]")));
+    const QString indIEDest = ou(de({"indIEDest"}), "9");
     if (!destDoc.isEmpty()) {
-        w.writeStartElement(QStringLiteral("dest"));
-        w.writeTextElement(destDoc.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), destDoc);
-        if (const QString n = primeiro(v, "Destinatario", {"xNome", "NomeRazao"}); !n.isEmpty())
-            w.writeTextElement(QStringLiteral("xNome"), n);
-        w.writeTextElement(QStringLiteral("indIEDest"), primeiro(v, "Destinatario", {"indIEDest"}).isEmpty()
-                                                            ? QStringLiteral("9")
-                                                            : primeiro(v, "Destinatario", {"indIEDest"}));
-        w.writeEndElement();
+        e.abrir(QStringLiteral("dest"));
+        e.texto(destDoc.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), destDoc);
+        e.opcional(QStringLiteral("xNome"), de({"xNome", "NomeRazao"}));
+        if (const QString lgr = de({"xLgr", "Logradouro"}); !lgr.isEmpty()) {
+            e.abrir(QStringLiteral("enderDest"));
+            e.texto(QStringLiteral("xLgr"), lgr);
+            e.texto(QStringLiteral("nro"), ou(de({"nro", "Numero"}), "S/N"));
+            e.opcional(QStringLiteral("xCpl"), de({"xCpl", "Complemento"}));
+            e.texto(QStringLiteral("xBairro"), de({"xBairro", "Bairro"}));
+            e.texto(QStringLiteral("cMun"), de({"cMun", "CidadeCod"}));
+            e.texto(QStringLiteral("xMun"), de({"xMun", "Cidade"}));
+            e.texto(QStringLiteral("UF"), de({"UF"}));
+            e.opcional(QStringLiteral("CEP"), digitos(de({"CEP"})));
+            e.opcional(QStringLiteral("cPais"), de({"cPais"}));
+            e.opcional(QStringLiteral("xPais"), de({"xPais"}));
+            e.opcional(QStringLiteral("fone"), digitos(de({"Fone", "fone"})));
+            e.fechar();
+        }
+        e.texto(QStringLiteral("indIEDest"), indIEDest);
+        if (indIEDest != QLatin1String("9")) e.opcional(QStringLiteral("IE"), digitos(de({"IE"})));
+        e.opcional(QStringLiteral("email"), de({"Email", "email"}));
+        e.fechar();
     }
 
     for (int i = 1; i <= 990; ++i) {
@@ -169,136 +275,354 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
         if (descricao.isEmpty() && pr({"CFOP"}).isEmpty()) break;
         w.writeStartElement(QStringLiteral("det"));
         w.writeAttribute(QStringLiteral("nItem"), QString::number(i));
-        w.writeStartElement(QStringLiteral("prod"));
-        w.writeTextElement(QStringLiteral("cProd"), pr({"cProd", "Codigo"}));
-        w.writeTextElement(QStringLiteral("cEAN"), pr({"cEAN"}).isEmpty() ? QStringLiteral("SEM GTIN") : pr({"cEAN"}));
-        w.writeTextElement(QStringLiteral("xProd"), descricao);
-        w.writeTextElement(QStringLiteral("NCM"), pr({"NCM"}));
-        w.writeTextElement(QStringLiteral("CFOP"), pr({"CFOP"}));
-        w.writeTextElement(QStringLiteral("uCom"), pr({"uCom", "Unidade"}));
-        w.writeTextElement(QStringLiteral("qCom"), decimalXML(pr({"qCom", "Quantidade"}), 4));
-        w.writeTextElement(QStringLiteral("vUnCom"), decimalXML(pr({"vUnCom", "ValorUnitario"}), -1));
-        w.writeTextElement(QStringLiteral("vProd"), decimalXML(pr({"vProd", "ValorTotal"}), 2));
-        w.writeTextElement(QStringLiteral("cEANTrib"), pr({"cEANTrib"}).isEmpty() ? QStringLiteral("SEM GTIN") : pr({"cEANTrib"}));
-        w.writeTextElement(QStringLiteral("uTrib"), pr({"uTrib", "uCom", "Unidade"}));
-        w.writeTextElement(QStringLiteral("qTrib"), decimalXML(pr({"qTrib", "qCom", "Quantidade"}), 4));
-        w.writeTextElement(QStringLiteral("vUnTrib"), decimalXML(pr({"vUnTrib", "vUnCom", "ValorUnitario"}), -1));
-        for (const auto& [tag, chaves] : QList<QPair<QString, std::initializer_list<const char*>>>{
-                 {QStringLiteral("vFrete"), {"vFrete"}},
-                 {QStringLiteral("vSeg"), {"vSeg"}},
-                 {QStringLiteral("vDesc"), {"vDesc", "ValorDesconto"}},
-                 {QStringLiteral("vOutro"), {"vOutro"}}})
-            if (const QString t = pr(chaves); !t.isEmpty() && numeroIni(t) != 0) w.writeTextElement(tag, decimalXML(t, 2));
-        w.writeTextElement(QStringLiteral("indTot"), QStringLiteral("1"));
-        w.writeEndElement();
-        w.writeStartElement(QStringLiteral("imposto"));
-        w.writeStartElement(QStringLiteral("ICMS"));
-        const QString icms = QStringLiteral("ICMS") + n;
-        const QString csosn = primeiro(v, icms, {"CSOSN"});
-        const QString cst = primeiro(v, icms, {"CST"});
-        const bool simples = !csosn.isEmpty() && (em({"CRT"}) == QLatin1String("1") || em({"CRT"}) == QLatin1String("4") || cst.isEmpty());
-        w.writeStartElement(simples ? QStringLiteral("ICMSSN102") : QStringLiteral("ICMS00"));
-        w.writeTextElement(QStringLiteral("orig"), primeiro(v, icms, {"orig", "Origem"}).isEmpty() ? QStringLiteral("0")
-                                                                                             : primeiro(v, icms, {"orig", "Origem"}));
-        if (simples) w.writeTextElement(QStringLiteral("CSOSN"), csosn);
-        else {
-            w.writeTextElement(QStringLiteral("CST"), cst.isEmpty() ? QStringLiteral("00") : cst);
-            w.writeTextElement(QStringLiteral("modBC"), QStringLiteral("0"));
-            w.writeTextElement(QStringLiteral("vBC"), decimalXML(primeiro(v, icms, {"vBC", "ValorBase"}), 2));
-            w.writeTextElement(QStringLiteral("pICMS"), decimalXML(primeiro(v, icms, {"pICMS", "Aliquota"}), 2));
-            w.writeTextElement(QStringLiteral("vICMS"), decimalXML(primeiro(v, icms, {"vICMS", "Valor"}), 2));
+        e.abrir(QStringLiteral("prod"));
+        e.texto(QStringLiteral("cProd"), pr({"cProd", "Codigo"}));
+        e.texto(QStringLiteral("cEAN"), ou(pr({"cEAN"}), "SEM GTIN"));
+        e.texto(QStringLiteral("xProd"), descricao);
+        e.texto(QStringLiteral("NCM"), pr({"NCM"}));
+        if (const QString cest = digitos(pr({"CEST"})); !cest.isEmpty()) e.texto(QStringLiteral("CEST"), cest);
+        e.opcional(QStringLiteral("cBenef"), pr({"cBenef"}));
+        e.texto(QStringLiteral("CFOP"), pr({"CFOP"}));
+        e.texto(QStringLiteral("uCom"), pr({"uCom", "Unidade"}));
+        e.texto(QStringLiteral("qCom"), decimalXML(pr({"qCom", "Quantidade"}), 4));
+        e.texto(QStringLiteral("vUnCom"), decimalCasas(pr({"vUnCom", "ValorUnitario"}), 2, 10));
+        e.valor(QStringLiteral("vProd"), pr({"vProd", "ValorTotal"}));
+        e.texto(QStringLiteral("cEANTrib"), ou(pr({"cEANTrib"}), "SEM GTIN"));
+        e.texto(QStringLiteral("uTrib"), ou(pr({"uTrib"}), pr({"uCom", "Unidade"})));
+        e.texto(QStringLiteral("qTrib"), decimalXML(ou(pr({"qTrib"}), pr({"qCom", "Quantidade"})), 4));
+        e.texto(QStringLiteral("vUnTrib"),
+                decimalCasas(ou(pr({"vUnTrib"}), pr({"vUnCom", "ValorUnitario"})), 2, 10));
+        e.valorSeHouver(QStringLiteral("vFrete"), pr({"vFrete"}));
+        e.valorSeHouver(QStringLiteral("vSeg"), pr({"vSeg"}));
+        e.valorSeHouver(QStringLiteral("vDesc"), pr({"vDesc", "ValorDesconto"}));
+        e.valorSeHouver(QStringLiteral("vOutro"), pr({"vOutro"}));
+        e.texto(QStringLiteral("indTot"), ou(pr({"indTot"}), "1"));
+        e.fechar();
+
+        e.abrir(QStringLiteral("imposto"));
+        const QString s = QStringLiteral("ICMS") + n;
+        auto ic = [&](std::initializer_list<const char*> k) { return primeiro(v, s, k); };
+        const QString orig = ou(ic({"orig", "Origem"}), "0");
+        const QString csosn = ic({"CSOSN"});
+        const QString cst = ou(ic({"CST"}), "00");
+        const QString modBC = ou(ic({"modBC"}), "3");
+        const QString modBCST = ou(ic({"modBCST", "ModalidadeST"}), "4");
+        auto proprio = [&](bool reducao) {
+            e.texto(QStringLiteral("modBC"), modBC);
+            if (reducao) e.taxa(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
+            e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
+            e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
+            e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
+        };
+        auto fcp = [&] {
+            if (numeroIni(ic({"vFCP"})) <= 0) return;
+            e.valor(QStringLiteral("vBCFCP"), ic({"vBCFCP"}));
+            e.taxa(QStringLiteral("pFCP"), ic({"pFCP"}));
+            e.valor(QStringLiteral("vFCP"), ic({"vFCP"}));
+        };
+        auto st = [&] {
+            e.texto(QStringLiteral("modBCST"), modBCST);
+            e.taxaSeHouver(QStringLiteral("pMVAST"), ic({"pMVAST"}));
+            e.taxaSeHouver(QStringLiteral("pRedBCST"), ic({"pRedBCST"}));
+            e.valor(QStringLiteral("vBCST"), ic({"vBCST", "ValorBaseST"}));
+            e.taxa(QStringLiteral("pICMSST"), ic({"pICMSST", "AliquotaST"}));
+            e.valor(QStringLiteral("vICMSST"), ic({"vICMSST", "ValorST"}));
+        };
+        auto credito = [&] {
+            e.taxa(QStringLiteral("pCredSN"), ic({"pCredSN"}));
+            e.valor(QStringLiteral("vCredICMSSN"), ic({"vCredICMSSN"}));
+        };
+        e.abrir(QStringLiteral("ICMS"));
+        if (simples) {
+            const QString c = ou(csosn, "102");
+            const QString grupo = c == QLatin1String("103") || c == QLatin1String("300") || c == QLatin1String("400") ? QStringLiteral("102")
+                                  : c == QLatin1String("203")                                                         ? QStringLiteral("202")
+                                                                                                                      : c;
+            e.abrir(QStringLiteral("ICMSSN") + grupo);
+            e.texto(QStringLiteral("orig"), orig);
+            e.texto(QStringLiteral("CSOSN"), c);
+            if (grupo == QLatin1String("101")) credito();
+            else if (grupo == QLatin1String("201")) {
+                st();
+                credito();
+            } else if (grupo == QLatin1String("202")) st();
+            else if (grupo == QLatin1String("900")) {
+                if (numeroIni(ic({"vBC", "ValorBase"})) > 0) {
+                    e.texto(QStringLiteral("modBC"), modBC);
+                    e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
+                    e.taxaSeHouver(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
+                    e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
+                    e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
+                }
+                if (numeroIni(ic({"vBCST", "ValorBaseST"})) > 0) st();
+                if (numeroIni(ic({"vCredICMSSN"})) > 0) credito();
+            }
+            e.fechar();
+        } else {
+            const QString grupo = cst == QLatin1String("41") || cst == QLatin1String("50") ? QStringLiteral("40") : cst;
+            e.abrir(QStringLiteral("ICMS") + grupo);
+            e.texto(QStringLiteral("orig"), orig);
+            e.texto(QStringLiteral("CST"), cst);
+            if (grupo == QLatin1String("00")) {
+                proprio(false);
+                if (numeroIni(ic({"vFCP"})) > 0) {
+                    e.taxa(QStringLiteral("pFCP"), ic({"pFCP"}));
+                    e.valor(QStringLiteral("vFCP"), ic({"vFCP"}));
+                }
+            } else if (grupo == QLatin1String("10")) {
+                proprio(false);
+                fcp();
+                st();
+            } else if (grupo == QLatin1String("20")) {
+                proprio(true);
+                fcp();
+            } else if (grupo == QLatin1String("30")) st();
+            else if (grupo == QLatin1String("51")) {
+                e.texto(QStringLiteral("modBC"), modBC);
+                e.taxaSeHouver(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
+                e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
+                e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
+                e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
+            } else if (grupo == QLatin1String("70")) {
+                proprio(true);
+                fcp();
+                st();
+            } else if (grupo == QLatin1String("90")) {
+                if (numeroIni(ic({"vBC", "ValorBase"})) > 0) {
+                    e.texto(QStringLiteral("modBC"), modBC);
+                    e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
+                    e.taxaSeHouver(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
+                    e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
+                    e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
+                }
+                if (numeroIni(ic({"vBCST", "ValorBaseST"})) > 0) st();
+            }
+            e.fechar();
         }
-        w.writeEndElement();
-        w.writeEndElement();
-        for (const QString& grupo : {QStringLiteral("PIS"), QStringLiteral("COFINS")}) {
-            w.writeStartElement(grupo);
-            w.writeStartElement(grupo + QStringLiteral("Outr"));
-            const QString c = primeiro(v, grupo + n, {"CST"});
-            w.writeTextElement(QStringLiteral("CST"), c.isEmpty() ? QStringLiteral("99") : c);
-            w.writeTextElement(QStringLiteral("vBC"), decimalXML(primeiro(v, grupo + n, {"vBC", "ValorBase"}), 2));
-            w.writeTextElement(QStringLiteral("p") + grupo, decimalXML(primeiro(v, grupo + n, {"pPIS", "pCOFINS", "Aliquota"}), 2));
-            w.writeTextElement(QStringLiteral("v") + grupo, decimalXML(primeiro(v, grupo + n, {"vPIS", "vCOFINS", "Valor"}), 2));
-            w.writeEndElement();
-            w.writeEndElement();
+        e.fechar(); // ICMS
+        if (!nfce && numeroIni(primeiro(v, QStringLiteral("IPI") + n, {"vIPI", "Valor"})) > 0) {
+            auto ipi = [&](std::initializer_list<const char*> k) { return primeiro(v, QStringLiteral("IPI") + n, k); };
+            e.abrir(QStringLiteral("IPI"));
+            e.texto(QStringLiteral("cEnq"), ou(ipi({"cEnq"}), "999"));
+            e.abrir(QStringLiteral("IPITrib"));
+            e.texto(QStringLiteral("CST"), ou(ipi({"CST"}), "50"));
+            e.valor(QStringLiteral("vBC"), ipi({"vBC", "ValorBase"}));
+            e.taxa(QStringLiteral("pIPI"), ipi({"pIPI", "Aliquota"}));
+            e.valor(QStringLiteral("vIPI"), ipi({"vIPI", "Valor"}));
+            e.fechar();
+            e.fechar();
         }
-        w.writeEndElement();
-        w.writeEndElement();
+        for (const QString& g : {QStringLiteral("PIS"), QStringLiteral("COFINS")}) {
+            auto pc = [&](std::initializer_list<const char*> k) { return primeiro(v, g + n, k); };
+            const QString c = ou(pc({"CST"}), "99");
+            const int codigo = c.toInt();
+            const QString grupo = codigo == 1 || codigo == 2 ? QStringLiteral("Aliq")
+                                  : codigo == 3              ? QStringLiteral("Qtde")
+                                  : codigo >= 4 && codigo <= 9 ? QStringLiteral("NT")
+                                                               : QStringLiteral("Outr");
+            e.abrir(g);
+            e.abrir(g + grupo);
+            e.texto(QStringLiteral("CST"), c);
+            const QString base = g == QLatin1String("PIS") ? QStringLiteral("vPIS") : QStringLiteral("vCOFINS");
+            if (grupo == QLatin1String("Qtde")) {
+                e.texto(QStringLiteral("qBCProd"), decimalXML(pc({"qBCProd"}), 4));
+                e.texto(QStringLiteral("vAliqProd"), decimalXML(pc({"vAliqProd"}), 4));
+                e.valor(base, primeiro(v, g + n, {"vPIS", "vCOFINS", "Valor"}));
+            } else if (grupo != QLatin1String("NT")) {
+                e.valor(QStringLiteral("vBC"), pc({"vBC", "ValorBase"}));
+                e.taxa(QStringLiteral("p") + g, pc({"pPIS", "pCOFINS", "Aliquota"}));
+                e.valor(base, pc({"vPIS", "vCOFINS", "Valor"}));
+            }
+            e.fechar();
+            e.fechar();
+        }
+        // The share of an interstate sale to a consumer due to the destination state.
+        {
+            auto uf = [&](std::initializer_list<const char*> k) { return primeiro(v, QStringLiteral("ICMSUFDest") + n, k); };
+            if (!uf({"vBCUFDest"}).isEmpty()) {
+                e.abrir(QStringLiteral("ICMSUFDest"));
+                e.valor(QStringLiteral("vBCUFDest"), uf({"vBCUFDest"}));
+                if (numeroIni(uf({"vFCPUFDest"})) > 0) {
+                    e.valor(QStringLiteral("vBCFCPUFDest"), uf({"vBCFCPUFDest"}));
+                    e.taxa(QStringLiteral("pFCPUFDest"), uf({"pFCPUFDest"}));
+                }
+                e.taxa(QStringLiteral("pICMSUFDest"), uf({"pICMSUFDest"}));
+                e.valor(QStringLiteral("pICMSInter"), uf({"pICMSInter"}));
+                e.taxa(QStringLiteral("pICMSInterPart"), ou(uf({"pICMSInterPart"}), "100"));
+                if (numeroIni(uf({"vFCPUFDest"})) > 0) e.valor(QStringLiteral("vFCPUFDest"), uf({"vFCPUFDest"}));
+                e.valor(QStringLiteral("vICMSUFDest"), uf({"vICMSUFDest"}));
+                e.valor(QStringLiteral("vICMSUFRemet"), uf({"vICMSUFRemet"}));
+                e.fechar();
+            }
+        }
+        // IBS and CBS of the tax reform.
+        if (const QString c = ler(v, QStringLiteral("IBSCBS") + n, QStringLiteral("CST")); !c.isEmpty()) {
+            auto g = [&](const char* secao, const char* k) { return ler(v, QLatin1String(secao) + n, QLatin1String(k)); };
+            e.abrir(QStringLiteral("IBSCBS"));
+            e.texto(QStringLiteral("CST"), c);
+            e.texto(QStringLiteral("cClassTrib"), g("IBSCBS", "cClassTrib"));
+            if (!g("gIBSCBS", "vBC").isEmpty()) {
+                e.abrir(QStringLiteral("gIBSCBS"));
+                e.valor(QStringLiteral("vBC"), g("gIBSCBS", "vBC"));
+                e.abrir(QStringLiteral("gIBSUF"));
+                e.taxa(QStringLiteral("pIBSUF"), g("gIBSUF", "pIBSUF"));
+                e.valor(QStringLiteral("vIBSUF"), g("gIBSUF", "vIBSUF"));
+                e.fechar();
+                // As the INI has it: a line without the municipal share is refused by the schema.
+                if (!g("gIBSMun", "pIBSMun").isEmpty() || !g("gIBSMun", "vIBSMun").isEmpty()) {
+                    e.abrir(QStringLiteral("gIBSMun"));
+                    e.taxa(QStringLiteral("pIBSMun"), g("gIBSMun", "pIBSMun"));
+                    e.valor(QStringLiteral("vIBSMun"), g("gIBSMun", "vIBSMun"));
+                    e.fechar();
+                }
+                e.valor(QStringLiteral("vIBS"), g("gIBSCBS", "vIBS"));
+                e.abrir(QStringLiteral("gCBS"));
+                e.taxa(QStringLiteral("pCBS"), g("gCBS", "pCBS"));
+                e.valor(QStringLiteral("vCBS"), g("gCBS", "vCBS"));
+                e.fechar();
+                e.fechar();
+            }
+            e.fechar();
+        }
+        e.fechar(); // imposto
+        w.writeEndElement(); // det
     }
 
-    w.writeStartElement(QStringLiteral("total"));
-    w.writeStartElement(QStringLiteral("ICMSTot"));
-    w.writeTextElement(QStringLiteral("vBC"), tot({"vBC", "BaseICMS"}));
-    w.writeTextElement(QStringLiteral("vICMS"), tot({"vICMS", "ValorICMS"}));
-    w.writeTextElement(QStringLiteral("vICMSDeson"), tot({"vICMSDeson"}));
-    w.writeTextElement(QStringLiteral("vFCP"), tot({"vFCP"}));
-    w.writeTextElement(QStringLiteral("vBCST"), tot({"vBCST", "BaseICMSSubstituicao"}));
-    w.writeTextElement(QStringLiteral("vST"), tot({"vST", "ValorICMSSubstituicao"}));
-    w.writeTextElement(QStringLiteral("vFCPST"), tot({"vFCPST"}));
-    w.writeTextElement(QStringLiteral("vFCPSTRet"), tot({"vFCPSTRet"}));
-    w.writeTextElement(QStringLiteral("vProd"), tot({"vProd", "ValorProduto"}));
-    w.writeTextElement(QStringLiteral("vFrete"), tot({"vFrete", "ValorFrete"}));
-    w.writeTextElement(QStringLiteral("vSeg"), tot({"vSeg", "ValorSeguro"}));
-    w.writeTextElement(QStringLiteral("vDesc"), tot({"vDesc", "ValorDesconto"}));
-    w.writeTextElement(QStringLiteral("vII"), tot({"vII"}));
-    w.writeTextElement(QStringLiteral("vIPI"), tot({"vIPI", "ValorIPI"}));
-    w.writeTextElement(QStringLiteral("vIPIDevol"), tot({"vIPIDevol"}));
-    w.writeTextElement(QStringLiteral("vPIS"), tot({"vPIS", "ValorPIS"}));
-    w.writeTextElement(QStringLiteral("vCOFINS"), tot({"vCOFINS", "ValorCOFINS"}));
-    w.writeTextElement(QStringLiteral("vOutro"), tot({"vOutro", "ValorOutrasDespesas"}));
-    w.writeTextElement(QStringLiteral("vNF"), tot({"vNF", "ValorNota"}));
-    w.writeTextElement(QStringLiteral("vTotTrib"), tot({"vTotTrib"}));
-    w.writeEndElement();
-    w.writeEndElement();
+    e.abrir(QStringLiteral("total"));
+    e.abrir(QStringLiteral("ICMSTot"));
+    e.valor(QStringLiteral("vBC"), tot({"vBC", "BaseICMS"}));
+    e.valor(QStringLiteral("vICMS"), tot({"vICMS", "ValorICMS"}));
+    e.valor(QStringLiteral("vICMSDeson"), tot({"vICMSDeson"}));
+    if (!tot({"vICMSUFDest"}).isEmpty()) {
+        e.valor(QStringLiteral("vFCPUFDest"), tot({"vFCPUFDest"}));
+        e.valor(QStringLiteral("vICMSUFDest"), tot({"vICMSUFDest"}));
+        e.valor(QStringLiteral("vICMSUFRemet"), tot({"vICMSUFRemet"}));
+    }
+    e.valor(QStringLiteral("vFCP"), tot({"vFCP"}));
+    e.valor(QStringLiteral("vBCST"), tot({"vBCST", "BaseICMSSubstituicao"}));
+    e.valor(QStringLiteral("vST"), tot({"vST", "ValorICMSSubstituicao"}));
+    e.valor(QStringLiteral("vFCPST"), tot({"vFCPST"}));
+    e.valor(QStringLiteral("vFCPSTRet"), tot({"vFCPSTRet"}));
+    e.valor(QStringLiteral("vProd"), tot({"vProd", "ValorProduto"}));
+    e.valor(QStringLiteral("vFrete"), tot({"vFrete", "ValorFrete"}));
+    e.valor(QStringLiteral("vSeg"), tot({"vSeg", "ValorSeguro"}));
+    e.valor(QStringLiteral("vDesc"), tot({"vDesc", "ValorDesconto"}));
+    e.valor(QStringLiteral("vII"), tot({"vII"}));
+    e.valor(QStringLiteral("vIPI"), tot({"vIPI", "ValorIPI"}));
+    e.valor(QStringLiteral("vIPIDevol"), tot({"vIPIDevol"}));
+    e.valor(QStringLiteral("vPIS"), tot({"vPIS", "ValorPIS"}));
+    e.valor(QStringLiteral("vCOFINS"), tot({"vCOFINS", "ValorCOFINS"}));
+    e.valor(QStringLiteral("vOutro"), tot({"vOutro", "ValorOutrasDespesas"}));
+    e.valor(QStringLiteral("vNF"), tot({"vNF", "ValorNota"}));
+    e.valorSeHouver(QStringLiteral("vTotTrib"), tot({"vTotTrib"}));
+    e.fechar();
+    if (const QString bc = ler(v, "IBSCBSTot", "vBCIBSCBS"); !bc.isEmpty()) {
+        e.abrir(QStringLiteral("IBSCBSTot"));
+        e.valor(QStringLiteral("vBCIBSCBS"), bc);
+        e.abrir(QStringLiteral("gIBS"));
+        e.abrir(QStringLiteral("gIBSUF"));
+        e.valor(QStringLiteral("vDif"), {});
+        e.valor(QStringLiteral("vDevTrib"), {});
+        e.valor(QStringLiteral("vIBSUF"), ler(v, "gIBSUFTot", "vIBSUF"));
+        e.fechar();
+        e.abrir(QStringLiteral("gIBSMun"));
+        e.valor(QStringLiteral("vDif"), {});
+        e.valor(QStringLiteral("vDevTrib"), {});
+        e.valor(QStringLiteral("vIBSMun"), ler(v, "gIBSMunTot", "vIBSMun"));
+        e.fechar();
+        e.valor(QStringLiteral("vIBS"), ler(v, "gIBS", "vIBS"));
+        e.valor(QStringLiteral("vCredPres"), {});
+        e.valor(QStringLiteral("vCredPresCondSus"), {});
+        e.fechar();
+        e.abrir(QStringLiteral("gCBS"));
+        e.valor(QStringLiteral("vDif"), {});
+        e.valor(QStringLiteral("vDevTrib"), {});
+        e.valor(QStringLiteral("vCBS"), ler(v, "gCBSTot", "vCBS"));
+        e.valor(QStringLiteral("vCredPres"), {});
+        e.valor(QStringLiteral("vCredPresCondSus"), {});
+        e.fechar();
+        e.fechar();
+    }
+    e.fechar();
 
-    w.writeStartElement(QStringLiteral("transp"));
-    w.writeTextElement(QStringLiteral("modFrete"), QStringLiteral("9"));
-    w.writeEndElement();
+    e.abrir(QStringLiteral("transp"));
+    e.texto(QStringLiteral("modFrete"), ou(primeiro(v, "Transportador", {"modFrete"}), "9"));
+    e.fechar();
 
-    w.writeStartElement(QStringLiteral("pag"));
+    e.abrir(QStringLiteral("pag"));
+    QString troco;
     for (int i = 1; i <= 100; ++i) {
         const QString s = QStringLiteral("pag%1").arg(i, 3, 10, QLatin1Char('0'));
         const QString tPag = ler(v, s, QStringLiteral("tPag"));
         if (tPag.isEmpty()) break;
-        w.writeStartElement(QStringLiteral("detPag"));
-        w.writeTextElement(QStringLiteral("indPag"), ler(v, s, QStringLiteral("indPag")).isEmpty() ? QStringLiteral("0")
-                                                                                            : ler(v, s, QStringLiteral("indPag")));
-        w.writeTextElement(QStringLiteral("tPag"), tPag);
-        if (const QString x = ler(v, s, QStringLiteral("xPag")); !x.isEmpty()) w.writeTextElement(QStringLiteral("xPag"), x);
-        w.writeTextElement(QStringLiteral("vPag"), decimalXML(ler(v, s, QStringLiteral("vPag")), 2));
+        e.abrir(QStringLiteral("detPag"));
+        e.opcional(QStringLiteral("indPag"), ler(v, s, QStringLiteral("indPag")));
+        e.texto(QStringLiteral("tPag"), tPag);
+        e.opcional(QStringLiteral("xPag"), ler(v, s, QStringLiteral("xPag")));
+        e.valor(QStringLiteral("vPag"), ler(v, s, QStringLiteral("vPag")));
         if (const QString b = ler(v, s, QStringLiteral("tBand")); !b.isEmpty()) {
-            w.writeStartElement(QStringLiteral("card"));
-            w.writeTextElement(QStringLiteral("tpIntegra"), ler(v, s, QStringLiteral("tpIntegra")).isEmpty()
-                                                                ? QStringLiteral("2")
-                                                                : ler(v, s, QStringLiteral("tpIntegra")));
-            w.writeTextElement(QStringLiteral("tBand"), b);
-            w.writeEndElement();
+            e.abrir(QStringLiteral("card"));
+            e.texto(QStringLiteral("tpIntegra"), ou(ler(v, s, QStringLiteral("tpIntegra")), "2"));
+            e.texto(QStringLiteral("tBand"), b);
+            e.fechar();
         }
-        w.writeEndElement();
+        e.fechar();
+        if (const QString t = ler(v, s, QStringLiteral("vTroco")); numeroIni(t) > 0) troco = t;
     }
-    if (const QString troco = ler(v, "pag001", "vTroco"); !troco.isEmpty() && numeroIni(troco) != 0)
-        w.writeTextElement(QStringLiteral("vTroco"), decimalXML(troco, 2));
-    w.writeEndElement();
+    if (!troco.isEmpty()) e.valor(QStringLiteral("vTroco"), troco);
+    e.fechar();
 
     const QString fisco = primeiro(v, "DadosAdicionais", {"infAdFisco"});
     const QString cpl = primeiro(v, "DadosAdicionais", {"infCpl", "Complemento"});
     if (!fisco.isEmpty() || !cpl.isEmpty()) {
-        w.writeStartElement(QStringLiteral("infAdic"));
-        if (!fisco.isEmpty()) w.writeTextElement(QStringLiteral("infAdFisco"), fisco);
-        if (!cpl.isEmpty()) w.writeTextElement(QStringLiteral("infCpl"), cpl);
-        w.writeEndElement();
+        e.abrir(QStringLiteral("infAdic"));
+        e.opcional(QStringLiteral("infAdFisco"), fisco);
+        e.opcional(QStringLiteral("infCpl"), cpl);
+        e.fechar();
     }
-    w.writeEndElement(); // infNFe
+    e.fechar(); // infNFe
 
+    // The signature's place: the digest of the document as written (no key signs it here).
+    const QByteArray digest = QCryptographicHash::hash(corpo.toUtf8(), QCryptographicHash::Sha1).toBase64();
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">") + corpo;
     if (nfce) {
-        w.writeStartElement(QStringLiteral("infNFeSupl"));
-        w.writeStartElement(QStringLiteral("qrCode"));
-        w.writeCDATA(qrCodeNFCe(chave, tpAmb, csc));
-        w.writeEndElement();
-        w.writeTextElement(QStringLiteral("urlChave"), QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"));
-        w.writeEndElement();
+        const EnderecosNFCe enderecos = enderecosNFCe(chave.left(2));
+        const bool producao = tpAmb == QLatin1String("1");
+        const QString token = QString::number(csc.idToken.toInt());
+        QString dados;
+        if (tpEmis == QLatin1String("9")) {
+            // Off-line: the day of the emission, the total and the digest go into the code.
+            dados = chave + QStringLiteral("|2|") + tpAmb + QLatin1Char('|') + emissao.toString(QStringLiteral("dd")) +
+                    QLatin1Char('|') + decimalXML(tot({"vNF", "ValorNota"}), 2) + QLatin1Char('|') +
+                    QString::fromLatin1(digest.toHex()) + QLatin1Char('|') + token;
+        } else {
+            dados = chave + QStringLiteral("|2|") + tpAmb + QLatin1Char('|') + token;
+        }
+        const QString qr = QLatin1String(producao ? enderecos.qrProducao : enderecos.qrHomologacao) + QStringLiteral("?p=") + dados +
+                           QLatin1Char('|') + sha1Hex(dados + csc.csc);
+        QString supl;
+        QXmlStreamWriter s(&supl);
+        s.writeStartElement(QStringLiteral("infNFeSupl"));
+        s.writeStartElement(QStringLiteral("qrCode"));
+        s.writeCDATA(qr);
+        s.writeEndElement();
+        s.writeTextElement(QStringLiteral("urlChave"), QLatin1String(producao ? enderecos.chaveProducao : enderecos.chaveHomologacao));
+        s.writeEndElement();
+        xml += supl;
     }
-    w.writeEndElement(); // NFe
-    w.writeEndDocument();
+    xml += QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+                          "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+                          "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+                          "<Reference URI=\"#NFe%1\"><Transforms>"
+                          "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+                          "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+                          "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+                          "<DigestValue>%2</DigestValue></Reference></SignedInfo>"
+                          "<SignatureValue>%3</SignatureValue><KeyInfo><X509Data><X509Certificate>%4</X509Certificate>"
+                          "</X509Data></KeyInfo></Signature></NFe>")
+               .arg(chave, QString::fromLatin1(digest),
+                    QString::fromLatin1(QCryptographicHash::hash(digest + "assinatura", QCryptographicHash::Sha1).toBase64()),
+                    QString::fromLatin1(QByteArray("certificado do emissor de teste").toBase64()));
     return xml;
 }
 

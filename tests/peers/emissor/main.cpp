@@ -8,7 +8,9 @@
 //
 // Options: --pasta DIR (default: the folder of its own executable, as the emitter installed in
 // its folder), --arquivos DIR (default <pasta>/Arqs), --controle DIR (script and record;
-// default <pasta>), --sair-com-stdin (ends when its standard input closes).
+// default <pasta>), --esquemas DIR (the national schemas, nfe_v4.00.xsd and what it includes;
+// default the copy kept beside its source), --sair-com-stdin (ends when its standard input
+// closes).
 //
 // In the control folder:
 //   roteiro.json   a JSON array of answers; each command takes the first one whose "comando"
@@ -38,9 +40,10 @@
 // Like the tax authority, it refuses what breaks the national rules (validacaoDocumento.h): a
 // document INI whose key fields do not fit the layout is refused when created ("ERRO: Rejeicao
 // 225"); a key with a state outside the 27, a month outside 1 to 12, a CNPJ or check digit that
-// fails, another model, and a document breaking rule 629, 531 to 534 or 610 are answered with
-// the authority's rejection code when sent, unless the script names the cStat. The CNPJ's
-// letters stay in the key.
+// fails, another model, a document that does not validate against the national schema (225
+// with the schema's message) and one breaking rule 629, 531 to 534, 564, 602, 603, 610, 865,
+// 866 or 869 are answered with the authority's rejection code when sent, unless the script
+// names the cStat. The CNPJ's letters stay in the key.
 //
 // Like the emitter, it reads its own settings file (ACBrMonitor.ini in its folder): when
 // [Certificado] ArquivoPFX names a certificate, the service status opens that PKCS#12 file with
@@ -83,7 +86,7 @@
 #include <unistd.h>
 
 namespace {
-QString pasta, pastaArquivos, pastaControle;
+QString pasta, pastaArquivos, pastaControle, pastaEsquemas;
 bool ocupado = false;
 int protocolo = 0;
 // The keys whose cancellation the tax authority registered, for the later consultations.
@@ -334,10 +337,12 @@ void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
                        "leiaute para a chave de acesso.\r\n");
         return;
     }
+    const QString xml = xmlDocumentoNFe(v, chave, quando, tpEmis.left(1), dadosCSC());
+    // As the authority: the key, then the schema, then the rules of content.
     RejeicaoSefaz rejeicao = validarChaveAcesso(chave);
+    if (!rejeicao.rejeitada()) rejeicao = validarEsquemaNFe(xml, pastaEsquemas);
     if (!rejeicao.rejeitada()) rejeicao = validarDocumentoIni(v);
     rejeicoes.insert(chave, rejeicao);
-    const QString xml = xmlDocumentoNFe(v, chave, quando, tpEmis.left(1), dadosCSC());
     const QString destino = QDir(logs()).filePath(chave + "-nfe.xml");
     gravar(destino, xml.toUtf8(), rasgado);
     responderTexto(roteiro.value("saida").toString("OK: " + destino + "\r\n"));
@@ -345,9 +350,9 @@ void criarNFe(const QStringList& args, const QJsonObject& roteiro, bool rasgado)
 
 QString protNFe(const QString& chave, const QString& cStat, const QString& xMotivo)
 {
-    return "<protNFe versao=\"4.00\"><infProt>" + elemento("tpAmb", "2") + elemento("chNFe", chave) +
-           elemento("dhRecbto", QDateTime::currentDateTime().toString(Qt::ISODate)) +
-           elemento("nProt", cStat == "100" ? QStringLiteral("1352%1").arg(++protocolo, 11, 10, QChar('0')) : QString()) +
+    return "<protNFe versao=\"4.00\"><infProt>" + elemento("tpAmb", "2") + elemento("verAplic", "SEFAZ-HOM-4.00") +
+           elemento("chNFe", chave) + elemento("dhRecbto", QDateTime::currentDateTime().toString(Qt::ISODate)) +
+           (cStat == "100" ? elemento("nProt", QStringLiteral("1352%1").arg(++protocolo, 11, 10, QChar('0'))) : QString()) +
            elemento("cStat", cStat) + elemento("xMotivo", xMotivo) + "</infProt></protNFe>";
 }
 
@@ -745,18 +750,23 @@ int main(int argc, char** argv)
         if (a[i] == "--pasta" && i + 1 < a.size()) pasta = a[++i];
         else if (a[i] == "--arquivos" && i + 1 < a.size()) pastaArquivos = a[++i];
         else if (a[i] == "--controle" && i + 1 < a.size()) pastaControle = a[++i];
+        else if (a[i] == "--esquemas" && i + 1 < a.size()) pastaEsquemas = a[++i];
         else if (a[i] == "--sair-com-stdin") sairComStdin = true;
         else {
-            std::fprintf(stderr, "uso: %s [--pasta DIR] [--arquivos DIR] [--controle DIR] [--sair-com-stdin]\n", argv[0]);
+            std::fprintf(stderr, "uso: %s [--pasta DIR] [--arquivos DIR] [--controle DIR] [--esquemas DIR] [--sair-com-stdin]\n", argv[0]);
             return 2;
         }
     }
     if (pasta.isEmpty()) pasta = QGuiApplication::applicationDirPath();
     if (pastaArquivos.isEmpty()) pastaArquivos = QDir(pasta).filePath("Arqs");
     if (pastaControle.isEmpty()) pastaControle = pasta;
+    if (pastaEsquemas.isEmpty()) pastaEsquemas = QStringLiteral(QV_ESQUEMAS_NFE);
     QDir().mkpath(pasta);
     QDir().mkpath(logs());
     QDir().mkpath(pastaControle);
+
+    // The schema is read before the first command, as the emitter loads its own at start.
+    if (!prepararEsquemaNFe(pastaEsquemas)) std::fprintf(stderr, "esquema ilegível em %s\n", qPrintable(pastaEsquemas));
 
     QFileSystemWatcher vigia({pasta});
     QObject::connect(&vigia, &QFileSystemWatcher::directoryChanged, [] { verificar(); });

@@ -1,7 +1,12 @@
 #include "validacaoDocumento.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QMutex>
 #include <QRegularExpression>
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
 #include <cmath>
 
@@ -72,6 +77,13 @@ bool ufValida(int c)
     return false;
 }
 
+// The model's own name of a field (the NFC-e's tables name them apart), else the other.
+QString campo(const ValoresIni& v, const QString& secao, bool nfce, const char* nome55, const char* nome65)
+{
+    const QString proprio = valor(v, secao, nfce ? nome65 : nome55);
+    return proprio.isEmpty() ? valor(v, secao, nfce ? nome55 : nome65) : proprio;
+}
+
 RejeicaoSefaz rejeitar(const QString& cStat, const QString& motivo) { return {cStat, QStringLiteral("Rejeicao: ") + motivo}; }
 
 QString secaoLinha(const QString& nome, int n) { return nome + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
@@ -136,25 +148,29 @@ RejeicaoSefaz validarDocumentoIni(const ValoresIni& v)
         return rejeitar(kSchema, QStringLiteral("Falha no Schema XML do lote de NFe (tpEmis)"));
 
     // The lines, in their sections Produto001, ICMS001 ... until the first one missing.
-    qint64 bc = 0, icms = 0, bcST = 0, st = 0;
+    qint64 bc = 0, icms = 0, bcST = 0, st = 0, produtos = 0, pis = 0, cofins = 0;
     for (int n = 1;; ++n) {
         const QString p = secaoLinha(QStringLiteral("Produto"), n), i = secaoLinha(QStringLiteral("ICMS"), n);
-        const QString q = valor(v, p, nfce ? "Quantidade" : "qCom");
-        if (q.isEmpty() && valor(v, p, nfce ? "ValorTotal" : "vProd").isEmpty()) break;
+        const QString q = campo(v, p, nfce, "qCom", "Quantidade");
+        if (q.isEmpty() && campo(v, p, nfce, "vProd", "ValorTotal").isEmpty()) break;
         const double quantidade = numero(q);
-        const double unitario = numero(valor(v, p, nfce ? "ValorUnitario" : "vUnCom"));
-        const double total = numero(valor(v, p, nfce ? "ValorTotal" : "vProd"));
+        const double unitario = numero(campo(v, p, nfce, "vUnCom", "ValorUnitario"));
+        const double total = numero(campo(v, p, nfce, "vProd", "ValorTotal"));
         if (std::fabs(quantidade * unitario - total) > 0.01 + 1e-9)
             return rejeitar("629", QStringLiteral("Valor do Produto difere do produto Valor Unitario de Comercializacao e "
                                                   "Quantidade Comercial [nItem: %1]")
                                        .arg(n));
-        bc += centavos(numero(valor(v, i, nfce ? "ValorBase" : "vBC")));
-        icms += centavos(numero(valor(v, i, nfce ? "Valor" : "vICMS")));
+        // A line outside the total (indTot 0) does not count in the products' total.
+        if (valor(v, p, "indTot") != QLatin1String("0")) produtos += centavos(total);
+        pis += centavos(numero(campo(v, secaoLinha(QStringLiteral("PIS"), n), nfce, "vPIS", "Valor")));
+        cofins += centavos(numero(campo(v, secaoLinha(QStringLiteral("COFINS"), n), nfce, "vCOFINS", "Valor")));
+        bc += centavos(numero(campo(v, i, nfce, "vBC", "ValorBase")));
+        icms += centavos(numero(campo(v, i, nfce, "vICMS", "Valor")));
         bcST += centavos(numero(valor(v, i, "vBCST")));
         st += centavos(numero(valor(v, i, "vICMSST")));
     }
     auto total = [&](const char* chave55, const char* chave65) {
-        return centavos(numero(valor(v, "Total", nfce ? chave65 : chave55)));
+        return centavos(numero(campo(v, "Total", nfce, chave55, chave65)));
     };
     if (total("vBC", "BaseICMS") != bc) return rejeitar("531", QStringLiteral("Total da BC ICMS difere do somatorio dos itens"));
     if (total("vICMS", "ValorICMS") != icms) return rejeitar("532", QStringLiteral("Total do ICMS difere do somatorio dos itens"));
@@ -162,6 +178,11 @@ RejeicaoSefaz validarDocumentoIni(const ValoresIni& v)
         return rejeitar("533", QStringLiteral("Total da BC ICMS-ST difere do somatorio dos itens"));
     if (total("vST", "ValorICMSSubstituicao") != st)
         return rejeitar("534", QStringLiteral("Total do ICMS-ST difere do somatorio dos itens"));
+    if (total("vProd", "ValorProduto") != produtos)
+        return rejeitar("564", QStringLiteral("Total do Produto / Servico difere do somatorio dos itens"));
+    if (total("vPIS", "ValorPIS") != pis) return rejeitar("602", QStringLiteral("Total do PIS difere do somatorio dos itens sujeitos ao ICMS"));
+    if (total("vCOFINS", "ValorCOFINS") != cofins)
+        return rejeitar("603", QStringLiteral("Total do COFINS difere do somatorio dos itens sujeitos ao ICMS"));
     const qint64 composto = total("vProd", "ValorProduto") - total("vDesc", "ValorDesconto") -
                             total("vICMSDeson", "vICMSDeson") + total("vST", "ValorICMSSubstituicao") +
                             total("vFCPST", "vFCPST") + total("vFrete", "ValorFrete") + total("vSeg", "ValorSeguro") +
@@ -169,5 +190,77 @@ RejeicaoSefaz validarDocumentoIni(const ValoresIni& v)
                             total("vIPIDevol", "vIPIDevol");
     if (total("vNF", "ValorNota") != composto)
         return rejeitar("610", QStringLiteral("Total da NF difere do somatorio dos Valores compoe o valor Total da NF"));
+
+    // The payments: pag001, pag002 ... until the first without a form; "without payment" (90)
+    // pays nothing.
+    qint64 pago = 0, troco = 0;
+    bool semPagamento = false;
+    for (int n = 1;; ++n) {
+        const QString s = QStringLiteral("pag%1").arg(n, 3, 10, QLatin1Char('0'));
+        const QString forma = valor(v, s, "tPag");
+        if (forma.isEmpty()) break;
+        semPagamento = semPagamento || forma == QLatin1String("90");
+        pago += centavos(numero(valor(v, s, "vPag")));
+        troco += centavos(numero(valor(v, s, "vTroco")));
+    }
+    const qint64 vNF = total("vNF", "ValorNota");
+    if (!semPagamento && pago < vNF)
+        return rejeitar("865", QStringLiteral("Total dos pagamentos menor que o total da nota"));
+    if (pago > vNF && troco == 0)
+        return rejeitar("866", QStringLiteral("Ausencia de troco quando o valor dos pagamentos informados for maior que o total da nota"));
+    if (troco != 0 && troco != pago - vNF) return rejeitar("869", QStringLiteral("Valor do troco incorreto"));
     return {};
+}
+
+namespace {
+QMutex travaEsquema;
+xmlSchemaPtr esquema = nullptr;
+QString pastaLida;
+
+// The schema is read once; libxml2's validation contexts are one per call.
+bool lerEsquema(const QString& pastaEsquemas)
+{
+    if (esquema && pastaLida == pastaEsquemas) return true;
+    const QByteArray caminho = QDir(pastaEsquemas).filePath(QStringLiteral("nfe_v4.00.xsd")).toLocal8Bit();
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.constData());
+    if (!p) return false;
+    xmlSchemaSetParserStructuredErrors(p, [](void*, xmlErrorPtr) {}, nullptr);
+    if (esquema) xmlSchemaFree(esquema);
+    esquema = xmlSchemaParse(p);
+    xmlSchemaFreeParserCtxt(p);
+    pastaLida = pastaEsquemas;
+    return esquema != nullptr;
+}
+}
+
+bool prepararEsquemaNFe(const QString& pastaEsquemas)
+{
+    QMutexLocker l(&travaEsquema);
+    return lerEsquema(pastaEsquemas);
+}
+
+RejeicaoSefaz validarEsquemaNFe(const QString& xml, const QString& pastaEsquemas)
+{
+    QMutexLocker l(&travaEsquema);
+    if (!lerEsquema(pastaEsquemas)) {
+        const QString caminho = QDir(pastaEsquemas).filePath(QStringLiteral("nfe_v4.00.xsd"));
+        return rejeitar(kSchema, QStringLiteral("Falha no Schema XML do lote de NFe (esquema %1 ilegivel)").arg(caminho));
+    }
+    const QByteArray texto = xml.toUtf8();
+    xmlDocPtr doc = xmlReadMemory(texto.constData(), int(texto.size()), "nfe.xml", "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return rejeitar(kSchema, QStringLiteral("Falha no Schema XML do lote de NFe (documento mal formado)"));
+    QString primeiro;
+    xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(esquema);
+    xmlSchemaSetValidStructuredErrors(
+        c,
+        [](void* destino, xmlErrorPtr e) {
+            auto* t = static_cast<QString*>(destino);
+            if (t->isEmpty() && e && e->message) t->append(QString::fromUtf8(e->message).trimmed());
+        },
+        &primeiro);
+    const int r = xmlSchemaValidateDoc(c, doc);
+    xmlSchemaFreeValidCtxt(c);
+    xmlFreeDoc(doc);
+    if (r == 0) return {};
+    return rejeitar(kSchema, QStringLiteral("Falha no Schema XML do lote de NFe: ") + primeiro);
 }

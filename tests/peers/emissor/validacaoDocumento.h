@@ -30,6 +30,16 @@ RejeicaoSefaz validarChaveAcesso(const QString& chave);
 // The authority's verdict on the document INI: the layout's ranges (series up to 999, number
 // up to 999.999.999, emission type 1 to 9), rule 629 on every line (quantity x unit price =
 // line value within R$ 0,01), 531 to 534 (the ICMS and ST bases and values of the totals equal
-// the sums of the lines' values as the document carries them, two decimals each) and 610 (the
-// document's total is the sum of the amounts that make it).
+// the sums of the lines' values as the document carries them, two decimals each), 564 (the
+// products' total is the sum of the lines counted in it), 602 and 603 (the PIS and COFINS
+// totals are the sums of the lines'), 610 (the document's total is the sum of the amounts that
+// make it) and the payments' rules: 865 (paid short of the total), 866 (paid above it without
+// change), 869 (change other than paid less total).
 RejeicaoSefaz validarDocumentoIni(const ValoresIni& v);
+
+// The document XML (NFe, before the authority's protocol) against nfe_v4.00.xsd of the folder
+// (read once): 225 with the schema's first complaint when it does not validate, or when the
+// schema itself cannot be read.
+RejeicaoSefaz validarEsquemaNFe(const QString& xml, const QString& pastaEsquemas);
+// Reads the schema ahead of the first document; false when it cannot be read.
+bool prepararEsquemaNFe(const QString& pastaEsquemas);
