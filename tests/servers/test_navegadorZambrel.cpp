@@ -1,6 +1,7 @@
 // The web app in headless Chromium at a phone's size, against the real server and database.
 #include "platform/pastaPrograma.h"
 #include "sales/comandas/funcaoPedidosOnline.h"
+#include "servers/comum/inicioServidor.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "support/esperarAte.h"
 #include "support/pastasTeste.h"
@@ -150,6 +151,9 @@ TEST_F(NavegadorZambrel, AdminPagesAnswerAndEachMakesAWrite)
     const QJsonArray qr = r.value("qrCodes").toArray();
     ASSERT_EQ(qr.size(), 1);
     EXPECT_TRUE(qr[0].toString().endsWith("/?comanda=3&codigo=" + codigoMesa(3))) << qr[0].toString().toStdString();
+    // The page was opened on this PC's loopback, which no phone reaches: the code points at the
+    // PC's address on the network.
+    EXPECT_TRUE(qr[0].toString().startsWith(enderecoNaRede(servidor->porta()) + "/?")) << qr[0].toString().toStdString();
 
     // Every control a finger taps is at least 44 px high.
     const QJsonObject alturas = r.value("alturas").toObject();

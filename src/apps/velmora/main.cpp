@@ -8,6 +8,8 @@
 #include "sales/windows/janelasVendas.h"
 #include "servers/velmora/windows/uStatusMovel.h"
 
+#include "core/startup/funcaoTraducaoQt.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
 {
     prepararProcesso();
     QApplication app(argc, argv);
+    // The dialogs' own buttons ("OK", "Cancel") in Portuguese, as at the counter.
+    instalarTraducaoQt();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Servidor de Vendas Móvel do Quorvel"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -12,6 +12,8 @@
 #include "sales/windows/janelasVendas.h"
 #include "servers/zambrel/windows/uZambrel.h"
 
+#include "core/startup/funcaoTraducaoQt.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
@@ -26,6 +28,8 @@ int main(int argc, char** argv)
 {
     prepararProcesso();
     QApplication app(argc, argv);
+    // The dialogs' own buttons ("OK", "Cancel") in Portuguese, as at the counter.
+    instalarTraducaoQt();
     QApplication::setApplicationName(QStringLiteral("Zambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
     const bool mostrar = app.arguments().contains(QStringLiteral("--mostrar"));

@@ -8,6 +8,7 @@
 #include "core/settings/funcaoConfigINI.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/formato/formatoRegional.h"
+#include "servers/comum/inicioServidor.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
 #include "servers/comum/parametrosRequisicao.h"
@@ -15,11 +16,13 @@
 #include "finance/pagamentos/funcaoPix.h"
 #include "sync/funcaoSyncFormato.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -331,8 +334,14 @@ void qrCodesComandas(const httplib::Request& req, httplib::Response& res)
     q.prepare(QStringLiteral("SELECT \"numero\" FROM \"comandas\" WHERE \"status\" = 1 AND \"empresaid\" = ? ORDER BY \"numero\""));
     q.addBindValue(lerSessao(&TSessaoGlobal::empresaId));
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
-    // The address the administrator's browser reached the server by is the one the phones use.
-    const QString origem = "http://" + QString::fromStdString(req.get_header_value("Host"));
+    // The address the administrator's browser reached the server by is the one the phones use,
+    // unless it is this PC's own (127.0.0.1, localhost), which no phone reaches: then the PC's
+    // address on the shop's network.
+    QString origem = "http://" + QString::fromStdString(req.get_header_value("Host"));
+    const QUrl pedida(origem);
+    const QHostAddress ip(pedida.host());
+    if (pedida.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || ip.isLoopback())
+        origem = enderecoNaRede(pedida.port(80));
     QJsonArray lista;
     while (q.next()) {
         const int numero = q.value(0).toInt();

@@ -227,6 +227,8 @@ async function abrirComanda(n) {
     if (e instanceof SessaoExpirada) return;
   }
   mostrarCategorias();
+  // Staff go back to the tab grid from a tab; a customer has only its own.
+  $('btnVoltarGrade').classList.toggle('d-none', !equipe());
   mostrar('telaCatalogo');
 }
 
@@ -682,6 +684,8 @@ async function prepararPagamento(total) {
   const f = $('formPagamento');
   const mostrar = podeReceber() && !!estado.comercioId && total > 0;
   f.classList.toggle('d-none', !mostrar);
+  // Staff without the right are told why there is no "Receber".
+  $('semDireitoReceber').classList.toggle('d-none', !(equipe() && !podeReceber() && !!estado.comercioId && total > 0));
   if (!mostrar) return;
   // Typed by the waiter: what is still owed depends on payments made elsewhere, which the
   // server knows (it closes the sale once paid).
@@ -731,6 +735,7 @@ function iniciarComandas() {
   $('btnSair').addEventListener('click', sair);
   $('btnAtualizarComandas').addEventListener('click', abrirGrade);
   $('btnVerComanda').addEventListener('click', abrirLinhas);
+  $('btnVoltarGrade').addEventListener('click', abrirGrade);
   $('btnAtualizarComanda').addEventListener('click', () => { aviso(''); abrirLinhas(); });
   $('btnCarrinho').addEventListener('click', abrirCarrinho);
   $('btnContinuar').addEventListener('click', () => mostrar('telaCatalogo'));

@@ -32,7 +32,9 @@ TformLoginFirebase::TformLoginFirebase(QWidget* parent)
                        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                            | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(".:: " + lerSessao(&TSessaoGlobal::sistemaNome) + " :: Login do Administrador - v"
+    // The order servers do not load the system's name: their own name then.
+    const QString sistema = lerSessao(&TSessaoGlobal::sistemaNome).trimmed();
+    setWindowTitle(".:: " + (sistema.isEmpty() ? QCoreApplication::applicationName() : sistema) + " :: Login do Administrador - v"
                    + obterVersaoExe() + " ::.");
 
     m_image1 = new QLabel(this);

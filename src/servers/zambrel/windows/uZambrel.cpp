@@ -406,7 +406,7 @@ void TformZambrel::checarStatus()
     const QString sync = situacaoSincronizacaoZambrel();
     if (lbSincronizacao->text() != sync) {
         lbSincronizacao->setText(sync);
-        const bool problema = sync.startsWith(QLatin1String("Sincronização parada")) || sync.startsWith(QLatin1String("Sincronização com falha"));
+        const bool problema = sync.startsWith(QStringLiteral("Sincronização parada")) || sync.startsWith(QStringLiteral("Sincronização com falha"));
         lbSincronizacao->setStyleSheet(problema ? QStringLiteral("color: red;") : QString());
         if (TrayIcon1) TrayIcon1->setToolTip("Zambrel - " + sync);
     }
