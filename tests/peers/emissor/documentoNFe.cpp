@@ -80,34 +80,25 @@ QString decimalXML(const QString& valor, int casas)
 
 namespace {
 // The NFC-e addresses of each state's authority, by cUF: the QR code's and the consultation by
-// key (urlChave), for homologation (tpAmb 2) and production (1). A state missing here takes
-// the national portal's.
+// key (urlChave), for homologation (tpAmb 2) and production (1). The table holds the state the
+// tests and the demo issue in; another state gets addresses of the stand-in's own, under
+// .example, of the same form.
 struct EnderecosNFCe
 {
-    const char* qrHomologacao;
-    const char* qrProducao;
-    const char* chaveHomologacao;
-    const char* chaveProducao;
+    QString qrHomologacao, qrProducao, chaveHomologacao, chaveProducao;
 };
 EnderecosNFCe enderecosNFCe(const QString& cUF)
 {
     static const QHash<QString, EnderecosNFCe> tabela{
         {QStringLiteral("35"),
-         {"https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode", "https://www.nfce.fazenda.sp.gov.br/qrcode",
-          "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", "https://www.nfce.fazenda.sp.gov.br/consulta"}},
-        {QStringLiteral("33"),
-         {"https://www4.fazenda.rj.gov.br/consultaNFCe/QRCode", "https://www4.fazenda.rj.gov.br/consultaNFCe/QRCode",
-          "http://www.fazenda.rj.gov.br/nfce/consulta", "http://www.fazenda.rj.gov.br/nfce/consulta"}},
-        {QStringLiteral("31"),
-         {"https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml",
-          "https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/qrcode.xhtml", "https://hportalsped.fazenda.mg.gov.br/portalnfce",
-          "https://portalsped.fazenda.mg.gov.br/portalnfce"}},
+         {QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"), QStringLiteral("https://www.nfce.fazenda.sp.gov.br/qrcode"),
+          QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"),
+          QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta")}},
     };
-    static const EnderecosNFCe nacional{"https://www.sefazvirtual.fazenda.gov.br/NFCe/qrcode",
-                                        "https://www.sefazvirtual.fazenda.gov.br/NFCe/qrcode",
-                                        "https://www.sefazvirtual.fazenda.gov.br/NFCe/consulta",
-                                        "https://www.sefazvirtual.fazenda.gov.br/NFCe/consulta"};
-    return tabela.value(cUF, nacional);
+    if (tabela.contains(cUF)) return tabela.value(cUF);
+    const QString base = QStringLiteral("https://nfce.uf%1.example/").arg(cUF);
+    return {base + QStringLiteral("homologacao/qrcode"), base + QStringLiteral("qrcode"), base + QStringLiteral("homologacao/consulta"),
+            base + QStringLiteral("consulta")};
 }
 
 QString sha1Hex(const QString& t)
@@ -598,7 +589,7 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
         } else {
             dados = chave + QStringLiteral("|2|") + tpAmb + QLatin1Char('|') + token;
         }
-        const QString qr = QLatin1String(producao ? enderecos.qrProducao : enderecos.qrHomologacao) + QStringLiteral("?p=") + dados +
+        const QString qr = (producao ? enderecos.qrProducao : enderecos.qrHomologacao) + QStringLiteral("?p=") + dados +
                            QLatin1Char('|') + sha1Hex(dados + csc.csc);
         QString supl;
         QXmlStreamWriter s(&supl);
@@ -606,7 +597,7 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
         s.writeStartElement(QStringLiteral("qrCode"));
         s.writeCDATA(qr);
         s.writeEndElement();
-        s.writeTextElement(QStringLiteral("urlChave"), QLatin1String(producao ? enderecos.chaveProducao : enderecos.chaveHomologacao));
+        s.writeTextElement(QStringLiteral("urlChave"), producao ? enderecos.chaveProducao : enderecos.chaveHomologacao);
         s.writeEndElement();
         xml += supl;
     }
