@@ -3,6 +3,7 @@
 #include "fiscal/emissor/funcaoACBrCertificadoCriptografiaBruta.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/emissor/funcaoIniciarACBRMonitor.h"
 #include "fiscal/emissor/instaladorEmissor.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "support/fixtures.h"
@@ -18,6 +19,7 @@
 #include <QtConcurrent>
 
 #include <csignal>
+#include <functional>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -205,6 +207,41 @@ TEST_F(Emissor, RespostaPerdidaTerminaAsEsperasComAsLinhasDoOperador)
     ASSERT_EQ(::kill(pid_t(peer.pid()), SIGCONT), 0);
     ASSERT_EQ(log.size(), 11);
     EXPECT_TRUE(log.last().endsWith(" - Arquivo XML não foi enviado. Verifique sua conexão de Internet e o motivo do erro..."));
+}
+
+// Each wait of the emitter's answers (the generation, the send, an asynchronous send's
+// protocol) ends at once, saying so, when the folder's emitter program is gone.
+TEST_F(Emissor, EsperasTerminamQuandoOEmissorPara)
+{
+    peer.parar();
+    const QString exe = QDir(p.emissor).filePath(QLatin1String(kExecutavelEmissor));
+    QFile::remove(exe);
+    ASSERT_TRUE(QFile::copy(caminhoBinario("quorvel-peer-emissor"), exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QList<int> longa{100, 120000};
+    const struct
+    {
+        const char* espera;
+        std::function<bool(QString*)> esperar; // true when an answer came
+    } casos[] = {
+        {"geração", [&](QString* parou) { return esperarGeracao(p.emissor, [](const QString&) {}, longa, parou); }},
+        {"envio", [&](QString* parou) { return !esperarEnvio(p.emissor, true, [](const QString&) {}, longa, parou).isEmpty(); }},
+        {"protocolo",
+         [&](QString* parou) { return !esperarProtocolo(p.emissor, "351", [](const QString&) {}, 100, 120000, parou).isEmpty(); }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.espera);
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(p.emissor, &erro, exe)) << erro.toStdString();
+        ASSERT_EQ(::kill(pid_t(peer.pid()), SIGKILL), 0);
+        QElapsedTimer relogio;
+        relogio.start();
+        QString parou;
+        EXPECT_FALSE(k.esperar(&parou));
+        EXPECT_LT(relogio.elapsed(), 120000);
+        EXPECT_TRUE(parou.contains("parou enquanto atendia o comando")) << parou.toStdString();
+        peer.parar();
+    }
 }
 
 TEST_F(Emissor, RespostaLentaELidaAoChegarERespostaRasgadaEErroDeLeitura)

@@ -362,8 +362,10 @@ void EmissaoFiscal::enviar()
                     linha(QStringLiteral("Protocolo do Lote NFe: ") + r.nRec);
                 else linha(QStringLiteral("Erro #342: ") + erro);
             }
-            if (!r.nRec.isEmpty()) r.protocolo = esperarProtocolo(pasta, r.nRec, linha, o.protocoloPrimeiraMs, o.protocoloRestoMs);
-            else r.protocolo = procurarArquivo(logs, QStringLiteral("1-pro-lot.xml"));
+            if (!r.nRec.isEmpty()) {
+                if (r.parou.isEmpty())
+                    r.protocolo = esperarProtocolo(pasta, r.nRec, linha, o.protocoloPrimeiraMs, o.protocoloRestoMs, &r.parou);
+            } else r.protocolo = procurarArquivo(logs, QStringLiteral("1-pro-lot.xml"));
             r.tomado = procurarArquivo(pasta, QLatin1String(kArquivoComando)).isEmpty();
         }
         QMetaObject::invokeMethod(this, [this, r] {

@@ -196,13 +196,16 @@ QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroE
 }
 
 QString esperarProtocolo(const QString& pastaEmissor, const QString& nRec, const RegistroEspera& registrar,
-                         int primeiraMs, int restoMs)
+                         int primeiraMs, int restoMs, QString* parou)
 {
     const QString nome = kLogs + (nRec.isEmpty() ? QStringLiteral("1-pro-lot.xml") : nRec + QStringLiteral("-pro-rec.xml"));
-    QString achado = esperarArquivo(pastaEmissor, {nome}, primeiraMs);
-    if (!achado.isEmpty()) return achado;
-    registrar(horaLogEmissor() + QStringLiteral(" - Aguardando arquivo: ") + QDir(pastaEmissor).filePath(nome));
-    return esperarArquivo(pastaEmissor, {nome}, restoMs);
+    QString achado = esperarArquivoDoEmissor(pastaEmissor, {nome}, primeiraMs, parou);
+    if (achado.isEmpty() && !(parou && !parou->isEmpty())) {
+        registrar(horaLogEmissor() + QStringLiteral(" - Aguardando arquivo: ") + QDir(pastaEmissor).filePath(nome));
+        achado = esperarArquivoDoEmissor(pastaEmissor, {nome}, restoMs, parou);
+    }
+    if (achado.isEmpty() && parou && !parou->isEmpty()) registrar(horaLogEmissor() + QStringLiteral(" - ") + *parou);
+    return achado;
 }
 
 bool lerValorXML(const QString& caminho, const QStringList& caminhoElementos, QString* valor, QString* erro,

@@ -51,8 +51,9 @@ QString esperarEnvio(const QString& pastaEmissor, bool sincrono, const RegistroE
 // The protocol of an asynchronous send: Logs/<nRec>-pro-rec.xml, or Logs/1-pro-lot.xml without
 // a receipt number; waits up to 21 s, logging "<time> - Aguardando arquivo: <path>" when it is
 // not there at once. Empty when it never came.
+// parou: as above.
 QString esperarProtocolo(const QString& pastaEmissor, const QString& nRec, const RegistroEspera& registrar,
-                         int primeiraMs = 1000, int restoMs = 20000);
+                         int primeiraMs = 1000, int restoMs = 20000, QString* parou = nullptr);
 
 // One element's text found by walking from the root element (its name first) through the
 // named children. The file is read again while it is incomplete (an answer still being
