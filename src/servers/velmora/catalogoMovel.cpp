@@ -72,10 +72,10 @@ QString listaProdutos(const Categoria& c, const QList<ItemLista>& itens)
     if (itens.isEmpty()) {
         s += alertaMovel(QStringLiteral("warning"), QStringLiteral("AVISO: Nenhum produto cadastrado nessa categoria!")) + "\r\n";
     } else {
-        s += "<h1>" + html(idHTMLDoNome(c.nome)) + "</h1>\r\n";
+        s += "<h1>" + html(c.nome) + "</h1>\r\n";
         for (const ItemLista& i : itens)
             s += "<div class=\"col-6\" onclick=\"ocultarProdutosCategorias(" + js + ", " + html(jsTexto(i.id))
-                 + ")\"><div class=\"card text-bg-warning mb-3\"><div class=\"card-header\"><h5>" + html(idHTMLDoNome(i.nome))
+                 + ")\"><div class=\"card text-bg-warning mb-3\"><div class=\"card-header\"><h5>" + html(i.nome)
                  + "<br><span class=\"badge bg-success\">" + moedaMovel(i.preco) + "</span></h5></div></div></div>\r\n";
     }
     s += "</div></div><!-- FIM CATEGORIA: " + id + " --><br>\r\n";
@@ -169,7 +169,7 @@ QString movelCategorias()
             s += "<div id=\"obs-oculta\" style=\"display: none;\"><div id=\"obs" + html(c.id) + "\">" + movelOBS(c.obs) + "</div></div>\r\n";
         s += "<div class=\"col-6\" onclick=\"ocultarCategorias(" + html(jsTexto(c.id)) + ", " + QString::number(c.meiominimo) + ", "
              + QString::number(c.meiomaximo) + ")\"><div class=\"card text-bg-danger mb-3\"><div class=\"card-header\"><h3>"
-             + html(idHTMLDoNome(c.nome)) + "</h3></div></div></div>\r\n";
+             + html(c.nome) + "</h3></div></div></div>\r\n";
         listas += listaProdutos(c, itens.value(c.id));
         if (divideUnidade(c.meiominimo, c.meiomaximo)) {
             escolhas += escolhaDivisao(c, divisoes.value(c.id));
@@ -198,7 +198,7 @@ FormulariosProdutos movelProdutosEditar()
             const QString categoria = q.value(2).toString();
             const QString preco = q.value(3).toString();
             const QString nomePreco = q.value(4).toString();
-            const QString nome = html(idHTMLDoNome(q.value(1).toString() + " " + nomePreco).trimmed());
+            const QString nome = html((q.value(1).toString() + " " + nomePreco).trimmed());
             const QString valor = moeda(q.value(5));
             const bool meioAMeio = divideUnidade(q.value(6).toInt(), q.value(7).toInt());
             const QString idPreco = html(preco);
@@ -232,7 +232,7 @@ FormulariosProdutos movelProdutosEditar()
                             + jsPreco + ")\"><a class=\"btn btn-primary\" onclick=\"quantidadeMais(" + jsPreco + ")\">&nbsp;&nbsp; + &nbsp;&nbsp;</a></div>"
                      << "<p></p><obs></obs><div class=\"form-floating\"><textarea class=\"form-control\" placeholder=\"Clique para adicionar observaçoes\" id=\"ta-obs"
                             + idPreco + "\" name=\"obs\"></textarea><label for=\"ta-obs" + idPreco + "\">Observações</label></div><complementos></complementos><p></p>"
-                     << "<input type=\"hidden\" name=\"descricao\" value=\"" + html(idHTMLDoNome(q.value(1).toString())) + "\">"
+                     << "<input type=\"hidden\" name=\"descricao\" value=\"" + html(q.value(1).toString()) + "\">"
                      << "<div class=\"d-grid gap-2\"><a href=\"#carrinho\" class=\"btn btn-success\" onclick=\"incluirCarrinho(" + html(jsTexto(item))
                             + ", " + jsPreco + ")\"><i class=\"bi bi-cart-plus-fill\" style=\"font-size: 1.5rem;\"></i> <strong>Adicionar ao Pedido</strong></a></div>"
                      << "</div></div><hr>";

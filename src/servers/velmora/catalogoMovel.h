@@ -4,7 +4,8 @@
 
 // The blocks of the catalogue page. Each reads only active rows of the selected company or of
 // no company; the catalogue's categories are those of kind 'produtos' that are online. Names
-// in captions and ids go through idHTMLDoNome; every other value written is escaped. A block
+// are written as the register holds them (accents and hyphens too), escaped like every other
+// value. A block
 // whose reading fails is built without the rows and the failure goes to the server log.
 
 // The categories block: the category cards, their note boxes, product lists and

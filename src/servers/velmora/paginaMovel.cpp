@@ -135,7 +135,9 @@ QString movelCabecalho()
                                // Tick boxes of notes and complements: the box and its label fill a 44-px row.
                                ".form-check{display:flex;align-items:center;gap:.5rem;min-height:44px;padding-left:0}"
                                ".form-check .form-check-input{width:28px;height:28px;margin:0;flex:none}"
-                               ".form-check-label{display:flex;align-items:center;min-height:44px;flex:1}</style>\r\n\r\n\r\n\r\n");
+                               ".form-check-label{display:flex;align-items:center;min-height:44px;flex:1}"
+                               // A category's name wraps between words, never inside one.
+                               "#categorias .card-header h5{font-size:1rem;overflow-wrap:normal;word-break:normal;hyphens:none}</style>\r\n\r\n\r\n\r\n");
     s += "<a name=\"top\"><nav class=\"navbar navbar-expand-lg bg-info\"><div class=\"container-fluid\">";
     s += "<a class=\"navbar-brand\" href=\"/?t=" + carimboLink() + "\"><img src=\"" + icone + "\" width=\"48\" height=\"48\" alt=\"\"> Comandas</a>";
     s += QStringLiteral("<button class=\"navbar-toggler\" type=\"button\" data-bs-toggle=\"collapse\" data-bs-target=\"#navbarSupportedContent\" "

@@ -127,18 +127,23 @@ TEST_F(PaginasVelmora, ChangedItemsReachThePhonesAfterARebuild)
     const QString c = categoria("LANCHES");
     const QString x = item(c, "X-SALADA");
     preco(x, "", 20);
+    preco(item(categoria("PORÇÕES"), "PORÇÃO DE CALABRESA"), "ÚNICO", 40);
     velmora->reconstruirCatalogo();
     auto t = garcom();
-    EXPECT_TRUE(contem(t->corpo("/produtos"), "XSALADA"));
+    // Names as the register holds them, accents and hyphens too (the tickets print what the
+    // page posts).
+    EXPECT_TRUE(contem(t->corpo("/produtos"), "X-SALADA"));
+    EXPECT_TRUE(contem(t->corpo("/produtos"), "PORÇÃO DE CALABRESA ÚNICO"));
+    EXPECT_TRUE(contem(t->corpo("/produtos"), "PORÇÕES"));
     EXPECT_FALSE(velmora->verificarMudancas());
 
     QString erro;
     ASSERT_TRUE(atualizarLinha(banco(), "itens", x, {{"nome", "X-BURGUER"}}, &erro)) << erro.toStdString();
-    EXPECT_TRUE(contem(t->corpo("/produtos"), "XSALADA")); // cached until the change is seen
+    EXPECT_TRUE(contem(t->corpo("/produtos"), "X-SALADA")); // cached until the change is seen
     EXPECT_TRUE(velmora->verificarMudancas());
     const std::string p = t->corpo("/produtos");
-    EXPECT_TRUE(contem(p, "XBURGUER"));
-    EXPECT_FALSE(contem(p, "XSALADA"));
+    EXPECT_TRUE(contem(p, "X-BURGUER"));
+    EXPECT_FALSE(contem(p, "X-SALADA"));
 }
 
 TEST_F(PaginasVelmora, AUserWithoutTheRightSeesTheWarningInsteadOfTheButton)
