@@ -20,8 +20,18 @@
 #include "core/windows/inicio/uInicial.h"
 #include "core/windows/acesso/uLoginFirebase.h"
 #include "core/windows/acesso/uLoginFuncionario.h"
+#include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 #include "finance/ganchosFinanceiro.h"
+#include "finance/lancamentos/windows/uLancamentosGerar.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
+#include "finance/pagamentos/tef/windows/uTefPagamento.h"
 #include "finance/windows/janelasFinanceiro.h"
+#include "fiscal/arquivo/notaXML.h"
+#include "fiscal/documento/pendenciasFiscais.h"
+#include "fiscal/documento/windows/uFiscalGerar.h"
+#include "fiscal/emissor/consultaNFe.h"
+#include "fiscal/eventos/windows/uCancelarNF.h"
 #include "fiscal/windows/janelasFiscal.h"
 #include "modules/fazenda/windows/janelasFazenda.h"
 #include "modules/hospedagem/windows/janelasHospedagem.h"
@@ -53,11 +63,67 @@
 #include "sync/ferramentas/windows/janelasFerramentasSync.h"
 #include "core/mensagens.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+// The sale side's steps that finance and the fiscal documents offer, wired here where the
+// program links all three: neither area includes the other's hooks.
+void ligarVendas()
+{
+    // The card terminals of the payment buttons; the tab comes as text ("0": none).
+    ganchosVendas().pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
+                                    double valor, const QString& pessoa, int parcelas) {
+        stoneChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
+    };
+    ganchosVendas().pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda,
+                                          const QString& metodo, double valor, const QString& pessoa, int parcelas) {
+        funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
+    };
+    ganchosVendas().pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
+                                  std::function<void()> pagarDinheiro) {
+        return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
+    };
+    // The instalment generator of the sale payments and of the modules' records.
+    ganchosVendas().gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
+    ganchosVendas().pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
+        saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
+    };
+    // The emission as the sale side reaches it: the checks before an invoice, the window, the
+    // invoices left pending.
+    ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;
+    ganchosVendas().emitirNotaFiscal = emitirNotaDoComercio;
+    ganchosVendas().notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
+    // The sale window's cancellation of a sale with an invoice: true once the tax authority
+    // confirmed the invoice's cancellation.
+    ganchosVendas().cancelarNotaFiscal = [](const QString& comercioId, const QString& chaveNfe,
+                                            const std::function<void()>& aoConfirmar) {
+        TformCancelarNF f(QApplication::activeWindow());
+        f.comercioid = comercioId;
+        f.chavenfe = chaveNfe;
+        f.aoConfirmar = aoConfirmar;
+        f.exec();
+        if (f.confirmado()) return SituacaoNotaVenda::Cancelada;
+        // Sent and not refused: the authority may still register it.
+        const bool semDesfecho = f.cancelamento().resultado() == ResultadoCancelamento::SemResposta ||
+                                 (f.cancelamento().enviado() && f.cancelamento().resultado() == ResultadoCancelamento::Pendente);
+        return semDesfecho ? SituacaoNotaVenda::Incerta : SituacaoNotaVenda::Autorizada;
+    };
+    ganchosVendas().situacaoNotaFiscal = [](const QString& chaveNfe, bool consultar) {
+        if (notaCancelada(chaveNfe)) return SituacaoNotaVenda::Cancelada;
+        if (!consultar) return SituacaoNotaVenda::Autorizada;
+        const SituacaoNFe s = consultarSituacaoNFe(chaveNfe, 20000);
+        return !s.respondida                 ? SituacaoNotaVenda::Incerta
+               : cStatCancelada(s.cStat) ? SituacaoNotaVenda::Cancelada
+               : s.autorizada()          ? SituacaoNotaVenda::Autorizada
+                                         : SituacaoNotaVenda::Incerta;
+    };
+}
+}
 
 // The program's file names: its usual one and the one it runs under, when it was renamed.
 QStringList nomesDoPrograma()
@@ -123,6 +189,7 @@ void ligarJanelas(TformInicial& inicial)
     registrarJanelasCadastros();
     registrarJanelasFinanceiro();
     registrarJanelasFiscal();
+    ligarVendas();
     registrarComandosProprios(&inicial);
     ganchosMenu().registrarAcao("ReiniciarSincronizaonaNuvem1Click", [&inicial]() {
         // Every local row goes up again, except the stock movements.

@@ -6,7 +6,6 @@
 #include "finance/ganchosFinanceiro.h"
 #include "registers/itens/ganchosItens.h"
 #include "registers/pessoas/ganchosPessoas.h"
-#include "sales/ganchosVendas.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/caixas/windows/uCaixasEscolha.h"
 #include "finance/caixas/windows/uCaixasPesquisa.h"
@@ -93,25 +92,11 @@ void registrarJanelasFinanceiro()
     });
     ganchosMenu().registrarJanela(QStringLiteral("TformMercadoPagoConfig"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return new TformMercadoPagoConfig(pai); });
-    // The card terminals of the payment buttons; the tab comes as text ("0": none).
-    ganchosVendas().pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
-                             double valor, const QString& pessoa, int parcelas) {
-        stoneChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
-    };
-    ganchosVendas().pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
-                                   double valor, const QString& pessoa, int parcelas) {
-        funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
-    };
-    ganchosVendas().pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
-                           std::function<void()> pagarDinheiro) {
-        return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
-    };
     // The settings window lives for the run: the menu shows the same one every time.
     ganchosMenu().registrarJanela(QStringLiteral("TformTEFConfig"),
                            [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* { return formTefConfig(pai); });
     ganchosInicial().concluirPendenciasTEF = [] { tefConcluirPendenciasAoIniciar(); };
-    // The instalment generator of the sale payments and of an item's finance tab.
-    ganchosVendas().gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
+    // The instalment generator of an item's finance tab.
     ganchosItens().gerarLancamentos = [](QWidget* pai, const QString& itemId) {
         abrirGeradorParcelas(pai, {{QStringLiteral("itemid"), itemId}});
     };
@@ -182,7 +167,4 @@ void registrarJanelasFinanceiro()
         c->definirModelo(ModeloDocumento::Carne01);
         return c;
     });
-    ganchosVendas().pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
-        saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
-    };
 }

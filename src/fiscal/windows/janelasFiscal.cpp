@@ -4,7 +4,6 @@
 #include "core/ganchos.h"
 #include "core/startup/ganchosInicio.h"
 #include "finance/ganchosFinanceiro.h"
-#include "sales/ganchosVendas.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/documento/documentoFiscal.h"
@@ -23,13 +22,10 @@
 #include <QApplication>
 
 namespace {
-// The emission as the sale side reaches it: the checks before an invoice, the window, the
-// invoices left pending and the products' check of the menu.
+// The pending invoices at start-up and in a register's closing, and the products' check of the
+// menu. The sale side reaches the emission through hooks the program wires (ligarJanelas).
 void registrarEmissaoFiscal()
 {
-    ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;
-    ganchosVendas().emitirNotaFiscal = emitirNotaDoComercio;
-    ganchosVendas().notaFiscalPendente = [](const QString& comercioid) { return modeloNotaPendente(formBanco().Banco(), comercioid); };
     ganchosInicial().concluirPendenciasFiscais = [] {
         // The first sale's invoice then finds its statements prepared on this connection.
         if (emitenteCadastrado()) prepararMontagemDocumentoFiscal(formBanco().Banco());
@@ -82,28 +78,4 @@ void registrarJanelasFiscal()
     ganchosMenu().registrarJanela(QStringLiteral("TformFiscalExplorarNotas"), [](QWidget* pai, const QVariantMap&, QWidget*) -> QWidget* {
         return new TformFiscalExplorarNotas(pai);
     });
-    // The sale window's cancellation of a sale with an invoice: true once the tax authority
-    // confirmed the invoice's cancellation.
-    ganchosVendas().cancelarNotaFiscal = [](const QString& comercioId, const QString& chaveNfe,
-                                            const std::function<void()>& aoConfirmar) {
-        TformCancelarNF f(QApplication::activeWindow());
-        f.comercioid = comercioId;
-        f.chavenfe = chaveNfe;
-        f.aoConfirmar = aoConfirmar;
-        f.exec();
-        if (f.confirmado()) return SituacaoNotaVenda::Cancelada;
-        // Sent and not refused: the authority may still register it.
-        const bool semDesfecho = f.cancelamento().resultado() == ResultadoCancelamento::SemResposta ||
-                                 (f.cancelamento().enviado() && f.cancelamento().resultado() == ResultadoCancelamento::Pendente);
-        return semDesfecho ? SituacaoNotaVenda::Incerta : SituacaoNotaVenda::Autorizada;
-    };
-    ganchosVendas().situacaoNotaFiscal = [](const QString& chaveNfe, bool consultar) {
-        if (notaCancelada(chaveNfe)) return SituacaoNotaVenda::Cancelada;
-        if (!consultar) return SituacaoNotaVenda::Autorizada;
-        const SituacaoNFe s = consultarSituacaoNFe(chaveNfe, 20000);
-        return !s.respondida                 ? SituacaoNotaVenda::Incerta
-               : cStatCancelada(s.cStat) ? SituacaoNotaVenda::Cancelada
-               : s.autorizada()          ? SituacaoNotaVenda::Autorizada
-                                         : SituacaoNotaVenda::Incerta;
-    };
 }

@@ -7,6 +7,7 @@
 #include "vigiaJanelas.h"
 
 #include "core/ganchos.h"
+#include "sales/ganchosVendas.h"
 #include "core/menu/comandosMenu.h"
 #include "core/windows/inicio/uInicial.h"
 #include "support/mensagensRoteirizadas.h"
@@ -104,6 +105,26 @@ protected:
     VigiaJanelas vigia;
     int saidas = 0;
 };
+}
+
+// The sale side's steps that finance and the fiscal documents offer are wired by the program
+// itself, so neither area includes the other's hooks.
+TEST_F(PasseioMenu, PassosDaVendaLigadosPeloPrograma)
+{
+    const GanchosVendas& g = ganchosVendas();
+    const std::pair<const char*, bool> ligados[] = {
+        {"pagarTEF", g.pagarTEF.definido()},
+        {"pagarStone", g.pagarStone.definido()},
+        {"pagarMercadoPago", g.pagarMercadoPago.definido()},
+        {"pagarComSaldo", g.pagarComSaldo.definido()},
+        {"gerarParcelas", g.gerarParcelas.definido()},
+        {"prepararNotaFiscal", g.prepararNotaFiscal.definido()},
+        {"emitirNotaFiscal", g.emitirNotaFiscal.definido()},
+        {"notaFiscalPendente", g.notaFiscalPendente.definido()},
+        {"cancelarNotaFiscal", g.cancelarNotaFiscal.definido()},
+        {"situacaoNotaFiscal", g.situacaoNotaFiscal.definido()},
+    };
+    for (const auto& [nome, definido] : ligados) EXPECT_TRUE(definido) << nome;
 }
 
 TEST_F(PasseioMenu, CadaComandoAbrePeloMenuEPelaTecla)

@@ -1,6 +1,5 @@
 #include "core/ganchos.h"
 #include "registers/pessoas/ganchosPessoas.h"
-#include "sales/ganchosVendas.h"
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/fiados/funcaoFiados.h"
 #include "finance/lancamentosDeTeste.h"
@@ -168,10 +167,9 @@ TEST_F(FiadosJanelas, SaldoPrePagoPagaUmaVenda)
         EXPECT_TRUE(ganchosMenu().janela(nome)) << nome;
     EXPECT_TRUE(ganchosPessoas().consultarSaldo.definido());
     EXPECT_TRUE(ganchosPessoas().verConta.definido());
-    ASSERT_TRUE(ganchosVendas().pagarComSaldo.definido());
 
     msgs->esperar(Tipo::Avisar, "O valor restante deve ser maior que zero");
-    ganchosVendas().pagarComSaldo(nullptr, "P1", "V1", 0);
+    saldoPessoaPagarComercio(nullptr, "P1", "V1", 0);
 
     entrada("REC", {{"operacao", kOperacaoRecargaSaldo}, {"valor", 50.0}, {"pessoaid", "P1"},
                     {"categoria", "RECARGA DE SALDO"}, {"formadepagamento", "PIX"}});
@@ -185,7 +183,7 @@ TEST_F(FiadosJanelas, SaldoPrePagoPagaUmaVenda)
         f->edValor->setText("20");
         teclaJanela(f, Qt::Key_F4);
     });
-    ganchosVendas().pagarComSaldo(nullptr, "P1", "V1", 20);
+    saldoPessoaPagarComercio(nullptr, "P1", "V1", 20);
     msgs->verificarConsumidas();
     const QVariantMap c = linhas({"SELECT * FROM \"lancamentos\" WHERE \"comercioid\" = 'V1'", {}}).value(0);
     EXPECT_EQ(c.value("operacao").toInt(), kOperacaoCredito);

@@ -1,6 +1,5 @@
 #include "finance/pagamentosDeTeste.h"
 #include "finance/ganchosFinanceiro.h"
-#include "sales/ganchosVendas.h"
 #include "finance/windows/janelasFinanceiro.h"
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoConfig.h"
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
@@ -113,9 +112,8 @@ TEST_F(StoneJanelas, RecusasAntesDeQualquerPedido)
     msgs->verificarConsumidas();
 }
 
-TEST_F(StoneJanelas, OsGanchosDosBotoesAbremAsJanelasComOsValoresDaVenda)
+TEST_F(StoneJanelas, AsChamadasDosBotoesAbremAsJanelasComOsValoresDaVenda)
 {
-    registrarJanelasFinanceiro();
     bool abriu = false;
     quandoAbrirModal<TformStonePagamento>([&](TformStonePagamento* f) {
         abriu = true;
@@ -124,7 +122,7 @@ TEST_F(StoneJanelas, OsGanchosDosBotoesAbremAsJanelasComOsValoresDaVenda)
         EXPECT_EQ(f->nomeCliente, "ANA");
         EXPECT_DOUBLE_EQ(f->valor, 30);
     });
-    ganchosVendas().pagarStone(nullptr, "abcdef0123", "12", "", 30, "ANA", 1);
+    stoneChamarPagamento(nullptr, "abcdef0123", 12, "", 1, "ANA", 30);
     EXPECT_TRUE(abriu);
 
     abriu = false;
@@ -136,7 +134,7 @@ TEST_F(StoneJanelas, OsGanchosDosBotoesAbremAsJanelasComOsValoresDaVenda)
     });
     MercadoPagoVariaveis.TerminalId = "T1";
     MercadoPagoVariaveis.carregado = true;
-    ganchosVendas().pagarMercadoPago(nullptr, "abcdef0123", "12", "", 30, "ANA", 1);
+    funcaoMercadoPagoChamarPagamento(nullptr, "abcdef0123", 12, "", 1, "ANA", 30);
     EXPECT_TRUE(abriu);
 }
 

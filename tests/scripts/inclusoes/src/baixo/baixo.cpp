@@ -1,0 +1,3 @@
+#include "baixo/baixo.h"
+
+int baixo() { return 1; }

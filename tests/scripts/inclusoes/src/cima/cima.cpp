@@ -1,0 +1,4 @@
+#include "baixo/baixo.h"
+#include "cima/ganchosCima.h"
+
+int gancho() { return baixo(); }
