@@ -2,8 +2,10 @@
 
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/mensagens.h"
 #include "core/text/formato/funcaoMoeda.h"
+#include "finance/lancamentos/funcaoLancamentosCaixa.h"
 #include "fiscal/documento/regrasDialogosEmissao.h"
 
 #include <QComboBox>
@@ -76,10 +78,13 @@ void TformEscolherBandeira::confirmar()
         QString erro;
         if (!q.exec()) erro = q.lastError().text();
         else if (q.next() && q.value(0).toString().isEmpty()) {
-            atualizarLinha(db, QStringLiteral("lancamentos"), lancamentoId,
-                           {{QStringLiteral("detalhepagamento"), nomeBandeira(tBand->currentText())},
-                            {QStringLiteral("status"), 1}},
-                           &erro);
+            // The brand, and the entry confirmed through the entry unit, together.
+            const QString detalhe = nomeBandeira(tBand->currentText());
+            Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& d, QString* e) {
+                return atualizarLinha(d, QStringLiteral("lancamentos"), lancamentoId,
+                                      {{QStringLiteral("detalhepagamento"), detalhe}}, e) &&
+                       alterarStatusLancamento(d, lancamentoId, kStatusLancamentoAtivo, e);
+            }, &erro);
         }
         if (!erro.isEmpty()) mensagens().erro(QStringLiteral("Erro Bandeira: ") + erro);
     }

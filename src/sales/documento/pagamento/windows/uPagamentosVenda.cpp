@@ -2,6 +2,7 @@
 
 #include "core/access/funcaoPermissoes.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/data/conexao/transacaoBanco.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/erros.h"
 #include "sales/ganchosVendas.h"
@@ -302,9 +303,12 @@ void TPagamentosVenda::PopLancamentosPopup()
 void TPagamentosVenda::MenuConfirmarLancamentoClick()
 {
     if (m_lancamentos->temLinhas() && verificarPermissao(QString::fromUtf8(kPermissaoCadastrarLancamentos), true)) {
+        // Through the entry unit, as every change of an entry's status.
+        const QString id = m_lancamentos->chaveAtual();
         QString erro;
-        if (!atualizarLinha(formBanco().Banco(), QStringLiteral("lancamentos"), m_lancamentos->chaveAtual(),
-                            {{"status", kStatusLancamentoAtivo}}, &erro))
+        if (!Transacao{}.executar(formBanco().Banco(), [&](QSqlDatabase& db, QString* e) {
+                return alterarStatusLancamento(db, id, kStatusLancamentoAtivo, e);
+            }, &erro))
             mensagens().erro(comDetalheTecnico(QStringLiteral("Não foi possível confirmar o lançamento."), erro));
     }
     m_tela.recarregar();
