@@ -10,6 +10,7 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
+#include "sales/documento/funcaoEmitirNFCeComercio.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 
 #include <QDateTime>
@@ -285,9 +286,7 @@ bool pdvFinalizarNFCe(QWidget* pai, const QString& comercioId, const OpcoesFinal
     }
     // The totals stored first: the checks read the sale as stored.
     if (!pdvCalcularTotais(comercioId).existe) return false;
-    FinalizacaoComNota f;
-    f.modelo = kModeloNFCe;
-    f.finalizar = [&] { return finalizarComercio(comercioId, opcoes) == ResultadoComercio::Concluido; };
-    if (finalizarComNotaFiscal(pai, comercioId, f) == ResultadoNotaFiscal::Parada) return false;
+    const auto finalizar = [&] { return finalizarComercio(comercioId, opcoes) == ResultadoComercio::Concluido; };
+    if (emitirNFCeComercio(pai, comercioId, finalizar) == ResultadoNotaFiscal::Parada) return false;
     return !pdvCalcularTotais(comercioId).chavenfe.isEmpty();
 }

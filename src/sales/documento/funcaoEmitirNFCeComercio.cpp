@@ -1,0 +1,9 @@
+#include "sales/documento/funcaoEmitirNFCeComercio.h"
+
+ResultadoNotaFiscal emitirNFCeComercio(QWidget* pai, const QString& comercioId, std::function<bool()> finalizar)
+{
+    FinalizacaoComNota f;
+    f.modelo = kModeloNFCe;
+    f.finalizar = std::move(finalizar);
+    return finalizarComNotaFiscal(pai, comercioId, f);
+}
