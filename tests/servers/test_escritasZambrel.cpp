@@ -99,6 +99,8 @@ TEST_F(EscritasZambrel, NewRegistrationIsHashedListedAndNeverATakeover)
         {"the phone of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO CARLOS")}, {"fone1", texto("11988887777")}}, 400, 102},
         // The waiter's e-mail, in another case: the logins would find either.
         {"the e-mail of another person", QJsonObject{{"id", texto("")}, {"nome", texto("OUTRO JOAO")}, {"email", texto(" Garcom@LOJA.com ")}}, 400, 103},
+        // The account owner's e-mail logs in as the administrator.
+        {"the account owner's e-mail", QJsonObject{{"id", texto("")}, {"nome", texto("DONO FALSO DA LOJA")}, {"email", texto(kEmailConta.toUpper())}}, 400, 103},
     };
     for (const Caso& c : casos) {
         const int antes = contar("SELECT COUNT(*) FROM \"pessoas\"");

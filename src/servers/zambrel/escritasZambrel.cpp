@@ -10,6 +10,7 @@
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/funcaoSoNumeros.h"
 #include "core/text/codigos/funcaoUUID.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "platform/pastaPrograma.h"
 #include "servers/comum/limiteTentativas.h"
 #include "servers/comum/logServidor.h"
@@ -333,6 +334,10 @@ Validacao funcaoValidarPessoa(const QSqlDatabase& db, const QString& id, const Q
         if (sim) return {102, QStringLiteral("Já existe um cadastro com este Telefone. Recupere sua senha!")};
     }
     const QString email = localeBR().toLower(textoCampo(p, "email").value_or(QString()).trimmed());
+    // The account owner's e-mail logs in as the administrator: nobody else is registered by it.
+    if (!email.isEmpty()
+        && email == localeBR().toLower(lerINIString(QStringLiteral("Quorvel"), QStringLiteral("Firebaseemail"), kArquivoConfigLocal, QString()).trimmed()))
+        return {103, QStringLiteral("Já existe um cadastro com este E-mail. Recupere sua senha!")};
     if (!email.isEmpty()) {
         QVariantList l;
         if (!lerUma(db, "SELECT FIRST 1 \"id\" FROM \"pessoas\" WHERE LOWER(\"email\") = CAST(? AS VARCHAR(100)) AND \"id\" <> ? AND \"status\" = 1",
