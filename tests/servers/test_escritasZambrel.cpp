@@ -39,7 +39,10 @@ TEST_F(EscritasZambrel, RegistersTakeListedColumnsInOneTransaction)
     const QString cat = novoId();
     r = postar("/set_categoria", QJsonObject{{"id", texto(cat)}, {"nome", texto("LANCHES")}, {"empresaid", texto(kOutraEmpresa)},
                                              {"sincronizado", QJsonObject{{"integerValue", "1"}}}}, admin);
-    EXPECT_EQ(r.value("mensagem").toString(), "Categoria atualizada com sucesso!");
+    EXPECT_EQ(r.value("mensagem").toString(), "Categoria cadastrada com sucesso!");
+    // The same category again: changed, and said so.
+    EXPECT_EQ(postar("/set_categoria", QJsonObject{{"id", texto(cat)}, {"nome", texto("LANCHES")}}, admin).value("mensagem").toString(),
+              "Categoria atualizada com sucesso!");
     const QVariantMap c = um("SELECT \"empresaid\", \"nome\", \"sincronizado\" FROM \"categorias\" WHERE \"id\" = ?", {cat});
     EXPECT_EQ(c.value("empresaid").toString(), kEmpresa);
     EXPECT_EQ(c.value("sincronizado").toInt(), 0);

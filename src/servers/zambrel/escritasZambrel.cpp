@@ -197,6 +197,7 @@ bool emTransacaoGravandoNovas(QSqlDatabase db, const std::function<bool(QSqlData
 struct Textos
 {
     QString gravado, naoGravado, semCorpo;
+    QString gravadoNovo; // a row that did not exist yet; empty: gravado
 };
 
 // Writes the documents of a route in one transaction; answers as the route's texts say.
@@ -239,7 +240,18 @@ RotaHttp rotaUmaLinha(QString tabela, QStringList colunas, QString direito, Text
         if (!quem || !exigirDireito(*quem, direito, res)) return;
         const std::optional<QJsonObject> corpo = funcaoJSONBodyFromRequestInfo(req);
         if (!corpo) return responder(res, 400, 404, t.semCorpo);
-        gravarTodos(res, tabela, {corpo->contains("document") ? camposDoDocumento(*corpo) : *corpo}, colunas, t);
+        const QJsonObject documento = corpo->contains("document") ? camposDoDocumento(*corpo) : *corpo;
+        Textos textos = t;
+        if (!t.gravadoNovo.isEmpty()) {
+            // Created or changed: the answer says which.
+            const QString id = textoCampo(documento, "id").value_or(QString());
+            QVariantList existe;
+            QString erro;
+            if (id.isEmpty()
+                || (lerUma(formBanco().Banco(), "SELECT 1 FROM \"" + tabela + "\" WHERE \"id\" = ?", {id}, &existe, &erro) && existe.isEmpty()))
+                textos.gravado = t.gravadoNovo;
+        }
+        gravarTodos(res, tabela, {documento}, colunas, textos);
     };
 }
 
@@ -499,10 +511,12 @@ void adicionarEscritasZambrel(RoteadorHttp& r)
                 rotaUmaLinha("categorias",
                              {"tipo", "nome", "status", "obs", "meiominimo", "meiomaximo", "meionome", "descricao", "ordem", "online",
                               "minimo", "maximo", "diversos"},
-                             kCadastrarItens, {QStringLiteral("Categoria atualizada com sucesso!"), cadastro.naoGravado, cadastro.semCorpo}));
+                             kCadastrarItens, {QStringLiteral("Categoria atualizada com sucesso!"), cadastro.naoGravado, cadastro.semCorpo,
+                                               QStringLiteral("Categoria cadastrada com sucesso!")}));
     r.adicionar("/set_complemento",
                 rotaUmaLinha("complementos", {"categoriaid", "precoid", "status", "produtoprecoid", "preconovo", "nomenovo", "quantidade"},
-                             kCadastrarItens, {QStringLiteral("Complemento atualizado com sucesso!"), cadastro.naoGravado, cadastro.semCorpo}));
+                             kCadastrarItens, {QStringLiteral("Complemento atualizado com sucesso!"), cadastro.naoGravado, cadastro.semCorpo,
+                                               QStringLiteral("Complemento cadastrado com sucesso!")}));
     const Textos listas{QString(), QStringLiteral("Erro 48: Salvar no banco de dados."), QStringLiteral("Erro 53: Dados em formato inválido.")};
     r.adicionar("/set_comandas", rotaLista("comandas", "comandas", {"numero", "barras", "nome", "status", "obs"},
                                            {QStringLiteral("Comandas atualizadas com sucesso!"), listas.naoGravado, listas.semCorpo}));

@@ -31,7 +31,7 @@ executar(async ({ url, page, captura }) => {
   await page.waitForFunction(() => document.querySelectorAll('#listaCategorias li').length > 0);
   await page.type('#nomeCategoria', 'Sobremesas <b>finas</b>');
   await page.click('#formCategoria button');
-  await avisoCom('Categoria atualizada com sucesso!');
+  await avisoCom('Categoria cadastrada com sucesso!');
   await page.waitForFunction(() => [...document.querySelectorAll('#listaCategorias li')].some((e) => e.textContent.includes('SOBREMESAS')));
   const categorias = await page.$$eval('#listaCategorias li', (l) => l.map((e) => e.textContent));
   const marcacao = await page.$$eval('#listaCategorias b', (l) => l.length);
