@@ -139,6 +139,9 @@ TEST_F(NavegadorZambrel, AdminPagesAnswerAndEachMakesAWrite)
     EXPECT_EQ(primeiraLinha(banco(), "SELECT COUNT(*) AS N FROM \"categorias\" WHERE \"nome\" = 'SOBREMESAS <B>FINAS</B>' AND \"empresaid\" = ?", {kEmpresa})
                   .value("N").toInt(), 1);
     EXPECT_EQ(r.value("marcacao").toInt(), 0);
+    QStringList itens;
+    for (const QJsonValue& v : r.value("itens").toArray()) itens << v.toString();
+    EXPECT_TRUE(itens.contains("PUDIM — ÚNICO R$ 8,50")) << itens.join(" | ").toStdString();
     EXPECT_EQ(primeiraLinha(banco(), "SELECT \"foto\", \"nome\" FROM \"itens\" WHERE \"id\" = ?", {calabresa}).value("foto").toString(),
               "https://fotos.exemplo.com/pizza.jpg");
     QFile arquivo(caminho("config-comandas.json"));

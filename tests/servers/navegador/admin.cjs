@@ -37,6 +37,12 @@ executar(async ({ url, page, captura }) => {
   const marcacao = await page.$$eval('#listaCategorias b', (l) => l.length);
   await page.waitForFunction(() => document.querySelectorAll('#qrCodes img').length > 0);
   const qrCodes = await page.$$eval('#qrCodes a', (l) => l.map((e) => e.getAttribute('href')));
+  // An item with its price: the list shows it once saved.
+  await page.type('#nomeItem', 'Pudim');
+  await page.type('#precoItem', '8,50');
+  await page.click('#formItem button[type=submit]');
+  await page.waitForFunction(() => [...document.querySelectorAll('#listaItensAdmin li')].some((e) => e.textContent.includes('PUDIM')));
+  const itens = await page.$$eval('#listaItensAdmin li', (l) => l.map((e) => e.textContent.trim()));
   alturas.admin = await menorAltura();
   await captura('admin-01-admin');
 
@@ -73,5 +79,5 @@ executar(async ({ url, page, captura }) => {
   await page.waitForFunction(() => document.getElementById('titulo').textContent === 'Comandas do Zé');
   const tituloApp = await page.$eval('#titulo', (e) => e.textContent);
 
-  return { paginas, categorias, marcacao, qrCodes, alturas, tituloApp };
+  return { paginas, categorias, marcacao, qrCodes, itens, alturas, tituloApp };
 });

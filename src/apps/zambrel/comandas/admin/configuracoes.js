@@ -109,7 +109,7 @@ function iniciarAdmin() {
     tipo: texto('produtos'), status: inteiro(1), dataupdate: agora() });
 
   async function carregar() {
-    const [categorias, caixas] = await Promise.all([tabela('categorias'), tabela('caixas')]);
+    const [categorias, caixas, itens, precos] = await Promise.all([tabela('categorias'), tabela('caixas'), tabela('itens'), tabela('itensprecos')]);
     const lista = $('listaCategorias');
     const escolha = $('categoriaItem');
     lista.replaceChildren();
@@ -121,6 +121,15 @@ function iniciarAdmin() {
       escolha.appendChild(o);
     }
     if (!categorias.length) lista.appendChild(el('li', 'list-group-item text-muted', 'Nenhuma categoria cadastrada.'));
+    // The items with their prices, the one just saved among them.
+    const listaItens = $('listaItensAdmin');
+    listaItens.replaceChildren();
+    for (const i of itens) {
+      const seus = precos.filter((p) => valor(p, 'itemid') === valor(i, 'id'));
+      const texto = valor(i, 'nome') + (seus.length ? ' — ' + seus.map((p) => (valor(p, 'nome') || 'ÚNICO') + ' ' + dinheiro(valor(p, 'venda') || 0)).join(', ') : '');
+      listaItens.appendChild(el('li', 'list-group-item', texto));
+    }
+    if (!itens.length) listaItens.appendChild(el('li', 'list-group-item text-muted', 'Nenhum item cadastrado.'));
     const listaCaixas = $('listaCaixas');
     listaCaixas.replaceChildren();
     for (const c of caixas) listaCaixas.appendChild(el('li', 'list-group-item', valor(c, 'nome')));
@@ -164,7 +173,10 @@ function iniciarAdmin() {
         nome: texto(($('tamanhoItem').value.trim() || 'ÚNICO').toUpperCase()), venda: { doubleValue: venda }, status: inteiro(1) } } }],
       itensinsumos: [],
     };
-    if (await gravar('/set_item', corpo)) $('formItem').reset();
+    if (await gravar('/set_item', corpo)) {
+      $('formItem').reset();
+      await carregar();
+    }
   });
   $('formCaixa').addEventListener('submit', async (ev) => {
     ev.preventDefault();
