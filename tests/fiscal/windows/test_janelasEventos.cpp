@@ -93,10 +93,12 @@ TEST_F(JanelasEventos, CancelamentoRecusadoPeloEmissorEConfirmado)
 {
     gravarNotaDeTeste(p.logs(), {.chave = kChaveNFe, .cStat = "100", .xMotivo = "Autorizado o uso da NF-e"});
     ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.CANCELARNFE"}, {"cStat", "501"}}}));
+    int confirmacoes = 0;
     {
         TformCancelarNF f;
         f.comercioid = "venda1";
         f.chavenfe = kChaveNFe;
+        f.aoConfirmar = [&] { ++confirmacoes; };
         f.cancelamento().definirIntervaloMs(20);
         ativarJanela(&f);
         EXPECT_EQ(f.lbchave->text(), "Chave de Acesso: " + QString(kChaveNFe));
@@ -118,9 +120,16 @@ TEST_F(JanelasEventos, CancelamentoRecusadoPeloEmissorEConfirmado)
         EXPECT_EQ(peer.comandos().at(0).value("argumentos").toArray().at(1).toString(), "CLIENTE DESISTIU DA COMPRA");
         f.reject();
     }
-    // Accepted: the window tells so and the caller learns it.
+    EXPECT_EQ(confirmacoes, 0);
+    // Accepted: what follows the document (the sale's cancellation) runs at once, with the
+    // window still open, and the window tells so.
     TformCancelarNF f;
     f.chavenfe = kChaveNFe;
+    bool aberta = false;
+    f.aoConfirmar = [&] {
+        ++confirmacoes;
+        aberta = f.isVisible();
+    };
     f.cancelamento().definirIntervaloMs(20);
     ativarJanela(&f);
     f.justificativa->setPlainText("CLIENTE DESISTIU DA COMPRA");
@@ -128,6 +137,8 @@ TEST_F(JanelasEventos, CancelamentoRecusadoPeloEmissorEConfirmado)
     f.cancelarNota();
     ASSERT_TRUE(esperarAte([&] { return f.confirmado() && !f.cancelamento().consultando(); }));
     msgs->verificarConsumidas();
+    EXPECT_EQ(confirmacoes, 1);
+    EXPECT_TRUE(aberta);
     EXPECT_TRUE(f.log->toPlainText().contains("CStat=135")) << f.log->toPlainText().toStdString();
 }
 
