@@ -239,6 +239,22 @@ protected:
         o.atrasosEnvio = {100, 100, 100, 100, 100};
         return o;
     }
+    // The sale's NFC-e authorised after the program's wait ran out, and its Logs file
+    // overwritten by the document made again (another station's re-issue, or the emitter's
+    // own): only a consultation knows. chave: the attempt's key.
+    void autorizadaDepoisDaEspera(const QString& id, QString* chave)
+    {
+        ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+        QString log;
+        EXPECT_FALSE(emitirNotaFiscalSemJanela(id, 65, opcoes(), &log));
+        ASSERT_TRUE(peer.autoridade({}));
+        ASSERT_TRUE(esperarAte([&] { return peer.autorizadas().size() == 1; }));
+        *chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = '" + id + "'").toString();
+        ASSERT_TRUE(esperarAte([&] { return !procurarArquivo(pastasEmissor().emissor, "SAI.TXT").isEmpty(); }));
+        ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().logs() + *chave + "-nfe.xml",
+                                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                         "<infNFe Id=\"NFe" + chave->toLatin1() + "\" versao=\"4.00\"/></NFe>"));
+    }
     CenarioFiscal c;
     PeerEmissor peer;
 };
@@ -438,19 +454,9 @@ TEST_F(Emissao, EmissorMortoDuranteOComandoDitoNaHora)
 TEST_F(Emissao, NovaEmissaoDeVendaPendenteConsultaAntesEImprimeANotaJaAutorizada)
 {
     vendaNFCeTeste(c, "v1");
-    ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+    QString chave;
+    ASSERT_NO_FATAL_FAILURE(autorizadaDepoisDaEspera("v1", &chave));
     QString log;
-    EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log));
-    // Authorised meanwhile, and its Logs file overwritten by the document made again (another
-    // station's re-issue, or the emitter's own): only the consultation knows.
-    ASSERT_TRUE(peer.autoridade({}));
-    ASSERT_TRUE(esperarAte([&] { return peer.autorizadas().size() == 1; }));
-    const QString chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toString();
-    ASSERT_TRUE(esperarAte([&] { return !procurarArquivo(pastasEmissor().emissor, "SAI.TXT").isEmpty(); }));
-    ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().logs() + chave + "-nfe.xml",
-                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                                     "<infNFe Id=\"NFe" + chave.toLatin1() + "\" versao=\"4.00\"/></NFe>"));
-    log.clear();
     ASSERT_TRUE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log)) << log.toStdString();
     EXPECT_TRUE(log.contains("Nota fiscal duplicada (já existente)")) << log.toStdString();
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString(), chave);
@@ -489,17 +495,9 @@ TEST_F(Emissao, PendenteSoFicaLivreQuandoASefazDesconheceAChave)
 {
     vendaNFCeTeste(c, "v1");
     ASSERT_TRUE(marcarNotaPendente(banco(), "v1", 65));
-    ASSERT_TRUE(peer.autoridade({{"reter", true}}));
+    QString chave;
+    ASSERT_NO_FATAL_FAILURE(autorizadaDepoisDaEspera("v1", &chave));
     QString log;
-    EXPECT_FALSE(emitirNotaFiscalSemJanela("v1", 65, opcoes(), &log));
-    // Authorised after the program's wait ran out, its Logs file made again without protocol.
-    ASSERT_TRUE(peer.autoridade({}));
-    ASSERT_TRUE(esperarAte([&] { return peer.autorizadas().size() == 1; }));
-    const QString chave = valorSQL(banco(), "SELECT \"chavenfe\" FROM \"fiscaltentativas\" WHERE \"comercioid\" = 'v1'").toString();
-    ASSERT_TRUE(esperarAte([&] { return !procurarArquivo(pastasEmissor().emissor, "SAI.TXT").isEmpty(); }));
-    ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().logs() + chave + "-nfe.xml",
-                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                                     "<infNFe Id=\"NFe" + chave.toLatin1() + "\" versao=\"4.00\"/></NFe>"));
 
     // Issued again next month: the key would be another one.
     definirDesvioRelogioEstacao(qint64(32) * 24 * 3600 * 1000);
