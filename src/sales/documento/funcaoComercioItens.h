@@ -10,7 +10,8 @@
 
 // The lines of a sale document ("comerciositens"): a product line and the ingredient lines it
 // consumes, removal, and the details editor's arithmetic. A line and what it brings along are
-// written in one transaction, so a document never holds half of a line.
+// written in one transaction with the document's totals, so a document never holds half of a
+// line nor a total apart from its lines.
 //
 // An ingredient-consumption line (tipo 3) carries in linhaorigemid the line it was written for;
 // removing that line cancels exactly those, whatever their quantities. Ingredient lines written
@@ -155,8 +156,9 @@ inline constexpr double kQuantidadeMaximaLinha = 999999;
 // written. A line never takes stock back: returns have their own documents.
 QString recusaQuantidadeLinha(double quantidade);
 
-// Writes the product line and its ingredient lines in one transaction. The line carries the
-// price's purchase and sale prices (the document's type decides which total counts); the
+// Writes the product line and its ingredient lines, with the document's totals, in one
+// transaction (adicionarLinhasDocumento). The line carries the price's purchase and sale
+// prices (the document's type decides which total counts); the
 // description is the item's name, with the price's name when the item has more than one; a
 // sale line carries the item's commission.
 ResultadoLinha comercioIncluirLinha(const LinhaProdutoComercio& linha, QString* erro = nullptr);
@@ -172,8 +174,8 @@ ResultadoLinha previsaoLinhaComercio(const LinhaProdutoComercio& linha, int tipo
 
 // Removes an active line of an open document: its ingredient lines cancelled, the line
 // status -1 with " | Excluído por <employee> às <date time> no Desktop" added to its
-// description, and the stock movements of a reopened document written again, in one
-// transaction.
+// description, the stock movements of a reopened document written again and the document's
+// totals stored, in one transaction.
 ResultadoLinha removerLinhaComercio(const QString& comercioId, const QString& linhaId, QString* erro = nullptr);
 
 // The document's status (0 open); -2 when it does not exist or could not be read.
@@ -198,7 +200,7 @@ QVariantMap novaLinhaSemCadastro(const QString& comercioId);
 class RegistroBuffer;
 // Writes the line without register the buffer edits, with the values typed (no quantity:
 // none stored), the totals and the commission as montarLinhaComercio builds them; with it, for
-// a reopened document, its stock movements, in one transaction. False (erro set) when nothing
-// was written.
+// a reopened document, its stock movements, and the document's totals, in one transaction (a
+// new line through adicionarLinhasDocumento). False (erro set) when nothing was written.
 bool gravarLinhaSemCadastro(RegistroBuffer& linha, const QString& descricao, std::optional<double> quantidade,
                             double compraUnitario, double vendaUnitario, double comissao, QString* erro = nullptr);
