@@ -180,8 +180,11 @@ struct GravacaoPedido
 
 // The lines of one order, priced, for the tab's sale venda; false with recusaValor set when a
 // total does not fit its column.
+// gruposLidos: the complement groups of the prices read so far in this transaction (each
+// price's read once for all the orders it writes).
 bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, const QHash<QString, Preco>& precos,
-                    const QStringList& ids, const QSet<QString>& jaGravadas, QList<LinhaDocumento>* novas, QString* e)
+                    const QStringList& ids, const QSet<QString>& jaGravadas, QList<LinhaDocumento>* novas, QString* e,
+                    QHash<QString, QList<GrupoComplemento>>& gruposLidos)
 {
     const QHash<qsizetype, ValorFracao> fracoes = fracoesDivididas(g.linhas, precos);
     // A complement belongs to the first product line of its group: the tickets print it under
@@ -201,8 +204,13 @@ bool linhasDoPedido(QSqlDatabase& db, GravacaoPedido& g, const QString& venda, c
         for (const LinhaPedido& c : g.linhas)
             if (!l.agrupamento.isEmpty() && c.agrupamento == l.agrupamento && precos[c.precoId].tipo == kTipoLinhaComplemento)
                 escolhidos << c.precoId;
-        QList<GrupoComplemento> grupos;
-        if (!carregarGruposComplementos(db, l.precoId, &grupos, e)) return false;
+        auto lido = gruposLidos.find(l.precoId);
+        if (lido == gruposLidos.end()) {
+            QList<GrupoComplemento> novos;
+            if (!carregarGruposComplementos(db, l.precoId, &novos, e)) return false;
+            lido = gruposLidos.insert(l.precoId, novos);
+        }
+        const QList<GrupoComplemento>& grupos = *lido;
         if (grupos.isEmpty() && escolhidos.isEmpty()) continue;
         EscolhasComplementos escolhas;
         QString recusa;
@@ -302,6 +310,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         QList<LinhaDocumento> novas;
     };
     std::map<int, VendaComanda> vendas;
+    QHash<QString, QList<GrupoComplemento>> gruposLidos;
     QList<int> comandas; // in the order their first order came
     for (size_t i = 0; i < pedidos.size(); ++i) {
         GravacaoPedido& g = *pedidos[i];
@@ -342,7 +351,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         v.identificacao = g.identificacao;
         g.venda = v.venda;
         const qsizetype antes = v.novas.size();
-        if (!linhasDoPedido(db, g, v.venda, precos, ids[i], jaGravadas, &v.novas, e)) return false;
+        if (!linhasDoPedido(db, g, v.venda, precos, ids[i], jaGravadas, &v.novas, e, gruposLidos)) return false;
         for (qsizetype k = antes; k < v.novas.size(); ++k) v.novas[k].funcionarioInsumos = g.usuarioId;
         for (const QString& id : ids[i]) gravadas.insert(id, {v.venda, g.comanda});
     }
