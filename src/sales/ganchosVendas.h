@@ -105,10 +105,6 @@ struct GanchosVendas
     // (the person's name), "edDescricao", "edValorParcela", "GrupoOperacao" (0 receive,
     // 1 pay) and "edValorTotal"; it writes the instalments.
     Gancho<void(QWidget* pai, const QVariantMap& campos)> gerarParcelas{"vendas.gerarParcelas"};
-    // Payment of valor of a document from the person's prepaid balance (modal); it records
-    // the payment.
-    Gancho<void(QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor)> pagarComSaldo{
-        "vendas.pagarComSaldo"};
     // The animal picker of the farm module (modal), for the origin of a production line:
     // answers the picked animal's id (empty: none) and puts "<name> #<code>" in texto.
     Gancho<QString(QWidget* pai, QString* texto)> escolherAnimal{"vendas.escolherAnimal"};
@@ -122,7 +118,7 @@ struct GanchosVendas
         limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina, pagarTEF,
                     pagarStone, pagarMercadoPago, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios,
                     emitirNotaFiscal, prepararNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas,
-                    pagarComSaldo, escolherAnimal, atualizarDaNuvem);
+                    escolherAnimal, atualizarDaNuvem);
     }
 };
 

@@ -20,7 +20,6 @@
 #include "core/windows/inicio/uInicial.h"
 #include "core/windows/acesso/uLoginFirebase.h"
 #include "core/windows/acesso/uLoginFuncionario.h"
-#include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 #include "finance/ganchosFinanceiro.h"
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
 #include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
@@ -90,9 +89,6 @@ void ligarVendas()
     };
     // The instalment generator of the sale payments and of the modules' records.
     ganchosVendas().gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
-    ganchosVendas().pagarComSaldo = [](QWidget* pai, const QString& pessoaId, const QString& comercioId, double valor) {
-        saldoPessoaPagarComercio(pai, pessoaId, comercioId, valor);
-    };
     // The emission as the sale side reaches it: the checks before an invoice, the window, the
     // invoices left pending.
     ganchosVendas().prepararNotaFiscal = prepararNotaDoComercio;

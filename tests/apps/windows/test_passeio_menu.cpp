@@ -116,7 +116,6 @@ TEST_F(PasseioMenu, PassosDaVendaLigadosPeloPrograma)
         {"pagarTEF", g.pagarTEF.definido()},
         {"pagarStone", g.pagarStone.definido()},
         {"pagarMercadoPago", g.pagarMercadoPago.definido()},
-        {"pagarComSaldo", g.pagarComSaldo.definido()},
         {"gerarParcelas", g.gerarParcelas.definido()},
         {"prepararNotaFiscal", g.prepararNotaFiscal.definido()},
         {"emitirNotaFiscal", g.emitirNotaFiscal.definido()},

@@ -18,6 +18,7 @@
 #include "core/windows/base/uGradeConsulta.h"
 #include "finance/lancamentos/funcaoLancamentos.h"
 #include "finance/lancamentos/funcaoLancamentosCaixa.h"
+#include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/pagamentos/funcaoBotoesPagamentos.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
@@ -121,7 +122,6 @@ void TPagamentosVenda::mostrar(int tipo)
 {
     mostrarBotoesPagamentos(m_tela.janela, tipo);
     btnParcelas->setEnabled(ganchosVendas().gerarParcelas.definido());
-    btnSaldo->setEnabled(ganchosVendas().pagarComSaldo.definido());
 }
 
 double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.total() - m_tela.totalLancado()); }
@@ -278,7 +278,7 @@ void TPagamentosVenda::btnTrocoClick()
 
 void TPagamentosVenda::btnSaldoClick()
 {
-    if (!btnSaldo || btnSaldo->isHidden() || !btnSaldo->isEnabled() || !ganchosVendas().pagarComSaldo) return;
+    if (!btnSaldo || btnSaldo->isHidden() || !btnSaldo->isEnabled()) return;
     if (!m_tela.exigirAberto()) return;
     if (m_tela.pessoaId().isEmpty()) {
         m_tela.escolherPessoa();
@@ -286,8 +286,7 @@ void TPagamentosVenda::btnSaldoClick()
     }
     m_tela.recarregar();
     if (!m_tela.gravarNovo()) return;
-    ganchosVendas().pagarComSaldo(m_tela.janela, m_tela.pessoaId(), m_tela.comercioId(),
-                                   m_tela.total() - m_tela.totalLancado());
+    saldoPessoaPagarComercio(m_tela.janela, m_tela.pessoaId(), m_tela.comercioId(), m_tela.total() - m_tela.totalLancado());
     m_tela.recarregar();
 }
 
