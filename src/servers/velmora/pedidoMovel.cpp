@@ -12,6 +12,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/logServidor.h"
+#include "servers/velmora/funcaoMovelReceber.h"
 #include "sales/comandas/funcaoPedidoComanda.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/documento/funcaoComercioItens.h"
@@ -78,35 +79,6 @@ QString recusa(const QString& texto, const UsuarioMovel& u, const QString& clien
 
 // "1.5" and "1,5" are the same quantity; anything else that is not a number is refused.
 std::optional<double> lerQuantidade(const QString& texto) { return numeroDeFormulario(texto, 3); }
-
-// The open sale of the tab, created when there is none; its identification follows the order.
-// base: the amounts its totals start from.
-bool vendaDaComanda(QSqlDatabase& db, int comanda, const QString& identificacao, const QString& funcionario, QString* id,
-                    BaseTotaisComercio* base, QString* erro)
-{
-    const QString empresa = lerSessao(&TSessaoGlobal::empresaId);
-    // Any open document of the tab takes the order, whatever its type.
-    VendaPedido v;
-    if (!lerVendaAbertaDaComanda(db, empresa, comanda, std::nullopt, &v, erro)) return false;
-    if (v.existe) {
-        *id = v.id;
-        *base = v.base;
-        if (v.identificacao == identificacao) return true;
-        return atualizarLinha(db, QStringLiteral("comercios"), *id, {{"identificacao", identificacao}}, erro);
-    }
-    AberturaDocumento a;
-    a.origem = kOrigemDocumentoMovel;
-    a.identificacao = identificacao;
-    a.comanda = comanda;
-    a.empresaId = empresa;
-    a.imovelId = imovelDaEstacao();
-    a.funcionarioId = funcionario;
-    *id = abrirDocumento(db, a, erro);
-    if (id->isEmpty()) return false;
-    *base = baseTotaisVendaNova(comanda);
-    registrarLogUsuario("Pedido #" + id->left(5).toUpper() + " criado com sucesso!");
-    return true;
-}
 
 struct ValorFracao
 {
@@ -342,7 +314,7 @@ bool escreverPedidos(QSqlDatabase& db, const std::vector<GravacaoPedido*>& pedid
         // from; the identification follows each order, as when each is written alone.
         VendaComanda& v = vendas[g.comanda];
         if (v.venda.isEmpty()) {
-            if (!vendaDaComanda(db, g.comanda, g.identificacao, g.usuarioId, &v.venda, &v.base, e)) return false;
+            if (!movelAbrirVendaComanda(db, g.comanda, g.identificacao, g.usuarioId, &v.venda, &v.base, e)) return false;
             comandas << g.comanda;
         } else if (g.identificacao != v.identificacao
                    && !atualizarLinha(db, QStringLiteral("comercios"), v.venda, {{"identificacao", g.identificacao}}, e)) {

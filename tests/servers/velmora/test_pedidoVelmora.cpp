@@ -7,6 +7,8 @@
 #include "registers/imoveis/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
 #include "sales/balcao/funcaoRoboPDV.h"
+#include "core/data/conexao/transacaoBanco.h"
+#include "servers/velmora/funcaoMovelReceber.h"
 #include "servers/velmora/pedidoMovel.h"
 #include "servers/zambrel/pedidos/pedidoZambrel.h"
 #include "support/peers/peerImpressora.h"
@@ -131,6 +133,32 @@ TEST_F(PedidoVelmora, AnOrderGoesIntoTheTabsOpenSaleWithItsTotal)
         EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 11.25);
     }
     EXPECT_FALSE(q.next());
+}
+
+// The pages' two named steps: a price's values (zeros for an unknown id), and a tab's open sale
+// made once and found again by its number, its identification following the order.
+TEST_F(PedidoVelmora, APricesValuesAndATabsSaleByTheirNames)
+{
+    QString erro;
+    const std::optional<PrecoPedido> p = movelPrecoItem(banco(), xsalada, &erro);
+    ASSERT_TRUE(p) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(p->venda, 20);
+    EXPECT_NEAR(p->compra, 20.0 / 3, 0.01);
+    EXPECT_EQ(p->tipo, 0);
+    const std::optional<PrecoPedido> nenhum = movelPrecoItem(banco(), novoId(), &erro);
+    ASSERT_TRUE(nenhum) << erro.toStdString();
+    EXPECT_DOUBLE_EQ(nenhum->venda, 0);
+    EXPECT_DOUBLE_EQ(nenhum->compra, 0);
+
+    QString primeira, segunda;
+    BaseTotaisComercio base;
+    ASSERT_TRUE(Transacao{}.executar(banco(), [&](QSqlDatabase& db, QString* e) {
+        return movelAbrirVendaComanda(db, 7, "MESA 7", {}, &primeira, &base, e) &&
+               movelAbrirVendaComanda(db, 7, "MESA SETE", {}, &segunda, &base, e);
+    }, &erro)) << erro.toStdString();
+    EXPECT_FALSE(primeira.isEmpty());
+    EXPECT_EQ(segunda, primeira);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"comanda\" = 7 AND \"identificacao\" = 'MESA SETE'"), 1);
 }
 
 TEST_F(PedidoVelmora, WhatIsRefusedWritesNothing)
