@@ -205,3 +205,42 @@ TEST(ClientesLentosPool, SlowBodiesAndSlowHeadersFromManyAddressesLeaveBystander
         EXPECT_GT(servidor.conexoesEncerradas(), 0);
     }
 }
+
+// Kept-alive connections between two requests, more of one address than its share of a pressed
+// pool: the ones beyond it are closed without an answer, so that a request leaving on one just
+// then meets a closed connection (which a browser sends again), never a 429 taken for its answer.
+TEST(ClientesLentosPool, IdleKeptAliveConnectionsBeyondTheShareCloseWithoutAnAnswer)
+{
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = 8;
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/eco", [](const httplib::Request&, httplib::Response& res) { res.body = "ok"; });
+    ServidorHttp servidor(r, opcoes);
+    ASSERT_TRUE(servidor.iniciar("127.0.0.1", 0));
+    std::vector<int> fds;
+    for (int i = 0; i < opcoes.threads; ++i) {
+        const int fd = conectarDe("127.0.0.3", servidor.porta());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n\r\n"));
+        timeval prazo{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
+        std::string resposta;
+        char bloco[512];
+        while (resposta.find("\r\n\r\nok") == std::string::npos) {
+            const ssize_t n = ::recv(fd, bloco, sizeof bloco, 0);
+            ASSERT_GT(n, 0);
+            resposta.append(bloco, size_t(n));
+        }
+        fds.push_back(fd);
+    }
+    ASSERT_TRUE(esperarAte([&] { return servidor.conexoesEncerradas() >= opcoes.threads / 2; })) << servidor.conexoesEncerradas();
+    int fechadas = 0;
+    for (int fd : fds) {
+        char bloco[64];
+        const ssize_t n = ::recv(fd, bloco, sizeof bloco, MSG_DONTWAIT);
+        EXPECT_LE(n, 0) << std::string(bloco, size_t(std::max<ssize_t>(0, n)));
+        if (n == 0) ++fechadas;
+        ::close(fd);
+    }
+    EXPECT_GE(fechadas, opcoes.threads / 2);
+}

@@ -362,12 +362,19 @@ private:
 
     // Closes the connection after a short answer that says why (408: too slow, 429: too many
     // of one address). The thread reading it is inside a read, not a write, so the answer
-    // cannot mix with one of its own.
-    void encerrar(const Soquete& s, int status)
+    // cannot mix with one of its own. A connection kept alive between two requests goes without
+    // an answer: a browser sends again a request that met a closed kept-alive connection, where
+    // it would take the 429 for the answer of a request that was just leaving.
+    void encerrar(const Soquete& s, int status, bool semResposta = false)
     {
         struct stat st{};
         // The fd may have been closed and reused since the listing: only the same socket goes.
         if (::fstat(s.fd, &st) != 0 || st.st_ino != s.inode) return;
+        if (semResposta) {
+            ::shutdown(s.fd, SHUT_RDWR);
+            ++m_encerradas;
+            return;
+        }
         const std::string corpo = status == 429 ? R"({"codigo":"requisicao_invalida","mensagem":"Conexões demais deste endereço."})"
                                                 : R"({"codigo":"requisicao_invalida","mensagem":"Tempo esgotado ao receber a requisição."})";
         const std::string resposta = "HTTP/1.1 " + std::string(status == 429 ? "429 Too Many Requests" : "408 Request Timeout")
@@ -389,6 +396,7 @@ private:
             std::string endereco;
             Relogio::time_point desde;
             const Soquete* soquete;
+            bool entreRequisicoes; // kept alive after an answer, no new request begun
         };
         std::vector<Espera> esperando;
         std::unordered_map<ino_t, Conexao> vistas;
@@ -420,7 +428,7 @@ private:
                         if (!encerra) {
                             // A body that trickles in holds its thread as a slow header does.
                             vistas.emplace(s.inode, c);
-                            esperando.push_back({s.endereco, marca.desde, &s});
+                            esperando.push_back({s.endereco, marca.desde, &s, false});
                             continue;
                         }
                     } else {
@@ -435,7 +443,7 @@ private:
                     continue;
                 }
                 vistas.emplace(s.inode, c);
-                esperando.push_back({s.endereco, esperaDesde, &s});
+                esperando.push_back({s.endereco, esperaDesde, &s, c.respondida});
             }
             m_conexoes = std::move(vistas);
             // Marks of connections that are gone; one made since the listing stays for the next look.
@@ -452,18 +460,18 @@ private:
         // half stays for the phones' requests.
         const int threads = std::max(1, m_opcoes.threads);
         const bool apertado = int(esperando.size()) * 4 >= threads * 3;
-        std::unordered_map<std::string, std::vector<std::pair<Relogio::time_point, const Soquete*>>> porEndereco;
+        std::unordered_map<std::string, std::vector<const Espera*>> porEndereco;
         const auto tolerancia = std::chrono::milliseconds(apertado ? kToleranciaApertoMs : kToleranciaEsperaMs);
         for (const Espera& e : esperando)
-            if (inicio - e.desde > tolerancia) porEndereco[e.endereco].emplace_back(e.desde, e.soquete);
+            if (inicio - e.desde > tolerancia) porEndereco[e.endereco].push_back(&e);
         size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
         if (apertado && !porEndereco.empty())
             limite = std::min(limite, std::max<size_t>(kMinimoPorEndereco, size_t(threads / 2) / porEndereco.size()));
         for (auto& [_, lista] : porEndereco) {
             if (lista.size() <= limite) continue;
             // The address keeps the ones waiting longest: they reach their deadline first.
-            std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = limite; i < lista.size(); ++i) encerrar(*lista[i].second, 429);
+            std::sort(lista.begin(), lista.end(), [](const Espera* a, const Espera* b) { return a->desde < b->desde; });
+            for (size_t i = limite; i < lista.size(); ++i) encerrar(*lista[i]->soquete, 429, lista[i]->entreRequisicoes);
         }
     }
 
