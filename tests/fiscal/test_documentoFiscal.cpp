@@ -672,6 +672,19 @@ TEST_F(DocumentoFiscalTeste, TrocoSemPagamentoNaoFazGrupoDePagamento)
     EXPECT_FALSE(d.ini.temSecao("pag001"));
 }
 
+// An NF-e must carry a payment group: one of a sale that received nothing says "no payment".
+TEST_F(DocumentoFiscalTeste, NFeSemLancamentoDePagamentoDizSemPagamento)
+{
+    cenarioNFeInterestadual();
+    executarSQL(banco(), "DELETE FROM \"lancamentos\" WHERE \"comercioid\" = 'v55'");
+    DocumentoFiscal d;
+    QString erro;
+    ASSERT_TRUE(montar("v55", 55, &d, &erro)) << erro.toStdString();
+    EXPECT_EQ(d.ini.ler("pag001", "tPag"), "90");
+    EXPECT_EQ(d.ini.ler("pag001", "vPag"), "0");
+    EXPECT_FALSE(d.ini.temSecao("pag002"));
+}
+
 TEST_F(DocumentoFiscalTeste, ReducaoComAliquotaZeroNaoDivide)
 {
     cenarioNFCe();

@@ -1047,6 +1047,13 @@ void Montagem::pagamentos()
     }
     // Change belongs to a payment: with no paying entry there is no group to carry it.
     if (pagos > 0) g("pag001", "vTroco", dec(troco));
+    // The layout requires a payment group: an NF-e of a sale that received nothing (a shipment,
+    // a bonus) says "no payment" instead of leaving it out.
+    if (pagos == 0 && m55() && !devolucao55) {
+        g("pag001", "tPag", "90");
+        g("pag001", "vPag", "0");
+        g("pag001", "indPag", "0");
+    }
     if (devolucao55) {
         g("pag001", "tPag", "90");
         g("pag001", "vPag", QString());
