@@ -57,6 +57,9 @@ TEST_F(JanelaInicial, BotoesDistribuidosPelaLarguraDaJanela)
     for (int i = 1; i <= 20; ++i) {
         EXPECT_EQ(j->botao(i)->x(), esperadas[(i - 1) % 5]) << i;
         EXPECT_EQ(j->botao(i)->width(), w - 12) << i;
+        // Each caption whole at this width (no "Extratos d...ançamentos").
+        if (j->botao(i)->isVisible())
+            EXPECT_GE(j->botao(i)->width(), j->botao(i)->sizeHint().width()) << j->botao(i)->text().toStdString();
     }
     EXPECT_EQ(j->botao(6)->y(), 115);
     // Without botoes.ini the default commands stand on the buttons; one whose window nobody

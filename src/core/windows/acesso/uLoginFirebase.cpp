@@ -5,6 +5,7 @@
 #include "core/session/uVariaveisGlobais.h"
 #include "core/windows/base/acoesControle.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +94,10 @@ TformLoginFirebase::TformLoginFirebase(QWidget* parent)
         const QMargins m = e->textMargins();
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + m.left() + m.right() + 24);
     }
+    // The window is as wide as its contents: they are made wide enough for its caption to show
+    // whole in the title bar, with room for the bar's buttons.
+    const int titulo = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+    m_edEmail->setMinimumWidth(std::max(m_edEmail->minimumWidth(), titulo));
     setMinimumWidth(380);
 
     // Enter in the password logs in once both are filled; it is never passed on. The standard

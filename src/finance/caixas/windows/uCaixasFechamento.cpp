@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -180,6 +182,10 @@ void TformCaixasFechamento::recarregar()
         // The printed grid and the chart show the values the right hides on screen.
         btnImprimir->setVisible(m_verValores);
         btnVerGrafico->setVisible(m_verValores);
+        // One placement serves the opening and the closing: the closing's buttons and balance
+        // never stay in the opening's small size.
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
     }
     edSaldoAbertura->setText(floatParaMoeda(arredondarDinheiro(saldoinicial)));
     edValor->clear();
@@ -214,6 +220,10 @@ void TformCaixasFechamento::carregarBalanco()
                                              QStringLiteral("Receber"), QStringLiteral("Pagar"),
                                              QStringLiteral("Transferência")});
     gradeBalanco->setRowCount(m_balanco.linhas.size());
+    // Each title whole, whatever width a former layout stored.
+    for (int c = 0; c < gradeBalanco->columnCount(); ++c)
+        gradeBalanco->setColumnWidth(c, std::max(gradeBalanco->columnWidth(c),
+                                                 gradeBalanco->horizontalHeader()->sectionSizeHint(c)));
     for (int i = 0; i < m_balanco.linhas.size(); ++i) {
         const LinhaBalancoCaixa& b = m_balanco.linhas[i];
         auto* grupo = new QTableWidgetItem(b.grupo);

@@ -114,6 +114,11 @@ TEST_F(CaixasJanelas, AberturaEFechamentoPelaJanela)
     f.saldoinicial = 100;
     ativarJanela(&f);
     EXPECT_FALSE(f.modoAbertura());
+    // The opening's small placement does not cut the closing's buttons or balance titles.
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+        if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    ASSERT_TRUE(f.gradeBalanco->isVisible());
+    EXPECT_GE(f.gradeBalanco->columnWidth(0), f.gradeBalanco->horizontalHeader()->sectionSizeHint(0));
     EXPECT_EQ(f.edEsperadoDinheiro->text(), "R$ 120,00");
     f.edValor->setText("119,50");
     msgs->esperar(Tipo::Confirmar, "foi de \"R$ 119,50\"?", false);
