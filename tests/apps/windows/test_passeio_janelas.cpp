@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -208,7 +209,8 @@ void conferirCaixasDinheiro(QWidget* janela, const QString& rotulo, QStringList&
 // At the smallest screen served every widget of a window lies inside it (nothing past its right
 // or bottom edge, no horizontal scroll bar to reach it) and every caption shows whole. A picture of
 // each window is kept beside the build's programs, in capturas-passeio/.
-void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados)
+// raiz: only the widgets inside it (a page of tabs); nullptr: the whole window, with its caption.
+void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados, QWidget* raiz = nullptr)
 {
     const QString pasta = QCoreApplication::applicationDirPath() + "/../capturas-passeio/";
     QDir().mkpath(pasta);
@@ -216,7 +218,12 @@ void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados
     nome.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
     janela->grab().save(pasta + nome.left(120) + ".png");
     const QRect area = janela->rect();
-    for (QWidget* w : janela->findChildren<QWidget*>()) {
+    // The title bar shows the caption beside its buttons: a window narrower than its caption
+    // cuts it ("...:: L... or - v1.0.0.1 ::.").
+    if (!raiz && janela->isWindow() && !janela->windowTitle().isEmpty() &&
+        janela->fontMetrics().horizontalAdvance(janela->windowTitle()) + 100 > janela->width())
+        achados << rotulo + ": título da janela \"" + janela->windowTitle() + "\" cortado";
+    for (QWidget* w : (raiz ? raiz : janela)->findChildren<QWidget*>()) {
         if (w->window() != janela || !w->isVisibleTo(janela) || w->width() <= 0) continue;
         // Inside a scrolled area only the area itself must fit.
         bool rolado = false;
@@ -240,13 +247,30 @@ void conferirCortes(QWidget* janela, const QString& rotulo, QStringList& achados
     }
 }
 
+// Every page of the window's tabs, not only the one on screen.
+void conferirCortesDasPaginas(QWidget* janela, const QString& rotulo, QStringList& achados)
+{
+    conferirCortes(janela, rotulo, achados);
+    for (QTabWidget* abas : janela->findChildren<QTabWidget*>()) {
+        if (abas->window() != janela || !abas->isVisibleTo(janela)) continue;
+        const int antes = abas->currentIndex();
+        for (int i = 0; i < abas->count(); ++i) {
+            if (i == antes || !abas->isTabVisible(i) || !abas->isTabEnabled(i)) continue;
+            abas->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            conferirCortes(janela, rotulo + " [" + abas->tabText(i) + "]", achados, abas->widget(i));
+        }
+        abas->setCurrentIndex(antes);
+    }
+}
+
 void conferir(QWidget* janela, const QString& rotulo, Achados& a)
 {
     if (!esperarGrades(janela)) a.falhas << rotulo + ": as linhas da grade não chegaram";
     conferirColunas(janela, rotulo, a.colunas);
     conferirTeclas(janela, rotulo, a.teclas);
     conferirTamanho(janela, rotulo, a.tamanhos);
-    conferirCortes(janela, rotulo, a.cortes);
+    conferirCortesDasPaginas(janela, rotulo, a.cortes);
     conferirCaixasDinheiro(janela, rotulo, a.dinheiro);
     conferirTeclasSalvar(janela, rotulo, a.salvar);
 }

@@ -5,9 +5,12 @@
 #include "core/windows/base/posicoes/posicoesFormulario.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
+#include <QScreen>
 
 TformDialogoBase::TformDialogoBase(const QString& nome, QWidget* pai, Opcoes opcoes, Qt::WindowFlags flags)
     : QDialog(pai, flags)
@@ -36,11 +39,32 @@ void TformDialogoBase::showEvent(QShowEvent* e)
         m_posicaoCarregada = true;
         carregarPosicaoFormulario(this, true);
     }
+    caberTitulo();
     manterNaTela(this);
     AplicarEventosPadrao(this, m_opcoes.pintarCampos);
     if (m_exibida) return;
     m_exibida = true;
     if (!aoPrimeiraExibicao()) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+void TformDialogoBase::caberTitulo()
+{
+    const int titulo = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+    if (width() >= titulo) return;
+    const QRect tela = screen() ? screen()->availableGeometry() : QRect();
+    const int largura = tela.isValid() ? std::min(titulo, tela.width()) : titulo;
+    // A window whose layout fixes its size grows through its minimum, not a resize.
+    if (layout() && layout()->sizeConstraint() == QLayout::SetFixedSize) setMinimumWidth(largura);
+    else resize(largura, height());
+}
+
+void TformDialogoBase::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange && isVisible()) {
+        caberTitulo();
+        manterNaTela(this);
+    }
 }
 
 void TformDialogoBase::keyPressEvent(QKeyEvent* e)

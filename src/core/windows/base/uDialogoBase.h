@@ -48,9 +48,13 @@ protected:
 
     // Windows that override these call the base first.
     void showEvent(QShowEvent* e) override;
+    // A caption set after the window shows still fits its title bar.
+    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Widens the window to its whole caption beside the title bar's buttons, within the screen.
+    void caberTitulo();
     Opcoes m_opcoes;
     bool m_posicaoCarregada = false;
     bool m_exibida = false;
