@@ -486,9 +486,19 @@ void EmissaoFiscal::imprimir()
     fecharPrevias();
     // The queue writes the PDF command only once the emitter has taken the print command.
     const ComandoEmissor comando = comandoImprimirDanfe(xml);
-    filaEmissor().enviar(comando);
+    QString falha;
+    if (m_opcoes.avisarFalhaImpressao) {
+        if (filaEmissor().enviarEEsperar(comando).gravado) falha = falhaImpressaoEmissor(pastasEmissor().emissor);
+    } else {
+        filaEmissor().enviar(comando);
+    }
     registrar(comando.linha);
     funcaoGerarPDFNFe(xml);
+    if (!falha.isEmpty()) {
+        registrar(falha);
+        mensagens().avisar(QStringLiteral("A nota fiscal foi autorizada, mas o DANFE não foi impresso.\r\r") + falha +
+                           QStringLiteral("\r\rVocê pode imprimi-lo de novo em \"Consultar Notas Fiscais...\" (\"Imprimir DANFE\")."));
+    }
     mudar(Estado::Concluida);
     emit fecharSolicitado();
 }

@@ -25,6 +25,9 @@ struct OpcoesEmissaoFiscal
     int prazoRespostaStatusEmissorMs = kPrazoRespostaStatusEmissorMs;
     std::function<void()> iniciarEmissor; // empty: start the installed emitter when it is not running
     std::function<QString()> perguntarCPF; // NFC-e without recipient; empty answer: none
+    // The emission window: the print's answer is awaited and a refusal told to the operator
+    // (the window closes by itself, so nothing else would show it).
+    bool avisarFalhaImpressao = false;
     // Closes the print previews left open, before generating, sending and printing.
     std::function<void()> fecharPrevias;
     DialogosDocumentoFiscal dialogos;

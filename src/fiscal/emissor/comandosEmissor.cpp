@@ -46,8 +46,9 @@ ComandoEmissor comandoEnviarNFe(const QString& caminhoXml, bool sincrono)
 
 ComandoEmissor comandoImprimirDanfe(const QString& caminhoXml, bool maiusculo)
 {
+    // The previous answer goes first: the print's own answer tells whether it printed.
     return {QStringLiteral("NFE.%1(%2, , , ,1)").arg(maiusculo ? "ImprimirDANFE" : "ImprimirDanfe", aspas(caminhoXml)),
-            {QLatin1String(kArquivoLogEmissor)}};
+            {QLatin1String(kArquivoLogEmissor), QLatin1String(kArquivoResposta)}};
 }
 
 ComandoEmissor comandoImprimirDanfePDF(const QString& caminhoXml)

@@ -279,6 +279,16 @@ bool lerProtocolo(const QString& caminho, RespostaProtocolo* r, QString* erro)
     return true;
 }
 
+QString falhaImpressaoEmissor(const QString& pastaEmissor, int prazoMs)
+{
+    const QString sai = esperarArquivo(pastaEmissor, {QLatin1String(kArquivoResposta)}, prazoMs);
+    QString texto;
+    // The answer is written whole and renamed into place: found, it can be read.
+    if (sai.isEmpty() || !lerTextoEmissor(sai, &texto)) return {};
+    texto = texto.trimmed();
+    return texto.startsWith(QLatin1String("ERRO"), Qt::CaseInsensitive) ? texto : QString();
+}
+
 QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const QString& chave)
 {
     const QString sai = procurarArquivo(pastaEmissor, QLatin1String(kArquivoResposta));

@@ -75,6 +75,12 @@ bool lerProtocolo(const QString& caminho, RespostaProtocolo* r, QString* erro = 
 // A key of SAI.TXT read as an INI file ("Status"/"CStat"); empty when absent.
 QString lerRespostaINI(const QString& pastaEmissor, const QString& secao, const QString& chave);
 
+// The emitter's answer to a print command, once written (within prazoMs): its text when the
+// emitter says it failed ("ERRO: ..."), empty when it printed or did not answer in time.
+// The emitter's print client waits up to 15 s for the print system.
+inline constexpr int kPrazoRespostaImpressaoMs = 20000;
+QString falhaImpressaoEmissor(const QString& pastaEmissor, int prazoMs = kPrazoRespostaImpressaoMs);
+
 // What the emission acts on, by status code.
 inline constexpr const char* kCStatAutorizado = "100";
 // Only 539 (the number belongs to another document) moves the sale to the next number; a 204

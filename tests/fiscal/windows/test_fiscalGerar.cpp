@@ -58,6 +58,8 @@ protected:
         janela->opcoes.atrasosEnvio = {100, 100, 100, 100};
         janela->opcoes.protocoloPrimeiraMs = 100;
         janela->opcoes.protocoloRestoMs = 300;
+        // The stand-in here has no print server: its print refusal is the last test's case.
+        janela->opcoes.avisarFalhaImpressao = false;
     }
     void TearDown() override
     {
@@ -109,10 +111,20 @@ TEST_F(JanelaEmissao, AutorizadaGravaImprimeEFecha)
     // A sale that has its key only prints, and the window closes without generating anything.
     auto outra = std::make_unique<TformFiscalGerar>();
     outra->comercioid = "v1";
+    outra->opcoes.avisarFalhaImpressao = false;
     ativarJanela(outra.get());
     EXPECT_TRUE(esperarAte([&] { return !outra->isVisible(); }));
     ASSERT_TRUE(peer.esperarComandos(7));
     EXPECT_EQ(comandos().mid(5), QStringList({"NFE.ImprimirDanfe", "NFe.ImprimirDANFEPDF"}));
+
+    // The emitter that cannot print (here it has no print server) says so, and the window,
+    // which closes by itself, tells the operator.
+    msgs->esperar(Tipo::Avisar, "A nota fiscal foi autorizada, mas o DANFE não foi impresso.\r\rERRO:");
+    auto semFila = std::make_unique<TformFiscalGerar>();
+    semFila->comercioid = "v1";
+    ativarJanela(semFila.get());
+    EXPECT_TRUE(esperarAte([&] { return !semFila->isVisible(); }));
+    msgs->verificarConsumidas();
 }
 
 // At start the pending attempts are consulted on a task: with the emitter frozen the GUI thread

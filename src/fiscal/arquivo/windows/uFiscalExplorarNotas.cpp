@@ -263,9 +263,12 @@ void TformFiscalExplorarNotas::imprimirDanfe()
     btnImprimir->setEnabled(false);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const ResultadoEnvioEmissor r = filaEmissor().enviarEEsperar(comandoImprimirDanfe(caminho));
+    // The emitter's refusal to print (no print server, a missing queue) reaches the operator.
+    const QString falha = r.gravado ? falhaImpressaoEmissor(pastasEmissor().emissor, kPrazoRespostaImpressaoMs) : QString();
     btnImprimir->setEnabled(true);
     btnImprimir->setText(QStringLiteral("Imprimir DANFE"));
     if (!r.gravado) setWindowTitle(QStringLiteral("Ref.: 95") + r.erro);
+    if (!falha.isEmpty()) mensagens().avisar(QStringLiteral("O DANFE não foi impresso.\r\r") + falha);
 }
 
 void TformFiscalExplorarNotas::verPDF()

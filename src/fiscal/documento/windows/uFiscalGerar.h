@@ -24,7 +24,8 @@ public:
     QString comercioid;
     int modelonfe = 65;
     // Tests shorten the emitter's schedules and replace the emitter start.
-    OpcoesEmissaoFiscal opcoes;
+    // The window closes by itself once printed: a print the emitter refused is told here.
+    OpcoesEmissaoFiscal opcoes{.avisarFalhaImpressao = true};
 
     QPlainTextEdit* log;
     QPushButton* btnFecharJanela;

@@ -742,6 +742,7 @@ TEST_F(PDVJanela, ImovelDaEstacaoSemPerguntarNoFinal)
     };
     ler("7891");
     const QString venda = tela->comercioid;
+    tela->aguardarGravacoes(); // the sale's header and line written first
     executar("UPDATE \"comercios\" SET \"imovelid\" = NULL WHERE \"id\" = ?", {venda});
     tela->tratarTecla(Qt::Key_F5);
     pagar(Qt::Key_F1, QString());
