@@ -688,12 +688,20 @@ QByteArray pdfDanfe(const QString& xml)
     html += nfce ? QStringLiteral("<p align='center'><b>DANFE NFC-e - Documento Auxiliar da Nota Fiscal de Consumidor "
                                   "Eletrônica</b></p>")
                  : QStringLiteral("<p align='center'><b>DANFE - Documento Auxiliar da Nota Fiscal Eletrônica</b></p>");
-    html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='2'><tr><th align='left'>Descrição</th>"
-                           "<th align='right'>Qtde</th><th align='right'>Vl Unit</th><th align='right'>Vl Total</th></tr>");
-    for (const Linha& l : linhas)
-        html += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td align='right'>%3</td><td align='right'>%4</td></tr>")
-                    .arg(l.descricao.toHtmlEscaped(), l.qCom, l.vUnCom, l.vProd);
-    html += QStringLiteral("</table><p>Qtde. total de itens: %1<br>Valor total: %2<br>Desconto: %3<br>"
+    if (nfce) {
+        // A receipt's column is narrow: each item's description on a line of its own, then its
+        // quantity, unit price and total.
+        for (const Linha& l : linhas)
+            html += QStringLiteral("<p>%1<br>%2 x %3 = %4</p>").arg(l.descricao.toHtmlEscaped(), l.qCom, l.vUnCom, l.vProd);
+    } else {
+        html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='2'><tr><th align='left'>Descrição</th>"
+                               "<th align='right'>Qtde</th><th align='right'>Vl Unit</th><th align='right'>Vl Total</th></tr>");
+        for (const Linha& l : linhas)
+            html += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td align='right'>%3</td><td align='right'>%4</td></tr>")
+                        .arg(l.descricao.toHtmlEscaped(), l.qCom, l.vUnCom, l.vProd);
+        html += QStringLiteral("</table>");
+    }
+    html += QStringLiteral("<p>Qtde. total de itens: %1<br>Valor total: %2<br>Desconto: %3<br>"
                            "<b>Valor a Pagar: %4</b></p>")
                 .arg(linhas.size())
                 .arg(moeda(vProd), moeda(vDesc), moeda(vNF));
@@ -719,8 +727,19 @@ QByteArray pdfDanfe(const QString& xml)
     saida.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&saida);
     pdf.setTitle((nfce ? QStringLiteral("DANFCe ") : QStringLiteral("DANFE ")) + chave);
-    pdf.setPageSize(nfce ? QPageSize(QSizeF(80, 297), QPageSize::Millimeter) : QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(4, 4, 4, 4), QPageLayout::Millimeter);
+    // The document is laid out in points of the page (72 a inch), so its 9 pt text prints 9 pt
+    // high; the DANFCe is one receipt of 80 mm wide, as long as its contents.
+    pdf.setResolution(72);
+    constexpr double kMargem = 3; // mm
+    const double pontosPorMm = 72 / 25.4;
+    if (nfce) {
+        doc.setTextWidth((80 - 2 * kMargem) * pontosPorMm);
+        const double altura = doc.size().height() / pontosPorMm + 2 * kMargem + 1;
+        pdf.setPageSize(QPageSize(QSizeF(80, altura), QPageSize::Millimeter));
+    } else {
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+    }
+    pdf.setPageMargins(QMarginsF(kMargem, kMargem, kMargem, kMargem), QPageLayout::Millimeter);
     doc.setPageSize(QSizeF(pdf.width(), pdf.height()));
     doc.print(&pdf);
     saida.close();
