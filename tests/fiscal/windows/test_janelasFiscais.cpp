@@ -214,8 +214,12 @@ TEST_F(JanelasFiscais, RegraICMSEsvaziaOsCamposDosOutrosTiposEEstadosCriadosUmaV
     for (int i = 0; i < e.grade->rowCount(); ++i)
         if (e.grade->item(i, 0)->text() == "AC") linhaAC = i;
     ASSERT_GE(linhaAC, 0);
-    e.grade->item(linhaAC, 1)->setText("19,5");
-    EXPECT_DOUBLE_EQ(coluna("fiscalicms", idRegraICMSEstado("AC"), "aliquotainterna").toDouble(), 19.5);
+    // The regional comma and a decimal point both mean the same rate (a point was once dropped:
+    // "17.5" became 175).
+    for (const auto& [digitado, esperado] : {std::pair{"19,5", 19.5}, std::pair{"17.5", 17.5}, std::pair{"12", 12.0}}) {
+        e.grade->item(linhaAC, 1)->setText(digitado);
+        EXPECT_DOUBLE_EQ(coluna("fiscalicms", idRegraICMSEstado("AC"), "aliquotainterna").toDouble(), esperado) << digitado;
+    }
 }
 
 // A local file server for the installer download.

@@ -5,6 +5,7 @@
 #include "core/data/conexao/uBanco.h"
 #include "core/mensagens.h"
 #include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoMoeda.h"
 #include "fiscal/cadastros/funcaoRegrasICMS.h"
 
 #include <QApplication>
@@ -20,13 +21,17 @@ namespace {
 enum Coluna { ColUF, ColAliquota, ColFCP, ColCST };
 
 QString numeroTexto(const QVariant& v) { return QString::number(v.toDouble(), 'f', 2).replace('.', ','); }
-double textoNumero(QString t, bool* ok)
+// A rate typed in the regional form ("17,5"), or with a point as its decimal ("17.5"): the
+// kit's reader of a typed number kept as typed; an empty cell is 0.
+double textoNumero(const QString& t, bool* ok)
 {
-    t = t.trimmed();
-    t.remove('.');
-    t.replace(',', '.');
-    if (t.isEmpty()) t = QStringLiteral("0");
-    return t.toDouble(ok);
+    if (t.trimmed().isEmpty()) {
+        *ok = true;
+        return 0;
+    }
+    const std::optional<double> v = numeroDigitado(t.trimmed());
+    *ok = v.has_value();
+    return v.value_or(0);
 }
 }
 
