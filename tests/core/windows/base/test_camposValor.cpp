@@ -5,7 +5,10 @@
 #include "support/mensagensRoteirizadas.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -157,4 +160,31 @@ TEST_F(CamposValor, CampoDataVazioENoFormatoRegional)
     EXPECT_EQ(opcional.text(), "31/12/2025");
     opcional.definirData(QDate());
     EXPECT_TRUE(opcional.data().isNull());
+}
+
+// A date typed into an empty date field stays when the box is left, with or without its
+// slashes, and the calendar of an empty field opens at this month, not at the empty date's.
+TEST_F(CamposValor, DataDigitadaNoCampoVazioFica)
+{
+    for (const char* digitado : {"15/03/1985", "15031985"}) {
+        QDialog janela;
+        auto* layout = new QVBoxLayout(&janela);
+        auto* campo = new CampoData(QDate(), &janela, true);
+        auto* depois = new QLineEdit(&janela);
+        layout->addWidget(campo);
+        layout->addWidget(depois);
+        ativarJanela(&janela);
+        campo->setFocus();
+        ASSERT_TRUE(campo->hasFocus());
+        QTest::keyClicks(campo, QString::fromLatin1(digitado));
+        depois->setFocus();
+        EXPECT_EQ(campo->data(), QDate(1985, 3, 15)) << digitado << " " << campo->text().toStdString();
+    }
+    QDialog janela;
+    auto* campo = new CampoData(QDate(), &janela, true);
+    ativarJanela(&janela);
+    campo->calendarWidget()->window()->show(); // the popup the field opens
+    EXPECT_EQ(campo->calendarWidget()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(campo->calendarWidget()->monthShown(), QDate::currentDate().month());
+    EXPECT_TRUE(campo->data().isNull()); // looking at the calendar picks no date
 }

@@ -4,6 +4,9 @@
 #include "core/text/formato/formatoRegional.h"
 #include "core/text/formato/funcaoMoeda.h"
 
+#include <QCalendarWidget>
+#include <QKeyEvent>
+
 #include <cmath>
 
 QString mensagemNumeroInvalido(const QString& rotulo)
@@ -68,8 +71,35 @@ CampoData::CampoData(const QDate& inicial, QWidget* pai, bool vazioPermitido)
     if (m_vazioPermitido) {
         setMinimumDate(kDataVazia);
         setSpecialValueText(QStringLiteral(" "));
+        calendarWidget()->installEventFilter(this);
     }
     definirData(inicial);
+}
+
+void CampoData::keyPressEvent(QKeyEvent* e)
+{
+    const bool digito = !e->text().isEmpty() && e->text().at(0).isDigit();
+    if (e->text() == QLatin1String("/") && m_avancouNoDigito) {
+        m_avancouNoDigito = false;
+        e->accept();
+        return;
+    }
+    if (digito && vazio()) {
+        setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::DaySection);
+    }
+    const QDateTimeEdit::Section antes = currentSection();
+    QDateEdit::keyPressEvent(e);
+    m_avancouNoDigito = digito && currentSection() != antes;
+}
+
+bool CampoData::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (objeto == calendarWidget() && e->type() == QEvent::Show && vazio()) {
+        const QDate hoje = QDate::currentDate();
+        calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
+    }
+    return QDateEdit::eventFilter(objeto, e);
 }
 
 QDate CampoData::data() const

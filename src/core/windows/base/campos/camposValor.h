@@ -89,6 +89,18 @@ public:
     // ignored otherwise.
     void definirData(const QDate& data);
 
+protected:
+    // An empty field shows no sections to type into: the first digit typed starts from today's
+    // date with the day selected, so a typed date ("15/03/1985", "15031985") fills it; a slash
+    // right after a section filled itself is skipped.
+    void keyPressEvent(QKeyEvent* e) override;
+    // The calendar of an empty field opens at this month, not at the empty date's (1900).
+    bool eventFilter(QObject* objeto, QEvent* e) override;
+
 private:
+    bool vazio() const { return m_vazioPermitido && date() <= kDataVazia; }
     bool m_vazioPermitido;
+    // The last digit completed its section and moved to the next: a slash typed then is the
+    // one the field already passed, not a move past the next section.
+    bool m_avancouNoDigito = false;
 };
