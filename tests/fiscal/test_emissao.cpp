@@ -36,6 +36,7 @@
 #include <QXmlStreamReader>
 #include <QDateTime>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -559,8 +560,50 @@ TEST_F(Emissao, PendenteSoFicaLivreQuandoASefazDesconheceAChave)
     EXPECT_TRUE(vendasComNotaPendente(banco(), QString()).isEmpty());
 }
 
+// What a customer holds of a printed PDF: its pages' size, the height of its words (the middle
+// one of pdftotext's boxes) and the side of its largest picture, from poppler's tools.
+struct MedidasPDF
+{
+    int paginas = 0;
+    double larguraMm = 0, alturaMm = 0, alturaPalavraPt = 0, ladoImagemMm = 0;
+};
+
+QString saidaDe(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+MedidasPDF medirPDF(const QString& arquivo)
+{
+    MedidasPDF m;
+    const QString info = saidaDe("pdfinfo", {arquivo});
+    const auto pagina = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+    m.larguraMm = pagina.captured(1).toDouble() * 25.4 / 72;
+    m.alturaMm = pagina.captured(2).toDouble() * 25.4 / 72;
+    m.paginas = QRegularExpression("Pages:\\s+(\\d+)").match(info).captured(1).toInt();
+    QList<double> alturas;
+    static const QRegularExpression palavra("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\"");
+    for (auto it = palavra.globalMatch(saidaDe("pdftotext", {"-bbox", arquivo, "-"})); it.hasNext();) {
+        const auto w = it.next();
+        alturas << w.captured(2).toDouble() - w.captured(1).toDouble();
+    }
+    std::sort(alturas.begin(), alturas.end());
+    if (!alturas.isEmpty()) m.alturaPalavraPt = alturas.at(alturas.size() / 2);
+    // pdfimages -list: page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+    for (const QString& linha : saidaDe("pdfimages", {"-list", arquivo}).split('\n').mid(2)) {
+        const QStringList c = linha.simplified().split(' ');
+        if (c.size() < 14 || c.at(13).toDouble() <= 0) continue;
+        m.ladoImagemMm = std::max(m.ladoImagemMm, c.at(3).toDouble() / c.at(12).toDouble() * 25.4);
+    }
+    return m;
+}
+
 // The archived document is the national layout (decimal points, the QR code of an NFC-e) and
-// its DANFCe reaches the print queue the emitter's settings name, with key, QR code and totals.
+// its DANFCe reaches the print queue the emitter's settings name, with key, QR code and totals,
+// laid out as an 80 mm receipt a customer reads and a phone scans.
 TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
 {
     if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
@@ -593,8 +636,9 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     // The print command goes through the emitter's queue after the emission ends: the job
     // reaches the print system only once the emitter has run it.
     QString texto;
+    QStringList arquivos;
     ASSERT_TRUE(esperarAte([&] {
-        texto = esperarTrabalhoImpressao(fila, marcador);
+        texto = esperarTrabalhosImpressao(fila, marcador, 1, &arquivos).value(0);
         return !texto.isEmpty() || HasFailure(); // a job the print system gave up on
     }));
     QString junto = texto;
@@ -602,6 +646,18 @@ TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)
     EXPECT_TRUE(junto.contains(chave)) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Valor a Pagar: R$ 15,10")) << texto.toStdString();
     EXPECT_TRUE(junto.contains("QRCode:https://")) << texto.toStdString();
+
+    ASSERT_FALSE(arquivos.isEmpty());
+    const MedidasPDF m = medirPDF(arquivos.first());
+    EXPECT_NEAR(m.larguraMm, 80, 1);
+    // One strip as long as the receipt: no A4 nor a fixed 297 mm page.
+    EXPECT_EQ(m.paginas, 1);
+    EXPECT_GT(m.alturaMm, 60);
+    EXPECT_LT(m.alturaMm, 290);
+    EXPECT_GE(m.alturaPalavraPt, 6);
+    EXPECT_LE(m.alturaPalavraPt, 12);
+    EXPECT_GE(m.ladoImagemMm, 25); // the QR code
+    EXPECT_LE(m.ladoImagemMm, 72);
 }
 
 // The emission of the interrupted runs: the program's waits shorter than the authority takes.

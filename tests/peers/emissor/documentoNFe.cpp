@@ -1,5 +1,6 @@
 #include "documentoNFe.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QHash>
 #include <QCryptographicHash>
@@ -727,21 +728,30 @@ QByteArray pdfDanfe(const QString& xml)
     saida.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&saida);
     pdf.setTitle((nfce ? QStringLiteral("DANFCe ") : QStringLiteral("DANFE ")) + chave);
-    // The document is laid out in points of the page (72 a inch), so its 9 pt text prints 9 pt
-    // high; the DANFCe is one receipt of 80 mm wide, as long as its contents.
-    pdf.setResolution(72);
+    // Laid out on the PDF itself, so the fonts' points and the pictures' sizes are the page's
+    // (9 pt prints 9 pt high), not those of a screen page scaled onto the paper; the DANFCe is
+    // one receipt of 80 mm wide, as long as its contents.
     constexpr double kMargem = 3; // mm
-    const double pontosPorMm = 72 / 25.4;
-    if (nfce) {
-        doc.setTextWidth((80 - 2 * kMargem) * pontosPorMm);
-        const double altura = doc.size().height() / pontosPorMm + 2 * kMargem + 1;
-        pdf.setPageSize(QPageSize(QSizeF(80, altura), QPageSize::Millimeter));
-    } else {
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-    }
+    pdf.setPageSize(nfce ? QPageSize(QSizeF(80, 297), QPageSize::Millimeter) : QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(kMargem, kMargem, kMargem, kMargem), QPageLayout::Millimeter);
-    doc.setPageSize(QSizeF(pdf.width(), pdf.height()));
-    doc.print(&pdf);
+    doc.documentLayout()->setPaintDevice(&pdf);
+    doc.setTextWidth(pdf.width());
+    if (nfce) {
+        const double altura = doc.size().height() * 25.4 / pdf.resolution() + 2 * kMargem + 1;
+        pdf.setPageSize(QPageSize(QSizeF(80, altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(kMargem, kMargem, kMargem, kMargem), QPageLayout::Millimeter);
+    }
+    const QSizeF pagina(pdf.width(), pdf.height());
+    doc.setPageSize(pagina);
+    QPainter p(&pdf);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0) pdf.newPage();
+        p.save();
+        p.translate(0, -i * pagina.height());
+        doc.drawContents(&p, QRectF(0, i * pagina.height(), pagina.width(), pagina.height()));
+        p.restore();
+    }
+    p.end();
     saida.close();
     return saida.data();
 }
