@@ -306,6 +306,24 @@ TEST_F(ExplorarNotas, MostraOResumoDoXMLEAbreOPDF)
     msgs->verificarConsumidas();
 }
 
+// "Imprimir DANFE" of a document the emitter cannot print (a queue the print system does not
+// have): the emitter's reason reaches the operator and the button is back.
+TEST_F(ExplorarNotas, ImpressaoRecusadaPeloEmissorDizOMotivo)
+{
+    ASSERT_TRUE(gravarINIValores("NFCe", {{"ImpressoraPadrao", "fila-inexistente"}}, p.emissor + "ACBrMonitor.ini"));
+    TformFiscalExplorarNotas f;
+    ativarJanela(&f);
+    selecionar(f, consumidor);
+    // The print first starts the installed emitter, here only a file marking it (the stand-in
+    // reads the commands), then the stand-in refuses the print.
+    msgs->esperar(Tipo::Erro, "Erro ao iniciar o ACBrMonitor").esperar(Tipo::Avisar, "O DANFE não foi impresso.\r\rERRO:");
+    f.imprimirDanfe();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(comandos(), QStringList{"NFE.ImprimirDanfe"});
+    EXPECT_TRUE(f.btnImprimir->isEnabled());
+    EXPECT_EQ(f.btnImprimir->text(), "Imprimir DANFE");
+}
+
 TEST_F(ExplorarNotas, MenuAbreCancelamentoCartaERelatorio)
 {
     TformFiscalExplorarNotas f;
