@@ -306,6 +306,15 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
             e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
             e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
         };
+        // CST 90 and CSOSN 900: the own ICMS only when there is a base, the reduction after it.
+        auto proprioSeHouver = [&] {
+            if (numeroIni(ic({"vBC", "ValorBase"})) <= 0) return;
+            e.texto(QStringLiteral("modBC"), modBC);
+            e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
+            e.taxaSeHouver(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
+            e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
+            e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
+        };
         auto fcp = [&] {
             if (numeroIni(ic({"vFCP"})) <= 0) return;
             e.valor(QStringLiteral("vBCFCP"), ic({"vBCFCP"}));
@@ -339,13 +348,7 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
                 credito();
             } else if (grupo == QLatin1String("202")) st();
             else if (grupo == QLatin1String("900")) {
-                if (numeroIni(ic({"vBC", "ValorBase"})) > 0) {
-                    e.texto(QStringLiteral("modBC"), modBC);
-                    e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
-                    e.taxaSeHouver(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
-                    e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
-                    e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
-                }
+                proprioSeHouver();
                 if (numeroIni(ic({"vBCST", "ValorBaseST"})) > 0) st();
                 if (numeroIni(ic({"vCredICMSSN"})) > 0) credito();
             }
@@ -380,13 +383,7 @@ QString xmlDocumentoNFe(const ValoresIni& v, const QString& chave, const QDateTi
                 fcp();
                 st();
             } else if (grupo == QLatin1String("90")) {
-                if (numeroIni(ic({"vBC", "ValorBase"})) > 0) {
-                    e.texto(QStringLiteral("modBC"), modBC);
-                    e.valor(QStringLiteral("vBC"), ic({"vBC", "ValorBase"}));
-                    e.taxaSeHouver(QStringLiteral("pRedBC"), ic({"pRedBC", "PercentualReducao"}));
-                    e.taxa(QStringLiteral("pICMS"), ic({"pICMS", "Aliquota"}));
-                    e.valor(QStringLiteral("vICMS"), ic({"vICMS", "Valor"}));
-                }
+                proprioSeHouver();
                 if (numeroIni(ic({"vBCST", "ValorBaseST"})) > 0) st();
             }
             e.fechar();
