@@ -24,9 +24,8 @@ executar(async ({ url, page, clicarTexto, captura }) => {
     }
     throw new Error('a página não mostrou o pedido com status ' + status.join(' ou '));
   };
-  const pedir = async () => {
-    await page.click('#btnNovoPedido');
-    await tela('telaCatalogo');
+  // From the catalogue: a soft drink in the cart, sent, and the tab shown with it waiting.
+  const pedirDoCatalogo = async () => {
     await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
     await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
     await tela('telaItem');
@@ -40,16 +39,7 @@ executar(async ({ url, page, clicarTexto, captura }) => {
   };
   await page.goto(url + '/?comanda=' + argumento('comanda') + '&codigo=' + argumento('codigo'), { waitUntil: 'domcontentloaded' });
   await tela('telaCatalogo');
-  await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
-  await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
-  await tela('telaItem');
-  await page.click('#btnAdicionar');
-  await tela('telaCatalogo');
-  await page.click('#btnCarrinho');
-  await tela('telaCarrinho');
-  await page.click('#btnEnviarPedido');
-  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
-  await tela('telaComanda');
+  await pedirDoCatalogo();
   await page.waitForFunction(() => document.querySelector('#pedidosCliente .pedido-cliente'));
   const aguardando = await cartoes();
   await captura('mesa-01-aguardando');
@@ -60,7 +50,9 @@ executar(async ({ url, page, clicarTexto, captura }) => {
   const linhasDepoisDeAceito = await page.$$eval('#linhasComanda li', (l) => l.map((e) => e.textContent.replace(/\s+/g, ' ').trim()));
   await captura('mesa-02-aceito');
 
-  await pedir();
+  await page.click('#btnNovoPedido');
+  await tela('telaCatalogo');
+  await pedirDoCatalogo();
   await esperarPrimeiro([-1]);
   const recusado = await cartoes();
   await captura('mesa-03-recusado');
