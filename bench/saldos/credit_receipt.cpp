@@ -6,6 +6,7 @@
 #include "platform/inicioProcesso.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "finance/fiados/funcaoFiados.h"
+#include "medidaIteracoes.h"
 #include "schema/funcaoCriarIndices.h"
 #include "schema/tabelas/funcaoVerificarTabelas.h"
 #include "servidorBench.h"
@@ -17,7 +18,6 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -49,7 +49,7 @@ bool povoar(QSqlDatabase db, int n)
 void BM_RecebimentoFiado(benchmark::State& estado)
 {
     const QString pessoa = QStringLiteral("P%1").arg(estado.range(0));
-    double totalMs = 0, piorMs = 0;
+    MedidaIteracoes medida;
     for (auto _ : estado) {
         QElapsedTimer t;
         t.start();
@@ -59,12 +59,10 @@ void BM_RecebimentoFiado(benchmark::State& estado)
             return;
         }
         const double ms = t.nsecsElapsed() / 1e6;
-        totalMs += ms;
-        piorMs = std::max(piorMs, ms);
+        medida.somar(ms);
         estado.SetIterationTime(ms / 1e3);
     }
-    estado.counters["ms_recebimento"] = totalMs / double(estado.iterations());
-    estado.counters["ms_recebimento_pior"] = piorMs;
+    medida.contar(estado, "ms_recebimento");
 }
 }
 
