@@ -143,12 +143,18 @@ int marcarEnviadas(const ContextoSync& c, const QString& tabela, const QList<Lin
         }
         // A row stamped later than the store took it (a clock running ahead) keeps the store's
         // time, as every other installation reads it: its next edit elsewhere is then later.
+        // A clock ahead stamps every row of the batch: the statement is prepared once, when the
+        // first such row turns up.
+        QSqlQuery q(db);
+        bool preparado = false;
         for (const LinhaPendente& l : linhas) {
             if (!l.recebida.isValid() || l.dataupdate.isNull() || dataUTC(l.dataupdate.toDateTime()) <= l.recebida) continue;
-            QSqlQuery q(db);
-            if (!q.prepare("UPDATE " + aspas(tabela) + " SET \"dataupdate\" = ? WHERE \"id\" = ? AND \"dataupdate\" = ? AND \"sincronizado\" = 1")) {
-                *e = q.lastError().text();
-                return false;
+            if (!preparado) {
+                if (!q.prepare("UPDATE " + aspas(tabela) + " SET \"dataupdate\" = ? WHERE \"id\" = ? AND \"dataupdate\" = ? AND \"sincronizado\" = 1")) {
+                    *e = q.lastError().text();
+                    return false;
+                }
+                preparado = true;
             }
             q.bindValue(0, valorDataHora(db, l.recebida));
             q.bindValue(1, l.id);
