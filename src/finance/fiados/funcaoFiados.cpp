@@ -42,11 +42,20 @@ const char* const kSqlComQuitado =
     " WHERE q.\"quitacaoid\" = r.\"id\" AND q.\"status\" = 1), 0) AS \"valorquitado\""
     " FROM \"lancamentos\" r WHERE r.\"pessoaid\" = ? AND r.\"status\" = 1 AND r.\"operacao\" IN (%1)) x";
 
-QVariantMap linhaMapa(const QSqlQuery& q)
+// The columns' names once a query: the driver looks each column up in the catalogue for every
+// record it is asked for, which over a long tab cost more than the receipt itself.
+QStringList nomesColunas(const QSqlQuery& q)
+{
+    const QSqlRecord rec = q.record();
+    QStringList nomes;
+    for (int i = 0; i < rec.count(); ++i) nomes << rec.fieldName(i).toLower();
+    return nomes;
+}
+
+QVariantMap linhaMapa(const QSqlQuery& q, const QStringList& nomes)
 {
     QVariantMap m;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) m.insert(rec.fieldName(i).toLower(), q.value(i));
+    for (int i = 0; i < nomes.size(); ++i) m.insert(nomes[i], q.value(i));
     return m;
 }
 
@@ -124,15 +133,11 @@ std::optional<QList<TermoAberto>> termosAbertosPessoa(const QSqlDatabase& db, co
         definirErro(erro, q.lastError().text());
         return std::nullopt;
     }
-    // The columns' names once: the driver looks each column up in the catalogue for every
-    // record it is asked for, which over a long tab cost more than the receipt itself.
-    const QSqlRecord colunas = q.record();
-    QStringList nomes;
-    for (int i = 0; i < colunas.count(); ++i) nomes << colunas.fieldName(i).toLower();
+    const QStringList nomes = nomesColunas(q);
     QList<TermoAberto> r;
     while (q.next()) {
         TermoAberto t;
-        for (int i = 0; i < nomes.size(); ++i) t.lancamento.insert(nomes[i], q.value(i));
+        t.lancamento = linhaMapa(q, nomes);
         t.abertoCentavos = centavos(t.lancamento.value("valor").toDouble()) -
                            std::min(centavos(t.lancamento.value("valorquitado").toDouble()),
                                     centavos(t.lancamento.value("valor").toDouble()));
@@ -165,7 +170,8 @@ bool aplicarCreditoFiados(const QSqlDatabase& db, const QString& pessoaId, QStri
         return false;
     }
     QList<QVariantMap> creditos;
-    while (q.next()) creditos << linhaMapa(q);
+    const QStringList nomes = nomesColunas(q);
+    while (q.next()) creditos << linhaMapa(q, nomes);
     if (creditos.isEmpty()) return true;
     std::optional<QList<TermoAberto>> abertos = termosAbertosPessoa(db, pessoaId, kOperacaoReceber, erro);
     if (!abertos) return false;
