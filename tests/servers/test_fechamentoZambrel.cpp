@@ -1,6 +1,7 @@
 // Payments from the web app and the closing of the sale they pay, with its rounding.
 #include "pedidoFixture.h"
 #include "servers/zambrel/pedidos/fechamentoZambrel.h"
+#include "support/fusoEstacao.h"
 
 class FechamentoZambrel_ : public PedidoFixture
 {
@@ -84,4 +85,23 @@ TEST_F(FechamentoZambrel_, OnlyStaffWithTheRightBooksPayments)
     ASSERT_TRUE(gravarPermissao(garcomId, "Receber Valores A Vista do Móvel", true));
     postar("/set_lancamento", f, garcom, 200);
     EXPECT_EQ(um("SELECT \"funcionarioid\" FROM \"lancamentos\" WHERE \"comercioid\" = ?", {venda}).value("funcionarioid").toString(), garcomId);
+}
+
+// Zambrel on a PC whose clock reads hours behind the database server's: the sale the phone
+// pays is closed, and its payment dated, by the server's clock, so both fall in the register's
+// period like the counter's sales.
+class FechamentoZambrelRelogio : public EstacaoAtrasadaFixture<FechamentoZambrel_> {};
+
+TEST_F(FechamentoZambrelRelogio, PhoneSaleClosesByTheServersClock)
+{
+    const QString venda = vendaDe50();
+    const QDateTime antes = horaDoServidor(banco()).value_or(QDateTime());
+    pagar(venda, 50);
+    const QDateTime depois = horaDoServidor(banco()).value_or(QDateTime());
+    const QVariantMap v = um("SELECT c.\"status\", c.\"fechamento\", l.\"emissao\" FROM \"comercios\" c "
+                             "JOIN \"lancamentos\" l ON l.\"comercioid\" = c.\"id\" WHERE c.\"id\" = ?",
+                             {venda});
+    EXPECT_EQ(v.value("status").toInt(), 1);
+    EXPECT_TRUE(daHoraDoServidor(v.value("fechamento"), antes, depois));
+    EXPECT_TRUE(daHoraDoServidor(v.value("emissao"), antes, depois));
 }

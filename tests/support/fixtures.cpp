@@ -55,13 +55,18 @@ void BancoModeloFixture::SetUp()
     arquivoBanco = caminho("modelo-teste.fdb");
     ASSERT_TRUE(QFile::copy(caminhoBinario("modelo.fdb"), arquivoBanco)) << "modelo.fdb não foi gerado pela compilação";
     QFile::setPermissions(arquivoBanco, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString erro;
     ParametrosBanco p;
-    p.arquivo = arquivoBanco;
-    p.senha = kSenhaAdministradorPadrao;
-    definirEscritaForcada(p, false);
+    if (pelaRede) {
+        ASSERT_TRUE(garantirServidorTeste(&erro)) << erro.toStdString();
+        p = parametrosServidorTeste(arquivoBanco);
+    } else {
+        p.arquivo = arquivoBanco;
+        p.senha = kSenhaAdministradorPadrao;
+        definirEscritaForcada(p, false);
+    }
     formBanco().configurar(p);
     formBanco().definirArquivoNF(caminho("nfdados.db"));
-    QString erro;
     ASSERT_TRUE(formBanco().conectar(&erro)) << erro.toStdString();
 }
 

@@ -38,6 +38,8 @@ class BancoModeloFixture : public PastaTesteFixture
 {
 protected:
     void SetUp() override;
+    // The copy opened through the test server on its port instead of embedded (set before SetUp).
+    bool pelaRede = false;
     QSqlDatabase banco() { return formBanco().Banco(); }
     QString arquivoBanco;
 };

@@ -3,6 +3,7 @@
 #include "velmoraFixture.h"
 
 #include "support/bancoTeste.h"
+#include "support/fusoEstacao.h"
 #include "core/text/codigos/funcaoUUID.h"
 
 #include "servers/velmora/pagamentoMovel.h"
@@ -291,4 +292,22 @@ TEST_F(PagamentoVelmora, TwoPhonesPayingAtOnceCloseTheSaleOnce)
     EXPECT_EQ(lancamentos(venda), 2);
     EXPECT_EQ(statusVenda(venda), 1);
     EXPECT_EQ(estoqueDaVenda(venda).value("N").toInt(), 1);
+}
+
+// Velmora on a PC whose clock reads hours behind the database server's: the tab paid from the
+// page is closed, and its payment dated, by the server's clock.
+class PagamentoVelmoraRelogio : public EstacaoAtrasadaFixture<PagamentoVelmora> {};
+
+TEST_F(PagamentoVelmoraRelogio, PaidTabClosesByTheServersClock)
+{
+    const QString venda = vendaDe50();
+    const QDateTime antes = horaDoServidor(banco()).value_or(QDateTime());
+    EXPECT_TRUE(contem(pagar(venda, "50.00"), "Confirmado o recebimento"));
+    const QDateTime depois = horaDoServidor(banco()).value_or(QDateTime());
+    const QVariantMap v = um("SELECT c.\"status\", c.\"fechamento\", l.\"emissao\" FROM \"comercios\" c "
+                             "JOIN \"lancamentos\" l ON l.\"comercioid\" = c.\"id\" AND l.\"operacao\" = 1 WHERE c.\"id\" = ?",
+                             {venda});
+    EXPECT_EQ(v.value("status").toInt(), 1);
+    EXPECT_TRUE(daHoraDoServidor(v.value("fechamento"), antes, depois));
+    EXPECT_TRUE(daHoraDoServidor(v.value("emissao"), antes, depois));
 }
