@@ -7,6 +7,7 @@
 #include "core/data/funcaoCarimbo.h"
 #include "core/reports/funcaoGerarGrafico.h"
 #include "core/settings/funcaoConfigINI.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "core/text/codigos/funcaoUUID.h"
@@ -131,7 +132,7 @@ std::optional<QList<LinhaBalancoCaixa>> gruposDoTexto(const QString& texto, qlon
 
 QDateTime inicioDosTempos() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
 
-QString moeda(double v) { return floatParaMoeda(arredondarDinheiro(v)); }
+QString moeda(double v) { return textoMoedaRegional(arredondarDinheiro(v)); }
 
 QDateTime segundoInteiro(const QDateTime& t)
 {
@@ -555,7 +556,7 @@ QString FonteBalancoCaixa::texto(int linha, const QString& campo) const
 {
     const QVariant v = valor(linha, campo);
     if (campo == QLatin1String("grupo") || !v.isValid()) return v.toString();
-    return floatParaMoeda(v.toDouble());
+    return textoMoedaRegional(arredondarDinheiro(v.toDouble()));
 }
 
 QJsonObject dadosGraficoBalancoCaixa(const QList<LinhaBalancoCaixa>& linhas)

@@ -370,7 +370,8 @@ TEST_F(Caixas, RelatorioDeFechamento)
 {
     DadosRelatorioFechamento d;
     d.valorInformado = 118;
-    d.linhas = {{"CARTÃO", 0, 0, 0, 0, 0}, {"DINHEIRO", 50, 10, 40, 0, -20}, {"PIX", 30, 0, 0, 0, 0}};
+    // Amounts from a thousand on carry the thousands point, as every other money text.
+    d.linhas = {{"CARTÃO", 0, 0, 0, 0, 0}, {"DINHEIRO", 50, 10, 40, 0, -20}, {"PIX", 1830, 0, 0, 0, 0}};
     d.esperados = calcularValoresEsperados(100, d.linhas);
     d.responsavel = "ANA";
     d.computador = "CAIXA01";
@@ -380,10 +381,10 @@ TEST_F(Caixas, RelatorioDeFechamento)
               "*** FECHAMENTO DE CAIXA ***\r\n"
               "\r\n"
               "DINHEIRO\r\n\r\r\nR$ 20,00\r\n"
-              "PIX\r\n\r\r\nR$ 30,00\r\n"
+              "PIX\r\n\r\r\nR$ 1.830,00\r\n"
               "----------------\r\n"
               "SALDO ESPERADO DINHEIRO: \r\n\r\r\n * R$ 120,00\r\n"
-              "SALDO TOTAL: \r\n\r\r\n * R$ 150,00\r\n"
+              "SALDO TOTAL: \r\n\r\r\n * R$ 1.950,00\r\n"
               "SALDO CONFERIDO DINHEIRO: \r\n\r\r\n * R$ 118,00\r\n"
               "TOTAL A RECEBER: \r\n\r\r\n * R$ 40,00\r\n"
               "\r\n"

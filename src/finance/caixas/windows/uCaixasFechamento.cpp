@@ -1,6 +1,7 @@
 #include "finance/caixas/windows/uCaixasFechamento.h"
 
 #include "finance/windows/controlesFinanceiro.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "core/access/funcaoPermissoes.h"
 #include "finance/ganchosFinanceiro.h"
@@ -38,7 +39,7 @@ namespace {
 class ItemValor final : public QTableWidgetItem
 {
 public:
-    explicit ItemValor(double valor) : QTableWidgetItem(floatParaMoeda(valor)) { setData(Qt::UserRole, valor); }
+    explicit ItemValor(double valor) : QTableWidgetItem(textoMoedaRegional(arredondarDinheiro(valor))) { setData(Qt::UserRole, valor); }
     bool operator<(const QTableWidgetItem& outro) const override
     {
         return data(Qt::UserRole).toDouble() < outro.data(Qt::UserRole).toDouble();
@@ -187,7 +188,7 @@ void TformCaixasFechamento::recarregar()
         layout()->activate();
         resize(size().expandedTo(sizeHint()));
     }
-    edSaldoAbertura->setText(floatParaMoeda(arredondarDinheiro(saldoinicial)));
+    edSaldoAbertura->setText(textoMoedaRegional(arredondarDinheiro(saldoinicial)));
     edValor->clear();
     if (m_abertura && verificarPermissao(QString::fromUtf8(kPermissaoVerSaldoUltimoFechamento), false)) {
         QString erro;
@@ -267,7 +268,7 @@ void TformCaixasFechamento::confirmar()
         mensagens().erro(QStringLiteral("Houve um problema ao realizar essa operação, tente novamente..."));
         return reject();
     }
-    const QString valorTexto = floatParaMoeda(contado);
+    const QString valorTexto = textoMoedaRegional(contado);
     if (!m_abertura) {
         switch (verificarVendasAbertasCaixa()) {
         case VendasPendentes::VerVendas:

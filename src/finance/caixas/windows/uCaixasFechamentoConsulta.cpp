@@ -1,6 +1,7 @@
 #include "finance/caixas/windows/uCaixasFechamentoConsulta.h"
 
 #include "core/text/formato/formatoRegional.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/ganchosFinanceiro.h"
 #include "core/mensagens.h"
@@ -109,7 +110,7 @@ void TformCaixasFechamentoConsulta::carregar()
     const auto f = carregarFechamentoRevisao(fechamentoid);
     if (f) m_fechamento = *f;
     m_caixa->setText(m_fechamento.caixaNome);
-    m_valor->setText(floatParaMoeda(arredondarDinheiro(m_fechamento.valor)));
+    m_valor->setText(textoMoedaRegional(arredondarDinheiro(m_fechamento.valor)));
     m_emissao->setText(localeBR().toString(m_fechamento.emissao, QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     m_funcionario->setText(m_fechamento.funcionarioNome);
     // The report exactly as stored: its lone carriage returns are line breaks too.

@@ -2,6 +2,7 @@
 #include "finance/caixas/windows/uCaixasFechamento.h"
 
 #include "core/settings/funcaoPosicoes.h"
+#include "core/text/formato/funcaoExibicaoCampos.h"
 #include "core/text/formato/funcaoMoeda.h"
 #include "finance/caixas/funcaoCaixas.h"
 
@@ -17,8 +18,8 @@ const char* const kCamposBalanco[] = {"grupo", "credito", "debito", "receber", "
 void TformCaixasFechamento::calcularEsperados()
 {
     const ValoresEsperados e = calcularValoresEsperados(saldoinicial, m_porPagamento.linhas);
-    edEsperadoDinheiro->setText(floatParaMoeda(e.dinheiro));
-    edEsperadoTotal->setText(floatParaMoeda(e.total));
+    edEsperadoDinheiro->setText(textoMoedaRegional(e.dinheiro));
+    edEsperadoTotal->setText(textoMoedaRegional(e.total));
 }
 
 void TformCaixasFechamento::carregarColunasBalanco()
