@@ -111,6 +111,22 @@ QString chaveDoDocumento(const ValoresIni& v, QString* cnpj)
     return base + digitoModulo11(base);
 }
 
+namespace {
+// The authority refuses a check code equal to the document's number, one digit eight times, or
+// eight digits each one above the last (9 followed by 0).
+bool codigoNumericoInvalido(const QString& cNF, const QString& nNF)
+{
+    if (cNF.toLongLong() == nNF.toLongLong()) return true;
+    bool repetido = true, seguido = true;
+    for (qsizetype i = 1; i < cNF.size(); ++i) {
+        const int antes = cNF.at(i - 1).digitValue(), agora = cNF.at(i).digitValue();
+        repetido = repetido && agora == antes;
+        seguido = seguido && agora == (antes + 1) % 10;
+    }
+    return repetido || seguido;
+}
+}
+
 RejeicaoSefaz validarChaveAcesso(const QString& chave)
 {
     if (chave.size() != 44) return rejeitar(kSchema, QStringLiteral("Falha no Schema XML do lote de NFe (chave de acesso)"));
@@ -129,6 +145,8 @@ RejeicaoSefaz validarChaveAcesso(const QString& chave)
         return rejeitar("618", QStringLiteral("Chave de Acesso invalida (modelo diferente de 55 e 65)"));
     if (chave.mid(25, 9).toLongLong() == 0) return rejeitar("619", QStringLiteral("Chave de Acesso invalida (numero NF = 0)"));
     if (chave.at(34) == u'0') return rejeitar(kSchema, QStringLiteral("Falha no Schema XML do lote de NFe (tpEmis)"));
+    if (codigoNumericoInvalido(chave.mid(35, 8), chave.mid(25, 9)))
+        return rejeitar("897", QStringLiteral("Codigo numerico em formato invalido"));
     if (digitoModulo11(chave.left(43)) != chave.right(1))
         return rejeitar("236", QStringLiteral("Chave de Acesso com digito verificador invalido"));
     return {};
