@@ -185,7 +185,8 @@ TEST_F(NavegadorZambrel, StaffWithoutTheRightIsToldBeforeACart)
 
 // A customer's order whose first answer is lost: the page says the connection dropped and that
 // sending again is safe, keeps the cart, and the order sent again is written once and waits for
-// the shop's approval, which the page tells the customer.
+// the shop's approval, which the page tells the customer. With the server off the air the page
+// says it does not answer, not that the order may have arrived.
 TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsSafeToResend)
 {
     const FerramentasNavegador f = ferramentasNavegador();
@@ -202,6 +203,10 @@ TEST_F(NavegadorZambrel, ACustomersOrderSaysItWaitsForTheShopAndALostAnswerIsSaf
     EXPECT_EQ(r.value("telaDepoisDaQueda").toString(), "telaCarrinho");
     EXPECT_TRUE(r.value("envioLiberado").toBool());
     EXPECT_TRUE(r.value("avisoAguardando").toString().contains("aguarda a aprovação da loja")) << r.value("avisoAguardando").toString().toStdString();
+    const QString foraDoAr = r.value("avisoForaDoAr").toString();
+    EXPECT_TRUE(foraDoAr.contains("O servidor não responde") && !foraDoAr.contains("pode ter chegado") &&
+                foraDoAr.contains("O carrinho foi mantido"))
+        << foraDoAr.toStdString();
     QSqlQuery q(banco());
     ASSERT_TRUE(q.exec("SELECT c.\"status\", (SELECT COUNT(*) FROM \"comerciositens\" l WHERE l.\"comercioid\" = c.\"id\") FROM \"comercios\" c"));
     ASSERT_TRUE(q.next());

@@ -1,7 +1,8 @@
 // A customer's order in a real browser at a phone's size. The first send reaches the server but
 // its answer is lost: the page says the connection dropped, that the order may have arrived and
 // that sending again is safe, and keeps the cart. Sent again, the order waits for the shop and
-// the page says so. Arguments: --url, --capturas, --chromium, --usuario, --senha. Prints one
+// the page says so. With the server then off the air, the page says the server does not answer.
+// Arguments: --url, --capturas, --chromium, --usuario, --senha. Prints one
 // JSON line.
 'use strict';
 const { executar, argumento } = require('./telefoneMovel.cjs');
@@ -25,8 +26,9 @@ executar(async ({ url, page, clicarTexto, captura }) => {
 
   // The first order goes to the server from here; the browser then sees its connection reset.
   await page.setRequestInterception(true);
-  let perder = true;
+  let perder = true, foraDoAr = false;
   page.on('request', async (r) => {
+    if (foraDoAr && r.url().startsWith(url)) return r.abort('connectionrefused');
     if (!perder || !r.url().endsWith('/set_pedido')) return r.continue();
     perder = false;
     await fetch(r.url(), { method: 'POST', headers: r.headers(), body: r.postData() });
@@ -43,5 +45,23 @@ executar(async ({ url, page, clicarTexto, captura }) => {
   await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
   const avisoAguardando = await textoAviso();
   await captura('cliente-02-aguardando');
-  return { avisoPerdido, telaDepoisDaQueda, envioLiberado, avisoAguardando };
+
+  // Then the server goes off the air: nothing reaches it, and the page says so instead of
+  // saying that the order may have arrived.
+  await tela('telaComanda');
+  await page.click('#btnNovoPedido');
+  await tela('telaCatalogo');
+  await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+  await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+  await tela('telaItem');
+  await page.click('#btnAdicionar');
+  await tela('telaCatalogo');
+  await page.click('#btnCarrinho');
+  await tela('telaCarrinho');
+  foraDoAr = true;
+  await page.click('#btnEnviarPedido');
+  await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('não responde'));
+  const avisoForaDoAr = await textoAviso();
+  await captura('cliente-03-fora-do-ar');
+  return { avisoPerdido, telaDepoisDaQueda, envioLiberado, avisoAguardando, avisoForaDoAr };
 });

@@ -55,13 +55,24 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
     (l) => l.filter((e) => e.offsetParent !== null).reduce((m, e) => Math.min(m, e.getBoundingClientRect().height), 1e9));
   const campos = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
-  // The first send reaches the server, whose answer is then cut: the page says so in the
-  // system's words and keeps the cart, and a reload keeps it too.
+  // With the server off the air nothing reaches it: the page says the server does not answer,
+  // not that the order may have arrived.
   const cdp = await page.target().createCDPSession();
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*' }, { urlPattern: '*movel.js*' }] });
+  const recusar = (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionRefused' });
+  cdp.on('Fetch.requestPaused', recusar);
+  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await page.waitForSelector('#avisoenvio');
+  const avisoForaDoAr = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
+  await cdp.send('Fetch.disable');
+  cdp.off('Fetch.requestPaused', recusar);
+
+  // The first send that reaches the server has its answer cut: the page says so in the
+  // system's words and keeps the cart, and a reload keeps it too.
   await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }] });
   cdp.on('Fetch.requestPaused', (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' }));
   await page.click('form[action="/salvarpedido"] button[type=submit]');
-  await page.waitForSelector('#avisoenvio');
+  await page.waitForFunction(() => (document.getElementById('avisoenvio') || {}).textContent?.includes('caiu'));
   const avisoPerdido = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
   await captura('07-resposta-perdida');
   await cdp.send('Fetch.disable');
@@ -79,6 +90,6 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
   await page.goto(url + '/produtos?c=13', { waitUntil: 'domcontentloaded' });
   await page.waitForSelector('#carrinhoitensv');
   const carrinhoDepoisDoEnvio = await page.$$eval('#carrinhoitensv .linha-carrinho', (l) => l.length);
-  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, camposDepois, salvo, avisoPerdido, depoisDeRecarregar,
-           carrinhoDepoisDoEnvio };
+  return { cartoes, comanda, visiveis, totalCarrinho, menorAltura, campos, camposDepois, salvo, avisoForaDoAr, avisoPerdido,
+           depoisDeRecarregar, carrinhoDepoisDoEnvio };
 });

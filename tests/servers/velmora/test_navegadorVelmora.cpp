@@ -107,6 +107,10 @@ TEST_F(NavegadorVelmora, LoginTabsACartAndTheOrderAtPhoneSize)
     EXPECT_EQ(r.value("totalCarrinho").toString(), "Total do carrinho: R$ 107,50");
     EXPECT_GE(r.value("menorAltura").toDouble(), 44.0);
 
+    // Off the air, the server is said not to answer; the order is not said to have arrived.
+    EXPECT_EQ(r.value("avisoForaDoAr").toString(),
+              "O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Velmora está aberto. O carrinho foi "
+              "mantido; envie de novo, o mesmo pedido não é gravado duas vezes.");
     // The first answer was cut: the waiter is told in the system's words, the cart stays,
     // also across a reload, with the same order token, so the resend is written once.
     EXPECT_EQ(r.value("avisoPerdido").toString(),

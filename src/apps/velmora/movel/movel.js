@@ -359,15 +359,21 @@ function enviarPedidoMovel(ev) {
       document.close();
     })
     .catch(function () {
-      var a = document.createElement('div');
-      a.id = 'avisoenvio';
-      a.className = 'alert alert-warning';
-      a.setAttribute('role', 'alert');
-      a.textContent = 'A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; '
-        + 'envie de novo, o mesmo pedido não é gravado duas vezes.';
-      f.insertBefore(a, f.firstChild);
-      a.scrollIntoView({ block: 'center' });
-      if (botao) botao.disabled = false;
+      // A browser reports a server off the air and an answer cut on its way back alike: the
+      // server is asked once more, and only when it answers may the order have arrived.
+      return fetch('/movel.js', { cache: 'no-store', credentials: 'same-origin' })
+        .then(function () { return 'A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. '; },
+              function () { return 'O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Velmora está aberto. '; })
+        .then(function (texto) {
+          var a = document.createElement('div');
+          a.id = 'avisoenvio';
+          a.className = 'alert alert-warning';
+          a.setAttribute('role', 'alert');
+          a.textContent = texto + 'O carrinho foi mantido; envie de novo, o mesmo pedido não é gravado duas vezes.';
+          f.insertBefore(a, f.firstChild);
+          a.scrollIntoView({ block: 'center' });
+          if (botao) botao.disabled = false;
+        });
     });
 }
 

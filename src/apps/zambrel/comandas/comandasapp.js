@@ -529,6 +529,20 @@ function pedidoDoCarrinho() {
   };
 }
 
+// An order whose answer never came. A browser reports a server that is off the air and an
+// answer cut on its way back alike, so the server is asked once more: only when it answers may
+// the order have arrived.
+async function textoSemResposta() {
+  const reenviar = 'O carrinho foi mantido; envie de novo, o mesmo pedido não é gravado duas vezes.';
+  try {
+    await tabela('comandas');
+  } catch (e) {
+    if (e instanceof ConexaoPerdida)
+      return 'O servidor não responde: o pedido não foi confirmado. Verifique a rede ou se o Zambrel está aberto. ' + reenviar;
+  }
+  return 'A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. ' + reenviar;
+}
+
 async function enviarPedido() {
   if (!estado.carrinho.length) return;
   $('btnEnviarPedido').disabled = true;
@@ -551,9 +565,7 @@ async function enviarPedido() {
     else aviso('Pedido enviado!', 'success');
     await abrirLinhas();
   } catch (e) {
-    if (e instanceof ConexaoPerdida)
-      aviso('A conexão com o servidor caiu antes da resposta: o pedido pode ter chegado. O carrinho foi mantido; envie de novo, '
-        + 'o mesmo pedido não é gravado duas vezes.', 'warning');
+    if (e instanceof ConexaoPerdida) aviso(await textoSemResposta(), 'warning');
     else if (!(e instanceof SessaoExpirada)) aviso('Não foi possível enviar o pedido: ' + e.message + '. O carrinho foi mantido.');
   } finally {
     $('btnEnviarPedido').disabled = !estado.carrinho.length || !podeEnviarPedido();
