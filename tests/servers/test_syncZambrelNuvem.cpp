@@ -198,8 +198,8 @@ TEST_F(SyncZambrelNuvem, AStopCutsACycleWaitingOnAStoreThatNeverAnswers)
     EXPECT_LT(segundos, TSincronizacaoThread::kEsperaParadaSegundos / 2);
 }
 
-// The automatic printing pulls an order without its address once: later cycles print it from
-// what is here and ask the store nothing more about it.
+// The automatic printing pulls an order without its address once: later cycles, also after a
+// restart, print it from what is here and ask the store nothing more about it.
 TEST_F(SyncZambrelNuvem, TheAutomaticPrintingAsksTheStoreOnceAboutEachOrder)
 {
     std::atomic<int> consultas{0};
@@ -223,6 +223,10 @@ TEST_F(SyncZambrelNuvem, TheAutomaticPrintingAsksTheStoreOnceAboutEachOrder)
     EXPECT_EQ(funcaoImpressaoAutomatica(c), 3);
     const int primeira = consultas;
     EXPECT_GE(primeira, 3 * 4);
+    EXPECT_EQ(funcaoImpressaoAutomatica(c), 3);
+    EXPECT_EQ(consultas, primeira);
+    // Nor after the program restarts itself.
+    esquecerPedidosConsultados();
     EXPECT_EQ(funcaoImpressaoAutomatica(c), 3);
     EXPECT_EQ(consultas, primeira);
     loja.stop();

@@ -3,6 +3,7 @@
 #include "core/data/conexao/funcaoExecutarSQL.h"
 #include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
+#include "core/settings/funcaoConfigINI.h"
 #include "core/session/uVariaveisGlobais.h"
 #include "servers/comum/logServidor.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
@@ -10,6 +11,7 @@
 #include "sync/funcaoSyncEnvia.h"
 #include "sync/funcaoSyncRecebe.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
@@ -99,34 +101,56 @@ void funcaoSincronizarPedido(const ContextoSync& c, const QString& comercioId)
 }
 
 namespace {
-// The sales whose order was pulled from the cloud since the program started: one still without
-// its address is not asked for again every cycle (each pull is four or five queries).
-std::mutex& travaConsultados()
+// The sales whose order was pulled from the cloud: one still without its address is not asked
+// for again, neither every cycle nor after a restart of the program (it restarts itself every
+// 50 minutes), since each pull is four or five queries. One id a line in the settings folder,
+// read at the first use after a start.
+struct PedidosConsultados
 {
-    static std::mutex m;
-    return m;
-}
-QSet<QString>& consultados()
+    std::mutex trava;
+    QString arquivo; // the file the set was read from; empty: not read since the start
+    QSet<QString> ids;
+};
+PedidosConsultados& consultados()
 {
-    static QSet<QString> s;
-    return s;
+    static PedidosConsultados c;
+    return c;
 }
-// True the first time for a sale; it is then remembered.
+// True the first time for a sale; it is then remembered, also in the file.
 bool primeiraConsulta(const QString& comercioId)
 {
-    std::lock_guard l(travaConsultados());
-    // Sales stay open for days at most; a table this large is mostly closed ones.
-    if (consultados().size() >= 20000) consultados().clear();
-    if (consultados().contains(comercioId)) return false;
-    consultados().insert(comercioId);
+    PedidosConsultados& c = consultados();
+    std::lock_guard l(c.trava);
+    const QString arquivo = caminhoArquivoINI(QStringLiteral("pedidos-consultados-zambrel.txt"));
+    if (c.arquivo != arquivo) {
+        c.arquivo = arquivo;
+        c.ids.clear();
+        QFile f(arquivo);
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+            for (const QByteArray& linha : f.readAll().split('\n'))
+                if (!linha.trimmed().isEmpty()) c.ids.insert(QString::fromLatin1(linha.trimmed()));
+    }
+    if (c.ids.contains(comercioId)) return false;
+    // Sales stay open for days at most; a set this large is mostly closed ones.
+    const bool recomecar = c.ids.size() >= 20000;
+    if (recomecar) c.ids.clear();
+    c.ids.insert(comercioId);
+    QFile f(arquivo);
+    const QIODevice::OpenMode modo = recomecar ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append;
+    if (f.open(modo | QIODevice::Text)) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(comercioId.toLatin1() + '\n');
+    } else registrarLogServidor("Não foi possível gravar " + arquivo + ": " + f.errorString());
     return true;
 }
 }
 
 void esquecerPedidosConsultados()
 {
-    std::lock_guard l(travaConsultados());
-    consultados().clear();
+    PedidosConsultados& c = consultados();
+    std::lock_guard l(c.trava);
+    c.arquivo.clear();
+    c.ids.clear();
 }
 
 bool funcaoVerificarEndereco(const ContextoSync& c, const QString& comercioId)

@@ -27,10 +27,12 @@ void funcaoSincronizarPedido(const ContextoSync& c, const QString& comercioId);
 // Writes the fields of every document of a query answer into the table; answers how many.
 int gravarDocumentosNuvem(const ContextoSync& c, const QString& tabela, const QJsonArray& resposta);
 // Whether an order is complete for printing: a pickup or eat-in sale, or one whose address
-// row (the sale's id) is here. Otherwise the order is pulled, once per sale while the program
-// runs (the regular pull brings an address that arrives later), and the answer is false.
+// row (the sale's id) is here. Otherwise the order is pulled, once per sale, also across the
+// program's restarts (the regular pull brings an address that arrives later), and the answer
+// is false.
 bool funcaoVerificarEndereco(const ContextoSync& c, const QString& comercioId);
-// Forgets which sales were pulled (a test that plays a new start of the program).
+// Drops what this run knows of the sales pulled, as a new start of the program does: the next
+// check reads them again from the settings folder.
 void esquecerPedidosConsultados();
 // Moves the pull watermark of the table back to the date; a later watermark is never set by a
 // repair, so nothing already pulled is skipped and nothing not yet pulled is jumped over.
