@@ -10,19 +10,23 @@ const { executar, argumento } = require('./telefoneMovel.cjs');
 executar(async ({ url, page, clicarTexto, captura }) => {
   const tela = (nome) => page.waitForSelector('body[data-tela="' + nome + '"]');
   const textoAviso = () => page.$eval('#aviso', (e) => e.textContent.replace(/\s+/g, ' ').trim());
+  // From the catalogue: a can into the cart, and the cart open.
+  const refrigeranteNoCarrinho = async () => {
+    await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
+    await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
+    await tela('telaItem');
+    await page.click('#btnAdicionar');
+    await tela('telaCatalogo');
+    await page.click('#btnCarrinho');
+    await tela('telaCarrinho');
+  };
   await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
   await tela('telaLogin');
   await page.type('#usuario', argumento('usuario'));
   await page.type('#senha', argumento('senha'));
   await page.click('#btnEntrar');
   await tela('telaCatalogo');
-  await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
-  await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
-  await tela('telaItem');
-  await page.click('#btnAdicionar');
-  await tela('telaCatalogo');
-  await page.click('#btnCarrinho');
-  await tela('telaCarrinho');
+  await refrigeranteNoCarrinho();
 
   // The first order goes to the server from here; the browser then sees its connection reset.
   await page.setRequestInterception(true);
@@ -51,13 +55,7 @@ executar(async ({ url, page, clicarTexto, captura }) => {
   await tela('telaComanda');
   await page.click('#btnNovoPedido');
   await tela('telaCatalogo');
-  await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
-  await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
-  await tela('telaItem');
-  await page.click('#btnAdicionar');
-  await tela('telaCatalogo');
-  await page.click('#btnCarrinho');
-  await tela('telaCarrinho');
+  await refrigeranteNoCarrinho();
   foraDoAr = true;
   await page.click('#btnEnviarPedido');
   await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('não responde'));
