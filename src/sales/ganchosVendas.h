@@ -58,22 +58,6 @@ struct GanchosVendas
     // callable from any thread (the servers' print queues). Empty hook: no pages.
     Gancho<bool(const QString& fila, const QString& origem, const QString& texto, const QString& titulo, QString* erro)>
         imprimirTextoPagina{"vendas.imprimirTextoPagina"};
-    // The card terminals of a payment button. The TEF screen for the document's total with
-    // the method text ("pix", "cartaocredito", ..., "tef"); pagarDinheiro, when given, is
-    // what the screen runs when the customer pays cash there; answers true after an
-    // approved payment, whose entries the TEF side wrote for that document.
-    Gancho<bool(QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
-                std::function<void()> pagarDinheiro)>
-        pagarTEF{"vendas.pagarTEF"};
-    // The Stone and Mercado Pago terminal screens for the remaining amount of a document
-    // (metodo empty: the customer chooses on the terminal); they record the entries
-    // themselves.
-    Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
-                double valor, const QString& pessoa, int parcelas)>
-        pagarStone{"vendas.pagarStone"};
-    Gancho<void(QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
-                double valor, const QString& pessoa, int parcelas)>
-        pagarMercadoPago{"vendas.pagarMercadoPago"};
     // The sale-line dialog, modal: with the pedido's fields it shows the item's prices and
     // quantity and, on confirmation, writes the line with its complement and ingredient
     // lines (a scale label's quantity, when one was read, replaces the quantity text). The
@@ -115,10 +99,9 @@ struct GanchosVendas
 
     void limpar()
     {
-        limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina, pagarTEF,
-                    pagarStone, pagarMercadoPago, abrirDialogoLinha, prepararDialogoLinha, mesclarComercios,
-                    emitirNotaFiscal, prepararNotaFiscal, notaFiscalPendente, documentoAposTEF, gerarParcelas,
-                    escolherAnimal, atualizarDaNuvem);
+        limparTodos(escolherCaixa, cancelarNotaFiscal, situacaoNotaFiscal, imprimirProducaoAutomatica, imprimirTextoPagina,
+                    abrirDialogoLinha, prepararDialogoLinha, mesclarComercios, emitirNotaFiscal, prepararNotaFiscal,
+                    notaFiscalPendente, documentoAposTEF, gerarParcelas, escolherAnimal, atualizarDaNuvem);
     }
 };
 

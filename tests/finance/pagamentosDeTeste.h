@@ -1,6 +1,8 @@
 #pragma once
 // The card-terminal services on stand-ins: a shop with an open register C1 as the working
 // register, the account "CONTA1", and the stand-in of the service started and configured.
+// The pieces that point a terminal at its stand-in stand alone too, for the windows of other
+// areas that pay through a terminal.
 #include "core/access/tabelaPermissoes.h"
 #include "core/ganchos.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -11,6 +13,34 @@
 #include "support/peers/peerPagamentos.h"
 
 #include <QJsonDocument>
+
+// The terminals' state kept for the run, as a fresh run has it.
+inline void limparEstadoTerminais()
+{
+    StoneVariaveis = TStoneVariaveis{};
+    MercadoPagoVariaveis = TMercadoPagoVariaveis{};
+}
+// Stone at its stand-in with a secret key; the terminals are each test's.
+inline void ligarStoneAoPeer(const PeerPagamentos& peer)
+{
+    peer.apontarConfiguracao("Stone", 1000);
+    stoneCarregarConfiguracoes();
+    StoneVariaveis.SecretKey = "sk_teste";
+}
+// Mercado Pago at its stand-in with a token and a terminal.
+inline void ligarMercadoPagoAoPeer(const PeerPagamentos& peer)
+{
+    peer.apontarConfiguracao("MercadoPago", 1000);
+    mercadoPagoCarregarConfiguracoes();
+    MercadoPagoVariaveis.AccessToken = "APP_USR-teste";
+    MercadoPagoVariaveis.TerminalId = "PAX_A910__SMARTPOS1234567890";
+    MercadoPagoVariaveis.sal = "SAL1";
+}
+// The JSON body of a request the stand-in recorded.
+inline QJsonObject corpoRequisicao(const QJsonValue& requisicao)
+{
+    return QJsonDocument::fromJson(requisicao.toObject().value("corpo").toString().toUtf8()).object();
+}
 
 class PagamentosFixture : public CaixasFixture
 {
@@ -27,15 +57,13 @@ protected:
         SessaoGlobal.firebaseLocalId = "CONTA1";
         QString erro;
         ASSERT_TRUE(peer.iniciar(&erro)) << erro.toStdString();
-        StoneVariaveis = TStoneVariaveis{};
-        MercadoPagoVariaveis = TMercadoPagoVariaveis{};
+        limparEstadoTerminais();
     }
     void TearDown() override
     {
         peer.parar();
         limparGanchos();
-        StoneVariaveis = TStoneVariaveis{};
-        MercadoPagoVariaveis = TMercadoPagoVariaveis{};
+        limparEstadoTerminais();
         CaixasFixture::TearDown();
     }
     void concederMaquininhas() { conceder(textoPermissao(Permissao::ConfigurarMaquininhas)); }
@@ -43,10 +71,7 @@ protected:
     {
         return requisicao.toObject().value("cabecalhos").toObject();
     }
-    static QJsonObject corpo(const QJsonValue& requisicao)
-    {
-        return QJsonDocument::fromJson(requisicao.toObject().value("corpo").toString().toUtf8()).object();
-    }
+    static QJsonObject corpo(const QJsonValue& requisicao) { return corpoRequisicao(requisicao); }
 
     // Each scripted answer (status, body) makes envio fail with a message holding its text.
     struct RespostaComErro
@@ -82,9 +107,7 @@ protected:
     void SetUp() override
     {
         PagamentosFixture::SetUp();
-        peer.apontarConfiguracao("Stone", 1000);
-        stoneCarregarConfiguracoes();
-        StoneVariaveis.SecretKey = "sk_teste";
+        ligarStoneAoPeer(peer);
     }
     // An order for sale "abcdef0123" on terminal SN1, by pix.
     QString enviar(double valor = 25.9)
@@ -103,11 +126,7 @@ protected:
     void SetUp() override
     {
         PagamentosFixture::SetUp();
-        peer.apontarConfiguracao("MercadoPago", 1000);
-        mercadoPagoCarregarConfiguracoes();
-        MercadoPagoVariaveis.AccessToken = "APP_USR-teste";
-        MercadoPagoVariaveis.TerminalId = "PAX_A910__SMARTPOS1234567890";
-        MercadoPagoVariaveis.sal = "SAL1";
+        ligarMercadoPagoAoPeer(peer);
     }
     bool enviar(double valor = 25.9, const QString& tipo = "credit_card")
     {

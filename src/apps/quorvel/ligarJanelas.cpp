@@ -22,9 +22,6 @@
 #include "core/windows/acesso/uLoginFuncionario.h"
 #include "finance/ganchosFinanceiro.h"
 #include "finance/lancamentos/windows/uLancamentosGerar.h"
-#include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
-#include "finance/pagamentos/stone/windows/uStonePagamento.h"
-#include "finance/pagamentos/tef/windows/uTefPagamento.h"
 #include "finance/windows/janelasFinanceiro.h"
 #include "fiscal/arquivo/notaXML.h"
 #include "fiscal/documento/pendenciasFiscais.h"
@@ -74,19 +71,6 @@ namespace {
 // program links all three: neither area includes the other's hooks.
 void ligarVendas()
 {
-    // The card terminals of the payment buttons; the tab comes as text ("0": none).
-    ganchosVendas().pagarStone = [](QWidget* pai, const QString& comercioId, const QString& comanda, const QString& metodo,
-                                    double valor, const QString& pessoa, int parcelas) {
-        stoneChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
-    };
-    ganchosVendas().pagarMercadoPago = [](QWidget* pai, const QString& comercioId, const QString& comanda,
-                                          const QString& metodo, double valor, const QString& pessoa, int parcelas) {
-        funcaoMercadoPagoChamarPagamento(pai, comercioId, comanda.trimmed().toInt(), metodo, parcelas, pessoa, valor);
-    };
-    ganchosVendas().pagarTEF = [](QWidget* pai, const QString& comercioId, double valor, const QString& metodo,
-                                  std::function<void()> pagarDinheiro) {
-        return funcaoTEFChamarPagamento(pai, comercioId, valor, metodo, std::move(pagarDinheiro));
-    };
     // The instalment generator of the sale payments and of the modules' records.
     ganchosVendas().gerarParcelas = [](QWidget* pai, const QVariantMap& campos) { abrirGeradorParcelas(pai, campos); };
     // The emission as the sale side reaches it: the checks before an invoice, the window, the

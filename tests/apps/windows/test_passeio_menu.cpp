@@ -113,9 +113,6 @@ TEST_F(PasseioMenu, PassosDaVendaLigadosPeloPrograma)
 {
     const GanchosVendas& g = ganchosVendas();
     const std::pair<const char*, bool> ligados[] = {
-        {"pagarTEF", g.pagarTEF.definido()},
-        {"pagarStone", g.pagarStone.definido()},
-        {"pagarMercadoPago", g.pagarMercadoPago.definido()},
         {"gerarParcelas", g.gerarParcelas.definido()},
         {"prepararNotaFiscal", g.prepararNotaFiscal.definido()},
         {"emitirNotaFiscal", g.emitirNotaFiscal.definido()},

@@ -1,16 +1,8 @@
 #include "finance/caixasDeTeste.h"
 #include "core/ganchos.h"
-#include "core/settings/funcaoConfigINI.h"
 #include "finance/caixas/funcaoCaixas.h"
-#include "finance/pagamentos/tef/funcaoTEF.h"
-#include "finance/pagamentos/tef/windows/uTefConfig.h"
 #include "finance/pagamentos/tef/windows/uTefPagamento.h"
-#include "finance/pagamentos/tef/windows/uTefValor.h"
-#include "support/janelasTeste.h"
-#include "support/peers/peerImpressora.h"
-#include "support/peers/peerTEF.h"
-
-#include <QLineEdit>
+#include "finance/tefDeTeste.h"
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -25,32 +17,19 @@ protected:
         SessaoGlobal.caixaId = "C1";
         executar("INSERT INTO \"comercios\" (\"id\", \"empresaid\", \"status\") VALUES ('venda00001', 'E1', 0)");
         QString erro;
-        ASSERT_TRUE(impressora.iniciar(&erro)) << erro.toStdString();
-        ConfiguracaoTEF c = lerConfiguracaoTEF();
-        c.impressora.porta = QStringLiteral("TCP:127.0.0.1:%1").arg(impressora.porta());
-        c.impressora.linhasEntreCupons = 0;
-        ASSERT_TRUE(gravarConfiguracaoTEF(c));
-        ASSERT_TRUE(peer.iniciar(c.pastaRequisicao, c.pastaResposta, &erro)) << erro.toStdString();
+        ASSERT_TRUE(tef.iniciar(&erro)) << erro.toStdString();
     }
     void TearDown() override
     {
-        delete formTefConfig(); // kept for the run: the next test has another program folder
-        peer.parar();
-        impressora.parar();
+        tef.parar();
         limparGanchos();
         CaixasFixture::TearDown();
     }
-    // Types valor into the next amount dialog and confirms it.
-    static void digitarValor(const QString& valor)
-    {
-        quandoAbrirModal<TformTefValor>([valor](TformTefValor* d) {
-            d->edValor->setText(valor);
-            d->confirmar();
-        });
-    }
+    static void digitarValor(const QString& valor) { TefDeTeste::digitarValor(valor); }
 
-    PeerTEF peer;
-    PeerImpressora impressora;
+    TefDeTeste tef;
+    PeerTEF& peer = tef.peer;
+    PeerImpressora& impressora = tef.impressora;
 };
 }
 

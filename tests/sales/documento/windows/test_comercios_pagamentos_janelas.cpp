@@ -1,6 +1,10 @@
 #include "finance/pagamentos/funcaoPix.h"
 #include "core/data/funcaoConfiguracoes.h"
 #include "core/ganchos.h"
+#include "finance/pagamentosDeTeste.h"
+#include "finance/tefDeTeste.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
 #include "sales/ganchosVendas.h"
 #include "core/records/modeloConsulta.h"
 #include "core/settings/funcaoConfigINI.h"
@@ -17,6 +21,7 @@
 #include "sales/documento/windows/uComerciosFormulario.h"
 #include "sales/documento/pagamento/windows/uComerciosLancamento.h"
 #include "sales/documento/pagamento/windows/uPagamentosVenda.h"
+#include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 
 #include <QCheckBox>
@@ -53,8 +58,25 @@ protected:
     void TearDown() override
     {
         if (janela && janela->isVisible()) janela->reject();
+        stone.parar();
+        mercadoPago.parar();
+        tef.parar();
         limparGanchos();
+        limparEstadoTerminais();
         ComercioFixture::TearDown();
+    }
+    // The window open on the sale with 30,00 of it paid, the buttons of botoes bound to the
+    // card terminal whose service runs on peer (ligar points the terminal at it).
+    void abrirComMaquininha(const QList<QPair<QString, QString>>& botoes, PeerPagamentos& peer,
+                            void (*ligar)(const PeerPagamentos&))
+    {
+        ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", botoes, "botoes.ini"));
+        lancamento("pg", "v1", kOperacaoCredito, 30);
+        SessaoGlobal.firebaseLocalId = "CONTA1";
+        QString erro;
+        ASSERT_TRUE(peer.iniciar(&erro)) << erro.toStdString();
+        ligar(peer);
+        abrir();
     }
     void abrir()
     {
@@ -75,6 +97,9 @@ protected:
         return r;
     }
     TformComerciosFormulario* janela = nullptr;
+    PeerPagamentos stone{"quorvel-peer-stone"};
+    PeerPagamentos mercadoPago{"quorvel-peer-mercadopago"};
+    TefDeTeste tef;
 };
 
 void clicar(QWidget* w)
@@ -128,35 +153,78 @@ TEST_F(PagamentosJanelas, FalhaAoGravarMantemODialogo)
     EXPECT_TRUE(entradas().isEmpty());
 }
 
-// A card button bound to a terminal: the hook gets the remaining amount and the method; a sale
-// closed meanwhile (here by another workstation) charges nothing; without the hook the button
-// says the terminal is not configured.
+// A card button bound to a terminal opens that terminal's window for what remains of the sale
+// with the button's method, and the order reaches the service with both. A sale closed
+// meanwhile (here by another workstation) charges nothing; with no terminal registered the
+// terminal's window says so and sends nothing.
 TEST_F(PagamentosJanelas, MaquininhaSoEmVendaAberta)
 {
-    ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"credito", "0"}, {"stoneCredito", "1"}},
-                                 "botoes.ini"));
-    QStringList chamadas;
-    ganchosVendas().pagarStone = [&](QWidget*, const QString& c, const QString&, const QString& metodo, double valor,
-                                      const QString&, int parcelas) {
-        chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(parcelas);
-    };
-    abrir();
+    ASSERT_NO_FATAL_FAILURE(abrirComMaquininha({{"credito", "0"}, {"stoneCredito", "1"}}, stone, ligarStoneAoPeer));
+    ASSERT_TRUE(gravarMaquinasStone({{"Balcão", "SN1"}}));
     EXPECT_EQ(tagBotaoPagamento(janela->pagamentos->btnCartaoCredito), kTagPagamentoStone);
+    bool abriu = false;
+    quandoAbrirModal<TformStonePagamento>([&](TformStonePagamento* f) {
+        abriu = true;
+        ASSERT_TRUE(esperarAte([] { return !StoneVariaveis.StoneOrderId.isEmpty(); }));
+        // Left unpaid: the order is cancelled on the way out.
+        msgs->esperar(Tipo::Confirmar, "Deseja realmente cancelar o pagamento?", true);
+        msgs->esperar(Tipo::Informar, "Pagamento cancelado com sucesso.");
+        teclaJanela(f, Qt::Key_Escape);
+    });
     janela->pagamentos->btnCartaoCredito->click();
-    EXPECT_EQ(chamadas, QStringList({"v1 credit 80.00 1"}));
+    ASSERT_TRUE(abriu);
+    msgs->verificarConsumidas();
+    const QJsonArray pedidos = stone.requisicoes("/relay/iniciarPagamento");
+    ASSERT_EQ(pedidos.size(), 1);
+    const QJsonObject pedido = corpoRequisicao(pedidos[0])["stone"].toObject();
+    EXPECT_EQ(pedido["code"].toString(), "v1");
+    EXPECT_EQ(pedido["items"].toArray()[0].toObject()["amount"].toInt(), 5000);
+    const QJsonObject setup = pedido["poi_payment_settings"].toObject()["payment_setup"].toObject();
+    EXPECT_EQ(setup["type"].toString(), "credit");
+    EXPECT_EQ(setup["installments"].toInt(), 1);
 
     executar("UPDATE \"comercios\" SET \"status\" = 1 WHERE \"id\" = 'v1'");
     msgs->esperar(Tipo::Avisar, "negociação que esteja aberta");
     janela->pagamentos->btnCartaoCredito->click();
     msgs->verificarConsumidas();
-    EXPECT_EQ(chamadas.size(), 1);
 
     executar("UPDATE \"comercios\" SET \"status\" = 0 WHERE \"id\" = 'v1'");
-    ganchosVendas().pagarStone.limpar();
-    msgs->esperar(Tipo::Avisar, "Stone não está configurada");
+    ASSERT_TRUE(gravarMaquinasStone({}));
+    msgs->esperar(Tipo::Avisar, "Você ainda não tem nenhuma Maquininha Stone cadastrada");
     janela->pagamentos->btnCartaoCredito->click();
     msgs->verificarConsumidas();
-    EXPECT_TRUE(entradas().isEmpty());
+    EXPECT_EQ(stone.requisicoes("/relay/iniciarPagamento").size(), 1);
+    EXPECT_EQ(entradas(), QStringList({"1  30.00"}));
+}
+
+// The Mercado Pago terminal the same way, to the end: the order for what remains by the
+// button's method; paid on the terminal and confirmed, the payment is an entry of this sale
+// on the working register and nothing remains.
+TEST_F(PagamentosJanelas, MaquininhaMercadoPagoGravaOPagamentoNaVenda)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        abrirComMaquininha({{"debito", "0"}, {"mercadoDebito", "1"}}, mercadoPago, ligarMercadoPagoAoPeer));
+    bool pago = false;
+    quandoAbrirModal<TformMercadoPagoPagamento>([&](TformMercadoPagoPagamento* f) {
+        ASSERT_TRUE(esperarAte([f] { return f->btnConfirmar->isEnabled(); }));
+        ASSERT_TRUE(mercadoPago.controle("pagar", {{"orderId", MercadoPagoVariaveis.orderId},
+                                                   {"formadepagamento", QStringLiteral("CARTÃO DE DÉBITO")}}));
+        f->btnConfirmar->click();
+        pago = f->result() == QDialog::Accepted;
+    });
+    janela->pagamentos->btnCartaoDebito->click();
+    EXPECT_TRUE(pago);
+    const QJsonArray pedidos = mercadoPago.requisicoes("/v1/orders");
+    ASSERT_EQ(pedidos.size(), 1);
+    const QJsonObject pedido = corpoRequisicao(pedidos[0]);
+    EXPECT_EQ(pedido["external_reference"].toString(), "v1");
+    EXPECT_EQ(pedido["transactions"]["payments"][0]["amount"].toString(), "50.00");
+    EXPECT_EQ(pedido["config"]["payment_method"]["default_type"].toString(), "debit_card");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM \"lancamentos\" WHERE \"comercioid\" = 'v1' AND \"caixaid\" = 'C1' "
+                    "AND \"status\" = 1 AND \"valor\" = 50")
+                  .toInt(),
+              1);
+    EXPECT_EQ(janela->edTotalRestante->text(), floatParaMoeda(0));
 }
 
 // An overpaid sale: the change button suggests the surplus and writes one debit, without the
@@ -316,33 +384,45 @@ TEST_F(PagamentosJanelas, ListaDeLancamentos)
     EXPECT_EQ(janela->ExibeFinanceiro->modelo()->linhas(), 0);
 }
 
-// An approved TEF payment: the TEF side wrote the entry; the window then issues the default
-// document through its command, or only finalises when "Nenhum" is the choice (and closes).
+// An approved TEF payment: the TEF client is asked for the sale's amount by the button's
+// method, the TEF side writes the entry, and the window then issues the default document
+// through its command, or only finalises when "Nenhum" is the choice (and closes).
 TEST_F(PagamentosJanelas, TEFAprovadoSegueParaODocumentoPadrao)
 {
     ASSERT_TRUE(gravarINIValores("formComerciosFormulario0_formaspagamento", {{"pix", "0"}, {"tefpix", "1"}},
                                  "botoes.ini"));
-    QStringList chamadas;
-    ganchosVendas().pagarTEF = [&](QWidget*, const QString& c, double valor, const QString& metodo,
-                                    std::function<void()> dinheiro) {
-        chamadas << QString("%1 %2 %3 %4").arg(c, metodo).arg(valor, 0, 'f', 2).arg(dinheiro ? "com" : "sem");
-        executar("INSERT INTO \"lancamentos\" (\"id\", \"empresaid\", \"comercioid\", \"operacao\", \"valor\", "
-                 "\"status\", \"formadepagamento\") VALUES (?, 'E1', ?, 1, ?, 1, 'PIX')",
-                 {"tef" + QString::number(chamadas.size()), c, valor});
-        return true;
-    };
+    QString erro;
+    ASSERT_TRUE(tef.iniciar(&erro)) << erro.toStdString();
+    ASSERT_TRUE(tef.peer.roteiro(QJsonArray{QJsonObject{{"nsu", "930001"}}, QJsonObject{{"nsu", "930002"}}}));
     QStringList documentos;
     ganchosVendas().documentoAposTEF = [&](QWidget*, const QString& d) { documentos << d; };
+    // The amount dialog offers what remains; the cashier takes it.
+    const auto aceitarRestante = [] {
+        quandoAbrirModal<TformTefValor>([](TformTefValor* d) {
+            EXPECT_DOUBLE_EQ(d->restante, 80);
+            d->confirmar();
+        });
+    };
     abrir();
+    aceitarRestante();
     janela->pagamentos->btnPix->click();
-    EXPECT_EQ(chamadas, QStringList({"v1 pix 80.00 sem"}));
+    const QList<QJsonObject> crt = tef.peer.requisicoes("CRT");
+    ASSERT_EQ(crt.size(), 1);
+    EXPECT_EQ(crt[0]["003-000"].toString(), "8000");
+    EXPECT_EQ(crt[0]["749-000"].toString(), "8"); // the PIX wallet
+    EXPECT_EQ(valor("SELECT \"valor\" FROM \"lancamentos\" WHERE \"comercioid\" = 'v1' AND \"caixaid\" = 'C1' "
+                    "AND \"status\" = 1 AND \"documento\" = '930001'")
+                  .toDouble(),
+              80);
     EXPECT_EQ(documentos, QStringList({"NFCe"}));
     EXPECT_TRUE(janela->isVisible());
 
     executar("DELETE FROM \"lancamentos\"");
     gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNFCe", false, "config-local.ini");
     gravarINIBoolean("ConfigsMenusCheckeds", "formComerciosFormulario_TefPadraoNenhum", true, "config-local.ini");
+    aceitarRestante();
     janela->pagamentos->btnPix->click();
+    EXPECT_EQ(tef.peer.estado("confirmadas"), (QStringList{"930001", "930002"}));
     EXPECT_EQ(documentos.size(), 1);
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(doc("v1")["status"].toInt(), kStatusComercioFinalizado);

@@ -21,6 +21,9 @@
 #include "finance/fiados/windows/uSaldoPessoaFormulario.h"
 #include "finance/lancamentos/windows/uLancamentosFormulario.h"
 #include "finance/pagamentos/funcaoBotoesPagamentos.h"
+#include "finance/pagamentos/mercadopago/windows/uMercadoPagoPagamento.h"
+#include "finance/pagamentos/stone/windows/uStonePagamento.h"
+#include "finance/pagamentos/tef/windows/uTefPagamento.h"
 #include "finance/pagamentos/windows/mostrarBotoesPagamentos.h"
 #include "platform/sistema.h"
 #include "sales/documento/pagamento/funcaoComercioPagamentos.h"
@@ -43,19 +46,6 @@ AparenciaLinha corLancamento(const ModeloConsulta* m, int linha)
     if (status == kStatusLancamentoAtivo && operacao == kOperacaoCredito) return {QColor(0xD4, 0xED, 0xC9)};
     if (status == kStatusLancamentoAtivo && operacao == kOperacaoReceber) return {QColor(0xD1, 0xEC, 0xF1)};
     return {};
-}
-
-QString mensagemNaoConfigurado(int tag)
-{
-    switch (tag) {
-    case kTagPagamentoTEF:
-        return QStringLiteral("O TEF não está configurado nesta instalação: nenhum pagamento foi feito.");
-    case kTagPagamentoStone:
-        return QStringLiteral("A maquininha Stone não está configurada nesta instalação: nenhum pagamento foi feito.");
-    default:
-        return QStringLiteral(
-            "A maquininha Mercado Pago não está configurada nesta instalação: nenhum pagamento foi feito.");
-    }
 }
 }
 
@@ -126,17 +116,16 @@ void TPagamentosVenda::mostrar(int tipo)
 
 double TPagamentosVenda::restante() const { return arredondarDinheiro(m_tela.total() - m_tela.totalLancado()); }
 
+// The terminals' own windows tell what is missing when one is not set up (no terminal
+// registered, no terminal id, a TEF client that does not answer): no second check here.
 void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)
 {
     if (!m_tela.exigirAbertoParaTerminal()) return;
-    if (!ganchosVendas().pagarTEF) {
-        mensagens().avisar(mensagemNaoConfigurado(kTagPagamentoTEF));
-        return;
-    }
     m_tela.calcularTotais();
     std::function<void()> dinheiro;
     if (comDinheiro) dinheiro = [this] { m_tela.adicionarPagamento(QString::fromLatin1(kFormaDinheiro)); };
-    const bool aprovado = ganchosVendas().pagarTEF(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
+    const bool aprovado =
+        funcaoTEFChamarPagamento(m_tela.janela, m_tela.comercioId(), m_tela.total(), metodo, dinheiro);
     m_tela.recarregar();
     if (aprovado) m_tela.aposTEF();
 }
@@ -144,18 +133,11 @@ void TPagamentosVenda::pagarNoTEF(const QString& metodo, bool comDinheiro)
 void TPagamentosVenda::pagarNaMaquininha(int tag, const QString& metodo)
 {
     if (!m_tela.exigirAbertoParaTerminal()) return;
-    const bool stone = tag == kTagPagamentoStone;
-    if (stone ? !ganchosVendas().pagarStone : !ganchosVendas().pagarMercadoPago) {
-        mensagens().avisar(mensagemNaoConfigurado(tag));
-        return;
-    }
     m_tela.calcularTotais();
-    const QString comanda = m_tela.comanda();
-    if (stone)
-        ganchosVendas().pagarStone(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(), m_tela.nomePessoa(), 1);
-    else
-        ganchosVendas().pagarMercadoPago(m_tela.janela, m_tela.comercioId(), comanda, metodo, restante(),
-                                          m_tela.nomePessoa(), 1);
+    // The tab comes as text ("0": none).
+    const int comanda = m_tela.comanda().trimmed().toInt();
+    const auto chamar = tag == kTagPagamentoStone ? stoneChamarPagamento : funcaoMercadoPagoChamarPagamento;
+    chamar(m_tela.janela, m_tela.comercioId(), comanda, metodo, 1, m_tela.nomePessoa(), restante());
     m_tela.recarregar();
 }
 
