@@ -114,8 +114,9 @@ TEST_F(JanelaInicial, TimerDaBarraDeStatusMostraEmpresaEUsuario)
     j->show();
     SessaoGlobal.empresaNome = QStringLiteral("PADARIA SÃO JOÃO");
     SessaoGlobal.usuarioNome = "Maria";
-    QTest::qWait(1200);
-    EXPECT_EQ(j->painelStatus(1)->text(), QStringLiteral("PADARIA SÃO JOÃO @ Maria"));
+    // The status bar's timer writes it on its next tick.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return j->painelStatus(1)->text() == QStringLiteral("PADARIA SÃO JOÃO @ Maria"); }, 30000))
+        << j->painelStatus(1)->text().toStdString();
     EXPECT_EQ(SessaoGlobal.usuarioNome, "Maria"); // the first show set it before
 }
 

@@ -48,8 +48,7 @@ TEST_F(JanelaNavegacao, SoOAdministradorAbre)
     TformSQLiteNavegacao j;
     j.edCaminhoDB->setText(arquivo);
     j.show();
-    QTest::qWait(50);
-    EXPECT_FALSE(j.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !j.isVisible(); }, 30000));
     EXPECT_EQ(j.ListBox1->count(), 0) << "nada do arquivo foi lido";
 }
 

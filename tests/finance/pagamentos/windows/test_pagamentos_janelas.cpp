@@ -51,8 +51,7 @@ TEST_F(StoneJanelas, PixEnviadoPendenteDepoisPagoConfirmaEPuxaOsLancamentos)
     EXPECT_FALSE(f.btnCartaoCredito->isEnabled());
     EXPECT_EQ(f.nomeCliente, QStringLiteral("Consumidor Não Identificado"));
     EXPECT_FALSE(f.btnVerificar->isEnabled());
-    QTest::qWait(700);
-    ASSERT_TRUE(f.btnVerificar->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.btnVerificar->isEnabled(); }, 30000));
 
     msgs->esperar(Tipo::Avisar, "Pagamento ainda PENDENTE");
     teclaJanela(&f, Qt::Key_F6);
