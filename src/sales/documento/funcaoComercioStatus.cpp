@@ -318,6 +318,13 @@ ResumoCancelamentosComNota concluirCancelamentosComNota(const QString& comercioi
     return r;
 }
 
+bool cancelamentoComNotaPendente(const QSqlDatabase& db, const QString& comercioid)
+{
+    QSqlQuery q(db);
+    return executarSQL(q, QStringLiteral("SELECT 1 FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?"), {comercioid}) &&
+           q.next();
+}
+
 QString textoCancelamentosComNota(const ResumoCancelamentosComNota& r)
 {
     QStringList partes;

@@ -292,6 +292,7 @@ TEST_F(ExplorarNotas, MostraOResumoDoXMLEAbreOPDF)
     // The PDF is missing: the emitter makes it below its PDF folder, and it opens.
     f.esperaPDFMs = 15000;
     f.verPDF();
+    ASSERT_TRUE(esperarAte([&] { return !f.aguardandoEmissor(); }));
     const QString pdf = pasta() + "PDF/12345678000195/NFCe/202612/NFCe/" + QString(kChaveNFCe) + "-nfe.pdf";
     EXPECT_TRUE(abriu(pdf)) << pdf.toStdString();
     EXPECT_EQ(comandos(), QStringList{"NFe.ImprimirDANFEPDF"});
@@ -318,10 +319,64 @@ TEST_F(ExplorarNotas, ImpressaoRecusadaPeloEmissorDizOMotivo)
     // reads the commands), then the stand-in refuses the print.
     msgs->esperar(Tipo::Erro, "Erro ao iniciar o ACBrMonitor").esperar(Tipo::Avisar, "O DANFE não foi impresso.\r\rERRO:");
     f.imprimirDanfe();
+    ASSERT_TRUE(esperarAte([&] { return !f.aguardandoEmissor(); }));
     msgs->verificarConsumidas();
     EXPECT_EQ(comandos(), QStringList{"NFE.ImprimirDanfe"});
     EXPECT_TRUE(f.btnImprimir->isEnabled());
     EXPECT_EQ(f.btnImprimir->text(), "Imprimir DANFE");
+}
+
+// The emitter takes the PDF and the print commands and stays silent: each call returns at once,
+// the window's loop runs and its other commands answer, the commands that talk to the emitter
+// wait, and what comes later is shown: the PDF opened, the refusal told even after the window
+// was closed and destroyed meanwhile.
+TEST_F(ExplorarNotas, PDFEImpressaoAguardamOEmissorSemPrenderAJanela)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFe.ImprimirDANFEPDF"}, {"acao", "semResposta"}},
+                                        QJsonObject{{"comando", "NFE.ImprimirDanfe"}, {"acao", "semResposta"}}}));
+    auto* f = new TformFiscalExplorarNotas;
+    ativarJanela(f);
+    selecionar(*f, consumidor);
+    const QString pdf = pasta() + "PDF/12345678000195/NFCe/202612/NFCe/" + QString(kChaveNFCe) + "-nfe.pdf";
+
+    f->esperaPDFMs = kGuardaEsperaMs;
+    f->verPDF();
+    ASSERT_TRUE(peer.esperarComandos(1, kGuardaEsperaMs));
+    EXPECT_TRUE(f->aguardandoEmissor());
+    EXPECT_FALSE(f->btnVerPDF->isEnabled());
+    EXPECT_FALSE(f->btnImprimir->isEnabled());
+    bool disparou = false;
+    QTimer::singleShot(0, f, [&] { disparou = true; });
+    ASSERT_TRUE(esperarAte([&] { return disparou; }));
+    EXPECT_TRUE(f->aguardandoEmissor());
+    EXPECT_FALSE(abriu(pdf));
+    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    ASSERT_TRUE(gravarArquivoInteiro(pdf, "%PDF-1.4"));
+    ASSERT_TRUE(esperarAte([&] { return abriu(pdf); }));
+    EXPECT_FALSE(f->aguardandoEmissor());
+    EXPECT_TRUE(f->btnVerPDF->isEnabled());
+
+    msgs->esperar(Tipo::Erro, "Erro ao iniciar o ACBrMonitor");
+    f->imprimirDanfe();
+    ASSERT_TRUE(peer.esperarComandos(2, kGuardaEsperaMs));
+    EXPECT_EQ(f->btnImprimir->text(), "Gerando...");
+    EXPECT_FALSE(f->btnImprimir->isEnabled());
+    EXPECT_FALSE(f->btnVerPDF->isEnabled());
+    // Another command answers while the emitter holds the print.
+    selecionar(*f, autorizada);
+    EXPECT_EQ(f->edNumeroNF->text(), "42");
+    msgs->esperar(Tipo::Informar, "Venda não localizada.");
+    f->localizarVenda();
+    msgs->verificarConsumidas();
+    EXPECT_TRUE(f->aguardandoEmissor());
+
+    f->reject();
+    delete f;
+    msgs->esperar(Tipo::Avisar, "O DANFE não foi impresso.\r\rERRO: Impressora indisponível");
+    ASSERT_TRUE(gravarArquivoInteiro(p.emissor + kArquivoResposta, paraWindows1252("ERRO: Impressora indisponível\r\n")));
+    ASSERT_TRUE(esperarAte([&] { return msgs->houve("O DANFE não foi impresso."); }));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(comandos(), (QStringList{"NFe.ImprimirDANFEPDF", "NFE.ImprimirDanfe"}));
 }
 
 TEST_F(ExplorarNotas, MenuAbreCancelamentoCartaERelatorio)

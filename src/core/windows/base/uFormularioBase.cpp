@@ -46,7 +46,22 @@ void TformFormularioBase::incluirFilho(RegistroFilho* filho, const QString& mens
 void TformFormularioBase::showEvent(QShowEvent* e)
 {
     TformDialogoBase::showEvent(e);
-    if (e->spontaneous() || m_preparado) return;
+    if (e->spontaneous() || m_adiado) return;
+    prepararRegistro();
+}
+
+void TformFormularioBase::adiarCarregamento() { m_adiado = true; }
+
+void TformFormularioBase::concluirCarregamento()
+{
+    if (!m_adiado) return;
+    m_adiado = false;
+    if (isVisible()) prepararRegistro();
+}
+
+void TformFormularioBase::prepararRegistro()
+{
+    if (m_preparado) return;
     m_preparado = true;
     if (id.isEmpty()) {
         mensagens().erro(QStringLiteral("Erro: ID não informada"));
@@ -154,6 +169,7 @@ void TformFormularioBase::done(int resultado)
     for (TGradeConsulta* g : findChildren<TGradeConsulta*>())
         if (g->guardarLayout && g->modelo()->aberto()) g->salvarLayout();
     m_preparado = false; // shown again, the window loads its row again
+    m_adiado = false;
     TformDialogoBase::done(resultado);
 }
 

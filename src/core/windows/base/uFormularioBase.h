@@ -112,6 +112,12 @@ protected:
     // The row opened again and shown with its children and sets, as on show (after the row
     // was turned into another kind). False when it could not be (the user was told).
     bool carregarRegistro();
+    // For a row that may be read only once work of the window's own has ended (an answer
+    // awaited off the GUI thread): called before the show, the show leaves the row unread (no
+    // aoMostrar, no right checked) until concluirCarregamento(), which does what the show would
+    // have done, unless the window was closed meanwhile.
+    void adiarCarregamento();
+    void concluirCarregamento();
     // Posts the row and its children in one transaction; a window whose children vary while it
     // is open posts them itself. False with the reason in erro, everything rolled back.
     virtual bool gravarRegistro(QString* erro);
@@ -192,6 +198,9 @@ private:
     QList<Filho> m_filhos;
     QList<Conjunto> m_conjuntos;
     QWidget* m_barra;
+    // The show's own steps: the right, aoMostrar, the row and its sets.
+    void prepararRegistro();
     bool m_preparado = false;
+    bool m_adiado = false;
     bool m_perguntando = false;
 };

@@ -23,6 +23,8 @@
 #include "fiscal/arquivo/windows/uFiscalSalvarXMLs.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -104,8 +106,10 @@ TformFiscalExplorarNotas::TformFiscalExplorarNotas(QWidget* pai)
     PopDirectory->setObjectName(QStringLiteral("PopDirectory"));
     PopDirectory->addAction(QStringLiteral("Abrir Pasta no Explorer..."), this, &TformFiscalExplorarNotas::abrirPastaNoExplorer);
     PopDirectory->addSeparator();
-    PopDirectory->addAction(QStringLiteral("Cancelar Nota Fiscal..."), this, &TformFiscalExplorarNotas::cancelarNotaFiscal);
-    PopDirectory->addAction(QStringLiteral("Gerar Carta de Correção..."), this, &TformFiscalExplorarNotas::gerarCartaCorrecao);
+    m_acaoCancelar =
+        PopDirectory->addAction(QStringLiteral("Cancelar Nota Fiscal..."), this, &TformFiscalExplorarNotas::cancelarNotaFiscal);
+    m_acaoCarta =
+        PopDirectory->addAction(QStringLiteral("Gerar Carta de Correção..."), this, &TformFiscalExplorarNotas::gerarCartaCorrecao);
     PopDirectory->addSeparator();
     PopDirectory->addAction(QStringLiteral("Gerar Relatório..."), this, &TformFiscalExplorarNotas::gerarRelatorio);
     for (QWidget* w : {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(FileListBox1)}) {
@@ -251,44 +255,74 @@ void TformFiscalExplorarNotas::verXML()
         setWindowTitle(QStringLiteral("Ref.: 64") + QStringLiteral("Não foi possível abrir ") + caminho);
 }
 
+void TformFiscalExplorarNotas::marcarAguardandoEmissor(bool aguardando)
+{
+    m_aguardandoEmissor = aguardando;
+    for (QWidget* w : {static_cast<QWidget*>(btnImprimir), static_cast<QWidget*>(btnVerPDF)}) w->setEnabled(!aguardando);
+    for (QAction* a : {m_acaoCancelar, m_acaoCarta}) a->setEnabled(!aguardando);
+}
+
+namespace {
+struct RespostaImpressao
+{
+    ResultadoEnvioEmissor envio;
+    QString falha; // the emitter's refusal, empty when it printed or did not answer in time
+};
+}
+
 void TformFiscalExplorarNotas::imprimirDanfe()
 {
+    if (m_aguardandoEmissor) return;
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
     // A preview left open would hold the next print.
     funcaoFecharJanelaPeloTitulo(QStringLiteral("Pré-visualização"));
     funcaoFecharJanelaPeloTitulo(QStringLiteral("Pré-visualização"));
     iniciarACBrMonitor();
+    marcarAguardandoEmissor(true);
     btnImprimir->setText(QStringLiteral("Gerando..."));
-    btnImprimir->setEnabled(false);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const ResultadoEnvioEmissor r = filaEmissor().enviarEEsperar(comandoImprimirDanfe(caminho));
-    // The emitter's refusal to print (no print server, a missing queue) reaches the operator.
-    const QString falha = r.gravado ? falhaImpressaoEmissor(pastasEmissor().emissor, kPrazoRespostaImpressaoMs) : QString();
-    btnImprimir->setEnabled(true);
-    btnImprimir->setText(QStringLiteral("Imprimir DANFE"));
-    if (!r.gravado) setWindowTitle(QStringLiteral("Ref.: 95") + r.erro);
-    if (!falha.isEmpty()) mensagens().avisar(QStringLiteral("O DANFE não foi impresso.\r\r") + falha);
+    const QString pasta = pastasEmissor().emissor;
+    const ComandoEmissor comando = comandoImprimirDanfe(caminho);
+    QtConcurrent::run([pasta, comando] {
+        RespostaImpressao r;
+        r.envio = FilaEmissor::daPasta(pasta).enviarEEsperar(comando);
+        if (r.envio.gravado) r.falha = falhaImpressaoEmissor(pasta, kPrazoRespostaImpressaoMs);
+        return r;
+    }).then(qApp, [janela = QPointer<TformFiscalExplorarNotas>(this)](const RespostaImpressao& r) {
+        if (janela) {
+            janela->marcarAguardandoEmissor(false);
+            janela->btnImprimir->setText(QStringLiteral("Imprimir DANFE"));
+            if (!r.envio.gravado) janela->setWindowTitle(QStringLiteral("Ref.: 95") + r.envio.erro);
+        }
+        // The emitter's refusal to print (no print server, a missing queue) reaches the operator.
+        if (!r.falha.isEmpty()) mensagens().avisar(QStringLiteral("O DANFE não foi impresso.\r\r") + r.falha);
+    });
 }
 
 void TformFiscalExplorarNotas::verPDF()
 {
+    if (m_aguardandoEmissor) return;
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) return;
-    btnVerPDF->setEnabled(false);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString pdf = caminhoPDFdoXML(caminho);
     if (pdf.isEmpty()) {
         mensagens().avisar(QStringLiteral("A pasta dos PDFs do Emissor Fiscal não está configurada (DANFE - PathPDF)."));
-    } else if (QFileInfo(pdf).isFile()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-    } else {
-        funcaoGerarPDFNFe(caminho);
-        const QFileInfo alvo(pdf);
-        if (!esperarArquivo(alvo.absolutePath(), {alvo.fileName()}, esperaPDFMs).isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+        return;
     }
-    btnVerPDF->setEnabled(true);
+    if (QFileInfo(pdf).isFile()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+        return;
+    }
+    marcarAguardandoEmissor(true);
+    funcaoGerarPDFNFe(caminho);
+    const QFileInfo alvo(pdf);
+    const int espera = esperaPDFMs;
+    QtConcurrent::run([pasta = alvo.absolutePath(), nome = alvo.fileName(), espera] {
+        return esperarArquivo(pasta, {nome}, espera);
+    }).then(qApp, [janela = QPointer<TformFiscalExplorarNotas>(this), pdf](const QString& achado) {
+        if (janela) janela->marcarAguardandoEmissor(false);
+        if (!achado.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    });
 }
 
 void TformFiscalExplorarNotas::localizarVenda()
@@ -325,6 +359,7 @@ void TformFiscalExplorarNotas::abrirPastaNoExplorer()
 
 void TformFiscalExplorarNotas::cancelarNotaFiscal()
 {
+    if (m_aguardandoEmissor) return;
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty()) return;
     const QString chave = chaveDoNomeXML(caminho);
@@ -360,6 +395,7 @@ void TformFiscalExplorarNotas::cancelarNotaFiscal()
 
 void TformFiscalExplorarNotas::gerarCartaCorrecao()
 {
+    if (m_aguardandoEmissor) return;
     const QString caminho = arquivoSelecionado();
     if (caminho.isEmpty()) return;
     TformCartaCorrecao f(this);

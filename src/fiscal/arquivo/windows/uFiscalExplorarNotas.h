@@ -1,6 +1,7 @@
 #pragma once
 #include "core/windows/base/uDialogoBase.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -50,8 +51,14 @@ public:
     void atualizarInformacoes();
 
     void verXML();
+    // The print and the PDF wait for the emitter on a task of the pool: the window stays free,
+    // the button says so meanwhile, and the commands that talk to the emitter wait for the one
+    // under way (its answer file would answer another command). What the wait ends with (the
+    // emitter's refusal, the PDF opened) is shown also when the window was closed meanwhile.
     void imprimirDanfe();
     void verPDF();
+    // Whether a print or a PDF waits for the emitter now.
+    bool aguardandoEmissor() const { return m_aguardandoEmissor; }
     void localizarVenda();
     void enviarContabilidade();
     void abrirPastaNoExplorer();
@@ -65,5 +72,10 @@ protected:
 private:
     void encherArvore(QTreeWidgetItem* item, const QString& pasta);
     void fecharDepois();
+    // Turns the commands that send the emitter a command off while one waits for its answer.
+    void marcarAguardandoEmissor(bool aguardando);
     QString m_pasta;
+    bool m_aguardandoEmissor = false;
+    QAction* m_acaoCancelar = nullptr;
+    QAction* m_acaoCarta = nullptr;
 };

@@ -34,6 +34,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -48,6 +49,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 const QString kNaoInformado = QStringLiteral("* NÃO INFORMADO *");
@@ -443,11 +445,52 @@ void TformComerciosFormulario::showEvent(QShowEvent* e)
             id = novoId();
         }
         // A cancellation left halfway (the invoice cancelled, the sale not yet) is finished
-        // before the sale is shown.
-        const QString texto = textoCancelamentosComNota(concluirCancelamentosComNota(id));
-        if (!texto.isEmpty()) mensagens().informar(texto);
+        // before the sale is read.
+        if (cancelamentoComNotaPendente(formBanco().Banco(), id)) acertarCancelamentoAntesDeAbrir();
     }
     TformFormularioBase::showEvent(e);
+}
+
+void TformComerciosFormulario::acertarCancelamentoAntesDeAbrir()
+{
+    adiarCarregamento();
+    m_acertando = id;
+    // Nothing of an earlier opening stays on screen or at hand meanwhile.
+    registro() = RegistroBuffer(QStringLiteral("comercios"));
+    exibirRegistro();
+    recarregarConjunto(GridItens);
+    recarregarConjunto(ExibeFinanceiro);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == btnFecharJanela || w->isWindow() || !w->isEnabled()) continue;
+        w->setEnabled(false);
+        m_bloqueados << w;
+    }
+    setWindowTitle(QStringLiteral(".:: Aguarde: consultando a situação da nota fiscal cancelada desta negociação... ::."));
+    const QString venda = id;
+    const QString nome = QStringLiteral("acertoCancelamento:") + venda;
+    // Closed and opened again while its settle still runs: that one's end opens it.
+    if (findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
+    auto* vigia = new QFutureWatcher<ResumoCancelamentosComNota>(this);
+    vigia->setObjectName(nome);
+    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia, venda] {
+        vigia->setObjectName(QString());
+        vigia->deleteLater();
+        const QString texto = textoCancelamentosComNota(vigia->result());
+        if (!texto.isEmpty()) mensagens().informar(texto);
+        if (m_acertando != venda) return; // closed meanwhile: nothing to open
+        liberarAposAcerto();
+        concluirCarregamento();
+    });
+    // The task reads and writes through a connection of its own thread.
+    vigia->setFuture(QtConcurrent::run([venda] { return concluirCancelamentosComNota(venda); }));
+}
+
+void TformComerciosFormulario::liberarAposAcerto()
+{
+    m_acertando.clear();
+    for (const QPointer<QWidget>& w : std::as_const(m_bloqueados))
+        if (w) w->setEnabled(true);
+    m_bloqueados.clear();
 }
 
 bool TformComerciosFormulario::aoMostrar()
@@ -926,6 +969,8 @@ void TformComerciosFormulario::TransformarEmNegociacaoClick()
 
 void TformComerciosFormulario::done(int resultado)
 {
+    // Closed while its settle runs: the settle goes on and tells its outcome; nothing was read.
+    if (aguardandoCancelamentoComNota()) liberarAposAcerto();
     if (registro().estado() == RegistroBuffer::Estado::Inserindo || registro().estado() == RegistroBuffer::Estado::Editando) {
         const bool vazio = registro().valor("pessoaid").toString().isEmpty() && !GridItens->temLinhas() &&
                            !ExibeFinanceiro->temLinhas();

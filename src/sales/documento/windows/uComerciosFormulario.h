@@ -7,6 +7,7 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -228,6 +229,12 @@ public:
     };
     const AcaoPrincipal* acaoPrincipal(const QString& nome) const;
 
+    // A sale opened with a cancellation left halfway (its invoice's cancellation sent, its own
+    // not done) is settled before it is read: the emitter is asked on a task of the pool, and
+    // meanwhile the window is free but holds no sale, its commands off but closing. The
+    // settle's outcome is told when it ends, also when the window was closed meanwhile.
+    bool aguardandoCancelamentoComNota() const { return !m_acertando.isEmpty(); }
+
     QWidget* GrupoBotoes = nullptr;
     QPushButton* btn01 = nullptr;
     QPushButton* btn02 = nullptr;
@@ -346,6 +353,11 @@ private:
     bool devolucaoFiscal() const;
     bool prepararNotaFiscal(int modelo);
     void clicarBotaoPrincipal(int indice);
+
+    void acertarCancelamentoAntesDeAbrir();
+    void liberarAposAcerto();
+    QString m_acertando; // the sale waiting for its settle, empty when none
+    QList<QPointer<QWidget>> m_bloqueados; // what the wait turned off, turned on after it
 
     QList<AcaoPrincipal> m_acoesPrincipais;
     std::function<void()> m_acoesBotoes[4];

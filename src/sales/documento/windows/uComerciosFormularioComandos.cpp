@@ -370,6 +370,8 @@ void TformComerciosFormulario::FormKeyDown(const QKeySequence& tecla)
 {
     const int aba = abas->currentIndex();
     const auto chave = [&](QKeyCombination k) { return tecla == QKeySequence(k); };
+    // A sale not read yet takes no command; it can only be closed.
+    if (aguardandoCancelamentoComNota() && !chave(Qt::Key_Escape)) return;
     if (chave(Qt::Key_Escape)) {
         reject();
     } else if (chave(Qt::Key_F1)) {

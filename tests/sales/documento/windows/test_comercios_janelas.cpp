@@ -5,10 +5,13 @@
 #include "registers/pessoas/windows/uPessoasPesquisa.h"
 #include "sales/comercioDeTeste.h"
 #include "sales/documento/funcaoComercioStatus.h"
+#include "sales/ganchosVendas.h"
+#include "schema/funcaoNumeracaoFiscal.h"
 #include "sales/balcao/funcaoVendaEmAndamento.h"
 #include "sales/windows/abridoresVendas.h"
 #include "sales/windows/janelasVendas.h"
 #include "sales/documento/windows/uComerciosFormulario.h"
+#include "support/esperarAte.h"
 #include "support/janelasTeste.h"
 #include "support/titulosMensagens.h"
 #include "support/urlsAbertas.h"
@@ -23,7 +26,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
@@ -264,6 +273,112 @@ TEST_F(ComerciosJanelas, ComercioAbrirMarcaParaEnvio)
     quandoAbrirModal<TformComerciosFormulario>([](TformComerciosFormulario* j) { j->reject(); });
     comercioAbrir("c1");
     EXPECT_EQ(doc("c1")["sincronizado"].toInt(), 0);
+}
+
+// A sale opened with a cancellation left halfway: the invoice's situation is asked on a task
+// while the emitter is silent (the hook holds until the test answers). The window shows no sale
+// and takes no command meanwhile, its loop runs, and once the answer is in the sale opens as
+// the settle left it, with what the operator is told. Closed while it waits, the settle still
+// ends and is told, and the next opening finds it settled.
+TEST_F(ComerciosJanelas, CancelamentoPendenteConsultadoSemPrenderAJanela)
+{
+    verificarNumeracaoFiscal(banco());
+    QSemaphore resposta;
+    std::atomic<int> consultas{0};
+    std::atomic<SituacaoNotaVenda> situacao{SituacaoNotaVenda::Incerta};
+    ganchosVendas().situacaoNotaFiscal = [&](const QString&, bool consultar) {
+        if (!consultar) return SituacaoNotaVenda::Autorizada;
+        ++consultas;
+        resposta.tryAcquire(1, kGuardaEsperaMs);
+        return situacao.load();
+    };
+    // A failure midway leaves no task waiting on this test's hook.
+    const auto soltar = qScopeGuard([&] {
+        resposta.release(100);
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    const auto vendaComMarca = [&](const QString& id) {
+        documento(id, kTipoComercioVenda, 0, "M1", "chave-" + id);
+        linhaDoc("l" + id, id, "p1", 1, 10);
+        lancamento("f" + id, id, kOperacaoCredito, 10);
+        ASSERT_EQ(finalizarComercio(id), ResultadoComercio::Concluido);
+        executar("INSERT INTO \"fiscalcancelamentos\" (\"comercioid\", \"chavenfe\", \"comlancamentos\", \"datahora\") "
+                 "VALUES (?, ?, 1, CURRENT_TIMESTAMP)",
+                 {id, "chave-" + id});
+    };
+    const auto marcas = [&](const QString& id) {
+        return valor("SELECT COUNT(*) FROM \"fiscalcancelamentos\" WHERE \"comercioid\" = ?", {id}).toInt();
+    };
+    // Opens the sale and checks the wait: nothing read, no command taken, the loop running.
+    const auto abrirAguardando = [&](const QString& id) {
+        consultas = 0;
+        abrir(id);
+        ASSERT_TRUE(esperarAte([&] { return consultas.load() == 1; }));
+        EXPECT_TRUE(janela->aguardandoCancelamentoComNota());
+        EXPECT_EQ(janela->documento().estado(), RegistroBuffer::Estado::Fechado);
+        EXPECT_FALSE(janela->GrupoInfo->isEnabled());
+        EXPECT_FALSE(janela->abas->isEnabled());
+        EXPECT_TRUE(janela->btnFecharJanela->isEnabled());
+        // Finishing, cancelling and the payment keys do nothing (a message would fail the test).
+        for (const QKeyCombination tecla : {Qt::CTRL | Qt::Key_X, Qt::ALT | Qt::Key_Delete, QKeyCombination(Qt::Key_F1),
+                                            QKeyCombination(Qt::Key_F5)})
+            teclaJanela(janela, tecla.toCombined());
+        bool disparou = false;
+        QTimer::singleShot(0, janela, [&] { disparou = true; });
+        ASSERT_TRUE(esperarAte([&] { return disparou; }));
+        EXPECT_TRUE(janela->aguardandoCancelamentoComNota());
+        EXPECT_EQ(doc(id)["status"].toInt(), kStatusComercioFinalizado);
+    };
+
+    const struct
+    {
+        const char* id;
+        SituacaoNotaVenda situacao;
+        int status;
+        int marcas;
+        const char* aviso; // empty: nothing told
+    } casos[] = {
+        {"cancelada", SituacaoNotaVenda::Cancelada, kStatusComercioCancelado, 0, "foi(ram) cancelada(s) agora"},
+        {"incerta", SituacaoNotaVenda::Incerta, kStatusComercioFinalizado, 1, "aguarda(m) a confirmação"},
+        {"autorizada", SituacaoNotaVenda::Autorizada, kStatusComercioFinalizado, 0, ""},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.id);
+        const QString id = k.id;
+        vendaComMarca(id);
+        abrirAguardando(id);
+        situacao = k.situacao;
+        if (*k.aviso) msgs->esperar(Tipo::Informar, k.aviso);
+        resposta.release();
+        ASSERT_TRUE(esperarAte([&] { return !janela->aguardandoCancelamentoComNota(); }));
+        msgs->verificarConsumidas();
+        EXPECT_EQ(doc(id)["status"].toInt(), k.status);
+        EXPECT_EQ(marcas(id), k.marcas);
+        // The sale read after the settle, as it stands now.
+        EXPECT_EQ(janela->documento().valor("id").toString(), id);
+        EXPECT_EQ(janela->statusDocumento(), k.status);
+        EXPECT_TRUE(janela->abas->isEnabled());
+        janela->reject();
+    }
+
+    // Closed while the emitter is silent: the settle goes on, is written and told.
+    vendaComMarca("fechada");
+    abrirAguardando("fechada");
+    janela->reject();
+    EXPECT_FALSE(janela->aguardandoCancelamentoComNota());
+    situacao = SituacaoNotaVenda::Cancelada;
+    msgs->esperar(Tipo::Informar, "foi(ram) cancelada(s) agora");
+    const qsizetype ditas = msgs->registros().size();
+    resposta.release();
+    ASSERT_TRUE(esperarAte([&] { return msgs->registros().size() > ditas; }));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(doc("fechada")["status"].toInt(), kStatusComercioCancelado);
+    EXPECT_EQ(marcas("fechada"), 0);
+    consultas = 0;
+    abrir("fechada");
+    EXPECT_FALSE(janela->aguardandoCancelamentoComNota());
+    EXPECT_EQ(janela->statusDocumento(), kStatusComercioCancelado);
+    EXPECT_EQ(consultas.load(), 0);
 }
 
 namespace {
