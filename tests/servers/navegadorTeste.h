@@ -45,14 +45,12 @@ inline bool emIntegracaoContinua() { return !qEnvironmentVariable("QV_CI").isEmp
         }                                                                              \
     } while (0)
 
-// Runs a script of tests/servers/navegador against the server on that port, its screenshots in
-// capturas, and answers the JSON line it prints; a script that fails, or prints no object,
-// fails the test with its output.
-inline QJsonObject rodarScriptNavegador(const FerramentasNavegador& f, const QString& script, int porta, const QString& capturas,
-                                        const QStringList& extras = {})
+// Starts a script of tests/servers/navegador against the server on that port, its screenshots
+// in capturas, for a test that acts while the page runs.
+inline void iniciarScriptNavegador(QProcess& p, const FerramentasNavegador& f, const QString& script, int porta, const QString& capturas,
+                                   const QStringList& extras = {})
 {
     QDir().mkpath(capturas);
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("NODE_PATH", f.modulos);
     p.setProcessEnvironment(env);
@@ -60,10 +58,25 @@ inline QJsonObject rodarScriptNavegador(const FerramentasNavegador& f, const QSt
                                 "http://127.0.0.1:" + QString::number(porta), "--capturas", capturas, "--chromium", f.chromium}
                         + extras);
     EXPECT_TRUE(p.waitForStarted());
+}
+
+// Waits for the script started so and answers the JSON line it printed; a script that fails, or
+// prints no object, fails the test with its output.
+inline QJsonObject resultadoScriptNavegador(QProcess& p)
+{
     EXPECT_TRUE(p.waitForFinished(240000)) << "o navegador não terminou";
     const QByteArray saida = p.readAllStandardOutput();
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
     const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
     EXPECT_FALSE(r.isEmpty()) << saida.toStdString();
     return r;
+}
+
+// Both: runs the script to its end and answers its JSON line.
+inline QJsonObject rodarScriptNavegador(const FerramentasNavegador& f, const QString& script, int porta, const QString& capturas,
+                                        const QStringList& extras = {})
+{
+    QProcess p;
+    iniciarScriptNavegador(p, f, script, porta, capturas, extras);
+    return resultadoScriptNavegador(p);
 }

@@ -1,13 +1,16 @@
 // Unattended printing through the print server of scripts/test: the production ticket of a
-// posted order reaches its place's printer without the request waiting for it, and a printer
-// that fails leaves the order saved and its lines to print again.
+// posted order reaches its place's printer, the answer waiting for its try no longer than its
+// bound; a printer that fails leaves the order saved and its lines to print again, and the
+// waiter is told, in the order's answer and in the tab's view.
 #include "pedidoFixture.h"
+#include "retencaoImpressaoZambrel.h"
 #include "sales/ganchosVendas.h"
 #include "core/settings/funcaoConfigINI.h"
 #include "sales/impressao/funcaoImpressoraCupom.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "servers/zambrel/pedidos/impressaoZambrel.h"
 #include "support/peers/peerImpressora.h"
+#include <QJsonArray>
 #include <QJsonDocument>
 #include "support/esperarAte.h"
 #include "servers/comum/logServidor.h"
@@ -16,6 +19,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 class ImpressaoZambrel : public PedidoFixture
 {
@@ -31,16 +38,19 @@ protected:
     void TearDown() override
     {
         FilaImpressaoZambrel::instancia().parar();
+        definirAvisoImpressaoZambrel({});
         FilaImpressaoZambrel::instancia().definirEsperaRepeticao([](int n) {
             return std::chrono::milliseconds(std::min(60000, 2000 << std::min(n - 1, 5)));
         });
+        FilaImpressaoZambrel::instancia().definirEsperaResposta(std::chrono::seconds(2));
         PedidoFixture::TearDown();
     }
     // An item of its own place, whose printer is that queue (marked thermal unless said);
     // answers its price.
-    QString itemNaFila(const QString& nome, const QString& fila, bool termica = true)
+    QString itemNaFila(const QString& nome, const QString& fila, bool termica = true, QString* localId = nullptr)
     {
         const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA " + nome}, {"entrega", 1}, {"status", 1}});
+        if (localId) *localId = local;
         EXPECT_TRUE(gravarImpressoraLocal(local, 7, fila));
         ConfigFilaTermica c;
         c.escPos = termica;
@@ -52,6 +62,18 @@ protected:
     int impressos(const QString& venda)
     {
         return contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"comercioid\" = ? AND \"impresso\" = 1 AND \"tipo\" = 0", {venda});
+    }
+    // What the waiter's view of the tab says of its print: the warning and whether it is still tried.
+    std::pair<QString, int> impressaoNaComanda(const QString& venda)
+    {
+        auto r = get("/tbl_comercios?comercioid=" + venda.toStdString(), garcom);
+        EXPECT_TRUE(r && r->status == 200);
+        if (!r) return {};
+        const QJsonArray l = lista(r);
+        EXPECT_EQ(l.size(), 1) << r->body;
+        const QJsonObject f = l.first().toObject().value("document").toObject().value("fields").toObject();
+        return {f.value("avisoimpressao").toObject().value("stringValue").toString(),
+                f.value("imprimindo").toObject().value("integerValue").toVariant().toInt()};
     }
 };
 
@@ -150,9 +172,69 @@ TEST_F(ImpressaoZambrel, AStoppedPrinterKeepsTheOrderAndTriesAgain)
     EXPECT_EQ(um("SELECT \"status\" FROM \"comercios\" WHERE \"id\" = ?", {venda}).value("status").toInt(), 0);
 }
 
+// The first order after the kitchen's printer stopped hears it in its own answer, and its tab's
+// view says so while the ticket waits for its retry; once the printer is back the ticket goes
+// out and neither says anything more.
+TEST_F(ImpressaoZambrel, TheFirstOrderAfterThePrinterStopsIsWarned)
+{
+    QString local;
+    const QString marcador = "PIZZA V" + novoId().left(8).toUpper();
+    const QString pizza = itemNaFila(marcador, "termica-parada", true, &local);
+    const QJsonObject r = postar("/set_pedido", pedido(0, {linhaPost(novoId(), pizza, 1)}), garcom);
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    const std::string json = QJsonDocument(r).toJson().toStdString();
+    EXPECT_FALSE(r.value("falhaimpressao").toString().isEmpty()) << json;
+    const QString noEnvio = QStringLiteral("Pedido enviado, mas a cozinha não recebeu a impressão: ");
+    EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith(noEnvio)) << json;
+    EXPECT_FALSE(r.value("imprimindo").toBool()) << json;
+
+    // The tab says the same of its last order.
+    const auto [aviso, imprimindo] = impressaoNaComanda(venda);
+    const QString naComanda = QStringLiteral("Último pedido desta comanda: a cozinha não recebeu a impressão: ");
+    EXPECT_TRUE(aviso.startsWith(naComanda)) << aviso.toStdString();
+    EXPECT_EQ(aviso.mid(naComanda.size()), r.value("avisoimpressao").toString().mid(noEnvio.size()));
+    EXPECT_EQ(imprimindo, 0);
+    EXPECT_EQ(impressos(venda), 0);
+
+    ConfigFilaTermica c;
+    c.escPos = true;
+    ASSERT_TRUE(gravarFilaTermica("termica-cozinha", c));
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-cozinha"));
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
+    EXPECT_TRUE(esperarTrabalhoImpressao("termica-cozinha", marcador).contains(marcador));
+    EXPECT_EQ(impressos(venda), 1);
+    EXPECT_EQ(impressaoNaComanda(venda), std::make_pair(QString(), 0));
+}
+
+// An answer that cannot wait for the end of the ticket's try (a printer slow to refuse) says the
+// print is still being tried, and so does the tab's view until the try ends; then the view says
+// the kitchen did not get it.
+TEST_F(ImpressaoZambrel, AnAnswerBeforeTheTryEndsSaysItIsStillBeingTried)
+{
+    FilaImpressaoZambrel::instancia().definirEsperaResposta(std::chrono::milliseconds(100));
+    RetencaoImpressaoZambrel impressora; // the try holds just before its ticket goes out
+    const qint64 antes = FilaImpressaoZambrel::instancia().falhas();
+    const QJsonObject r = postar("/set_pedido", pedido(0, {linhaPost(novoId(), itemNaFila("PIZZA LENTA", "termica-parada"), 1)}), garcom);
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    const std::string json = QJsonDocument(r).toJson().toStdString();
+    EXPECT_TRUE(r.value("imprimindo").toBool()) << json;
+    EXPECT_FALSE(r.contains("falhaimpressao")) << json;
+    EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith("Pedido enviado, mas a impressão na cozinha ainda não saiu")) << json;
+    const auto [tentando, aindaImprimindo] = impressaoNaComanda(venda);
+    EXPECT_EQ(aindaImprimindo, 1);
+    EXPECT_TRUE(tentando.contains("ainda não saiu")) << tentando.toStdString();
+    impressora.soltar();
+    ASSERT_TRUE(esperarAte([&] { return FilaImpressaoZambrel::instancia().falhas() > antes; }));
+    const auto [falhou, imprimindo] = impressaoNaComanda(venda);
+    EXPECT_EQ(imprimindo, 0);
+    EXPECT_TRUE(falhou.contains("a cozinha não recebeu a impressão")) << falhou.toStdString();
+}
+
 // A kitchen printer that is not there (the print server down): the order is saved, its lines
-// stay to print, the server's log says why, and the next phone's answer warns that the kitchen
-// did not get it.
+// stay to print, the server's log says why, and the phone's answer, the first one's as each
+// after it, warns that the kitchen did not get it.
 TEST_F(ImpressaoZambrel, AnOrderThatCannotBePrintedIsSaidSo)
 {
     QMutex trava;
@@ -166,10 +248,9 @@ TEST_F(ImpressaoZambrel, AnOrderThatCannotBePrintedIsSaidSo)
     const QString lanche = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", "LANCHE"}, {"status", 1},
                                                  {"controlarentrega", 1}, {"localid", local}}),
                                  "", 20);
-    const qint64 antes = FilaImpressaoZambrel::instancia().falhas();
     const QJsonObject primeiro = postar("/set_pedido", pedido(0, {linhaPost(novoId(), lanche, 1)}), garcom);
     ASSERT_FALSE(primeiro.value("comercioid").toString().isEmpty());
-    EXPECT_TRUE(esperarAte([&] { return FilaImpressaoZambrel::instancia().falhas() > antes; }));
+    EXPECT_TRUE(primeiro.value("falhaimpressao").toString().contains("fila-que-sumiu")) << QJsonDocument(primeiro).toJson().toStdString();
     const QJsonObject segundo = postar("/set_pedido", pedido(0, {linhaPost(novoId(), lanche, 1)}), garcom);
     EXPECT_TRUE(segundo.value("falhaimpressao").toString().contains("fila-que-sumiu")) << QJsonDocument(segundo).toJson().toStdString();
     FilaImpressaoZambrel::instancia().parar();
@@ -177,6 +258,64 @@ TEST_F(ImpressaoZambrel, AnOrderThatCannotBePrintedIsSaidSo)
     QMutexLocker m(&trava);
     EXPECT_FALSE(log.filter("Erro ao imprimir o pedido #").filter("COZINHA SUMIDA").isEmpty()) << log.join("\n").toStdString();
     EXPECT_EQ(impressos(primeiro.value("comercioid").toString()), 0);
+}
+
+// The queue's account of one sale: a print asked again while its try is failing goes out once
+// more, not twice; the sale's failure stands until a try of it goes out, and another sale's or
+// another kind's failure is not this one's.
+TEST(FilaImpressaoServidor, ASalesOutcomeIsItsOwnUntilItsTicketGoesOut)
+{
+    std::mutex trava;
+    std::condition_variable sinal;
+    bool soltar = false;
+    QStringList feitos;
+    FilaImpressaoServidor fila([&](int, const QString& id, bool, QString* erro) {
+        std::unique_lock l(trava);
+        feitos << id;
+        if (id == "a" && feitos.count("a") == 1) {
+            sinal.wait(l, [&] { return soltar; }); // a printer slow to refuse
+            *erro = "sem papel";
+            return false;
+        }
+        if (id == "b") *erro = "desligada";
+        return id != "b";
+    });
+    fila.definirEsperaResposta(std::chrono::milliseconds(50));
+    fila.pedir(0, "a");
+    ASSERT_TRUE(esperarAte([&] {
+        std::lock_guard l(trava);
+        return feitos.contains("a");
+    }));
+    const SituacaoImpressao tentando = fila.aguardarTentativa(0, "a");
+    EXPECT_TRUE(tentando.aguardando);
+    EXPECT_TRUE(tentando.falha.isEmpty());
+    fila.pedir(0, "a"); // new lines while its first try is held
+    {
+        std::lock_guard l(trava);
+        soltar = true;
+    }
+    sinal.notify_all();
+    ASSERT_TRUE(fila.aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
+    {
+        std::lock_guard l(trava);
+        EXPECT_EQ(feitos, QStringList({"a", "a"}));
+    }
+    EXPECT_EQ(fila.falhas(), 1);
+    const SituacaoImpressao a = fila.situacao(0, "a");
+    EXPECT_FALSE(a.aguardando);
+    EXPECT_TRUE(a.falha.isEmpty()) << a.falha.toStdString();
+
+    fila.definirEsperaResposta(std::chrono::milliseconds(kGuardaEsperaMs));
+    fila.pedir(0, "b");
+    const SituacaoImpressao b = fila.aguardarTentativa(0, "b");
+    EXPECT_FALSE(b.aguardando);
+    EXPECT_EQ(b.falha, "desligada");
+    EXPECT_EQ(avisoImpressaoPedido(b), "Pedido enviado, mas a cozinha não recebeu a impressão: desligada. O pedido está gravado e será "
+                                       "impresso quando a impressora voltar; avise a cozinha.");
+    EXPECT_TRUE(fila.situacao(0, "a").falha.isEmpty());
+    EXPECT_TRUE(fila.situacao(1, "b").falha.isEmpty());
+    EXPECT_TRUE(avisoImpressaoPedido(fila.situacao(0, "a")).isEmpty());
+    fila.parar();
 }
 
 // The switches are read after every order: a change another program writes to the file, however

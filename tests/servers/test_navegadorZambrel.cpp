@@ -3,6 +3,10 @@
 #include "sales/comandas/funcaoPedidosOnline.h"
 #include "servers/comum/inicioServidor.h"
 #include "sales/documento/funcaoComercioTotais.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
+#include "registers/imoveis/funcaoComodos.h"
+#include "support/peers/peerImpressora.h"
+#include "retencaoImpressaoZambrel.h"
 #include "support/esperarAte.h"
 #include "support/pastasTeste.h"
 #include "navegadorTeste.h"
@@ -28,9 +32,19 @@ protected:
     // beside the program.
     QJsonObject rodarScript(const FerramentasNavegador& f, const QString& script, const QStringList& extras = {})
     {
+        QProcess p;
+        iniciarScript(p, f, script, extras);
+        return resultadoScriptNavegador(p);
+    }
+    // The same, for a test that acts while the page runs: the picture named sinal is removed
+    // first, so that its appearing tells what the page showed.
+    void iniciarScript(QProcess& p, const FerramentasNavegador& f, const QString& script, const QStringList& extras,
+                       const QString& sinal = {})
+    {
         EXPECT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
         capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
-        return rodarScriptNavegador(f, script, servidor->porta(), capturas, extras);
+        if (!sinal.isEmpty()) QFile::remove(capturas + "/" + sinal);
+        iniciarScriptNavegador(p, f, script, servidor->porta(), capturas, extras);
     }
     QString capturas;
 };
@@ -226,21 +240,11 @@ TEST_F(NavegadorZambrel, ACustomerAtTheTableSeesTheOrderWaitAndThenAcceptedOrRef
     const QString bebidas = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "BEBIDAS"}, {"status", 1}, {"ordem", 1}});
     preco(item(bebidas, "REFRIGERANTE"), "LATA", 6.5);
     linha("comandas", {{"empresaid", kEmpresa}, {"numero", 4}, {"status", 1}});
-    EXPECT_TRUE(copiarPastaDoBuild(QStringLiteral(QV_PASTA_BINARIOS) + "/comandas", caminho("comandas/")));
-    capturas = QStringLiteral(QV_PASTA_BINARIOS) + "/../capturas-comandas";
     // The page's picture of the waiting order is the sign that it showed it: only then does
     // the counter answer.
-    const QString sinal = capturas + "/mesa-01-aguardando.png";
-    QDir().mkpath(capturas);
-    QFile::remove(sinal);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", f.modulos);
-    p.setProcessEnvironment(env);
-    p.start(f.node, {QStringLiteral(QV_PASTA_TESTES_SERVIDORES) + "/navegador/mesaCliente.cjs", "--url",
-                     "http://127.0.0.1:" + QString::number(servidor->porta()), "--capturas", capturas, "--chromium", f.chromium,
-                     "--comanda", "4", "--codigo", codigoMesa(4)});
-    ASSERT_TRUE(p.waitForStarted());
+    iniciarScript(p, f, QStringLiteral("mesaCliente.cjs"), {"--comanda", "4", "--codigo", codigoMesa(4)}, "mesa-01-aguardando.png");
+    const QString sinal = capturas + "/mesa-01-aguardando.png";
     // The counter's answers, each once its order waits.
     const auto aguardando = [&] {
         QString id;
@@ -259,10 +263,8 @@ TEST_F(NavegadorZambrel, ACustomerAtTheTableSeesTheOrderWaitAndThenAcceptedOrRef
     ASSERT_FALSE(segundo.isEmpty()) << p.readAllStandardError().toStdString();
     EXPECT_EQ(decidirPedidoOnline(banco(), segundo, kStatusComercioCancelado, nullptr, &erro, "Cozinha fechada para porções"),
               DecisaoPedido::Gravada);
-    ASSERT_TRUE(p.waitForFinished(240000));
-    const QByteArray saida = p.readAllStandardOutput();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << saida.toStdString();
-    const QJsonObject r = QJsonDocument::fromJson(saida.trimmed().split('\n').last()).object();
+    const QJsonObject r = resultadoScriptNavegador(p);
+    ASSERT_FALSE(HasFailure());
 
     const auto primeiroCartao = [&](const char* nome) { return r.value(nome).toArray().first().toObject(); };
     EXPECT_EQ(primeiroCartao("aguardando").value("status").toInt(), 10);
@@ -278,5 +280,47 @@ TEST_F(NavegadorZambrel, ACustomerAtTheTableSeesTheOrderWaitAndThenAcceptedOrRef
     EXPECT_TRUE(recusado[0].toObject().value("texto").toString().contains("Motivo: Cozinha fechada para porções"))
         << recusado[0].toObject().value("texto").toString().toStdString();
     EXPECT_TRUE(recusado[1].toObject().value("texto").toString().contains("Pedido aceito pela loja"));
+    EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
+}
+
+// A waiter's order whose kitchen ticket is still being tried when the answer goes out (the
+// printer holds it until the page showed that), then fails: the page says it is being tried,
+// the tab says the same and, looking again by itself, then says the kitchen did not get it in
+// place of the send's note.
+TEST_F(NavegadorZambrel, TheTabSaysWhenTheKitchenDidNotGetTheOrder)
+{
+    const FerramentasNavegador f = ferramentasNavegador();
+    EXIGIR_NAVEGADOR(f.ausente);
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString garcom = pessoa("JOAO GARCOM", "garcom@loja.com", "mesa123");
+    ASSERT_TRUE(gravarPermissao(garcom, "Enviar Pedido do Móvel", true));
+    const QString lanches = linha("categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", "LANCHES"}, {"status", 1}, {"ordem", 1}});
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "CHAPA"}, {"entrega", 1}, {"status", 1}});
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-parada"));
+    ConfigFilaTermica termica;
+    termica.escPos = true;
+    ASSERT_TRUE(gravarFilaTermica("termica-parada", termica));
+    preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", lanches}, {"nome", "X-TUDO"}, {"status", 1}, {"controlarentrega", 1},
+                          {"localid", local}}),
+          "", 28);
+    linha("comandas", {{"empresaid", kEmpresa}, {"numero", 9}, {"status", 1}});
+    ASSERT_TRUE(gravarOpcoesImpressaoZambrel({true, false, false}));
+    RetencaoImpressaoZambrel impressora; // the try holds until the page showed it is being tried
+
+    QProcess p;
+    iniciarScript(p, f, QStringLiteral("impressaoComanda.cjs"), {"--usuario", "garcom@loja.com", "--senha", "mesa123", "--comanda", "9"},
+                  "impressao-01-tentando.png");
+    const QString imagem = capturas + "/impressao-01-tentando.png";
+    esperarAte([&] { return QFile::exists(imagem) || p.state() == QProcess::NotRunning; }, 120000);
+    impressora.soltar();
+    const QJsonObject r = resultadoScriptNavegador(p);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(r.value("avisoEnvio").toString().startsWith("Pedido enviado, mas a impressão na cozinha ainda não saiu"))
+        << r.value("avisoEnvio").toString().toStdString();
+    EXPECT_TRUE(r.value("tentando").toString().contains("ainda não saiu")) << r.value("tentando").toString().toStdString();
+    EXPECT_TRUE(r.value("falhou").toString().startsWith("Último pedido desta comanda: a cozinha não recebeu a impressão: "))
+        << r.value("falhou").toString().toStdString();
+    EXPECT_FALSE(r.value("falhou").toString().contains("..")) << r.value("falhou").toString().toStdString();
+    EXPECT_EQ(r.value("avisoDepois").toString(), ""); // the send's note gave way to the outcome
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }

@@ -9,6 +9,7 @@
 #include "sales/documento/funcaoComercioStatus.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoDocumentoVenda.h"
+#include "sales/impressao/funcaoCupomTexto.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -18,21 +19,27 @@
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem)
 {
     // Refreshed every few seconds: only the columns a card and the filter use, and the names
-    // and card barcodes joined once instead of looked up row by row.
+    // and card barcodes joined once instead of looked up row by row. A sale's lines are looked
+    // at through their sale's index, and only for the open sales.
+    const ConsultaSQL novas = linhasProducaoNovasSQL();
     ConsultaSQL c;
-    c.texto = QStringLiteral(
-        "SELECT c.\"id\", c.\"id\" AS \"comercioid\", c.\"comanda\", c.\"identificacao\", c.\"abertura\", "
-        "c.\"abertura\" AS \"tempo\", c.\"fechamento\", c.\"total\", p.\"nome\" AS \"pessoanome\", "
-        "f.\"nome\" AS \"funcionarionome\", k.\"barras\" AS \"comandabarras\" "
-        "FROM \"comercios\" c "
-        "LEFT JOIN \"pessoas\" p ON p.\"id\" = c.\"pessoaid\" AND p.\"status\" = 1 "
-        "LEFT JOIN \"pessoas\" f ON f.\"id\" = c.\"funcionarioid\" AND f.\"status\" = 1 "
-        "LEFT JOIN (SELECT \"numero\", MAX(\"barras\") AS \"barras\" FROM \"comandas\" WHERE \"empresaid\" = ? "
-        "AND \"status\" = 1 GROUP BY \"numero\") k ON k.\"numero\" = c.\"comanda\" "
-        "WHERE c.\"status\" = ? AND c.\"tipo\" = ? AND c.\"empresaid\" = ?");
+    c.texto = "SELECT c.\"id\", c.\"id\" AS \"comercioid\", c.\"comanda\", c.\"identificacao\", c.\"abertura\", "
+              "c.\"abertura\" AS \"tempo\", c.\"fechamento\", c.\"total\", pc.\"nome\" AS \"pessoanome\", "
+              "f.\"nome\" AS \"funcionarionome\", k.\"barras\" AS \"comandabarras\", "
+              "CASE WHEN EXISTS (SELECT 1 " + novas.texto + " AND ci.\"comercioid\" = c.\"id\" AND ci.\"origem\" = ? "
+              "AND ci.\"datainclusao\" < ?) THEN 1 ELSE 0 END AS \"naoimpresso\" "
+              "FROM \"comercios\" c "
+              "LEFT JOIN \"pessoas\" pc ON pc.\"id\" = c.\"pessoaid\" AND pc.\"status\" = 1 "
+              "LEFT JOIN \"pessoas\" f ON f.\"id\" = c.\"funcionarioid\" AND f.\"status\" = 1 "
+              "LEFT JOIN (SELECT \"numero\", MAX(\"barras\") AS \"barras\" FROM \"comandas\" WHERE \"empresaid\" = ? "
+              "AND \"status\" = 1 GROUP BY \"numero\") k ON k.\"numero\" = c.\"comanda\" "
+              "WHERE c.\"status\" = ? AND c.\"tipo\" = ? AND c.\"empresaid\" = ?";
     c.texto += ordem == OrdemComandas::Comanda ? QStringLiteral(" ORDER BY c.\"comanda\", c.\"abertura\" DESC")
                                                : QStringLiteral(" ORDER BY c.\"abertura\" DESC, c.\"comanda\"");
-    c.valores = {empresaId, kStatusComercioAberto, kTipoComercioVenda, empresaId};
+    c.valores = novas.valores;
+    c.valores << QString::fromLatin1(kOrigemDocumentoMovel)
+              << QDateTime::currentDateTime().addSecs(-kSegundosProducaoNaoImpressa) << empresaId << kStatusComercioAberto
+              << kTipoComercioVenda << empresaId;
     return c;
 }
 

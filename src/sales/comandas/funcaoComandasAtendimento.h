@@ -14,7 +14,12 @@ enum class OrdemComandas { Comanda, Abertura };
 // The card list: the open sales of the company with the columns the cards and the filter use
 // (id, comanda, identificacao, abertura, fechamento, total) plus
 // "tempo" (the opening), "comercioid", "pessoanome", "funcionarionome" (the active person's
-// name) and "comandabarras" (the barcode of the company's active card of that number).
+// name), "comandabarras" (the barcode of the company's active card of that number) and
+// "naoimpresso": 1 when a line a waiter's phone sent (Zambrel, Velmora) still waits for its
+// production ticket kSegundosProducaoNaoImpressa after it was written. The servers print such a
+// line at once, so it means the kitchen did not get it; lines typed here wait for the user to
+// send them to production and mark nothing.
+inline constexpr int kSegundosProducaoNaoImpressa = 60;
 ConsultaSQL consultaComandasAbertas(const QString& empresaId, OrdemComandas ordem);
 
 // The first open sale on that tab number, empty when there is none, or on a database error

@@ -8,6 +8,7 @@
 #include "sales/documento/funcaoComercioItens.h"
 #include "sales/documento/funcaoComercioTotais.h"
 #include "sales/documento/funcaoComerciosPesquisa.h"
+#include "sales/impressao/funcaoCupomTexto.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -105,21 +106,15 @@ bool comerciosComProducaoPendente(const QSqlDatabase& db, const QStringList& emp
     QStringList marcas;
     for (qsizetype i = 0; i < unicas.size(); ++i) marcas << QStringLiteral("?");
     QSqlQuery q(db);
-    // Only a line a production ticket prints waits: requested, not printed, of an item whose
-    // delivery is followed and that has a production place. Ingredient lines and lines of items
-    // without a place are never printed, and counting them would print (and read) their sales
-    // at every tick for as long as they stay open.
-    q.prepare(QStringLiteral("SELECT l.\"comercioid\", MIN(c.\"abertura\") FROM \"comerciositens\" l JOIN \"comercios\" c "
-                             "ON c.\"id\" = l.\"comercioid\" JOIN \"itensprecos\" p ON p.\"id\" = l.\"precoid\" "
-                             "JOIN \"itens\" i ON i.\"id\" = p.\"itemid\" "
-                             "WHERE COALESCE(l.\"impresso\", 0) = 0 AND l.\"status\" = 1 AND COALESCE(l.\"tipo\", 0) <> ? "
-                             "AND l.\"entrega\" = ? AND i.\"controlarentrega\" = 1 AND COALESCE(i.\"localid\", '') <> '' "
-                             "AND c.\"status\" = ? AND c.\"empresaid\" IN (") +
-              marcas.join(',') + QStringLiteral(") GROUP BY l.\"comercioid\" ORDER BY 2, 1"));
-    q.addBindValue(kTipoLinhaInsumo);
-    q.addBindValue(kEntregaSolicitado);
+    // Only a line a production ticket prints waits (as the ticket reads them). Ingredient lines
+    // and lines of items without a place are never printed, and counting them would print (and
+    // read) their sales at every tick for as long as they stay open.
+    const ConsultaSQL novas = linhasProducaoNovasSQL();
+    q.prepare(QStringLiteral("SELECT c.\"id\" FROM \"comercios\" c WHERE c.\"status\" = ? AND c.\"empresaid\" IN (") + marcas.join(',')
+              + ") AND EXISTS (SELECT 1 " + novas.texto + QStringLiteral(" AND ci.\"comercioid\" = c.\"id\") ORDER BY c.\"abertura\", c.\"id\""));
     q.addBindValue(kStatusComercioAberto);
     for (const QString& e : unicas) q.addBindValue(e);
+    for (const QVariant& v : novas.valores) q.addBindValue(v);
     if (!q.exec()) {
         if (erro) *erro = q.lastError().text();
         return false;

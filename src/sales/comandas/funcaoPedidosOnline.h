@@ -33,9 +33,8 @@ DecisaoPedido decidirPedidoOnline(const QSqlDatabase& db, const QString& comerci
                                   QString* empresaId = nullptr, QString* erro = nullptr, const QString& motivo = {},
                                   QString* vendaAceita = nullptr);
 
-// The open sales of those companies with a line waiting for its production ticket (requested,
-// not printed, of an item whose delivery is followed and that has a production place), one id
-// each.
+// The open sales of those companies with a line waiting for its production ticket (the lines
+// the ticket of new lines prints, linhasProducaoNovasSQL), one id each, the oldest first.
 // False on a database error.
 bool comerciosComProducaoPendente(const QSqlDatabase& db, const QStringList& empresas, QStringList* ids,
                                   QString* erro = nullptr);

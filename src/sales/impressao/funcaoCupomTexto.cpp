@@ -312,19 +312,30 @@ bool carregarDados(const QSqlDatabase& db, const QString& comercioId, bool agrup
 QStringList locaisProducaoComercio(const QSqlDatabase& db, const QString& comercioId, const QString& tipo,
                                    VarianteCupom variante, QString* erro)
 {
-    QString sql = "SELECT DISTINCT " + kLocalLinha + " " + kLinhasComLocal + "WHERE ci.\"comercioid\" = ? AND ci.\"status\" = 1 AND "
-                  + kControlaEntregaLinha + " = 1 AND COALESCE(ci.\"tipo\", 0) <> 3";
-    QVariantList valores{comercioId};
+    QString sql;
+    QVariantList valores;
     if (variante == VarianteCupom::Desktop && (tipo == kImpressaoEntregaNovos || tipo == kImpressaoValeNovos)) {
-        sql += QStringLiteral(" AND ci.\"entrega\" = ? AND COALESCE(ci.\"impresso\", 0) = 0");
-        valores << kEntregaSolicitado;
-    }
+        const ConsultaSQL novas = linhasProducaoNovasSQL();
+        sql = "SELECT DISTINCT " + kLocalLinha + " " + novas.texto + " AND ci.\"comercioid\" = ?";
+        valores = novas.valores;
+    } else
+        sql = "SELECT DISTINCT " + kLocalLinha + " " + kLinhasComLocal + "WHERE ci.\"status\" = 1 AND " + kControlaEntregaLinha
+              + " = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 AND ci.\"comercioid\" = ?";
+    valores << comercioId;
     sql += QStringLiteral(" ORDER BY 1");
     QSqlQuery q(db);
     QStringList r;
     if (!consultar(q, sql, valores, erro)) return r;
     while (q.next()) r << q.value(0).toString();
     return r;
+}
+
+ConsultaSQL linhasProducaoNovasSQL()
+{
+    return {kLinhasComLocal + "WHERE ci.\"status\" = 1 AND COALESCE(ci.\"tipo\", 0) <> 3 AND ci.\"entrega\" = ? "
+                                "AND COALESCE(ci.\"impresso\", 0) = 0 AND " + kControlaEntregaLinha + " = 1 AND COALESCE("
+                + kLocalLinha + ", '') <> ''",
+            {kEntregaSolicitado}};
 }
 
 QList<QVariantMap> itensDoLocal(const QList<QVariantMap>& itens, const QString& localId, const QString& tipo)

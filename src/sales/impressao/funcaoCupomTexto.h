@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/filtroSQL.h"
 #include "sales/documento/funcaoComercioItens.h"
 
 #include <QDateTime>
@@ -81,6 +82,13 @@ QStringList locaisProducaoComercio(const QSqlDatabase& db, const QString& comerc
 // The lines of one place on its ticket: requested, of that place (ignoring case) and, for
 // "entreganovos", not printed yet. An empty place id has none.
 QList<QVariantMap> itensDoLocal(const QList<QVariantMap>& itens, const QString& localId, const QString& tipodeimpressao);
+// The lines a ticket of the new lines ("entreganovos") prints and that are not printed yet, as a
+// piece of a statement over the lines ci: "FROM ... WHERE ..." (requested, not printed, not an
+// ingredient, of a place whose item controls production: a complement without a place of its
+// own counts with its line's), to which a caller adds its own conditions after AND, binding
+// these values first. Whoever asks which sales wait for a ticket asks it this way, as the
+// ticket reads them.
+ConsultaSQL linhasProducaoNovasSQL();
 QString nomeLocal(const QSqlDatabase& db, const QString& localId);
 
 // The whole text for the given lines (all the sale's lines for a receipt, one place's for a

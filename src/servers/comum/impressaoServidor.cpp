@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& tipo)
@@ -107,6 +108,20 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
     return falhas.isEmpty();
 }
 
+QString avisoImpressaoPedido(const SituacaoImpressao& s, bool recemEnviado)
+{
+    const QString pedido = recemEnviado ? QStringLiteral("Pedido enviado, mas ") : QStringLiteral("Último pedido desta comanda: ");
+    QString motivo = s.falha.trimmed();
+    while (motivo.endsWith('.')) motivo.chop(1);
+    if (!motivo.isEmpty())
+        return pedido + QStringLiteral("a cozinha não recebeu a impressão: ") + motivo
+               + QStringLiteral(". O pedido está gravado e será impresso quando a impressora voltar; avise a cozinha.");
+    if (s.aguardando)
+        return pedido + QStringLiteral("a impressão na cozinha ainda não saiu: ela continua sendo tentada. O pedido está gravado; "
+                                       "se a impressora não responder, avise a cozinha.");
+    return {};
+}
+
 struct FilaImpressaoServidor::Estado
 {
     using Trabalho = FilaImpressaoServidor::Trabalho;
@@ -117,22 +132,40 @@ struct FilaImpressaoServidor::Estado
         bool comEntrega = false;
         int tentativas = 0;
         std::chrono::steady_clock::time_point quando;
+        bool tentado = false; // tried since it was last asked
+        QString falha;        // why its last try failed
     };
     mutable std::mutex trava;
     std::condition_variable sinal;
     std::condition_variable vazia;
+    std::condition_variable tentou; // after every try
     std::deque<Pedido> fila;
-    bool ocupada = false;
+    std::optional<Pedido> emMaos; // the print being tried
     bool parando = false;
     std::thread trabalhador;
     qint64 falhas = 0;
     qint64 concluidas = 0;
-    QString falhaAtual; // the last failure, until a print goes out
     std::function<std::chrono::milliseconds(int)> espera = [](int n) {
         return std::chrono::milliseconds(std::min(60000, 2000 << std::min(n - 1, 5)));
     };
+    std::chrono::milliseconds esperaResposta{2000};
 
     Trabalho trabalho;
+
+    bool ocupada() const { return emMaos.has_value(); }
+
+    SituacaoImpressao situacao(int tipo, const QString& comercioId) const
+    {
+        SituacaoImpressao s;
+        const auto ver = [&](const Pedido& p) {
+            if (p.tipo != tipo || p.comercioId != comercioId) return;
+            s.aguardando = s.aguardando || !p.tentado;
+            if (s.falha.isEmpty()) s.falha = p.falha;
+        };
+        if (emMaos) ver(*emMaos);
+        for (const Pedido& p : fila) ver(p);
+        return s;
+    }
 
     void laco()
     {
@@ -152,9 +185,9 @@ struct FilaImpressaoServidor::Estado
                 sinal.wait_until(l, proximo->quando);
                 continue;
             }
-            Pedido p = *proximo;
+            emMaos = *proximo;
             fila.erase(proximo);
-            ocupada = true;
+            Pedido p = *emMaos;
             l.unlock();
             QString erro;
             bool ok = false;
@@ -171,17 +204,27 @@ struct FilaImpressaoServidor::Estado
                 p.quando = std::chrono::steady_clock::now() + pausa;
             }
             l.lock();
-            ocupada = false;
-            if (ok) {
-                ++concluidas;
-                falhaAtual.clear();
-            } else {
+            emMaos.reset();
+            if (ok) ++concluidas;
+            else {
                 if (p.tentativas == 1) ++falhas;
-                falhaAtual = erro.isEmpty() ? QStringLiteral("a impressora não respondeu") : erro;
-                fila.push_back(p);
+                p.falha = erro.isEmpty() ? QStringLiteral("a impressora não respondeu") : erro;
+                p.tentado = true;
+                // Asked again while it was being tried: the newer request goes out at its time,
+                // with this one's receipt and this try's failure.
+                const auto igual = std::find_if(fila.begin(), fila.end(),
+                                                [&](const Pedido& o) { return o.tipo == p.tipo && o.comercioId == p.comercioId; });
+                if (igual == fila.end()) fila.push_back(p);
+                else {
+                    igual->comEntrega = igual->comEntrega || p.comEntrega;
+                    igual->tentativas = p.tentativas;
+                    igual->falha = p.falha;
+                }
             }
+            tentou.notify_all();
         }
         vazia.notify_all();
+        tentou.notify_all();
     }
 };
 
@@ -213,6 +256,7 @@ void FilaImpressaoServidor::parar()
         d->fila.clear();
     }
     d->sinal.notify_all();
+    d->tentou.notify_all();
     d->trabalhador.join();
     d->trabalhador = std::thread();
 }
@@ -228,10 +272,11 @@ void FilaImpressaoServidor::pedir(int tipo, const QString& comercioId, bool comE
                 // New lines of a sale whose print waits for a retry go out with it, now.
                 p.comEntrega = p.comEntrega || comEntrega;
                 p.quando = std::chrono::steady_clock::now();
+                p.tentado = false;
                 d->sinal.notify_all();
                 return;
             }
-        d->fila.push_back({tipo, comercioId, comEntrega, 0, std::chrono::steady_clock::now()});
+        d->fila.push_back({tipo, comercioId, comEntrega, 0, std::chrono::steady_clock::now(), false, {}});
     }
     d->sinal.notify_all();
 }
@@ -239,13 +284,13 @@ void FilaImpressaoServidor::pedir(int tipo, const QString& comercioId, bool comE
 int FilaImpressaoServidor::pendentes() const
 {
     std::lock_guard l(d->trava);
-    return int(d->fila.size()) + (d->ocupada ? 1 : 0);
+    return int(d->fila.size()) + (d->ocupada() ? 1 : 0);
 }
 
 bool FilaImpressaoServidor::aguardarVazia(std::chrono::milliseconds limite)
 {
     std::unique_lock l(d->trava);
-    return d->vazia.wait_for(l, limite, [this] { return d->fila.empty() && !d->ocupada; });
+    return d->vazia.wait_for(l, limite, [this] { return d->fila.empty() && !d->ocupada(); });
 }
 
 qint64 FilaImpressaoServidor::falhas() const
@@ -254,10 +299,23 @@ qint64 FilaImpressaoServidor::falhas() const
     return d->falhas;
 }
 
-QString FilaImpressaoServidor::falhaAtual() const
+SituacaoImpressao FilaImpressaoServidor::situacao(int tipo, const QString& comercioId) const
 {
     std::lock_guard l(d->trava);
-    return d->fila.empty() && !d->ocupada ? QString() : d->falhaAtual;
+    return d->situacao(tipo, comercioId);
+}
+
+SituacaoImpressao FilaImpressaoServidor::aguardarTentativa(int tipo, const QString& comercioId)
+{
+    std::unique_lock l(d->trava);
+    d->tentou.wait_for(l, d->esperaResposta, [&] { return d->parando || !d->situacao(tipo, comercioId).aguardando; });
+    return d->situacao(tipo, comercioId);
+}
+
+void FilaImpressaoServidor::definirEsperaResposta(std::chrono::milliseconds limite)
+{
+    std::lock_guard l(d->trava);
+    d->esperaResposta = limite;
 }
 
 qint64 FilaImpressaoServidor::concluidas() const

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <functional>
 
-// The servers print with nobody at their screen: a request never waits for a printer. It hands
-// the print to a queue, which one thread of the program works through with a database
-// connection of its own. A print that fails (a printer stopped, out of paper, unreachable) is
-// logged and tried again later; the order is already saved, and its lines keep impresso 0 until
-// their ticket really went out, so nothing is lost or printed twice.
+// The servers print with nobody at their screen. A request hands the print to a queue, which one
+// thread of the program works through with a database connection of its own; an order's answer
+// waits at most a short bound for its print's first try, so the waiter hears of this order's
+// ticket failing and no printer holds a phone for longer. A print that fails (a printer stopped,
+// out of paper, unreachable) is logged and tried again later; the order is already saved, and
+// its lines keep impresso 0 until their ticket really went out, so nothing is lost or printed
+// twice. Until then the queue tells why the sale's last try failed, for its tab's view.
 
 // The production tickets of the sale's lines not printed yet, one per production place, on the
 // printer chosen for that place in impressoracupom.ini (a place without one prints nothing and
@@ -29,6 +31,18 @@ OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& t
 // printing, ganchosVendas().imprimirTextoPagina; a program without it cannot print pages).
 bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
                                    const QString& titulo, QString* erro = nullptr);
+
+// What became of the print of one sale: asked and not tried yet (nor tried again since new lines
+// were asked), and why its last try failed while it waits for the next one.
+struct SituacaoImpressao
+{
+    bool aguardando = false;
+    QString falha;
+};
+
+// What the waiter reads of the print of the order just sent (recemEnviado) or, in the tab, of the
+// tab's last order: empty when the print went out (or there was none to do).
+QString avisoImpressaoPedido(const SituacaoImpressao& s, bool recemEnviado = true);
 
 class FilaImpressaoServidor
 {
@@ -59,9 +73,14 @@ public:
     // Prints that failed at least once and how many succeeded since the start.
     qint64 falhas() const;
     qint64 concluidas() const;
-    // Why the last print failed while prints still wait for their retry; empty when the last
-    // one went out (or nothing waits): what a phone's next answer warns of.
-    QString falhaAtual() const;
+    // The print of that kind for that sale: waiting for its try, or failed and waiting for the
+    // next one; nothing once it went out.
+    SituacaoImpressao situacao(int tipo, const QString& comercioId) const;
+    // Waits until the print of that kind asked last for that sale has been tried (it went out or
+    // failed), at most the answers' bound (2 s; tests change it): what an order's answer tells
+    // the waiter.
+    SituacaoImpressao aguardarTentativa(int tipo, const QString& comercioId);
+    void definirEsperaResposta(std::chrono::milliseconds limite);
 
     // The wait before the n-th retry of a print (2 s, doubling, at most 60 s); tests shorten it.
     void definirEsperaRepeticao(std::function<std::chrono::milliseconds(int tentativa)> espera);

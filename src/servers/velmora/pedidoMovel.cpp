@@ -563,11 +563,8 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
     }
     if (!g.jaGravado) filaImpressaoMovel().pedir(0, g.venda);
-    if (const QString falha = filaImpressaoMovel().falhaAtual(); !falha.isEmpty())
-        return pagina(alertaMovel(QStringLiteral("warning"), QStringLiteral("Pedido Recebido com Sucesso! Mas a cozinha não recebeu a impressão: ")
-                                                                 + html(falha)
-                                                                 + QStringLiteral(". O pedido está gravado e será impresso quando a impressora voltar; avise a cozinha.")),
-                      usuario, cliente, true);
+    if (const QString aviso = avisoImpressaoPedido(filaImpressaoMovel().aguardarTentativa(0, g.venda)); !aviso.isEmpty())
+        return pagina(alertaMovel(QStringLiteral("warning"), html(aviso)), usuario, cliente, true);
     return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
 }
 

@@ -18,9 +18,10 @@
 // and the totals. The orders queued when a writer takes its turn share its transaction; when
 // one of them is refused, each is written in a transaction of its own, so the refusal stays
 // that order's. Nothing is written for an order without a tab number (0 is no tab), with an
-// unknown price or a quantity out of range; the waiter is told why. The answer goes out as
-// soon as the order is committed: the new lines' production tickets are handed to Velmora's
-// print queue.
+// unknown price or a quantity out of range; the waiter is told why. Once the order is committed
+// the new lines' production tickets are handed to Velmora's print queue, and the answer waits a
+// short bound for their first try: a ticket that failed (or whose try had not ended by then) is
+// said in Zambrel's words.
 //
 // Each cart page carries a one-time order token (campoTokenPedido): a double tap or a resend
 // after a lost answer posts the same cart with the same token. Each line's id is worked from

@@ -9,6 +9,7 @@
 #include "servers/comum/parametrosRequisicao.h"
 #include "servers/comum/servidorHttp.h"
 #include "servers/zambrel/loginZambrel.h"
+#include "servers/zambrel/pedidos/impressaoZambrel.h"
 
 #include <QDate>
 #include <QHash>
@@ -378,10 +379,15 @@ void tblComercios(const httplib::Request& req, httplib::Response& res)
     const QSet<QString> fora = ocultas(c.perfil());
     if (c.pid().isEmpty()) return c.vazio();
     if (!comercioId.isEmpty()) {
-        QVariantList v{comercioId};
+        // The staff's view of one tab says when the kitchen did not get its last order (the
+        // print failed and waits for its retry) or its print is still being tried.
+        const SituacaoImpressao impressao =
+            c.equipe() ? FilaImpressaoZambrel::instancia().situacao(int(TipoImpressaoZambrel::Producao), comercioId) : SituacaoImpressao{};
+        QVariantList v{avisoImpressaoPedido(impressao, false), impressao.aguardando ? 1 : 0, comercioId};
         // A customer asks by id for an order of its own also once refused (-1) or accepted
         // into the table's tab (-2): the page says what became of it.
-        const QString sql = "SELECT c.* FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" > "
+        const QString sql = "SELECT c.*, CAST(? AS VARCHAR(1000)) AS \"avisoimpressao\", CAST(? AS INTEGER) AS \"imprimindo\" "
+                            "FROM \"comercios\" c WHERE c.\"id\" = ? AND c.\"status\" > "
                             + QString::number(c.equipe() ? -1 : -3) + " AND " + condicaoVendaVisivel(c, v);
         return c.responder(QStringLiteral("comercios"), sql, v, fora);
     }

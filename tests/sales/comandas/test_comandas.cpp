@@ -168,6 +168,59 @@ TEST_F(Comandas, CartoesDasVendasAbertas)
     EXPECT_EQ(ids, QStringList({"v0", "v7", "v3"}));
 }
 
+// A card is marked when a line a waiter's phone sent, one that a production ticket prints, is
+// still not printed a minute after it was written (the servers print it at once); lines typed at
+// the counter wait for the user to send them, and lines no ticket prints never wait.
+TEST_F(Comandas, CartaoMarcadoQuandoOPedidoDoCelularNaoSaiuNaProducao)
+{
+    produto("bar");
+    produto("semlocal");
+    produto("extra"); // a complement without a place of its own: printed on its line's ticket
+    executar("UPDATE \"itens\" SET \"controlarentrega\" = 1 WHERE \"id\" IN ('ibar', 'isemlocal')");
+    executar("UPDATE \"itens\" SET \"localid\" = 'BAR' WHERE \"id\" = 'ibar'");
+    const auto linhaVenda = [&](const QString& id, const QString& venda, const QString& preco, const QString& origem, int segundos,
+                                int impresso, int tipo = 0, const QString& entrega = "SOLICITADO", const QString& linhaOrigem = {}) {
+        executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\", \"precoid\", \"tipo\", \"entrega\", "
+                 "\"origem\", \"datainclusao\", \"linhaorigemid\") VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?)",
+                 {id, venda, impresso, preco, tipo, entrega, origem, QDateTime::currentDateTime().addSecs(-segundos), linhaOrigem});
+    };
+    const struct
+    {
+        const char* venda;
+        const char* preco;
+        const char* origem;
+        int segundos, impresso, tipo;
+        const char* entrega;
+        int marcado;
+    } casos[] = {
+        {"atrasada", "pbar", "MOVEL", 120, 0, 0, "SOLICITADO", 1},
+        {"recente", "pbar", "MOVEL", 5, 0, 0, "SOLICITADO", 0},
+        {"impressa", "pbar", "MOVEL", 120, 1, 0, "SOLICITADO", 0},
+        {"dobalcao", "pbar", "DESKTOP", 3600, 0, 0, "SOLICITADO", 0},
+        {"semlocal", "psemlocal", "MOVEL", 120, 0, 0, "SOLICITADO", 0},
+        {"insumo", "pbar", "MOVEL", 120, 0, 3, "SOLICITADO", 0},
+        {"entregue", "pbar", "MOVEL", 120, 0, 0, "ENTREGUE", 0},
+    };
+    QMap<QString, int> esperado;
+    int numero = 1;
+    for (const auto& c : casos) {
+        venda(c.venda, numero++);
+        linhaVenda(QString(c.venda) + "-l", c.venda, c.preco, c.origem, c.segundos, c.impresso, c.tipo, c.entrega);
+        esperado.insert(c.venda, c.marcado);
+    }
+    venda("complemento", numero++);
+    linhaVenda("produto", "complemento", "pbar", "MOVEL", 300, 1);
+    linhaVenda("borda", "complemento", "pextra", "MOVEL", 120, 0, 1, "SOLICITADO", "produto");
+    esperado.insert("complemento", 1);
+    venda("vazia", numero++);
+    esperado.insert("vazia", 0);
+
+    QMap<QString, int> marcados;
+    for (const QVariantMap& l : linhas(consultaComandasAbertas("E1", OrdemComandas::Comanda)))
+        marcados.insert(l.value("comercioid").toString(), l.value("naoimpresso").toInt());
+    EXPECT_EQ(marcados, esperado);
+}
+
 // A picked card opens its open sale; the next free number counts queue sales but not the
 // counter's tab 0.
 TEST_F(Comandas, VendaPorNumeroDoCartaoEProximaComanda)

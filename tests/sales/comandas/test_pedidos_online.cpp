@@ -125,6 +125,13 @@ TEST_F(PedidosOnline, ImpressaoDosPendentesPorEmpresa)
     linha("d", "e3", 0);
     pedido("impresso", 0);
     linha("e", "impresso", 1);
+    // A complement without a place of its own, added to a line already printed, goes out on
+    // that line's ticket: its sale waits too.
+    produto("extra");
+    pedido("e4", 0);
+    linha("l4", "e4", 1);
+    linha("c4", "e4", 0, "pextra", 1);
+    executar("UPDATE \"comerciositens\" SET \"linhaorigemid\" = 'l4' WHERE \"id\" = 'c4'");
     pedido("fechado", 1);
     linha("f", "fechado", 0);
     pedido("aguardando", kStatusPedidoAguardando);
@@ -148,7 +155,7 @@ TEST_F(PedidosOnline, ImpressaoDosPendentesPorEmpresa)
     QStringList log;
     EXPECT_FALSE(imprimirProducaoPendente(banco(), {"E1", "E2", "E1"}, false, [&](const QString& l) { log << l; }));
     chamados.sort();
-    EXPECT_EQ(chamados, QStringList({"e1", "e2"}));
+    EXPECT_EQ(chamados, QStringList({"e1", "e2", "e4"}));
     EXPECT_TRUE(log.join('\n').contains("Acionando a impressão do pedido #e1"));
     EXPECT_TRUE(log.join('\n').contains("Erro ao Imprimir: sem papel"));
 

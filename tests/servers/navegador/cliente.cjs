@@ -7,19 +7,10 @@
 'use strict';
 const { executar, argumento } = require('./telefoneMovel.cjs');
 
-executar(async ({ url, page, clicarTexto, captura }) => {
-  const tela = (nome) => page.waitForSelector('body[data-tela="' + nome + '"]');
+executar(async ({ url, page, captura, tela, noCarrinho }) => {
   const textoAviso = () => page.$eval('#aviso', (e) => e.textContent.replace(/\s+/g, ' ').trim());
   // From the catalogue: a can into the cart, and the cart open.
-  const refrigeranteNoCarrinho = async () => {
-    await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
-    await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
-    await tela('telaItem');
-    await page.click('#btnAdicionar');
-    await tela('telaCatalogo');
-    await page.click('#btnCarrinho');
-    await tela('telaCarrinho');
-  };
+  const refrigeranteNoCarrinho = () => noCarrinho('BEBIDAS', 'REFRIGERANTE');
   await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
   await tela('telaLogin');
   await page.type('#usuario', argumento('usuario'));

@@ -6,8 +6,7 @@
 'use strict';
 const { executar, argumento } = require('./telefoneMovel.cjs');
 
-executar(async ({ url, page, clicarTexto, captura }) => {
-  const tela = (nome) => page.waitForSelector('body[data-tela="' + nome + '"]');
+executar(async ({ url, page, captura, tela, noCarrinho }) => {
   const cartoes = () => page.$$eval('#pedidosCliente .pedido-cliente', (l) => l.map((e) => ({
     status: Number(e.dataset.status), texto: e.textContent.replace(/\s+/g, ' ').trim() })));
   // Refreshes until a card of one of those statuses is first in the list (the newest order).
@@ -26,13 +25,7 @@ executar(async ({ url, page, clicarTexto, captura }) => {
   };
   // From the catalogue: a soft drink in the cart, sent, and the tab shown with it waiting.
   const pedirDoCatalogo = async () => {
-    await clicarTexto('#listaCategorias .btn', 'BEBIDAS');
-    await clicarTexto('#listaItens .list-group-item', 'REFRIGERANTE');
-    await tela('telaItem');
-    await page.click('#btnAdicionar');
-    await tela('telaCatalogo');
-    await page.click('#btnCarrinho');
-    await tela('telaCarrinho');
+    await noCarrinho('BEBIDAS', 'REFRIGERANTE');
     await page.click('#btnEnviarPedido');
     await page.waitForFunction(() => document.getElementById('aviso').textContent.includes('aprovação'));
     await tela('telaComanda');

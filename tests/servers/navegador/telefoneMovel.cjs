@@ -52,6 +52,18 @@ function executar(passos) {
         },
         visivel: (seletor) => page.waitForSelector(seletor, { visible: true }),
         texto: (seletor) => page.$eval(seletor, (e) => e.textContent.replace(/\s+/g, ' ').trim()),
+        // The web app's screens: one shown, and from the catalogue one unit of an item into the
+        // cart, the cart open.
+        tela: (nome) => page.waitForSelector('body[data-tela="' + nome + '"]'),
+        noCarrinho: async (categoria, item) => {
+          await t.clicarTexto('#listaCategorias .btn', categoria);
+          await t.clicarTexto('#listaItens .list-group-item', item);
+          await t.tela('telaItem');
+          await page.click('#btnAdicionar');
+          await t.tela('telaCatalogo');
+          await page.click('#btnCarrinho');
+          await t.tela('telaCarrinho');
+        },
         entrar: async (login, senha) => {
           await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
           await page.waitForSelector('input[name=login]', { visible: true });

@@ -6,6 +6,7 @@
 #include "core/text/codigos/funcaoUUID.h"
 #include "registers/imoveis/funcaoComodos.h"
 #include "sales/documento/funcaoComercioDivisao.h"
+#include "sales/impressao/funcaoImpressoraCupom.h"
 #include "sales/balcao/funcaoRoboPDV.h"
 #include "core/data/conexao/transacaoBanco.h"
 #include "servers/velmora/funcaoMovelReceber.h"
@@ -680,7 +681,8 @@ TEST_F(PedidoVelmora, ASelfServiceCartAndAPhoneOrderKeepTheTabsTotalOnItsLines)
 }
 
 // The answer goes out once the order is committed; the new lines' ticket follows on Velmora's
-// own print queue, off the request (a printer that takes its time delays no waiter).
+// own print queue, off the request: a printer that takes its time delays no waiter past the
+// answer's bound, and the answer says the ticket is still being tried.
 TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
 {
     if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
@@ -700,10 +702,12 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
         paginas << texto;
         return true;
     };
+    filaImpressaoMovel().definirEsperaResposta(std::chrono::milliseconds(100));
     auto t = garcom();
     auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "8", {{pastel.toStdString(), nome.toStdString(), "2"}}));
+    filaImpressaoMovel().definirEsperaResposta(std::chrono::seconds(2));
     ASSERT_TRUE(r);
-    EXPECT_TRUE(contem(r->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a impressão na cozinha ainda não saiu")) << r->body;
     {
         std::lock_guard l(trava);
         liberar = true;
@@ -714,4 +718,26 @@ TEST_F(PedidoVelmora, TheTicketGoesToItsOwnQueueAndTheAnswerDoesNotWaitForIt)
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_TRUE(paginas[0].contains("2 " + nome)) << paginas[0].toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 1"), 1);
+}
+
+// A ticket that fails (its printer stopped) is said in the answer of the very order, in the words
+// of Zambrel's web app; the order is saved with its line left to print.
+TEST_F(PedidoVelmora, AFailedTicketIsSaidInItsOwnOrdersAnswer)
+{
+    if (filasImpressaoTeste().isEmpty()) GTEST_SKIP() << "sem o servidor de impressão de scripts/test";
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA"}, {"entrega", 1}, {"status", 1}});
+    ASSERT_TRUE(gravarImpressoraLocal(local, 7, "termica-parada"));
+    ConfigFilaTermica c;
+    c.escPos = true;
+    ASSERT_TRUE(gravarFilaTermica("termica-parada", c));
+    const QString pastel = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", categoria("PASTEIS")}, {"nome", "PASTEL"},
+                                                 {"status", 1}, {"controlarentrega", 1}, {"localid", local}}),
+                                 "", 9);
+    auto t = garcom();
+    auto r = t->postFormulario("/salvarpedido", pedido(tokenDaPagina(t->corpo("/produtos?c=1")), "8", {{pastel.toStdString(), "PASTEL", "1"}}));
+    filaImpressaoMovel().parar(); // no retry outlives the test
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a cozinha não recebeu a impressão: ")) << r->body;
+    EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 0"), 1);
 }

@@ -559,10 +559,10 @@ async function enviarPedido() {
     atualizarBotaoCarrinho();
     // A customer's or a table's order waits for the shop before it is made.
     if (r.aguardando) aviso('Pedido enviado! Ele aguarda a aprovação da loja e será preparado assim que for aceito.', 'info');
-    else if (r.falhaimpressao)
-      aviso('Pedido enviado, mas a cozinha não recebeu a impressão: ' + r.falhaimpressao
-        + '. O pedido está gravado e será impresso quando a impressora voltar; avise a cozinha.', 'warning');
+    // The kitchen's ticket failed or is still being tried: the server's words.
+    else if (r.avisoimpressao) aviso(r.avisoimpressao, 'warning');
     else aviso('Pedido enviado!', 'success');
+    estado.avisoImprimindo = !!r.imprimindo;
     await abrirLinhas();
   } catch (e) {
     if (e instanceof ConexaoPerdida) aviso(await textoSemResposta(), 'warning');
@@ -638,6 +638,9 @@ async function abrirLinhas() {
     clearTimeout(estado.relogioPedidos);
     // While an order waits, the page looks again now and then: the customer sees the shop's answer.
     if (aguardando) estado.relogioPedidos = setTimeout(() => { if (document.body.dataset.tela === 'telaComanda') abrirLinhas(); }, 15000);
+    clearTimeout(estado.relogioImpressao);
+    const impressao = $('impressaoComanda');
+    impressao.classList.add('d-none');
     let total = 0, restante = 0;
     const resumo = $('resumoComanda');
     resumo.replaceChildren();
@@ -657,6 +660,18 @@ async function abrirLinhas() {
       // whatever else is on top, what was received and what is left.
       const venda = vendas[0];
       if (venda) {
+        // The kitchen did not get the tab's last order, or its print is still being tried: said
+        // here, and looked at again soon while it is tried, so the waiter sees how it ended.
+        const texto = String(valor(venda, 'avisoimpressao') || '');
+        impressao.textContent = texto;
+        impressao.classList.toggle('d-none', !texto);
+        if (valor(venda, 'imprimindo') === 1)
+          estado.relogioImpressao = setTimeout(() => { if (document.body.dataset.tela === 'telaComanda') abrirLinhas(); }, 3000);
+        else if (estado.avisoImprimindo) {
+          // The try the send's answer spoke of has ended: the tab's own line says how.
+          estado.avisoImprimindo = false;
+          aviso('');
+        }
         total = valor(venda, 'total') || 0;
         const partes = [['Sub-total', valor(venda, 'subtotal'), false], ['( - ) Descontos', valor(venda, 'desconto'), true],
           ['( + ) Acréscimos', valor(venda, 'acrescimo'), true], ['( + ) Taxa de Serviço', valor(venda, 'servico'), true],

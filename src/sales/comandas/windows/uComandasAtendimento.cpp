@@ -47,9 +47,12 @@
 namespace {
 constexpr int kIntervaloAtualizacaoMs = 5000;
 const QColor kCorSelecionado(210, 255, 210);
+// A card whose phone order did not reach the kitchen's printer.
+const QColor kCorNaoImpresso(200, 0, 0);
+const QString kTextoNaoImpresso = QStringLiteral("Não impresso na produção");
 
 // One card: the tab number large, then customer, identification, elapsed time, total,
-// employee and opening.
+// employee and opening; in red, when a phone's order is still not printed in production.
 class CartaoComanda final : public QStyledItemDelegate
 {
 public:
@@ -65,7 +68,8 @@ public:
         p->save();
         const QRect r = opcao.rect.adjusted(3, 3, -3, -3);
         const bool selecionado = opcao.state & QStyle::State_Selected;
-        p->setPen(QColor(150, 150, 150));
+        const bool naoImpresso = m->valor(linha, "naoimpresso").toInt() == 1;
+        p->setPen(naoImpresso ? kCorNaoImpresso : QColor(150, 150, 150));
         p->setBrush(selecionado ? kCorSelecionado : opcao.palette.base().color());
         p->drawRoundedRect(r, 6, 6);
         p->setPen(opcao.palette.text().color());
@@ -91,6 +95,11 @@ public:
             p->drawText(QRect(r.left() + 4, y, r.width() - 8, altura), Qt::AlignHCenter | Qt::AlignVCenter,
                         QFontMetrics(opcao.font).elidedText(t, Qt::ElideRight, r.width() - 8));
             y += altura;
+        }
+        if (naoImpresso) {
+            p->setPen(kCorNaoImpresso);
+            p->drawText(QRect(r.left() + 4, y, r.width() - 8, altura), Qt::AlignHCenter | Qt::AlignVCenter,
+                        QFontMetrics(opcao.font).elidedText(kTextoNaoImpresso, Qt::ElideRight, r.width() - 8));
         }
         p->restore();
     }

@@ -9,7 +9,8 @@
 
 // Zambrel prints with nobody at its screen: the production tickets of new order lines, the
 // receipt of a delivery order and the receipt of a sale closed by its payment, through its print
-// queue (the servers' queue, impressaoServidor.h): a request never waits for a printer.
+// queue (the servers' queue, impressaoServidor.h): an order's answer waits for its print's first
+// try only up to the queue's bound.
 //
 // The switches are the server window's boxes, kept in config-local.ini [ConfigsCheckboxs]:
 //   checkPedidosOnlineImpressaoAutomatica   "Imprimir Novos Pedidos?"       production tickets

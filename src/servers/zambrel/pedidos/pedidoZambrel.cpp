@@ -603,7 +603,7 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     const OpcoesImpressaoZambrel opcoes = lerOpcoesImpressaoZambrel();
     if (opcoes.imprimirNovosPedidos) {
         FilaImpressaoZambrel::instancia().pedir(TipoImpressaoZambrel::Producao, g.vendaId, opcoes.imprimirCupomEntregas);
-        r.falhaImpressao = FilaImpressaoZambrel::instancia().falhaAtual();
+        r.impressao = FilaImpressaoZambrel::instancia().aguardarTentativa(int(TipoImpressaoZambrel::Producao), g.vendaId);
     }
     return responder(200, 200, QStringLiteral("sucesso"));
 }
@@ -622,6 +622,8 @@ void uSetPedido(const httplib::Request& req, httplib::Response& res)
     res.status = r.status;
     QList<QPair<QString, QJsonValue>> membros{{"comercioid", r.comercioid}};
     if (r.aguardando) membros.append({"aguardando", true});
-    if (!r.falhaImpressao.isEmpty()) membros.append({"falhaimpressao", r.falhaImpressao});
+    if (!r.impressao.falha.isEmpty()) membros.append({"falhaimpressao", r.impressao.falha});
+    if (r.impressao.aguardando) membros.append({"imprimindo", true});
+    if (const QString aviso = avisoImpressaoPedido(r.impressao); !aviso.isEmpty()) membros.append({"avisoimpressao", aviso});
     res.set_content(respostaEscrita(r.code, r.mensagem, membros).toStdString(), kTipoJSON);
 }

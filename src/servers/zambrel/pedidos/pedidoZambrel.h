@@ -1,4 +1,5 @@
 #pragma once
+#include "servers/comum/impressaoServidor.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/comum/travasChave.h"
 
@@ -36,7 +37,8 @@
 // neither printed nor added to the tab until the pending-orders window accepts it
 // (decidirPedidoOnline). An employee's order goes straight into the tab's open sale, and after
 // the commit its production tickets are handed to the print queue (impressaoZambrel.h) when
-// "Imprimir Novos Pedidos?" is ticked; the answer does not wait for them.
+// "Imprimir Novos Pedidos?" is ticked; the answer waits a short bound for their first try and
+// says when the kitchen did not get them (or their try had not ended by then).
 
 struct RespostaPedido
 {
@@ -46,8 +48,9 @@ struct RespostaPedido
     QString comercioid;
     // The order waits for the counter's approval (a customer's or a table's): the web app says so.
     bool aguardando = false;
-    // Why the kitchen's printer failed, when it still fails: the order is saved, not printed.
-    QString falhaImpressao;
+    // The kitchen's print of this order when it did not go out: failed (the order is saved, not
+    // printed) or not tried to the end within the answer's bound.
+    SituacaoImpressao impressao;
 };
 
 RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& quem);

@@ -136,23 +136,38 @@ private:
 };
 }
 
-// A tab's card shows its total as money is written everywhere: symbol, thousands and cents.
+// A tab's card shows its total as money is written everywhere: symbol, thousands and cents; and
+// a card whose phone order did not reach the kitchen's printer says so.
 TEST_F(ComandasJanelas, CartaoMostraOTotalEmReais)
 {
     venda("v1", 7, "MESA 7");
     executar("UPDATE \"comercios\" SET \"total\" = 1294 WHERE \"id\" = 'v1'");
+    // A phone's line for the kitchen, not printed two minutes later: its card says so, in red.
+    venda("v2", 8, "MESA 8");
+    produto("chapa");
+    executar("UPDATE \"itens\" SET \"controlarentrega\" = 1, \"localid\" = 'CHAPA' WHERE \"id\" = 'ichapa'");
+    executar("INSERT INTO \"comerciositens\" (\"id\", \"comercioid\", \"status\", \"impresso\", \"precoid\", \"tipo\", \"entrega\", "
+             "\"origem\", \"datainclusao\") VALUES ('l2', 'v2', 1, 0, 'pchapa', 0, 'SOLICITADO', 'MOVEL', ?)",
+             {QDateTime::currentDateTime().addSecs(-120)});
     auto t = tela();
-    ASSERT_EQ(t->comerciosListados(), QStringList({"v1"}));
-    TextosPintados d;
-    QPainter p(&d);
-    QStyleOptionViewItem o;
-    o.initFrom(t->cartoes);
-    o.rect = QRect(0, 0, 190, 170);
-    o.font = t->cartoes->font();
-    t->cartoes->itemDelegate()->paint(&p, o, t->cartoes->model()->index(0, 0));
-    p.end();
-    EXPECT_TRUE(d.textos().contains("R$ 1.294,00")) << d.textos().join(" | ").toStdString();
-    EXPECT_TRUE(d.textos().contains("7")) << d.textos().join(" | ").toStdString();
+    ASSERT_EQ(t->comerciosListados(), QStringList({"v1", "v2"}));
+    const auto pintar = [&](int linha) {
+        TextosPintados d;
+        QPainter p(&d);
+        QStyleOptionViewItem o;
+        o.initFrom(t->cartoes);
+        o.rect = QRect(0, 0, 190, 170);
+        o.font = t->cartoes->font();
+        t->cartoes->itemDelegate()->paint(&p, o, t->cartoes->model()->index(linha, 0));
+        p.end();
+        return d.textos();
+    };
+    const QStringList v1 = pintar(0);
+    EXPECT_TRUE(v1.contains("R$ 1.294,00")) << v1.join(" | ").toStdString();
+    EXPECT_TRUE(v1.contains("7")) << v1.join(" | ").toStdString();
+    EXPECT_FALSE(v1.contains("Não impresso na produção")) << v1.join(" | ").toStdString();
+    const QStringList v2 = pintar(1);
+    EXPECT_TRUE(v2.contains("Não impresso na produção")) << v2.join(" | ").toStdString();
 }
 
 // A picked card opens its open sale unchanged, or a new one on its number; no pick starts
