@@ -95,13 +95,5 @@ class FechamentoZambrelRelogio : public EstacaoAtrasadaFixture<FechamentoZambrel
 TEST_F(FechamentoZambrelRelogio, PhoneSaleClosesByTheServersClock)
 {
     const QString venda = vendaDe50();
-    const QDateTime antes = horaDoServidor(banco()).value_or(QDateTime());
-    pagar(venda, 50);
-    const QDateTime depois = horaDoServidor(banco()).value_or(QDateTime());
-    const QVariantMap v = um("SELECT c.\"status\", c.\"fechamento\", l.\"emissao\" FROM \"comercios\" c "
-                             "JOIN \"lancamentos\" l ON l.\"comercioid\" = c.\"id\" WHERE c.\"id\" = ?",
-                             {venda});
-    EXPECT_EQ(v.value("status").toInt(), 1);
-    EXPECT_TRUE(daHoraDoServidor(v.value("fechamento"), antes, depois));
-    EXPECT_TRUE(daHoraDoServidor(v.value("emissao"), antes, depois));
+    verificarFechadaPelaHoraDoServidor(venda, [&] { pagar(venda, 50); });
 }

@@ -13,6 +13,7 @@
 #include "schema/tabelas/tabelasSchema.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
+#include "support/bancoTeste.h"
 #include "support/fixtures.h"
 
 #include <QJsonArray>
@@ -29,19 +30,6 @@ inline const QString kOutraEmpresa = QStringLiteral("e00000000000000000000000000
 inline const QString kContaId = QStringLiteral("contaLocalId123");
 inline const QString kContaUid = QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f90");
 inline const QString kEmailConta = QStringLiteral("dono@loja.com.br");
-
-// The first row of a query on db, by column name; empty when there is none.
-inline QVariantMap primeiraLinha(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : valores) q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    QVariantMap r;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i), q.value(i));
-    return r;
-}
 
 // The descriptions on the production ticket of the sale's new lines for that place, in their
 // order; empty when the place is not among the sale's production places.

@@ -40,6 +40,18 @@ QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QStrin
     return r;
 }
 
+QVariantMap primeiraLinha(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QVariantMap r;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i) r.insert(q.record().fieldName(i), q.value(i));
+    return r;
+}
+
 QStringList idsDaConsulta(const QSqlDatabase& db, const ConsultaSQL& consulta)
 {
     QSqlQuery q(db);

@@ -16,6 +16,9 @@ void executarSQL(const QSqlDatabase& db, const QString& sql, const QVariantList&
 QVariant valorSQL(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
 // Every column of the row of tabela with that id, names in lower case; empty when there is none.
 QVariantMap linhaSQL(const QSqlDatabase& db, const QString& tabela, const QString& id);
+// The first row of a statement run with valores bound, by column name as the database gives it;
+// empty when there is none (the test fails when the statement does not run).
+QVariantMap primeiraLinha(const QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
 
 // The "id" column of every row a built query (text and bound values) returns, in its order.
 QStringList idsDaConsulta(const QSqlDatabase& db, const ConsultaSQL& consulta);

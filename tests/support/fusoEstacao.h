@@ -4,11 +4,13 @@
 // times stored without a zone (a sale's closing, an entry's emission) then show whose clock wrote
 // them. Give it before the connection opens: the difference to the server is measured then.
 #include "core/data/conexao/relogioServidor.h"
+#include "support/bancoTeste.h"
 #include "support/fixtures.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdlib>
 #include <ctime>
@@ -78,6 +80,24 @@ protected:
         return ::testing::AssertionFailure() << h.toString(Qt::ISODate).toStdString() << " fora de "
                                              << antes.toString(Qt::ISODate).toStdString() << " .. "
                                              << depois.toString(Qt::ISODate).toStdString() << " (servidor)";
+    }
+
+    // Runs the payment of the sale and checks that the sale it closed, and its payment, were
+    // dated by the server's clock.
+    template <class Pagar>
+    void verificarFechadaPelaHoraDoServidor(const QString& venda, Pagar&& pagar)
+    {
+        const QDateTime antes = horaDoServidor(this->banco()).value_or(QDateTime());
+        pagar();
+        const QDateTime depois = horaDoServidor(this->banco()).value_or(QDateTime());
+        const QVariantMap v = primeiraLinha(this->banco(),
+                                            "SELECT c.\"status\", c.\"fechamento\", l.\"emissao\" FROM \"comercios\" c "
+                                            "JOIN \"lancamentos\" l ON l.\"comercioid\" = c.\"id\" AND l.\"operacao\" = 1 "
+                                            "WHERE c.\"id\" = ?",
+                                            {venda});
+        EXPECT_EQ(v.value("status").toInt(), 1);
+        EXPECT_TRUE(daHoraDoServidor(v.value("fechamento"), antes, depois));
+        EXPECT_TRUE(daHoraDoServidor(v.value("emissao"), antes, depois));
     }
 
 private:

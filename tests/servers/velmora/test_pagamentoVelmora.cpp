@@ -301,13 +301,5 @@ class PagamentoVelmoraRelogio : public EstacaoAtrasadaFixture<PagamentoVelmora> 
 TEST_F(PagamentoVelmoraRelogio, PaidTabClosesByTheServersClock)
 {
     const QString venda = vendaDe50();
-    const QDateTime antes = horaDoServidor(banco()).value_or(QDateTime());
-    EXPECT_TRUE(contem(pagar(venda, "50.00"), "Confirmado o recebimento"));
-    const QDateTime depois = horaDoServidor(banco()).value_or(QDateTime());
-    const QVariantMap v = um("SELECT c.\"status\", c.\"fechamento\", l.\"emissao\" FROM \"comercios\" c "
-                             "JOIN \"lancamentos\" l ON l.\"comercioid\" = c.\"id\" AND l.\"operacao\" = 1 WHERE c.\"id\" = ?",
-                             {venda});
-    EXPECT_EQ(v.value("status").toInt(), 1);
-    EXPECT_TRUE(daHoraDoServidor(v.value("fechamento"), antes, depois));
-    EXPECT_TRUE(daHoraDoServidor(v.value("emissao"), antes, depois));
+    verificarFechadaPelaHoraDoServidor(venda, [&] { EXPECT_TRUE(contem(pagar(venda, "50.00"), "Confirmado o recebimento")); });
 }
