@@ -233,14 +233,28 @@ TEST(ClientesLentosPool, IdleKeptAliveConnectionsBeyondTheShareCloseWithoutAnAns
         }
         fds.push_back(fd);
     }
-    ASSERT_TRUE(esperarAte([&] { return servidor.conexoesEncerradas() >= opcoes.threads / 2; })) << servidor.conexoesEncerradas();
-    int fechadas = 0;
+    const auto fechadasPeloServidor = [&] {
+        int n = 0;
+        for (int fd : fds) {
+            char c;
+            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) ++n;
+        }
+        return n;
+    };
+    // The vigil closes the address's newest idle connections while they hold three quarters of
+    // the pool or more, and stops once they no longer do (on a loaded machine the requests leave
+    // apart, so it may close fewer than half). The pool's own keep-alive wait closes the rest a
+    // few seconds later: the wait ends then too, so that a miss fails instead of hanging.
+    const auto aliviado = [&](int fechadas) { return (opcoes.threads - fechadas) * 4 < opcoes.threads * 3; };
+    ASSERT_TRUE(esperarAte([&] {
+        const int fechadas = fechadasPeloServidor();
+        return fechadas == opcoes.threads || (aliviado(servidor.conexoesEncerradas()) && fechadas >= servidor.conexoesEncerradas());
+    }));
+    EXPECT_TRUE(aliviado(servidor.conexoesEncerradas())) << servidor.conexoesEncerradas();
     for (int fd : fds) {
         char bloco[64];
         const ssize_t n = ::recv(fd, bloco, sizeof bloco, MSG_DONTWAIT);
         EXPECT_LE(n, 0) << std::string(bloco, size_t(std::max<ssize_t>(0, n)));
-        if (n == 0) ++fechadas;
         ::close(fd);
     }
-    EXPECT_GE(fechadas, opcoes.threads / 2);
 }

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 // Only a hung program or peer ends a wait by time: the guard is the test's own limit under
 // CTest, which a loaded machine never reaches while things still move.
@@ -18,6 +20,9 @@ inline bool esperarAte(const std::function<bool()>& condicao, int prazoMs = kGua
     while (!condicao()) {
         if (t.elapsed() > prazoMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // processEvents returns at once when nothing is pending: without a pause every waiting
+        // test would spin a core, and a loaded machine is what the waits are for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
