@@ -471,6 +471,7 @@ void EmissaoFiscal::aposConsultaDuplicidade(const SituacaoNFe& s, const QString&
 
 void EmissaoFiscal::imprimir()
 {
+    if (m_tarefaAtiva) return;
     m_podeFechar = true;
     if (m_chave.isEmpty()) {
         emit mudou();
@@ -482,17 +483,38 @@ void EmissaoFiscal::imprimir()
         mudar(Estado::Ocioso);
         return;
     }
+    const ComandoEmissor comando = comandoImprimirDanfe(xml);
+    if (!m_opcoes.avisarFalhaImpressao) {
+        mudar(Estado::Imprimindo);
+        fecharPrevias();
+        filaEmissor().enviar(comando);
+        registrar(comando.linha);
+        aposImpressao(xml, {});
+        return;
+    }
+    // The print's answer (the emitter's print client waits for the print system) is awaited on
+    // a task, as the other waits: closing and the commands wait for it.
+    m_tarefaAtiva = true;
+    m_podeFechar = false;
     mudar(Estado::Imprimindo);
     fecharPrevias();
-    // The queue writes the PDF command only once the emitter has taken the print command.
-    const ComandoEmissor comando = comandoImprimirDanfe(xml);
-    QString falha;
-    if (m_opcoes.avisarFalhaImpressao) {
-        if (filaEmissor().enviarEEsperar(comando).gravado) falha = falhaImpressaoEmissor(pastasEmissor().emissor);
-    } else {
-        filaEmissor().enviar(comando);
-    }
     registrar(comando.linha);
+    const QString pasta = pastasEmissor().emissor;
+    m_tarefa = QtConcurrent::run([this, comando, pasta, xml] {
+        QString falha;
+        if (FilaEmissor::daPasta(pasta).enviarEEsperar(comando).gravado) falha = falhaImpressaoEmissor(pasta);
+        QMetaObject::invokeMethod(this, [this, xml, falha] {
+            m_tarefaAtiva = false;
+            m_podeFechar = true;
+            aposImpressao(xml, falha);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void EmissaoFiscal::aposImpressao(const QString& xml, const QString& falha)
+{
+    // The queue writes the PDF command only once the emitter has taken the print command; an
+    // awaited print's answer came first, so the PDF's answer is not taken for it.
     funcaoGerarPDFNFe(xml);
     if (!falha.isEmpty()) {
         registrar(falha);

@@ -36,9 +36,10 @@ struct OpcoesEmissaoFiscal
 // One sale's invoice from the sale as stored to the authorised document: start-up, assembly
 // (the document INI with its number and attempt), generation by the emitter, sending, the tax
 // authority's answer, storing it on the sale, printing. Every step runs on the thread that owns
-// the object (the GUI thread: the main connection and the messages live there); the two waits
-// for the emitter (generation and send, with the protocol of an asynchronous send) run as tasks
-// of the thread pool, and their log lines and results come back as queued calls in order.
+// the object (the GUI thread: the main connection and the messages live there); the waits for
+// the emitter (generation, send with the protocol of an asynchronous send, and the print's
+// answer when it is awaited) run as tasks of the thread pool, and their log lines and results
+// come back as queued calls in order.
 //
 // Close guard: podeFechar() is false while a wait task runs, whatever else happened, and after
 // a task started until it ended, the print step, the number recovery, a cancelled assembly or
@@ -75,7 +76,7 @@ public:
         Respondendo,        // reading the answer
         Ocioso,             // a failed or refused step: the operator repeats or closes
         SemXML,             // generation made no document: only closing is left
-        Imprimindo,
+        Imprimindo,         // print command (awaited: its answer's wait task)
         Concluida,          // printed (or nothing left to do): the window closes
     };
     Q_ENUM(Estado)
@@ -130,6 +131,8 @@ private:
     void aposConsultaPendente(const TentativaFiscal& t, const SituacaoNFe& s);
     void aposConsultaDuplicidade(const SituacaoNFe& s, const QString& texto);
     void concluirAutorizada();
+    // After the print command (and its awaited answer): the PDF command, a refusal told, done.
+    void aposImpressao(const QString& xml, const QString& falha);
     void falhar(const QString& motivo, Estado e = Estado::Ocioso);
 
     QString m_comercioid;

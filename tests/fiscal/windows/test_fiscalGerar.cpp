@@ -6,12 +6,12 @@
 #include "fiscal/windows/janelasFiscal.h"
 #include "fiscal/documento/windows/uFiscalGerar.h"
 #include "support/bancoTeste.h"
+#include "support/esperarAte.h"
 #include "support/fixtures.h"
 #include "support/janelasTeste.h"
 #include "support/peers/peerEmissor.h"
 #include "fiscal/cenarioEmissao.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPlainTextEdit>
@@ -24,17 +24,6 @@
 namespace {
 using Tipo = MensagensRoteirizadas::Tipo;
 using Estado = EmissaoFiscal::Estado;
-
-bool esperarAte(const std::function<bool()>& condicao, int prazoMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condicao()) {
-        if (t.elapsed() > prazoMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class JanelaEmissao : public BancoModeloFixture
 {
@@ -162,6 +151,45 @@ TEST_F(JanelaEmissao, PendenciasDoInicioConsultadasSemPrenderAJanela)
     msgs->verificarConsumidas();
     EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString(), chave);
     EXPECT_EQ(modeloNotaPendente(banco(), "v1"), 0);
+}
+
+// Authorised, the print's answer is awaited while the emitter holds the print: the window's
+// loop runs, it cannot be closed, its commands are off and the PDF waits; the refusal that then
+// comes is logged after the print's line and told, and the window closes after the PDF.
+TEST_F(JanelaEmissao, RespostaDaImpressaoAguardadaSemPrenderAJanela)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.ImprimirDanfe"}, {"acao", "semResposta"}}}));
+    janela->opcoes.avisarFalhaImpressao = true;
+    ativarJanela(janela.get());
+    ASSERT_TRUE(esperarAte([&] { return peer.comandos().size() == 4; })) << log().toStdString();
+    EXPECT_EQ(comandos().last(), "NFE.ImprimirDanfe");
+    // The loop is free: the emission's own queued steps have run, and a timer fires.
+    bool disparou = false;
+    QTimer::singleShot(0, janela.get(), [&] { disparou = true; });
+    ASSERT_TRUE(esperarAte([&] { return disparou; }));
+    const EmissaoFiscal* e = janela->emissao();
+    EXPECT_EQ(e->estado(), Estado::Imprimindo);
+    EXPECT_TRUE(e->tarefaAtiva());
+    EXPECT_TRUE(e->autorizada());
+    EXPECT_EQ(linhaSQL(banco(), "comercios", "v1").value("chavenfe").toString(), e->chave());
+    for (QPushButton* b : {janela->btnGerarXML, janela->btnEnviarXML, janela->btmImprimirDANFE}) EXPECT_FALSE(b->isEnabled());
+    teclaJanela(janela.get(), Qt::Key_Escape);
+    janela->emissao()->liberar();
+    janela->close();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(peer.comandos().size(), 4);
+
+    msgs->esperar(Tipo::Avisar, "A nota fiscal foi autorizada, mas o DANFE não foi impresso.\r\rERRO: Impressora indisponível");
+    ASSERT_TRUE(gravarArquivoInteiro(pastasEmissor().emissor + kArquivoResposta,
+                                     paraWindows1252("ERRO: Impressora indisponível\r\n")));
+    ASSERT_TRUE(esperarAte([&] { return !janela->isVisible(); })) << log().toStdString();
+    msgs->verificarConsumidas();
+    EXPECT_EQ(e->estado(), Estado::Concluida);
+    const qsizetype impressao = log().indexOf("NFE.ImprimirDanfe("), falha = log().indexOf("ERRO: Impressora indisponível");
+    EXPECT_GE(impressao, 0) << log().toStdString();
+    EXPECT_GT(falha, impressao) << log().toStdString();
+    ASSERT_TRUE(peer.esperarComandos(5, kGuardaEsperaMs));
+    EXPECT_EQ(comandos().last(), "NFe.ImprimirDANFEPDF");
 }
 
 TEST_F(JanelaEmissao, RecusadaInformaEFicaComGerarEEnviar)

@@ -227,6 +227,7 @@ TEST_F(JanelasEventos, InutilizacaoMostraARespostaDoEmissor)
     f.edNumeroFinal->setText("10");
     msgs->esperar(Tipo::Informar, "Inutilizacao de numero homologado");
     teclaJanela(&f, Qt::Key_F4);
+    ASSERT_TRUE(esperarAte([&] { return f.btnSalvar->isEnabled(); }));
     msgs->verificarConsumidas();
     EXPECT_EQ(f.height(), 600);
     EXPECT_EQ(f.edJustificativa->toPlainText(), "FALHA NO SISTEMA NUMERO PULADO");
@@ -238,6 +239,114 @@ TEST_F(JanelasEventos, InutilizacaoMostraARespostaDoEmissor)
     apagarArquivo(p.emissor, "SAI.TXT");
     f.mostrarResposta();
     EXPECT_EQ(f.edRetorno->toPlainText(), "Sem resposta ainda...");
+}
+
+// The emitter takes the voiding and stays silent: the confirmation returns at once (nothing
+// runs inside it while it waits), the window's loop runs, confirming again sends nothing, a
+// window opened meanwhile sends no voiding of its own (its answer would be taken for the one
+// awaited), and the answer that comes after the window was closed and destroyed is still told.
+TEST_F(JanelasEventos, InutilizacaoAguardaARespostaSemPrenderAJanela)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFE.InutilizarNFe"}, {"acao", "semResposta"}}}));
+    auto* f = new TformFiscalInutilizarNFe;
+    ativarJanela(f);
+    f->modelo55->setChecked(true);
+    f->edSerie->setText("1");
+    f->edNumeroInicial->setText("7");
+    f->edNumeroFinal->setText("9");
+    f->edJustificativa->setPlainText("NUMEROS PULADOS PELO SISTEMA");
+    f->esperaRespostaMs = kGuardaEsperaMs;
+    const QString resposta = "[Inutilizacao]\r\nCStat=102\r\nXMotivo=Inutilizacao de numero homologado\r\n";
+    // Fires inside the confirmation only when it waits there; it then answers, so that it ends.
+    bool voltou = false, dentro = false;
+    QTimer::singleShot(0, [&] {
+        if (voltou) return;
+        dentro = true;
+        peer.esperarComandos(1, kGuardaEsperaMs);
+        gravarArquivoInteiro(p.emissor + kArquivoResposta, paraWindows1252(resposta));
+    });
+    teclaJanela(f, Qt::Key_F4);
+    voltou = true;
+    EXPECT_FALSE(dentro);
+    ASSERT_TRUE(peer.esperarComandos(1, kGuardaEsperaMs));
+    EXPECT_FALSE(f->btnSalvar->isEnabled());
+    EXPECT_EQ(f->edRetorno->toPlainText(), "Processando comando...");
+    bool disparou = false;
+    QTimer::singleShot(0, f, [&] { disparou = true; });
+    ASSERT_TRUE(esperarAte([&] { return disparou; }));
+    teclaJanela(f, Qt::Key_F4);
+    EXPECT_FALSE(f->btnSalvar->isEnabled());
+
+    {
+        TformFiscalInutilizarNFe outra;
+        ativarJanela(&outra);
+        outra.modelo65->setChecked(true);
+        outra.edSerie->setText("2");
+        outra.edNumeroInicial->setText("1");
+        outra.edNumeroFinal->setText("1");
+        outra.edJustificativa->setPlainText("OUTRA FAIXA DE NUMEROS");
+        msgs->esperar(Tipo::Avisar, "Aguarde a resposta do Emissor Fiscal à inutilização enviada antes.");
+        outra.confirmar();
+        msgs->verificarConsumidas();
+        outra.reject();
+    }
+    f->reject();
+    delete f;
+    EXPECT_EQ(peer.comandos().size(), 1);
+    EXPECT_EQ(peer.comandos().at(0).value("argumentos").toArray().at(5).toString(), "7");
+
+    msgs->esperar(Tipo::Informar, "Inutilizacao de numero homologado");
+    ASSERT_TRUE(gravarArquivoInteiro(p.emissor + kArquivoResposta, paraWindows1252(resposta)));
+    ASSERT_TRUE(esperarAte([&] { return msgs->houve("Inutilizacao de numero homologado"); }));
+    msgs->verificarConsumidas();
+}
+
+// The letter is registered and the emitter takes its PDF command and stays silent: the window's
+// loop runs, sending and printing wait, the polling waits too; the PDF then opens and the
+// polling goes on. Printed from the button and closed meanwhile, the missing PDF is still told.
+TEST_F(JanelasEventos, CartaDeCorrecaoAguardaOPDFSemPrenderAJanela)
+{
+    ASSERT_TRUE(peer.roteiro(QJsonArray{QJsonObject{{"comando", "NFe.ImprimirEventoPDF"}, {"acao", "semResposta"}},
+                                        QJsonObject{{"comando", "NFe.ImprimirEventoPDF"}, {"acao", "semResposta"}}}));
+    auto* f = new TformCartaCorrecao;
+    f->chNFe->setText(kChaveNFe);
+    f->esperaPDFMs = kGuardaEsperaMs;
+    ativarJanela(f);
+    f->xCorrecao->setPlainText("ONDE SE LE RUA A LEIA-SE RUA B");
+    msgs->esperar(Tipo::Informar, "Evento registrado e vinculado a NF-e");
+    f->btnSalvar->click();
+    // The answer is polled by the window's timer: the loop runs meanwhile.
+    ASSERT_TRUE(esperarAte([&] { return peer.comandos().size() == 2; }));
+    msgs->verificarConsumidas();
+    EXPECT_FALSE(f->btnImprimirEvento->isEnabled());
+    EXPECT_FALSE(f->btnSalvar->isEnabled());
+    bool disparou = false;
+    QTimer::singleShot(0, f, [&] { disparou = true; });
+    ASSERT_TRUE(esperarAte([&] { return disparou; }));
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_TRUE(abridor.urls.isEmpty());
+
+    const QString pdf = p.emissor + "PDF/1-ped-eve.pdf";
+    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    ASSERT_TRUE(gravarArquivoInteiro(pdf, "%PDF-1.4"));
+    ASSERT_TRUE(gravarArquivoInteiro(p.emissor + kArquivoResposta, paraWindows1252("OK: Arquivo criado em: " + pdf + "\r\n")));
+    ASSERT_TRUE(esperarAte([&] { return abriu(pdf); }));
+    EXPECT_TRUE(f->btnImprimirEvento->isEnabled());
+    EXPECT_TRUE(f->btnSalvar->isEnabled());
+    // The PDF's answer cleared, the polling goes on and finds nothing more to tell.
+    EXPECT_TRUE(f->Timer1->isActive());
+    EXPECT_TRUE(procurarArquivo(p.emissor, kArquivoResposta).isEmpty());
+
+    f->btnImprimirEvento->click();
+    ASSERT_TRUE(peer.esperarComandos(3, kGuardaEsperaMs));
+    EXPECT_FALSE(f->btnImprimirEvento->isEnabled());
+    f->reject();
+    delete f;
+    msgs->esperar(Tipo::Avisar, "PDF do evento não localizado no retorno do ACBrMonitor.");
+    ASSERT_TRUE(gravarArquivoInteiro(p.emissor + kArquivoResposta, paraWindows1252("ERRO: Evento sem PDF\r\n")));
+    ASSERT_TRUE(esperarAte([&] { return msgs->houve("PDF do evento não localizado"); }));
+    msgs->verificarConsumidas();
+    EXPECT_EQ(comandos(), (QStringList{"NFe.EnviarEvento", "NFe.ImprimirEventoPDF", "NFe.ImprimirEventoPDF"}));
 }
 
 class ExplorarNotas : public JanelasEventos

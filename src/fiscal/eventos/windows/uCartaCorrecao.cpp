@@ -21,17 +21,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-// The longest the PDF's answer is waited for (100, 200, 300 and 3000 ms in the emitter's pace).
-constexpr int kEsperaPDFMs = 3600;
-}
+#include <QtConcurrent/QtConcurrentRun>
 
 TformCartaCorrecao::TformCartaCorrecao(QWidget* pai)
     : TformDialogoBase(QStringLiteral("formCartaCorrecao"), pai)
@@ -100,7 +97,7 @@ TformCartaCorrecao::TformCartaCorrecao(QWidget* pai)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TformCartaCorrecao::verificarResposta);
     connect(btnSalvar, &QPushButton::clicked, this, &TformCartaCorrecao::enviarCarta);
-    connect(btnImprimirEvento, &QPushButton::clicked, this, &TformCartaCorrecao::imprimirEvento);
+    connect(btnImprimirEvento, &QPushButton::clicked, this, [this] { imprimirEvento(); });
     connect(lbPortal, &QLabel::linkActivated, this, [this] { consultarPortal(); });
     connect(btnFecharJanela, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -121,6 +118,7 @@ void TformCartaCorrecao::showEvent(QShowEvent* e)
 
 void TformCartaCorrecao::enviarCarta()
 {
+    if (m_aguardandoPDF) return;
     // Asked here too, not only on show: whoever sends the letter needs the right.
     if (!verificarPermissao(Permissao::EmitirEventosFiscais, true)) return;
     paginas->setCurrentWidget(paginaCarta);
@@ -169,25 +167,50 @@ void TformCartaCorrecao::verificarResposta()
             if (registrado) mensagens().informar(r.xMotivo.trimmed());
             else mensagens().avisar(r.xMotivo.trimmed());
         }
-        if (registrado) imprimirEvento();
         apagarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoResposta));
+        // The polling goes on once the PDF's answer is in (or its wait ended) and cleared.
+        if (registrado) {
+            pedirPDF(true);
+            return;
+        }
     }
     Timer1->start();
 }
 
-void TformCartaCorrecao::imprimirEvento()
+void TformCartaCorrecao::imprimirEvento() { pedirPDF(false); }
+
+void TformCartaCorrecao::pedirPDF(bool retomarConsulta)
 {
+    if (m_aguardandoPDF) return;
     Timer1->stop();
     const QString pasta = pastasEmissor().emissor;
     apagarArquivo(pasta, QLatin1String(kArquivoResposta));
     const ComandoEmissor c = comandoImprimirEventoPDF(arquivoPedidoEvento());
     ENTRADA->setPlainText(c.linha);
     filaEmissor().enviar(c);
-    const QString sai = esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, kEsperaPDFMs);
-    QString texto;
-    const QString pdf = !sai.isEmpty() && lerTextoEmissor(sai, &texto) ? caminhoPDFdaResposta(texto) : QString();
-    if (!pdf.isEmpty() && QFileInfo(pdf).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-    else mensagens().avisar(QStringLiteral("PDF do evento não localizado no retorno do ACBrMonitor."));
+    marcarAguardandoPDF(true);
+    const int espera = esperaPDFMs;
+    QtConcurrent::run([pasta, espera] {
+        const QString sai = esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, espera);
+        QString texto;
+        const QString pdf = !sai.isEmpty() && lerTextoEmissor(sai, &texto) ? caminhoPDFdaResposta(texto) : QString();
+        return !pdf.isEmpty() && QFileInfo(pdf).isFile() ? pdf : QString();
+    }).then(qApp, [janela = QPointer<TformCartaCorrecao>(this), pasta, retomarConsulta](const QString& pdf) {
+        // The PDF opens, or its absence is told, also when the window was closed meanwhile.
+        if (!pdf.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+        else mensagens().avisar(QStringLiteral("PDF do evento não localizado no retorno do ACBrMonitor."));
+        if (!janela) return;
+        janela->marcarAguardandoPDF(false);
+        if (!retomarConsulta || !janela->isVisible()) return;
+        apagarArquivo(pasta, QLatin1String(kArquivoResposta));
+        janela->Timer1->start();
+    });
+}
+
+void TformCartaCorrecao::marcarAguardandoPDF(bool aguardando)
+{
+    m_aguardandoPDF = aguardando;
+    for (QPushButton* b : {btnSalvar, btnImprimirEvento}) b->setEnabled(!aguardando);
 }
 
 void TformCartaCorrecao::consultarPortal()

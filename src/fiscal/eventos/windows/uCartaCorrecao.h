@@ -38,12 +38,18 @@ public:
     QPushButton* btnSalvar;
     QPushButton* btnFecharJanela;
     QTimer* Timer1;
+    // The longest wait for the PDF's answer (the emitter's 100, 200, 300 and 3000 ms); tests
+    // lengthen it.
+    int esperaPDFMs = 3600;
 
     // "Enviar Carta para SEFAZ".
     void enviarCarta();
     // One tick of Timer1: the answer, its message and, on 135, the PDF.
     void verificarResposta();
-    // "Imprimir Evento (PDF)".
+    // "Imprimir Evento (PDF)". The PDF's answer is awaited on a task of the pool: the window
+    // stays free and can be closed, sending and printing wait for the answer (theirs would be
+    // taken for it), and the PDF opens, or its absence is told, when the wait ends, also after
+    // the window was closed.
     void imprimirEvento();
     // "Consultar no Portal da Nota Fiscal Eletrônica...".
     void consultarPortal();
@@ -52,4 +58,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    // The PDF's command and its wait; retomarConsulta: the polling of Timer1 goes on after it.
+    void pedirPDF(bool retomarConsulta);
+    void marcarAguardandoPDF(bool aguardando);
+    bool m_aguardandoPDF = false;
 };

@@ -10,30 +10,37 @@
 #include "fiscal/emissor/filaEmissor.h"
 #include "fiscal/eventos/inutilizacaoNFe.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr int kAlturaRecolhida = 359;
 constexpr int kAlturaExpandida = 600;
 
-QString textoResposta()
+QString textoResposta(const QString& pasta)
 {
-    const QString sai = procurarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoResposta));
+    const QString sai = procurarArquivo(pasta, QLatin1String(kArquivoResposta));
     QString t;
     if (sai.isEmpty() || !lerTextoEmissor(sai, &t)) return {};
     return t.isEmpty() ? QStringLiteral(" ") : t;
 }
+
+// The voidings whose answer is awaited now, in any window: the answer file is theirs until it
+// comes (or its wait ends).
+int g_inutilizacoesAguardadas = 0;
 }
 
 TformFiscalInutilizarNFe::TformFiscalInutilizarNFe(QWidget* pai)
@@ -116,13 +123,20 @@ void TformFiscalInutilizarNFe::showEvent(QShowEvent* e)
     edCNPJ->setText(lerINIString(QStringLiteral("Emitente"), QStringLiteral("CNPJCPF"), QLatin1String(kArquivoEmitente),
                                  QString()));
     edAno->setText(QString::number(QDate::currentDate().year()));
-    apagarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoResposta));
+    // Opened while a voiding sent before is still awaited: its answer is left for it.
+    if (g_inutilizacoesAguardadas == 0) apagarArquivo(pastasEmissor().emissor, QLatin1String(kArquivoResposta));
 }
 
 void TformFiscalInutilizarNFe::confirmar()
 {
+    if (m_aguardandoResposta) return;
     // Asked here too, not only on show: whoever runs the invalidation needs the right.
     if (!verificarPermissao(Permissao::EmitirEventosFiscais, true)) return;
+    if (g_inutilizacoesAguardadas > 0) {
+        // Its answer would be taken for the one awaited, and clearing the file would lose that.
+        mensagens().avisar(QStringLiteral("Aguarde a resposta do Emissor Fiscal à inutilização enviada antes."));
+        return;
+    }
     edRetorno->setPlainText(QStringLiteral("Processando comando..."));
     const QString pasta = pastasEmissor().emissor;
     apagarArquivo(pasta, QLatin1String(kArquivoResposta));
@@ -150,22 +164,39 @@ void TformFiscalInutilizarNFe::confirmar()
     }
     GrupoRetorno->setVisible(true);
     resize(width(), kAlturaExpandida);
-    Timer1->start();
     d.justificativa = limparJustificativaInutilizacao(d.justificativa);
     edJustificativa->setPlainText(d.justificativa);
     const ComandoEmissor c = comandoInutilizacao(d);
     edComando->setPlainText(c.linha);
     filaEmissor().enviar(c);
-    if (!esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, esperaRespostaMs).isEmpty()) {
-        const QString t = textoResposta();
-        edRetorno->setPlainText(t);
-        mensagens().informar(t);
-    }
+    marcarAguardandoResposta(true);
+    ++g_inutilizacoesAguardadas;
+    const int espera = esperaRespostaMs;
+    QtConcurrent::run([pasta, espera] {
+        // Read where it is found: nothing else keeps the authority's answer.
+        return esperarArquivo(pasta, {QLatin1String(kArquivoResposta)}, espera).isEmpty() ? QString() : textoResposta(pasta);
+    }).then(qApp, [janela = QPointer<TformFiscalInutilizarNFe>(this)](const QString& t) {
+        --g_inutilizacoesAguardadas;
+        if (janela) {
+            janela->marcarAguardandoResposta(false);
+            if (!t.isEmpty()) janela->edRetorno->setPlainText(t);
+            // Not answered in time: the open window goes on looking for the answer.
+            if (janela->isVisible()) janela->Timer1->start();
+        }
+        // The authority's answer reaches the operator also when the window was closed meanwhile.
+        if (!t.isEmpty()) mensagens().informar(t);
+    });
+}
+
+void TformFiscalInutilizarNFe::marcarAguardandoResposta(bool aguardando)
+{
+    m_aguardandoResposta = aguardando;
+    btnSalvar->setEnabled(!aguardando);
 }
 
 void TformFiscalInutilizarNFe::mostrarResposta()
 {
-    const QString t = textoResposta();
+    const QString t = textoResposta(pastasEmissor().emissor);
     edRetorno->setPlainText(t.isEmpty() ? QStringLiteral("Sem resposta ainda...") : t);
 }
 

@@ -37,7 +37,10 @@ public:
     // 5000 ms); tests shorten it.
     int esperaRespostaMs = 5600;
 
-    // "Confirmar Inutilização [F4]".
+    // "Confirmar Inutilização [F4]". The answer is awaited on a task of the pool: the window
+    // stays free and can be closed, confirming waits for the answer (here and in any other
+    // voiding window: a second voiding's answer would be taken for the first's), and the answer
+    // is shown and told when it comes, also after the window was closed.
     void confirmar();
     // One tick of Timer1.
     void mostrarResposta();
@@ -46,4 +49,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    void marcarAguardandoResposta(bool aguardando);
+    bool m_aguardandoResposta = false;
 };
