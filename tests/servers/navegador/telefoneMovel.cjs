@@ -50,6 +50,11 @@ function executar(passos) {
             (e) => e.offsetParent !== null && e.textContent.includes(r)), {}, seletor, rotulo);
           await Promise.all([page.waitForNavigation(), h.asElement().evaluate((e) => e.click())]);
         },
+        // The visible element of the selector, clicked as clicarTexto clicks (on the element).
+        clicar: async (seletor) => {
+          const h = await page.waitForSelector(seletor, { visible: true });
+          await h.evaluate((e) => e.click());
+        },
         visivel: (seletor) => page.waitForSelector(seletor, { visible: true }),
         texto: (seletor) => page.$eval(seletor, (e) => e.textContent.replace(/\s+/g, ' ').trim()),
         // The web app's screens: one shown, and from the catalogue one unit of an item into the

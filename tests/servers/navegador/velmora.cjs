@@ -4,7 +4,7 @@
 'use strict';
 const { executar } = require('./telefoneMovel.cjs');
 
-executar(async ({ page, captura, clicarTexto, visivel, url }) => {
+executar(async ({ page, captura, clicar, clicarTexto, visivel, url }) => {
   await page.goto(url + '/', { waitUntil: 'domcontentloaded' });
   await visivel('input[name=login]');
   await captura('01-login');
@@ -61,7 +61,7 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
   await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*' }, { urlPattern: '*movel.js*' }] });
   const recusar = (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionRefused' });
   cdp.on('Fetch.requestPaused', recusar);
-  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await clicar('form[action="/salvarpedido"] button[type=submit]');
   await page.waitForSelector('#avisoenvio');
   const avisoForaDoAr = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
   await cdp.send('Fetch.disable');
@@ -71,7 +71,7 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
   // system's words and keeps the cart, and a reload keeps it too.
   await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*salvarpedido*', requestStage: 'Response' }] });
   cdp.on('Fetch.requestPaused', (e) => cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'ConnectionReset' }));
-  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await clicar('form[action="/salvarpedido"] button[type=submit]');
   await page.waitForFunction(() => (document.getElementById('avisoenvio') || {}).textContent?.includes('caiu'));
   const avisoPerdido = await page.$eval('#avisoenvio', (e) => e.textContent.trim());
   await captura('07-resposta-perdida');
@@ -82,7 +82,7 @@ executar(async ({ page, captura, clicarTexto, visivel, url }) => {
   const camposDepois = await page.$eval('form[action="/salvarpedido"]', (f) => [...new FormData(f).entries()]);
 
   // Sent again: saved, and written once.
-  await page.click('form[action="/salvarpedido"] button[type=submit]');
+  await clicar('form[action="/salvarpedido"] button[type=submit]');
   await page.waitForFunction(() => [...document.querySelectorAll('.alert')].some((e) => e.textContent.includes('Pedido')));
   const salvo = await page.$eval('.alert', (e) => e.textContent.trim());
   await captura('08-pedido');
