@@ -280,6 +280,8 @@ TEST_F(NavegadorZambrel, ACustomerAtTheTableSeesTheOrderWaitAndThenAcceptedOrRef
     EXPECT_TRUE(recusado[0].toObject().value("texto").toString().contains("Motivo: Cozinha fechada para porções"))
         << recusado[0].toObject().value("texto").toString().toStdString();
     EXPECT_TRUE(recusado[1].toObject().value("texto").toString().contains("Pedido aceito pela loja"));
+    const auto json = [](const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString(); };
+    EXPECT_EQ(json(r.value("depoisDeDoisToques").toArray()), json(recusado));
     EXPECT_EQ(r.value("erros").toArray(), QJsonArray());
 }
 

@@ -49,5 +49,10 @@ executar(async ({ url, page, captura, tela, noCarrinho }) => {
   await esperarPrimeiro([-1]);
   const recusado = await cartoes();
   await captura('mesa-03-recusado');
-  return { aguardando, aceito, linhasDepoisDeAceito, recusado };
+  // Tapped twice at once, the tab is read twice over itself: each order still shows once.
+  await page.$eval('#btnAtualizarComanda', (b) => { b.click(); b.click(); });
+  await page.waitForNetworkIdle({ idleTime: 300 });
+  await page.waitForFunction(() => document.getElementById('linhasComanda').dataset.carregada === '1');
+  const depoisDeDoisToques = await cartoes();
+  return { aguardando, aceito, linhasDepoisDeAceito, recusado, depoisDeDoisToques };
 });

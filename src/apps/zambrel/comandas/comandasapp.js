@@ -12,6 +12,7 @@ const estado = {
   comanda: 0, comercioId: '',
   categorias: [], itens: [], precos: [], complementos: [],
   categoriaAtual: '', itemAtual: null, carrinho: [],
+  leituraLinhas: 0, // the tab's latest reading: an older one that ends later changes nothing
 };
 
 function valor(doc, nome) {
@@ -590,11 +591,12 @@ function lembrarPedido(id, carrinho) {
   localStorage.setItem(chavePedidos(), JSON.stringify(lista.slice(0, 10)));
 }
 const kAguardando = 10, kRecusado = -1, kRemovido = -2;
-async function mostrarPedidosCliente() {
+async function mostrarPedidosCliente(atual) {
   const caixa = $('pedidosCliente');
   caixa.replaceChildren();
   let aguardando = false;
   if (equipe()) return aguardando;
+  const cartoes = [];
   for (const p of pedidosLembrados()) {
     const [venda] = await tabela('comercios', { comercioid: p.id, perfil: estado.perfil, pid: estado.pessoaId });
     if (!venda) continue;
@@ -620,21 +622,28 @@ async function mostrarPedidosCliente() {
     }
     corpo.append(ul);
     cartao.append(corpo);
-    caixa.append(cartao);
+    cartoes.push(cartao);
   }
+  // Shown at once, and only by the latest reading: readings that overlap (the refresh button
+  // tapped again, the page's own look while an order waits) would mix their cards.
+  if (atual()) caixa.replaceChildren(...cartoes);
   return aguardando;
 }
 
 // The tab's lines ----------------------------------------------------------------------
 async function abrirLinhas() {
   const lista = $('linhasComanda');
+  const leitura = ++estado.leituraLinhas;
+  const atual = () => leitura === estado.leituraLinhas;
   lista.dataset.carregada = '0';
   lista.replaceChildren();
   $('tituloLinhas').textContent = estado.comanda > 0 ? 'Comanda ' + estado.comanda : 'Meu pedido';
   mostrar('telaComanda');
   try {
     if (!estado.comercioId || !equipe()) estado.comercioId = await vendaAberta();
-    const aguardando = await mostrarPedidosCliente();
+    if (!atual()) return;
+    const aguardando = await mostrarPedidosCliente(atual);
+    if (!atual()) return;
     clearTimeout(estado.relogioPedidos);
     // While an order waits, the page looks again now and then: the customer sees the shop's answer.
     if (aguardando) estado.relogioPedidos = setTimeout(() => { if (document.body.dataset.tela === 'telaComanda') abrirLinhas(); }, 15000);
@@ -650,6 +659,7 @@ async function abrirLinhas() {
         tabela('comerciositens', { comercioid: estado.comercioId }),
         tabela('comercios', { comercioid: estado.comercioId, perfil: estado.perfil, pid: estado.pessoaId }),
         tabela('lancamentos', { comercioid: estado.comercioId })]);
+      if (!atual()) return;
       for (const l of linhas.filter((x) => valor(x, 'tipo') !== 3)) {
         const li = el('li', 'list-group-item d-flex justify-content-between');
         li.append(el('span', '', quantidadeTexto(valor(l, 'quantidade') || 0) + ' × ' + valor(l, 'descricao')), el('strong', 'text-nowrap ms-2', dinheiro(valor(l, 'vendatotal') || 0)));
@@ -698,7 +708,7 @@ async function abrirLinhas() {
       lista.appendChild(el('li', 'list-group-item text-muted', $('pedidosCliente').children.length ? 'Nenhum item aceito nesta comanda ainda.' : 'Nenhum item nesta comanda.'));
     $('totalComanda').textContent = dinheiro(total);
     await prepararPagamento(restante);
-    lista.dataset.carregada = '1';
+    if (atual()) lista.dataset.carregada = '1';
   } catch (e) {
     if (!(e instanceof SessaoExpirada)) aviso('Não foi possível ler a comanda: ' + e.message);
   }
@@ -717,14 +727,14 @@ async function prepararPagamento(total) {
   // Typed by the waiter: what is still owed depends on payments made elsewhere, which the
   // server knows (it closes the sale once paid).
   $('valorPagamento').value = '';
-  const caixas = $('caixaPagamento');
-  caixas.replaceChildren();
-  // The registers linked to this login (the administrator's: all of the shop's).
-  for (const c of await tabela('caixas', { perfil: estado.perfil, pid: estado.pessoaId })) {
+  // The registers linked to this login (the administrator's: all of the shop's), put in at
+  // once: two readings of the tab that overlap would otherwise list them twice.
+  const caixas = await tabela('caixas', { perfil: estado.perfil, pid: estado.pessoaId });
+  $('caixaPagamento').replaceChildren(...caixas.map((c) => {
     const o = el('option', '', valor(c, 'nome'));
     o.value = valor(c, 'id');
-    caixas.appendChild(o);
-  }
+    return o;
+  }));
 }
 async function receber(ev) {
   ev.preventDefault();
