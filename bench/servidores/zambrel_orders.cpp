@@ -14,25 +14,20 @@
 // Run with the test server: QV_TESTE_PASTA_SERVIDOR=<build>/servidor-firebird-testes.
 #include "platform/inicioProcesso.h"
 #include "servidorBench.h"
+#include "cardapioZambrel.h"
 #include "telefones.h"
 
-#include "core/data/funcaoCarimbo.h"
 #include "core/data/conexao/uBanco.h"
-#include "core/session/uVariaveisGlobais.h"
 #include "core/text/codigos/funcaoUUID.h"
-#include "schema/funcaoCriarIndices.h"
 #include "servers/comum/inicioServidor.h"
 #include "servers/comum/servidorHttp.h"
 #include "servers/comum/tokensServidor.h"
 #include "servers/zambrel/rotasZambrel.h"
-#include "support/tabelasDeTeste.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -48,59 +43,7 @@ namespace {
 // QV_BENCH_FONES and QV_BENCH_PEDIDOS change the load (a single phone shows one order's own time).
 const int kFones = qEnvironmentVariableIntValue("QV_BENCH_FONES") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_FONES") : 20;
 const int kPedidos = qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") > 0 ? qEnvironmentVariableIntValue("QV_BENCH_PEDIDOS") : 100;
-const QString kEmpresa = QStringLiteral("e0000000000000000000000000000001");
-
-struct Cardapio
-{
-    QString calabresa, mussarela, borda, caipirinha, agua, suco;
-};
-
-QString inserir(const QSqlDatabase& db, const QString& tabela, const QVariantMap& campos)
-{
-    QString erro;
-    const QString id = inserirLinha(db, tabela, campos, &erro);
-    if (id.isEmpty()) std::fprintf(stderr, "%s: %s\n", qPrintable(tabela), qPrintable(erro));
-    return id;
-}
-
-Cardapio montarCardapio(const QSqlDatabase& db)
-{
-    const auto categoria = [&](const char* nome) {
-        return inserir(db, "categorias", {{"empresaid", kEmpresa}, {"tipo", "produtos"}, {"nome", nome}, {"status", 1}});
-    };
-    const auto preco = [&](const QString& cat, const QString& nome, double venda, int estoque = 0) {
-        const QString item = inserir(db, "itens", {{"empresaid", kEmpresa}, {"categoriaid", cat}, {"nome", nome}, {"tipo", 0},
-                                                   {"status", 1}, {"controlarentrega", 1}, {"controlarestoque", estoque}});
-        return inserir(db, "itensprecos", {{"itemid", item}, {"nome", ""}, {"venda", venda}, {"compra", venda / 3}, {"status", 1}});
-    };
-    const QString pizzas = categoria("PIZZAS");
-    const QString bebidas = categoria("BEBIDAS");
-    Cardapio c;
-    c.calabresa = preco(pizzas, "CALABRESA", 42);
-    c.mussarela = preco(pizzas, "MUSSARELA", 45);
-    c.borda = preco(pizzas, "BORDA", 9);
-    inserir(db, "complementos", {{"categoriaid", pizzas}, {"precoid", c.borda}, {"preconovo", 7}, {"status", 1}});
-    const QString limao = preco(bebidas, "LIMAO", 0.5, 1);
-    c.caipirinha = preco(bebidas, "CAIPIRINHA", 12);
-    inserir(db, "itensinsumos", {{"precoid", c.caipirinha}, {"insumoid", limao}, {"quantidade", 2}, {"status", 1}});
-    c.agua = preco(bebidas, "AGUA", 4);
-    c.suco = preco(bebidas, "SUCO", 8.5);
-    return c;
-}
-
-QJsonObject linha(const QString& ref, const QString& preco, double quantidade, const QString& de = {}, const QStringList& sabores = {})
-{
-    QJsonObject f{{"id", QJsonObject{{"stringValue", ref}}},
-                  {"precoid", QJsonObject{{"stringValue", preco}}},
-                  {"quantidade", QJsonObject{{"doubleValue", quantidade}}},
-                  {"agrupamento", QJsonObject{{"stringValue", de.isEmpty() ? ref : de}}}};
-    if (!sabores.isEmpty()) {
-        QJsonArray v;
-        for (const QString& s : sabores) v.append(QJsonObject{{"stringValue", s}});
-        f.insert("sabores", QJsonObject{{"arrayValue", QJsonObject{{"values", v}}}});
-    }
-    return QJsonObject{{"document", QJsonObject{{"fields", f}}}};
-}
+using namespace cardapio_zambrel;
 
 // One order of the phone: 5 product lines' worth (the pizza, its complement, three drinks).
 std::string pedido(const Cardapio& c, int comanda)
@@ -114,24 +57,12 @@ std::string pedido(const Cardapio& c, int comanda)
     return QJsonDocument(corpo).toJson(QJsonDocument::Compact).toStdString();
 }
 
-int contar(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
-
 void BM_ZambrelPedidos(benchmark::State& estado)
 {
     Servidor s;
     s.preparar();
     QSqlDatabase db = s.db();
-    criarTabelasTeste(db, nomesTabelasSchema());
-    verificarIndices(db);
-    SessaoGlobal.empresaId = kEmpresa;
-    SessaoGlobal.firebaseLocalId = QStringLiteral("contaBench");
-    // As the server runs: production mode, no diagnostic files.
-    SessaoGlobal.modoProducao = 1;
-    const Cardapio cardapio = montarCardapio(db);
+    const Cardapio cardapio = prepararLoja(db);
     const std::string token =
         "Bearer " + gerarTokenLogin({"contaBench", "admin1", "admin", QDateTime::currentDateTimeUtc().addSecs(3600)}).toStdString();
 
@@ -185,10 +116,7 @@ void BM_ZambrelPedidos(benchmark::State& estado)
         const int total = kFones * kPedidos;
         // 5 posted lines each, plus the ingredient line of the drink.
         const int linhas = contar(db, "SELECT COUNT(*) FROM \"comerciositens\" WHERE \"status\" = 1");
-        const int tabsErradas = contar(db,
-                                       "SELECT COUNT(*) FROM \"comercios\" c WHERE c.\"status\" = 0 AND c.\"total\" <> "
-                                       "(SELECT COALESCE(SUM(i.\"vendatotal\"), 0) FROM \"comerciositens\" i WHERE i.\"comercioid\" = c.\"id\" "
-                                       "AND i.\"status\" = 1 AND i.\"tipo\" <> 3)");
+        const int tabsErradas = comandasComTotalErrado(db, "0");
         const int vendasAbertas = contar(db, "SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = 0");
         estado.counters["media_ms_pedido"] = std::accumulate(tempos.begin(), tempos.end(), 0.0) / double(tempos.size());
         estado.counters["p50_ms_pedido"] = tempos[tempos.size() / 2];
