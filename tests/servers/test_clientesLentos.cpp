@@ -258,3 +258,100 @@ TEST(ClientesLentosPool, IdleKeptAliveConnectionsBeyondTheShareCloseWithoutAnAns
         ::close(fd);
     }
 }
+
+namespace {
+// A GET sent whole on a connection of its own from the given address; its status read later.
+struct PedidoCru
+{
+    int fd = -1;
+    PedidoCru(const char* origem, int porta, bool fechar)
+    {
+        fd = conectarDe(origem, porta);
+        if (fd < 0) return;
+        timeval prazo{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &prazo, sizeof prazo);
+        if (!enviar(fd, std::string("GET /eco HTTP/1.1\r\nHost: loja\r\n") + (fechar ? "Connection: close\r\n" : "") + "\r\n")) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~PedidoCru()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    // The status of the answer (0: none), read up to its body "ok".
+    int status()
+    {
+        std::string resposta;
+        char bloco[512];
+        while (fd >= 0 && resposta.find("\r\n\r\nok") == std::string::npos && resposta.find("Connection: close") == std::string::npos) {
+            const ssize_t n = ::recv(fd, bloco, sizeof bloco, 0);
+            if (n <= 0) break;
+            resposta.append(bloco, size_t(n));
+        }
+        return resposta.rfind("HTTP/1.1 ", 0) == 0 && resposta.size() >= 12 ? std::stoi(resposta.substr(9, 3)) : 0;
+    }
+    // Closed by the server with nothing sent.
+    bool fechadoSemResposta() const
+    {
+        char c;
+        return ::recv(fd, &c, 1, MSG_PEEK) == 0;
+    }
+};
+
+std::unique_ptr<ServidorHttp> servidorEco(int threads)
+{
+    OpcoesServidorHttp opcoes;
+    opcoes.threads = threads;
+    auto r = std::make_shared<RoteadorHttp>();
+    r->adicionar("/eco", [](const httplib::Request&, httplib::Response& res) { res.body = "ok"; });
+    auto s = std::make_unique<ServidorHttp>(r, opcoes);
+    if (!s->iniciar("127.0.0.1", 0)) return nullptr;
+    return s;
+}
+}
+
+// Phones that keep two connections alive each, within their share, hold the whole pool between
+// their requests: the next phone's request is not left waiting for their keep-alive to end, the
+// idle ones are closed without an answer (a browser sends again on a new one).
+TEST(ClientesLentosPool, PhonesKeepingConnectionsAliveLeaveTheNextPhoneAnswered)
+{
+    constexpr int kThreads = 8;
+    auto servidor = servidorEco(kThreads);
+    ASSERT_TRUE(servidor);
+    std::vector<std::unique_ptr<PedidoCru>> vivas;
+    for (int i = 0; i < kThreads; ++i) {
+        const std::string origem = "127.0.0." + std::to_string(20 + i / 2);
+        vivas.push_back(std::make_unique<PedidoCru>(origem.c_str(), servidor->porta(), false));
+        ASSERT_EQ(vivas.back()->status(), 200) << i;
+    }
+    PedidoCru outro("127.0.0.30", servidor->porta(), true);
+    EXPECT_EQ(outro.status(), 200);
+    // Answered because the vigil freed threads, not because a keep-alive wait ran out.
+    EXPECT_GT(servidor->conexoesEncerradas(), 0);
+    EXPECT_TRUE(esperarAte([&] {
+        return std::all_of(vivas.begin(), vivas.end(), [](const auto& v) { return v->fechadoSemResposta(); });
+    }));
+}
+
+// A phone's four reads sent whole at once, queued behind a pool held by slow headers from other
+// addresses: they wait for a thread, not for their client, so none is refused as one of too many
+// of its address; each is answered once the slow ones reach their deadline.
+TEST(ClientesLentosPool, WholeRequestsQueuedBehindABusyPoolAreNotRefused)
+{
+    constexpr int kThreads = 8;
+    auto servidor = servidorEco(kThreads);
+    ASSERT_TRUE(servidor);
+    std::vector<int> lentas;
+    for (int i = 0; i < kThreads; ++i) {
+        const std::string origem = "127.0.0." + std::to_string(40 + i);
+        const int fd = conectarDe(origem.c_str(), servidor->porta());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(enviar(fd, "GET /eco HTTP/1.1\r\nHost: loja\r\n"));
+        lentas.push_back(fd);
+    }
+    std::vector<std::unique_ptr<PedidoCru>> leituras;
+    for (int i = 0; i < 4; ++i) leituras.push_back(std::make_unique<PedidoCru>("127.0.0.60", servidor->porta(), true));
+    for (size_t i = 0; i < leituras.size(); ++i) EXPECT_EQ(leituras[i]->status(), 200) << i;
+    for (int fd : lentas) ::close(fd);
+}

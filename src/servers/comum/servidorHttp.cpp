@@ -24,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -353,6 +354,15 @@ private:
         else if (a.ss_family == AF_INET6) ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, texto, sizeof texto);
         return texto;
     }
+    // What a waiting connection holds in its socket, not yet read by a thread.
+    enum class Entrada { Nada, Parte, Cabecalho };
+    static Entrada entrada(int fd)
+    {
+        char bloco[4096];
+        const ssize_t n = ::recv(fd, bloco, sizeof bloco, MSG_PEEK | MSG_DONTWAIT);
+        if (n <= 0) return Entrada::Nada;
+        return std::string_view(bloco, size_t(n)).find("\r\n\r\n") != std::string_view::npos ? Entrada::Cabecalho : Entrada::Parte;
+    }
     // Bytes of an answer still to leave: its writing is under way.
     static bool escrevendo(int fd)
     {
@@ -399,6 +409,7 @@ private:
             bool entreRequisicoes; // kept alive after an answer, no new request begun
         };
         std::vector<Espera> esperando;
+        int naFila = 0;
         std::unordered_map<ino_t, Conexao> vistas;
         {
             std::lock_guard l(m_trava);
@@ -437,13 +448,25 @@ private:
                         esperaDesde = m->second.desde;
                     }
                 }
+                // A whole header no thread has read yet waits for a thread, not for its client
+                // (a phone's reads queued behind a busy pool): neither late nor its address's. Its
+                // wait counts from the last look that found it so: a thread that has just read it
+                // has not yet told the routing.
+                const Entrada e = entrada(s.fd);
+                if (!encerra && e == Entrada::Cabecalho) {
+                    if (m != m_marcas.end() && m->second.desde >= c.vista) m->second.desde = inicio;
+                    c.vista = inicio;
+                    vistas.emplace(s.inode, c);
+                    ++naFila;
+                    continue;
+                }
                 const auto prazo = segundos(m_opcoes.prazoCabecalhoSegundos) * (c.respondida ? 2 : 1);
                 if (encerra || inicio - esperaDesde > prazo) {
                     encerrar(s, 408);
                     continue;
                 }
                 vistas.emplace(s.inode, c);
-                esperando.push_back({s.endereco, esperaDesde, &s, c.respondida});
+                esperando.push_back({s.endereco, esperaDesde, &s, c.respondida && e == Entrada::Nada});
             }
             m_conexoes = std::move(vistas);
             // Marks of connections that are gone; one made since the listing stays for the next look.
@@ -457,13 +480,20 @@ private:
         // threads (a connection waiting in the pool's queue holds no thread yet, but will). Then
         // every address gets an equal share of half the pool, and a connection counts for its
         // address sooner: many addresses at once cannot fill the pool either, and the other
-        // half stays for the phones' requests.
+        // half stays for the phones' requests. A kept-alive connection with no new request
+        // holds a thread for nothing while others wait for one: pressed, each goes (without an
+        // answer, which a browser meets as a closed connection and sends again), whatever its
+        // address's share; phones that keep a few connections each would otherwise hold the
+        // pool until their keep-alive waits end.
         const int threads = std::max(1, m_opcoes.threads);
-        const bool apertado = int(esperando.size()) * 4 >= threads * 3;
+        const bool apertado = (int(esperando.size()) + naFila) * 4 >= threads * 3;
         std::unordered_map<std::string, std::vector<const Espera*>> porEndereco;
         const auto tolerancia = std::chrono::milliseconds(apertado ? kToleranciaApertoMs : kToleranciaEsperaMs);
-        for (const Espera& e : esperando)
-            if (inicio - e.desde > tolerancia) porEndereco[e.endereco].push_back(&e);
+        for (const Espera& e : esperando) {
+            if (inicio - e.desde <= tolerancia) continue;
+            if (apertado && e.entreRequisicoes) encerrar(*e.soquete, 429, true);
+            else porEndereco[e.endereco].push_back(&e);
+        }
         size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
         if (apertado && !porEndereco.empty())
             limite = std::min(limite, std::max<size_t>(kMinimoPorEndereco, size_t(threads / 2) / porEndereco.size()));
