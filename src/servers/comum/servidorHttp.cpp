@@ -428,6 +428,7 @@ private:
                 // Waiting for a request since: the connection's start, or its last answer.
                 Relogio::time_point esperaDesde = c.vista;
                 bool encerra = false;
+                bool saindo = false; // its last answer still leaving
                 if (m != m_marcas.end() && m->second.desde >= c.vista) {
                     const Marca& marca = m->second;
                     if (marca.estado == Estado::Atendendo) {
@@ -444,7 +445,8 @@ private:
                         }
                     } else {
                         c.respondida = true;
-                        if (escrevendo(s.fd)) m->second.desde = inicio;
+                        saindo = escrevendo(s.fd);
+                        if (saindo) m->second.desde = inicio;
                         esperaDesde = m->second.desde;
                     }
                 }
@@ -466,7 +468,7 @@ private:
                     continue;
                 }
                 vistas.emplace(s.inode, c);
-                esperando.push_back({s.endereco, esperaDesde, &s, c.respondida && e == Entrada::Nada});
+                esperando.push_back({s.endereco, esperaDesde, &s, c.respondida && !saindo && e == Entrada::Nada});
             }
             m_conexoes = std::move(vistas);
             // Marks of connections that are gone; one made since the listing stays for the next look.
@@ -484,15 +486,23 @@ private:
         // holds a thread for nothing while others wait for one: pressed, each goes (without an
         // answer, which a browser meets as a closed connection and sends again), whatever its
         // address's share; phones that keep a few connections each would otherwise hold the
-        // pool until their keep-alive waits end.
+        // pool until their keep-alive waits end. While whole requests wait for a thread, as many
+        // of those go at once, the longest idle first, so a request waits for no tolerance.
         const int threads = std::max(1, m_opcoes.threads);
         const bool apertado = (int(esperando.size()) + naFila) * 4 >= threads * 3;
         std::unordered_map<std::string, std::vector<const Espera*>> porEndereco;
+        std::vector<const Espera*> ociosas;
         const auto tolerancia = std::chrono::milliseconds(apertado ? kToleranciaApertoMs : kToleranciaEsperaMs);
         for (const Espera& e : esperando) {
-            if (inicio - e.desde <= tolerancia) continue;
-            if (apertado && e.entreRequisicoes) encerrar(*e.soquete, 429, true);
-            else porEndereco[e.endereco].push_back(&e);
+            if (apertado && e.entreRequisicoes) ociosas.push_back(&e);
+            else if (inicio - e.desde > tolerancia) porEndereco[e.endereco].push_back(&e);
+        }
+        std::sort(ociosas.begin(), ociosas.end(), [](const Espera* a, const Espera* b) { return a->desde < b->desde; });
+        int semThread = naFila;
+        for (const Espera* e : ociosas) {
+            if (inicio - e->desde <= tolerancia && semThread <= 0) break;
+            encerrar(*e->soquete, 429, true);
+            --semThread;
         }
         size_t limite = size_t(std::max(1, m_opcoes.conexoesPorEndereco));
         if (apertado && !porEndereco.empty())
