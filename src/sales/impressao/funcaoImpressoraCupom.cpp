@@ -74,14 +74,21 @@ int resolverImpressora(const QString& indiceGuardado, const QString& nomeGuardad
     return ok && indice >= 0 && indice < impressoras.size() ? indice : -1;
 }
 
+namespace {
+bool indiceGuardado(const QString& indice)
+{
+    bool ok = false;
+    return indice.trimmed().toInt(&ok) >= 0 && ok;
+}
+}
+
 ConfigImpressoraCupom lerConfigImpressoraCupom(const QString& origem, const QStringList& impressoras)
 {
     const QString& arq = kArquivoImpressoraCupom;
     ConfigImpressoraCupom c;
     const QString secao = secaoImpressoraPadrao(origem);
     const QString indice = lerINIString(secao, "PrinterIndex", arq, QStringLiteral("-1"));
-    bool ok = false;
-    c.guardada = indice.trimmed().toInt(&ok) >= 0 && ok;
+    c.guardada = indiceGuardado(indice);
     if (c.guardada) {
         c.nomeGuardado = lerINIString(secao, "PrinterNome", arq, QString());
         c.indice = resolverImpressora(indice, c.nomeGuardado, impressoras);
@@ -98,6 +105,16 @@ ConfigImpressoraCupom lerConfigImpressoraCupom(const QString& origem, const QStr
     c.mostrarDataAbertura = ligada("MostrarDataAbertura");
     c.mostrarDataImpressao = ligada("MostrarDataImpressao");
     return c;
+}
+
+bool algumaImpressoraCupomGuardada()
+{
+    const ArquivoINI arq(kArquivoImpressoraCupom);
+    const QString prefixo = secaoImpressoraPadrao(QString());
+    const QStringList secoes = arq.secoes();
+    return std::any_of(secoes.cbegin(), secoes.cend(), [&](const QString& secao) {
+        return secao.startsWith(prefixo, Qt::CaseInsensitive) && indiceGuardado(arq.lerString(secao, "PrinterIndex", QStringLiteral("-1")));
+    });
 }
 
 ConfigImpressoraCupom lerConfigImpressoraTermica(const QString& origem, const QStringList& impressoras)

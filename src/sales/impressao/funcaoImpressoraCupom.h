@@ -58,6 +58,9 @@ struct ConfigImpressoraCupom
 // Receipts and tickets (impressoracupom.ini): no stored position means none chosen; a width
 // from 20 to 119, read from its digits, else 32.
 ConfigImpressoraCupom lerConfigImpressoraCupom(const QString& origem, const QStringList& impressoras);
+// True when some origin (a production place, a station) has a printer stored there, as
+// lerConfigImpressoraCupom's "guardada": one read of the file, no printer looked up.
+bool algumaImpressoraCupomGuardada();
 // Thermal prints (config.ini): no stored position means the first printer; widths 20 to 99.
 ConfigImpressoraCupom lerConfigImpressoraTermica(const QString& origem, const QStringList& impressoras);
 // True when [ImpressoraTermicaPadrao] auto of config.ini reads "true": print without asking.

@@ -50,6 +50,9 @@ bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, c
 
 bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso, QString* erro)
 {
+    // A shop whose places print nothing has no ticket to read: the lines of a long tab, which
+    // stay unprinted for good then, are not walked for every order's try.
+    if (!aviso && !algumaImpressoraCupomGuardada()) return true;
     const QSqlDatabase db = formBanco().Banco();
     QString motivo;
     const QStringList locais = locaisProducaoComercio(db, comercioId, kImpressaoEntregaNovos, VarianteCupom::Desktop, &motivo);

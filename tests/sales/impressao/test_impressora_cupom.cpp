@@ -40,6 +40,23 @@ TEST_F(ImpressoraCupomTeste, ImpressoraPorNomeAntesDaPosicao)
     EXPECT_EQ(lerConfigImpressoraTermica("X", lista).nome, "caixa");
 }
 
+// Whether any origin has a printer stored, as each origin's own reading says it: another
+// section of the file, an empty or unknown position, or the thermal prints' file count for none.
+TEST_F(ImpressoraCupomTeste, AlgumaImpressoraGuardadaComoCadaOrigemLe)
+{
+    EXPECT_FALSE(algumaImpressoraCupomGuardada());
+    ASSERT_TRUE(gravarINIString("ImpressoraTermicaFonteCOZINHA", "PrinterIndex", "0", kArquivoImpressoraCupom));
+    ASSERT_TRUE(gravarINIString("ImpressoraTermicaPadraoBAR", "PrinterIndex", "0", kArquivoImpressoraTermica));
+    for (const QString& indice : {"-1", "", "abc"}) {
+        guardar("PrinterIndex", indice);
+        EXPECT_FALSE(algumaImpressoraCupomGuardada()) << indice.toStdString();
+        EXPECT_FALSE(lerConfigImpressoraCupom("X", {}).guardada);
+    }
+    ASSERT_TRUE(gravarINIString("impressoratermicapadraoBAR", "PrinterIndex", "3", kArquivoImpressoraCupom));
+    EXPECT_TRUE(algumaImpressoraCupomGuardada());
+    EXPECT_TRUE(lerConfigImpressoraCupom("BAR", {}).guardada);
+}
+
 TEST_F(ImpressoraCupomTeste, LarguraMargemEOpcoesGuardadas)
 {
     struct Caso
