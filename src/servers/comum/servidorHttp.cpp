@@ -380,9 +380,10 @@ private:
         struct stat st{};
         // The fd may have been closed and reused since the listing: only the same socket goes.
         if (::fstat(s.fd, &st) != 0 || st.st_ino != s.inode) return;
+        // Counted before the shutdown frees the thread: whoever that thread answers next sees it.
+        ++m_encerradas;
         if (semResposta) {
             ::shutdown(s.fd, SHUT_RDWR);
-            ++m_encerradas;
             return;
         }
         const std::string corpo = status == 429 ? R"({"codigo":"requisicao_invalida","mensagem":"Conexões demais deste endereço."})"
@@ -392,7 +393,6 @@ private:
                                      + "\r\nConnection: close\r\n\r\n" + corpo;
         (void)!::send(s.fd, resposta.data(), resposta.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::shutdown(s.fd, SHUT_RDWR);
-        ++m_encerradas;
     }
 
     void varrer()
