@@ -1,2 +1,1 @@
-find_package(ZLIB REQUIRED)
-target_link_libraries(${nome} PRIVATE qv_servers_zambrel qv_schema ZLIB::ZLIB)
+target_link_libraries(${nome} PRIVATE qv_servers_zambrel qv_schema)

@@ -11,8 +11,9 @@
 // tab once it holds 10 orders (comandas_fechadas), and the tab's next order opens a new sale.
 //
 // Like a browser, each phone has an address of its own (127.0.0.x), opens a connection for each
-// read it sends at once (four at most), asks for gzip, and sends a request again once when a
-// kept-alive connection was closed before any answer came. A waiter sends a cart again (at
+// read it sends at once (four at most), asks for gzip (the client inflates it, as a browser
+// does), and sends a request again once when a kept-alive connection was closed before any
+// answer came. A waiter sends a cart again (at
 // most twice more) when its order got no answer of 200.
 //
 // Pieces can be switched off, to see what each costs (the benchmark's arguments):
@@ -26,7 +27,8 @@
 // (one read request), pedidos_por_segundo, pedidos_gravados_duas_vezes and linhas_faltando (0),
 // sem_resposta (requests left without an answer even after the browser's own resend, 0),
 // recusados (answers other than 200, 0), comandas_total_errado (open or closed sales whose total
-// is not their lines', 0), reenvios_navegador (the
+// is not their lines', 0), comandas_abertas_com_venda (tabs opened before an order on a sale the
+// list named, whose lines, sale and entries were then read), reenvios_navegador (the
 // browser's resends), carrinhos_desistidos (carts given up after three sends), linhas_sem_pedido
 // (rows of no cart a phone saw answered), and what the database did for each order: transacoes_por_pedido,
 // paginas_gravadas_por_pedido.
@@ -59,7 +61,6 @@
 #include <QUrlQuery>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -150,30 +151,12 @@ private:
     std::thread m_linha; // last: starts once the rest is built
 };
 
-std::string gunzip(const std::string& dados)
-{
-    z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
-    z.avail_in = uInt(dados.size());
-    std::string saida;
-    char bloco[16384];
-    int r = Z_OK;
-    while (r == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(bloco);
-        z.avail_out = sizeof bloco;
-        r = inflate(&z, Z_NO_FLUSH);
-        saida.append(bloco, sizeof bloco - z.avail_out);
-    }
-    inflateEnd(&z);
-    return r == Z_STREAM_END ? saida : std::string();
-}
-
 // What all phones count together.
 struct Contas
 {
     std::atomic<int> semResposta{0}, recusados{0}, reenviosNavegador{0};
     std::atomic<int> desistidos{0}; // carts the waiter gave up after three sends without an answer of 200
+    std::atomic<int> comandasAbertas{0}; // tabs opened before an order whose open sale the list named
     std::mutex trava;
     std::vector<double> pedidos, paginas, leituras;
     // Every product line posted and answered: the rows it must be (itself with its complement
@@ -233,7 +216,7 @@ public:
             m_contas.falha(caminho, r);
             return {};
         }
-        return r->get_header_value("Content-Encoding") == "gzip" ? gunzip(r->body) : r->body;
+        return r->body; // the client inflates a gzip answer, as a browser does
     }
 
     // Reads sent at once, one connection each, as the app's Promise.all does.
@@ -428,7 +411,10 @@ void BM_ZambrelTelefones(benchmark::State& estado)
                         t.paginas.push_back(msDesde(p));
                         p.start();
                         venda = vendaDaComanda(t.pedir(0, lista), n);
-                        if (!venda.isEmpty()) t.juntos(comanda(venda));
+                        if (!venda.isEmpty()) {
+                            ++contas.comandasAbertas;
+                            t.juntos(comanda(venda));
+                        }
                         t.paginas.push_back(msDesde(p));
                     }
                     const Carrinho k = montarCarrinho(cardapio, sorte, n, venda, t);
@@ -515,6 +501,7 @@ void BM_ZambrelTelefones(benchmark::State& estado)
         estado.counters["carrinhos_desistidos"] = contas.desistidos.load();
         estado.counters["comandas_total_errado"] = tabsErradas;
         estado.counters["comandas_fechadas"] = fechadas;
+        estado.counters["comandas_abertas_com_venda"] = contas.comandasAbertas.load();
         depois.contarPorPedido(estado, antes, contas.pedidos.size());
     }
     zambrel.parar();
