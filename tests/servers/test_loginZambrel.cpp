@@ -6,7 +6,14 @@
 #include "zambrelFixture.h"
 #include "clienteDeEndereco.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 
@@ -227,6 +234,149 @@ TEST(LimiteLoginTentativas, AStrangerSlowsOnlyTheStrangerAndTheCountsSurviveARes
         agora = agora.addSecs(std::max(espera, kJanelaFalhasLoginSegundos));
     }
     EXPECT_EQ(limite->reservar("10.0.0.7", "pessoa:ana"), 0);
+}
+
+// A person's own logins never lock her out: a right password forgets her count for new
+// addresses, a stranger's failures hold a new phone of hers up the first minute at most (and
+// the stranger's addresses the whole growing wait), and the count goes an hour after its last
+// failure.
+TEST(LimiteLoginTentativas, APersonsOwnLoginsNeverLockHerOut)
+{
+    QDateTime agora = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    LimiteLogin limite({}, [&] { return agora; });
+    const auto falhar = [&](const QString& endereco) {
+        ASSERT_EQ(limite.reservar(endereco, "pessoa:ana"), 0) << endereco.toStdString();
+        agora = agora.addSecs(1);
+    };
+    const auto entrar = [&](const QString& endereco) {
+        const int espera = limite.reservar(endereco, "pessoa:ana");
+        if (espera == 0) limite.acertou(endereco, "pessoa:ana");
+        return espera;
+    };
+    ASSERT_EQ(entrar("10.0.0.7"), 0); // her phone
+    for (int i = 0; i < kMaximoFalhasLogin; ++i) falhar(QStringLiteral("10.0.1.%1").arg(i));
+    const int novo = limite.reservar("10.0.0.9", "pessoa:ana");
+    EXPECT_GT(novo, 0);
+    EXPECT_LE(novo, 60);
+    // Her phone logs in every 20 s: each success forgets the count her new phone waited for,
+    // and moves no time of the stranger's.
+    for (int vez = 0; vez < 6; ++vez) {
+        agora = agora.addSecs(20);
+        EXPECT_EQ(entrar("10.0.0.7"), 0) << vez;
+        EXPECT_EQ(entrar(QStringLiteral("10.0.2.%1").arg(vez)), 0) << vez;
+    }
+
+    // The stranger goes on from new addresses: her next new phone waits the first minute at
+    // most, however many times the stranger failed.
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        for (int i = 0; i < kMaximoFalhasLogin; ++i) {
+            agora = agora.addSecs(61);
+            falhar(QStringLiteral("10.%1.3.%2").arg(rodada + 1).arg(i));
+        }
+        const QString fone = QStringLiteral("10.0.3.%1").arg(rodada);
+        const int espera = limite.reservar(fone, "pessoa:ana");
+        EXPECT_LE(espera, 60) << rodada;
+        agora = agora.addSecs(espera);
+        EXPECT_EQ(entrar(fone), 0) << rodada;
+        agora = agora.addSecs(kJanelaFalhasLoginSegundos);
+    }
+
+    // Typos over a day, two an hour apart from phones never used: nothing adds up.
+    for (int i = 0; i < kMaximoFalhasLogin; ++i) {
+        agora = agora.addSecs(3601);
+        EXPECT_EQ(limite.reservar(QStringLiteral("10.0.4.%1").arg(i), "pessoa:ana"), 0) << i;
+        EXPECT_EQ(limite.reservar(QStringLiteral("10.0.5.%1").arg(i), "pessoa:ana"), 0) << i;
+    }
+}
+
+// A flood of made-up logins from thousands of addresses costs an entry per address at most,
+// the tables never hold more than their cap (the oldest leave first), and a known phone and a
+// person's count outlive it.
+TEST(LimiteLoginTentativas, AFloodOfUnknownLoginsCostsABoundedTable)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("tentativas.json");
+    QDateTime agora = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    LimiteLogin limite(arquivo, [&] { return agora; });
+    ASSERT_EQ(limite.reservar("10.0.0.7", "pessoa:ana"), 0);
+    limite.acertou("10.0.0.7", "pessoa:ana");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(limite.reservar("10.0.0.5", "pessoa:bia"), 0);
+    for (int i = 0; i < 4000; ++i)
+        for (int vez = 0; vez < 3; ++vez) limite.reservar(QStringLiteral("127.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256), {});
+    EXPECT_LE(limite.chaves(), 4000 + 4);
+    for (int i = 0; i < 3 * kMaximoChavesLogin; ++i) {
+        if (i % 1000 == 0) agora = agora.addMSecs(1);
+        limite.reservar(QStringLiteral("172.16.%1.%2").arg(i / 256).arg(i % 256), QStringLiteral("garcom%1@bar.com").arg(i));
+    }
+    EXPECT_LE(limite.chaves(), 3 * kMaximoChavesLogin + 3);
+    // The newest flooding address still counts; Ana's phone is still known.
+    const int ultimo = 3 * kMaximoChavesLogin - 1;
+    const QString recente = QStringLiteral("172.16.%1.%2").arg(ultimo / 256).arg(ultimo % 256);
+    for (int i = 1; i < kMaximoFalhasLogin; ++i) limite.reservar(recente, {});
+    EXPECT_GT(limite.esperaEndereco(recente), 0);
+    EXPECT_EQ(limite.reservar("10.0.0.7", "pessoa:ana"), 0);
+    // The file is written by a thread of its own, a second or so later.
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(arquivo).size() == 0 && t.elapsed() < 30000) QThread::msleep(20);
+    EXPECT_GT(QFileInfo(arquivo).size(), 0);
+}
+
+// What a restart reads back: a time that cannot be read or that lies ahead (written by a clock
+// that ran fast) is dropped, not kept as a wait without end.
+TEST(LimiteLoginTentativas, StoredTimesUnreadableOrAheadAreDropped)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("tentativas.json");
+    const QDateTime agora = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    struct Caso
+    {
+        const char* nome;
+        QString tempo;
+        bool espera;
+    };
+    const Caso casos[] = {
+        {"meio minuto antes", agora.addSecs(-30).toString(Qt::ISODateWithMs), true},
+        {"um dia à frente", agora.addDays(1).toString(Qt::ISODateWithMs), false},
+        {"ilegível", QStringLiteral("ontem"), false},
+    };
+    for (const Caso& c : casos) {
+        QJsonArray vezes;
+        for (int i = 0; i < kMaximoFalhasLogin; ++i) vezes.append(c.tempo);
+        const QJsonObject contagem{{"falhas", 20}, {"ultima", c.tempo}};
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(QJsonObject{{"enderecos", QJsonObject{{"10.0.0.5", vezes}}},
+                                          {"pares", QJsonObject{{"10.0.0.6\npessoa:ana", contagem}}},
+                                          {"contas", QJsonObject{{"pessoa:bia", contagem}}}})
+                    .toJson());
+        f.close();
+        auto limite = std::make_unique<LimiteLogin>(arquivo, [&] { return agora; });
+        EXPECT_EQ(limite->esperaEndereco("10.0.0.5") > 0, c.espera) << c.nome;
+        EXPECT_EQ(limite->reservar("10.0.0.6", "pessoa:ana") > 0, c.espera) << c.nome;
+        EXPECT_EQ(limite->reservar("10.0.0.8", "pessoa:bia") > 0, c.espera) << c.nome;
+        limite.reset();
+        QFile::remove(arquivo);
+    }
+}
+
+// Right logins are limited too: one address logging in as one person again and again waits,
+// so that sessions and tokens cannot be made without end; another address does not.
+TEST(LimiteLoginTentativas, RepeatedRightLoginsWait)
+{
+    QDateTime agora = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    LimiteLogin limite({}, [&] { return agora; });
+    int entrou = 0;
+    for (int i = 0; i < 3 * kMaximoAcertosLogin; ++i) {
+        agora = agora.addSecs(1);
+        if (limite.reservar("10.0.0.7", "pessoa:ana") > 0) continue;
+        limite.acertou("10.0.0.7", "pessoa:ana");
+        ++entrou;
+    }
+    EXPECT_EQ(entrou, kMaximoAcertosLogin);
+    EXPECT_EQ(limite.reservar("10.0.0.8", "pessoa:ana"), 0);
+    agora = agora.addSecs(kJanelaAcertosLoginSegundos);
+    EXPECT_EQ(limite.reservar("10.0.0.7", "pessoa:ana"), 0);
 }
 
 // Guesses at the same moment: the check and the count are one step, so no more than the limit

@@ -116,6 +116,12 @@ bool buscarPessoaLogin(const QString& login, PessoaDoLogin& p, QString* erro)
     return true;
 }
 
+bool ehLoginDaConta(const QString& login)
+{
+    const QString emailConta = ArquivoINI(kArquivo).lerString(kSecao, QStringLiteral("Firebaseemail"), QString()).trimmed();
+    return !emailConta.isEmpty() && localeBR().toLower(login.trimmed()) == localeBR().toLower(emailConta);
+}
+
 QString conferirSenhaConta(const QString& login, const QString& senha)
 {
     ArquivoINI ini(kArquivo);

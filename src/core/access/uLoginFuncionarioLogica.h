@@ -59,6 +59,8 @@ ResultadoLoginFuncionario efetuarLoginFuncionario(const QString& login, const QS
 // account password that the cloud login stored encrypted, exactly. Answers the administrator's
 // person id, empty when it does not match (or no account or encrypted password is stored).
 QString conferirSenhaConta(const QString& login, const QString& senha);
+// Whether the typed login is the account e-mail (the administrator's login), by the same rule.
+bool ehLoginDaConta(const QString& login);
 
 // The person a typed login names: the first active row of "pessoas" whose "docfin" equals the
 // login's digits (when it has any) or whose e-mail equals the login in lower case. False with

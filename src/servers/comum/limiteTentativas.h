@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <deque>
 #include <functional>
+#include <thread>
 
 // How often a key (a client address, an account) may fail before it waits: at most `maximo`
 // failures inside a sliding window of `janela` seconds; a key that reached them is refused until
@@ -43,22 +45,35 @@ inline constexpr int kJanelaFalhasLoginSegundos = 5 * 60;
 
 // The failed logins of a server, so that guessing is slow for the guesser and nobody else:
 // - a client address: at most kMaximoFalhasLogin failures in kJanelaFalhasLoginSegundos, over
-//   every login it tries;
+//   every login it tries, known or not;
 // - an address with one login together: kMaximoFalhasLogin failures free, then each one more
 //   doubles the wait (1 minute, 2, 4 … up to an hour); the count is forgotten a day after the
 //   last failure, or at a success;
 // - one login from every address together (guesses spread over many addresses): the same
-//   growing wait after kMaximoFalhasLogin failures, up to 15 minutes, for addresses that have not
-//   logged in as it before: a phone that logged in as that person in the last 30 days is never
-//   held up by a stranger's failures elsewhere. A table's QR login has no such count: its code
-//   cannot be guessed, and the customers at a table are always new addresses.
-// The login is what it finds: the caller passes the person found (its id), else the typed text
-// normalised (chaveContaLogin), so another spelling of the same digits is the same login.
+//   growing wait after kMaximoFalhasLogin failures, up to 15 minutes, for the addresses that
+//   failed for it; an address that never failed for it waits at most the first minute, so a
+//   stranger's failures hold the person on a new phone up only that long; a phone that logged in
+//   as that person in the last 30 days is never held up. A right password forgets the count for
+//   the new addresses, and the whole count is forgotten an hour after its last failure. A
+//   table's QR login has no such count: its code cannot be guessed, and the customers at a
+//   table are always new addresses;
+// - successful logins too: kMaximoAcertosLogin in kJanelaAcertosLoginSegundos for an address
+//   with one login, so that logging in again and again cannot make sessions or tokens without end.
+// The login is what it finds: the caller passes the person found (its id) or the account's own
+// login; a login that names nobody passes an empty text and costs its address's count only,
+// never an entry of its own.
 //
 // The check and the count are one step (reservar): an attempt allowed is counted as failed
 // before its password is checked and uncounted at its success, so a burst of guesses at once
-// cannot pass the limit. With a file the counts survive a restart of the server (written at
-// most once a second and when the object ends).
+// cannot pass the limit. Each table holds at most kMaximoChavesLogin keys, the oldest dropped
+// first, so a flood from many addresses costs a bounded memory. With a file the counts survive a
+// restart of the server: a thread of its own writes them at most once a second, off the logins
+// and off their lock, and once more when the object ends; at start a stored time that is
+// unreadable or in the future is dropped.
+inline constexpr int kMaximoAcertosLogin = 20;
+inline constexpr int kJanelaAcertosLoginSegundos = 10 * 60;
+inline constexpr int kMaximoChavesLogin = 8192;
+
 class LimiteLogin
 {
 public:
@@ -71,38 +86,59 @@ public:
     // Seconds the address still waits for any login; 0 when it may try (nothing counted).
     int esperaEndereco(const QString& endereco);
     // Seconds this attempt has to wait (nothing counted), or 0: it may check now and counts as
-    // a failure until acertou.
+    // a failure until acertou. An empty login is one that names nobody: only the address counts.
     int reservar(const QString& endereco, const QString& conta, bool porConta = true);
-    // The attempt reserved was right: it is uncounted, the address's count for the login is
-    // forgotten and the address is known for that login from now on.
+    // The attempt reserved was right: it is uncounted, the address's count for the login and the
+    // login's count for new addresses are forgotten, and the address is known for that login.
     void acertou(const QString& endereco, const QString& conta);
     // The attempt reserved was never checked (the server was busy): it is uncounted.
     void desfazer(const QString& endereco, const QString& conta);
     // Writes the counts to the file now.
     void gravar();
+    // Keys held in memory over every table (for the tests and the benches of a flood).
+    qsizetype chaves();
 
 private:
     struct Contagem
     {
         int falhas = 0;
         QDateTime ultima;
+        QDateTime anterior; // the last failure before the attempt now being checked
     };
+    struct ContagemConta
+    {
+        Contagem todas;        // from every address
+        Contagem desdeAcerto;  // since the login's last success
+    };
+    struct Conhecido
+    {
+        QDateTime ultima;      // its last success
+        QDateTime inicio;      // of the window of its successes
+        int acertos = 0;
+    };
+    struct Copia;
     QDateTime agora() const;
     static int esperaCrescente(const Contagem& c, const QDateTime& agora, int tetoSegundos);
+    int esperaEnderecoTravado(const QString& endereco, const QDateTime& agora);
     void limpar(const QDateTime& agora);
+    void aparar(const QDateTime& agora);
     void descontar(const QString& endereco, const QString& conta);
     void carregar();
-    void gravarSeHora(const QDateTime& agora);
+    void escrever(const Copia& c);
+    void gravador();
 
     const QString m_arquivo;
     Relogio m_relogio;
     QMutex m_trava;
     QHash<QString, std::deque<QDateTime>> m_enderecos;
     QHash<QString, Contagem> m_pares;  // address + "\n" + login
-    QHash<QString, Contagem> m_contas; // login
-    QHash<QString, QDateTime> m_conhecidos; // address + "\n" + login: its last success
-    QDateTime m_gravado;
+    QHash<QString, ContagemConta> m_contas; // login
+    QHash<QString, Conhecido> m_conhecidos; // address + "\n" + login
     bool m_mudou = false;
+    bool m_parar = false;
+    QWaitCondition m_acordar;
+    QMutex m_travaArquivo; // one writer of the file at a time
+    std::thread m_gravador;
 };
 
 // The login key of a typed text no person was found for: an e-mail in lower case, else its

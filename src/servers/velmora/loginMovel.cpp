@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <tuple>
+
 namespace {
 // Nothing stored is longer; a longer text is not looked up.
 constexpr qsizetype kMaximoLogin = 100;
@@ -83,6 +85,10 @@ QString tokenFormularioDaSessao(const QString& token)
 }
 }
 
+namespace {
+constexpr int kSessoesPorUsuario = 16;
+}
+
 SessoesMovel::SessoesMovel() : m_arquivo(caminhoArquivoINI(QStringLiteral("sessoes-velmora.json")))
 {
     carregar();
@@ -125,7 +131,21 @@ QString SessoesMovel::criar(UsuarioMovel usuario)
     // Expired sessions go as new ones come, so the table holds only living logins.
     for (auto it = m_sessoes.begin(); it != m_sessoes.end();)
         it = it->validade <= agora ? m_sessoes.erase(it) : std::next(it);
-    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600)});
+    // A person keeps a few sessions at most (a phone or two each): logging in again and again
+    // ends the oldest instead of growing the table and its file.
+    for (;;) {
+        auto maisVelha = m_sessoes.end();
+        int doUsuario = 0;
+        for (auto it = m_sessoes.begin(); it != m_sessoes.end(); ++it)
+            if (it->usuario.id == usuario.id) {
+                ++doUsuario;
+                if (maisVelha == m_sessoes.end() || std::tie(it->validade, it->ordem) < std::tie(maisVelha->validade, maisVelha->ordem))
+                    maisVelha = it;
+            }
+        if (doUsuario < kSessoesPorUsuario) break;
+        m_sessoes.erase(maisVelha);
+    }
+    m_sessoes.insert(hashSessao(token), {usuario, agora.addSecs(qint64(validadeSessaoHoras()) * 3600), ++m_feitas});
     gravar();
     return token;
 }
@@ -213,7 +233,8 @@ QString movelPaginaLogin(const httplib::Request& req, httplib::Response& res, Se
                            cliente);
     }
     // The person's failures count under the person however the login was spelled.
-    const QString conta = p.encontrada ? "pessoa:" + p.id : chaveContaLogin(login);
+    // A login that names nobody counts for its address only.
+    const QString conta = p.encontrada ? "pessoa:" + p.id : ehLoginDaConta(login) ? "conta:" + chaveContaLogin(login) : QString();
     if (const int espera = falhas.reservar(cliente, conta)) return aguarde(espera);
 
     const QString admin = conferirSenhaConta(login, senha);

@@ -47,12 +47,14 @@ private:
     {
         UsuarioMovel usuario;
         QDateTime validade;
+        quint64 ordem = 0; // of its making, since the start: the older of two of one validity
     };
     void carregar();
     void gravar() const;
     QMutex m_trava;
     QString m_arquivo;
     QHash<QString, Sessao> m_sessoes; // by the hash of the token
+    quint64 m_feitas = 0;
     LimiteLogin m_falhas{caminhoArquivoINI(QStringLiteral("tentativas-login-velmora.json"))};
 };
 

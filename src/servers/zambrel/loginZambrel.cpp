@@ -268,7 +268,9 @@ void uSetLogin(const httplib::Request& req, httplib::Response& res, LimiteLogin&
         if (!p && !digitos.isEmpty()) p = buscarPessoaPor("docfin", digitos);
         if (!p && !digitos.isEmpty()) p = buscarPessoaPor("fone1", digitos);
     }
-    const QString conta = p ? "pessoa:" + p->id : chaveContaLogin(usuario);
+    // A login that names nobody counts for its address only: a flood of made-up logins makes no
+    // entry of its own.
+    const QString conta = p ? "pessoa:" + p->id : ehLoginDaConta(usuario) ? "conta:" + chaveContaLogin(usuario) : QString();
     if (const int espera = falhas.reservar(endereco, conta)) return aguarde(espera);
 
     // The administrator; a wrong password goes on to the other kinds of login.

@@ -105,6 +105,14 @@ TEST_F(LoginVelmora, TheSessionTableAndItsValiditySetting)
     ASSERT_TRUE(s.conferir(token));
     EXPECT_EQ(s.conferir(token)->nome, "PEDRO");
     EXPECT_FALSE(s.conferir(token.toUpper() + "0"));
+    // Logging in again and again ends a person's oldest sessions, no one else's.
+    const QString outra = s.criar({"p2", "PAULA"});
+    QStringList dele;
+    for (int i = 0; i < 40; ++i) dele << s.criar({"p1", "PEDRO"});
+    EXPECT_FALSE(s.conferir(token));
+    EXPECT_FALSE(s.conferir(dele.first()));
+    EXPECT_TRUE(s.conferir(dele.last()));
+    EXPECT_TRUE(s.conferir(outra));
     gravarINIString("formStatusServidor", "validadesessaohoras", "0", kArquivoConfigLocal); // not a validity: the default
     EXPECT_EQ(validadeSessaoHoras(), 12);
     gravarINIString("formStatusServidor", "validadesessaohoras", "3", kArquivoConfigLocal);
