@@ -562,39 +562,62 @@ TEST_F(PedidoZambrel, EveryComplementPrintsUnderItsLineOnItsOwnPlacesTicketOrIts
     EXPECT_TRUE(t.simplified().contains("1 PORTUGUESA + BORDA DE CATUPIRY + SACHE DE KETCHUP -")) << t.toStdString();
 }
 
-// A table's code never changes, so whoever read it once may post from anywhere: each of the
-// table's logins may keep a few orders waiting for the counter, and the table a few more in
-// all; past them the order is refused and said why. An order the counter decided leaves room.
-TEST_F(PedidoZambrel, ATablesQrLoginsCannotFloodTheCounter)
+// A table's code never changes, so whoever read it once may post from anywhere, and a sign-up
+// needs no login at the shop: each customer login (a table's token, a person) may keep a few
+// orders waiting for the counter, whatever tab it names, and a table a few more in all; past
+// them the order is refused with 429, said why in the body too. A login with nothing waiting
+// still gets its first order through a full table: a stranger cannot keep the party really at
+// the table from ordering. An order the counter decided leaves room.
+TEST_F(PedidoZambrel, CustomersCannotFloodTheCounterNorBlockATable)
 {
-    const auto loginMesa = [&](const QString& outroQue) {
-        QString token;
-        EXPECT_TRUE(esperarAte([&] {
-            token = login("qrcode", codigoMesa(9), "9").value("token").toString();
-            return !token.isEmpty() && token != outroQue;
-        }));
-        return token;
+    // A login's token names the second it was made: the next login waits for another second
+    // (logging in again and again is refused after a few).
+    qint64 ultimoSegundo = 0;
+    const auto loginMesa = [&]() {
+        EXPECT_TRUE(esperarAte([&] { return QDateTime::currentSecsSinceEpoch() > ultimoSegundo; }));
+        ultimoSegundo = QDateTime::currentSecsSinceEpoch();
+        return login("qrcode", codigoMesa(9), "9").value("token").toString();
     };
-    const auto pedir = [&](const QString& token, int status) {
-        return postar("/set_pedido", pedido(9, {linhaPost(novoId(), refri, 1)}), token, status);
+    const auto pedir = [&](int comanda, const QString& token, int status) {
+        return postar("/set_pedido", pedido(comanda, {linhaPost(novoId(), refri, 1)}), token, status);
     };
-    const QString primeiro = loginMesa({});
+    const QString mesaCheia = QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
+    const QString clienteCheio = QStringLiteral("Você já tem 3 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
+    const QString primeiro = loginMesa();
     QStringList aguardando;
-    for (int i = 0; i < 3; ++i) aguardando << pedir(primeiro, 200).value("comercioid").toString();
-    EXPECT_EQ(pedir(primeiro, 429).value("mensagem").toString(),
-              "Você já tem 3 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
-    const QString segundo = loginMesa(primeiro);
-    for (int i = 0; i < 3; ++i) aguardando << pedir(segundo, 200).value("comercioid").toString();
-    const QString terceiro = loginMesa(segundo);
-    EXPECT_EQ(pedir(terceiro, 429).value("mensagem").toString(),
-              "Esta mesa já tem 6 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 6);
+    for (int i = 0; i < 3; ++i) aguardando << pedir(9, primeiro, 200).value("comercioid").toString();
+    QJsonObject r = pedir(9, primeiro, 429);
+    EXPECT_EQ(r.value("mensagem").toString(), clienteCheio);
+    EXPECT_EQ(r.value("code").toInt(), 429);
+    const QString segundo = loginMesa();
+    for (int i = 0; i < 3; ++i) aguardando << pedir(9, segundo, 200).value("comercioid").toString();
+    // The party at the table logs in after the stranger's six: its first order goes through.
+    const QString terceiro = loginMesa();
+    EXPECT_FALSE(pedir(9, terceiro, 200).value("comercioid").toString().isEmpty());
+    EXPECT_EQ(pedir(9, terceiro, 429).value("mensagem").toString(), mesaCheia.arg(7));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comercios\" WHERE \"status\" = ?", {kStatusPedidoAguardando}), 7);
 
-    // The counter refuses one of the first login's: that login and the table have room again.
-    QString erro;
-    ASSERT_EQ(decidirPedidoOnline(banco(), aguardando.first(), kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
-        << erro.toStdString();
-    EXPECT_FALSE(pedir(primeiro, 200).value("comercioid").toString().isEmpty());
-    EXPECT_EQ(pedir(terceiro, 429).value("mensagem").toString(),
-              "Esta mesa já tem 6 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.");
+    // A customer signed up without a login counts against its own limit on every tab.
+    pessoa("SEM LOGIN NA LOJA", "novo@x.com", "n1");
+    const QString novo = tokenDe("novo@x.com", "n1");
+    int guardados = 0;
+    for (int comanda = 22; comanda < 28; ++comanda)
+        for (int i = 0; i < 2; ++i) {
+            auto resposta = post("/set_pedido", QJsonDocument(pedido(comanda, {linhaPost(novoId(), refri, 1)})).toJson().toStdString(), novo);
+            ASSERT_TRUE(resposta);
+            if (resposta->status == 200) ++guardados;
+            else EXPECT_EQ(objeto(resposta).value("mensagem").toString(), clienteCheio);
+        }
+    EXPECT_EQ(guardados, 3);
+    EXPECT_EQ(pedir(0, novo, 429).value("mensagem").toString(), clienteCheio);
+
+    // The counter refuses one of each stranger's logins: the first has room again, and then
+    // the table is full once more for the third, who has one waiting.
+    for (const QString& id : {aguardando.first(), aguardando.last()}) {
+        QString erro;
+        ASSERT_EQ(decidirPedidoOnline(banco(), id, kStatusComercioCancelado, nullptr, &erro, "REPETIDO"), DecisaoPedido::Gravada)
+            << erro.toStdString();
+    }
+    EXPECT_FALSE(pedir(9, primeiro, 200).value("comercioid").toString().isEmpty());
+    EXPECT_EQ(pedir(9, terceiro, 429).value("mensagem").toString(), mesaCheia.arg(6));
 }

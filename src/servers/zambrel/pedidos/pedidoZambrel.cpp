@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 const QString kEnviarPedido = textoPermissao(Permissao::EnviarPedidoMovel);
@@ -40,10 +41,13 @@ const QString kFalhaPedido = QStringLiteral("#124 Ocorreu uma falha ao processar
 const QString kSemPedido = QStringLiteral("#129 Ocorreu uma falha ao processar seu pedido.");
 const QStringList kCamposEndereco{"nome", "logradouro", "numero", "complemento", "bairro", "cep", "pais", "uf", "municipio"};
 constexpr int kTamanhoId = 32;
-// A table's code never changes, so anyone who once read it may post from anywhere: the orders
-// of a table's logins that still wait for the counter are few, and the counter's list of them
-// (the ten newest) always has room for a real customer's.
-constexpr int kAguardandoPorToken = 3;
+// A customer's orders that still wait for the counter are few: a table's code never changes,
+// so anyone who once read it may post from anywhere, and a sign-up needs no login at the
+// shop. Each customer login (a table's token, a person) has at most kAguardandoPorCliente
+// waiting; a tab at most kAguardandoPorComanda, except for a login with none waiting yet: a
+// stranger's orders never refuse the first order of the party really at the table. The
+// counter's list of them (the ten newest) always has room for a real customer's.
+constexpr int kAguardandoPorCliente = 3;
 constexpr int kAguardandoPorComanda = 6;
 
 // The waiting orders each table login (its token: the tab and the moment it expires) posted,
@@ -71,17 +75,26 @@ void lembrarPedidoDoToken(const DadosToken& t, const QString& vendaId)
     pedidosDoToken()[chaveToken(t)] << vendaId;
 }
 
-// How many orders of the tab, and of these ids, still wait for the counter.
-bool contarAguardando(QSqlDatabase& db, int comanda, const QStringList& ids, int* daComanda, int* dosIds, QString* erro)
+TravasPorChave& travasPorCliente()
+{
+    static TravasPorChave t;
+    return t;
+}
+
+// How many orders of the tab (none for a sale without a tab) and of the customer (by the
+// ids its table token posted, or by its person) still wait for the counter.
+bool contarAguardando(QSqlDatabase& db, int comanda, const QStringList& ids, const QString& pessoa, int* daComanda, int* doCliente,
+                      QString* erro)
 {
     ConsultaPreparada q(db);
-    if (!q.executar(QStringLiteral("SELECT \"id\" FROM \"comercios\" WHERE \"status\" = ? AND \"comanda\" = ?"), {kStatusPedidoAguardando, comanda}, erro))
+    if (!q.executar(QStringLiteral("SELECT \"id\", \"comanda\", \"pessoaid\" FROM \"comercios\" WHERE \"status\" = ?"), {kStatusPedidoAguardando},
+                    erro))
         return false;
     *daComanda = 0;
-    *dosIds = 0;
+    *doCliente = 0;
     while (q.next()) {
-        ++*daComanda;
-        if (ids.contains(q.value(0).toString())) ++*dosIds;
+        if (comanda > 0 && q.value(1).toInt() == comanda) ++*daComanda;
+        if (ids.contains(q.value(0).toString()) || (!pessoa.isEmpty() && q.value(2).toString() == pessoa)) ++*doCliente;
     }
     return true;
 }
@@ -390,23 +403,22 @@ private:
         Venda v;
         if (aguardaBalcao()) {
             // Each order of a customer waits on its own: nothing it names is joined.
+            QStringList doToken;
             if (m_quem.perfil == kPerfilQrCode) {
-                QStringList doToken;
-                {
-                    std::lock_guard l(travaPedidosDoToken());
-                    doToken = pedidosDoToken().value(chaveToken(m_quem));
-                }
-                int daComanda = 0, dosIds = 0;
-                if (!contarAguardando(db, int(m_p.comanda), doToken, &daComanda, &dosIds, erro)) return false;
-                if (dosIds >= kAguardandoPorToken)
-                    return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
-                                            .arg(dosIds),
-                                   erro);
-                if (daComanda >= kAguardandoPorComanda)
-                    return recusar(429, QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
-                                            .arg(daComanda),
-                                   erro);
+                std::lock_guard l(travaPedidosDoToken());
+                doToken = pedidosDoToken().value(chaveToken(m_quem));
             }
+            const QString pessoa = m_quem.perfil == kPerfilCliente ? m_quem.pessoa : QString();
+            int daComanda = 0, doCliente = 0;
+            if (!contarAguardando(db, int(m_p.comanda), doToken, pessoa, &daComanda, &doCliente, erro)) return false;
+            if (doCliente >= kAguardandoPorCliente)
+                return recusar(429, QStringLiteral("Você já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
+                                        .arg(doCliente),
+                               erro);
+            if (daComanda >= kAguardandoPorComanda && doCliente > 0)
+                return recusar(429, QStringLiteral("Esta mesa já tem %1 pedidos aguardando a aprovação da loja. Aguarde a loja aceitar antes de enviar outro.")
+                                        .arg(daComanda),
+                               erro);
         } else if (m_p.comanda > 0) {
             // The tab's open sale takes every order of the tab.
             if (!lerVendaAbertaDaComanda(db, empresa, m_p.comanda, kTipoComercioVenda, &v, erro)) return false;
@@ -585,13 +597,18 @@ RespostaPedido gravarPedidoZambrel(const QJsonObject& corpo, const DadosToken& q
     QString erro;
     bool gravou = false;
     {
+        // A customer's orders count against the customer's limit: two posted at once of one
+        // customer take turns (always before the tab's lock), so neither passes it unseen.
+        std::optional<TravasPorChave::Guarda> doCliente;
+        if (g.aguardaBalcao()) doCliente.emplace(travasPorCliente(), quem.pessoa);
         TravaVendaZambrel trava(comandaTrava, p.id);
         gravou = Transacao{.propria = true}.executar(db, std::ref(g), &erro);
         // Under the tab's lock, so that the next order of the token counts this one.
         if (gravou && !g.jaGravado && quem.perfil == kPerfilQrCode) lembrarPedidoDoToken(quem, g.vendaId);
     }
     if (!gravou) {
-        if (g.recusa) return responder(g.recusa->status, 404, g.recusa->mensagem);
+        // Too many waiting orders is said as such, in the body too.
+        if (g.recusa) return responder(g.recusa->status, g.recusa->status == 429 ? 429 : 404, g.recusa->mensagem);
         const QString registro = registrarErroServidor("Pedido: falha ao gravar " + g.parte + ": " + erro);
         return responder(500, 404,
                          kFalhaPedido + " Não foi possível gravar " + g.parte + "; nada foi gravado. Tente novamente (registro " +
