@@ -16,6 +16,10 @@
 #include "servers/comum/logServidor.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QMutex>
 #include <QThread>
@@ -342,4 +346,100 @@ TEST_F(OpcoesImpressaoZambrelArquivo, EveryChangeOfTheFileIsSeenAtTheNextRead)
     EXPECT_TRUE(o.imprimirCupomFinalizar);
     ASSERT_TRUE(QFile::remove(caminhoArquivoINI(kArquivoConfigLocal)));
     EXPECT_FALSE(lerOpcoesImpressaoZambrel().imprimirCupomEntregas);
+}
+
+// A shop that stored no printer: the program's window always sets its print sound, and still
+// an order's try reads nothing, plays nothing and answers at once without a warning.
+TEST_F(ImpressaoZambrel, AShopWithoutPrintersAnswersAtOnceWhateverTheSound)
+{
+    QMutex trava;
+    QStringList avisos;
+    definirAvisoImpressaoZambrel([&](const QString& id) {
+        QMutexLocker l(&trava);
+        avisos << id;
+    });
+    const QString local = linha("locais", {{"empresaid", kEmpresa}, {"nome", "COZINHA SEM IMPRESSORA"}, {"entrega", 1}, {"status", 1}});
+    const QString item = preco(linha("itens", {{"empresaid", kEmpresa}, {"categoriaid", pizzas}, {"nome", "PIZZA SEM PAPEL"}, {"status", 1},
+                                               {"controlarentrega", 1}, {"localid", local}}),
+                               "", 30);
+    ASSERT_FALSE(algumaImpressoraCupomGuardada());
+    QString venda;
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject r = postar("/set_pedido", pedido(14, {linhaPost(novoId(), item, 1)}), garcom);
+        EXPECT_FALSE(r.contains("avisoimpressao")) << QJsonDocument(r).toJson().toStdString();
+        EXPECT_FALSE(r.contains("imprimindo"));
+        venda = r.value("comercioid").toString();
+    }
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
+    definirAvisoImpressaoZambrel({});
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(',').toStdString();
+    EXPECT_EQ(impressos(venda), 0);
+}
+
+namespace {
+// A queue of the test's print server whose device does not answer (nothing listens on its
+// port) until the stand-in printer is started on that port; removed at the end.
+class FilaDesligada
+{
+public:
+    FilaDesligada()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        porta = s.serverPort();
+        s.close();
+        nome = "cozinha-desligada-" + novoId().left(6);
+        executar("lpadmin", {"-p", nome, "-v", "socket://127.0.0.1:" + QString::number(porta), "-E"});
+        executar("cupsenable", {nome});
+        executar("cupsaccept", {nome});
+    }
+    ~FilaDesligada()
+    {
+        executar("lpadmin", {"-x", nome});
+        if (impressora.state() != QProcess::NotRunning) {
+            impressora.kill();
+            impressora.waitForFinished(-1);
+        }
+    }
+    void ligar()
+    {
+        impressora.start(QStringLiteral(QV_PASTA_BINARIOS "/quorvel-peer-impressora"), {"--pasta", pasta.path(), "--porta", QString::number(porta)});
+        impressora.waitForStarted(-1);
+    }
+    static void executar(const QString& programa, const QStringList& args)
+    {
+        QProcess p;
+        p.start(programa, args);
+        EXPECT_TRUE(p.waitForFinished(-1) && p.exitCode() == 0) << programa.toStdString() << " " << p.readAllStandardError().toStdString();
+    }
+    QString nome;
+    quint16 porta = 0;
+    QTemporaryDir pasta;
+    QProcess impressora;
+};
+}
+
+// The kitchen's printer switched off: the queue takes the ticket and holds it. The waiter is
+// told in the order's answer and in the tab's view, the lines stay unprinted (the counter's
+// card tells so), and once the printer answers the ticket prints once and the lines are marked.
+TEST_F(ImpressaoZambrel, APrinterSwitchedOffIsToldAtOnceAndPrintsOnceWhenBack)
+{
+    FilaDesligada fila;
+    const QString marcador = "PIZZA D" + novoId().left(8).toUpper();
+    const QString item = itemNaFila(marcador, fila.nome);
+    const QJsonObject r = postar("/set_pedido", pedido(15, {linhaPost("d1", item, 1)}), garcom);
+    const QString venda = r.value("comercioid").toString();
+    ASSERT_FALSE(venda.isEmpty());
+    EXPECT_TRUE(r.value("avisoimpressao").toString().startsWith("Pedido enviado, mas")) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_TRUE(esperarAte([&] { return impressaoNaComanda(venda).first.contains("ainda não imprimiu"); }))
+        << impressaoNaComanda(venda).first.toStdString();
+    EXPECT_EQ(impressos(venda), 0);
+
+    fila.ligar();
+    EXPECT_TRUE(esperarAte([&] { return impressos(venda) == 1; }));
+    EXPECT_TRUE(esperarAte([&] { return impressaoNaComanda(venda).first.isEmpty(); }));
+    ASSERT_TRUE(FilaImpressaoZambrel::instancia().aguardarVazia(std::chrono::milliseconds(kGuardaEsperaMs)));
+    const QStringList recebidos = trabalhosImpressao(fila.pasta.path());
+    ASSERT_EQ(recebidos.size(), 1);
+    EXPECT_TRUE(textoTrabalhoImpressao(recebidos.first()).contains(marcador));
 }

@@ -10,9 +10,20 @@
 bool impressoraDisponivel(const QString& nome, QString* motivo = nullptr);
 
 // The bytes as one raw job on the queue. The print system's answer is the job's answer: a
-// missing, stopped or refusing queue is a failure with its reason in erro.
+// missing, stopped or refusing queue is a failure with its reason in erro. trabalho, when
+// given, gets the job's number, whose fate situacaoTrabalhoImpressao tells.
 bool imprimirDadosImpressora(const QString& impressora, const QByteArray& dados, const QString& titulo,
-                             QString* erro = nullptr);
+                             QString* erro = nullptr, int* trabalho = nullptr);
+
+// What became of a job the queue took: printed (or no longer kept by the print system, which
+// keeps the others), still waiting with the reason the job and its printer give (a printer
+// switched off, out of paper, unreachable), or given up (cancelled, aborted).
+struct SituacaoTrabalhoImpressao
+{
+    enum Estado { Impresso, Aguardando, Desistiu } estado = Aguardando;
+    QString motivo;
+};
+SituacaoTrabalhoImpressao situacaoTrabalhoImpressao(const QString& impressora, int trabalho);
 
 // The queue names the print system knows, without rendering anything (a program without
 // windows resolves its stored printer names against them).

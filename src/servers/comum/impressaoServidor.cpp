@@ -10,6 +10,7 @@
 #include "servers/comum/logServidor.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,10 +35,12 @@ OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& t
 }
 
 bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
-                                   const QString& titulo, QString* erro)
+                                   const QString& titulo, QString* erro, int* trabalho)
 {
+    if (trabalho) *trabalho = 0;
     const ConfigFilaTermica termica = lerFilaTermica(fila);
-    if (termica.escPos) return imprimirDadosImpressora(fila, gerarEscPosTexto(texto, configPosFila(fila, termica, colunas)), titulo, erro);
+    if (termica.escPos)
+        return imprimirDadosImpressora(fila, gerarEscPosTexto(texto, configPosFila(fila, termica, colunas)), titulo, erro, trabalho);
     const auto pagina = ganchosVendas().imprimirTextoPagina.funcao();
     if (!pagina) {
         if (erro)
@@ -48,13 +51,80 @@ bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, c
     return pagina(fila, origem, texto, titulo, erro);
 }
 
+namespace {
+// A ticket the print system took and did not print yet, with the lines it carries: they stay
+// unprinted, and are not sent again, until it printed or was given up.
+struct TicketPendente
+{
+    QString fila;
+    int trabalho = 0;
+    QString local;
+    QStringList linhas;
+};
+std::mutex& travaPendentes()
+{
+    static std::mutex m;
+    return m;
+}
+QHash<QString, QList<TicketPendente>>& ticketsPendentes()
+{
+    static QHash<QString, QList<TicketPendente>> h;
+    return h;
+}
+
+// Waits a short while for the job to print; what became of it.
+SituacaoTrabalhoImpressao esperarTrabalho(const QString& fila, int trabalho)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaTrabalhoImpressaoMs);
+    for (;;) {
+        const SituacaoTrabalhoImpressao s = situacaoTrabalhoImpressao(fila, trabalho);
+        if (s.estado != SituacaoTrabalhoImpressao::Aguardando || std::chrono::steady_clock::now() >= limite) return s;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+}
+
 bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso, QString* erro)
 {
     // A shop whose places print nothing has no ticket to read: the lines of a long tab, which
-    // stay unprinted for good then, are not walked for every order's try.
-    if (!aviso && !algumaImpressoraCupomGuardada()) return true;
+    // stay unprinted for good then, are not walked for every order's try (a sound of the
+    // program's window changes nothing of that).
+    if (!algumaImpressoraCupomGuardada()) return true;
     const QSqlDatabase db = formBanco().Banco();
     QString motivo;
+    QStringList impressos, falhas;
+    // The tickets taken earlier and not printed then: printed since, given up, or still waiting.
+    QSet<QString> retidas;
+    {
+        QList<TicketPendente> pendentes;
+        {
+            std::lock_guard l(travaPendentes());
+            pendentes = ticketsPendentes().take(comercioId);
+        }
+        QList<TicketPendente> ainda;
+        for (const TicketPendente& t : pendentes) {
+            const SituacaoTrabalhoImpressao s = situacaoTrabalhoImpressao(t.fila, t.trabalho);
+            if (s.estado == SituacaoTrabalhoImpressao::Desistiu) continue;
+            // Printed or still held: its lines are not sent again.
+            for (const QString& id : t.linhas) retidas.insert(id);
+            if (s.estado == SituacaoTrabalhoImpressao::Impresso) {
+                impressos << t.linhas;
+                continue;
+            }
+            ainda << t;
+            const QString nome = nomeLocal(db, t.local);
+            falhas << "Local " + (nome.isEmpty() ? t.local : nome) + ": " + s.motivo;
+        }
+        if (!ainda.isEmpty()) {
+            std::lock_guard l(travaPendentes());
+            ticketsPendentes()[comercioId] << ainda;
+        }
+    }
+    const auto terminar = [&]() {
+        if (!marcarItensImpressos(db, impressos, &motivo)) falhas << motivo;
+        if (!falhas.isEmpty() && erro) *erro = falhas.join(QStringLiteral("; "));
+        return falhas.isEmpty();
+    };
     const QStringList locais = locaisProducaoComercio(db, comercioId, kImpressaoEntregaNovos, VarianteCupom::Desktop, &motivo);
     if (!motivo.isEmpty()) {
         if (erro) *erro = motivo;
@@ -64,26 +134,30 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
     QHash<QString, ConfigImpressoraCupom> configs;
     for (const QString& local : locais) configs.insert(local, lerConfigImpressoraCupom(local, filas));
     // The new lines of places set to print nothing stay unprinted, so every later order of the
-    // tab finds them new again: the sale's tickets are read only when a place of them prints
-    // (or the new lines are announced), not once more for each order of a long tab.
+    // tab finds them new again: the sale's tickets are read only when a place of them prints,
+    // not once more for each order of a long tab.
     const bool algumImprime = std::any_of(configs.cbegin(), configs.cend(), [](const ConfigImpressoraCupom& c) { return c.guardada; });
-    if (!algumImprime && !aviso) return true;
+    if (!algumImprime) return terminar();
     DadosCupom dados;
     if (!carregarDadosProducaoNovos(db, comercioId, &dados, &motivo)) {
         if (erro) *erro = motivo;
         return false;
     }
-    if (!dados.encontrado) return true;
-    QStringList impressos, falhas;
+    if (!dados.encontrado) return terminar();
+    const auto novosDoLocal = [&](const QString& local) {
+        QList<QVariantMap> itens = itensDoLocal(dados.itens, local, kImpressaoEntregaNovos);
+        itens.removeIf([&](const QVariantMap& i) { return retidas.contains(i.value("id").toString()); });
+        return itens;
+    };
     // The sound comes before the tickets: printing marks the lines, after which none is new.
     if (aviso)
         for (const QString& local : locais)
-            if (!itensDoLocal(dados.itens, local, kImpressaoEntregaNovos).isEmpty()) {
+            if (configs[local].guardada && !novosDoLocal(local).isEmpty()) {
                 aviso(comercioId);
                 break;
             }
     for (const QString& local : locais) {
-        const QList<QVariantMap> itens = itensDoLocal(dados.itens, local, kImpressaoEntregaNovos);
+        const QList<QVariantMap> itens = novosDoLocal(local);
         if (itens.isEmpty()) continue;
         const ConfigImpressoraCupom& c = configs[local];
         // A place set to print nothing keeps its lines unprinted, without a complaint; a place
@@ -98,17 +172,33 @@ bool imprimirProducaoNovosServidor(const QString& comercioId, const std::functio
                           + " não foi encontrada (confira se ela e o servidor de impressão estão ligados)";
             continue;
         }
-        if (enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
-                                          c.colunas, "Pedido #" + comercioId.left(5).toUpper(), &falha)) {
-            for (const QVariantMap& i : itens) impressos << i.value("id").toString();
-        } else {
+        QStringList ids;
+        for (const QVariantMap& i : itens) ids << i.value("id").toString();
+        int trabalho = 0;
+        if (!enviarTextoImpressoraServidor(c.nome, local, " " + gerarTextoCupom(dados, itens, opcoesCupomServidor(c, kImpressaoEntregaNovos)) + "\r\n",
+                                           c.colunas, "Pedido #" + comercioId.left(5).toUpper(), &falha, &trabalho)) {
             const QString nome = nomeLocal(db, local);
             falhas << "Local " + (nome.isEmpty() ? local : nome) + ": " + falha;
+            continue;
+        }
+        // A raw ticket is printed when its job is: the queue may hold it for a printer that
+        // does not answer.
+        const SituacaoTrabalhoImpressao s = trabalho > 0 ? esperarTrabalho(c.nome, trabalho) : SituacaoTrabalhoImpressao{SituacaoTrabalhoImpressao::Impresso, {}};
+        if (s.estado == SituacaoTrabalhoImpressao::Impresso) {
+            impressos << ids;
+        } else if (s.estado == SituacaoTrabalhoImpressao::Aguardando) {
+            {
+                std::lock_guard l(travaPendentes());
+                ticketsPendentes()[comercioId] << TicketPendente{c.nome, trabalho, local, ids};
+            }
+            const QString nome = nomeLocal(db, local);
+            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": " + s.motivo;
+        } else {
+            const QString nome = nomeLocal(db, local);
+            falhas << "Local " + (nome.isEmpty() ? local : nome) + ": a impressora " + c.nome + " desistiu da impressão; ela será enviada de novo";
         }
     }
-    if (!marcarItensImpressos(db, impressos, &motivo)) falhas << motivo;
-    if (!falhas.isEmpty() && erro) *erro = falhas.join(QStringLiteral("; "));
-    return falhas.isEmpty();
+    return terminar();
 }
 
 QString avisoImpressaoPedido(const SituacaoImpressao& s, bool recemEnviado)

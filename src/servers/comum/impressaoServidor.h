@@ -17,9 +17,14 @@
 
 // The production tickets of the sale's lines not printed yet, one per production place, on the
 // printer chosen for that place in impressoracupom.ini (a place without one prints nothing and
-// is no error). aviso, when given, is called once just before the first ticket goes out. False
-// with the reason in erro when a printer refused; the lines of a ticket that printed are marked
-// printed even when another place's failed.
+// is no error; a shop without any returns at once, reading nothing). aviso, when given, is
+// called once just before the first ticket goes out. False with the reason in erro when a
+// printer refused, or when a ticket the queue took was not printed within
+// kEsperaTrabalhoImpressaoMs (the printer switched off or unreachable): its lines stay unprinted
+// (the counter's tab card tells so) and are not sent again while the print system still holds
+// that ticket; the next try asks what became of it and marks them once it printed. The lines of
+// a ticket that printed are marked printed even when another place's failed.
+inline constexpr int kEsperaTrabalhoImpressaoMs = 1500;
 bool imprimirProducaoNovosServidor(const QString& comercioId, const std::function<void(const QString&)>& aviso = {},
                                    QString* erro = nullptr);
 
@@ -29,8 +34,9 @@ OpcoesCupom opcoesCupomServidor(const ConfigImpressoraCupom& c, const QString& t
 // A text of the receipts on a printer queue, as the desktop sends it: ESC/POS on a queue marked
 // thermal, the page drawn in the font chosen for that origin otherwise (through the receipt
 // printing, ganchosVendas().imprimirTextoPagina; a program without it cannot print pages).
+// trabalho, when given, gets the raw job's number (0 for a drawn page, whose fate is not read).
 bool enviarTextoImpressoraServidor(const QString& fila, const QString& origem, const QString& texto, int colunas,
-                                   const QString& titulo, QString* erro = nullptr);
+                                   const QString& titulo, QString* erro = nullptr, int* trabalho = nullptr);
 
 // What became of the print of one sale: asked and not tried yet (nor tried again since new lines
 // were asked), and why its last try failed while it waits for the next one.

@@ -63,6 +63,9 @@ QStringList idsLinhasPedido(const QString& token, const QString& usuario, const 
     return ids;
 }
 
+// What the phone's page looks for to forget the cart it sent.
+const QString kMarcaPedidoGravado = QStringLiteral("<div id=\"pedidogravado\" hidden></div>");
+
 QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
 
 QString pagina(const QString& alerta, const UsuarioMovel& u, const QString& cliente, bool voltarAoInicio = false)
@@ -563,9 +566,12 @@ QString uMovelSalvarPedido(const httplib::Request& req, const UsuarioMovel& usua
         return recusa("O pedido não foi gravado. Tente de novo; persistindo, informe ao suporte o código " + id + ".", usuario, cliente);
     }
     if (!g.jaGravado) filaImpressaoMovel().pedir(0, g.venda);
+    // The page says the order is stored (the phone forgets the cart it sent); a warning of the
+    // kitchen's print stays until the waiter reads it and taps "Continuar".
     if (const QString aviso = avisoImpressaoPedido(filaImpressaoMovel().aguardarTentativa(0, g.venda)); !aviso.isEmpty())
-        return pagina(alertaMovel(QStringLiteral("warning"), html(aviso)), usuario, cliente, true);
-    return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")), usuario, cliente, true);
+        return pagina(alertaMovel(QStringLiteral("warning"), html(aviso)) + kMarcaPedidoGravado, usuario, cliente);
+    return pagina(alertaMovel(QStringLiteral("success"), QStringLiteral("Pedido Recebido com Sucesso!")) + kMarcaPedidoGravado, usuario, cliente,
+                  true);
 }
 
 QString campoTokenPedido()

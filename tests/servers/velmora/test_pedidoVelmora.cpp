@@ -739,5 +739,9 @@ TEST_F(PedidoVelmora, AFailedTicketIsSaidInItsOwnOrdersAnswer)
     ASSERT_TRUE(r);
     EXPECT_TRUE(contem(r->body, "Pedido enviado, mas a cozinha não recebeu a impressão: ")) << r->body;
     EXPECT_FALSE(contem(r->body, "Pedido Recebido com Sucesso!"));
+    // The warning stays until "Continuar"; the page says the order is stored, so the phone
+    // forgets the cart it sent.
+    EXPECT_FALSE(contem(r->body, "http-equiv=\"refresh\"")) << r->body;
+    EXPECT_TRUE(contem(r->body, "id=\"pedidogravado\"")) << r->body;
     EXPECT_EQ(contar("SELECT COUNT(*) FROM \"comerciositens\" WHERE \"impresso\" = 0"), 1);
 }

@@ -353,7 +353,8 @@ function enviarPedidoMovel(ev) {
                     headers: { 'Content-Type': 'application/x-www-form-urlencoded' } })
     .then(function (r) { return r.text(); })
     .then(function (html) {
-      if (html.indexOf('Pedido Recebido com Sucesso!') >= 0) sessionStorage.removeItem(chaveCarrinho());
+      // Stored, whether or not the kitchen's print went out: the cart sent is forgotten.
+      if (html.indexOf('id="pedidogravado"') >= 0) sessionStorage.removeItem(chaveCarrinho());
       document.open();
       document.write(html);
       document.close();
