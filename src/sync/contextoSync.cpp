@@ -23,6 +23,8 @@ QString comBarra(QString url)
 }
 }
 
+QDateTime agoraSync(const ContextoSync& c) { return c.relogio ? c.relogio().toUTC() : QDateTime::currentDateTimeUtc(); }
+
 ContextoSync contextoSyncSessao()
 {
     ContextoSync c;

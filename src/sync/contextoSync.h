@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +25,13 @@
 // went past the edit's own time, is still later than that watermark in this field. No table
 // has a column of this name, so it never reaches a row.
 inline const QString kCampoDataNuvem = QStringLiteral("datanuvem");
+// The pushing installation's own clock when it sent the document. Beside datanuvem it tells
+// how far that clock ran from the store's: the edit's dataupdate, on that clock, is read on
+// the store's (dataupdateEfetivaDocumento). No table has a column of this name either.
+inline const QString kCampoDataEnvio = QStringLiteral("dataenvio");
+// A clock this close to the store's is taken as right: the conflict rule reads its stamps as
+// they are, to the millisecond.
+inline constexpr qint64 kToleranciaRelogioMs = 60 * 1000;
 
 struct ContextoSync
 {
@@ -50,7 +58,13 @@ struct ContextoSync
     // Told after the store confirmed each batch of the push, before its rows are marked
     // (a progress display; may be empty).
     std::function<void(const QString& tabela, int linhas)> aoConfirmarLote;
+    // This installation's clock, UTC (empty: the system's); a test plays a PC whose clock runs
+    // behind or ahead with it.
+    std::function<QDateTime()> relogio;
 };
+
+// Now on the installation's clock.
+QDateTime agoraSync(const ContextoSync& c);
 
 // Whether the program asked the run to stop (ContextoSync::cancelado).
 inline bool syncCancelado(const ContextoSync& c) { return c.cancelado && c.cancelado->load(); }

@@ -3,6 +3,7 @@
 #include "core/cloud/httpCliente.h"
 #include "core/data/conexao/uBanco.h"
 #include "core/data/funcaoCarimbo.h"
+#include "core/text/formato/funcaoDatas.h"
 #include "schema/tabelas/dialetoSchema.h"
 #include "schema/tabelas/tabelasSchema.h"
 #include "sync/estadoSync.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -38,6 +40,7 @@ struct LinhaPendente
     QVariant dataupdate;
     QJsonObject campos;
     QDateTime recebida; // when the store took it (its datanuvem), once it did
+    QDateTime enviada;  // this installation's clock when it was sent
 };
 
 HttpCliente clienteEnvio(const ContextoSync& c)
@@ -55,11 +58,14 @@ QString urlCommit(const ContextoSync& c)
         + "/databases/(default)/documents:commit";
 }
 
-// The whole document replaced (no mask), and the store's own time of the write in one field.
-QJsonObject escrita(const ContextoSync& c, const QString& tabela, const LinhaPendente& l)
+// The whole document replaced (no mask), with this installation's clock at the send and the
+// store's own time of the write in one field each.
+QJsonObject escrita(const ContextoSync& c, const QString& tabela, const LinhaPendente& l, const QDateTime& envio)
 {
+    QJsonObject campos = l.campos;
+    campos.insert(kCampoDataEnvio, QJsonObject{{"timestampValue", dataParaTextoISO(envio)}});
     return QJsonObject{
-        {"update", QJsonObject{{"name", caminhoDocumento(c, tabela, l.id)}, {"fields", l.campos}}},
+        {"update", QJsonObject{{"name", caminhoDocumento(c, tabela, l.id)}, {"fields", campos}}},
         {"updateTransforms", QJsonArray{QJsonObject{{"fieldPath", kCampoDataNuvem}, {"setToServerValue", "REQUEST_TIME"}}}},
     };
 }
@@ -74,16 +80,19 @@ struct RespostaLote
     bool recusado = false;
     QString motivo;
     QList<QDateTime> recebidas; // per row, in order: the store's time of its write
+    QDateTime enviada;          // this installation's clock at the send
 };
 
 // One commit of these rows; ok when the store stored every one of them.
 RespostaLote enviarLote(const ContextoSync& c, const QString& tabela, const QList<LinhaPendente>& linhas, const QString& token)
 {
     QJsonArray escritas;
-    for (const LinhaPendente& l : linhas) escritas.append(escrita(c, tabela, l));
+    const QDateTime envio = agoraSync(c);
+    for (const LinhaPendente& l : linhas) escritas.append(escrita(c, tabela, l, envio));
     const RespostaHttp r = clienteEnvio(c).post(urlCommit(c), QJsonDocument(QJsonObject{{"writes", escritas}}).toJson(QJsonDocument::Compact),
                                                 "application/json", cabecalhos(token));
     RespostaLote res;
+    res.enviada = envio;
     res.recusado = r.respondeu() && r.status >= 400 && r.status < 500 && r.status != 401 && r.status != 403
         && r.status != 408 && r.status != 429;
     if (!r.sucesso()) {
@@ -141,14 +150,18 @@ int marcarEnviadas(const ContextoSync& c, const QString& tabela, const QList<Lin
             }
             marcadas += qMax(0, q.numRowsAffected());
         }
-        // A row stamped later than the store took it (a clock running ahead) keeps the store's
-        // time, as every other installation reads it: its next edit elsewhere is then later.
-        // A clock ahead stamps every row of the batch: the statement is prepared once, when the
-        // first such row turns up.
+        // A row stamped later than the store took it keeps the store's time (on this
+        // installation's clock, which runs desvio behind the store's), as every other
+        // installation reads it: its next edit elsewhere is then later. A row stamped on a clock
+        // that runs ahead keeps its stamp: the others read it on the store's clock. The statement
+        // is prepared once, when the first such row turns up.
         QSqlQuery q(db);
         bool preparado = false;
         for (const LinhaPendente& l : linhas) {
-            if (!l.recebida.isValid() || l.dataupdate.isNull() || dataUTC(l.dataupdate.toDateTime()) <= l.recebida) continue;
+            if (!l.recebida.isValid() || l.dataupdate.isNull()) continue;
+            const qint64 desvio = l.enviada.isValid() ? l.enviada.msecsTo(l.recebida) : 0;
+            const QDateTime recebidaAqui = l.recebida.addMSecs(std::abs(desvio) > kToleranciaRelogioMs ? -desvio : 0);
+            if (dataUTC(l.dataupdate.toDateTime()) <= recebidaAqui) continue;
             if (!preparado) {
                 if (!q.prepare("UPDATE " + aspas(tabela) + " SET \"dataupdate\" = ? WHERE \"id\" = ? AND \"dataupdate\" = ? AND \"sincronizado\" = 1")) {
                     *e = q.lastError().text();
@@ -156,7 +169,7 @@ int marcarEnviadas(const ContextoSync& c, const QString& tabela, const QList<Lin
                 }
                 preparado = true;
             }
-            q.bindValue(0, valorDataHora(db, l.recebida));
+            q.bindValue(0, valorDataHora(db, recebidaAqui));
             q.bindValue(1, l.id);
             q.bindValue(2, l.dataupdate);
             if (!q.exec()) {
@@ -255,7 +268,10 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
         if (*semResposta && motivo.isEmpty()) motivo = r.motivo;
         if (r.ok) {
             guardadas = std::move(v.parte);
-            for (qsizetype i = 0; i < guardadas.size() && i < r.recebidas.size(); ++i) guardadas[i].recebida = r.recebidas[i];
+            for (qsizetype i = 0; i < guardadas.size() && i < r.recebidas.size(); ++i) {
+                guardadas[i].recebida = r.recebidas[i];
+                guardadas[i].enviada = r.enviada;
+            }
         } else if (r.recusado) {
             // The store refuses a batch whole for one bad row: each row on its own.
             int recusadas = 0;
@@ -265,6 +281,7 @@ int syncEnviarTabela(const ContextoSync& c, const QString& tabela)
                 if (rl.ok) {
                     guardadas.append(l);
                     if (!rl.recebidas.isEmpty()) guardadas.last().recebida = rl.recebidas.first();
+                    guardadas.last().enviada = rl.enviada;
                 } else {
                     ++recusadas;
                     if (motivoLinha.isEmpty()) motivoLinha = rl.motivo;

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -163,9 +164,19 @@ QDateTime instanteNuvem(const QString& texto)
 
 QDateTime dataupdateEfetivaDocumento(const QJsonObject& campos)
 {
-    const QDateTime edicao = dataupdateDocumento(campos);
+    QDateTime edicao = dataupdateDocumento(campos);
     if (!edicao.isValid()) return edicao;
-    const QDateTime recebida = instanteNuvem(campos.value(kCampoDataNuvem).toObject().value(QStringLiteral("timestampValue")).toString());
+    const auto instante = [&](const QString& campo) {
+        return instanteNuvem(campos.value(campo).toObject().value(QStringLiteral("timestampValue")).toString());
+    };
+    const QDateTime recebida = instante(kCampoDataNuvem);
+    const QDateTime enviada = instante(kCampoDataEnvio);
+    // The sender's clock ran that far from the store's when it sent: its edit, stamped on that
+    // clock, is read on the store's.
+    if (recebida.isValid() && enviada.isValid()) {
+        const qint64 desvio = enviada.msecsTo(recebida);
+        if (std::abs(desvio) > kToleranciaRelogioMs) edicao = edicao.addMSecs(desvio);
+    }
     return recebida.isValid() && recebida < edicao ? recebida : edicao;
 }
 

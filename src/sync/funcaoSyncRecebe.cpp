@@ -26,9 +26,11 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 const QString kMarcaPadrao = QStringLiteral("2000-01-01T01:00:00.000Z");
@@ -279,6 +281,10 @@ struct EscritaPagina
     // this was done).
     bool lido = false;
     QHash<QString, std::pair<QVariant, bool>> locais;
+    // How far the store's clock runs ahead of this installation's (0 within
+    // kToleranciaRelogioMs): the local rows' stamps are on this clock, the documents' on the
+    // store's.
+    qint64 desvioMs = 0;
 
     void lerLocais(const QString& tabela, const QStringList& ids)
     {
@@ -373,6 +379,8 @@ Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObj
     const QDateTime editada = dataupdateDocumento(campos);
     QDateTime remoto = dataupdateEfetivaDocumento(campos);
     if (!remoto.isValid()) remoto = agoraUTC();
+    // Compared and kept on this installation's clock, as its own edits are stamped.
+    else remoto = remoto.addMSecs(-p.desvioMs);
     if (existe && local.isValid()) {
         // Equal stamps: the copy the store received last wins everywhere. The store keeps its
         // last write, so a row in sync takes the store's copy, and a row not sent yet keeps its
@@ -411,7 +419,7 @@ Decisao decidirDocumento(EscritaPagina& p, const QString& tabela, const QJsonObj
         if ((meta == QMetaType::Int || meta == QMetaType::Short) && !v.valor.isNull() && !cabeEm32Bits(v.valor)) continue;
         linha->nomes << coluna;
         // An edit stamped later than its arrival at the store is kept with its arrival.
-        linha->valores << (coluna == QLatin1String("dataupdate") && editada.isValid() && remoto < editada ? valorDataHora(db, remoto)
+        linha->valores << (coluna == QLatin1String("dataupdate") && editada.isValid() && remoto != editada ? valorDataHora(db, remoto)
                                                                                                          : valorParaBanco(db, v.valor));
     }
     return Decisao::Gravar;
@@ -615,6 +623,19 @@ struct Passe
     std::shared_future<std::vector<Resposta>> paginas;
 };
 
+// How far the store's clock ran ahead of this installation's when it answered the page (its
+// readTime); 0 within kToleranciaRelogioMs or without a time to read.
+qint64 desvioRelogioNuvem(const ContextoSync& c, const QJsonArray& elementos)
+{
+    for (const QJsonValue& e : elementos) {
+        const QDateTime lida = instanteNuvem(e.toObject().value(QStringLiteral("readTime")).toString());
+        if (!lida.isValid()) continue;
+        const qint64 desvio = agoraSync(c).msecsTo(lida);
+        return std::abs(desvio) > kToleranciaRelogioMs ? desvio : 0;
+    }
+    return 0;
+}
+
 // The documents of one pass's query: the fields of the pass by the edit's time (the two times).
 QStringList projecaoDoPasse(const Passe& p)
 {
@@ -757,6 +778,7 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
     };
     std::future<Resposta> proxima;
     size_t indicePagina = 0;
+    std::optional<qint64> desvio; // read from the pass's first page
     if (passe.paginas.valid()) {
         if (passe.paginas.get().empty()) return res;
     } else {
@@ -785,6 +807,8 @@ ResultadoPasse receberPasse(const ContextoSync& c, const QString& tabela, const 
                     return true;
                 }
                 const QJsonArray& elementos = *resposta.first;
+                if (!desvio) desvio = desvioRelogioNuvem(c, elementos);
+                escrita.desvioMs = *desvio;
                 // (name, time field text, fields to write; empty when the pass leaves it to the other)
                 struct Documento
                 {

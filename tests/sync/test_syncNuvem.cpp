@@ -462,6 +462,61 @@ TEST_F(SyncNuvemTeste, AClockAheadDoesNotWinEveryConflictAndEqualStampsConverge)
     }
 }
 
+// Two installations whose clocks disagree, each reading its own clock for its edits and its
+// pushes: one edits a row, the other corrects it a moment later; the correction wins
+// everywhere whichever clock runs behind or ahead (ten minutes, a day), whether the one that
+// corrected pushes before its next pull or pulls first.
+TEST_F(SyncNuvemTeste, AClockBehindOrAheadLosesNoCorrection)
+{
+    struct Caso
+    {
+        const char* id;
+        qint64 desvioSegundos; // of x's clock; x corrects when it runs behind, edits first when ahead
+        bool corrigeEEnvia;    // the one that corrected pushes before the cycles (else pulls first)
+    };
+    const Caso casos[] = {
+        {"atrasado_dez_minutos", -600, true},   {"atrasado_dez_minutos_recebe", -600, false},
+        {"atrasado_um_dia", -24 * 3600, true},  {"atrasado_um_dia_recebe", -24 * 3600, false},
+        {"adiantado_dez_minutos", 600, true},   {"adiantado_um_dia_recebe", 24 * 3600, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        const qint64 desvio = c.desvioSegundos;
+        ContextoSync x = instalacao(QString("x_") + c.id);
+        x.relogio = [desvio] { return QDateTime::currentDateTimeUtc().addSecs(desvio); };
+        ContextoSync y = instalacao(QString("y_") + c.id);
+        const auto editar = [](const ContextoSync& quem, const QString& id, const QString& nome) {
+            executarSQL(quem.db, "UPDATE \"itens\" SET \"nome\" = ?, \"dataupdate\" = ?, \"sincronizado\" = 0 WHERE \"id\" = ?",
+                        {nome, valorDataHora(quem.db, agoraSync(quem)), id});
+        };
+        inserirItem(y.db, c.id, "original", agoraUTC().addSecs(-3600));
+        ASSERT_EQ(syncEnviarTabela(y, "itens"), 1);
+        SyncRecebe(x, "itens");
+        ASSERT_EQ(linhaSQL(x.db, "itens", c.id)["nome"].toString(), "original");
+
+        const ContextoSync& primeiro = desvio < 0 ? y : x;
+        const ContextoSync& corretor = desvio < 0 ? x : y;
+        editar(primeiro, c.id, "primeira");
+        ASSERT_EQ(syncEnviarTabela(primeiro, "itens"), 1);
+        SyncRecebe(corretor, "itens");
+        ASSERT_EQ(linhaSQL(corretor.db, "itens", c.id)["nome"].toString(), "primeira");
+        const QDateTime vista = agoraUTC();
+        ASSERT_TRUE(esperarAte([&] { return agoraUTC() > vista.addMSecs(20); }));
+        editar(corretor, c.id, "corrigida");
+        if (c.corrigeEEnvia) ASSERT_EQ(syncEnviarTabela(corretor, "itens"), 1);
+        for (int i = 0; i < 2; ++i)
+            for (const ContextoSync* quem : {&corretor, &primeiro}) {
+                SyncRecebe(*quem, "itens");
+                syncEnviarTabela(*quem, "itens");
+            }
+        EXPECT_EQ(linhaSQL(x.db, "itens", c.id)["nome"].toString(), "corrigida");
+        EXPECT_EQ(linhaSQL(y.db, "itens", c.id)["nome"].toString(), "corrigida");
+        EXPECT_EQ(documento("itens", c.id)["nome"].toObject()["stringValue"].toString(), "corrigida");
+        EXPECT_EQ(linhaSQL(x.db, "itens", c.id)["sincronizado"].toInt(), 1);
+        EXPECT_EQ(linhaSQL(y.db, "itens", c.id)["sincronizado"].toInt(), 1);
+    }
+}
+
 TEST_F(SyncNuvemTeste, LancamentosDeUmaVendaVemDaNuvem)
 {
     QJsonObject l = campos("pag1", "", "2024-05-01T12:00:00.000Z");
