@@ -12,12 +12,15 @@
 #include "support/peers/peerEmissor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
 #include <functional>
+
+#include <libxml/xmlschemas.h>
 
 namespace {
 using Ini = QMap<QString, QMap<QString, QString>>;
@@ -85,6 +88,30 @@ QString valorEntre(const QString& xml, const QString& tag)
     const qsizetype a = xml.indexOf("<" + tag + ">");
     const qsizetype b = xml.indexOf("</" + tag + ">", a);
     return a < 0 || b < 0 ? QString() : xml.mid(a + tag.size() + 2, b - a - tag.size() - 2);
+}
+
+// The first message of libxml2's validation of the file against one of the national schemas;
+// empty when it validates.
+QString falhaNoEsquema(const QString& arquivo, const QString& esquema)
+{
+    const QByteArray caminho = QDir(QStringLiteral(QV_ESQUEMAS_NFE)).filePath(esquema).toLocal8Bit();
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.constData());
+    xmlSchemaPtr s = p ? xmlSchemaParse(p) : nullptr;
+    if (p) xmlSchemaFreeParserCtxt(p);
+    if (!s) return QStringLiteral("esquema ilegível: ") + QString::fromLocal8Bit(caminho);
+    QString primeira;
+    xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(s);
+    xmlSchemaSetValidStructuredErrors(
+        c,
+        [](void* destino, xmlErrorPtr e) {
+            auto* t = static_cast<QString*>(destino);
+            if (t->isEmpty() && e && e->message) *t = QString::fromUtf8(e->message).trimmed();
+        },
+        &primeira);
+    const int r = xmlSchemaValidateFile(c, QFile::encodeName(arquivo).constData(), 0);
+    xmlSchemaFreeValidCtxt(c);
+    xmlSchemaFree(s);
+    return r == 0 ? QString() : (primeira.isEmpty() ? QStringLiteral("inválido (%1)").arg(r) : primeira);
 }
 
 class RecusasEmissor : public PastaTesteFixture
@@ -234,6 +261,40 @@ TEST_F(RecusasEmissor, CodigosDaSefazParaChaveLeiauteERegrasDosTotais)
         ASSERT_TRUE(resposta.startsWith("OK: ")) << resposta.toStdString();
         const QString xml = caminhoXML(resposta);
         EXPECT_EQ(enviarXML(xml), QLatin1String(c.cStat)) << xml.toStdString();
+    }
+}
+
+// What the authority authorises is archived as it archives it: the document with its protocol
+// (nfeProc), whose reception time carries its offset from UTC, valid against the national schema.
+TEST_F(RecusasEmissor, DocumentoAutorizadoArquivadoComoNoEsquema)
+{
+    const struct
+    {
+        const char* modelo;
+        const char* nNF;
+    } casos[] = {{"55", "44"}, {"65", "45"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.modelo);
+        Ini d = documentoValido();
+        d["Identificacao"]["mod"] = k.modelo;
+        d["Identificacao"]["nNF"] = k.nNF;
+        d["Identificacao"]["dEmi"] = d["Identificacao"]["dhEmi"];
+        d["Emitente"]["CNPJ"] = d["Emitente"]["CNPJCPF"];
+        const QString resposta = criar(d);
+        ASSERT_TRUE(resposta.startsWith("OK: ")) << resposta.toStdString();
+        ASSERT_EQ(enviarXML(caminhoXML(resposta)), "100");
+        const QString chave = QFileInfo(caminhoXML(resposta)).fileName().left(44);
+        QString arquivado;
+        for (QDirIterator i(p.emissor + "Arqs", {chave + "-nfe.xml"}, QDir::Files, QDirIterator::Subdirectories); i.hasNext();)
+            arquivado = i.next();
+        ASSERT_FALSE(arquivado.isEmpty());
+        const QString xml = textoDe(arquivado);
+        EXPECT_TRUE(xml.contains("<nfeProc versao=\"4.00\"")) << xml.toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:00$")
+                        .match(valorEntre(xml, "dhRecbto"))
+                        .hasMatch())
+            << valorEntre(xml, "dhRecbto").toStdString();
+        EXPECT_EQ(falhaNoEsquema(arquivado, "procNFe_v4.00.xsd").toStdString(), "");
     }
 }
 
