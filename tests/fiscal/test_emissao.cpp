@@ -19,9 +19,11 @@
 #include "support/tabelasDeTeste.h"
 #include "fiscal/cenarioEmissao.h"
 #include "fiscal/notasCalculadas.h"
+#include "fiscal/esquemasNFe.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -669,6 +671,16 @@ TEST_F(Emissao, NFeCalculadasAMaoAutorizadasERecusadasAntesDoNumero)
                   0);
     }
     EXPECT_EQ(peer.autorizadas().size(), 5);
+    // Each is archived with its protocol as the authority archives it.
+    for (const QString& chave : peer.autorizadas()) {
+        SCOPED_TRACE(chave.toStdString());
+        QString arquivado;
+        for (QDirIterator i(pastasEmissor().emissor + "Arqs", {chave + "-nfe.xml"}, QDir::Files, QDirIterator::Subdirectories);
+             i.hasNext();)
+            arquivado = i.next();
+        ASSERT_FALSE(arquivado.isEmpty());
+        EXPECT_EQ(falhaNoEsquema(arquivado, "procNFe_v4.00.xsd").toStdString(), "");
+    }
 }
 
 TEST_F(Emissao, DocumentoArquivadoNoLeiauteEDanfceNaFilaEscolhida)

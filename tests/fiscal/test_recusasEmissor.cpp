@@ -8,6 +8,7 @@
 #include "fiscal/emissor/comandosEmissor.h"
 #include "fiscal/emissor/esperasEmissor.h"
 #include "fiscal/emissor/filaEmissor.h"
+#include "fiscal/esquemasNFe.h"
 #include "support/fixtures.h"
 #include "support/peers/peerEmissor.h"
 
@@ -19,8 +20,6 @@
 #include <QRegularExpression>
 
 #include <functional>
-
-#include <libxml/xmlschemas.h>
 
 namespace {
 using Ini = QMap<QString, QMap<QString, QString>>;
@@ -88,30 +87,6 @@ QString valorEntre(const QString& xml, const QString& tag)
     const qsizetype a = xml.indexOf("<" + tag + ">");
     const qsizetype b = xml.indexOf("</" + tag + ">", a);
     return a < 0 || b < 0 ? QString() : xml.mid(a + tag.size() + 2, b - a - tag.size() - 2);
-}
-
-// The first message of libxml2's validation of the file against one of the national schemas;
-// empty when it validates.
-QString falhaNoEsquema(const QString& arquivo, const QString& esquema)
-{
-    const QByteArray caminho = QDir(QStringLiteral(QV_ESQUEMAS_NFE)).filePath(esquema).toLocal8Bit();
-    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.constData());
-    xmlSchemaPtr s = p ? xmlSchemaParse(p) : nullptr;
-    if (p) xmlSchemaFreeParserCtxt(p);
-    if (!s) return QStringLiteral("esquema ilegível: ") + QString::fromLocal8Bit(caminho);
-    QString primeira;
-    xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(s);
-    xmlSchemaSetValidStructuredErrors(
-        c,
-        [](void* destino, xmlErrorPtr e) {
-            auto* t = static_cast<QString*>(destino);
-            if (t->isEmpty() && e && e->message) *t = QString::fromUtf8(e->message).trimmed();
-        },
-        &primeira);
-    const int r = xmlSchemaValidateFile(c, QFile::encodeName(arquivo).constData(), 0);
-    xmlSchemaFreeValidCtxt(c);
-    xmlSchemaFree(s);
-    return r == 0 ? QString() : (primeira.isEmpty() ? QStringLiteral("inválido (%1)").arg(r) : primeira);
 }
 
 class RecusasEmissor : public PastaTesteFixture
